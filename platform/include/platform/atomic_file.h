@@ -1,0 +1,28 @@
+#pragma once
+
+// Files written as a whole (settings, stores, address files) go to a temporary sibling, are
+// flushed to disk, then renamed over the old file: a crash or a failed write never leaves a
+// half-written file, and the old one stays until the new one is complete.
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "platform/export.h"
+
+namespace platform {
+
+struct WriteOptions {
+  // Mode of a newly created file; a file that exists keeps its mode. Credentials use 0600.
+  unsigned mode = 0644;
+};
+
+// Writes `bytes` as the whole content of `path`. Returns an error (and leaves `path` as it was)
+// on failure; the temporary sibling is removed.
+PLATFORM_API std::error_code WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                    const WriteOptions& options = {});
+
+// Reads a whole file, refusing one larger than `maxBytes` (std::errc::file_too_large).
+PLATFORM_API std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& bytes,
+                              std::size_t maxBytes = 64u << 20);
+
+}  // namespace platform

@@ -1,0 +1,92 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+std::error_code LastErrno() { return {errno, std::generic_category()}; }
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::error_code WriteFileAtomically(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
+  mode_t mode = static_cast<mode_t>(options.mode);
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+
+  std::string temp = path.string() + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return LastErrno();
+  std::error_code error;
+  if (::fchmod(fd, mode) != 0 || !WriteAll(fd, bytes) || ::fsync(fd) != 0) error = LastErrno();
+  if (::close(fd) != 0 && !error) error = LastErrno();
+  if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = LastErrno();
+  if (error) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  // Make the rename itself durable.
+  const int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return {};
+}
+
+std::error_code ReadWholeFile(const fs::path& path, std::string& bytes, std::size_t maxBytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return LastErrno();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const auto error = LastErrno();
+    ::close(fd);
+    return error;
+  }
+  if (static_cast<std::size_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return std::make_error_code(std::errc::file_too_large);
+  }
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const auto error = LastErrno();
+      ::close(fd);
+      return error;
+    }
+    if (n == 0) break;
+    if (content.size() + static_cast<std::size_t>(n) > maxBytes) {
+      ::close(fd);
+      return std::make_error_code(std::errc::file_too_large);
+    }
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  bytes = std::move(content);
+  return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#include "platform/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
+TEST(AtomicFile, ReplacesWholeFileAndKeepsItsMode) {
+  const fs::path file = platform::Root() / "settings.ini";
+  ASSERT_FALSE(platform::WriteFileAtomically(file, "old", {.mode = 0600}));
+  ASSERT_FALSE(platform::WriteFileAtomically(file, "new content"));
+  std::string read;
+  ASSERT_FALSE(platform::ReadWholeFile(file, read));
+  EXPECT_EQ(read, "new content");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // No temporary sibling is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(platform::Root()), fs::directory_iterator()), 1);
+}
+
+TEST(AtomicFile, FailedWriteLeavesTheOldFile) {
+  const fs::path file = platform::Root() / "data.dat";
+  ASSERT_FALSE(platform::WriteFileAtomically(file, "kept"));
+  // A file size limit makes the write fail half way, even for root.
+  struct rlimit old {};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 16;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const auto error = platform::WriteFileAtomically(file, std::string(4096, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_TRUE(error);
+  std::string read;
+  ASSERT_FALSE(platform::ReadWholeFile(file, read));
+  EXPECT_EQ(read, "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(platform::Root()), fs::directory_iterator()), 1);
+}
+
+TEST(AtomicFile, ReadRefusesOversizedAndMissingFiles) {
+  const fs::path file = platform::Root() / "big";
+  ASSERT_FALSE(platform::WriteFileAtomically(file, std::string(100, 'x')));
+  std::string read = "untouched";
+  EXPECT_EQ(platform::ReadWholeFile(file, read, 99), std::errc::file_too_large);
+  EXPECT_EQ(read, "untouched");
+  EXPECT_EQ(platform::ReadWholeFile(platform::Root() / "none", read), std::errc::no_such_file_or_directory);
+}
