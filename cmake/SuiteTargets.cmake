@@ -32,3 +32,28 @@ function(suite_benchmark name)
   add_executable(${name} ${B_SOURCES} ${B_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
 endfunction()
+
+# suite_fuzzer(NAME SOURCES ... [LIBS ...] [CORPUS dir]): a fuzz target defining
+# LLVMFuzzerTestOneInput. With SUITE_FUZZ (a clang build) it is a libFuzzer program that
+# scripts/test runs briefly; otherwise it is built with a replay driver that feeds the corpus and
+# seeded mutations of it, and runs as a ctest under the sanitizers.
+function(suite_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES} ${F_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  if(SUITE_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY SUITE_FUZZERS ${name})
+    if(F_CORPUS)
+      set_property(TARGET ${name} PROPERTY SUITE_CORPUS ${F_CORPUS})
+    endif()
+    add_dependencies(fuzzers ${name})
+  else()
+    target_link_libraries(${name} PRIVATE platform_fuzzreplay)
+    if(SUITE_BUILD_TESTS)
+      add_test(NAME ${name} COMMAND ${name} ${F_CORPUS})
+      set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    endif()
+  endif()
+endfunction()
