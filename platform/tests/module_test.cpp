@@ -1,1 +1,181 @@
-// placeholder
+#include "platform/module.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/error.h"
+#include "platform_testing/fresh_root.h"
+
+namespace fs = std::filesystem;
+using platform_testing::BinaryFolder;
+using platform_testing::CurrentRoot;
+
+namespace {
+
+using CurrentModuleFn = HMODULE (*)();
+using ModuleFileNameFn = DWORD (*)(WCHAR*, DWORD);
+using LoadLibraryFn = HMODULE (*)(const char*);
+using AnswerFn = int (*)();
+
+const fs::path kProbe = "PlatformProbe.so";
+
+// A folder under the test root holding copies of the probe module under the given names.
+fs::path FolderWithProbes(const std::string& folderName, std::initializer_list<std::string> names) {
+  const fs::path folder = CurrentRoot() / folderName;
+  fs::create_directories(folder);
+  for (const std::string& name : names) fs::copy_file(BinaryFolder() / kProbe, folder / name);
+  return folder;
+}
+
+template <typename Fn>
+Fn Proc(HMODULE module, const char* name) {
+  return reinterpret_cast<Fn>(platform::GetProcAddress(module, name));
+}
+
+TEST(MapModuleFileName, MapsWindowsNamesOntoTheBuiltFiles) {
+  const struct {
+    const char* windows;
+    const char* mapped;
+  } cases[] = {
+      {"tavcodec.dll", "tavcodec.so"},
+      {"TAVPJLKIT.DLL", "TAVPJLKIT.so"},
+      {"Watchpost.exe", "Watchpost"},
+      {"QX71xFax.EXE", "QX71xFax"},
+      {"C:\\Drivers\\qx71xpgd.dll", "C:/Drivers/qx71xpgd.so"},
+      {"/opt/suite/tavxwire.dll", "/opt/suite/tavxwire.so"},
+      {"folder.dll/plain", "folder.dll/plain"},
+      {"tavcodec.so", "tavcodec.so"},
+      {"notes.txt", "notes.txt"},
+      {".dll", ".dll"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::MapModuleFileName(c.windows), c.mapped) << c.windows;
+}
+
+TEST(CurrentModule, EachModuleGetsItsOwnAnswer) {
+  // The test program itself is the main program.
+  EXPECT_EQ(platform::CurrentModule(), ::dlopen(nullptr, RTLD_LAZY));
+  EXPECT_EQ(platform::CurrentModulePath(), fs::read_symlink("/proc/self/exe"));
+  EXPECT_EQ(platform::ModulePath(nullptr), fs::read_symlink("/proc/self/exe"));
+
+  HMODULE probe = platform::LoadLibraryFrom(BinaryFolder(), "PlatformProbe.dll");
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(Proc<CurrentModuleFn>(probe, "ProbeCurrentModule")(), probe);
+  EXPECT_EQ(platform::ModulePath(probe), BinaryFolder() / kProbe);
+
+  WCHAR buffer[MAX_PATH];
+  const DWORD length = Proc<ModuleFileNameFn>(probe, "ProbeModuleFileName")(buffer, MAX_PATH);
+  EXPECT_EQ(std::u16string(buffer, length), (BinaryFolder() / kProbe).u16string());
+  EXPECT_TRUE(platform::FreeLibrary(probe));
+}
+
+TEST(GetModuleFileName, CutsToTheBufferAsWindowsDoes) {
+  const std::u16string path = (BinaryFolder() / kProbe).u16string();
+  HMODULE probe = platform::LoadLibraryFrom(BinaryFolder(), "PlatformProbe.dll");
+  ASSERT_NE(probe, nullptr);
+
+  std::u16string buffer(path.size() + 1, u'#');
+  EXPECT_EQ(platform::GetModuleFileNameW(probe, buffer.data(), static_cast<DWORD>(buffer.size())), path.size());
+  EXPECT_EQ(buffer, path + u'\0');
+
+  // One short: cut, still NUL-terminated, the result is the size.
+  platform::SetLastError(0);
+  buffer.assign(path.size() + 1, u'#');
+  EXPECT_EQ(platform::GetModuleFileNameW(probe, buffer.data(), static_cast<DWORD>(path.size())), path.size());
+  EXPECT_EQ(platform::GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(buffer.substr(0, path.size()), path.substr(0, path.size() - 1) + u'\0');
+  EXPECT_EQ(buffer[path.size()], u'#');
+
+  EXPECT_EQ(platform::GetModuleFileNameW(probe, buffer.data(), 0), 0u);
+  EXPECT_EQ(platform::GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+
+  char narrow[MAX_PATH];
+  EXPECT_EQ(platform::GetModuleFileNameA(probe, narrow, MAX_PATH), path.size());
+  EXPECT_EQ(fs::path(narrow), BinaryFolder() / kProbe);
+  platform::FreeLibrary(probe);
+}
+
+TEST(LoadLibrary, SearchesTheCallersFolderThenTheLinkerPath) {
+  const fs::path folder = FolderWithProbes("caller", {"Beside.so"});
+  fs::create_directories(folder / "sub");
+  fs::copy_file(BinaryFolder() / kProbe, folder / "sub" / "Nested.so");
+
+  HMODULE beside = platform::LoadLibraryFrom(folder, "Beside.dll");
+  ASSERT_NE(beside, nullptr);
+  EXPECT_EQ(platform::ModulePath(beside), folder / "Beside.so");
+  EXPECT_EQ(Proc<AnswerFn>(beside, "ProbeAnswer")(), 42);
+
+  // Not beside the caller: the standard linker path finds a system library.
+  HMODULE fromLinkerPath = platform::LoadLibraryFrom(folder, "libm.so.6");
+  ASSERT_NE(fromLinkerPath, nullptr);
+  EXPECT_NE(platform::ModulePath(fromLinkerPath).parent_path(), folder);
+  EXPECT_NE(platform::GetProcAddress(fromLinkerPath, "cos"), nullptr);
+
+  // A relative path with folders is relative to the caller's folder; an absolute one is as is.
+  HMODULE nested = platform::LoadLibraryFrom(folder, u"sub\\Nested.dll");
+  ASSERT_NE(nested, nullptr);
+  EXPECT_EQ(platform::ModulePath(nested), folder / "sub" / "Nested.so");
+  HMODULE absolute = platform::LoadLibraryFrom(fs::path(), (folder / "Beside.dll").string());
+  EXPECT_EQ(absolute, beside);
+
+  for (HMODULE module : {beside, fromLinkerPath, nested, absolute}) EXPECT_TRUE(platform::FreeLibrary(module));
+}
+
+TEST(LoadLibrary, NeverSearchesTheWorkingDirectory) {
+  const fs::path cwdFolder = FolderWithProbes("cwd", {"CwdOnly.so"});
+  const fs::path callerFolder = FolderWithProbes("elsewhere", {});
+  const fs::path previous = fs::current_path();
+  fs::current_path(cwdFolder);
+  platform::SetLastError(0);
+  HMODULE bare = platform::LoadLibraryFrom(callerFolder, "CwdOnly.dll");
+  const DWORD bareError = platform::GetLastError();
+  HMODULE relative = platform::LoadLibraryFrom(fs::path(), "./CwdOnly.dll");
+  fs::current_path(previous);
+  EXPECT_EQ(bare, nullptr);
+  EXPECT_EQ(bareError, ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(relative, nullptr);
+}
+
+TEST(LoadLibrary, InlineFormSearchesTheFolderOfTheModuleThatCalls) {
+  // The probe, loaded from a folder of its own, finds its sibling there; the test program,
+  // whose folder is the build folder, does not.
+  const fs::path folder = FolderWithProbes("own", {"Caller.so", "Sibling.so"});
+  HMODULE caller = platform::LoadLibraryFrom(folder, "Caller.dll");
+  ASSERT_NE(caller, nullptr);
+  HMODULE sibling = Proc<LoadLibraryFn>(caller, "ProbeLoadLibrary")("Sibling.dll");
+  ASSERT_NE(sibling, nullptr);
+  EXPECT_EQ(platform::ModulePath(sibling), folder / "Sibling.so");
+  EXPECT_EQ(platform::LoadLibrary("Sibling.dll"), nullptr);
+  EXPECT_EQ(platform::GetLastError(), ERROR_MOD_NOT_FOUND);
+  platform::FreeLibrary(sibling);
+  platform::FreeLibrary(caller);
+}
+
+TEST(GetProcAddress, ReportsMissingEntriesAndBadHandles) {
+  HMODULE probe = platform::LoadLibraryFrom(BinaryFolder(), "PlatformProbe.dll");
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(platform::GetProcAddress(probe, "NoSuchEntry"), nullptr);
+  EXPECT_EQ(platform::GetLastError(), ERROR_PROC_NOT_FOUND);
+  EXPECT_TRUE(platform::FreeLibrary(probe));
+
+  EXPECT_EQ(platform::GetProcAddress(nullptr, "ProbeAnswer"), nullptr);
+  EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(platform::FreeLibrary(nullptr));
+  EXPECT_EQ(platform::LoadLibraryFrom(BinaryFolder(), ""), nullptr);
+  EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST(FindModulesBySuffix, MatchesWithoutCaseInNameOrder) {
+  const fs::path folder = CurrentRoot() / "media";
+  fs::create_directories(folder / "dirxwire.so");
+  for (const char* name : {"tavxwire.so", "QELXWIRE.SO", "axwire.so.bak", "xwire.txt", "tavcodec.so", "bxwire2.so"})
+    std::ofstream(folder / name) << "x";
+  const auto found = platform::FindModulesBySuffix(folder, "XWire.dll");
+  EXPECT_EQ(found, (std::vector<fs::path>{folder / "QELXWIRE.SO", folder / "tavxwire.so"}));
+  EXPECT_TRUE(platform::FindModulesBySuffix(folder / "missing", "xwire.dll").empty());
+}
+
+}  // namespace

@@ -41,6 +41,7 @@ inline constexpr DWORD ERROR_CANTOPEN = 1011;
 inline constexpr DWORD ERROR_CANTREAD = 1012;
 inline constexpr DWORD ERROR_CANTWRITE = 1013;
 inline constexpr DWORD ERROR_KEY_DELETED = 1018;
+inline constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
 inline constexpr DWORD ERROR_CANCELLED = 1223;
 inline constexpr DWORD ERROR_TIMEOUT = 1460;
 inline constexpr DWORD ERROR_INVALID_PRINTER_NAME = 1801;
@@ -48,6 +49,28 @@ inline constexpr DWORD ERROR_UNKNOWN_PRINTER_DRIVER = 1797;
 inline constexpr DWORD ERROR_PRINTER_ALREADY_EXISTS = 1802;
 inline constexpr DWORD ERROR_UNKNOWN_PORT = 1796;
 inline constexpr DWORD ERROR_INVALID_PRINTER_COMMAND = 1803;
+// The spooler's and the network's answers.
+inline constexpr DWORD ERROR_NOT_READY = 21;
+inline constexpr DWORD ERROR_PRINT_CANCELLED = 63;
+inline constexpr DWORD ERROR_NETNAME_DELETED = 64;
+inline constexpr DWORD ERROR_BAD_NET_NAME = 67;
+inline constexpr DWORD ERROR_DISK_FULL = 112;
+inline constexpr DWORD ERROR_SEM_TIMEOUT = 121;
+inline constexpr DWORD ERROR_INVALID_LEVEL = 124;
+inline constexpr DWORD ERROR_BUSY = 170;
+inline constexpr DWORD ERROR_NOT_FOUND = 1168;
+inline constexpr DWORD ERROR_CONNECTION_REFUSED = 1225;
+inline constexpr DWORD ERROR_HOST_UNREACHABLE = 1232;
+inline constexpr DWORD ERROR_PRINTER_DRIVER_ALREADY_INSTALLED = 1795;
+inline constexpr DWORD ERROR_INVALID_DATATYPE = 1804;
+inline constexpr DWORD ERROR_INVALID_ENVIRONMENT = 1805;
+inline constexpr DWORD ERROR_PRINTER_DELETED = 1905;
+inline constexpr DWORD ERROR_INVALID_PRINTER_STATE = 1906;
+inline constexpr DWORD ERROR_UNKNOWN_PRINT_MONITOR = 3000;
+inline constexpr DWORD ERROR_PRINTER_DRIVER_IN_USE = 3001;
+inline constexpr DWORD ERROR_SPL_NO_STARTDOC = 3003;
+inline constexpr DWORD ERROR_PRINT_MONITOR_ALREADY_INSTALLED = 3006;
+inline constexpr DWORD ERROR_PRINT_MONITOR_IN_USE = 3008;
 
 namespace platform {
 PLATFORM_API void SetLastError(DWORD error);

@@ -21,8 +21,9 @@ namespace platform {
 PLATFORM_API UINT GetAnsiCodePage();
 PLATFORM_API bool SetAnsiCodePage(UINT codePage);
 
-// Whole-string conversions. Invalid input becomes U+FFFD (to UTF-16) or '?' (to a code page), as
-// the Windows functions without strict flags do. CP_ACP means the process-wide setting.
+// Whole-string conversions. Invalid input becomes U+FFFD (to UTF-16, and to UTF-8 for an unpaired
+// surrogate) or '?' (to another code page), as the Windows functions without strict flags do; there
+// is no best-fit mapping. CP_ACP means the process-wide setting.
 PLATFORM_API std::u16string Utf8ToWide(std::string_view text);
 PLATFORM_API std::string WideToUtf8(std::u16string_view text);
 PLATFORM_API std::u16string AnsiToWide(std::string_view text, UINT codePage = CP_ACP);

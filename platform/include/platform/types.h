@@ -45,6 +45,12 @@ using HMODULE = void*;
 using HINSTANCE = void*;
 using HWND = void*;
 
+// A point in time: 100-nanosecond intervals since 1601-01-01 UTC.
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+
 #ifndef TRUE
 #define TRUE 1
 #endif

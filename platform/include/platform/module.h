@@ -1,0 +1,79 @@
+#pragma once
+
+// Modules (shared libraries and programs) by their Windows file names.
+//
+// A Windows module name maps onto the file built here: "tavcodec.dll" is tavcodec.so,
+// "Watchpost.exe" is Watchpost; the case of the base name is kept and the extension is compared
+// without case. A bare name is looked up in the folder of the module that loads it, then through
+// the standard linker path; never in the working directory.
+//
+// An HMODULE is the loader's handle of the module (what dlopen answers); handles of modules found
+// through CurrentModule or LoadLibrary work with every function here.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/export.h"
+#include "platform/types.h"
+
+namespace platform {
+
+// The file name a Windows module name maps to: ".dll" becomes ".so", ".exe" is dropped, any other
+// name is kept. Backslashes are folder separators; folders are kept as given.
+PLATFORM_API std::string MapModuleFileName(std::string_view windowsName);
+
+// The module that holds `address` (code or data), or nullptr when no module does. The main
+// program's handle is the one dlopen(nullptr) gives.
+PLATFORM_API HMODULE ModuleFromAddress(const void* address);
+
+// GetModuleFileName: the full path of a module; nullptr names the main program. An empty path
+// with the last error set (ERROR_INVALID_HANDLE) for a handle that names no module.
+PLATFORM_API std::filesystem::path ModulePath(HMODULE module);
+
+// The Windows buffer form: copies the path (NUL-terminated) and returns its length without the
+// NUL. When the buffer is too small the path is cut to size - 1 characters, NUL-terminated, the
+// result is `size` and the last error ERROR_INSUFFICIENT_BUFFER. 0 on failure. The A form uses
+// the process-wide ANSI code page.
+PLATFORM_API DWORD GetModuleFileNameW(HMODULE module, WCHAR* buffer, DWORD size);
+PLATFORM_API DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
+
+// Loads a module by its Windows file name, searching from `callerFolder`:
+// - a name with folders is mapped and loaded from that path only (a relative one is taken
+//   relative to `callerFolder`);
+// - a bare name is mapped and tried in `callerFolder`, then through the standard linker path.
+// nullptr with ERROR_MOD_NOT_FOUND when it cannot be loaded. Each successful call takes a
+// reference that FreeLibrary gives back.
+PLATFORM_API HMODULE LoadLibraryFrom(const std::filesystem::path& callerFolder, std::string_view fileName);
+PLATFORM_API HMODULE LoadLibraryFrom(const std::filesystem::path& callerFolder, std::u16string_view fileName);
+
+PLATFORM_API void* GetProcAddress(HMODULE module, const char* name);  // nullptr: ERROR_PROC_NOT_FOUND
+PLATFORM_API BOOL FreeLibrary(HMODULE module);
+
+// The libraries in `folder` whose file name (a ".so" file) contains the mapped `windowsSuffix`
+// ("xwire.dll" finds tavxwire.so and QELXWIRE.SO), compared without case, sorted by name so
+// the first one is a stable answer. Full paths.
+PLATFORM_API std::vector<std::filesystem::path> FindModulesBySuffix(const std::filesystem::path& folder,
+                                                                    std::string_view windowsSuffix);
+
+namespace module_detail {
+// One hidden object in every module that includes this header: its address names that module,
+// whichever module the inline functions below end up compiled into.
+__attribute__((visibility("hidden"))) inline const char kAnchor = 0;
+}  // namespace module_detail
+
+// The module whose code calls this (the .so it is compiled into, or the main program).
+inline HMODULE CurrentModule() { return ModuleFromAddress(&module_detail::kAnchor); }
+
+// GetModuleFileName of "this module".
+inline std::filesystem::path CurrentModulePath() { return ModulePath(CurrentModule()); }
+
+// LoadLibrary as the calling module does it: its own folder first, then the linker path.
+inline HMODULE LoadLibrary(std::string_view fileName) {
+  return LoadLibraryFrom(CurrentModulePath().parent_path(), fileName);
+}
+inline HMODULE LoadLibrary(std::u16string_view fileName) {
+  return LoadLibraryFrom(CurrentModulePath().parent_path(), fileName);
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+// Feeds arbitrary bytes to the profile reader as a file, then reads every section and key, and
+// writes one key: nothing may crash, read out of bounds or grow without bound.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/profile.h"
+
+namespace {
+
+// A private folder for the input file, removed when the process ends.
+struct ScratchFolder {
+  std::filesystem::path path;
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+std::filesystem::path ScratchFile() {
+  static ScratchFolder folder;
+  static const std::filesystem::path file = [] {
+    // tmpfs where there is one: every input is written and synced to disk otherwise.
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string dir = (base / "fuzz-profile-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) std::abort();
+    folder.path = dir;
+    return folder.path / "fuzz.ini";
+  }();
+  return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::filesystem::path file = ScratchFile();
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) return 0;
+  }
+  const std::string name = file.string();
+
+  std::vector<char> sections(4096);
+  platform::GetPrivateProfileSectionNamesA(sections.data(), static_cast<DWORD>(sections.size()), name.c_str());
+  for (const char* section = sections.data(); *section; section += std::char_traits<char>::length(section) + 1) {
+    std::vector<char> keys(256);  // small on purpose: the truncation paths run too
+    platform::GetPrivateProfileStringA(section, nullptr, "", keys.data(), static_cast<DWORD>(keys.size()), name.c_str());
+    for (const char* key = keys.data(); *key; key += std::char_traits<char>::length(key) + 1) {
+      char value[16];
+      platform::GetPrivateProfileStringA(section, key, "default", value, sizeof value, name.c_str());
+      platform::GetPrivateProfileIntA(section, key, 7, name.c_str());
+    }
+    std::vector<char> body(64);
+    platform::GetPrivateProfileSectionA(section, body.data(), static_cast<DWORD>(body.size()), name.c_str());
+  }
+  WCHAR wide[32];
+  platform::GetPrivateProfileStringW(u"Settings", u"Key", u"", wide, 32, std::u16string(file.u16string()).c_str());
+  platform::WritePrivateProfileStringA("Settings", "Key", "value", name.c_str());
+  return 0;
+}
