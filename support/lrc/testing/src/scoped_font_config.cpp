@@ -1,0 +1,54 @@
+#include "lrc_testing/scoped_font_config.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace lrc_testing {
+namespace {
+
+std::string InstalledFontFile(const char* family, const char* style) {
+  FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, FC_STYLE, FcTypeString, style,
+                                      static_cast<char*>(nullptr));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, static_cast<char*>(nullptr));
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  std::string file;
+  FcChar8* name = nullptr;
+  if (fonts && fonts->nfont > 0 && FcPatternGetString(fonts->fonts[0], FC_FILE, 0, &name) == FcResultMatch)
+    file = reinterpret_cast<const char*>(name);
+  if (fonts) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  if (file.empty()) throw std::runtime_error(std::string("font not installed: ") + family + " " + style);
+  return file;
+}
+
+}  // namespace
+
+ScopedFontConfig ScopedFontConfig::WithoutFonts() { return ScopedFontConfig(FcConfigCreate()); }
+
+ScopedFontConfig ScopedFontConfig::WithInstalledFont(const char* family, const char* style) {
+  const std::string file = InstalledFontFile(family, style);
+  FcConfig* config = FcConfigCreate();
+  if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str())))
+    throw std::runtime_error("cannot add font " + file);
+  return ScopedFontConfig(config);
+}
+
+ScopedFontConfig::ScopedFontConfig(FcConfig* config) : m_previous(FcConfigReference(nullptr)), m_config(config) {
+  if (!m_config || !FcConfigSetCurrent(m_config)) throw std::runtime_error("cannot set the font configuration");
+}
+
+ScopedFontConfig::ScopedFontConfig(ScopedFontConfig&& other) noexcept
+    : m_previous(std::exchange(other.m_previous, nullptr)), m_config(std::exchange(other.m_config, nullptr)) {}
+
+ScopedFontConfig::~ScopedFontConfig() {
+  if (!m_config) return;
+  FcConfigSetCurrent(m_previous);
+  FcConfigDestroy(m_previous);
+  FcConfigDestroy(m_config);
+}
+
+}  // namespace lrc_testing
