@@ -1,0 +1,24 @@
+#include "findhawk_settings.h"
+
+#include "tavfhawk/findhawk_file.h"
+
+bool FindhawkSettings::Normalize() {
+  bool replaced = false;
+  const auto port = [&](WORD& value) {
+    if (value == 0) {
+      value = findhawk::kDefaultPort;
+      replaced = true;
+    }
+  };
+  const auto timeout = [&](INT& value) {
+    if (value < findhawk::kMinTimeout || value > findhawk::kMaxTimeout) {
+      value = findhawk::kDefaultTimeout;
+      replaced = true;
+    }
+  };
+  port(wSendPort);
+  port(wReceivePort);
+  timeout(nSendTimeout);
+  timeout(nReceiveTimeout);
+  return replaced;
+}

@@ -1,0 +1,267 @@
+// "Device Search" and the search progress dialog, offscreen, over the real settings file.
+#include "findhawk_dlg.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "findhawk_app.h"
+#include "findhawk_calls.h"
+#include "findhawk_testing.h"
+#include "gui_testing.h"
+#include "search_dlg.h"
+
+using namespace findhawk_testing;
+using gui_testing::Child;
+
+namespace {
+
+constexpr char kTwoDevices[] =
+    "[Application]\nSendPort=61000\nReceivePort=61000\nSendTimeout=4\nReceiveTimeout=4\n"
+    "[Address0]\nStatus=1\nIPv4=10.0.0.1\nMachineName=First\n"
+    "[Address1]\nStatus=1\nIPv4=10.0.0.2\nMachineName=Second\n";
+
+class FindhawkDlgTest : public ::testing::Test {
+ protected:
+  void Open(const std::string& ini, const std::u16string& initial = u"", DWORD flags = 0,
+            const std::string& agent = "exit 0") {
+    WriteIni(ini);
+    app_ = std::make_unique<CFindhawkDLLApp>(LibraryWithScriptAgent(agent));
+    app_->Initialize();
+    dialog_ = std::make_unique<CFindhawkDlg>(*app_, nullptr);
+    dialog_->SetAddress(initial);
+    dialog_->SetFlags(flags);
+  }
+  // Shows the dialog and runs `act` on it while it is open.
+  void Run(const std::function<void()>& act) {
+    gui_testing::OnModal("CFindhawkDlg", [this, act](QWidget*) {
+      act();
+      // A dialog the test left open fails the test instead of holding it.
+      QTimer::singleShot(5000, dialog_.get(), [this] {
+        if (dialog_->isVisible()) {
+          ADD_FAILURE() << "the dialog stayed open";
+          dialog_->reject();
+        }
+      });
+    });
+    dialog_->exec();
+  }
+  QLineEdit* Address() { return Child<QLineEdit>(dialog_.get(), "IDC_ADDRESS"); }
+  QLineEdit* Port() { return Child<QLineEdit>(dialog_.get(), "IDC_PORT"); }
+  QCheckBox* ChangePort() { return Child<QCheckBox>(dialog_.get(), "IDC_CHANGE_PORT"); }
+  QTreeWidget* List() { return Child<QTreeWidget>(dialog_.get(), "IDC_DEVICE_LIST"); }
+  QPushButton* Button(const char* name) { return Child<QPushButton>(dialog_.get(), name); }
+
+  std::unique_ptr<CFindhawkDLLApp> app_;
+  std::unique_ptr<CFindhawkDlg> dialog_;
+};
+
+TEST_F(FindhawkDlgTest, OpensWithItsTextsAndTheLastResults) {
+  Open(kTwoDevices, u"10.0.0.2");
+  Run([&] {
+    EXPECT_EQ(dialog_->windowTitle(), "Device Search");
+    EXPECT_EQ(Button("IDOK")->text(), "OK");
+    EXPECT_EQ(Button("IDC_REFRESH")->text(), "&Refresh");
+    EXPECT_EQ(Child<QLabel>(dialog_.get(), "IDC_ADDRESS_LABEL")->text(), "IP &Address or Host Name");
+    EXPECT_EQ(ChangePort()->text(), "&Change default communication port");
+    EXPECT_EQ(List()->headerItem()->text(0), "IP Address");
+    EXPECT_EQ(List()->headerItem()->text(1), "Device Name");
+    ASSERT_EQ(List()->topLevelItemCount(), 2);
+    EXPECT_EQ(List()->topLevelItem(1)->text(0), "10.0.0.2");
+    EXPECT_EQ(List()->topLevelItem(1)->text(1), "Second");
+    // The matching device gets the mark and the focus; nothing is selected.
+    EXPECT_EQ(List()->currentItem(), List()->topLevelItem(1));
+    EXPECT_TRUE(List()->selectedItems().isEmpty());
+    EXPECT_EQ(Address()->text(), "10.0.0.2");
+    EXPECT_TRUE(Button("IDOK")->isEnabled());
+    EXPECT_FALSE(Address()->isReadOnly());
+    dialog_->reject();
+  });
+  EXPECT_TRUE(dialog_->Cancelled());
+}
+
+TEST_F(FindhawkDlgTest, AnInitialAddressTooLongIsDroppedAndTheReadOnlyFlagHolds) {
+  Open(kTwoDevices, u"1234567890123456", FHA_SELECT_ADDRESS_READONLY);
+  Run([&] {
+    EXPECT_EQ(Address()->text(), "");
+    EXPECT_FALSE(Button("IDOK")->isEnabled());
+    EXPECT_TRUE(Address()->isReadOnly());
+    EXPECT_EQ(Address()->maxLength(), 15);
+    dialog_->reject();
+  });
+}
+
+TEST_F(FindhawkDlgTest, ThePortCheckBoxFollowsTheDefaultPort) {
+  Open(kTwoDevices);
+  Run([&] {
+    EXPECT_EQ(Port()->text(), "61000");
+    EXPECT_FALSE(ChangePort()->isChecked());
+    EXPECT_TRUE(Port()->isReadOnly());
+    QTest::mouseClick(ChangePort(), Qt::LeftButton);
+    EXPECT_FALSE(Port()->isReadOnly());
+    Port()->setText("5000");
+    QTest::mouseClick(ChangePort(), Qt::LeftButton);
+    EXPECT_EQ(Port()->text(), "61000");
+    EXPECT_TRUE(Port()->isReadOnly());
+    dialog_->reject();
+  });
+  EXPECT_EQ(app_->Settings().wSendPort, 61000);
+  EXPECT_EQ(IniValue(u"Application", u"SendPort"), "61000");
+
+  Open(std::string(kTwoDevices).replace(std::string(kTwoDevices).find("SendPort=61000"), 14, "SendPort=5000"));
+  Run([&] {
+    EXPECT_EQ(Port()->text(), "5000");
+    EXPECT_TRUE(ChangePort()->isChecked());
+    EXPECT_FALSE(Port()->isReadOnly());
+    dialog_->reject();
+  });
+}
+
+TEST_F(FindhawkDlgTest, RefreshIsEnabledOnlyForAValidPort) {
+  Open(kTwoDevices);
+  Run([&] {
+    const struct {
+      const char* text;
+      bool valid;
+    } cases[] = {{"0", false}, {"65536", false}, {"12a", false}, {"", false}, {"-5", false}, {"+", false},
+                 {"+80", true}, {"1", true}, {"65535", true}, {"0005000", true}};
+    for (const auto& c : cases) {
+      Port()->setText(c.text);
+      EXPECT_EQ(Button("IDC_REFRESH")->isEnabled(), c.valid) << c.text;
+    }
+    dialog_->reject();
+  });
+}
+
+TEST_F(FindhawkDlgTest, PickingADeviceFillsTheAddressAndDoubleClickChoosesIt) {
+  Open(kTwoDevices);
+  Run([&] {
+    List()->topLevelItem(1)->setSelected(true);
+    EXPECT_EQ(Address()->text(), "10.0.0.2");
+    List()->itemDoubleClicked(List()->topLevelItem(1), 0);
+  });
+  EXPECT_FALSE(dialog_->Cancelled());
+  EXPECT_EQ(dialog_->Address(), u"10.0.0.2");
+  EXPECT_EQ(IniValue(u"Address1", u"Status"), "3");
+}
+
+TEST_F(FindhawkDlgTest, OkStoresATypedAddressAndCancelStoresNothing) {
+  Open(kTwoDevices);
+  Run([&] {
+    Address()->setText("printer7");
+    QTest::mouseClick(Button("IDOK"), Qt::LeftButton);
+  });
+  EXPECT_FALSE(dialog_->Cancelled());
+  EXPECT_EQ(IniValue(u"Application", u"InputAddress"), "printer7");
+
+  Open(kTwoDevices);
+  Run([&] {
+    Address()->setText("other");
+    QTest::keyClick(dialog_.get(), Qt::Key_Escape);
+  });
+  EXPECT_TRUE(dialog_->Cancelled());
+  EXPECT_EQ(IniValue(u"Application", u"InputAddress"), "");
+}
+
+TEST_F(FindhawkDlgTest, ASuccessfulRefreshRefillsTheListAndKeepsThePort) {
+  const std::string agent =
+      "f=\"${1#/F}\"\nprintf '[Address0]\\nStatus=1\\nIPv4=10.0.0.9\\nMachineName=New\\n' > \"$f.new\"\n"
+      "grep -v -e '^\\[Address' -e '^Status' -e '^IPv4' -e '^MachineName' \"$f\" >> \"$f.new\"\nmv \"$f.new\" \"$f\"";
+  Open(kTwoDevices, u"", 0, agent);
+  Run([&] {
+    QTest::mouseClick(ChangePort(), Qt::LeftButton);
+    Port()->setText("+5000");
+    QTest::mouseClick(Button("IDC_REFRESH"), Qt::LeftButton);
+    ASSERT_EQ(List()->topLevelItemCount(), 1);
+    EXPECT_EQ(List()->topLevelItem(0)->text(1), "New");
+    dialog_->reject();
+  });
+  EXPECT_EQ(app_->Settings().wSendPort, 5000);
+  EXPECT_EQ(IniValue(u"Application", u"SendPort"), "5000");
+  EXPECT_EQ(IniValue(u"Application", u"ReceiveTimeout"), "4");
+}
+
+TEST_F(FindhawkDlgTest, AFailedRefreshShowsItsMessageAndKeepsListAndPort) {
+  Open(kTwoDevices, u"", 0, "exit 2");
+  gui_testing::MessageRecorder messages;
+  Run([&] {
+    QTest::mouseClick(ChangePort(), Qt::LeftButton);
+    Port()->setText("5000");
+    QTest::mouseClick(Button("IDC_REFRESH"), Qt::LeftButton);
+    EXPECT_EQ(List()->topLevelItemCount(), 2);
+    dialog_->reject();
+  });
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0].text, "An error has occurred while communicating with the machine.");
+  EXPECT_EQ(messages.Messages()[0].caption, "Device Search");
+  EXPECT_EQ(messages.Messages()[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(app_->Settings().wSendPort, 61000);
+  EXPECT_EQ(IniValue(u"Application", u"SendPort"), "61000");
+}
+
+TEST(SearchDlg, TheBarStaysFullWhileALateAgentRunsAndTheDialogClosesByItself) {
+  WriteIni("[Application]\nReceiveTimeout=2\n");
+  CFindhawkDLLApp app(LibraryWithScriptAgent("sleep 1\nexit 0"));
+  app.Initialize();
+  platform::ManualClock ticks;
+  CSearchDlg dialog(app, nullptr, &ticks);
+  bool checked = false;
+  gui_testing::OnModal("CSearchDlg", [&](QWidget*) {
+    EXPECT_EQ(Child<QLabel>(&dialog, "IDC_SEARCHING")->text(), "Searching for devices ...");
+    EXPECT_EQ(dialog.ProgressBar()->maximum(), 20);
+    ticks.Advance(std::chrono::milliseconds(700));
+    QTest::qWait(250);
+    EXPECT_EQ(dialog.ProgressBar()->value(), 7);
+    ticks.Advance(std::chrono::seconds(10));
+    QTest::qWait(250);
+    EXPECT_TRUE(dialog.Searching());
+    EXPECT_EQ(dialog.ProgressBar()->value(), 20);
+    // The user cannot end it.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    dialog.reject();
+    EXPECT_TRUE(dialog.isVisible());
+    checked = true;
+  });
+  EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+  EXPECT_TRUE(checked);
+  EXPECT_FALSE(dialog.Searching());
+  EXPECT_EQ(dialog.Result(), 0);
+}
+
+TEST(FindhawkMessages, EachErrorShowsItsTextAndIcon) {
+  const struct {
+    const char* agent;
+    const char* text;
+    QMessageBox::Icon icon;
+  } cases[] = {
+      {"exit 2", "An error has occurred while communicating with the machine.", QMessageBox::Warning},
+      {"exit 3", "An invalid process has occurred.", QMessageBox::Warning},
+      {"exit 4", "Insufficient memory, or file access failure.", QMessageBox::Critical},
+      {"exit 9", "An invalid process has occurred.", QMessageBox::Critical},
+  };
+  for (const auto& c : cases) {
+    CFindhawkDLLApp app(LibraryWithScriptAgent(c.agent));
+    gui_testing::MessageRecorder messages;
+    UINT count = 0;
+    int error = 0;
+    EXPECT_EQ(findhawk_calls::GetDetectedW(app, nullptr, 0, &count, &error, std::nullopt), nullptr);
+    ASSERT_EQ(messages.Messages().size(), 1u) << c.agent;
+    EXPECT_EQ(messages.Messages()[0].text, c.text) << c.agent;
+    EXPECT_EQ(messages.Messages()[0].icon, c.icon) << c.agent;
+  }
+  // A cancelled search ends without a message.
+  CFindhawkDLLApp app(LibraryWithScriptAgent("exit 1"));
+  gui_testing::MessageRecorder messages;
+  UINT count = 0;
+  EXPECT_EQ(findhawk_calls::GetDetectedW(app, nullptr, 0, &count, nullptr, std::nullopt), nullptr);
+  QTest::qWait(50);
+  EXPECT_TRUE(messages.Messages().empty());
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// The default browser and the program of a file type, from the class keys of the registry.
+#include <string>
+
+#include "bounded_copy.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "tavpjlkit/tavpjlkit.h"
+
+namespace {
+
+using platform::HKEY;
+
+// The default value (REG_SZ) of a key below HKEY_CLASSES_ROOT; empty when missing.
+std::u16string DefaultValue(const std::u16string& key) {
+  HKEY handle = nullptr;
+  if (platform::RegOpenKeyExW(platform::HKEY_CLASSES_ROOT, key.c_str(), 0, platform::KEY_QUERY_VALUE, &handle) != 0)
+    return {};
+  std::u16string value(1024, u'\0');
+  DWORD type = 0;
+  DWORD bytes = static_cast<DWORD>(value.size() * sizeof(char16_t));
+  const LONG result = platform::RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
+                                                 &bytes);
+  platform::RegCloseKey(handle);
+  if (result != 0 || (type != platform::REG_SZ && type != platform::REG_EXPAND_SZ)) return {};
+  value.resize(bytes / sizeof(char16_t));
+  while (!value.empty() && value.back() == 0) value.pop_back();
+  return value;
+}
+
+std::u16string VerbCommand(const std::u16string& classKey, std::u16string verb) {
+  if (verb.empty()) verb = u"open";
+  return DefaultValue(classKey + u"\\shell\\" + verb + u"\\command");
+}
+
+// The executable of a command text: quotes removed up to the second one, upper case, cut after
+// ".EXE" (without one, at the first blank).
+std::u16string ExecutableOf(const std::u16string& command) {
+  std::u16string text;
+  int quotes = 0;
+  for (char16_t c : command) {
+    if (c == u'"') {
+      if (++quotes == 2) break;
+      continue;
+    }
+    text.push_back(c);
+  }
+  text = platform::ToUpper(text);
+  const std::size_t exe = text.find(u".EXE");
+  if (exe != std::u16string::npos) return text.substr(0, exe + 4);
+  return text.substr(0, text.find(u' '));
+}
+
+}  // namespace
+
+using namespace pjlkit;
+
+SUITE_EXPORT BOOL GetDefBrowser(WCHAR* path) {
+  if (path == nullptr) return FALSE;
+  path[0] = 0;
+  const std::u16string command = VerbCommand(u"HTTP", DefaultValue(u"HTTP\\shell"));
+  const std::u16string executable = ExecutableOf(command);
+  return !executable.empty() && CopyWhole<char16_t>(executable, path, MAX_PATH) ? TRUE : FALSE;
+}
+
+SUITE_EXPORT BOOL GetExecutable(const WCHAR* extension, WCHAR* path) {
+  if (path == nullptr) return FALSE;
+  path[0] = 0;
+  if (extension == nullptr) return FALSE;
+  std::u16string dotted(extension);
+  if (dotted.empty() || dotted == u".") return FALSE;
+  if (dotted[0] != u'.') dotted.insert(dotted.begin(), u'.');
+  const std::u16string fileClass = DefaultValue(dotted);
+  if (fileClass.empty()) return FALSE;
+  const std::u16string executable = ExecutableOf(VerbCommand(fileClass, u"open"));
+  return !executable.empty() && CopyWhole<char16_t>(executable, path, MAX_PATH) ? TRUE : FALSE;
+}

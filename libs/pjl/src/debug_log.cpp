@@ -1,0 +1,187 @@
+#include "debug_log.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <vector>
+
+#include "platform/module.h"
+#include "platform/text.h"
+
+namespace pjlkit::debuglog {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LogState {
+  bool active = false;
+  fs::path folder;
+  std::string module;
+  fs::path file;
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+std::tm LocalTime(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return local;
+}
+
+std::string UserName() {
+  std::vector<char> buffer(4096);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+    return "----------";
+  return std::string(found->pw_name).substr(0, 30);
+}
+
+void Append(const fs::path& file, std::string_view utf8) {
+  const std::u16string wide = platform::Utf8ToWide(utf8);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return;  // the line is dropped
+  const char* bytes = reinterpret_cast<const char*>(wide.data());
+  std::size_t left = wide.size() * sizeof(char16_t);
+  while (left > 0) {
+    const ssize_t n = ::write(fd, bytes, left);
+    if (n <= 0) break;
+    bytes += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+void WriteLine(std::string message) {
+  LogState& state = State();
+  const auto now = std::chrono::system_clock::now();
+  const std::tm t = LocalTime(now);
+  const int millis = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d %02d:%02d:%02d:%03d[", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec, millis);
+  if (!message.empty() && message.back() == '\n') message.pop_back();
+  Append(state.file, stamp + UserName() + "] - " + message + "\r\n");
+  std::error_code ec;
+  if (fs::file_size(state.file, ec) > kCutAbove && !ec) CutToTail(state.file, kCutAbove, kKeepLast);
+}
+
+// Turns logging on once the folder exists; checked again at every call until then.
+bool Start() {
+  LogState& state = State();
+  if (state.active) return true;
+  const fs::path module = platform::CurrentModulePath();
+  if (module.empty() || module.stem().empty()) return false;
+  const fs::path folder = module.parent_path() / "QLOG";
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return false;
+  const fs::path program = platform::ModulePath(nullptr);
+  const std::tm today = LocalTime(std::chrono::system_clock::now());
+  state.folder = folder;
+  state.module = module.stem().string();
+  state.file = folder / FileName(state.module, program.stem().string(), today.tm_year + 1900, today.tm_mon + 1,
+                                 today.tm_mday);
+  state.active = true;
+  WriteLine("Start LogOut - Call Module=" + program.string());
+  PurgeOld(folder, state.module, state.file, std::chrono::system_clock::now(), kPurgeAfterDays);
+  return true;
+}
+
+}  // namespace
+
+std::string FileName(std::string_view module, std::string_view program, int year, int month, int day) {
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", year, month, day);
+  return std::string(module) + " Call " + std::string(program) + " " + date + ".LOG";
+}
+
+void Line(const char* format, ...) {
+  if (!Start()) return;
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  va_end(args);
+  WriteLine(std::move(text));
+}
+
+void Dump(const char* title, const void* data, std::size_t count) {
+  if (!Start()) return;
+  WriteLine(std::string(title) + "(" + std::to_string(count) + ")");
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (std::size_t offset = 0; bytes != nullptr && offset < count; offset += 16) {
+    std::string hex, text;
+    for (std::size_t i = 0; i < 16; ++i) {
+      if (offset + i < count) {
+        char cell[4];
+        std::snprintf(cell, sizeof cell, "%02X ", bytes[offset + i]);
+        hex += cell;
+        const unsigned char c = bytes[offset + i];
+        text += (c >= 0x20 && c <= 0x7E) ? static_cast<char>(c) : ' ';
+      } else {
+        hex += "   ";
+      }
+    }
+    WriteLine(hex + text);
+  }
+}
+
+fs::path CurrentFile() { return State().active ? State().file : fs::path(); }
+
+void CutToTail(const fs::path& file, std::uintmax_t limit, std::uintmax_t keep) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec || size <= limit) return;
+  std::vector<char> tail(static_cast<std::size_t>(std::min(keep, size)));
+  {
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(size - tail.size()));
+    if (!in.read(tail.data(), static_cast<std::streamsize>(tail.size()))) return;
+  }
+  fs::remove(file, ec);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+}
+
+void PurgeOld(const fs::path& folder, std::string_view module, const fs::path& current,
+              std::chrono::system_clock::time_point today, int days) {
+  // Calendar days between two local dates, from their midnights.
+  const auto dayNumber = [](std::chrono::system_clock::time_point when) {
+    std::tm t = LocalTime(when);
+    t.tm_hour = 12;  // noon: safe across daylight saving changes
+    t.tm_min = t.tm_sec = 0;
+    return static_cast<long>(std::mktime(&t) / 86400);
+  };
+  const long todayNumber = dayNumber(today);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < module.size() + 4 || name.compare(0, module.size(), module) != 0) continue;
+    std::string extension = name.substr(name.size() - 4);
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (extension != ".LOG" || entry.path() == current) continue;
+    std::error_code timeError;
+    const auto written = fs::last_write_time(entry.path(), timeError);
+    if (timeError) continue;
+    const auto writtenSystem = std::chrono::file_clock::to_sys(written);
+    if (todayNumber - dayNumber(writtenSystem) >= days) fs::remove(entry.path(), timeError);
+  }
+}
+
+}  // namespace pjlkit::debuglog

@@ -1,0 +1,350 @@
+// The PJL command builder: job lines on the first page, page lines whenever they change, the
+// head of each data block and the end of the job, all appended to one spool buffer.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "debug_log.h"
+#include "host_identity.h"
+#include "outside_text.h"
+#include "pjl_context.h"
+#include "platform/text.h"
+#include "value_words.h"
+
+namespace pjlkit {
+namespace {
+
+PjlContext* g_pBkPjlCmd = nullptr;
+INT g_serviceId = 0;
+
+constexpr std::string_view kUniversalExit = "\x1b%-12345X";
+
+bool Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool Line(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  va_end(args);
+  return OutText(text);
+}
+
+const char* W(std::string_view word) { return word.data(); }  // the words are NUL-terminated literals
+
+// SendSpool: one call of the caller's writer; anything short of the whole piece fails the job.
+void SendSpool(PjlContext& context, const void* data, std::size_t size) {
+  if (context.spoolWrite == nullptr || size == 0 || context.writeFailed) return;
+  if (size > 0xFFFFFFFFu) {
+    context.writeFailed = true;
+    return;
+  }
+  const DWORD written = context.spoolWrite(context.prtDev, data, static_cast<DWORD>(size));
+  if (written != size) {
+    context.writeFailed = true;
+    debuglog::Line("SendSpool: the spool writer took %u of %zu bytes; the job has failed\n", written, size);
+  }
+}
+
+// RotateLeftRightAngle: the finisher angle follows the page's turn.
+void CorrectAngle(const PAGEINFO& info, PAGEHEADER& header) {
+  bool right;
+  switch (info.BmpRotate) {
+    case 0: return;
+    case 1: right = header.Paper == 1 || header.Paper == 9 || header.Paper == 12; break;
+    case 3: right = true; break;
+    default: right = false; break;
+  }
+  int angle = header.Angle;
+  if (right) {
+    angle += 90;
+    if (angle >= 360) angle = 0;
+  } else {
+    angle = angle == 0 ? 270 : angle - 90;
+  }
+  header.Angle = static_cast<SHORT>(angle);
+}
+
+int DriverNup(SHORT multPagePrint) {
+  switch (multPagePrint) {
+    case 0: return 1;
+    case 1: return 2;
+    case 3: return 4;
+    case 5: return 8;
+    case MULTPAGE_BOOKLET: return 2;
+    default: return -1;
+  }
+}
+
+void JobLines(PjlContext& context, const PAGEINFO& info, PAGEHEADER& header, BOOL alternative) {
+  ++g_serviceId;
+  OutText(std::string(kUniversalExit) + "@PJL \r\n");
+  if (alternative) {
+    context.language = kAlternative;
+  } else if (info.DevId == PI_DEVID_FAX) {
+    context.language = kFax;
+    context.blockCount = 1;
+  } else {
+    context.language = info.DevId == PI_DEVID_TIF ? kTiffOutput : kPrinter;
+  }
+  Line("@PJL ENTER LANGUAGE = %s\r\n", W(kLanguageWords.words[static_cast<std::size_t>(context.language)]));
+  if (header.IsSupportedPrinter == 1) {
+    Line("@PJL SET SECURITY = %s\r\n", W(Word(kSecurityWords, header.SecurityPrint)));
+    const std::u16string user = BoundedText(header.FaxUserName, std::size(header.FaxUserName) - 1);
+    if (!user.empty()) Line("@PJL SET USERNAME = \"%s\"\r\n", LineSafeUtf8(user).c_str());
+  }
+  const std::u16string name = context.documentName.empty() ? u"non document name" : context.documentName;
+  Line("@PJL JOB NAME = \"%s\"\r\n", LineSafeUtf8(name).c_str());
+
+  if (context.language == kFax) {
+    context.browser = header.FaxBrowser != 0 ? 1 : 0;
+    Line("@PJL SET FAXBROWSER=%s\r\n", W(Word(kFaxBrowserWords, context.browser)));
+    if (context.browser == 0) {
+      const std::string_view item = Word(kFaxItemWords, header.FaxItem);
+      Line("@PJL SET FAXITEM=%s\r\n", W(item));
+      if (item == "TX") Line("@PJL SET FAXTXDOC=%s\r\n", W(Word(kFaxTxDocWords, header.FaxTxDocList)));
+    }
+    const std::u16string password = BoundedText(header.UserPassword, std::size(header.UserPassword) - 1);
+    if (!password.empty()) context.userPassword = password.substr(0, kPasswordLimit);
+    Line("@PJL SET FAXSERVERID=%08d\r\n", g_serviceId);
+    if (context.fax.used > 0 && context.fax.lpData != nullptr) {
+      OutBinary(context.fax.lpData, static_cast<std::size_t>(context.fax.used));
+      std::free(context.fax.lpData);
+      context.fax = FAXPOOL{};
+    }
+  }
+
+  const int copies = InRange("CopyNum", header.CopyNum, 1, 999, 1);
+  Line(header.Collated ? "@PJL SET QTY = %d\r\n" : "@PJL SET COPIES = %d\r\n", copies);
+  const std::string_view duplex = Word(kDuplexWords, header.Duplex);
+  Line("@PJL SET DUPLEX = %s\r\n", W(duplex));
+
+  const std::string_view staple = Word(kStapleWords, header.Staple);
+  const bool stapleOn = staple != "OFF";
+  if (stapleOn) {
+    CorrectAngle(info, header);
+    Line("@PJL SET ANGLE       = %d\r\n", AllowedNumber("Angle", header.Angle, {0, 90, 180, 270}, 0));
+    Line("@PJL SET STAPLE      = %s\r\n", W(staple));
+    Line("@PJL SET STAPLEPOINT = %s\r\n", W(Word(kStaplePointWords, header.StaplePoint)));
+  }
+  const std::string_view punch = Word(kPunchWords, header.Punch);
+  const bool punchOn = punch != "OFF";
+  if (punchOn) {
+    CorrectAngle(info, header);
+    Line("@PJL SET ANGLE      = %d\r\n", AllowedNumber("Angle", header.Angle, {0, 90, 180, 270}, 0));
+    Line("@PJL SET PUNCH      = %s\r\n", W(punch));
+    Line("@PJL SET PUNCHHOLES = %s\r\n", W(Word(kPunchHolesWords, header.PunchHoles)));
+  }
+  Line("@PJL SET FINISH = %s\r\n", stapleOn && punchOn ? "BOTH" : stapleOn ? "STAPLE" : punchOn ? "PUNCH" : "NONE");
+  if (duplex == "ON" && (stapleOn || punchOn))
+    Line("@PJL SET BINDING = %s\r\n", W(Word(kBindingWords, header.DuplexBinding)));
+
+  Line("@PJL SET STACK       = %s\r\n", W(Word(kStackWords, header.Stack)));
+  Line("@PJL SET RESOLUTION  = %d\r\n", AllowedNumber("Resolution", header.Resolution, {200, 300, 400, 600}, 600));
+  Line("@PJL SET ECONOMODE   = %s\r\n", W(Word(kEconomodeWords, header.TonerSaving)));
+  Line("@PJL SET OUTPUTORDER = %s\r\n", W(Word(kOutputOrderWords, header.OutputOrder)));
+  Line("@PJL SET OUTBIN      = %s\r\n", W(Word(kOutbinWords, header.Outbin)));
+  const std::string computer = ComputerName();
+  if (!computer.empty()) Line("@PJL SET OUTPUTPC = %s\r\n", LineSafeUtf8(platform::Utf8ToWide(computer)).c_str());
+  const std::string address = LocalIPv4();
+  if (!address.empty()) Line("@PJL SET SENDERIP = %s\r\n", address.c_str());
+  Line("@PJL SET IMAGEFORMAT = %s\r\n", W(Word(kImageFormatWords, header.Coding)));
+  Line("@PJL SET CRISSCROSS = %s\r\n", W(Word(kCrissCrossWords, header.CrissCross)));
+}
+
+void PageLines(PjlContext& context, const PAGEHEADER& header) {
+  if (header.Casset != context.lastCasset) {
+    Line("@PJL SET INTRAY = %s\r\n", W(Word(kInTrayWords, header.Casset)));
+    context.lastCasset = header.Casset;
+  }
+  if (header.PaperType != context.lastPaperType) {
+    Line("@PJL SET MEDIATYPE = %s\r\n", W(Word(kMediaTypeWords, header.PaperType)));
+    context.lastPaperType = header.PaperType;
+  }
+  if (header.Width != context.lastWidth) {
+    Line("@PJL SET PAPERWIDTH = %d\r\n", AtLeast("Width", header.Width, 0, 4992));
+    context.lastWidth = header.Width;
+  }
+  if (header.Height != context.lastHeight) {
+    Line("@PJL SET PAPERLENGTH = %d\r\n", AtLeast("Height", header.Height, 0, 7040));
+    context.lastHeight = header.Height;
+  }
+  if (header.Orient != context.lastOrient) {
+    Line("@PJL SET ORIENTATION = %s\r\n", W(Word(kOrientationWords, header.Orient)));
+    context.lastOrient = header.Orient;
+  }
+  if (header.Paper != context.lastPaper) {
+    Line("@PJL SET PAPER = %s\r\n", W(Word(kPaperWords, header.Paper)));
+    context.lastPaper = header.Paper;
+  }
+  if (header.LetterHeadPageDuplex == 1 || header.LetterHeadPageDuplex == 2)
+    Line("@PJL SET PAGEDUPLEX = %s\r\n", header.LetterHeadPageDuplex == 1 ? "OFF" : "ON");
+  if (header.SlowSpeedUI != 0) Line("@PJL SET SLOWSPEED = %s\r\n", W(Word(kOnOffWords, header.SlowSpeed)));
+  if (header.DriverNupPJLCommandSend == 1)
+    Line("@PJL SET DRIVERNUP = %d\r\n", AllowedNumber("DriverNup", DriverNup(header.MultPagePrint), {1, 2, 4, 8}, 1));
+}
+
+}  // namespace
+
+PjlContext* Context() { return g_pBkPjlCmd; }
+
+bool OutBinary(const void* data, std::size_t size) {
+  PjlContext* context = g_pBkPjlCmd;
+  if (context == nullptr) return false;
+  if (size == 0) return !context->writeFailed;
+  if (context->spoolUsed + size > kSpoolBufferBytes) {
+    FlushPjlCmd();
+    if (size > kSpoolBufferBytes) {
+      SendSpool(*context, data, size);
+      return !context->writeFailed;
+    }
+  }
+  std::memcpy(context->spool + context->spoolUsed, data, size);
+  context->spoolUsed += size;
+  return !context->writeFailed;
+}
+
+bool OutText(std::string_view text) { return OutBinary(text.data(), text.size()); }
+
+bool FlushPjlCmd() {
+  PjlContext* context = g_pBkPjlCmd;
+  if (context == nullptr) return false;
+  SendSpool(*context, context->spool, context->spoolUsed);
+  std::memset(context->spool, 0, context->spoolUsed);
+  context->spoolUsed = 0;
+  return !context->writeFailed;
+}
+
+bool SpoolDirect(const void* data, std::size_t size) {
+  if (!FlushPjlCmd()) return false;
+  SendSpool(*g_pBkPjlCmd, data, size);
+  return !g_pBkPjlCmd->writeFailed;
+}
+
+std::size_t ReadFileSetPjlCmd(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) {
+    debuglog::Line("ReadFileSetPjlCmd: cannot open %s\n", file.c_str());
+    return 0;
+  }
+  const std::streamoff size = in.tellg();
+  if (size <= 0 || size > 0x7FFFFFFF) {
+    debuglog::Line("ReadFileSetPjlCmd: %s holds %lld bytes, no data block\n", file.c_str(), static_cast<long long>(size));
+    return 0;
+  }
+  const std::size_t length = static_cast<std::size_t>(size);
+  in.seekg(0);
+  SetPjlCmdHeader(static_cast<DWORD>(length));
+  PjlContext& context = *g_pBkPjlCmd;
+  bool read;
+  if (context.spoolUsed + length <= kSpoolBufferBytes) {
+    // Straight into the spool buffer: the common case, one copy less.
+    read = static_cast<bool>(in.read(reinterpret_cast<char*>(context.spool + context.spoolUsed), size));
+    if (read) context.spoolUsed += length;
+  } else {
+    std::vector<char> bytes(length);
+    read = static_cast<bool>(in.read(bytes.data(), size));
+    if (read) OutBinary(bytes.data(), bytes.size());
+  }
+  if (!read) {
+    // The block's head is out already: without its data the job cannot be read any more.
+    debuglog::Line("ReadFileSetPjlCmd: %s cannot be read back; the job has failed\n", file.c_str());
+    context.writeFailed = true;
+    return 0;
+  }
+  OutText("]\r\n");
+  ++context.blockCount;
+  debuglog::Line("ReadFileSetPjlCmd: data block of %zu bytes\n", length);
+  return length;
+}
+
+}  // namespace pjlkit
+
+using namespace pjlkit;
+
+SUITE_EXPORT BOOL InitPjlCmd(const WCHAR* documentName, SpoolWriteCallback lpfnSpool, LONG_PTR PrtDev) {
+  debuglog::Line("InitPjlCmd: start\n");
+  if (g_pBkPjlCmd == nullptr) {
+    auto* context = new (std::nothrow) PjlContext;
+    BYTE* spool = static_cast<BYTE*>(std::calloc(kSpoolBufferBytes, 1));
+    if (context == nullptr || spool == nullptr) {
+      debuglog::Line("InitPjlCmd: no memory for %zu bytes\n", kSpoolBufferBytes);
+      delete context;
+      std::free(spool);
+      return FALSE;
+    }
+    context->spool = spool;
+    context->documentName = BoundedText(documentName, kDocumentNameLimit);
+    context->spoolWrite = lpfnSpool;
+    context->prtDev = PrtDev;
+    g_pBkPjlCmd = context;
+  }
+  ClearPjlCmd();
+  debuglog::Line("InitPjlCmd: end TRUE\n");
+  return TRUE;
+}
+
+SUITE_EXPORT void SetPjlCmd(const PAGEINFO* pageInfo, PAGEHEADER* pageHeader, BOOL alternativeLanguage) {
+  PjlContext* context = g_pBkPjlCmd;
+  if (context == nullptr || pageInfo == nullptr || pageHeader == nullptr) {
+    debuglog::Line("SetPjlCmd: no context or no page records\n");
+    return;
+  }
+  if (context->blockCount == 0) JobLines(*context, *pageInfo, *pageHeader, alternativeLanguage);
+  PageLines(*context, *pageHeader);
+}
+
+SUITE_EXPORT BOOL SetPjlCmdHeader(DWORD dataLength) {
+  PjlContext* context = g_pBkPjlCmd;
+  if (context == nullptr) {
+    debuglog::Line("SetPjlCmdHeader: no context\n");
+    return FALSE;
+  }
+  bool ok = true;
+  if (context->language == kFax && context->blockCount == 1) {
+    char digest[65] = {};
+    GetDigestA2(digest, sizeof digest, dataLength);
+    ok = Line("@PJL SET DIGEST=%s\r\n", digest) && ok;
+  }
+  ok = Line("@PJL SET GDILENGTH = %u\r\n", dataLength) && ok;
+  ok = OutText(context->language == kFax || context->language == kTiffOutput ? "TIFDATA[" : "PICDATA[") && ok;
+  return ok ? TRUE : FALSE;
+}
+
+SUITE_EXPORT BOOL SetPjlCmdEnd() {
+  if (g_pBkPjlCmd == nullptr) {
+    debuglog::Line("SetPjlCmdEnd: no context\n");
+    return FALSE;
+  }
+  return OutText(std::string("@PJL EOJ\r\n") + std::string(kUniversalExit)) ? TRUE : FALSE;
+}
+
+SUITE_EXPORT void ClearPjlCmd() {
+  PjlContext* context = g_pBkPjlCmd;
+  if (context == nullptr) {
+    debuglog::Line("ClearPjlCmd: no context\n");
+    return;
+  }
+  std::memset(context->spool, 0, context->spoolUsed);
+  context->spoolUsed = 0;
+}
+
+SUITE_EXPORT void EndPjlCmd() {
+  PjlContext* context = g_pBkPjlCmd;
+  if (context == nullptr) {
+    debuglog::Line("EndPjlCmd: no context\n");
+    return;
+  }
+  std::free(context->spool);
+  std::free(context->fax.lpData);
+  delete context;
+  g_pBkPjlCmd = nullptr;
+}
+
+SUITE_EXPORT INT GetServiceNo() { return g_serviceId; }

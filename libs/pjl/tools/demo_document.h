@@ -1,0 +1,24 @@
+#pragma once
+
+// What the demo prints: a generated document of rendered 1-bit pages, and a spooler printer on a
+// Standard TCP/IP RAW port through which the PJL job library's output reaches a device.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tavpjlkit/tavpjlkit.h"
+
+namespace pjldemo {
+
+// One rendered page as a driver hands it to XChgImage (A4 at 300 dpi): "DEMO PAGE n" in large
+// letters over lines of text-like words.
+std::vector<BYTE> RenderedPage(int number, const std::u16string& user, const std::u16string& password);
+
+// Adds the printer `name` with a RAW port to host:port (and the driver it needs); its handle,
+// or nullptr with the last error set.
+HANDLE AddRawPrinter(const std::u16string& name, const std::u16string& host, std::uint16_t port);
+
+// The spool callback of a driver: WritePrinter on the printer handle given as PrtDev.
+DWORD WriteToPrinter(LONG_PTR printer, const void* data, DWORD size);
+
+}  // namespace pjldemo

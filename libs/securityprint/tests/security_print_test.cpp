@@ -1,0 +1,178 @@
+// The security print test end to end: Toolface loaded by name, the spooler stand-in, the test page
+// through the replaceable runner, and the simulator's RAW port.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "devicesim_testing/simulator_fixture.h"
+#include "platform/launcher.h"
+#include "platform/module.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform/spooler_test_page.h"
+#include "platform/text.h"
+#include "platform_testing/fresh_root.h"
+
+namespace {
+
+using TestA = BOOL (*)(LPCSTR, LPCSTR, LPCSTR);
+using TestW = BOOL (*)(LPCWSTR, LPCWSTR, LPCWSTR);
+
+const std::string kUel = "\x1b%-12345X";
+const std::string kGdiJob = kUel + "@PJL JOB\r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET SECURITY = OFF\r\nPAGES";
+const std::string kPclJob = kUel + "@PJL JOB\r\n@PJL ENTER LANGUAGE = PCL\r\n\x1b" "E page";
+
+void SetDword(platform::HKEY key, const char16_t* name, DWORD value) {
+  ASSERT_EQ(platform::RegSetValueExW(key, name, 0, platform::REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), 0);
+}
+
+class SecurityPrintTest : public devicesim::testing::SimulatorFixture {
+ protected:
+  void SetUp() override {
+    SimulatorFixture::SetUp();
+    module_ = platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "Toolface.dll");
+    ASSERT_NE(module_, nullptr);
+    testA_ = reinterpret_cast<TestA>(platform::GetProcAddress(module_, "TestSecurityPrintA"));
+    testW_ = reinterpret_cast<TestW>(platform::GetProcAddress(module_, "TestSecurityPrintW"));
+    ASSERT_TRUE(testA_ && testW_);
+
+    // Short waits, and the simulator's RAW port in place of 9100.
+    platform::HKEY key = nullptr;
+    ASSERT_EQ(platform::RegCreateKeyExW(platform::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Pellan\\Toolface", 0, nullptr, 0,
+                                        platform::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              0);
+    SetDword(key, u"RawPort", Sim().RawPortNumber());
+    SetDword(key, u"WaitTimeout", 300);
+    SetDword(key, u"PollInterval", 10);
+    SetDword(key, u"SendTimeout", 5);
+    platform::RegCloseKey(key);
+
+    // A driver and a printer on a Standard TCP/IP port of its own.
+    std::u16string name = u"Secure Driver", env = u"", file = u"drv.so";
+    DRIVER_INFO_3W driver{3, name.data(), env.data(), file.data(), file.data(), file.data(), nullptr, nullptr, nullptr, nullptr};
+    ASSERT_TRUE(platform::AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
+    PORT_DATA_1 data{};
+    data.dwVersion = 1;
+    data.cbSize = sizeof data;
+    data.dwProtocol = PROTOCOL_RAWTCP_TYPE;
+    data.dwPortNumber = 9100;
+    std::memcpy(data.sztPortName, u"IP_192.0.2.7", 24);
+    std::memcpy(data.sztHostAddress, u"192.0.2.7", 18);
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    HANDLE xcv = nullptr;
+    ASSERT_TRUE(platform::OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &xcv, &admin));
+    DWORD needed = 0, status = 0;
+    ASSERT_TRUE(platform::XcvDataW(xcv, u"AddPort", reinterpret_cast<const BYTE*>(&data), sizeof data, nullptr, 0,
+                                   &needed, &status));
+    ASSERT_EQ(status, 0u);
+    platform::ClosePrinter(xcv);
+    std::u16string printer = u"Secure Printer", port = u"IP_192.0.2.7";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = printer.data();
+    info.pPortName = port.data();
+    info.pDriverName = name.data();
+    HANDLE added = platform::AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(added, nullptr);
+    platform::ClosePrinter(added);
+
+    // rundll32 printui.dll,PrintUIEntry does what the stand-in does.
+    runner_.SetAnswer([](const platform::LaunchRequest& request) -> std::optional<int> {
+      if (request.program != "rundll32") return std::nullopt;
+      return platform::RunPrintUiEntry(request.arguments);
+    });
+  }
+
+  void TearDown() override {
+    if (module_) platform::FreeLibrary(module_);
+    SimulatorFixture::TearDown();
+  }
+
+  std::u16string PrinterPort() {
+    HANDLE printer = nullptr;
+    EXPECT_TRUE(platform::OpenPrinterW(u"Secure Printer", &printer, nullptr));
+    DWORD needed = 0;
+    platform::GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    EXPECT_TRUE(platform::GetPrinterW(printer, 2, buffer.data(), needed, &needed));
+    platform::ClosePrinter(printer);
+    return reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pPortName;
+  }
+
+  // The printer is back on its own port, and no job port or job file is left.
+  void ExpectNothingLeft() {
+    EXPECT_EQ(PrinterPort(), u"IP_192.0.2.7");
+    DWORD needed = 0, returned = 0;
+    platform::EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned);
+    EXPECT_TRUE(platform::EnumPortsW(nullptr, 1, std::vector<BYTE>(needed).data(), needed, &needed, &returned));
+    EXPECT_EQ(returned, 2u);  // FILE: and the printer's own
+    const auto temp = platform::KnownFolder(platform::Folder::Temp);
+    EXPECT_TRUE(std::filesystem::is_empty(temp)) << temp;
+  }
+
+  std::string Received() {
+    EXPECT_TRUE(Sim().Raw().WaitForJobs(1, std::chrono::seconds(30)));
+    const auto jobs = Sim().Raw().Jobs();
+    return jobs.empty() ? std::string() : jobs.back().bytes;
+  }
+
+  platform::ScriptedRunner runner_;
+  platform::ScopedRunner scoped_{runner_};
+  HMODULE module_ = nullptr;
+  TestA testA_ = nullptr;
+  TestW testW_ = nullptr;
+};
+
+TEST_F(SecurityPrintTest, AHostRenderedTestPageReachesTheDeviceAsASecureJob) {
+  platform::ScopedTestPageSource page([](const platform::TestPageInfo&) { return kGdiJob; });
+  ASSERT_TRUE(testA_("127.0.0.1", "Secure Printer", "alice"));
+  EXPECT_EQ(Received(), kUel + "@PJL JOB\r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET SECURITY = ON \r\n"
+                               "@PJL SET USERNAME = \"alice\"\r\nPAGES");
+  const auto requests = runner_.Requests();
+  ASSERT_FALSE(requests.empty());
+  const std::vector<std::string> arguments{"printui.dll,PrintUIEntry", "/k", "/n", "Secure Printer"};
+  EXPECT_EQ(requests[0].arguments, arguments);
+  ExpectNothingLeft();
+}
+
+TEST_F(SecurityPrintTest, APclTestPageGetsSecurityBeforeItsLanguageAndTheWideFormWorksAlike) {
+  platform::ScopedTestPageSource page([](const platform::TestPageInfo&) { return kPclJob; });
+  // The user name goes into a PJL value: its quote and line ends are replaced.
+  ASSERT_TRUE(testW_(u"127.0.0.1", u"Secure Printer", u"eve\"\r\n@PJL SET COPIES = 99"));
+  const auto header = Sim().Raw().Jobs();
+  EXPECT_EQ(Received(), kUel + "@PJL JOB\r\n@PJL SET SECURITY = ON\r\n@PJL SET USERNAME = \"eve___@PJL SET COPIES = 99\"\r\n"
+                               "@PJL ENTER LANGUAGE = PCL\r\n\x1b" "E page");
+  const std::vector<std::string> lines{"@PJL JOB", "@PJL SET SECURITY = ON",
+                                       "@PJL SET USERNAME = \"eve___@PJL SET COPIES = 99\"", "@PJL ENTER LANGUAGE = PCL"};
+  EXPECT_EQ(Sim().Raw().Jobs().back().pjlHeader, lines);
+  ExpectNothingLeft();
+}
+
+TEST_F(SecurityPrintTest, FailuresEndWithFalseAndLeaveThePrinterAsItWas) {
+  const struct {
+    const char* what;
+    std::string page;
+    const char* host;
+    const char* printer;
+    bool stopDevice;
+    bool runnerFails;
+  } cases[] = {
+      {"a job without ENTER LANGUAGE", kUel + "@PJL JOB\r\n\x1b" "E page", "127.0.0.1", "Secure Printer", false, false},
+      {"a printer that does not exist", kPclJob, "127.0.0.1", "No Such Printer", false, false},
+      {"a host that does not resolve", kPclJob, "no-such-host.invalid", "Secure Printer", false, false},
+      {"the test page cannot be started", kPclJob, "127.0.0.1", "Secure Printer", false, true},
+      {"a device that refuses the connection", kPclJob, "127.0.0.1", "Secure Printer", true, false},
+  };
+  for (const auto& c : cases) {
+    platform::ScopedTestPageSource page([&](const platform::TestPageInfo&) { return c.page; });
+    if (c.runnerFails) runner_.SetAnswer([](const platform::LaunchRequest&) { return std::nullopt; });
+    if (c.stopDevice) Sim().Stop();
+    EXPECT_FALSE(testA_(c.host, c.printer, "alice")) << c.what;
+    ExpectNothingLeft();
+  }
+  EXPECT_TRUE(Sim().Raw().Jobs().empty());
+  EXPECT_FALSE(testA_(nullptr, "Secure Printer", "alice"));
+  EXPECT_FALSE(testA_("127.0.0.1", nullptr, "alice"));
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+
+// The test page of a printer, as "rundll32 printui.dll,PrintUIEntry /k /n <printer>" prints one:
+// a job named "Test Page" on the printer, sent to its port like any other job.
+//
+// The page's bytes come from a replaceable source: by default a short text naming the printer,
+// its driver and its port; a test (or a host that renders through the queue's driver) sets its
+// own for the life of a ScopedTestPageSource.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/export.h"
+#include "platform/types.h"
+
+namespace platform {
+
+struct TestPageInfo {
+  std::u16string printerName;
+  std::u16string driverName;
+  std::u16string portName;
+};
+
+using TestPageSource = std::function<std::string(const TestPageInfo& page)>;
+
+// Sets the source (an empty function restores the default) and returns the one before.
+PLATFORM_API TestPageSource SetTestPageSource(TestPageSource source);
+
+class PLATFORM_API ScopedTestPageSource {
+ public:
+  explicit ScopedTestPageSource(TestPageSource source);
+  ~ScopedTestPageSource();
+  ScopedTestPageSource(const ScopedTestPageSource&) = delete;
+  ScopedTestPageSource& operator=(const ScopedTestPageSource&) = delete;
+
+ private:
+  TestPageSource previous_;
+};
+
+// Prints the test page on `printerName`; FALSE with the last error set when the printer does not
+// open or the job fails.
+PLATFORM_API BOOL PrintTestPageW(LPCWSTR printerName);
+
+// What rundll32 does with "printui.dll,PrintUIEntry" and its switches (the argument vector after
+// the program name, UTF-8): "/k" with "/n <printer>" prints the test page. Returns the exit code:
+// 0 when done, the Windows error number otherwise (ERROR_INVALID_PARAMETER for a command line it
+// does not take).
+PLATFORM_API int RunPrintUiEntry(const std::vector<std::string>& arguments);
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+// Printer handles: what OpenPrinterW opened, with the rights it granted and the job it has open.
+// Private to the spooler.
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/spooler_types.h"
+
+namespace platform::spooler {
+
+enum class HandleKind { Server, Printer, XcvMonitor, XcvPort };
+
+struct OpenJob {
+  DWORD id = 0;
+  int fd = -1;
+  DWORD pages = 0;
+};
+
+struct PrinterHandle {
+  HandleKind kind = HandleKind::Printer;
+  std::u16string name;  // the printer's, monitor's or port's name as stored
+  ACCESS_MASK access = 0;
+  std::mutex mutex;  // guards `name` and `job`
+  std::optional<OpenJob> job;
+};
+
+HANDLE AddHandle(std::shared_ptr<PrinterHandle> handle);
+// Null with ERROR_INVALID_HANDLE when `handle` is not open.
+std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle);
+// The handle when it is of `kind` and holds every right of `rights`; null with
+// ERROR_INVALID_HANDLE or ERROR_ACCESS_DENIED otherwise.
+std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle, HandleKind kind, ACCESS_MASK rights);
+std::shared_ptr<PrinterHandle> RemoveHandle(HANDLE handle);
+
+// The printer's current name (it may be renamed through another handle's SetPrinter).
+std::u16string NameOf(PrinterHandle& handle);
+
+}  // namespace platform::spooler

@@ -1,0 +1,112 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "spooler_jobs.h"
+
+namespace fs = std::filesystem;
+
+namespace platform::spooler {
+namespace {
+
+constexpr DWORD kRegBinary = 3;
+
+}  // namespace
+
+std::u16string JobKeyName(DWORD id) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%010u", id);
+  return Utf8ToWide(name);
+}
+
+const Key* FindJob(const Key& print, DWORD id) {
+  const Key* jobs = Child(print, kJobsKey);
+  return jobs && id ? Child(*jobs, JobKeyName(id)) : nullptr;
+}
+
+Key* FindJob(Key& print, DWORD id) {
+  Key* jobs = Child(print, kJobsKey);
+  return jobs && id ? Child(*jobs, JobKeyName(id)) : nullptr;
+}
+
+JobRecord ReadJob(const Key& job) {
+  JobRecord record;
+  record.id = GetDwordOr(job, u"JobId", 0);
+  record.printer = GetStringOr(job, u"Printer");
+  record.document = GetStringOr(job, u"Document");
+  record.user = GetStringOr(job, u"User");
+  record.machine = GetStringOr(job, u"Machine");
+  record.datatype = GetStringOr(job, u"Datatype", u"RAW");
+  record.outputFile = GetStringOr(job, u"OutputFile");
+  record.status = GetDwordOr(job, u"Status", 0);
+  record.priority = GetDwordOr(job, u"Priority", 1);
+  record.pages = GetDwordOr(job, u"Pages", 0);
+  record.size = GetDwordOr(job, u"Size", 0);
+  if (const auto* submitted = job.FindValue(u"Submitted");
+      submitted && submitted->type == kRegBinary && submitted->data.size() == sizeof(SYSTEMTIME))
+    std::memcpy(&record.submitted, submitted->data.data(), sizeof(SYSTEMTIME));
+  return record;
+}
+
+void WriteJob(Key& job, const JobRecord& record) {
+  SetDword(job, u"JobId", record.id);
+  SetString(job, u"Printer", record.printer);
+  SetString(job, u"Document", record.document);
+  SetString(job, u"User", record.user);
+  SetString(job, u"Machine", record.machine);
+  SetString(job, u"Datatype", record.datatype);
+  SetString(job, u"OutputFile", record.outputFile);
+  SetDword(job, u"Status", record.status);
+  SetDword(job, u"Priority", record.priority);
+  SetDword(job, u"Pages", record.pages);
+  SetDword(job, u"Size", record.size);
+  SetValue(job, u"Submitted", kRegBinary,
+           std::string(reinterpret_cast<const char*>(&record.submitted), sizeof(SYSTEMTIME)));
+}
+
+std::vector<const Key*> JobsOf(const Key& print, std::u16string_view printer) {
+  std::vector<const Key*> jobs;
+  if (const Key* all = Child(print, kJobsKey))
+    for (const auto& job : all->subkeys)
+      if (SameName(GetStringOr(*job, u"Printer"), printer)) jobs.push_back(job.get());
+  return jobs;
+}
+
+fs::path SpoolFile(DWORD id) {
+  const fs::path spooler = Root() / "spooler";
+  ::mkdir(spooler.c_str(), 0700);
+  const fs::path folder = spooler / "PRINTERS";
+  ::mkdir(folder.c_str(), 0700);
+  char name[24];
+  std::snprintf(name, sizeof name, "%05u.SPL", id);
+  return folder / name;
+}
+
+void RemoveSpoolFiles(const std::vector<DWORD>& ids) {
+  for (const DWORD id : ids) ::unlink(SpoolFile(id).c_str());
+}
+
+std::vector<DWORD> RemoveJobsOf(Hive& hive, Key& print, std::u16string_view printer) {
+  std::vector<DWORD> ids;
+  Key* all = Child(print, kJobsKey);
+  if (!all) return ids;
+  std::vector<std::u16string> names;
+  for (const Key* job : JobsOf(print, printer)) {
+    ids.push_back(GetDwordOr(*job, u"JobId", 0));
+    names.push_back(job->name);
+  }
+  for (const auto& name : names) RemoveChild(hive, *all, name);
+  return ids;
+}
+
+void RenameJobsPrinter(Key& print, std::u16string_view from, std::u16string_view to) {
+  if (Key* all = Child(print, kJobsKey))
+    for (const auto& job : all->subkeys)
+      if (SameName(GetStringOr(*job, u"Printer"), from)) SetString(*job, u"Printer", to);
+}
+
+}  // namespace platform::spooler

@@ -1,0 +1,354 @@
+// Printers: open, close, get, set, add, delete and enumerate.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/error.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "spooler_buffer.h"
+#include "spooler_drivers.h"
+#include "spooler_handles.h"
+#include "spooler_jobs.h"
+#include "spooler_ports.h"
+#include "spooler_printer_record.h"
+
+namespace platform {
+namespace {
+
+using namespace spooler;
+
+constexpr std::u16string_view kXcvMonitor = u",XcvMonitor ";
+constexpr std::u16string_view kXcvPort = u",XcvPort ";
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+// Generic rights map onto the printer's own; no access control list stands in the way.
+ACCESS_MASK GrantedAccess(const PRINTER_DEFAULTSW* defaults, HandleKind kind) {
+  ACCESS_MASK asked = defaults ? defaults->DesiredAccess : 0;
+  const ACCESS_MASK all = kind == HandleKind::Server ? SERVER_ALL_ACCESS : PRINTER_ALL_ACCESS;
+  const ACCESS_MASK use = kind == HandleKind::Server ? SERVER_ACCESS_ENUMERATE : PRINTER_ACCESS_USE;
+  if (asked == 0) return use;
+  if (asked & (GENERIC_ALL | MAXIMUM_ALLOWED)) asked |= all;
+  if (asked & (GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE)) asked |= use | READ_CONTROL;
+  return asked & ~(GENERIC_ALL | MAXIMUM_ALLOWED | GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE);
+}
+
+// Splits "\\server\rest" into a check of the server and the rest.
+bool StripServer(std::u16string_view& name) {
+  if (!name.starts_with(u"\\\\")) return true;
+  const std::size_t end = std::min(name.find(u'\\', 2), name.size());
+  const std::u16string server(name.substr(0, end));
+  if (!IsLocalServer(server.c_str())) return false;
+  name.remove_prefix(std::min(end + 1, name.size()));
+  return true;
+}
+
+bool SupportedDatatype(std::u16string_view datatype) {
+  return datatype.empty() || SameName(datatype.substr(0, 3), u"RAW");
+}
+
+// Checks a record about to be stored: name, port and driver.
+DWORD CheckRecord(const Key& print, const Key& localPorts, const PrinterRecord& record) {
+  if (!IsValidPrinterName(record.name)) return ERROR_INVALID_PRINTER_NAME;
+  if (!PortExists(print, localPorts, record.port)) return ERROR_UNKNOWN_PORT;
+  if (!FindDriver(print, kDefaultEnvironment, record.driver)) return ERROR_UNKNOWN_PRINTER_DRIVER;
+  if (!SupportedDatatype(record.datatype)) return ERROR_INVALID_DATATYPE;
+  return ERROR_SUCCESS;
+}
+
+struct PrinterView {
+  PrinterRecord record;
+  DWORD jobs = 0;
+};
+
+PrinterView ViewOf(const Key& print, const Key& printer) {
+  PrinterView view{ReadPrinter(printer), 0};
+  view.jobs = static_cast<DWORD>(JobsOf(print, view.record.name).size());
+  return view;
+}
+
+std::size_t RecordSize(DWORD level) {
+  switch (level) {
+    case 1: return sizeof(PRINTER_INFO_1W);
+    case 2: return sizeof(PRINTER_INFO_2W);
+    case 4: return sizeof(PRINTER_INFO_4W);
+    case 5: return sizeof(PRINTER_INFO_5W);
+  }
+  return 0;
+}
+
+void FillPrinter(RecordWriter& out, std::size_t index, DWORD level, const PrinterView& view) {
+  const PrinterRecord& r = view.record;
+  switch (level) {
+    case 1: {
+      PRINTER_INFO_1W info{};
+      info.Flags = PRINTER_ENUM_ICON8;
+      info.pDescription = out.String(r.name + u"," + r.driver + u"," + r.location);
+      info.pName = out.String(r.name);
+      info.pComment = out.String(r.comment);
+      out.Put(index, info);
+      break;
+    }
+    case 2: {
+      PRINTER_INFO_2W info{};
+      info.pPrinterName = out.String(r.name);
+      info.pShareName = out.String(r.share);
+      info.pPortName = out.String(r.port);
+      info.pDriverName = out.String(r.driver);
+      info.pComment = out.String(r.comment);
+      info.pLocation = out.String(r.location);
+      info.pDevMode = r.devmode.empty() ? nullptr : static_cast<DEVMODEW*>(out.Bytes(r.devmode));
+      info.pSepFile = out.String(r.sepFile);
+      info.pPrintProcessor = out.String(r.printProcessor);
+      info.pDatatype = out.String(r.datatype);
+      info.pParameters = out.String(r.parameters);
+      info.Attributes = r.attributes;
+      info.Priority = r.priority;
+      info.DefaultPriority = r.defaultPriority;
+      info.StartTime = r.startTime;
+      info.UntilTime = r.untilTime;
+      info.Status = r.status;
+      info.cJobs = view.jobs;
+      out.Put(index, info);
+      break;
+    }
+    case 4:
+      out.Put(index, PRINTER_INFO_4W{out.String(r.name), nullptr, r.attributes});
+      break;
+    case 5: {
+      PRINTER_INFO_5W info{};
+      info.pPrinterName = out.String(r.name);
+      info.pPortName = out.String(r.port);
+      info.Attributes = r.attributes;
+      info.DeviceNotSelectedTimeout = 15000;
+      info.TransmissionRetryTimeout = 45000;
+      out.Put(index, info);
+      break;
+    }
+  }
+}
+
+DWORD SetPrinterInfo2(PrinterHandle& handle, const PRINTER_INFO_2W& info) {
+  PrinterRecord update;
+  const std::u16string current = NameOf(handle);
+  std::u16string stored;
+  const DWORD error = WritePorts([&](Hive& hive, Key& print, Key& localPorts) -> DWORD {
+    Key* printer = FindPrinter(print, current);
+    if (!printer) return ERROR_INVALID_PRINTER_NAME;
+    const PrinterRecord old = ReadPrinter(*printer);
+    update.devmode = old.devmode;
+    update.status = old.status;
+    if (const DWORD bad = FromInfo2(info, update)) return bad;
+    if (const DWORD bad = CheckRecord(print, localPorts, update)) return bad;
+    if (!SameName(update.name, old.name)) {
+      if (FindPrinter(print, update.name)) return ERROR_PRINTER_ALREADY_EXISTS;
+      Key* printers = Child(print, kPrintersKey);
+      Key& renamed = hive.AddSubkey(*printers, update.name, 0);
+      CopyKey(hive, *printer, renamed);
+      RemoveChild(hive, *printers, old.name);
+      RenameJobsPrinter(print, old.name, update.name);
+      printer = &renamed;
+    }
+    WritePrinter(*printer, update);
+    stored = printer->name;
+    return ERROR_SUCCESS;
+  });
+  if (!error) {
+    std::lock_guard lock(handle.mutex);
+    handle.name = stored;
+  }
+  return error;
+}
+
+DWORD ControlPrinter(PrinterHandle& handle, DWORD command) {
+  const std::u16string name = NameOf(handle);
+  std::vector<DWORD> purged;
+  const DWORD error = WriteStore([&](Hive& hive, Key& print) -> DWORD {
+    Key* printer = FindPrinter(print, name);
+    if (!printer) return ERROR_INVALID_PRINTER_NAME;
+    const DWORD status = GetDwordOr(*printer, u"Status", 0);
+    switch (command) {
+      case PRINTER_CONTROL_PAUSE: SetDword(*printer, u"Status", status | PRINTER_STATUS_PAUSED); break;
+      case PRINTER_CONTROL_RESUME: SetDword(*printer, u"Status", status & ~PRINTER_STATUS_PAUSED); break;
+      case PRINTER_CONTROL_PURGE: purged = RemoveJobsOf(hive, print, name); break;
+      default: return ERROR_INVALID_PARAMETER;
+    }
+    return ERROR_SUCCESS;
+  });
+  if (error) return error;
+  RemoveSpoolFiles(purged);
+  if (command == PRINTER_CONTROL_RESUME) DespoolWaitingJobs(name);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+BOOL OpenPrinterW(LPCWSTR printerName, HANDLE* printer, const PRINTER_DEFAULTSW* defaults) {
+  if (!printer) return Fail(ERROR_INVALID_PARAMETER);
+  *printer = nullptr;
+  const std::u16string full = Text(printerName);
+  std::u16string_view rest = full;
+  if (!StripServer(rest)) return Fail(ERROR_INVALID_PRINTER_NAME);
+
+  auto handle = std::make_shared<PrinterHandle>();
+  if (rest.empty()) {
+    handle->kind = HandleKind::Server;
+  } else if (rest.starts_with(kXcvMonitor)) {
+    handle->kind = HandleKind::XcvMonitor;
+    handle->name = rest.substr(kXcvMonitor.size());
+    if (!SameName(handle->name, kLocalMonitor) && !SameName(handle->name, kTcpMonitor))
+      return Fail(ERROR_INVALID_PRINTER_NAME);
+  } else if (rest.starts_with(kXcvPort)) {
+    handle->kind = HandleKind::XcvPort;
+    const std::u16string port(rest.substr(kXcvPort.size()));
+    const DWORD error = ReadPorts([&](const Key& print, const Key& localPorts) -> DWORD {
+      if (const Key* tcp = FindTcpPort(print, port)) {
+        handle->name = tcp->name;
+        return ERROR_SUCCESS;
+      }
+      const auto local = FindLocalPort(localPorts, port);
+      if (!local) return ERROR_INVALID_PRINTER_NAME;
+      handle->name = *local;
+      return ERROR_SUCCESS;
+    });
+    if (error) return Fail(error);
+  } else {
+    handle->kind = HandleKind::Printer;
+    if (defaults && defaults->pDatatype && !SupportedDatatype(defaults->pDatatype)) return Fail(ERROR_INVALID_DATATYPE);
+    const std::u16string name(rest);
+    const DWORD error = ReadStore([&](const Key& print) -> DWORD {
+      const Key* key = IsValidPrinterName(name) ? FindPrinter(print, name) : nullptr;
+      if (!key) return ERROR_INVALID_PRINTER_NAME;
+      handle->name = key->name;
+      return ERROR_SUCCESS;
+    });
+    if (error) return Fail(error);
+  }
+  handle->access = GrantedAccess(defaults, handle->kind == HandleKind::Printer ? HandleKind::Printer : HandleKind::Server);
+  *printer = AddHandle(std::move(handle));
+  return TRUE;
+}
+
+BOOL ClosePrinter(HANDLE printer) {
+  auto handle = RemoveHandle(printer);
+  if (!handle) return FALSE;
+  // A document still open is ended, as the application would have.
+  std::lock_guard lock(handle->mutex);
+  if (handle->job) EndOpenJob(*handle);
+  return TRUE;
+}
+
+BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  auto handle = FindHandle(printer, HandleKind::Printer, 0);
+  if (!handle) return FALSE;
+  if (!RecordSize(level)) return Fail(ERROR_INVALID_LEVEL);
+  const std::u16string name = NameOf(*handle);
+  PrinterView view;
+  if (const DWORD error = ReadStore([&](const Key& print) -> DWORD {
+        const Key* key = FindPrinter(print, name);
+        if (!key) return ERROR_INVALID_PRINTER_NAME;
+        view = ViewOf(print, *key);
+        return ERROR_SUCCESS;
+      }))
+    return Fail(error);
+  return PackRecords(buffer, size, needed, RecordSize(level),
+                     [&](RecordWriter& out) { FillPrinter(out, 0, level, view); });
+}
+
+BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
+  auto handle = FindHandle(printer, HandleKind::Printer, PRINTER_ACCESS_ADMINISTER);
+  if (!handle) return FALSE;
+  DWORD error = ERROR_SUCCESS;
+  if (level == 0) {
+    error = info ? ERROR_INVALID_PARAMETER : ControlPrinter(*handle, command);
+  } else if (level == 2) {
+    if (!info || command != 0) return Fail(ERROR_INVALID_PARAMETER);
+    PRINTER_INFO_2W in{};
+    std::memcpy(&in, info, sizeof in);
+    error = SetPrinterInfo2(*handle, in);
+  } else {
+    error = ERROR_INVALID_LEVEL;
+  }
+  return error ? Fail(error) : TRUE;
+}
+
+BOOL EnumPrintersW(DWORD flags, LPCWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                   LPDWORD returned) {
+  if (returned) *returned = 0;
+  if (!RecordSize(level)) return Fail(ERROR_INVALID_LEVEL);
+  const bool all = (flags & PRINTER_ENUM_LOCAL) || (flags & PRINTER_ENUM_NAME);
+  if ((flags & PRINTER_ENUM_NAME) && !IsLocalServer(name)) return Fail(ERROR_INVALID_NAME);
+  std::vector<PrinterView> views;
+  if (const DWORD error = ReadStore([&](const Key& print) -> DWORD {
+        for (const Key* printer : Printers(print)) {
+          PrinterView view = ViewOf(print, *printer);
+          const bool shared = view.record.attributes & PRINTER_ATTRIBUTE_SHARED;
+          if (all || ((flags & PRINTER_ENUM_SHARED) && shared)) views.push_back(std::move(view));
+        }
+        return ERROR_SUCCESS;
+      }))
+    return Fail(error);
+  const BOOL packed = PackRecords(buffer, size, needed, RecordSize(level) * views.size(), [&](RecordWriter& out) {
+    for (std::size_t i = 0; i < views.size(); ++i) FillPrinter(out, i, level, views[i]);
+  });
+  if (packed && returned) *returned = static_cast<DWORD>(views.size());
+  return packed;
+}
+
+HANDLE AddPrinterW(LPCWSTR serverName, DWORD level, LPBYTE info) {
+  if (!IsLocalServer(serverName)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  if (level != 2 || !info) {
+    SetLastError(level != 2 ? ERROR_INVALID_LEVEL : ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  PRINTER_INFO_2W in{};
+  std::memcpy(&in, info, sizeof in);
+  PrinterRecord record;
+  DWORD error = FromInfo2(in, record);
+  std::u16string stored;
+  if (!error) {
+    error = WritePorts([&](Hive& hive, Key& print, Key& localPorts) -> DWORD {
+      if (const DWORD bad = CheckRecord(print, localPorts, record)) return bad;
+      if (FindPrinter(print, record.name)) return ERROR_PRINTER_ALREADY_EXISTS;
+      Key* printer = EnsurePath(hive, print, std::u16string(kPrintersKey) + u"\\" + record.name);
+      if (!printer || !EnsurePath(hive, *printer, kPrinterDataKey)) return ERROR_INVALID_PRINTER_NAME;
+      WritePrinter(*printer, record);
+      stored = printer->name;
+      return ERROR_SUCCESS;
+    });
+  }
+  if (error) {
+    SetLastError(error);
+    return nullptr;
+  }
+  auto handle = std::make_shared<PrinterHandle>();
+  handle->kind = HandleKind::Printer;
+  handle->name = stored;
+  handle->access = PRINTER_ALL_ACCESS;
+  return AddHandle(std::move(handle));
+}
+
+BOOL DeletePrinter(HANDLE printer) {
+  auto handle = FindHandle(printer, HandleKind::Printer, DELETE);
+  if (!handle) return FALSE;
+  const std::u16string name = NameOf(*handle);
+  std::vector<DWORD> jobs;
+  const DWORD error = WriteStore([&](Hive& hive, Key& print) -> DWORD {
+    Key* printers = Child(print, kPrintersKey);
+    if (!printers || !FindPrinter(print, name)) return ERROR_INVALID_PRINTER_NAME;
+    jobs = RemoveJobsOf(hive, print, name);
+    RemoveChild(hive, *printers, name);
+    return ERROR_SUCCESS;
+  });
+  if (error) return Fail(error);
+  RemoveSpoolFiles(jobs);
+  return TRUE;
+}
+
+}  // namespace platform

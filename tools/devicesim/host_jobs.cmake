@@ -1,0 +1,22 @@
+# Host-rendered jobs received on the RAW port: the PJL job reader, the page decoder (libtiff) and
+# the page pictures (libpng). The digest check loads the codec library from the program's folder.
+target_sources(devicesim_core PRIVATE
+  src/host_job.cpp
+  src/page_image.cpp
+  src/received_host_job.cpp
+  src/host_job_receiver.cpp
+)
+target_link_libraries(devicesim_core PRIVATE PkgConfig::TIFF PkgConfig::PNG)
+add_dependencies(devicesim tavcodec)
+
+suite_test(devicesim_host_job_tests
+  SOURCES tests/host_job_test.cpp
+  LIBS devicesim_core platform PkgConfig::TIFF)
+if(TARGET devicesim_host_job_tests)
+  add_dependencies(devicesim_host_job_tests tavcodec)
+endif()
+
+suite_fuzzer(fuzz_host_job
+  SOURCES tests/fuzz_host_job.cpp
+  LIBS devicesim_core
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz_corpus/fuzz_host_job)

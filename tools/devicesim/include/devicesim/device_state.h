@@ -1,0 +1,71 @@
+#pragma once
+
+// What the simulated device knows: its identity, its users and its settings. Protocols read it
+// to answer and write into it what they receive. Device guards one state for every thread.
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace devicesim {
+
+struct DeviceIdentity {
+  std::string model = "Simulated MFP";
+  std::string name = "Simulated MFP";  // the machine name the device reports
+  std::string serial = "SIM0000001";
+  std::string romVersion = "1.00";
+  std::string ipAddress;  // empty: the address the simulator listens on
+  std::string macAddress = "02:00:00:00:00:01";
+};
+
+struct DeviceUser {
+  std::string name;
+  std::string password;
+  std::string displayName;
+  std::string group;
+};
+
+// Names of the settings the built-in commands read, with their defaults.
+inline constexpr std::string_view kSecurityPolicy = "securitypolicy";  // 1 pick a user, 2 type an ID
+inline constexpr std::string_view kGuestLogin = "guestlogin";          // 0 or 1
+
+struct DeviceState {
+  DeviceIdentity identity;
+  std::vector<DeviceUser> users;
+  // Device settings by lower-case name, as texts the device reports.
+  std::map<std::string, std::string, std::less<>> settings{{std::string(kSecurityPolicy), "1"},
+                                                          {std::string(kGuestLogin), "0"}};
+
+  const DeviceUser* FindUser(std::string_view name) const;
+  std::string Setting(std::string_view name) const;  // empty when not set
+};
+
+class Device {
+ public:
+  explicit Device(DeviceState state = {}) : state_(std::move(state)) {}
+
+  // Runs `read` (or `update`) on the state under the device's lock and returns its result.
+  template <class Function>
+  auto Read(Function&& read) const {
+    std::lock_guard lock(mutex_);
+    return read(static_cast<const DeviceState&>(state_));
+  }
+  template <class Function>
+  auto Update(Function&& update) {
+    std::lock_guard lock(mutex_);
+    return update(state_);
+  }
+
+  DeviceState Snapshot() const { return Read([](const DeviceState& state) { return state; }); }
+  void Replace(DeviceState state) {
+    Update([&](DeviceState& current) { current = std::move(state); });
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  DeviceState state_;
+};
+
+}  // namespace devicesim

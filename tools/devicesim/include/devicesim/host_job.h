@@ -1,0 +1,60 @@
+#pragma once
+
+// A host-rendered job as the device reads it from its RAW port: PJL lines between universal
+// exits, and data blocks announced by "@PJL SET GDILENGTH = n" and framed as "PICDATA[" (a page
+// of T.6 data) or "TIFDATA[" (a TIFF file), n bytes and "]" CR LF. A job of bare TIFF output is
+// a TIFF file followed by "@PJL EOJ".
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace devicesim {
+
+// One PJL command line: "@PJL SET NAME = VALUE" gives {"SET", "NAME", "VALUE"}, "@PJL ENTER
+// LANGUAGE = GDIP" {"ENTER", "LANGUAGE", "GDIP"}, "@PJL JOB NAME = \"x\"" {"JOB", "NAME", "x"},
+// "@PJL EOJ" {"EOJ", "", ""}. Names are upper-cased; quotes around a value are removed.
+struct PjlCommand {
+  std::string command;
+  std::string name;
+  std::string value;
+};
+
+struct HostJobBlock {
+  enum class Kind { MmrPage, TiffFile };
+  Kind kind = Kind::MmrPage;
+  std::string data;
+  std::optional<std::string> digest;           // the DIGEST line just before it, if any
+  std::map<std::string, std::string> settings;  // every SET value in force at the block
+};
+
+struct HostJob {
+  std::vector<PjlCommand> commands;  // in stream order
+  std::vector<HostJobBlock> blocks;
+  std::string language;              // ENTER LANGUAGE of the job
+  bool endOfJob = false;             // "@PJL EOJ" was read
+
+  // The last value a SET gave to `name` (upper case), or empty.
+  std::string Setting(std::string_view name) const;
+};
+
+class HostJobError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct HostJobLimits {
+  std::size_t maxJobBytes = 512u << 20;
+  std::size_t maxLineBytes = 1u << 20;
+  std::size_t maxCommands = 100000;
+  std::size_t maxBlocks = 10000;
+};
+
+// Reads a whole job. Throws HostJobError saying what is wrong and where (byte offset).
+HostJob ParseHostJob(std::string_view bytes, const HostJobLimits& limits = {});
+
+}  // namespace devicesim

@@ -1,0 +1,19 @@
+#pragma once
+
+// The protocol modules built into the simulator. Each module adds its routes in a function of
+// its own (src/protocols/<module>.cpp); RegisterBuiltInProtocols calls every one of them.
+#include "devicesim/routes.h"
+
+namespace devicesim {
+
+void RegisterBuiltInProtocols(RouteTable& routes);
+
+// GETMACHINESETTINGS on /cgi-bin/GetMachineSettings.cgi.
+void RegisterMachineSettings(RouteTable& routes);
+
+// GETUSERLIST, AUTHENTICATE and GETUSERINFO on their CGI paths. With the setting "networkmode"
+// "1" the device answers the user queries with "FAIL_IS_NETWORK_MODE".
+inline constexpr std::string_view kNetworkMode = "networkmode";
+void RegisterUsers(RouteTable& routes);
+
+}  // namespace devicesim

@@ -1,0 +1,43 @@
+#pragma once
+
+// The command line of the devicesim program.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "devicesim/simulator.h"
+
+namespace devicesim {
+
+inline constexpr const char* kUsage =
+    "usage: devicesim [options]\n"
+    "  --address ADDR            loopback address to listen on (default 127.0.0.1)\n"
+    "  --http-port N             HTTP port (default 0: an ephemeral one)\n"
+    "  --https-port N            HTTPS port (default 0: an ephemeral one)\n"
+    "  --raw-port N              RAW print port (default 9100; 0: an ephemeral one)\n"
+    "  --state FILE              load the device state and faults from FILE\n"
+    "  --save-certificate FILE   write the HTTPS certificate (PEM) to FILE\n"
+    "  --jobs-folder DIR         keep host-rendered jobs from the RAW port in DIR, decoded\n"
+    "                            (job-N.prn, job-N.txt and job-N-page-P.png)\n"
+    "  --exit-on-stdin-close     also stop when standard input closes\n"
+    "  --help                    show this text\n"
+    "Prints \"http ADDR PORT\", \"https ADDR PORT\" and \"ready\", one line each, then serves\n"
+    "until SIGINT or SIGTERM. After \"ready\" it prints \"raw ADDR PORT\".\n";
+
+struct ProgramOptions {
+  SimulatorOptions simulator = [] {
+    SimulatorOptions options;
+    options.rawPort = 9100;  // a device's RAW port
+    return options;
+  }();
+  std::filesystem::path stateFile;
+  std::filesystem::path certificateFile;
+  std::filesystem::path jobsFolder;
+  bool exitOnStdinClose = false;
+  bool help = false;
+};
+
+// False with `error` for an unknown option, a missing value or a bad port.
+bool ParseProgramOptions(const std::vector<std::string>& arguments, ProgramOptions& options, std::string& error);
+
+}  // namespace devicesim

@@ -1,0 +1,202 @@
+#include "devicesim/page_image.h"
+
+#include <png.h>
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace devicesim {
+namespace {
+
+// A TIFF in memory for libtiff's client procedures; keeps libtiff's last error message.
+class MemoryTiff {
+ public:
+  explicit MemoryTiff(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  TIFF* Open(const char* mode, const PageLimits& limits) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (options == nullptr) throw PageDecodeError("out of memory");
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(limits.maxPageBytes + (1u << 20)));
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &MemoryTiff::KeepError, this);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, &MemoryTiff::KeepWarning, this);
+    const std::string fullMode = std::string(mode) + "m";
+    TIFF* tiff = TIFFClientOpenExt("job", fullMode.c_str(), this, &Read, &Write, &Seek, &Close, &Size, &Map,
+                                   &Unmap, options);
+    TIFFOpenOptionsFree(options);
+    return tiff;
+  }
+  const std::string& Bytes() const { return bytes_; }
+  // A warning while decoding rows (data that ends early, a bad line) makes the page unreadable.
+  std::string TakeWarning() { return std::exchange(warning_, std::string()); }
+  std::string Error() const { return error_.empty() ? "malformed TIFF data" : error_; }
+
+ private:
+  static MemoryTiff& Of(thandle_t h) { return *static_cast<MemoryTiff*>(h); }
+  static int KeepError(TIFF*, void* user, const char*, const char* format, va_list args) {
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    static_cast<MemoryTiff*>(user)->error_ = text;
+    return 1;
+  }
+  static int KeepWarning(TIFF*, void* user, const char*, const char* format, va_list args) {
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    static_cast<MemoryTiff*>(user)->warning_ = text;
+    return 1;
+  }
+  static tmsize_t Read(thandle_t h, void* buffer, tmsize_t count) {
+    MemoryTiff& m = Of(h);
+    if (count < 0) return -1;
+    const std::size_t available = m.position_ < m.bytes_.size() ? m.bytes_.size() - m.position_ : 0;
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), available);
+    if (n > 0) std::memcpy(buffer, m.bytes_.data() + m.position_, n);
+    m.position_ += n;
+    return static_cast<tmsize_t>(n);
+  }
+  static tmsize_t Write(thandle_t h, void* buffer, tmsize_t count) {
+    MemoryTiff& m = Of(h);
+    if (count < 0) return -1;
+    const std::size_t n = static_cast<std::size_t>(count);
+    if (m.position_ + n > m.bytes_.size()) m.bytes_.resize(m.position_ + n);
+    if (n > 0) std::memcpy(m.bytes_.data() + m.position_, buffer, n);
+    m.position_ += n;
+    return count;
+  }
+  static toff_t Seek(thandle_t h, toff_t offset, int whence) {
+    MemoryTiff& m = Of(h);
+    const std::uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m.position_ : m.bytes_.size();
+    const std::uint64_t target = base + offset;
+    if (target > (std::uint64_t{1} << 32)) return static_cast<toff_t>(-1);
+    m.position_ = static_cast<std::size_t>(target);
+    return target;
+  }
+  static int Close(thandle_t) { return 0; }
+  static toff_t Size(thandle_t h) { return Of(h).bytes_.size(); }
+  static int Map(thandle_t, void**, toff_t*) { return 0; }
+  static void Unmap(thandle_t, void*, toff_t) {}
+
+  std::string bytes_;
+  std::size_t position_ = 0;
+  std::string error_;
+  std::string warning_;
+};
+
+struct TiffCloser {
+  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
+void CheckSize(std::uint64_t width, std::uint64_t height, const PageLimits& limits) {
+  if (width == 0 || height == 0) throw PageDecodeError("page without pixels");
+  if ((width + 7) / 8 * height > limits.maxPageBytes)
+    throw PageDecodeError("page of " + std::to_string(width) + " x " + std::to_string(height) + " is too large");
+}
+
+// Reads the current directory's 1-bit image row by row.
+PageImage ReadPage(TIFF* tiff, MemoryTiff& memory, const PageLimits& limits) {
+  std::uint32_t width = 0, height = 0;
+  std::uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISWHITE;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  if (bits != 1 || samples != 1) throw PageDecodeError("page is not 1 bit per pixel");
+  if (TIFFIsTiled(tiff)) throw PageDecodeError("tiled pages are not accepted");
+  CheckSize(width, height, limits);
+  PageImage page;
+  page.width = width;
+  page.height = height;
+  const std::size_t stride = page.Stride();
+  if (static_cast<std::size_t>(TIFFScanlineSize64(tiff)) != stride) throw PageDecodeError("unexpected row size");
+  page.rows.resize(stride * height);
+  const bool invert = photometric != PHOTOMETRIC_MINISBLACK;  // white-is-zero: turn into 1 = white
+  memory.TakeWarning();
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::uint8_t* row = page.rows.data() + y * stride;
+    if (TIFFReadScanline(tiff, row, y, 0) != 1) throw PageDecodeError("row " + std::to_string(y) + ": " + memory.Error());
+    if (const std::string warning = memory.TakeWarning(); !warning.empty())
+      throw PageDecodeError("row " + std::to_string(y) + ": " + warning);
+    if (invert)
+      for (std::size_t i = 0; i < stride; ++i) row[i] = static_cast<std::uint8_t>(~row[i]);
+  }
+  return page;
+}
+
+}  // namespace
+
+PageImage DecodeMmrPage(std::string_view data, std::uint32_t width, std::uint32_t height, const PageLimits& limits) {
+  CheckSize(width, height, limits);
+  // Wrap the bare data as the single strip of a TIFF, then let libtiff's decoder read it.
+  MemoryTiff wrapper{std::string()};
+  {
+    TiffPtr out(wrapper.Open("w", limits));
+    if (!out) throw PageDecodeError(wrapper.Error());
+    TIFF* tiff = out.get();
+    const bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width) && TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height) &&
+                    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1) &&
+                    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4) &&
+                    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE) &&
+                    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height) &&
+                    TIFFWriteRawStrip(tiff, 0, const_cast<char*>(data.data()), static_cast<tmsize_t>(data.size())) ==
+                        static_cast<tmsize_t>(data.size()) &&
+                    TIFFFlush(tiff);
+    if (!ok) throw PageDecodeError(wrapper.Error());
+  }
+  MemoryTiff memory(wrapper.Bytes());
+  TiffPtr in(memory.Open("r", limits));
+  if (!in) throw PageDecodeError(memory.Error());
+  return ReadPage(in.get(), memory, limits);
+}
+
+std::vector<PageImage> DecodeTiffPages(std::string_view data, const PageLimits& limits) {
+  MemoryTiff memory{std::string(data)};
+  TiffPtr tiff(memory.Open("r", limits));
+  if (!tiff) throw PageDecodeError(memory.Error());
+  std::vector<PageImage> pages;
+  do {
+    if (pages.size() == limits.maxPages) throw PageDecodeError("too many pages");
+    pages.push_back(ReadPage(tiff.get(), memory, limits));
+  } while (TIFFReadDirectory(tiff.get()));
+  return pages;
+}
+
+namespace {
+
+// libpng reports errors by longjmp: nothing with a destructor lives between setjmp and the end.
+bool WriteOneBitPng(const PageImage& page, std::FILE* out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, out);
+  // 1-bit gray: 0 is black and 1 is white, as in the page rows.
+  png_set_IHDR(png, info, page.width, page.height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (std::uint32_t y = 0; y < page.height; ++y) png_write_row(png, page.rows.data() + y * page.Stride());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+void WritePng(const PageImage& page, const std::filesystem::path& file) {
+  if (page.width == 0 || page.height == 0 || page.rows.size() < page.Stride() * page.height)
+    throw std::runtime_error("no picture to write");
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) throw std::runtime_error("cannot create " + file.string());
+  const bool ok = WriteOneBitPng(page, out);
+  if (std::fclose(out) != 0 || !ok) throw std::runtime_error("cannot write " + file.string());
+}
+
+}  // namespace devicesim

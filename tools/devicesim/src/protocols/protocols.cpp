@@ -1,0 +1,10 @@
+#include "devicesim/protocols.h"
+
+namespace devicesim {
+
+void RegisterBuiltInProtocols(RouteTable& routes) {
+  RegisterMachineSettings(routes);
+  RegisterUsers(routes);
+}
+
+}  // namespace devicesim

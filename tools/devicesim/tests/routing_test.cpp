@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+#include "devicesim/command_answers.h"
+#include "devicesim_testing/http_client.h"
+#include "devicesim_testing/simulator_fixture.h"
+
+namespace devicesim {
+namespace {
+
+using testing::HttpCall;
+using testing::MultipartBody;
+using testing::MultipartContentType;
+using testing::Send;
+
+constexpr std::size_t kBodyLimit = 64 * 1024;
+const std::string kSettingsPath = "/cgi-bin/GetMachineSettings.cgi";
+
+class DevicesimRoutingTest : public testing::SimulatorFixture {
+ protected:
+  SimulatorOptions Options() const override {
+    SimulatorOptions options;
+    options.maxBodyBytes = kBodyLimit;
+    return options;
+  }
+
+  void Configure(Simulator& simulator) override {
+    Route echo;
+    echo.path = "/echo.cgi";
+    echo.handler = [](const Request& request, Device&) {
+      std::string seen = request.document ? request.document->name : "-";
+      for (const FormPart& part : request.parts) seen += " " + part.name + "=" + std::to_string(part.content.size());
+      return TextAnswer(200, seen);
+    };
+    simulator.Routes().Add(echo);
+
+    Route raw;
+    raw.path = "/raw.cgi";
+    raw.body = RouteBody::Raw;
+    raw.handler = [](const Request& request, Device&) {
+      return TextAnswer(200, (request.document ? "parsed " : "raw ") + request.body);
+    };
+    simulator.Routes().Add(raw);
+
+    Route failing;
+    failing.method = "GET";
+    failing.path = "/failing.cgi";
+    failing.handler = [](const Request&, Device&) -> Answer { throw std::runtime_error("boom"); };
+    simulator.Routes().Add(failing);
+  }
+
+  HttpCall Post(const std::string& path, std::string body, std::string contentType = "application/xml") {
+    HttpCall call;
+    call.url = HttpUrl(path);
+    call.body = std::move(body);
+    call.contentType = std::move(contentType);
+    return call;
+  }
+};
+
+TEST_F(DevicesimRoutingTest, HandlerGetsTheDocumentAndEveryPartOfAForm) {
+  const std::string form = MultipartBody({{"version", "1", ""},
+                                          {"datafile", "<REQUEST><COMMAND>X</COMMAND></REQUEST>", "application/xml"},
+                                          {"binfile", std::string(1000, '\0'), "application/octet-stream"}});
+  const auto reply = Send(Post("/echo.cgi", form, MultipartContentType()));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "REQUEST version=1 datafile=39 binfile=1000\n");
+}
+
+TEST_F(DevicesimRoutingTest, RawRouteGetsTheBodyUnparsed) {
+  const auto reply = Send(Post("/raw.cgi", "a=1&b=<", "application/x-www-form-urlencoded"));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "raw a=1&b=<\n");
+}
+
+TEST_F(DevicesimRoutingTest, BadRequestsGetWhatTheDeviceAnswers) {
+  const std::string xmlPrologue = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+  const struct {
+    const char* name;
+    HttpCall call;
+    long status;
+    std::string body;  // exact when not empty
+  } cases[] = {
+      {"unknown path", Post("/cgi-bin/Nothing.cgi", "<REQUEST/>"), 404, ""},
+      {"method the path does not take", [&] {
+         HttpCall call = Post(kSettingsPath, "");
+         call.method = "GET";
+         return call;
+       }(), 405, ""},
+      {"malformed XML", Post(kSettingsPath, "<REQUEST><COMMAND>GETMACHINESETTINGS</COMMAND>"), 400, ""},
+      {"no document", Post(kSettingsPath, ""), 400, ""},
+      {"no COMMAND", Post(kSettingsPath, "<REQUEST><PARAM/></REQUEST>"), 400, ""},
+      {"other root", Post(kSettingsPath, "<RESPONSE><COMMAND>GETMACHINESETTINGS</COMMAND></RESPONSE>"), 400, ""},
+      {"form without datafile", Post(kSettingsPath, MultipartBody({{"version", "1", ""}}), MultipartContentType()), 400,
+       ""},
+      {"unknown REQUEST command", Post(kSettingsPath, "<REQUEST><COMMAND>FORMAT_DISK</COMMAND></REQUEST>"), 200,
+       xmlPrologue + "<RESPONSE><RESULT>FAIL_UNKNOWN_COMMAND</RESULT></RESPONSE>\r\n"},
+      {"unknown JOB command", Post(kSettingsPath, "<JOB><COMMAND>SHRED</COMMAND><TYPE>X</TYPE></JOB>"), 200,
+       xmlPrologue + "<RESPONSE><CODE>800</CODE></RESPONSE>\r\n"},
+      {"handler throws", [&] {
+         HttpCall call = Post("/failing.cgi", "");
+         call.method = "GET";
+         return call;
+       }(), 500, ""},
+      {"very long path", Post("/" + std::string(8000, 'a'), ""), 404, ""},
+  };
+  for (const auto& c : cases) {
+    const auto reply = Send(c.call);
+    EXPECT_EQ(reply.code, CURLE_OK) << c.name;
+    EXPECT_EQ(reply.status, c.status) << c.name;
+    if (!c.body.empty()) {
+      EXPECT_EQ(reply.body, c.body) << c.name;
+    }
+  }
+  EXPECT_EQ(Send(Post("/echo.cgi", "<A/>")).status, 200) << "still serving";
+  const auto notAllowed = Send([&] {
+    HttpCall call = Post(kSettingsPath, "");
+    call.method = "GET";
+    return call;
+  }());
+  EXPECT_EQ(notAllowed.Header("Allow"), "POST");
+}
+
+TEST_F(DevicesimRoutingTest, RefusesBodiesOverTheLimit) {
+  const std::string big(kBodyLimit + 1, 'x');
+  EXPECT_EQ(Send(Post("/raw.cgi", big)).status, 413);
+  HttpCall chunked = Post("/raw.cgi", big);
+  chunked.headers.push_back("Transfer-Encoding: chunked");
+  EXPECT_EQ(Send(chunked).status, 413);
+  EXPECT_EQ(Send(Post("/raw.cgi", std::string(kBodyLimit, 'x'))).status, 200);
+}
+
+TEST_F(DevicesimRoutingTest, LogsWhatTheDeviceReceived) {
+  const auto before = std::chrono::system_clock::now();
+  HttpCall call = Post("/raw.cgi?version=2", "first");
+  call.headers.push_back("X-Client: test");
+  Send(call);
+  Send(Post("/cgi-bin/Nothing.cgi", "second"));
+  const auto after = std::chrono::system_clock::now();
+
+  const auto entries = Log().Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].scheme, "http");
+  EXPECT_EQ(entries[0].method, "POST");
+  EXPECT_EQ(entries[0].path, "/raw.cgi");
+  EXPECT_EQ(entries[0].target, "/raw.cgi?version=2");
+  EXPECT_EQ(entries[0].Header("x-client"), "test");
+  EXPECT_EQ(entries[0].Header("Content-Type"), "application/xml");
+  EXPECT_EQ(entries[0].body, "first");
+  EXPECT_GE(entries[0].time, before);
+  EXPECT_LE(entries[1].time, after);
+  EXPECT_EQ(entries[1].path, "/cgi-bin/Nothing.cgi");
+  EXPECT_EQ(Log().ForPath("/raw.cgi").size(), 1u);
+}
+
+TEST(DevicesimRouteTableTest, CommandsOfOnePathShareTheirCredentialRule) {
+  RouteTable routes;
+  const CommandHandler handler = [](const Request&, const CommandDocument&, Device&) {
+    return XmlAnswer(ResultResponse(kResultSuccess));
+  };
+  routes.AddCommand("/x.cgi", "A", handler, true);
+  routes.AddCommand("/x.cgi", "B", handler, true);
+  EXPECT_THROW(routes.AddCommand("/x.cgi", "C", handler, false), std::logic_error);
+  EXPECT_EQ(routes.MethodsOf("/x.cgi"), std::vector<std::string>{"POST"});
+}
+
+}  // namespace
+}  // namespace devicesim
