@@ -68,6 +68,7 @@ std::error_code ReadWholeFile(const fs::path& path, std::string& bytes, std::siz
     return std::make_error_code(std::errc::file_too_large);
   }
   std::string content;
+  content.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
