@@ -1,0 +1,127 @@
+#include "ugate_trace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace ugate {
+namespace {
+
+constexpr off_t kMaxLogBytes = 0xA00000;
+// The source named in failed-step records: the file of the export bodies.
+constexpr const char* kSourceName = "UserAuthenticateDLL";
+
+struct TraceState {
+  bool on = false;
+  std::filesystem::path path;
+};
+
+TraceState& State() {
+  static TraceState state;
+  return state;
+}
+
+// Keeps the thread's last error across a record.
+class LastErrorKeeper {
+ public:
+  LastErrorKeeper() : m_dwError(platform::GetLastError()) {}
+  ~LastErrorKeeper() { platform::SetLastError(m_dwError); }
+
+ private:
+  DWORD m_dwError;
+};
+
+void WriteRaw(const std::string& bytes) {
+  const TraceState& state = State();
+  if (!state.on || bytes.empty()) return;
+  const int fd = ::open(state.path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return;  // dropped without a report
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written <= 0) break;
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  ::close(fd);
+}
+
+void WriteUtf8(std::string_view text) { WriteRaw(platform::WideToAnsi(platform::Utf8ToWide(text))); }
+
+std::string FormatV(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (length <= 0) return {};
+  std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+  std::vsnprintf(buffer.data(), buffer.size(), format, args);
+  return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+std::string U8(std::u16string_view text) { return platform::WideToUtf8(text); }
+
+void TraceOpen(const std::filesystem::path& logPath) {
+  LastErrorKeeper keep;
+  TraceState& state = State();
+  state.path = logPath;
+  state.on = ::access(logPath.c_str(), W_OK) == 0;
+  if (!state.on) return;
+  struct stat info {};
+  if (::stat(logPath.c_str(), &info) == 0 && info.st_size > kMaxLogBytes) {
+    if (::truncate(logPath.c_str(), 0) != 0) {
+      state.on = false;
+      return;
+    }
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char stamp[32] = {};
+  std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
+  TraceFormat("%s %s %s\r\n", "====================", stamp, "====================");
+}
+
+void TraceClose() {
+  State().on = false;
+  State().path.clear();
+}
+
+bool TraceOn() { return State().on; }
+
+void TraceText(std::u16string_view text) {
+  if (!State().on) return;
+  LastErrorKeeper keep;
+  WriteRaw(platform::WideToAnsi(text));
+}
+
+void TraceFormat(const char* format, ...) {
+  if (!State().on) return;
+  LastErrorKeeper keep;
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatV(format, args);
+  va_end(args);
+  WriteUtf8(text);
+}
+
+void TraceSourceError(std::string_view message, int line) {
+  if (!State().on) return;
+  TraceFormat("%.*s\r\n%s(%d)\r\n", static_cast<int>(message.size()), message.data(), kSourceName, line);
+}
+
+void TraceLastError(DWORD code) { TraceFormat("GetLastError() = [x%x]\r\n", code); }
+
+}  // namespace ugate

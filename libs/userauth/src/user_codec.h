@@ -1,0 +1,35 @@
+#pragma once
+
+// CUserAuthenCodec: the codec library bound for one operation, for the stored password of a queue
+// (scrambled with the user name as key text).
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace ugate {
+
+class CUserAuthenCodec {
+ public:
+  // Loads "tavcodec.dll" from the library's folder, else by plain name.
+  CUserAuthenCodec();
+  ~CUserAuthenCodec();
+  CUserAuthenCodec(const CUserAuthenCodec&) = delete;
+  CUserAuthenCodec& operator=(const CUserAuthenCodec&) = delete;
+
+  bool Usable() const { return m_hCodec != nullptr; }
+  // Whether the codec can scramble `password` (at most 32 ASCII characters).
+  bool IsValidPassword(std::u16string_view password) const;
+  // The scrambled text, or nothing when the codec refuses.
+  std::optional<std::u16string> EncryptPassword(std::u16string_view password, std::u16string_view key) const;
+  std::optional<std::u16string> DecryptPassword(std::u16string_view scrambled, std::u16string_view key) const;
+
+ private:
+  using Crypt = int (*)(const WCHAR*, DWORD, const WCHAR*, DWORD, WCHAR**, DWORD*);
+  std::optional<std::u16string> Run(const char* function, std::u16string_view input, std::u16string_view key) const;
+
+  HMODULE m_hCodec = nullptr;
+};
+
+}  // namespace ugate

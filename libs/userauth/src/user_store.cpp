@@ -1,0 +1,283 @@
+#include "user_store.h"
+
+#include <cstring>
+#include <vector>
+
+#include "device_client.h"
+#include "platform/error.h"
+#include "platform/text.h"
+#include "printer_queue.h"
+#include "queue_address.h"
+#include "ugate_trace.h"
+#include "user_codec.h"
+#include "user_fields.h"
+
+namespace ugate {
+namespace {
+
+template <std::size_t N>
+LONG SetField(CRegKey& key, LPCWSTR name, const WCHAR (&field)[N]) {
+  // The whole field, NUL padding included.
+  return key.SetText(name, field, static_cast<DWORD>(N * sizeof(WCHAR)));
+}
+
+LONG StoreNames(CRegKey& key, const AuthenticationUserInfoW& user) {
+  LONG status = SetField(key, kValueUserName, user.UserName);
+  if (status == ERROR_SUCCESS) status = SetField(key, kValueDisplayName, user.DisplayName);
+  if (status == ERROR_SUCCESS) status = SetField(key, kValueUserGroup, user.UserGroup);
+  return status;
+}
+
+// The password scrambled with the user name as key; AUTHERR_PARAMETER when the codec is missing
+// or refuses the password.
+DWORD StorePassword(CRegKey& key, const AuthenticationUserInfoW& user, std::u16string_view password) {
+  CUserAuthenCodec codec;
+  if (!codec.Usable()) return AUTHERR_PARAMETER;
+  const std::optional<std::u16string> scrambled = codec.EncryptPassword(password, FieldText(user.UserName));
+  if (!scrambled) return AUTHERR_PARAMETER;
+  return static_cast<DWORD>(
+      key.SetText(kValuePassword, scrambled->c_str(), static_cast<DWORD>((scrambled->size() + 1) * sizeof(WCHAR))));
+}
+
+}  // namespace
+
+Connection ApplyPortRule(WORD port, BOOL ssl, const std::u16string& keyPath) {
+  if (port != 0) return {port, ssl};
+  CRegKey key;
+  DWORD recent = 0;
+  if (key.OpenForRead(keyPath) == ERROR_SUCCESS && key.GetDword(kValueRecentTransfer, recent) == ERROR_SUCCESS)
+    return {static_cast<WORD>(recent >> 16), static_cast<BOOL>(recent & 0xFFFF)};
+  return {ssl == 1 ? kDefaultHttpsPort : kDefaultHttpPort, ssl};
+}
+
+DWORD RecentTransferValue(const Connection& connection) {
+  return (DWORD{connection.port} << 16) + (static_cast<DWORD>(connection.ssl) & 0xFFFF);
+}
+
+LONG WriteRecentTransfer(const std::u16string& keyPath, const Connection& connection) {
+  CRegKey key;
+  const LONG status = key.Create(keyPath);
+  if (status != ERROR_SUCCESS) return status;
+  return key.SetDword(kValueRecentTransfer, RecentTransferValue(connection));
+}
+
+DWORD StoreLoggedInUser(const std::u16string& keyPath, const AuthenticationUserInfoW& user,
+                        std::u16string_view password, DWORD optionFlags) {
+  CRegKey key;
+  LONG status = key.Create(keyPath);
+  if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
+  DWORD failure = static_cast<DWORD>(StoreNames(key, user));
+  if (failure == ERROR_SUCCESS) failure = StorePassword(key, user, password);
+  // The flags belong to this login whatever became of the other values.
+  status = key.SetDword(kValueOptionFlags, optionFlags);
+  if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(status);
+  return failure;
+}
+
+BOOL GetAuthenticationUserInfo(LPCWSTR printerName, AuthenticationUserInfoW& userInfo) {
+  try {
+    platform::SetLastError(ERROR_SUCCESS);
+    TraceFormat("  GetAuthenticationUserInfo pszPrinterName %s\r\n", U8(printerName).c_str());
+    CPrinterHandle printer;
+    std::u16string keyPath;
+    if (!OpenQueue("GetAuthenticationUserInfo", printerName, printer, keyPath)) return FALSE;
+    CRegKey key;
+    if (key.OpenForRead(keyPath) != ERROR_SUCCESS) {
+      TraceSourceError("GetAuthenticationUserInfo RegOpenKeyEx() Error", __LINE__);
+      platform::SetLastError(AUTHERR_PARAMETER);
+      return FALSE;
+    }
+    AuthenticationUserInfoW read{};
+    LONG status = key.GetText(kValueUserName, read.UserName, kUserNameChars);
+    if (status == ERROR_SUCCESS) status = key.GetText(kValueDisplayName, read.DisplayName, kDisplayNameChars);
+    if (status == ERROR_SUCCESS) status = key.GetText(kValueUserGroup, read.UserGroup, kUserGroupChars);
+    if (status != ERROR_SUCCESS) {
+      TraceSourceError("GetAuthenticationUserInfo RegQueryValueEx() Error", __LINE__);
+      platform::SetLastError(AUTHERR_PARAMETER);
+      return FALSE;
+    }
+    userInfo = read;
+    return TRUE;
+  } catch (...) {
+    TraceFormat("GetAuthenticationUserInfo Exception\r\n");
+    return FALSE;
+  }
+}
+
+BOOL SetAuthenticationUserInfo(LPCWSTR printerName, WORD port, BOOL ssl, const AuthenticationUserInfoW& userInfo,
+                               LPCWSTR password) {
+  try {
+    platform::SetLastError(ERROR_SUCCESS);
+    CPrinterHandle printer;
+    std::u16string keyPath;
+    if (!OpenQueue("SetAuthenticationUserInfo", printerName, printer, keyPath)) return FALSE;
+    // A password the codec cannot scramble can neither reach the device nor be stored.
+    {
+      CUserAuthenCodec codec;
+      if (!codec.IsValidPassword(password)) {
+        TraceSourceError("SetAuthenticationUserInfo password cannot be stored", __LINE__);
+        platform::SetLastError(AUTHERR_PARAMETER);
+        return FALSE;
+      }
+    }
+    std::u16string address;
+    if (!GetIPAddress(printer.Get(), address, nullptr)) {
+      const DWORD error = platform::GetLastError();
+      TraceFormat("SetAuthenticationUserInfo GetIPAddress() Error\r\n");
+      TraceLastError(error);
+      platform::SetLastError(error);
+      return FALSE;
+    }
+    const Connection connection = ApplyPortRule(port, ssl, keyPath);
+    CUserAuthenHttpXml client(address);
+    if (client.Failed()) {
+      TraceFormat("SetAuthenticationUserInfo CUserAuthenHttpXml() Error\r\n");
+      platform::SetLastError(AUTHERR_PARAMETER);
+      return FALSE;
+    }
+    if (!client.XMLCMD_Authenticate(connection.port, connection.ssl, FieldText(userInfo.UserName), password))
+      return FALSE;
+    CRegKey key;
+    if (key.Create(keyPath) != ERROR_SUCCESS) {
+      TraceSourceError("SetAuthenticationUserInfo RegCreateKeyEx() Error", __LINE__);
+      platform::SetLastError(AUTHERR_PARAMETER);
+      return FALSE;
+    }
+    DWORD failure = static_cast<DWORD>(key.SetDword(kValueRecentTransfer, RecentTransferValue(connection)));
+    if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(StoreNames(key, userInfo));
+    if (failure == ERROR_SUCCESS) failure = StorePassword(key, userInfo, password);
+    if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(key.SetDword(kValueOptionFlags, 0));
+    if (failure != ERROR_SUCCESS) {
+      TraceSourceError("SetAuthenticationUserInfo RegCreateKeyEx() Error", __LINE__);
+      platform::SetLastError(AUTHERR_PARAMETER);
+      return FALSE;
+    }
+    return TRUE;
+  } catch (...) {
+    TraceFormat("SetAuthenticationUserInfo Exception\r\n");
+    return FALSE;
+  }
+}
+
+BOOL GetUserPassword(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD bufferBytes, DWORD* neededBytes) {
+  try {
+    platform::SetLastError(ERROR_SUCCESS);
+    CPrinterHandle printer;
+    std::u16string keyPath;
+    if (!OpenQueue("GetUserPassword", printerName, printer, keyPath)) return FALSE;
+    CRegKey key;
+    LONG status = key.OpenForRead(keyPath);
+    if (status != ERROR_SUCCESS) {
+      TraceFormat("GetUserPassword RegOpenKeyEx() Error\r\n");
+      TraceLastError(static_cast<DWORD>(status));
+      platform::SetLastError(static_cast<DWORD>(status));
+      return FALSE;
+    }
+    DWORD size = 0;
+    DWORD type = 0;
+    status = platform::RegQueryValueExW(key.Get(), kValuePassword, nullptr, &type, nullptr, &size);
+    std::vector<WCHAR> stored(size / sizeof(WCHAR) + 1, u'\0');
+    if (status == ERROR_SUCCESS)
+      status = platform::RegQueryValueExW(key.Get(), kValuePassword, nullptr, &type,
+                                          reinterpret_cast<BYTE*>(stored.data()), &size);
+    if (status != ERROR_SUCCESS) {
+      TraceFormat("GetUserPassword RegQueryValueEx() Error\r\n");
+      TraceLastError(static_cast<DWORD>(status));
+      platform::SetLastError(static_cast<DWORD>(status));
+      return FALSE;
+    }
+    const std::u16string scrambled(stored.data());
+    if (scrambled.empty()) return FALSE;
+    CUserAuthenCodec codec;
+    if (!codec.Usable()) {
+      platform::SetLastError(AUTHERR_PARAMETER);
+      return FALSE;
+    }
+    const std::optional<std::u16string> password = codec.DecryptPassword(scrambled, userName);
+    if (!password) {
+      TraceSourceError("GetUserPassword DecryptPassword() Error", __LINE__);
+      platform::SetLastError(AUTHERR_PARAMETER);
+      return FALSE;
+    }
+    const DWORD needed = static_cast<DWORD>(password->size() * sizeof(WCHAR));
+    *neededBytes = needed;
+    if (buffer && needed != 0 && needed <= bufferBytes) std::memcpy(buffer, password->data(), needed);
+    return TRUE;
+  } catch (...) {
+    TraceFormat("GetUserPassword Exception\r\n");
+    return FALSE;
+  }
+}
+
+void DeleteAuthenticationUserInfo(LPCWSTR printerName) {
+  try {
+    platform::SetLastError(ERROR_SUCCESS);
+    CPrinterHandle printer;
+    std::u16string keyPath;
+    if (!OpenQueue("DeleteAuthenticationUserInfo", printerName, printer, keyPath)) return;
+    CRegKey key;
+    if (key.OpenForWrite(keyPath) != ERROR_SUCCESS) {
+      TraceSourceError("DeleteAuthenticationUserInfo RegOpenKeyEx() Error", __LINE__);
+      platform::SetLastError(AUTHERR_PARAMETER);
+      return;
+    }
+    struct Value {
+      LPCWSTR name;
+      const char* label;
+    };
+    const Value values[] = {{kValueUserName, "USERNAME"},       {kValueDisplayName, "DISPLAYNAME"},
+                            {kValueUserGroup, "USERGROUP"},     {kValuePassword, "PASSWORD"},
+                            {kValueRecentTransfer, "Recent Transfer"}, {kValueOptionFlags, "OptionFlag"}};
+    LONG status = ERROR_SUCCESS;
+    for (const Value& value : values) {
+      status = platform::RegDeleteValueW(key.Get(), value.name);
+      if (status != ERROR_SUCCESS) {
+        TraceSourceError("DeleteAuthenticationUserInfo RegDeleteKey() Error", __LINE__);
+        TraceFormat("RegKey = [%s] ErrorCode = [%d]\r\n", value.label, static_cast<int>(status));
+      }
+    }
+    if (status != ERROR_SUCCESS) platform::SetLastError(static_cast<DWORD>(status));
+  } catch (...) {
+    TraceFormat("DeleteAuthenticationUserInfo Exception\r\n");
+  }
+}
+
+BOOL GetAuthenticationUserOptionFlags(LPCWSTR printerName, DWORD* flags) {
+  try {
+    platform::SetLastError(ERROR_SUCCESS);
+    CPrinterHandle printer;
+    if (!printer.Open(printerName)) {
+      TraceFormat("GetAuthenticationUserRegKey OpenPrinter() Error\r\n");
+      platform::SetLastError(AUTHERR_PARAMETER);
+      return FALSE;
+    }
+    std::u16string guid;
+    const DWORD guidStatus = ReadPrinterGuid(printer.Get(), guid);
+    if (guidStatus != ERROR_SUCCESS) {
+      TraceFormat("GetAuthenticationUserRegKey GetPrinterData() Error\r\n");
+      TraceLastError(guidStatus);
+      platform::SetLastError(AUTHERR_PARAMETER);
+      return FALSE;
+    }
+    CRegKey key;
+    DWORD value = 0;
+    if (key.OpenForRead(QueueKeyPath(guid)) != ERROR_SUCCESS) {
+      TraceFormat("GetAuthenticationUserOptionFlags RegOpenKeyEx() Error\r\n");
+      platform::SetLastError(AUTHERR_PARAMETER);
+      return FALSE;
+    }
+    if (key.GetDword(kValueOptionFlags, value) != ERROR_SUCCESS) {
+      TraceFormat("GetAuthenticationUserOptionFlags RegQueryValueEx() Error\r\n");
+      platform::SetLastError(AUTHERR_PARAMETER);
+      return FALSE;
+    }
+    *flags = value;
+    platform::SetLastError(ERROR_SUCCESS);
+    return TRUE;
+  } catch (...) {
+    TraceFormat("GetAuthenticationUserOptionFlags Exception\r\n");
+    return FALSE;
+  }
+}
+
+}  // namespace ugate

@@ -1,0 +1,131 @@
+#include "codec_binding.h"
+
+#include <limits>
+
+#include "platform/error.h"
+#include "platform/module.h"
+#include "xwire_error.h"
+
+namespace xwire {
+namespace {
+
+constexpr char kModule[] = "HttpXmlApp";
+constexpr char kCodecLibrary[] = "tavcodec.dll";
+
+DWORD Length(std::string_view text) {
+  if (text.size() > std::numeric_limits<DWORD>::max()) throw Failure(kErrorOutOfMemory, "text too long");
+  return static_cast<DWORD>(text.size());
+}
+
+}  // namespace
+
+bool CodecBinding::Bind(const std::filesystem::path& folder, TraceLog& log) {
+  Unbind();
+  // The library's own folder first, then the system's search order.
+  HMODULE module = platform::LoadLibraryFrom(folder, kCodecLibrary);
+  if (!module) {
+    const DWORD code = platform::GetLastError();
+    log.SystemError(kModule, __LINE__, code ? code : ERROR_MOD_NOT_FOUND, kCodecLibrary);
+    platform::SetLastError(code ? code : ERROR_MOD_NOT_FOUND);
+    return false;
+  }
+  struct Slot {
+    const char* name;
+    void** target;
+  };
+  const Slot slots[] = {
+      {"QelXMLDecode", reinterpret_cast<void**>(&xmlDecode_)},
+      {"QelXMLEncode", reinterpret_cast<void**>(&xmlEncode_)},
+      {"QelURLEncode", reinterpret_cast<void**>(&urlEncode_)},
+      {"QelBase64Encode", reinterpret_cast<void**>(&base64Encode_)},
+      {"QelPasswordEncryptWithDateA", reinterpret_cast<void**>(&passwordEncryptWithDate_)},
+      {"QelUTF8ToMBCS", reinterpret_cast<void**>(&utf8ToMbcs_)},
+      {"QelMBCSToUTF8", reinterpret_cast<void**>(&mbcsToUtf8_)},
+      {"QelCodecFree", reinterpret_cast<void**>(&codecFree_)},
+  };
+  for (const Slot& slot : slots) {
+    *slot.target = platform::GetProcAddress(module, slot.name);
+    if (!*slot.target) {
+      log.SystemError(kModule, __LINE__, ERROR_PROC_NOT_FOUND, slot.name);
+      platform::FreeLibrary(module);
+      for (const Slot& bound : slots) *bound.target = nullptr;
+      platform::SetLastError(ERROR_PROC_NOT_FOUND);
+      return false;
+    }
+  }
+  module_ = module;
+  return true;
+}
+
+void CodecBinding::Unbind() {
+  if (module_) platform::FreeLibrary(module_);
+  module_ = nullptr;
+}
+
+std::string CodecBinding::TakeOutput(int result, char* output, DWORD length, const char* function) const {
+  // The codec hands over a block only on success; an empty input gives none.
+  std::string text;
+  if (result == 0 && output) {
+    try {
+      text.assign(output, length);
+    } catch (...) {
+      codecFree_(output);
+      throw;
+    }
+  }
+  if (output) codecFree_(output);
+  if (result != 0) throw CodecFailure(function);
+  return text;
+}
+
+std::string CodecBinding::MBCSToUTF8(std::string_view text) const {
+  char* output = nullptr;
+  DWORD length = 0;
+  const int result = mbcsToUtf8_(text.data(), Length(text), &output, &length);
+  return TakeOutput(result, output, length, "QelMBCSToUTF8");
+}
+
+std::string CodecBinding::UTF8ToMBCS(std::string_view text) const {
+  char* output = nullptr;
+  DWORD length = 0;
+  const int result = utf8ToMbcs_(text.data(), Length(text), &output, &length);
+  return TakeOutput(result, output, length, "QelUTF8ToMBCS");
+}
+
+std::string CodecBinding::XMLEncode(std::string_view text) const {
+  char* output = nullptr;
+  DWORD length = 0;
+  const int result = xmlEncode_(text.data(), Length(text), &output, &length);
+  return TakeOutput(result, output, length, "QelXMLEncode");
+}
+
+std::string CodecBinding::XMLDecode(std::string_view text) const {
+  char* output = nullptr;
+  DWORD length = 0;
+  const int result = xmlDecode_(text.data(), Length(text), &output, &length);
+  return TakeOutput(result, output, length, "QelXMLDecode");
+}
+
+std::string CodecBinding::URLEncode(std::string_view text) const {
+  char* output = nullptr;
+  DWORD length = 0;
+  const int result = urlEncode_(text.data(), Length(text), &output, &length);
+  return TakeOutput(result, output, length, "QelURLEncode");
+}
+
+std::string CodecBinding::Base64Encode(std::string_view bytes) const {
+  char* output = nullptr;
+  DWORD length = 0;
+  const int result = base64Encode_(bytes.data(), Length(bytes), &output, &length);
+  return TakeOutput(result, output, length, "QelBase64Encode");
+}
+
+std::string CodecBinding::PasswordEncryptWithDate(std::string_view password, std::string_view dateKey) const {
+  char* output = nullptr;
+  DWORD length = 0;
+  const int result = passwordEncryptWithDate_(password.data(), Length(password), dateKey.data(),
+                                              Length(dateKey), &output, &length);
+  return TakeOutput(result, output, length, "QelPasswordEncryptWithDate");
+}
+
+}  // namespace xwire

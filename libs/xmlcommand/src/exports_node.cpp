@@ -1,0 +1,71 @@
+// The node entry points of the table (ordinals 23 to 33).
+#include <string_view>
+
+#include "exports_guard.h"
+#include "number_text.h"
+#include "tavxwire/tavxwire.h"
+
+HXMLNODE HttpXmlNodeGetParent(HXMLNODE node) {
+  return Guarded<CXmlNode>(node, HXMLNODE{}, [](CXmlNode& n) { return HandleOf(n.m_pParent); });
+}
+
+HXMLNODE HttpXmlNodeGetChild(HXMLNODE node, int index) {
+  return Guarded<CXmlNode>(node, HXMLNODE{}, [&](CXmlNode& n) {
+    return index < 0 ? HXMLNODE{} : HandleOf(n.Child(static_cast<std::size_t>(index)));
+  });
+}
+
+// One function for ordinals 25 and 51: the count kept by a node (its children) or a connection
+// (the announced content length).
+int HttpXmlNodeGetChildCount(HXMLNODE node) {
+  return Guarded<CQelObject>(node, 0, [](CQelObject& object) { return object.GetCountField(); });
+}
+extern "C" __attribute__((alias("HttpXmlNodeGetChildCount"), visibility("default"))) int HttpXmlNetGetContentLength(
+    HXMLNET connection);
+
+int HttpXmlNodeGetTag(HXMLNODE node) {
+  return Guarded<CXmlNode>(node, -1, [](CXmlNode& n) { return n.m_nTag; });
+}
+
+void HttpXmlNodeSetText(HXMLNODE node, const char* text) {
+  GuardedVoid<CXmlNode>(node, [&](CXmlNode& n) { n.m_strText = text ? text : ""; });
+}
+
+const char* HttpXmlNodeGetText(HXMLNODE node) {
+  return Guarded<CXmlNode>(node, static_cast<const char*>(nullptr), [](CXmlNode& n) { return n.m_strText.c_str(); });
+}
+
+BOOL HttpXmlNodeGetInt(HXMLNODE node, int* value) {
+  return Guarded<CXmlNode>(node, FALSE, [&](CXmlNode& n) {
+    int parsed = 0;
+    if (!value || !xwire::ParseDecimalText(n.m_strText, parsed)) return FALSE;
+    *value = parsed;
+    return TRUE;
+  });
+}
+
+BOOL HttpXmlNodeGetHex(HXMLNODE node, unsigned* value) {
+  return Guarded<CXmlNode>(node, FALSE, [&](CXmlNode& n) {
+    unsigned parsed = 0;
+    if (!value || !xwire::ParseHexText(n.m_strText, parsed)) return FALSE;
+    *value = parsed;
+    return TRUE;
+  });
+}
+
+void HttpXmlNodeSetAttr(HXMLNODE node, const char* text) {
+  GuardedVoid<CXmlNode>(node, [&](CXmlNode& n) { n.m_strAttr = text ? text : ""; });
+}
+
+int HttpXmlNodeGetFlags(HXMLNODE node) {
+  return Guarded<CXmlNode>(node, 0, [](CXmlNode& n) { return n.m_nFlags; });
+}
+
+void HttpXmlNodeSetEncrypt(HXMLNODE node, int on) {
+  GuardedVoid<CXmlNode>(node, [&](CXmlNode& n) {
+    if (on)
+      n.m_nFlags |= kNodeEncrypt;
+    else
+      n.m_nFlags &= ~kNodeEncrypt;
+  });
+}

@@ -1,0 +1,467 @@
+#include "qel_net.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+#include "body_file.h"
+#include "platform/error.h"
+#include "certificate_setting.h"
+#include "content_types.h"
+#include "http_date.h"
+#include "http_xml_app.h"
+#include "number_text.h"
+#include "qel_cmd.h"
+#include "trace_log.h"
+#include "wininet_errors.h"
+#include "xml_reply_reader.h"
+#include "xwire_error.h"
+
+namespace {
+
+constexpr char kModule[] = "QelNet";
+constexpr std::size_t kMaxPiece = 524288;
+constexpr std::size_t kDefaultPiece = 65536;
+constexpr std::uint32_t kLoggedBodyLimit = 65535;
+constexpr std::size_t kLoggedHeaderLimit = 1024;
+constexpr int kStatusOk = 200;
+
+xwire::TraceLog& Log() { return TheApp().Log(); }
+
+std::size_t PieceSize(std::uint64_t length) {
+  if (length == 0) return kDefaultPiece;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(length, kMaxPiece));
+}
+
+// An open output file with other writers locked out.
+class OutputFile {
+ public:
+  OutputFile(const char* path, bool append)
+      : fd_(::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0), 0644)) {
+    if (fd_ < 0) {
+      error_ = xwire::WindowsErrorOfErrno(errno, true);
+    } else if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || (!append && ::ftruncate(fd_, 0) != 0)) {
+      error_ = xwire::WindowsErrorOfErrno(errno, true);
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  int Error() const { return error_; }
+  int Write(const char* data, std::size_t size) {
+    while (size != 0) {
+      const ssize_t written = ::write(fd_, data, size);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return xwire::WindowsErrorOfErrno(errno, true);
+      }
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+  }
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
+
+}  // namespace
+
+CQelNet::CQelNet(const char* host, platform::Clock& clock)
+    : m_strHost(host ? host : ""), m_state(std::make_shared<xwire::ConnectionState>(clock)) {
+  ApplyDefaults();
+  Log().Examine();
+}
+
+CQelNet::~CQelNet() {
+  CloseSession();
+  m_watchdog.reset();
+}
+
+void CQelNet::ApplyDefaults() {
+  m_nStatus = 0;
+  m_nContentType = 0;
+  m_nContentLength = 0;
+  ClearError();
+  m_strUserAgent = kDefaultUserAgent;
+  m_strUser.clear();
+  m_strPassword.clear();
+  m_nSecure = 0;
+  m_nRequestFlags = kHttpRequestFlags;
+  m_nAccessType = 0;
+  m_state->connectTimeout = 10000;
+  m_state->connectRetries = 0;
+  m_state->sendTimeout = 60000;
+  m_state->receiveTimeout = 60000;
+  m_dialog = {};
+}
+
+void CQelNet::Reset() {
+  CloseSession();
+  ApplyDefaults();
+}
+
+void CQelNet::SetUserAgent(const char* agent) { m_strUserAgent = agent && *agent ? agent : kDefaultUserAgent; }
+
+void CQelNet::SetCredentials(const char* user, const char* password) {
+  m_strUser = user ? user : "";
+  m_strPassword = password ? password : "";
+}
+
+void CQelNet::SetTimeouts(unsigned connectMs, unsigned retries, unsigned sendMs, unsigned receiveMs) {
+  m_state->connectTimeout = connectMs ? connectMs : 10000;
+  m_state->connectRetries = retries;
+  m_state->sendTimeout = sendMs ? sendMs : 60000;
+  m_state->receiveTimeout = receiveMs ? receiveMs : 60000;
+}
+
+void CQelNet::SetAccessType(int type) {
+  if (type == 0 || type == 1) m_nAccessType = type;
+}
+
+void CQelNet::SetProgressDialog(unsigned delayMs, const char* caption, const char* message, const char* cancelText) {
+  m_dialog.delayMs = delayMs;
+  m_dialog.caption = caption ? caption : "";
+  m_dialog.message = message ? message : "";
+  m_dialog.cancelText = cancelText ? cancelText : "";
+}
+
+bool CQelNet::OpenSession(int port) {
+  Log().RestartClock();
+  Log().Banner("");
+  Log().StampedLine(xwire::Format("OpenSession (Server=%s port=%d)", m_strHost.c_str(), port & 0xFFFF));
+  if (Session()) CloseSession();  // one session at a time
+  ClearError();
+  m_nPort = port & 0xFFFF;
+  std::unique_ptr<xwire::CInternetSessionEx> session = std::move(m_spare);
+  if (session)
+    session->Renew();
+  else
+    session = std::make_unique<xwire::CInternetSessionEx>(m_state->clock);
+  if (!session->IsValid()) {
+    SetError(xwire::kInternetInternalError);
+    Log().Error(kModule, __LINE__, "OpenSession", GetError(), "the HTTP stack could not be set up");
+    return false;
+  }
+  std::lock_guard lock(m_state->lock);
+  m_state->session = std::move(session);
+  return true;
+}
+
+void CQelNet::CloseSession() {
+  {
+    std::lock_guard lock(m_state->lock);
+    if (m_state->session) {
+      m_state->session->Close();
+      m_spare = std::move(m_state->session);
+      Log().StampedLine(xwire::Format("CloseSession (error=%d)", GetError()));
+    }
+  }
+  if (m_watchdog) m_watchdog->EndWatch();
+}
+
+void CQelNet::StartWatchdog() {
+  if (!m_watchdog) m_watchdog = std::make_unique<xwire::SessionWatchdog>(m_state);
+  m_watchdog->Watch(m_dialog);
+}
+
+std::string CQelNet::LoggedHeaderBlock(const std::string& requestLine, const std::vector<std::string>& headers) const {
+  std::string block = requestLine + "\r\n";
+  for (const std::string& header : headers) {
+    if (header.rfind("Cache-Control: ", 0) == 0) continue;  // logged after the stack's own lines
+    if (header.rfind("Authorization: ", 0) == 0)
+      block += "Authorization: ***\r\n";
+    else
+      block += header + "\r\n";
+  }
+  if (block.size() > kLoggedHeaderLimit) block.resize(kLoggedHeaderLimit);
+  return block;
+}
+
+bool CQelNet::SendRequest(int method, const char* path, CQelCmd* command) {
+  m_nStatus = 0;
+  m_nContentType = 0;
+  m_nContentLength = 0;
+  ClearError();
+  xwire::CInternetSessionEx* session = Session();
+  if (!session) {
+    SetError(xwire::kInternetIncorrectHandleState);
+    Log().Error(kModule, __LINE__, "SendRequest", GetError(), "no open session");
+    return false;
+  }
+  const bool post = method != 1;
+  xwire::HttpRequestSpec spec;
+  spec.secure = m_nSecure != 0;
+  spec.host = m_strHost;
+  spec.port = static_cast<unsigned>(m_nPort);
+  spec.target = path ? path : "";
+  spec.get = !post;
+  spec.direct = m_nAccessType == 1;
+  spec.ignoreCertificateErrors = spec.secure && xwire::IgnoreCertificateErrors();
+  int contentType = 100;
+  std::uint32_t total = 0;
+  bool xmlBody = false;
+  bool built = false;
+
+  const auto when = m_state->clock.WallNow();
+  const std::string dateText = xwire::HttpDateText(when);
+  try {
+    if (command) {
+      command->SetKeyText(xwire::RequestDateKeyText(when));
+      if (method == 0) {
+        contentType = command->RequestContentType();
+        if (!command->BuildRequest()) {
+          SetError(command->GetError());
+          Log().Error(kModule, __LINE__, "BuildRequest", GetError(), {});
+          return false;
+        }
+        built = true;
+        total = command->GetRequestLength();
+        xmlBody = command->BuiltForm() == BodyForm::Xml;
+        spec.pulledLength = total;
+        spec.pieceSize = PieceSize(total);
+      } else if (method == 1) {
+        const std::string query = command->UrlEncodedParams();
+        if (!query.empty()) spec.target += "?" + query;
+      } else {
+        spec.fixedBody = command->UrlEncodedParams();
+      }
+    }
+    spec.noContentType = method != 0;
+
+    spec.headers.push_back("Accept: application/*, text/*, image/*");
+    spec.headers.push_back("User-Agent: " + m_strUserAgent);
+    spec.headers.push_back("Date: " + dateText);
+    if (!m_strUser.empty()) {
+      std::string encoded;
+      try {
+        encoded = TheApp().Codec().Base64Encode(m_strUser + ":" + m_strPassword);
+      } catch (const xwire::CodecFailure& failure) {
+        Log().Error(kModule, __LINE__, failure.what(), failure.Number(), {});
+      }
+      spec.headers.push_back("Authorization: Basic " + encoded);
+    }
+    if (method == 0) spec.headers.push_back("Content-Type: " + std::string(xwire::ContentTypeText(contentType)));
+    if (!spec.secure && (m_nRequestFlags & 0x80000000u)) spec.headers.push_back("Cache-Control: no-cache");
+
+    StartWatchdog();
+
+    xwire::TraceLog& log = Log();
+    log.StampedLine(xwire::Format("OpenRequest (%s)", spec.secure ? "HTTPS" : "HTTP"));
+    if (log.IsOn()) {
+      log.StampedLine("SendRequest");
+      log.Write(LoggedHeaderBlock(xwire::Format("%s %s HTTP/1.0", post ? "POST" : "GET", spec.target.c_str()),
+                                  spec.headers));
+      log.Line("Host: ***.***.***.***");
+      const std::size_t bodyLength = built ? total : spec.fixedBody.size();
+      if (bodyLength != 0) log.Line(xwire::Format("Content-Length: %zu", bodyLength));
+      log.Line("Cache-Control: no-cache");
+      log.Line("");
+      if (xmlBody && total <= kLoggedBodyLimit) log.Write(command->MaskedXmlDocument());
+    }
+
+    xwire::SessionProgress& progress = session->Progress();
+    progress.uploadTotal = total;
+    progress.uploadDone = 0;
+
+    std::uint32_t sent = 0;
+    const bool logPieces = !xmlBody || total > kLoggedBodyLimit;
+    // Reads the next piece of the body from the command.
+    const auto readPiece = [&, command](char* buffer, std::size_t size, std::size_t& got) -> int {
+      const std::size_t want = std::min<std::size_t>({size, spec.pieceSize, std::size_t{total - sent}});
+      unsigned read = 0;
+      if (want != 0 && !command->ReadRequest(buffer, static_cast<unsigned>(want), &read)) return command->GetError();
+      got = read;
+      sent += read;
+      if (read != 0 && logPieces) Log().StampedLine(xwire::Format("%u(%u/%u) bytes Sent", read, sent, total));
+      return 0;
+    };
+    if (built && total <= spec.pieceSize) {
+      // A body of one piece goes out with the headers.
+      spec.fixedBody.resize(total);
+      std::size_t got = 0;
+      if (const int error = total ? readPiece(spec.fixedBody.data(), total, got) : 0) {
+        command->FreeBuffers();
+        SetError(error);
+        Log().Error(kModule, __LINE__, "ReadRequest", GetError(), {});
+        return false;
+      }
+      spec.fixedBody.resize(got);
+    } else if (built) {
+      spec.readBody = readPiece;
+    }
+
+    const int error = session->Send(spec);
+    if (built) command->FreeBuffers();
+    if (error) {
+      SetError(error);
+      Log().Error(kModule, __LINE__, "SendRequest", GetError(), {});
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    if (built) command->FreeBuffers();
+    SetError(xwire::kErrorOutOfMemory);
+    return false;
+  }
+
+  Log().Line("");
+  Log().StampedLine("ReceiveResponse");
+  std::string headers = session->ReplyHeaders();
+  if (headers.size() > kLoggedHeaderLimit) headers.resize(kLoggedHeaderLimit);
+  Log().Write(headers);
+
+  m_nStatus = static_cast<int>(session->Status());
+  if (const auto length = session->ReplyHeader("Content-Length")) {
+    int value = 0;
+    if (xwire::ParseDecimalText(*length, value) && value >= 0) m_nContentLength = value;
+  }
+  session->Progress().downloadTotal = static_cast<std::uint32_t>(m_nContentLength);
+  session->Progress().downloadDone = 0;
+  if (const auto type = session->ReplyHeader("Content-Type")) m_nContentType = xwire::ContentTypeOfReply(*type);
+  return GetError() == 0;
+}
+
+int CQelNet::ReadPiece(char* buffer, std::size_t size, std::size_t& got) {
+  xwire::CInternetSessionEx* session = Session();
+  if (!session) return xwire::kInternetIncorrectHandleState;
+  const int error = session->Read(buffer, size, got);
+  if (error || got == 0) return error;
+  xwire::SessionProgress& progress = session->Progress();
+  progress.downloadDone += static_cast<std::uint32_t>(got);
+  progress.lastActivity = platform::GetTickCount(m_state->clock);
+  if (static_cast<std::uint32_t>(m_nContentLength) > kLoggedBodyLimit)
+    Log().StampedLine(xwire::Format("%zu(%u/%d) bytes Received", got, progress.downloadDone.load(), m_nContentLength));
+  else
+    Log().Write(std::string_view(buffer, got));
+  return 0;
+}
+
+bool CQelNet::Read(void* buffer, unsigned size, int* bytesRead) {
+  ClearError();
+  std::size_t got = 0;
+  const int error = size == 0 ? 0 : ReadPiece(static_cast<char*>(buffer), size, got);
+  if (bytesRead) *bytesRead = static_cast<int>(got);
+  if (error) {
+    SetError(error);
+    Log().Error(kModule, __LINE__, "Read", GetError(), {});
+  }
+  return GetError() == 0;
+}
+
+bool CQelNet::ReceiveXml(CQelCmd& command) {
+  ClearError();
+  const std::size_t piece = PieceSize(static_cast<std::uint32_t>(m_nContentLength));
+  const xwire::ReplyLimits limits;
+  std::string body;
+  try {
+    std::string buffer(piece, '\0');
+    for (;;) {
+      std::size_t got = 0;
+      if (const int error = ReadPiece(buffer.data(), buffer.size(), got)) {
+        SetError(error);
+        Log().Error(kModule, __LINE__, "ReceiveXml", GetError(), {});
+        return false;
+      }
+      if (got == 0) break;
+      if (body.size() + got > limits.maxBytes) {
+        Log().ProcessError(kModule, __LINE__, "XML reply too large.");
+        SetError(xwire::kErrorBadXml);
+        return false;
+      }
+      body.append(buffer.data(), got);
+    }
+  } catch (const std::bad_alloc&) {
+    SetError(xwire::kErrorOutOfMemory);
+    return false;
+  }
+  if (body.empty()) {
+    SetError(xwire::kInternetConnectionReset);
+    Log().Error(kModule, __LINE__, "ReceiveXml", GetError(), "empty reply");
+    return false;
+  }
+  command.Reset();
+  if (!xwire::ReadXmlReply(command, body, limits)) SetError(command.GetError());
+  return GetError() == 0;
+}
+
+bool CQelNet::WriteBodyToFile(const char* path, bool append) {
+  ClearError();
+  if (!path || !*path) {
+    SetError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  OutputFile file(path, append);
+  if (file.Error()) {
+    SetError(file.Error());
+    Log().Error(kModule, __LINE__, "CreateFile", GetError(), path);
+    return false;
+  }
+  std::string buffer(PieceSize(static_cast<std::uint32_t>(m_nContentLength)), '\0');
+  std::uint64_t written = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (const int error = ReadPiece(buffer.data(), buffer.size(), got)) {
+      SetError(error);
+      Log().Error(kModule, __LINE__, "ReceiveToFile", GetError(), {});
+      return false;
+    }
+    if (got == 0) break;
+    if (const int error = file.Write(buffer.data(), got)) {
+      SetError(error);
+      Log().Error(kModule, __LINE__, "WriteFile", GetError(), path);
+      return false;
+    }
+    written += got;
+  }
+  if (written == 0) SetError(xwire::kInternetConnectionReset);
+  return GetError() == 0;
+}
+
+bool CQelNet::ReceiveToFile(const char* path) {
+  try {
+    return WriteBodyToFile(path, false);
+  } catch (const std::bad_alloc&) {
+    SetError(xwire::kErrorOutOfMemory);
+    return false;
+  }
+}
+
+bool CQelNet::Post(int port, const char* path, CQelCmd& command) {
+  if (OpenSession(port)) {
+    if (SendRequest(0, path, &command)) {
+      if (m_nStatus == kStatusOk)
+        ReceiveXml(command);
+      else
+        SetError(xwire::kHttpInvalidServerResponse);
+    }
+    CloseSession();
+  }
+  return GetError() == 0;
+}
+
+bool CQelNet::GetToFile(int port, const char* path, CQelCmd* command, const char* filePath, bool append) {
+  if (OpenSession(port)) {
+    if (SendRequest(1, path, command)) {
+      if (m_nStatus == kStatusOk) {
+        try {
+          WriteBodyToFile(filePath, append);
+        } catch (const std::bad_alloc&) {
+          SetError(xwire::kErrorOutOfMemory);
+        }
+      } else {
+        SetError(xwire::kHttpInvalidServerResponse);
+      }
+    }
+    CloseSession();
+  }
+  return GetError() == 0;
+}

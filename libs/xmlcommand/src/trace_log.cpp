@@ -1,0 +1,151 @@
+#include "trace_log.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+namespace xwire {
+namespace {
+
+// An open file with an exclusive lock, closed on scope exit.
+class LockedFile {
+ public:
+  LockedFile(const std::filesystem::path& path, int flags) : fd_(::open(path.c_str(), flags | O_CLOEXEC, 0644)) {
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~LockedFile() {
+    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+  }
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written <= 0) return;  // a failed log write is dropped
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<std::size_t>(length));
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+  }
+  va_end(args);
+  return text;
+}
+
+void TraceLog::SetPath(const std::filesystem::path& path) { path_ = path; }
+
+void TraceLog::Examine() {
+  if (path_.empty() || ::access(path_.c_str(), F_OK) != 0 || ::access(path_.c_str(), W_OK) != 0) {
+    on_ = false;
+    return;
+  }
+  {
+    LockedFile file(path_, O_RDWR);
+    struct stat info {};
+    if (file.fd() >= 0 && ::fstat(file.fd(), &info) == 0 &&
+        static_cast<std::uintmax_t>(info.st_size) > kTraceLogLimit) {
+      if (::ftruncate(file.fd(), 0) != 0) {
+        // ignored: the log still works, only longer
+      }
+    }
+  }
+  on_ = true;
+}
+
+void TraceLog::RestartClock() {
+  std::lock_guard lock(clockMutex_);
+  clockBase_ = clock_.Now();
+  clockStarted_ = true;
+}
+
+std::string TraceLog::Stamp() {
+  std::chrono::steady_clock::time_point base;
+  {
+    std::lock_guard lock(clockMutex_);
+    if (!clockStarted_) {
+      clockBase_ = clock_.Now();
+      clockStarted_ = true;
+    }
+    base = clockBase_;
+  }
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now() - base).count();
+  return Format("[%5.3f] ", static_cast<double>(elapsed) / 1000.0);
+}
+
+void TraceLog::Write(std::string_view bytes, int lineEnds) {
+  if (!IsOn()) return;
+  std::string text(bytes);
+  for (int i = 0; i < lineEnds; ++i) text += "\r\n";
+  LockedFile file(path_, O_RDWR | O_CREAT | O_APPEND);
+  if (file.fd() >= 0) WriteAll(file.fd(), text);
+}
+
+void TraceLog::Line(std::string_view text) { Write(text, 1); }
+
+void TraceLog::StampedLine(std::string_view text) {
+  if (!IsOn()) return;
+  Write(Stamp() + std::string(text), 1);
+}
+
+void TraceLog::Banner(std::string_view name) {
+  if (!IsOn()) return;
+  const std::time_t now = std::chrono::system_clock::to_time_t(clock_.WallNow());
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[64];
+  std::strftime(date, sizeof date, " %Y/%m/%d %H:%M:%S ", &local);
+  Write("\r\n" + Stamp() + " ========== " + date + std::string(name) + " ========== ", 1);
+}
+
+void TraceLog::Error(std::string_view module, int place, std::string_view kind, int number,
+                     std::string_view message) {
+  if (!IsOn()) return;
+  std::string text = Format("%.*s(%d) : %.*s Error(%d)\r\n", static_cast<int>(module.size()), module.data(),
+                            place, static_cast<int>(kind.size()), kind.data(), number);
+  if (!message.empty()) text += "Message: " + std::string(message) + "\r\n";
+  Write(text);
+}
+
+void TraceLog::SystemError(std::string_view module, int place, unsigned code, std::string_view message) {
+  if (!IsOn() || code == 0) return;
+  std::string text = Format("%.*s(%d) : System Error(%u)\r\n", static_cast<int>(module.size()), module.data(),
+                            place, code);
+  if (!message.empty()) text += "Message: " + std::string(message) + "\r\n";
+  Write(text);
+}
+
+void TraceLog::ProcessError(std::string_view module, int place, std::string_view message) {
+  if (!IsOn()) return;
+  std::string text =
+      Format("%.*s(%d) : Process Error\r\n", static_cast<int>(module.size()), module.data(), place);
+  if (!message.empty()) text += "Message: " + std::string(message) + "\r\n";
+  Write(text);
+}
+
+}  // namespace xwire

@@ -1,0 +1,301 @@
+#include "xml_reply_reader.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "http_xml_app.h"
+#include "qel_cmd.h"
+#include "text_compare.h"
+#include "trace_log.h"
+#include "xwire_error.h"
+
+namespace xwire {
+namespace {
+
+constexpr char kModule[] = "XmlReader";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A reply that breaks the rules; the message is what the log shows.
+struct Malformed {
+  const char* message;
+  int place;
+};
+
+enum class TagKind { EndOfInput, Start, EmptyElement, End, Skipped };
+
+struct Tag {
+  TagKind kind = TagKind::EndOfInput;
+  std::string name;
+  std::string attribute;
+};
+
+class ReplyReader {
+ public:
+  ReplyReader(CQelCmd& command, std::string_view bytes, const ReplyLimits& limits)
+      : command_(command), bytes_(bytes), limits_(limits), log_(TheApp().Log()) {}
+
+  void Run() {
+    if (bytes_.size() > limits_.maxBytes) throw Malformed{"XML reply too large.", __LINE__};
+    for (;;) {
+      Tag tag = NextTag();
+      switch (tag.kind) {
+        case TagKind::EndOfInput:
+          return;
+        case TagKind::Start: {
+          std::string text = ReadElementText();
+          command_.SetCurrent(AddNode(std::move(tag), std::move(text)));
+          if (++depth_ > limits_.maxDepth) throw Malformed{"XML elements nested too deeply.", __LINE__};
+          break;
+        }
+        case TagKind::EmptyElement:
+          AddNode(std::move(tag), {});
+          break;
+        case TagKind::End: {
+          CXmlNode* current = command_.Current();
+          if (current == &command_.Root() || !EqualsName(current->m_strName, tag.name))
+            throw Malformed{"Mismatched end tag.", __LINE__};
+          command_.SetCurrent(current->m_pParent ? current->m_pParent : &command_.Root());
+          --depth_;
+          break;
+        }
+        case TagKind::Skipped:
+          break;
+      }
+    }
+  }
+
+ private:
+  static bool EqualsName(const std::string& a, const std::string& b);
+
+  bool AtEnd() const { return position_ >= bytes_.size(); }
+  char Peek() const { return bytes_[position_]; }
+
+  Tag NextTag() {
+    while (!AtEnd() && Peek() != '<') {
+      if (Peek() == '\0') throw Malformed{"Null character was detected.", __LINE__};
+      ++position_;
+    }
+    if (AtEnd() || ++position_ >= bytes_.size()) return {};
+    Tag tag;
+    const char opening = Peek();
+    if (IsLetter(opening)) {
+      tag.kind = TagKind::Start;
+    } else if (opening == '/' || opening == '?' || opening == '!') {
+      tag.kind = opening == '/' ? TagKind::End : TagKind::Skipped;
+      ++position_;
+    } else {
+      throw Malformed{"Invalid XML tag name.", __LINE__};
+    }
+
+    std::string content;
+    bool pendingBlank = false;
+    while (!AtEnd() && Peek() != '>') {
+      const char c = Peek();
+      if (c == '\0') throw Malformed{"Null character was detected.", __LINE__};
+      if (IsBlank(c)) {
+        if (content.empty()) throw Malformed{"Invalid XML tag format.", __LINE__};
+        pendingBlank = true;
+      } else {
+        if (pendingBlank) content += ' ';
+        pendingBlank = false;
+        content += c;
+      }
+      ++position_;
+    }
+    if (AtEnd()) return {};  // the input ends inside the tag
+    ++position_;
+    if (content.empty()) throw Malformed{"No tag name.", __LINE__};
+
+    if (opening == '?') {
+      if (content.back() != '?') throw Malformed{"Invalid declaration tag.", __LINE__};
+      return tag;
+    }
+    if (opening == '!') return tag;
+    if (!IsLetter(content.front())) throw Malformed{"Invalid XML tag name.", __LINE__};
+    if (tag.kind == TagKind::Start && content.back() == '/') {
+      tag.kind = TagKind::EmptyElement;
+      content.pop_back();
+      if (!content.empty() && content.back() == ' ') content.pop_back();
+    }
+    const std::string decoded = DecodeText(content);
+    const std::size_t blank = decoded.find(' ');
+    tag.name = decoded.substr(0, blank);
+    if (blank != std::string::npos) tag.attribute = decoded.substr(blank + 1);
+    return tag;
+  }
+
+  // The text right after a start tag: blanks folded, or a CDATA section as it is.
+  std::string ReadElementText() {
+    while (!AtEnd() && IsBlank(Peek())) ++position_;
+    static constexpr std::string_view kCdataStart = "<![CDATA[";
+    if (bytes_.substr(position_, kCdataStart.size()) == kCdataStart) {
+      const std::size_t start = position_ + kCdataStart.size();
+      const std::size_t end = bytes_.find("]]>", start);
+      if (end == std::string_view::npos) {
+        position_ = bytes_.size();  // the element stays open: the reply is incomplete
+        return {};
+      }
+      const std::string_view section = bytes_.substr(start, end - start);
+      if (section.find('\0') != std::string_view::npos) throw Malformed{"Null character was detected.", __LINE__};
+      position_ = end + 3;
+      return std::string(section);
+    }
+    std::string text;
+    bool pendingBlank = false;
+    while (!AtEnd() && Peek() != '<') {
+      const char c = Peek();
+      if (c == '\0') throw Malformed{"Null character was detected.", __LINE__};
+      if (IsBlank(c)) {
+        pendingBlank = true;
+      } else {
+        if (pendingBlank) text += ' ';
+        pendingBlank = false;
+        text += c;
+      }
+      ++position_;
+    }
+    return DecodeText(text);
+  }
+
+  // Entity references decoded, then UTF-8 to the ANSI code page, both through the codec.
+  std::string DecodeText(const std::string& raw) {
+    if (!IsValidUtf8(raw)) throw Malformed{"Invalid UTF-8 text.", __LINE__};
+    if (!HasOnlyValidReferences(raw)) throw Malformed{"Invalid entity reference.", __LINE__};
+    const CodecBinding& codec = TheApp().Codec();
+    const std::string decoded = raw.find('&') == std::string::npos ? raw : codec.XMLDecode(raw);
+    if (decoded.find('\0') != std::string::npos) throw Malformed{"Null character was detected.", __LINE__};
+    // ASCII reads the same in every ANSI code page: only other texts need converting.
+    return IsAscii(decoded) ? decoded : codec.UTF8ToMBCS(decoded);
+  }
+
+  CXmlNode* AddNode(Tag tag, std::string text) {
+    if (++elements_ > limits_.maxElements) throw Malformed{"Too many XML elements.", __LINE__};
+    auto node = std::make_unique<CXmlNode>();
+    node->m_nTag = command_.TagCodeOf(tag.name);
+    node->m_strName = std::move(tag.name);
+    node->m_strAttr = std::move(tag.attribute);
+    node->m_strText = std::move(text);
+    if (log_.IsOn()) LogNode(*node);
+    return command_.Current()->AddChild(std::move(node));
+  }
+
+  void LogNode(const CXmlNode& node) {
+    std::string line = Format("TAG=%s(%d)", node.m_strName.c_str(), node.m_nTag);
+    if (!node.m_strAttr.empty()) line += " ATTR=" + node.m_strAttr;
+    if (!node.m_strText.empty()) line += " Text=" + node.m_strText;
+    log_.Line(line);
+  }
+
+  CQelCmd& command_;
+  const std::string_view bytes_;
+  const ReplyLimits& limits_;
+  TraceLog& log_;
+  std::size_t position_ = 0;
+  std::size_t depth_ = 0;
+  std::size_t elements_ = 0;
+};
+
+bool ReplyReader::EqualsName(const std::string& a, const std::string& b) { return EqualsAnsiNoCase(a, b); }
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+bool IsValidReference(std::string_view body) {  // between "&" and ";"
+  if (body == "amp" || body == "lt" || body == "gt" || body == "quot" || body == "apos") return true;
+  if (body.size() < 2 || body[0] != '#') return false;
+  const bool hex = body[1] == 'x';
+  const std::string_view digits = body.substr(hex ? 2 : 1);
+  if (digits.empty() || digits.size() > (hex ? 6u : 7u)) return false;
+  unsigned long value = 0;
+  for (char c : digits) {
+    if (hex ? !IsHexDigit(c) : !(c >= '0' && c <= '9')) return false;
+    value = value * (hex ? 16 : 10) +
+            static_cast<unsigned long>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  return value != 0 && value <= 0x10FFFF;
+}
+
+}  // namespace
+
+bool HasOnlyValidReferences(std::string_view text) {
+  for (std::size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', amp + 1)) {
+    const std::size_t semicolon = text.find(';', amp + 1);
+    if (semicolon == std::string_view::npos || semicolon - amp > 10) return false;
+    if (!IsValidReference(text.substr(amp + 1, semicolon - amp - 1))) return false;
+  }
+  return true;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char lead = bytes[i];
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length;
+    std::uint32_t value;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      value = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (size - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+      value = (value << 6) | (bytes[i + k] & 0x3F);
+    }
+    if ((length == 3 && value < 0x800) || (length == 4 && value < 0x10000) || value > 0x10FFFF ||
+        (value >= 0xD800 && value <= 0xDFFF))
+      return false;
+    i += length;
+  }
+  return true;
+}
+
+bool ReadXmlReply(CQelCmd& command, std::string_view bytes, const ReplyLimits& limits) {
+  command.ClearTree();
+  command.ClearError();
+  TraceLog& log = TheApp().Log();
+  log.StampedLine("---- result ----");
+  try {
+    ReplyReader reader(command, bytes, limits);
+    reader.Run();
+    log.StampedLine("----------------");
+    if (command.Current() != &command.Root() || !command.HasElements()) {
+      log.ProcessError(kModule, __LINE__, "Incomplete XML document.");
+      command.SetError(kErrorBadXml);
+      return false;
+    }
+    return true;
+  } catch (const Malformed& malformed) {
+    log.ProcessError(kModule, malformed.place, malformed.message);
+    command.SetError(kErrorBadXml);
+  } catch (const CodecFailure& failure) {
+    log.Error(kModule, __LINE__, failure.what(), kErrorBadXml, {});
+    command.SetError(kErrorBadXml);
+  } catch (const std::bad_alloc&) {
+    command.SetError(kErrorOutOfMemory);
+  }
+  return false;
+}
+
+}  // namespace xwire
+
+bool CQelCmd::ParseResponse(std::string_view bytes) { return xwire::ReadXmlReply(*this, bytes); }

@@ -1,0 +1,39 @@
+// A program that binds tavxwire as programs do (by name, from its own folder) and, given a port,
+// sends one command with credentials and a password element to the device there. Prints what the
+// library answered, for tests of the library's start-up and trace log.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/module.h"
+#include "tavxwire/tavxwire.h"
+
+int main(int argc, char** argv) {
+  const int port = argc > 1 ? std::atoi(argv[1]) : 0;
+  HMODULE module = platform::LoadLibrary("tavxwire.dll");
+  auto get = module ? reinterpret_cast<PFN_GetHTTPXML>(platform::GetProcAddress(module, "GetHTTPXML")) : nullptr;
+  HttpXmlApiTable api{};
+  const int bound = get ? get(&api, sizeof api) : -1;
+  std::printf("table=%d\n", bound);
+  std::fflush(stdout);
+  if (bound == 1 && port != 0) {
+    static const char* const kTags[] = {"REQUEST", "COMMAND", "PARAM", "USER_NAME", "PASSWORD", "RESULT", nullptr};
+    HXMLCMD command = api.HttpXmlCmdCreate(kTags);
+    HXMLNET connection = api.HttpXmlNetCreate("127.0.0.1");
+    api.HttpXmlNetSetAccessType(connection, 1);
+    api.HttpXmlNetSetCredentials(connection, "alice", "wonder1and");
+    api.HttpXmlCmdBeginElement(command, 0);
+    api.HttpXmlCmdAddElement(command, 1, "CHECKPASSWORD");
+    api.HttpXmlCmdBeginElement(command, 2);
+    api.HttpXmlCmdAddElement(command, 3, "alice");
+    api.HttpXmlNodeSetEncrypt(api.HttpXmlCmdAddElement(command, 4, "wonder1and"), 1);
+    const int posted = api.HttpXmlNetPost(connection, port, "/cgi-bin/Password.cgi", command);
+    HXMLNODE result = api.HttpXmlCmdFindFirst(command, 5);
+    std::printf("post=%d error=%d result=%s\n", posted, api.HttpXmlNetGetError(connection),
+                result ? api.HttpXmlNodeGetText(result) : "");
+    api.HttpXmlCmdRelease(command);
+    api.HttpXmlNetRelease(connection);
+  }
+  // The library stays loaded until the process ends, as in the programs that bind it.
+  std::fflush(stdout);
+  return 0;
+}

@@ -1,0 +1,116 @@
+// The progress dialog of a slow session, on the GUI thread of the caller's QApplication.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "device_routes.h"
+#include "devicesim_testing/simulator_fixture.h"
+#include "xwire_library.h"
+
+namespace {
+
+using devicesim::Fault;
+using xwire_testing::Api;
+using namespace std::chrono_literals;
+
+const char* const kTags[] = {"REQUEST", "COMMAND", "RESULT", nullptr};
+
+QWidget* VisibleDialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == "CSessionDlg" && widget->isVisible()) return widget;
+  return nullptr;
+}
+
+// Runs the GUI thread's events until `done` or the time is up.
+template <class Done>
+bool SpinUntil(Done&& done, std::chrono::milliseconds limit = 10s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+class ProgressDialogTest : public devicesim::testing::SimulatorFixture {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
+    SimulatorFixture::SetUp();
+    Api().HttpXmlCmdBeginElement(command_.get(), 0);
+    Api().HttpXmlCmdAddElement(command_.get(), 1, "ECHO");
+  }
+  void Configure(devicesim::Simulator& simulator) override { xwire_testing::AddTestRoutes(simulator); }
+
+  // The one-shot POST on a worker thread, as a program with a user interface calls it.
+  std::future<std::pair<int, int>> PostInBackground() {
+    return std::async(std::launch::async, [this] {
+      const int result = Api().HttpXmlNetPost(connection_.get(), HttpPort(), xwire_testing::kTestPath, command_.get());
+      return std::make_pair(result, Api().HttpXmlNetGetError(connection_.get()));
+    });
+  }
+
+  xwire_testing::Connection connection_{"127.0.0.1"};
+  xwire_testing::Command command_{kTags};
+};
+
+TEST_F(ProgressDialogTest, ShowsAfterTheDelayAndCancelEndsTheSessionWith12017) {
+  int argc = 1;
+  char name[] = "tavxwire_tests";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  Faults().Set(xwire_testing::kTestPath, Fault::Delay(5s));
+  Api().HttpXmlNetSetProgressDialog(connection_.get(), 100, "Sending", "Please wait", "Cancel");
+
+  auto post = PostInBackground();
+  ASSERT_TRUE(SpinUntil([] { return VisibleDialog() != nullptr; }));
+  QWidget* dialog = VisibleDialog();
+  EXPECT_EQ(dialog->windowTitle(), "Sending");
+  EXPECT_EQ(dialog->findChild<QLabel*>("2000")->text(), "Please wait");
+  EXPECT_NE(dialog->findChild<QProgressBar*>("2001"), nullptr);
+  auto* cancel = dialog->findChild<QPushButton*>("IDCANCEL");
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(cancel->isVisible());
+  EXPECT_EQ(cancel->text(), "Cancel");
+
+  cancel->click();
+  ASSERT_TRUE(SpinUntil([&] { return post.wait_for(0ms) == std::future_status::ready; }, 3s));
+  EXPECT_EQ(post.get(), std::make_pair(0, 12017));
+  EXPECT_TRUE(SpinUntil([] { return VisibleDialog() == nullptr; }));
+}
+
+TEST_F(ProgressDialogTest, WithoutCancelTextTheButtonIsHiddenAndTheDialogClosesItself) {
+  int argc = 1;
+  char name[] = "tavxwire_tests";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  Faults().Set(xwire_testing::kTestPath, Fault::Delay(1500ms));
+  Api().HttpXmlNetSetProgressDialog(connection_.get(), 100, "Receiving", "One moment", "");
+
+  auto post = PostInBackground();
+  ASSERT_TRUE(SpinUntil([] { return VisibleDialog() != nullptr; }));
+  auto* cancel = VisibleDialog()->findChild<QPushButton*>("IDCANCEL");
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_FALSE(cancel->isVisible());
+  EXPECT_FALSE(cancel->isEnabled());
+  ASSERT_TRUE(SpinUntil([&] { return post.wait_for(0ms) == std::future_status::ready; }));
+  EXPECT_EQ(post.get(), std::make_pair(1, 0));
+  EXPECT_TRUE(SpinUntil([] { return VisibleDialog() == nullptr; }));
+}
+
+TEST_F(ProgressDialogTest, WithoutAnApplicationTheSessionRunsWithoutADialog) {
+  Faults().Set(xwire_testing::kTestPath, Fault::Delay(400ms));
+  Api().HttpXmlNetSetProgressDialog(connection_.get(), 50, "Sending", "Please wait", "Cancel");
+  EXPECT_EQ(PostInBackground().get(), std::make_pair(1, 0));
+}
+
+}  // namespace

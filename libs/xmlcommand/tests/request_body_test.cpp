@@ -1,0 +1,176 @@
+// The request bodies a command builds, byte for byte, and how they are read out.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "content_types.h"
+#include "platform_testing/fresh_root.h"
+#include "qel_cmd.h"
+
+namespace {
+
+const char* const kTags[] = {"REQUEST", "COMMAND", "PASSWORD", nullptr};
+constexpr std::string_view kDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<REQUEST><COMMAND>SCAN</COMMAND></REQUEST>\r\n";
+
+std::string ReadAll(CQelCmd& command, unsigned piece) {
+  std::string bytes;
+  std::string buffer(piece, '\0');
+  for (;;) {
+    unsigned got = 0;
+    EXPECT_TRUE(command.ReadRequest(buffer.data(), piece, &got));
+    if (got == 0) break;
+    bytes.append(buffer.data(), got);
+  }
+  return bytes;
+}
+
+std::string WriteFile(const std::string& name, const std::string& content) {
+  const auto path = platform_testing::CurrentRoot() / name;
+  std::ofstream(path, std::ios::binary) << content;
+  return path.string();
+}
+
+void AddDocument(CQelCmd& command) {
+  command.BeginElement(0);
+  command.AddElement(1, "SCAN");
+  command.EndElement();
+}
+
+TEST(RequestBodyTest, ParametersAloneMakeAUrlEncodedForm) {
+  CQelCmd command(kTags);
+  command.AddParam("a", "1");
+  command.AddParam("b", "x y");
+  command.AddParam("", "dropped");
+  command.AddParam("c&d", "\xC3\xA9/");
+  ASSERT_TRUE(command.BuildRequest());
+  EXPECT_EQ(command.RequestContentType(), 100);
+  EXPECT_EQ(ReadAll(command, 4096), "a=1&b=x+y&c%26d=%C3%A9%2F");
+  EXPECT_EQ(command.UrlEncodedParams(), "a=1&b=x+y&c%26d=%C3%A9%2F");
+}
+
+TEST(RequestBodyTest, ElementsAloneMakeTheXmlDocument) {
+  CQelCmd command(kTags);
+  AddDocument(command);
+  ASSERT_TRUE(command.BuildRequest());
+  EXPECT_EQ(command.RequestContentType(), 2);
+  EXPECT_EQ(command.GetRequestLength(), kDocument.size());
+  EXPECT_EQ(ReadAll(command, 4096), kDocument);
+  EXPECT_EQ(command.GetRequestLength(), 0u);
+}
+
+TEST(RequestBodyTest, ElementsAndAFileMakeTheMultipartForm) {
+  const std::string file = WriteFile("scan.pdf", "%PDF-0123456789");
+  CQelCmd command(kTags);
+  command.AddParam("mode", "x y");
+  AddDocument(command);
+  command.SetFilePath(file.c_str());
+  command.SetFileRange(5, 4);
+  ASSERT_TRUE(command.BuildRequest());
+  EXPECT_EQ(command.RequestContentType(), 101);
+  const std::string expected = std::string() +
+                               "--------Tideway\r\n"
+                               "Content-Disposition: form-data; name=\"mode\"\r\n\r\n"
+                               "x y\r\n"
+                               "--------Tideway\r\n"
+                               "Content-Disposition: form-data; name=\"datafile\"\r\n"
+                               "Content-Type: application/xml\r\n\r\n" +
+                               std::string(kDocument) +
+                               "--------Tideway\r\n"
+                               "Content-Disposition: form-data; name=\"binfile\"\r\n"
+                               "Content-Type: application/pdf\r\n\r\n"
+                               "0123"
+                               "\r\n--------Tideway--";
+  EXPECT_EQ(command.GetRequestLength(), expected.size());
+  EXPECT_EQ(ReadAll(command, 1), expected) << "pieces of one byte give the same bytes";
+
+  // Built again, the same range goes out again.
+  ASSERT_TRUE(command.BuildRequest());
+  EXPECT_EQ(ReadAll(command, 7), expected);
+}
+
+TEST(RequestBodyTest, AFileAloneIsSentRawWithItsType) {
+  const std::string file = WriteFile("page.JPG", "0123456789");
+  CQelCmd command(kTags);
+  command.SetFilePath(file.c_str());
+  ASSERT_TRUE(command.BuildRequest());
+  EXPECT_EQ(command.RequestContentType(), 7);
+  EXPECT_EQ(ReadAll(command, 3), "0123456789");
+
+  command.SetFileRange(10, 0);  // at the end: nothing of the file
+  ASSERT_TRUE(command.BuildRequest());
+  EXPECT_EQ(command.GetRequestLength(), 0u);
+  command.SetFileRange(20, 0);
+  ASSERT_TRUE(command.BuildRequest());
+  EXPECT_EQ(command.GetRequestLength(), 0u);
+}
+
+TEST(RequestBodyTest, BuildXmlIgnoresParametersAndFile) {
+  CQelCmd command(kTags);
+  command.AddParam("a", "1");
+  command.SetFilePath(WriteFile("x.bin", "data").c_str());
+  AddDocument(command);
+  ASSERT_TRUE(command.BuildXml());
+  EXPECT_EQ(ReadAll(command, 4096), kDocument);
+}
+
+TEST(RequestBodyTest, AMissingFileFailsTheBuildWithTheSystemsNumber) {
+  CQelCmd command(kTags);
+  command.SetFilePath((platform_testing::CurrentRoot() / "missing.tif").c_str());
+  EXPECT_FALSE(command.BuildRequest());
+  EXPECT_EQ(command.GetError(), 2);
+  EXPECT_EQ(command.GetRequestLength(), 0u);
+}
+
+TEST(RequestBodyTest, ContentTypeLookups) {
+  EXPECT_EQ(xwire::ContentTypeOfFile("scan.PDF"), 6);
+  EXPECT_EQ(xwire::ContentTypeOfFile("a.tiff"), 5);
+  EXPECT_EQ(xwire::ContentTypeOfFile("noext"), 0);
+  EXPECT_EQ(xwire::ContentTypeOfFile("dir.pdf/noext"), 0);
+  EXPECT_EQ(xwire::ContentTypeOfFile("a.doc"), 0);
+  EXPECT_EQ(xwire::ContentTypeOfReply("TEXT/XML"), 2);
+  EXPECT_EQ(xwire::ContentTypeOfReply("text/xml; charset=UTF-8"), 0);
+  EXPECT_EQ(xwire::ContentTypeText(3), "text/html");
+  EXPECT_EQ(xwire::ContentTypeText(0), "application/octet-stream");
+  EXPECT_EQ(xwire::ContentTypeText(42), "application/octet-stream");
+  EXPECT_EQ(xwire::ContentTypeText(101), "multipart/form-data; boundary=------Tideway");
+}
+
+TEST(UsbRequestTest, FramesAPostWithItsBodyLength) {
+  CQelCmd command(kTags);
+  command.BeginElement(0);
+  command.AddElement(1, std::string(40, 'X').c_str());
+  ASSERT_TRUE(command.BuildXml());
+  const unsigned bodyLength = command.GetRequestLength();
+  ASSERT_EQ(bodyLength, 120u);
+  const std::string body = ReadAll(command, 4096);
+
+  ASSERT_TRUE(command.BuildUsbRequest(0, "/ScanBox.cgi", false));
+  EXPECT_EQ(command.GetRequestLength(), 166u);
+  EXPECT_EQ(ReadAll(command, 5), "POST /ScanBox.cgi USB\r\nContent-Length: 120\r\n\r\n" + body);
+
+  ASSERT_TRUE(command.BuildUsbRequest(0, "/ScanBox.cgi", true));
+  EXPECT_EQ(ReadAll(command, 4096),
+            "\x1B%12345X\r\nPOST /ScanBox.cgi USB\r\nContent-Length: 120\r\n\r\n" + body + "\x1B%12345X\r\n");
+}
+
+TEST(UsbRequestTest, GetAndEmptyPostHaveTheirFixedForms) {
+  CQelCmd command(kTags);
+  ASSERT_TRUE(command.BuildUsbRequest(1, "/loadimg.cgi", true));
+  EXPECT_EQ(ReadAll(command, 4096), "\x1B%12345X\r\nGET /loadimg.cgi USB\r\n\x1B%12345X\r\n");
+  ASSERT_TRUE(command.BuildUsbRequest(0, "/x.cgi", false));
+  EXPECT_EQ(ReadAll(command, 4096), "POST /x.cgi USB\r\nContent-Length: 0\r\n\r\n");
+  ASSERT_TRUE(command.BuildUsbRequest(2, "/x.cgi", false));
+  EXPECT_EQ(ReadAll(command, 4096), "POST /x.cgi USB\r\n");
+
+  // A multipart body keeps its file between the header and the closing lines.
+  command.SetFilePath(WriteFile("u.txt", "FILE").c_str());
+  command.BeginElement(0);
+  ASSERT_TRUE(command.BuildUsbRequest(0, "/x.cgi", true));
+  const std::string stream = ReadAll(command, 4096);
+  EXPECT_EQ(stream.rfind("\x1B%12345X\r\n", 0), 0u);
+  EXPECT_NE(stream.find("FILE\r\n--------Tideway--\x1B%12345X\r\n"), std::string::npos);
+}
+
+}  // namespace
