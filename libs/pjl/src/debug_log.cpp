@@ -12,6 +12,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/format.h"
 #include "platform/module.h"
 #include "platform/text.h"
 
@@ -111,12 +112,7 @@ void Line(const char* format, ...) {
   if (!Start()) return;
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  std::string text = platform::FormatV(format, args);
   va_end(args);
   WriteLine(std::move(text));
 }

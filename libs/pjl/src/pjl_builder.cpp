@@ -11,6 +11,7 @@
 #include "host_identity.h"
 #include "outside_text.h"
 #include "pjl_context.h"
+#include "platform/format.h"
 #include "platform/text.h"
 #include "value_words.h"
 
@@ -26,12 +27,7 @@ bool Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool Line(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  const std::string text = platform::FormatV(format, args);
   va_end(args);
   return OutText(text);
 }

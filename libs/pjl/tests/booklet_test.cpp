@@ -44,6 +44,8 @@ struct BookletCase {
   std::vector<std::pair<int, int>> sides;  // (first, second or 0)
 };
 
+void PrintTo(const BookletCase& value, std::ostream* out) { *out << value.pages << " pages"; }
+
 class BookletSides : public ::testing::TestWithParam<BookletCase> {};
 
 TEST_P(BookletSides, CombineAndTurnAsFolded) {

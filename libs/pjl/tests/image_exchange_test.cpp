@@ -19,6 +19,8 @@ struct TurnCase {
   bool right;
 };
 
+void PrintTo(const TurnCase& value, std::ostream* out) { *out << value.name; }
+
 class TurnedPages : public ::testing::TestWithParam<TurnCase> {};
 
 TEST_P(TurnedPages, DecodeAsTheTurnedPicture) {
@@ -124,6 +126,8 @@ struct SpoolFailure {
   DWORD take;
   bool pageFails;
 };
+
+void PrintTo(const SpoolFailure& value, std::ostream* out) { *out << value.name; }
 
 class FailingSpool : public ::testing::TestWithParam<SpoolFailure> {};
 

@@ -155,6 +155,9 @@ struct ValueCase {
   std::vector<std::string> absent;
 };
 
+// Names the case in test listings instead of dumping its bytes (which hold pointers).
+void PrintTo(const ValueCase& value, std::ostream* out) { *out << value.name; }
+
 class PjlValueRules : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(PjlValueRules, AreApplied) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/format.h"
 #include "platform/text.h"
 
 namespace ugate {
@@ -58,17 +59,6 @@ void WriteRaw(const std::string& bytes) {
 
 void WriteUtf8(std::string_view text) { WriteRaw(platform::WideToAnsi(platform::Utf8ToWide(text))); }
 
-std::string FormatV(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length <= 0) return {};
-  std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-  std::vsnprintf(buffer.data(), buffer.size(), format, args);
-  return std::string(buffer.data(), static_cast<std::size_t>(length));
-}
-
 }  // namespace
 
 std::string U8(std::u16string_view text) { return platform::WideToUtf8(text); }
@@ -112,7 +102,7 @@ void TraceFormat(const char* format, ...) {
   LastErrorKeeper keep;
   va_list args;
   va_start(args, format);
-  const std::string text = FormatV(format, args);
+  const std::string text = platform::FormatV(format, args);
   va_end(args);
   WriteUtf8(text);
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/format.h"
 
 namespace xwire {
 
@@ -61,7 +62,6 @@ class TraceLog {
   std::chrono::steady_clock::time_point clockBase_{};
 };
 
-// printf-style formatting into a std::string.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+using platform::Format;
 
 }  // namespace xwire
