@@ -16,15 +16,15 @@ struct DiscoveredDevices::One {
   std::unique_ptr<DiscoveryResponder> responder;
 };
 
-DiscoveredDevices::DiscoveredDevices(const std::vector<SimulatedDeviceSpec>& specs) {
-  for (std::size_t i = 0; i < specs.size(); ++i) {
+DiscoveredDevices::DiscoveredDevices(const std::vector<SimulatedDeviceProfile>& profiles) {
+  for (std::size_t i = 0; i < profiles.size(); ++i) {
     const std::string address = "127.0.0." + std::to_string(i + 2);
     auto one = std::make_unique<One>(address);
     one->address = address;
     one->simulator.GetDevice().Update([&](DeviceState& state) {
-      state.identity.name = specs[i].name;
-      state.identity.romVersion = specs[i].romVersion;
-      if (!specs[i].netbiosName.empty()) state.settings[std::string(kNetbiosNameSetting)] = specs[i].netbiosName;
+      state.identity.name = profiles[i].name;
+      state.identity.romVersion = profiles[i].romVersion;
+      if (!profiles[i].netbiosName.empty()) state.settings[std::string(kNetbiosNameSetting)] = profiles[i].netbiosName;
     });
     one->simulator.Start();
     devices_.push_back(std::move(one));

@@ -14,7 +14,7 @@
 
 namespace devicesim::testing {
 
-struct SimulatedDeviceSpec {
+struct SimulatedDeviceProfile {
   std::string name;        // the machine name
   std::string romVersion = "1.00";
   std::string netbiosName;
@@ -22,9 +22,9 @@ struct SimulatedDeviceSpec {
 
 class DiscoveredDevices {
  public:
-  // Starts one device per spec on 127.0.0.2 upward; throws std::runtime_error when no search
+  // Starts one device per profile on 127.0.0.2 upward; throws std::runtime_error when no search
   // port free on every address is found.
-  explicit DiscoveredDevices(const std::vector<SimulatedDeviceSpec>& specs);
+  explicit DiscoveredDevices(const std::vector<SimulatedDeviceProfile>& profiles);
   ~DiscoveredDevices();
 
   std::uint16_t SearchPort() const { return port_; }
