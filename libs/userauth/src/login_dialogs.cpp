@@ -107,14 +107,7 @@ int CUserAuthenCommDlg::exec() {
     m_pSecure->setChecked(false);
     m_pSecure->setEnabled(false);
   }
-  const bool secure = m_pSecure->isChecked();
-  for (QWidget* widget : {static_cast<QWidget*>(m_pHttpLabel), static_cast<QWidget*>(m_pHttpPort),
-                          static_cast<QWidget*>(m_pHttpRange)})
-    widget->setEnabled(!secure);
-  for (QWidget* widget : {static_cast<QWidget*>(m_pHttpsLabel), static_cast<QWidget*>(m_pHttpsPort),
-                          static_cast<QWidget*>(m_pHttpsRange)})
-    widget->setEnabled(secure);
-  UpdateOk();
+  EnablePortFields();
   return QDialog::exec();
 }
 
@@ -122,6 +115,12 @@ void CUserAuthenCommDlg::OnSecureClicked() {
   const bool secure = m_pSecure->isChecked();
   if (secure && m_pHttpPort->text().isEmpty()) m_pHttpPort->setText("80");
   if (!secure && m_pHttpsPort->text().isEmpty()) m_pHttpsPort->setText("443");
+  EnablePortFields();
+}
+
+// Only the port of the chosen protocol can be edited.
+void CUserAuthenCommDlg::EnablePortFields() {
+  const bool secure = m_pSecure->isChecked();
   for (QWidget* widget : {static_cast<QWidget*>(m_pHttpLabel), static_cast<QWidget*>(m_pHttpPort),
                           static_cast<QWidget*>(m_pHttpRange)})
     widget->setEnabled(!secure);

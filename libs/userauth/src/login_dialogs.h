@@ -35,6 +35,7 @@ class CUserAuthenCommDlg : public QDialog {
 
  private:
   void OnSecureClicked();
+  void EnablePortFields();
   void UpdateOk();
   QLineEdit* ActiveEdit() const;
 
