@@ -22,16 +22,12 @@ namespace {
 
 std::atomic<Runner*> g_runner{nullptr};
 
-DWORD ErrorFromErrno(int error) {
+DWORD SpawnError(int error) {
   switch (error) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES: case EPERM: return ERROR_ACCESS_DENIED;
-    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
-    case ENOMEM: case EAGAIN: return ERROR_NOT_ENOUGH_MEMORY;
+    case EAGAIN: return ERROR_NOT_ENOUGH_MEMORY;  // no process could be made
     case E2BIG: case ENAMETOOLONG: return ERROR_INVALID_PARAMETER;
   }
-  return ERROR_GEN_FAILURE;
+  return ErrorFromErrno(error);
 }
 
 bool HasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
@@ -86,7 +82,7 @@ Process Spawn(const fs::path& executable, const std::vector<std::string>& argv, 
   // The child has its copy; without ours the feeder sees a broken pipe once the child is gone.
   if (inputFd >= 0) ::close(inputFd);
   if (error != 0) {
-    SetLastError(ErrorFromErrno(error));
+    SetLastError(SpawnError(error));
     return Process();
   }
   return Process(std::make_unique<Process::State>(pid));

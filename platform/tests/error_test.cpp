@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <thread>
+#include <utility>
 
 TEST(LastError, IsPerThread) {
   SetLastError(ERROR_INVALID_PARAMETER);
@@ -22,4 +24,14 @@ TEST(LastError, WindowsNumbers) {
   EXPECT_EQ(ERROR_ALREADY_EXISTS, 183u);
   EXPECT_EQ(ERROR_MORE_DATA, 234u);
   EXPECT_EQ(ERROR_NO_MORE_ITEMS, 259u);
+}
+
+TEST(LastError, FromErrno) {
+  const std::pair<int, DWORD> cases[] = {
+      {ENOENT, ERROR_FILE_NOT_FOUND}, {ENOTDIR, ERROR_PATH_NOT_FOUND}, {EACCES, ERROR_ACCESS_DENIED},
+      {EISDIR, ERROR_ACCESS_DENIED},  {ENOMEM, ERROR_NOT_ENOUGH_MEMORY}, {ENOSPC, ERROR_DISK_FULL},
+      {ENOEXEC, ERROR_BAD_EXE_FORMAT}};
+  for (auto [error, expected] : cases) EXPECT_EQ(platform::ErrorFromErrno(error), expected) << error;
+  EXPECT_EQ(platform::ErrorFromErrno(EIO), ERROR_GEN_FAILURE);
+  EXPECT_EQ(platform::ErrorFromErrno(EIO, ERROR_WRITE_FAULT), ERROR_WRITE_FAULT);
 }

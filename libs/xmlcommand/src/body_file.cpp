@@ -14,17 +14,11 @@ namespace xwire {
 
 int WindowsErrorOfErrno(int error, bool writing) {
   switch (error) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;
+    case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;  // another holds the file's lock
     case ENAMETOOLONG: return ERROR_BAD_PATHNAME;
-    case ENOMEM: return ERROR_OUTOFMEMORY;
-    default: return writing ? ERROR_WRITE_FAULT : ERROR_READ_FAULT;
+    case ENOMEM: return ERROR_OUTOFMEMORY;             // the library's memory error number
   }
+  return static_cast<int>(platform::ErrorFromErrno(error, writing ? ERROR_WRITE_FAULT : ERROR_READ_FAULT));
 }
 
 std::uint32_t BodyFile::Open(const std::string& path, std::uint32_t offset, std::uint32_t length) {

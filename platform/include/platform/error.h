@@ -75,6 +75,11 @@ inline constexpr DWORD ERROR_PRINT_MONITOR_IN_USE = 3008;
 namespace platform {
 PLATFORM_API void SetLastError(DWORD error);
 PLATFORM_API DWORD GetLastError();
+
+// The Windows error number of a file or process errno: missing file or folder, access denied,
+// out of memory, disk full, not a program. Any other errno gives `otherwise`, the caller's word
+// for a failure of its kind (a read or write fault, a general failure).
+PLATFORM_API DWORD ErrorFromErrno(int error, DWORD otherwise = ERROR_GEN_FAILURE);
 }  // namespace platform
 
 // The Windows spelling, for code that calls them as plain functions.

@@ -30,13 +30,9 @@ struct Target {
   SpoolerSettings settings;
 };
 
-DWORD ErrorFromErrno(int error) {
-  switch (error) {
-    case ENOENT: return ERROR_PATH_NOT_FOUND;
-    case EACCES: case EPERM: return ERROR_ACCESS_DENIED;
-    case ENOSPC: return ERROR_DISK_FULL;
-  }
-  return ERROR_WRITE_FAULT;
+// A file port's target: a missing name means its folder is missing.
+DWORD WriteError(int error) {
+  return error == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(error, ERROR_WRITE_FAULT);
 }
 
 DWORD FindTarget(const Key& print, const Key& localPorts, const JobRecord& job, Target& target) {
@@ -91,19 +87,19 @@ DWORD ForEachPiece(const fs::path& spool, Sink&& sink) {
 DWORD WriteToFile(const fs::path& spool, const std::string& path) {
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return ErrorFromErrno(errno);
+  if (fd < 0) return WriteError(errno);
   DWORD error = ForEachPiece(spool, [&](std::string_view bytes) -> DWORD {
     while (!bytes.empty()) {
       const ssize_t n = ::write(fd, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return ErrorFromErrno(errno);
+      if (n < 0) return WriteError(errno);
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return ERROR_SUCCESS;
   });
-  if (!error && ::fsync(fd) != 0) error = ErrorFromErrno(errno);
-  if (::close(fd) != 0 && !error) error = ErrorFromErrno(errno);
-  if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = ErrorFromErrno(errno);
+  if (!error && ::fsync(fd) != 0) error = WriteError(errno);
+  if (::close(fd) != 0 && !error) error = WriteError(errno);
+  if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = WriteError(errno);
   if (error) ::unlink(temp.c_str());
   return error;
 }

@@ -23,23 +23,10 @@ namespace {
 
 DWORD WindowsErrorFromErrno(int error) {
   switch (error) {
-    case ENOENT:
-      return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return ERROR_ACCESS_DENIED;
-    case ENOMEM:
-      return ERROR_NOT_ENOUGH_MEMORY;
-    case EIO:
-      return ERROR_READ_FAULT;
-    default:
-      return ERROR_GEN_FAILURE;
+    case ENAMETOOLONG: return ERROR_PATH_NOT_FOUND;
+    case EIO: return ERROR_READ_FAULT;
   }
+  return platform::ErrorFromErrno(error);
 }
 
 class ReadOnlyFile {
