@@ -7,6 +7,7 @@
 
 #include "findhawk_exceptions.h"
 #include "platform/error.h"
+#include "platform/module_log.h"
 #include "platform/text.h"
 #include "tavfhawk/tavfhawk.h"
 
@@ -14,8 +15,6 @@ namespace fs = std::filesystem;
 
 namespace findhawk_log {
 namespace {
-
-constexpr std::uintmax_t kMaxLogBytes = 0xA00000;
 
 // Made on first use: the library's load-time code opens the log before other globals exist.
 struct LogState {
@@ -47,13 +46,7 @@ void Open(const fs::path& modulePath) {
   state.path.clear();
   fs::path path = modulePath;
   path.replace_extension(".log");
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return;
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (!file) return;
-  std::fclose(file);
-  if (fs::file_size(path, ec) > kMaxLogBytes && !ec) fs::resize_file(path, 0, ec);
-  state.path = path;
+  if (platform::SwitchOnExistingLog(path)) state.path = path;
 }
 
 void Close() {

@@ -12,12 +12,12 @@
 
 #include "platform/error.h"
 #include "platform/format.h"
+#include "platform/module_log.h"
 #include "platform/text.h"
 
 namespace ugate {
 namespace {
 
-constexpr off_t kMaxLogBytes = 0xA00000;
 // The source named in failed-step records: the file of the export bodies.
 constexpr const char* kSourceName = "UserAuthenticateDLL";
 
@@ -67,15 +67,8 @@ void TraceOpen(const std::filesystem::path& logPath) {
   LastErrorKeeper keep;
   TraceState& state = State();
   state.path = logPath;
-  state.on = ::access(logPath.c_str(), W_OK) == 0;
+  state.on = platform::SwitchOnExistingLog(logPath);
   if (!state.on) return;
-  struct stat info {};
-  if (::stat(logPath.c_str(), &info) == 0 && info.st_size > kMaxLogBytes) {
-    if (::truncate(logPath.c_str(), 0) != 0) {
-      state.on = false;
-      return;
-    }
-  }
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);

@@ -45,21 +45,7 @@ void WriteAll(int fd, std::string_view bytes) {
 void TraceLog::SetPath(const std::filesystem::path& path) { path_ = path; }
 
 void TraceLog::Examine() {
-  if (path_.empty() || ::access(path_.c_str(), F_OK) != 0 || ::access(path_.c_str(), W_OK) != 0) {
-    on_ = false;
-    return;
-  }
-  {
-    LockedFile file(path_, O_RDWR);
-    struct stat info {};
-    if (file.fd() >= 0 && ::fstat(file.fd(), &info) == 0 &&
-        static_cast<std::uintmax_t>(info.st_size) > kTraceLogLimit) {
-      if (::ftruncate(file.fd(), 0) != 0) {
-        // ignored: the log still works, only longer
-      }
-    }
-  }
-  on_ = true;
+  on_ = !path_.empty() && platform::SwitchOnExistingLog(path_, kTraceLogLimit);
 }
 
 void TraceLog::RestartClock() {

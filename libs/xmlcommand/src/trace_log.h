@@ -15,10 +15,11 @@
 
 #include "platform/clock.h"
 #include "platform/format.h"
+#include "platform/module_log.h"
 
 namespace xwire {
 
-inline constexpr std::uintmax_t kTraceLogLimit = 10485760;
+inline constexpr std::uintmax_t kTraceLogLimit = platform::kModuleLogLimit;
 
 class TraceLog {
  public:
