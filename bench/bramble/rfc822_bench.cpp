@@ -10,9 +10,7 @@ namespace {
 
 void BM_Rfc822Parse(benchmark::State& state) {
   const std::vector<std::string> texts = {
-      "Thu, 05 Jul 2012 09:30:00 +0900",
-      "5 Jul 2012 09:30 GMT",
-      "Sat, 31 Dec 1999 23:59:59 Z",
+      "Thu, 05 Jul 2012 09:30:00 +0900", "5 Jul 2012 09:30 GMT", "Sat, 31 Dec 1999 23:59:59 Z",
       "Thu ,05 Jul 2012 09:30:00 GMT",  // rejected
   };
   bramble::network::rfc822_date_parser parser;

@@ -48,8 +48,7 @@ void BM_Base64Encode_EVP_EncodeBlock(benchmark::State& state) {
   const std::string input = RandomBytes(kMiB);
   for (auto _ : state) {
     std::vector<unsigned char> out(4 * ((input.size() + 2) / 3) + 1);
-    EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(input.data()),
-                    static_cast<int>(input.size()));
+    EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(input.data()), static_cast<int>(input.size()));
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));

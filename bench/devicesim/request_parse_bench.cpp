@@ -17,7 +17,8 @@ const std::string kRequest =
 
 std::string Form(std::size_t uploadBytes) {
   return "--------Tideway\r\nContent-Disposition: form-data; name=\"version\"\r\n\r\n1\r\n"
-         "--------Tideway\r\nContent-Disposition: form-data; name=\"datafile\"\r\nContent-Type: application/xml\r\n\r\n" +
+         "--------Tideway\r\nContent-Disposition: form-data; name=\"datafile\"\r\nContent-Type: "
+         "application/xml\r\n\r\n" +
          kRequest +
          "--------Tideway\r\nContent-Disposition: form-data; name=\"binfile\"\r\nContent-Type: image/tiff\r\n\r\n" +
          std::string(uploadBytes, '-') + "\r\n--------Tideway--";
@@ -34,8 +35,7 @@ void FormWithUpload(benchmark::State& state) {
   const std::string form = Form(static_cast<std::size_t>(state.range(0)));
   std::string error;
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        devicesim::ParseRequestBody("multipart/form-data; boundary=------Tideway", form, error));
+    benchmark::DoNotOptimize(devicesim::ParseRequestBody("multipart/form-data; boundary=------Tideway", form, error));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * form.size()));
 }
 BENCHMARK(FormWithUpload)->Arg(1 << 10)->Arg(1 << 20);

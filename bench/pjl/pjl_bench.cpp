@@ -74,7 +74,8 @@ void BM_LibtiffT6Alone(benchmark::State& state) {
   const std::size_t scanline = (kWidth + 7) / 8;
   std::vector<BYTE> rows(scanline * kHeight);
   for (int y = 0; y < kHeight; ++y)
-    for (std::size_t i = 0; i < scanline; ++i) rows[y * scanline + i] = static_cast<BYTE>(~page[PAGE_RECORDS_SIZE + y * kStride + i]);
+    for (std::size_t i = 0; i < scanline; ++i)
+      rows[y * scanline + i] = static_cast<BYTE>(~page[PAGE_RECORDS_SIZE + y * kStride + i]);
   const std::string file = "/tmp/bench_pjl_" + std::to_string(::getpid()) + ".tif";
   for (auto _ : state) {
     TIFF* tiff = TIFFOpen(file.c_str(), "w");

@@ -43,8 +43,8 @@ BenchRoot& Root() {
 HKEY Prepare(const std::u16string& name, int subkeys, HKEY hive = HKEY_CURRENT_USER) {
   Root();
   HKEY key = nullptr;
-  RegCreateKeyExW(hive, (u"Bench\\" + name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                  KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  RegCreateKeyExW(hive, (u"Bench\\" + name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                  nullptr);
   const std::u16string text = u"a setting of ordinary length";
   RegSetValueExW(key, u"Value", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                  static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));

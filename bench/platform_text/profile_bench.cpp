@@ -43,8 +43,9 @@ std::u16string MakeFile(const fs::path& folder, int sections, bool utf16) {
     text += u"\r\n";
   }
   const fs::path path = folder / ((utf16 ? "wide" : "ansi") + std::to_string(sections) + ".ini");
-  const std::string bytes = utf16 ? "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)
-                                  : platform::WideToUtf8(text);
+  const std::string bytes = utf16
+                                ? "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)
+                                : platform::WideToUtf8(text);
   platform::WriteFileAtomically(path, bytes);
   return platform::Utf8ToWide(path.string());
 }
@@ -70,8 +71,7 @@ BENCHMARK(BM_GetPrivateProfileStringLargeFile)->Args({100, 0})->Args({5000, 0})-
 
 void BM_GetPrivateProfileIntSmallFile(benchmark::State& state) {
   const std::u16string file = MakeFile(Folder().path(), 5, false);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(platform::GetPrivateProfileIntW(u"Device4", u"Key3", 0, file.c_str()));
+  for (auto _ : state) benchmark::DoNotOptimize(platform::GetPrivateProfileIntW(u"Device4", u"Key3", 0, file.c_str()));
 }
 BENCHMARK(BM_GetPrivateProfileIntSmallFile);
 

@@ -42,7 +42,8 @@ void BM_MultiByteToWideCharSizeThenConvert(benchmark::State& state) {
 BENCHMARK(BM_MultiByteToWideCharSizeThenConvert);
 
 void BM_CompareNoCase(benchmark::State& state) {
-  const std::u16string a = u"HKEY_CURRENT_USER\\Software\\Office MFP\\Caf\u00e9", b = u"hkey_current_user\\software\\office mfp\\caf\u00c9";
+  const std::u16string a = u"HKEY_CURRENT_USER\\Software\\Office MFP\\Caf\u00e9",
+                       b = u"hkey_current_user\\software\\office mfp\\caf\u00c9";
   for (auto _ : state) benchmark::DoNotOptimize(platform::CompareNoCase(a, b));
 }
 BENCHMARK(BM_CompareNoCase);

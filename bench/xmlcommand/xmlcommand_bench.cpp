@@ -37,10 +37,10 @@ devicesim::Simulator& Device() {
   static const std::unique_ptr<devicesim::Simulator> simulator = [] {
     for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
     auto started = std::make_unique<devicesim::Simulator>();
-    started->Routes().AddCommand(kPath, "PING", [](const devicesim::Request&, const devicesim::CommandDocument&,
-                                                   devicesim::Device&) {
-      return devicesim::XmlAnswer(devicesim::ResultResponse(devicesim::kResultSuccess));
-    });
+    started->Routes().AddCommand(kPath, "PING",
+                                 [](const devicesim::Request&, const devicesim::CommandDocument&, devicesim::Device&) {
+                                   return devicesim::XmlAnswer(devicesim::ResultResponse(devicesim::kResultSuccess));
+                                 });
     started->Start();
     return started;
   }();
@@ -62,7 +62,8 @@ void TavxwirePost(benchmark::State& state) {
       break;
     }
   }
-  state.counters["requests/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["requests/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   api.HttpXmlCmdRelease(command);
   api.HttpXmlNetRelease(connection);
 }
@@ -78,9 +79,9 @@ void CurlEasyPost(benchmark::State& state) {
   const std::string url = "http://127.0.0.1:" + std::to_string(Device().HttpPort()) + kPath;
   CURL* curl = curl_easy_init();
   curl_slist* headers = nullptr;
-  for (const char* header : {"Accept: application/*, text/*, image/*", "User-Agent: QELClient",
-                             "Date: Thu, 26 Apr 2012 01:36:34 GMT", "Content-Type: application/xml",
-                             "Cache-Control: no-cache"})
+  for (const char* header :
+       {"Accept: application/*, text/*, image/*", "User-Agent: QELClient", "Date: Thu, 26 Apr 2012 01:36:34 GMT",
+        "Content-Type: application/xml", "Cache-Control: no-cache"})
     headers = curl_slist_append(headers, header);
   std::string reply;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -100,7 +101,8 @@ void CurlEasyPost(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(reply.data());
   }
-  state.counters["requests/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["requests/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
 }

@@ -44,8 +44,7 @@ class Fd {
 enum class Ready { Yes, TimedOut, Stopped };
 
 // Polls `fd` for `events` until `deadline` on `clock`; `stopFd`, when readable, ends the wait.
-Ready WaitReady(int fd, short events, std::chrono::steady_clock::time_point deadline, Clock& clock,
-                int stopFd = -1) {
+Ready WaitReady(int fd, short events, std::chrono::steady_clock::time_point deadline, Clock& clock, int stopFd = -1) {
   Clock::Duration step(1);
   for (;;) {
     pollfd fds[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
@@ -63,8 +62,7 @@ Ready WaitReady(int fd, short events, std::chrono::steady_clock::time_point dead
 bool PeerIsThisUser(int fd) {
   ucred peer{};
   socklen_t size = sizeof peer;
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
-         peer.uid == ::geteuid();
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer && peer.uid == ::geteuid();
 }
 
 // The socket address for `name`; false (last error set) when the name or its path is unusable.

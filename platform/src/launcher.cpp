@@ -24,8 +24,11 @@ std::atomic<Runner*> g_runner{nullptr};
 
 DWORD SpawnError(int error) {
   switch (error) {
-    case EAGAIN: return ERROR_NOT_ENOUGH_MEMORY;  // no process could be made
-    case E2BIG: case ENAMETOOLONG: return ERROR_INVALID_PARAMETER;
+    case EAGAIN:
+      return ERROR_NOT_ENOUGH_MEMORY;  // no process could be made
+    case E2BIG:
+    case ENAMETOOLONG:
+      return ERROR_INVALID_PARAMETER;
   }
   return ErrorFromErrno(error);
 }

@@ -31,16 +31,26 @@ fs::path Ensure(const fs::path& dir, fs::perms perms = fs::perms::owner_all) {
 
 const char* RelativePath(Folder folder) {
   switch (folder) {
-    case Folder::Documents: return "home/Documents";
-    case Folder::Desktop: return "home/Desktop";
-    case Folder::LocalAppData: return "home/AppData/Local";
-    case Folder::RoamingAppData: return "home/AppData/Roaming";
-    case Folder::CommonAppData: return "ProgramData";
-    case Folder::Programs: return "home/StartMenu/Programs";
-    case Folder::Startup: return "home/StartMenu/Programs/Startup";
-    case Folder::System: return "System";
-    case Folder::Temp: return "Temp";
-    case Folder::Run: return "run";
+    case Folder::Documents:
+      return "home/Documents";
+    case Folder::Desktop:
+      return "home/Desktop";
+    case Folder::LocalAppData:
+      return "home/AppData/Local";
+    case Folder::RoamingAppData:
+      return "home/AppData/Roaming";
+    case Folder::CommonAppData:
+      return "ProgramData";
+    case Folder::Programs:
+      return "home/StartMenu/Programs";
+    case Folder::Startup:
+      return "home/StartMenu/Programs/Startup";
+    case Folder::System:
+      return "System";
+    case Folder::Temp:
+      return "Temp";
+    case Folder::Run:
+      return "run";
   }
   return "";
 }
@@ -66,20 +76,36 @@ fs::path KnownFolder(Folder folder) {
 
 bool FolderFromCsidl(int csidl, Folder& folder) {
   switch (csidl & 0xFF) {
-    case 0x00: case 0x10: folder = Folder::Desktop; return true;
-    case 0x02: folder = Folder::Programs; return true;
-    case 0x05: folder = Folder::Documents; return true;
-    case 0x07: folder = Folder::Startup; return true;
-    case 0x1A: folder = Folder::RoamingAppData; return true;
-    case 0x1C: folder = Folder::LocalAppData; return true;
-    case 0x23: folder = Folder::CommonAppData; return true;
-    case 0x25: folder = Folder::System; return true;
+    case 0x00:
+    case 0x10:
+      folder = Folder::Desktop;
+      return true;
+    case 0x02:
+      folder = Folder::Programs;
+      return true;
+    case 0x05:
+      folder = Folder::Documents;
+      return true;
+    case 0x07:
+      folder = Folder::Startup;
+      return true;
+    case 0x1A:
+      folder = Folder::RoamingAppData;
+      return true;
+    case 0x1C:
+      folder = Folder::LocalAppData;
+      return true;
+    case 0x23:
+      folder = Folder::CommonAppData;
+      return true;
+    case 0x25:
+      folder = Folder::System;
+      return true;
   }
   return false;
 }
 
-UINT GetTempFileName(const fs::path& dir, const std::string& prefix, UINT unique,
-                     fs::path& result) {
+UINT GetTempFileName(const fs::path& dir, const std::string& prefix, UINT unique, fs::path& result) {
   auto nameFor = [&](UINT number) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%X", number & 0xFFFFu);

@@ -134,9 +134,8 @@ Answer ReadString(OptionalText section, OptionalText key, OptionalText defaultVa
 
 Answer ReadSection(OptionalText section, OptionalText fileName) {
   if (!section) return Refused(true);
-  return ReadFile(true, fileName, [&](const ProfileText& text, Answer& answer) {
-    ListKeys(text, Trim(*section), true, answer);
-  });
+  return ReadFile(true, fileName,
+                  [&](const ProfileText& text, Answer& answer) { ListKeys(text, Trim(*section), true, answer); });
 }
 
 // Windows' reading of a number: sign, base prefix, digits up to the first other character,
@@ -156,9 +155,12 @@ UINT ParseInt(Text s) {
   for (; i < s.size(); ++i) {
     const char16_t c = s[i];
     UINT digit = 0;
-    if (c >= u'0' && c <= u'9') digit = c - u'0';
-    else if ((c | 0x20) >= u'a' && (c | 0x20) <= u'f') digit = (c | 0x20) - u'a' + 10;
-    else break;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if ((c | 0x20) >= u'a' && (c | 0x20) <= u'f')
+      digit = (c | 0x20) - u'a' + 10;
+    else
+      break;
     if (digit >= base) break;
     value = value * base + digit;
   }

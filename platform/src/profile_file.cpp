@@ -105,9 +105,12 @@ Span ProfileText::LineAt(std::size_t begin) const {
 std::u16string ProfileText::Decode(const Span& span) const {
   const std::string_view raw = std::string_view(bytes_).substr(span.begin, span.end - span.begin);
   switch (encoding_) {
-    case Encoding::Ansi: return AnsiToWide(raw);
-    case Encoding::Utf8: return Utf8ToWide(raw);
-    case Encoding::Utf16: break;
+    case Encoding::Ansi:
+      return AnsiToWide(raw);
+    case Encoding::Utf8:
+      return Utf8ToWide(raw);
+    case Encoding::Utf16:
+      break;
   }
   std::u16string text(raw.size() / 2, u'\0');
   std::memcpy(text.data(), raw.data(), text.size() * sizeof(char16_t));
@@ -116,9 +119,12 @@ std::u16string ProfileText::Decode(const Span& span) const {
 
 std::string ProfileText::Encode(Text text) const {
   switch (encoding_) {
-    case Encoding::Ansi: return WideToAnsi(text);
-    case Encoding::Utf8: return WideToUtf8(text);
-    case Encoding::Utf16: break;
+    case Encoding::Ansi:
+      return WideToAnsi(text);
+    case Encoding::Utf8:
+      return WideToUtf8(text);
+    case Encoding::Utf16:
+      break;
   }
   return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
 }

@@ -16,8 +16,8 @@ std::string_view Bytes(const BYTE* data, DWORD size) {
 
 }  // namespace
 
-LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*keyClass*/, DWORD options,
-                     REGSAM desired, const void* /*securityAttributes*/, PHKEY result, LPDWORD disposition) {
+LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*keyClass*/, DWORD options, REGSAM desired,
+                     const void* /*securityAttributes*/, PHKEY result, LPDWORD disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   DWORD how = 0;
   const LONG error = registry::CreateKey(key, View(subKey), options, desired, *result, how);
@@ -32,8 +32,7 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM desired, 
 
 LONG RegCloseKey(HKEY key) { return registry::CloseKey(key); }
 
-LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                      LPDWORD dataSize) {
+LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
   if (reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
   registry::Value value;
   if (LONG error = registry::QueryValue(key, View(valueName), value); error != ERROR_SUCCESS) return error;
@@ -41,14 +40,13 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD typ
   return registry::CopyData(value.data, value.type, sizeof(WCHAR), data, dataSize);
 }
 
-LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWORD type, const BYTE* data,
-                    DWORD dataSize) {
+LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWORD type, const BYTE* data, DWORD dataSize) {
   if (!data && dataSize) return ERROR_INVALID_PARAMETER;
   return registry::SetValue(key, View(valueName), type, Bytes(data, dataSize));
 }
 
-LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
-                   LPWSTR keyClass, LPDWORD classLength, FILETIME* lastWriteTime) {
+LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPWSTR keyClass,
+                   LPDWORD classLength, FILETIME* lastWriteTime) {
   if (!name || !nameLength || reserved) return ERROR_INVALID_PARAMETER;
   std::u16string found;
   std::int64_t lastWrite = 0;
@@ -62,8 +60,8 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWO
   return ERROR_SUCCESS;
 }
 
-LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPDWORD type,
-                   LPBYTE data, LPDWORD dataSize) {
+LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                   LPDWORD dataSize) {
   if (!name || !nameLength || reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
   registry::Value value;
   if (LONG error = registry::EnumValue(key, index, value); error != ERROR_SUCCESS) return error;
@@ -76,9 +74,8 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWO
 }
 
 LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
-                      LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
-                      LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorSize,
-                      FILETIME* lastWriteTime) {
+                      LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
+                      LPDWORD maxValueLength, LPDWORD securityDescriptorSize, FILETIME* lastWriteTime) {
   if (reserved || (keyClass && !classLength)) return ERROR_INVALID_PARAMETER;
   registry::KeyInfo info;
   if (LONG error = registry::QueryInfo(key, info); error != ERROR_SUCCESS) return error;

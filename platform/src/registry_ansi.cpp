@@ -37,18 +37,17 @@ std::string AnsiData(registry::Value& value) {
 
 }  // namespace
 
-LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR /*keyClass*/, DWORD options,
-                     REGSAM desired, const void* securityAttributes, PHKEY result, LPDWORD disposition) {
-  return RegCreateKeyExW(key, WideText(subKey).get(), reserved, nullptr, options, desired, securityAttributes,
-                         result, disposition);
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR /*keyClass*/, DWORD options, REGSAM desired,
+                     const void* securityAttributes, PHKEY result, LPDWORD disposition) {
+  return RegCreateKeyExW(key, WideText(subKey).get(), reserved, nullptr, options, desired, securityAttributes, result,
+                         disposition);
 }
 
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result) {
   return RegOpenKeyExW(key, WideText(subKey).get(), options, desired, result);
 }
 
-LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                      LPDWORD dataSize) {
+LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
   if (reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
   registry::Value value;
   const WideText name(valueName);
@@ -58,8 +57,7 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
   return registry::CopyData(AnsiData(value), value.type, 1, data, dataSize);
 }
 
-LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
-                    DWORD dataSize) {
+LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize) {
   if (!data && dataSize) return ERROR_INVALID_PARAMETER;
   const WideText name(valueName);
   if (!registry::IsStringType(type)) return RegSetValueExW(key, name.get(), reserved, type, data, dataSize);
@@ -68,23 +66,22 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, cons
                         static_cast<DWORD>(wide.size() * sizeof(WCHAR)));
 }
 
-LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved,
-                   LPSTR keyClass, LPDWORD classLength, FILETIME* lastWriteTime) {
+LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved, LPSTR keyClass,
+                   LPDWORD classLength, FILETIME* lastWriteTime) {
   if (!name || !nameLength || reserved) return ERROR_INVALID_PARAMETER;
   std::u16string found;
   std::int64_t lastWrite = 0;
   if (LONG error = registry::EnumKey(key, index, found, lastWrite); error != ERROR_SUCCESS) return error;
   if (keyClass && classLength && *classLength == 0) return ERROR_MORE_DATA;
-  if (LONG error = registry::CopyName<char>(WideToAnsi(found), name, nameLength); error != ERROR_SUCCESS)
-    return error;
+  if (LONG error = registry::CopyName<char>(WideToAnsi(found), name, nameLength); error != ERROR_SUCCESS) return error;
   if (keyClass && classLength) keyClass[0] = 0;
   if (classLength) *classLength = 0;
   if (lastWriteTime) *lastWriteTime = registry::ToFileTime(lastWrite);
   return ERROR_SUCCESS;
 }
 
-LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved, LPDWORD type,
-                   LPBYTE data, LPDWORD dataSize) {
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                   LPDWORD dataSize) {
   if (!name || !nameLength || reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
   registry::Value value;
   if (LONG error = registry::EnumValue(key, index, value); error != ERROR_SUCCESS) return error;

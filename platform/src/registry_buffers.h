@@ -33,8 +33,8 @@ inline LONG CopyData(std::string_view data, DWORD type, std::size_t nulSize, LPB
       return ERROR_MORE_DATA;
     }
     std::memcpy(buffer, data.data(), data.size());
-    const bool endsInNul = data.size() >= nulSize &&
-                           data.find_first_not_of('\0', data.size() - nulSize) == std::string_view::npos;
+    const bool endsInNul =
+        data.size() >= nulSize && data.find_first_not_of('\0', data.size() - nulSize) == std::string_view::npos;
     if (IsStringType(type) && !data.empty() && !endsInNul && data.size() + nulSize <= *size)
       std::memset(buffer + data.size(), 0, nulSize);
   }

@@ -103,8 +103,8 @@ bool ReadValues(Reader& in, Key& key) {
   names.reserve(key.values.size());
   for (const Value& value : key.values) names.push_back(value.name);
   std::sort(names.begin(), names.end(), [](auto a, auto b) { return CompareNoCase(a, b) < 0; });
-  return std::adjacent_find(names.begin(), names.end(),
-                            [](auto a, auto b) { return CompareNoCase(a, b) == 0; }) == names.end();
+  return std::adjacent_find(names.begin(), names.end(), [](auto a, auto b) { return CompareNoCase(a, b) == 0; }) ==
+         names.end();
 }
 
 // Puts each key's subkeys in name order; false when two of them share a name.
@@ -115,8 +115,7 @@ bool SortSubkeys(Key& root) {
     pending.pop_back();
     std::sort(key->subkeys.begin(), key->subkeys.end(), NameLess);
     const auto same = [](const auto& a, const auto& b) { return CompareNoCase(a->name, b->name) == 0; };
-    if (std::adjacent_find(key->subkeys.begin(), key->subkeys.end(), same) != key->subkeys.end())
-      return false;
+    if (std::adjacent_find(key->subkeys.begin(), key->subkeys.end(), same) != key->subkeys.end()) return false;
     for (const auto& child : key->subkeys) pending.push_back(child.get());
   }
   return true;
@@ -125,10 +124,9 @@ bool SortSubkeys(Key& root) {
 }  // namespace
 
 Key* Key::FindSubkey(std::u16string_view wanted) const {
-  const auto it = std::lower_bound(subkeys.begin(), subkeys.end(), wanted,
-                                   [](const std::unique_ptr<Key>& k, std::u16string_view n) {
-                                     return CompareNoCase(k->name, n) < 0;
-                                   });
+  const auto it = std::lower_bound(
+      subkeys.begin(), subkeys.end(), wanted,
+      [](const std::unique_ptr<Key>& k, std::u16string_view n) { return CompareNoCase(k->name, n) < 0; });
   return it != subkeys.end() && CompareNoCase((*it)->name, wanted) == 0 ? it->get() : nullptr;
 }
 
@@ -138,9 +136,7 @@ const Value* Key::FindValue(std::u16string_view wanted) const {
   return nullptr;
 }
 
-Value* Key::FindValue(std::u16string_view wanted) {
-  return const_cast<Value*>(std::as_const(*this).FindValue(wanted));
-}
+Value* Key::FindValue(std::u16string_view wanted) { return const_cast<Value*>(std::as_const(*this).FindValue(wanted)); }
 
 bool IsValidKeyName(std::u16string_view name) {
   return !name.empty() && name.size() <= kMaxKeyNameLength &&
@@ -223,8 +219,7 @@ std::string Hive::Serialize() const {
 }
 
 std::unique_ptr<Hive> Hive::Parse(std::string_view bytes) {
-  if (bytes.size() < kHeaderSize || bytes.size() > kMaxHiveBytes || bytes.substr(0, 8) != kMagic)
-    return nullptr;
+  if (bytes.size() < kHeaderSize || bytes.size() > kMaxHiveBytes || bytes.substr(0, 8) != kMagic) return nullptr;
   Reader in(bytes.substr(8));
   std::uint32_t version = 0, count = 0, crc = 0, reserved = 0;
   std::uint64_t nextId = 0;
@@ -242,8 +237,8 @@ std::unique_ptr<Hive> Hive::Parse(std::string_view bytes) {
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint64_t id = 0, parentId = 0;
     auto key = std::make_unique<Key>();
-    if (!in.Get(id) || !in.Get(parentId) || !in.Get(key->lastWrite) ||
-        !in.GetName(key->name, kMaxKeyNameLength) || !ReadValues(in, *key))
+    if (!in.Get(id) || !in.Get(parentId) || !in.Get(key->lastWrite) || !in.GetName(key->name, kMaxKeyNameLength) ||
+        !ReadValues(in, *key))
       return nullptr;
     if (i == 0) {
       if (id != 0 || parentId != 0 || !key->name.empty()) return nullptr;

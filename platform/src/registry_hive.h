@@ -52,7 +52,7 @@ struct Key {
   std::u16string name;
   std::int64_t lastWrite = 0;  // FILETIME units
   Key* parent = nullptr;
-  int depth = 0;  // levels below the hive's root
+  int depth = 0;                              // levels below the hive's root
   std::vector<Value> values;                  // in the order they were created
   std::vector<std::unique_ptr<Key>> subkeys;  // in name order, without regard to case
 

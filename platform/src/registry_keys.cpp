@@ -25,9 +25,9 @@ constexpr std::u16string_view kClassesPath[] = {u"SOFTWARE", u"Classes"};
 
 // What a handle stands for.
 struct Target {
-  bool users = false;      // HKEY_USERS itself: the list of user hives
-  std::string hive;        // otherwise the hive ...
-  std::uint64_t id = 0;    // ... and the key's id in it (0: the hive's root)
+  bool users = false;                         // HKEY_USERS itself: the list of user hives
+  std::string hive;                           // otherwise the hive ...
+  std::uint64_t id = 0;                       // ... and the key's id in it (0: the hive's root)
   std::span<const std::u16string_view> base;  // a path below that key that the handle means
   REGSAM access = KEY_ALL_ACCESS;
   bool predefined = false;
@@ -202,8 +202,7 @@ LONG OpenKey(HKEY key, std::u16string_view path, REGSAM desired, HKEY& result) {
   return ERROR_SUCCESS;
 }
 
-LONG CreateKey(HKEY key, std::u16string_view path, DWORD options, REGSAM desired, HKEY& result,
-               DWORD& disposition) {
+LONG CreateKey(HKEY key, std::u16string_view path, DWORD options, REGSAM desired, HKEY& result, DWORD& disposition) {
   result = nullptr;
   if (options != REG_OPTION_NON_VOLATILE) return ERROR_INVALID_PARAMETER;
   Target target;
@@ -229,8 +228,7 @@ LONG CreateKey(HKEY key, std::u16string_view path, DWORD options, REGSAM desired
     disposition = REG_OPENED_EXISTING_KEY;
     if (existing < names.size()) {
       if (!Allows(target, KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-      if (at->depth + static_cast<int>(names.size() - existing) > kMaxDepth)
-        return ERROR_INVALID_PARAMETER;
+      if (at->depth + static_cast<int>(names.size() - existing) > kMaxDepth) return ERROR_INVALID_PARAMETER;
       at->lastWrite = now;
       for (; existing < names.size(); ++existing) at = &hive.AddSubkey(*at, names[existing], now);
       changed = true;
@@ -404,8 +402,7 @@ LONG DeleteTree(HKEY key, std::optional<std::u16string_view> path) {
   if (path) return RemoveKey(key, *path, true);
   Target target;
   if (LONG error = Resolve(key, target); error != ERROR_SUCCESS) return error;
-  if (!Allows(target, kDelete | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE) || target.users)
-    return ERROR_ACCESS_DENIED;
+  if (!Allows(target, kDelete | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE) || target.users) return ERROR_ACCESS_DENIED;
   return WithHive(target.hive, Access::Write, [&](Hive& hive, bool& changed) -> LONG {
     Key* at = nullptr;
     if (LONG e = Locate(hive, target, at); e != ERROR_SUCCESS || !at) return e;

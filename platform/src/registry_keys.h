@@ -14,7 +14,7 @@ namespace platform::registry {
 
 struct KeyInfo {
   DWORD subKeys = 0;
-  DWORD maxSubKeyLength = 0;     // characters
+  DWORD maxSubKeyLength = 0;  // characters
   DWORD values = 0;
   DWORD maxValueNameLength = 0;  // characters
   DWORD maxValueLength = 0;      // bytes
@@ -22,8 +22,7 @@ struct KeyInfo {
 };
 
 LONG OpenKey(HKEY key, std::u16string_view path, REGSAM desired, HKEY& result);
-LONG CreateKey(HKEY key, std::u16string_view path, DWORD options, REGSAM desired, HKEY& result,
-               DWORD& disposition);
+LONG CreateKey(HKEY key, std::u16string_view path, DWORD options, REGSAM desired, HKEY& result, DWORD& disposition);
 LONG CloseKey(HKEY key);
 LONG QueryValue(HKEY key, std::u16string_view name, Value& value);
 LONG SetValue(HKEY key, std::u16string_view name, DWORD type, std::string_view data);

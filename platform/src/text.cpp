@@ -154,8 +154,7 @@ iconv_t Converter(UINT codePage, bool toWide) {
 // Windows maps the five bytes that 1252 leaves undefined to the C1 controls of the same value;
 // iconv refuses them.
 bool IsCp1252Passthrough(UINT codePage, unsigned value) {
-  return codePage == 1252 &&
-         (value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D);
+  return codePage == 1252 && (value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D);
 }
 
 // Runs iconv over `in`, appending to `out`. Where iconv refuses the input, `replace(at, unit)`
@@ -173,8 +172,8 @@ bool RunIconv(iconv_t cd, std::string_view in, std::basic_string<Unit>& out, Rep
   const auto step = [&](bool flush) {
     char* dst = reinterpret_cast<char*>(out.data() + used);
     std::size_t dstLeft = (out.size() - used) * sizeof(Unit);
-    const std::size_t r = flush ? ::iconv(cd, nullptr, nullptr, &dst, &dstLeft)
-                                : ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    const std::size_t r =
+        flush ? ::iconv(cd, nullptr, nullptr, &dst, &dstLeft) : ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
     used = out.size() - dstLeft / sizeof(Unit);
     if (r != static_cast<std::size_t>(-1) || errno != E2BIG) return true;
     out.resize(out.size() * 2 + 16);
@@ -187,7 +186,7 @@ bool RunIconv(iconv_t cd, std::string_view in, std::basic_string<Unit>& out, Rep
   while (srcLeft > 0) {
     if (!step(false) || srcLeft == 0) continue;
     if (errno != EILSEQ && errno != EINVAL) break;  // EINVAL: a sequence cut off at the end
-    flush();  // what came before the refused input goes first
+    flush();                                        // what came before the refused input goes first
     Unit unit{};
     const std::size_t skip = replace(src, unit);
     if (skip == 0) return false;
@@ -217,8 +216,7 @@ Outcome DecodeIconv(UINT codePage, std::string_view in, std::u16string& out, boo
   return ok ? Outcome::Ok : Outcome::Invalid;
 }
 
-Outcome EncodeIconv(UINT codePage, std::u16string_view in, std::string& out, char defaultChar,
-                    bool* usedDefault) {
+Outcome EncodeIconv(UINT codePage, std::u16string_view in, std::string& out, char defaultChar, bool* usedDefault) {
   iconv_t cd = Converter(codePage, false);
   if (!cd) return Outcome::BadCodePage;
   const std::string_view bytes(reinterpret_cast<const char*>(in.data()), in.size() * sizeof(char16_t));

@@ -44,14 +44,13 @@ Bytes Mutate(const Bytes& seed, std::mt19937& rng) {
         }
         break;
       case 4:  // insert random bytes
-        {
-          const std::size_t at = out.empty() ? 0 : rng() % (out.size() + 1);
-          const std::size_t n = 1 + rng() % 16;
-          Bytes noise(n);
-          for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
-          out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), noise.begin(), noise.end());
-        }
-        break;
+      {
+        const std::size_t at = out.empty() ? 0 : rng() % (out.size() + 1);
+        const std::size_t n = 1 + rng() % 16;
+        Bytes noise(n);
+        for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), noise.begin(), noise.end());
+      } break;
       case 5:  // duplicate a slice
         if (out.size() >= 2) {
           const std::size_t from = rng() % out.size();

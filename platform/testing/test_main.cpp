@@ -25,8 +25,7 @@ class FreshRootListener : public ::testing::EmptyTestEventListener {
   }
   void OnTestEnd(const ::testing::TestInfo& info) override {
     std::error_code ec;
-    if (info.result()->Passed() || std::getenv("SUITE_KEEP_TEST_ROOT") == nullptr)
-      fs::remove_all(g_root, ec);
+    if (info.result()->Passed() || std::getenv("SUITE_KEEP_TEST_ROOT") == nullptr) fs::remove_all(g_root, ec);
     ::unsetenv(platform::kRootVariable);
   }
 };

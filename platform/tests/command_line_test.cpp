@@ -53,21 +53,17 @@ TEST(QuoteArgument, QuotesOnlyWhatNeedsIt) {
     std::u16string argument;
     std::u16string quoted;
   } cases[] = {
-      {u"plain", u"plain"},
-      {u"C:\\dir\\", u"C:\\dir\\"},
-      {u"", u"\"\""},
-      {u"a b", u"\"a b\""},
-      {u"a b\\", u"\"a b\\\\\""},
-      {u"a\"b", u"\"a\\\"b\""},
+      {u"plain", u"plain"},           {u"C:\\dir\\", u"C:\\dir\\"}, {u"", u"\"\""},
+      {u"a b", u"\"a b\""},           {u"a b\\", u"\"a b\\\\\""},   {u"a\"b", u"\"a\\\"b\""},
       {u"a\\\"b", u"\"a\\\\\\\"b\""},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::QuoteArgument(c.argument), c.quoted);
 }
 
 TEST(BuildCommandLine, SplitsBackToTheSameVector) {
-  const Words tricky = {u"",         u"a b",        u"a\"b",         u"a\\",     u"a\\\\\"", u"\\\\server\\share\\",
-                        u"\"",       u"tab\there",  u"trailing ",    u"\\\"",    u"\"\"\"",  u"x\"\" y",
-                        u"/i",       u"d\u00e9j\u00e0 vu", u"\\"};
+  const Words tricky = {
+      u"",          u"a b",  u"a\"b",   u"a\\",     u"a\\\\\"", u"\\\\server\\share\\", u"\"", u"tab\there",
+      u"trailing ", u"\\\"", u"\"\"\"", u"x\"\" y", u"/i",      u"d\u00e9j\u00e0 vu",   u"\\"};
   EXPECT_EQ(platform::SplitArguments(platform::JoinArguments(tricky)), tricky);
 
   for (const std::u16string program : {u"prog", u"C:\\Program Files\\x.exe", u"", u"C:\\dir\\", u"odd\"name"}) {

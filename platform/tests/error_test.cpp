@@ -27,10 +27,10 @@ TEST(LastError, WindowsNumbers) {
 }
 
 TEST(LastError, FromErrno) {
-  const std::pair<int, DWORD> cases[] = {
-      {ENOENT, ERROR_FILE_NOT_FOUND}, {ENOTDIR, ERROR_PATH_NOT_FOUND}, {EACCES, ERROR_ACCESS_DENIED},
-      {EISDIR, ERROR_ACCESS_DENIED},  {ENOMEM, ERROR_NOT_ENOUGH_MEMORY}, {ENOSPC, ERROR_DISK_FULL},
-      {ENOEXEC, ERROR_BAD_EXE_FORMAT}};
+  const std::pair<int, DWORD> cases[] = {{ENOENT, ERROR_FILE_NOT_FOUND},    {ENOTDIR, ERROR_PATH_NOT_FOUND},
+                                         {EACCES, ERROR_ACCESS_DENIED},     {EISDIR, ERROR_ACCESS_DENIED},
+                                         {ENOMEM, ERROR_NOT_ENOUGH_MEMORY}, {ENOSPC, ERROR_DISK_FULL},
+                                         {ENOEXEC, ERROR_BAD_EXE_FORMAT}};
   for (auto [error, expected] : cases) EXPECT_EQ(platform::ErrorFromErrno(error), expected) << error;
   EXPECT_EQ(platform::ErrorFromErrno(EIO), ERROR_GEN_FAILURE);
   EXPECT_EQ(platform::ErrorFromErrno(EIO, ERROR_WRITE_FAULT), ERROR_WRITE_FAULT);

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::GetPrivateProfileSectionNamesA(sections.data(), static_cast<DWORD>(sections.size()), name.c_str());
   for (const char* section = sections.data(); *section; section += std::char_traits<char>::length(section) + 1) {
     std::vector<char> keys(256);  // small on purpose: the truncation paths run too
-    platform::GetPrivateProfileStringA(section, nullptr, "", keys.data(), static_cast<DWORD>(keys.size()), name.c_str());
+    platform::GetPrivateProfileStringA(section, nullptr, "", keys.data(), static_cast<DWORD>(keys.size()),
+                                       name.c_str());
     for (const char* key = keys.data(); *key; key += std::char_traits<char>::length(key) + 1) {
       char value[16];
       platform::GetPrivateProfileStringA(section, key, "default", value, sizeof value, name.c_str());

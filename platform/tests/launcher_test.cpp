@@ -36,8 +36,10 @@ class ScopedEnv {
     ::setenv(name, value.c_str(), 1);
   }
   ~ScopedEnv() {
-    if (previous_) ::setenv(name_, previous_->c_str(), 1);
-    else ::unsetenv(name_);
+    if (previous_)
+      ::setenv(name_, previous_->c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
 
  private:
@@ -70,7 +72,8 @@ TEST(Launcher, PassesArgumentsWorkingFolderAndStandardInputUnchanged) {
   const int leaky = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(leaky, 0);
 
-  const std::vector<std::string> arguments = {"a b", "", "quote\"d", "back\\slash\\", "$HOME;`ls`|*", "d\xC3\xA9j\xC3\xA0"};
+  const std::vector<std::string> arguments = {
+      "a b", "", "quote\"d", "back\\slash\\", "$HOME;`ls`|*", "d\xC3\xA9j\xC3\xA0"};
   std::string input = "secret\n";
   input += std::string("\0binary", 7);
   std::vector<std::string> argv = {out.string(), "stdin"};

@@ -21,8 +21,8 @@ TEST(PlatformRoot, FollowsTheEnvironmentVariable) {
 TEST(PlatformRoot, EveryFolderIsDistinctAndUnderTheRoot) {
   using F = platform::Folder;
   std::set<fs::path> seen;
-  for (F f : {F::Documents, F::Desktop, F::LocalAppData, F::RoamingAppData, F::CommonAppData,
-              F::Programs, F::Startup, F::System, F::Temp, F::Run}) {
+  for (F f : {F::Documents, F::Desktop, F::LocalAppData, F::RoamingAppData, F::CommonAppData, F::Programs, F::Startup,
+              F::System, F::Temp, F::Run}) {
     const fs::path p = platform::KnownFolder(f);
     EXPECT_TRUE(fs::is_directory(p)) << p;
     EXPECT_TRUE(seen.insert(p).second) << p;
@@ -38,10 +38,10 @@ TEST(PlatformRoot, RunFolderIsPrivate) {
 TEST(PlatformRoot, CsidlNumbers) {
   platform::Folder f{};
   const std::pair<int, platform::Folder> cases[] = {
-      {0x05, platform::Folder::Documents},     {0x1C, platform::Folder::LocalAppData},
+      {0x05, platform::Folder::Documents},      {0x1C, platform::Folder::LocalAppData},
       {0x1A, platform::Folder::RoamingAppData}, {0x23, platform::Folder::CommonAppData},
-      {0x10, platform::Folder::Desktop},       {0x02, platform::Folder::Programs},
-      {0x07, platform::Folder::Startup},       {0x8000 | 0x05, platform::Folder::Documents}};
+      {0x10, platform::Folder::Desktop},        {0x02, platform::Folder::Programs},
+      {0x07, platform::Folder::Startup},        {0x8000 | 0x05, platform::Folder::Documents}};
   for (auto [csidl, expected] : cases) {
     ASSERT_TRUE(platform::FolderFromCsidl(csidl, f)) << csidl;
     EXPECT_EQ(f, expected) << csidl;
@@ -59,8 +59,7 @@ TEST(TempFileName, CreatesUniqueEmptyFilesWithTheWindowsNaming) {
   EXPECT_NE(first, second);
   EXPECT_TRUE(fs::exists(first));
   EXPECT_EQ(fs::file_size(first), 0u);
-  EXPECT_TRUE(std::regex_match(first.filename().string(), std::regex("Qel[0-9A-F]{1,4}\\.TMP")))
-      << first;
+  EXPECT_TRUE(std::regex_match(first.filename().string(), std::regex("Qel[0-9A-F]{1,4}\\.TMP"))) << first;
 }
 
 TEST(TempFileName, GivenNumberOnlyBuildsTheName) {

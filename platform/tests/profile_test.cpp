@@ -107,16 +107,16 @@ TEST_F(Profile, ReadsValuesWithTheWindowsRules) {
     DWORD error;
   } cases[] = {
       {u"General", u"Name", u"d", u"Alpha", ERROR_SUCCESS},
-      {u"GENERAL", u"NAME", u"d", u"Alpha", ERROR_SUCCESS},   // names without regard to case
-      {u" General ", u"\tname ", u"d", u"Alpha", ERROR_SUCCESS},  // blanks around names
+      {u"GENERAL", u"NAME", u"d", u"Alpha", ERROR_SUCCESS},         // names without regard to case
+      {u" General ", u"\tname ", u"d", u"Alpha", ERROR_SUCCESS},    // blanks around names
       {u"General", u"quoted", u"d", u"  spaced  ", ERROR_SUCCESS},  // one pair of quotes goes
       {u"General", u"single", u"d", u"x", ERROR_SUCCESS},
       {u"General", u"mixed", u"d", u"\"x'", ERROR_SUCCESS},  // quotes that do not match stay
       {u"General", u"inner", u"d", u"a\"b\"", ERROR_SUCCESS},
-      {u"General", u"empty", u"d", u"", ERROR_SUCCESS},  // present and empty is no default
+      {u"General", u"empty", u"d", u"", ERROR_SUCCESS},         // present and empty is no default
       {u"General", u"bare", u"d", u"d", ERROR_FILE_NOT_FOUND},  // a name without '=' has no value
       {u"other", u"k", u"d", u"v", ERROR_SUCCESS},
-      {u"General", u"late", u"d", u"d", ERROR_FILE_NOT_FOUND},  // the first of duplicate sections
+      {u"General", u"late", u"d", u"d", ERROR_FILE_NOT_FOUND},             // the first of duplicate sections
       {u"General", u"missing", u"dflt  ", u"dflt", ERROR_FILE_NOT_FOUND},  // trailing blanks of a default go
       {u"Missing", u"Name", nullptr, u"", ERROR_FILE_NOT_FOUND},
   };
@@ -167,10 +167,7 @@ TEST_F(Profile, CutsResultsTheWayGrowthLoopsExpect) {
   } lists[] = {
       {16, 14, u"General\0Other\0\0"s},  // room to spare
       {15, 14, u"General\0Other\0\0"s},  // exactly enough
-      {14, 12, u"General\0Othe\0\0"s},
-      {9, 7, u"General\0\0"s},
-      {8, 6, u"Genera\0\0"s},
-      {2, 0, u"\0\0"s},
+      {14, 12, u"General\0Othe\0\0"s},  {9, 7, u"General\0\0"s}, {8, 6, u"Genera\0\0"s}, {2, 0, u"\0\0"s},
   };
   for (const auto& l : lists) {
     SCOPED_TRACE(l.size);
@@ -198,15 +195,18 @@ TEST_F(Profile, GrowthLoopsGetWholeTextsInEveryForm) {
   ASSERT_TRUE(Set(u"S", u"second", u"2"));
   const std::string path = path_.string();
 
-  EXPECT_EQ(ReadGrowing<WCHAR>([&](WCHAR* b, DWORD n) {
-              return platform::GetPrivateProfileStringW(u"S", u"key", u"", b, n, name_.c_str());
-            }, 1), value);
-  EXPECT_EQ(ReadGrowing<char>([&](char* b, DWORD n) {
-              return platform::GetPrivateProfileStringA("S", "key", "", b, n, path.c_str());
-            }, 1), platform::WideToUtf8(value));
-  EXPECT_EQ(ReadGrowing<char>([&](char* b, DWORD n) {
-              return platform::GetPrivateProfileSectionA("S", b, n, path.c_str());
-            }, 2), "key=" + platform::WideToUtf8(value) + "\0second=2\0"s);
+  EXPECT_EQ(
+      ReadGrowing<WCHAR>(
+          [&](WCHAR* b, DWORD n) { return platform::GetPrivateProfileStringW(u"S", u"key", u"", b, n, name_.c_str()); },
+          1),
+      value);
+  EXPECT_EQ(
+      ReadGrowing<char>(
+          [&](char* b, DWORD n) { return platform::GetPrivateProfileStringA("S", "key", "", b, n, path.c_str()); }, 1),
+      platform::WideToUtf8(value));
+  EXPECT_EQ(ReadGrowing<char>(
+                [&](char* b, DWORD n) { return platform::GetPrivateProfileSectionA("S", b, n, path.c_str()); }, 2),
+            "key=" + platform::WideToUtf8(value) + "\0second=2\0"s);
 
   // An A form never cuts a character in two: "日本語" is 9 bytes in UTF-8 and 6 in 932.
   char buffer[8] = {};
@@ -218,15 +218,16 @@ TEST_F(Profile, GrowthLoopsGetWholeTextsInEveryForm) {
 }
 
 TEST_F(Profile, ReadsNumbersAsWindowsDoes) {
-  Store("[N]\r\ndec=42\r\nneg=-1\r\nplus=+7\r\nhex=0x1A\r\nHEX=0X1f\r\noct=0o17\r\nbin=0b101\r\n"
-        "suffix=12abc\r\nword=abc\r\nquoted=\"5\"\r\nwrap=4294967297\r\nempty=\r\nzero8=08\r\nprefix=0x\r\n");
+  Store(
+      "[N]\r\ndec=42\r\nneg=-1\r\nplus=+7\r\nhex=0x1A\r\nHEX=0X1f\r\noct=0o17\r\nbin=0b101\r\n"
+      "suffix=12abc\r\nword=abc\r\nquoted=\"5\"\r\nwrap=4294967297\r\nempty=\r\nzero8=08\r\nprefix=0x\r\n");
   const struct {
     const WCHAR* key;
     UINT expected;
   } cases[] = {
-      {u"dec", 42},     {u"neg", 0xFFFFFFFFu}, {u"plus", 7},  {u"hex", 26},       {u"HEX", 26},
-      {u"oct", 15},     {u"bin", 5},           {u"suffix", 12}, {u"word", 0},     {u"quoted", 5},
-      {u"wrap", 1},     {u"empty", 99},        {u"zero8", 8}, {u"prefix", 0},     {u"missing", 99},
+      {u"dec", 42}, {u"neg", 0xFFFFFFFFu}, {u"plus", 7},    {u"hex", 26},   {u"HEX", 26},
+      {u"oct", 15}, {u"bin", 5},           {u"suffix", 12}, {u"word", 0},   {u"quoted", 5},
+      {u"wrap", 1}, {u"empty", 99},        {u"zero8", 8},   {u"prefix", 0}, {u"missing", 99},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(platform::WideToUtf8(c.key));

@@ -59,7 +59,8 @@ std::string Bytes(std::u16string_view text) {
 std::string Sz(std::u16string_view text) { return Bytes(text) + std::string(2, '\0'); }
 
 LONG Set(HKEY key, const char16_t* name, DWORD type, const std::string& data) {
-  return RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
+  return RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                        static_cast<DWORD>(data.size()));
 }
 
 // The value's type and bytes, or the error.
@@ -127,9 +128,7 @@ unsigned Mode(const fs::path& path) {
 }
 
 // Makes the registry read the file again, as it does when another program changed it.
-void TouchFile(const fs::path& file) {
-  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
-}
+void TouchFile(const fs::path& file) { fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1)); }
 
 // Runs `body` in a child process; true when it exited with 0.
 bool InChild(const std::function<bool()>& body) {
@@ -231,9 +230,11 @@ void WriteHive(const fs::path& file, const std::string& bytes) {
 TEST(RegistryKeys, CreateMakesMissingParentsAndOpenFindsThemInAnyCase) {
   Key created, again, opened;
   DWORD disposition = 0;
-  ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Software\\Vendor\\Printers", created, KEY_ALL_ACCESS, &disposition), ERROR_SUCCESS);
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Software\\Vendor\\Printers", created, KEY_ALL_ACCESS, &disposition),
+            ERROR_SUCCESS);
   EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
-  ASSERT_EQ(Create(HKEY_CURRENT_USER, u"SOFTWARE\\vendor\\printers\\", again, KEY_ALL_ACCESS, &disposition), ERROR_SUCCESS);
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, u"SOFTWARE\\vendor\\printers\\", again, KEY_ALL_ACCESS, &disposition),
+            ERROR_SUCCESS);
   EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
   ASSERT_EQ(Set(created, u"Name", REG_SZ, Sz(u"one")), ERROR_SUCCESS);
   ASSERT_EQ(Open(HKEY_CURRENT_USER, u"software\\VENDOR", opened, KEY_READ), ERROR_SUCCESS);
@@ -295,7 +296,7 @@ TEST(RegistryKeys, BadClosedAndUnkeptHandlesAnswerInvalidHandle) {
   ASSERT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(closed), ERROR_INVALID_HANDLE);
 
-  const HKEY bad[] = {closed, nullptr, reinterpret_cast<HKEY>(0x1234), HKEY_PERFORMANCE_DATA, HKEY_CURRENT_CONFIG,
+  const HKEY bad[] = {closed,       nullptr, reinterpret_cast<HKEY>(0x1234), HKEY_PERFORMANCE_DATA, HKEY_CURRENT_CONFIG,
                       HKEY_DYN_DATA};
   for (HKEY key : bad) {
     Key sub;
@@ -390,18 +391,25 @@ TEST(RegistryKeys, HandlesAllowOnlyWhatTheyWereOpenedFor) {
     WCHAR name[32];
     DWORD length = 32;
     switch (op) {
-      case kQuery: return Query(key, u"v").error;
-      case kSet: return Set(key, u"w", REG_SZ, Sz(u"y"));
-      case kEnumKeys: return RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
-      case kEnumValues: return RegEnumValueW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+      case kQuery:
+        return Query(key, u"v").error;
+      case kSet:
+        return Set(key, u"w", REG_SZ, Sz(u"y"));
+      case kEnumKeys:
+        return RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+      case kEnumValues:
+        return RegEnumValueW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
       case kCreateNew: {
         const LONG error = Create(key, u"New", sub);
         if (error == ERROR_SUCCESS) RegDeleteKeyW(sub, u"");
         return error;
       }
-      case kOpenExisting: return Create(key, u"Existing", sub);
-      case kDeleteValue: return RegDeleteValueW(key, u"nothing");
-      case kEmpty: return RegDeleteTreeW(key, nullptr);
+      case kOpenExisting:
+        return Create(key, u"Existing", sub);
+      case kDeleteValue:
+        return RegDeleteValueW(key, u"nothing");
+      case kEmpty:
+        return RegDeleteTreeW(key, nullptr);
     }
     return -1;
   };
@@ -410,14 +418,22 @@ TEST(RegistryKeys, HandlesAllowOnlyWhatTheyWereOpenedFor) {
     Op op;
     LONG expected;
   } cases[] = {
-      {KEY_READ, kQuery, ERROR_SUCCESS},          {KEY_READ, kSet, ERROR_ACCESS_DENIED},
-      {KEY_READ, kEnumKeys, ERROR_SUCCESS},       {KEY_READ, kCreateNew, ERROR_ACCESS_DENIED},
-      {KEY_READ, kOpenExisting, ERROR_SUCCESS},   {KEY_READ, kDeleteValue, ERROR_ACCESS_DENIED},
-      {KEY_READ, kEmpty, ERROR_ACCESS_DENIED},    {KEY_WRITE, kQuery, ERROR_ACCESS_DENIED},
-      {KEY_WRITE, kEnumKeys, ERROR_ACCESS_DENIED}, {KEY_WRITE, kEnumValues, ERROR_ACCESS_DENIED},
-      {KEY_WRITE, kSet, ERROR_SUCCESS},           {KEY_WRITE, kCreateNew, ERROR_SUCCESS},
-      {KEY_SET_VALUE, kCreateNew, ERROR_ACCESS_DENIED}, {0x80000000 /* GENERIC_READ */, kQuery, ERROR_SUCCESS},
-      {0x80000000, kSet, ERROR_ACCESS_DENIED},    {0x02000000 /* MAXIMUM_ALLOWED */, kSet, ERROR_SUCCESS},
+      {KEY_READ, kQuery, ERROR_SUCCESS},
+      {KEY_READ, kSet, ERROR_ACCESS_DENIED},
+      {KEY_READ, kEnumKeys, ERROR_SUCCESS},
+      {KEY_READ, kCreateNew, ERROR_ACCESS_DENIED},
+      {KEY_READ, kOpenExisting, ERROR_SUCCESS},
+      {KEY_READ, kDeleteValue, ERROR_ACCESS_DENIED},
+      {KEY_READ, kEmpty, ERROR_ACCESS_DENIED},
+      {KEY_WRITE, kQuery, ERROR_ACCESS_DENIED},
+      {KEY_WRITE, kEnumKeys, ERROR_ACCESS_DENIED},
+      {KEY_WRITE, kEnumValues, ERROR_ACCESS_DENIED},
+      {KEY_WRITE, kSet, ERROR_SUCCESS},
+      {KEY_WRITE, kCreateNew, ERROR_SUCCESS},
+      {KEY_SET_VALUE, kCreateNew, ERROR_ACCESS_DENIED},
+      {0x80000000 /* GENERIC_READ */, kQuery, ERROR_SUCCESS},
+      {0x80000000, kSet, ERROR_ACCESS_DENIED},
+      {0x02000000 /* MAXIMUM_ALLOWED */, kSet, ERROR_SUCCESS},
   };
   for (const Case& c : cases) {
     Key key;
@@ -473,8 +489,8 @@ TEST(RegistryValues, DataAreKeptExactlyAsWrittenThroughTheFile) {
 TEST(RegistryValues, QuerySizesAndTruncation) {
   Key key;
   ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Sizes", key), ERROR_SUCCESS);
-  ASSERT_EQ(Set(key, u"sz", REG_SZ, Sz(u"abc")), ERROR_SUCCESS);          // 8 bytes, ends in NUL
-  ASSERT_EQ(Set(key, u"open", REG_SZ, Bytes(u"abc")), ERROR_SUCCESS);     // 6 bytes, no NUL
+  ASSERT_EQ(Set(key, u"sz", REG_SZ, Sz(u"abc")), ERROR_SUCCESS);           // 8 bytes, ends in NUL
+  ASSERT_EQ(Set(key, u"open", REG_SZ, Bytes(u"abc")), ERROR_SUCCESS);      // 6 bytes, no NUL
   ASSERT_EQ(Set(key, u"bin", REG_BINARY, "\x11\x22\x33"), ERROR_SUCCESS);  // 3 bytes
   struct Case {
     const char16_t* name;
@@ -486,9 +502,9 @@ TEST(RegistryValues, QuerySizesAndTruncation) {
       {u"sz", 8, ERROR_SUCCESS, 8, Sz(u"abc") + "##"},
       {u"sz", 7, ERROR_MORE_DATA, 8, std::string(10, '#')},
       {u"sz", 0, ERROR_MORE_DATA, 8, std::string(10, '#')},
-      {u"open", 8, ERROR_SUCCESS, 6, Sz(u"abc") + "##"},                   // a NUL is added after it
-      {u"open", 7, ERROR_SUCCESS, 6, Bytes(u"abc") + "####"},              // no room for the NUL
-      {u"bin", 10, ERROR_SUCCESS, 3, "\x11\x22\x33#######"},                // binary gets no NUL
+      {u"open", 8, ERROR_SUCCESS, 6, Sz(u"abc") + "##"},       // a NUL is added after it
+      {u"open", 7, ERROR_SUCCESS, 6, Bytes(u"abc") + "####"},  // no room for the NUL
+      {u"bin", 10, ERROR_SUCCESS, 3, "\x11\x22\x33#######"},   // binary gets no NUL
       {u"missing", 10, ERROR_FILE_NOT_FOUND, 10, std::string(10, '#')},
   };
   for (const Case& c : cases) {
@@ -518,7 +534,8 @@ TEST(RegistryEnum, OrderEndsAndShortBuffers) {
     Key sub;
     ASSERT_EQ(Create(key, name, sub), ERROR_SUCCESS);
   }
-  for (const char16_t* name : {u"z", u"a", u"Middle"}) ASSERT_EQ(Set(key, name, REG_DWORD, std::string(4, '\0')), ERROR_SUCCESS);
+  for (const char16_t* name : {u"z", u"a", u"Middle"})
+    ASSERT_EQ(Set(key, name, REG_DWORD, std::string(4, '\0')), ERROR_SUCCESS);
   ASSERT_EQ(Set(key, u"a", REG_SZ, Sz(u"12345")), ERROR_SUCCESS);
 
   // Subkeys in name order without regard to case ('_' sorts after the letters, as upper case);
@@ -595,8 +612,9 @@ TEST_F(RegistryAnsi, StringsPassThroughTheAnsiCodePage) {
     RegDeleteTreeW(HKEY_CURRENT_USER, u"Ansi");
     const std::string keyPath = "Ansi\\" + c.ansi;
     HKEY raw = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+        ERROR_SUCCESS);
     Key key;
     *key.out() = raw;
     const std::string sz = c.ansi + '\0';
@@ -630,10 +648,12 @@ TEST_F(RegistryAnsi, StringsPassThroughTheAnsiCodePage) {
     EXPECT_EQ(buffer, sz);
     buffer.assign(64, '#');
     size = buffer.size();
-    ASSERT_EQ(RegQueryValueExA(key, "MULTI", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExA(key, "MULTI", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(buffer.substr(0, size), multi);
     size = buffer.size();
-    ASSERT_EQ(RegQueryValueExA(key, "bin", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExA(key, "bin", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(buffer.substr(0, size), c.ansi);
 
     char name[64];
@@ -662,7 +682,8 @@ TEST_F(RegistryAnsi, CharactersOutsideTheCodePageBecomeQuestionMarks) {
   Key key;
   ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Outside", key), ERROR_SUCCESS);
   ASSERT_EQ(Set(key, u"v", REG_SZ, Sz(u"日本")), ERROR_SUCCESS);
-  ASSERT_EQ(Set(key, u"half", REG_SZ, std::string("a\0b", 3)), ERROR_SUCCESS);  // odd size: the last byte is no character
+  ASSERT_EQ(Set(key, u"half", REG_SZ, std::string("a\0b", 3)),
+            ERROR_SUCCESS);  // odd size: the last byte is no character
   char buffer[8] = {};
   DWORD size = sizeof buffer;
   ASSERT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size), ERROR_SUCCESS);
@@ -807,12 +828,33 @@ TEST(RegistryHiveFile, DamagedHiveIsReportedAndNeverOverwritten) {
       {"no hive at all", "this is not a hive file, just some text"},
       {"empty file", ""},
       {"cut in the header", valid().substr(0, 20)},
-      {"cut in a record", [&] { auto f = valid(); f.resize(f.size() - 3); FixCrc(f); return f; }()},
-      {"a byte after the end", [&] { auto f = valid() + '\0'; FixCrc(f); return f; }()},
-      {"another magic", [&] { auto f = valid(); f[0] = 'X'; return f; }()},
+      {"cut in a record",
+       [&] {
+         auto f = valid();
+         f.resize(f.size() - 3);
+         FixCrc(f);
+         return f;
+       }()},
+      {"a byte after the end",
+       [&] {
+         auto f = valid() + '\0';
+         FixCrc(f);
+         return f;
+       }()},
+      {"another magic",
+       [&] {
+         auto f = valid();
+         f[0] = 'X';
+         return f;
+       }()},
       {"format version 2", patched(8, 2, false)},
       {"reserved field set", patched(28, 1, false)},
-      {"checksum wrong", [&] { auto f = valid(); f.back() ^= 1; return f; }()},
+      {"checksum wrong",
+       [&] {
+         auto f = valid();
+         f.back() ^= 1;
+         return f;
+       }()},
       {"more records announced", HiveBytes(SmallHive(), 10, 4)},
       {"no records", HiveBytes({}, 10)},
       {"root with a name", HiveBytes({{0, 0, 1, u"R", {}}}, 10)},
@@ -953,8 +995,7 @@ TEST(RegistrySharing, ChangesOfAnotherProcessAreSeen) {
   ASSERT_TRUE(InChild([] {
     Key shared;
     return Open(HKEY_CURRENT_USER, u"Shared", shared) == ERROR_SUCCESS && Query(shared, u"v").data == Sz(u"parent") &&
-           Set(shared, u"v", REG_SZ, Sz(u"child")) == ERROR_SUCCESS &&
-           RegDeleteKeyW(shared, u"Sub") == ERROR_SUCCESS;
+           Set(shared, u"v", REG_SZ, Sz(u"child")) == ERROR_SUCCESS && RegDeleteKeyW(shared, u"Sub") == ERROR_SUCCESS;
   }));
   EXPECT_EQ(Query(key, u"v").data, Sz(u"child"));
   EXPECT_EQ(Query(sub, u"v").error, ERROR_KEY_DELETED);

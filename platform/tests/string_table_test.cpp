@@ -12,12 +12,8 @@
 namespace {
 
 const platform::StringTableEntry kStrings[] = {
-    {100, u"Program: shared id"},
-    {101, u"Gr\u00FC\u00DFe"},
-    {102, u"\u65E5\u672C\u8A9E"},
-    {103, u"ab\U0001F600"},
-    {104, u"first of two"},
-    {104, u"second of two"},
+    {100, u"Program: shared id"}, {101, u"Gr\u00FC\u00DFe"}, {102, u"\u65E5\u672C\u8A9E"},
+    {103, u"ab\U0001F600"},       {104, u"first of two"},    {104, u"second of two"},
 };
 const platform::ModuleStringTable g_strings(kStrings);
 
@@ -28,7 +24,9 @@ std::u16string Load(HMODULE module, UINT id) {
 
 class AnsiCodePage {
  public:
-  explicit AnsiCodePage(UINT page) : m_saved(platform::GetAnsiCodePage()) { EXPECT_TRUE(platform::SetAnsiCodePage(page)); }
+  explicit AnsiCodePage(UINT page) : m_saved(platform::GetAnsiCodePage()) {
+    EXPECT_TRUE(platform::SetAnsiCodePage(page));
+  }
   ~AnsiCodePage() { platform::SetAnsiCodePage(m_saved); }
 
  private:
@@ -88,12 +86,12 @@ TEST(StringTable, LoadStringAConvertsAndNeverCutsACharacterInTwo) {
   };
   const Case cases[] = {
       {CP_UTF8, 101, 32, u"Gr\u00FC\u00DFe"},
-      {CP_UTF8, 101, 4, u"Gr"},         // "\u00FC" is two bytes: only one would fit
-      {CP_UTF8, 102, 6, u"\u65E5"},     // three bytes each
+      {CP_UTF8, 101, 4, u"Gr"},      // "\u00FC" is two bytes: only one would fit
+      {CP_UTF8, 102, 6, u"\u65E5"},  // three bytes each
       {CP_UTF8, 102, 3, u""},
-      {CP_UTF8, 103, 5, u"ab"},         // four bytes
-      {1252, 101, 4, u"Gr\u00FC"},      // one byte each
-      {932, 102, 6, u"\u65E5\u672C"},   // two bytes each
+      {CP_UTF8, 103, 5, u"ab"},        // four bytes
+      {1252, 101, 4, u"Gr\u00FC"},     // one byte each
+      {932, 102, 6, u"\u65E5\u672C"},  // two bytes each
       {932, 102, 4, u"\u65E5"},
   };
   for (const Case& c : cases) {

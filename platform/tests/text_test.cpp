@@ -33,9 +33,11 @@ const Pair kRoundTrips[] = {
     {1252, u"\u0081\u008d\u008f\u0090\u009d", "\x81\x8D\x8F\x90\x9D"},  // undefined in 1252, kept as C1
     {932, u"\u65e5\u672c", "\x93\xFA\x96\x7B"},
     {932, u"\uff5e\uff3c\u2225", "\x81\x60\x81\x5F\x81\x61"},  // Windows' own mappings, not JIS
-    {932, u"\uff71\uff72\uff9f", "\xB1\xB2\xDF"},             // half-width katakana, single bytes
-    {932, u"C:\\", "C:\\"},                                     // 0x5C stays a backslash
-    {1258, u"\u00e0b", "\xE0" "b"},                            // a page iconv must flush at the end
+    {932, u"\uff71\uff72\uff9f", "\xB1\xB2\xDF"},              // half-width katakana, single bytes
+    {932, u"C:\\", "C:\\"},                                    // 0x5C stays a backslash
+    {1258, u"\u00e0b",
+     "\xE0"
+     "b"},  // a page iconv must flush at the end
 };
 
 TEST(Text, ConvertsBothWaysInEveryCodePage) {
@@ -58,14 +60,20 @@ TEST(Text, InvalidInputBecomesReplacementCharacters) {
     std::string bytes;
     std::u16string wide;
   } cases[] = {
-      {CP_UTF8, "a\xC3", u"a\ufffd"},                            // cut off at the end
-      {CP_UTF8, "\xE6\x97" "A", u"\ufffdA"},                     // one subpart, then go on
-      {CP_UTF8, "\xC0\x80", u"\ufffd\ufffd"},                    // overlong
-      {CP_UTF8, "\xED\xA0\x80", u"\ufffd\ufffd\ufffd"},          // an encoded surrogate
+      {CP_UTF8, "a\xC3", u"a\ufffd"},  // cut off at the end
+      {CP_UTF8,
+       "\xE6\x97"
+       "A",
+       u"\ufffdA"},                                                // one subpart, then go on
+      {CP_UTF8, "\xC0\x80", u"\ufffd\ufffd"},                      // overlong
+      {CP_UTF8, "\xED\xA0\x80", u"\ufffd\ufffd\ufffd"},            // an encoded surrogate
       {CP_UTF8, "\xF4\x90\x80\x80", u"\ufffd\ufffd\ufffd\ufffd"},  // above U+10FFFF
       {CP_UTF8, "\xFF\n", u"\ufffd\n"},
       {932, "\x81", u"\ufffd"},  // lead byte without a trail byte
-      {932, "\x81\n" "A", u"\ufffd\nA"},
+      {932,
+       "\x81\n"
+       "A",
+       u"\ufffd\nA"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -82,9 +90,16 @@ TEST(Text, UnmappableCharactersBecomeTheDefaultCharacter) {
       {1252, u"\u65e5x", "?x"},
       {1252, u"\U0001F600", "?"},  // one character, one default character
       {932, u"\u00e9", "?"},
-      {1252, u"a\xd800" u"b", "a?b"},  // unpaired surrogates
+      {1252,
+       u"a\xd800"
+       u"b",
+       "a?b"},  // unpaired surrogates
       {932, u"\xdc00", "?"},
-      {CP_UTF8, u"a\xd800" u"b", "a\xEF\xBF\xBD" "b"},
+      {CP_UTF8,
+       u"a\xd800"
+       u"b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {CP_UTF8, u"\xdc00\xd800", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // a pair in the wrong order
   };
   for (const auto& c : cases) {
@@ -122,8 +137,7 @@ TEST(Text, ConvertersAreSafeAcrossThreads) {
         const Pair& p = kRoundTrips[(t + i) % std::size(kRoundTrips)];
         if (platform::AnsiToWide(p.bytes, p.codePage) != p.wide) ++failures[t];
         if (platform::WideToAnsi(p.wide, p.codePage) != p.bytes) ++failures[t];
-        if (platform::AnsiToWide(p.bytes + "\x81", p.codePage).back() != u'\ufffd' && p.codePage != 1252)
-          ++failures[t];
+        if (platform::AnsiToWide(p.bytes + "\x81", p.codePage).back() != u'\ufffd' && p.codePage != 1252) ++failures[t];
       }
     });
   }

@@ -24,8 +24,8 @@ struct FaxPage {
 using namespace tavsealr;
 
 SUITE_EXPORT BOOL FaxEncodeInit(void* state, LONG width, LONG height, LONG /*level*/, DWORD /*coding*/,
-                                DWORD resolution, SealrWriteProc write, SealrReadProc /*read*/,
-                                SealrSeekProc /*seek*/, HANDLE file) {
+                                DWORD resolution, SealrWriteProc write, SealrReadProc /*read*/, SealrSeekProc /*seek*/,
+                                HANDLE file) {
   if (state == nullptr) return FALSE;
   Take<FaxPage>(state);
   if (write == nullptr) return FALSE;

@@ -19,9 +19,8 @@ struct TiffPage {
 
 using namespace tavsealr;
 
-SUITE_EXPORT BOOL TiffEncodeInit(void* state, LONG width, LONG height, LONG /*level*/, DWORD coding,
-                                 DWORD resolution, SealrWriteProc write, SealrReadProc read, SealrSeekProc seek,
-                                 HANDLE file) {
+SUITE_EXPORT BOOL TiffEncodeInit(void* state, LONG width, LONG height, LONG /*level*/, DWORD coding, DWORD resolution,
+                                 SealrWriteProc write, SealrReadProc read, SealrSeekProc seek, HANDLE file) {
   if (state == nullptr) return FALSE;
   Take<TiffPage>(state);
   if (write == nullptr || read == nullptr || seek == nullptr) return FALSE;

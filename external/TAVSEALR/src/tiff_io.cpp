@@ -35,16 +35,16 @@ TIFF* TiffIo::Open(const char* mode) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (options == nullptr) return nullptr;
   TIFFOpenOptionsSetErrorHandlerExtR(options, KeepTiffMessage, this);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, [](TIFF*, void*, const char*, const char*, va_list) { return 1; },
-                                       nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(
+      options, [](TIFF*, void*, const char*, const char*, va_list) { return 1; }, nullptr);
   const std::string fullMode = std::string(mode) + "m";  // never map the file
   // libtiff reads the header where the file stands: an existing file is read from its start.
   if (mode[0] != 'w' && Seek(0, SEEK_SET) != 0) {
     TIFFOpenOptionsFree(options);
     return nullptr;
   }
-  TIFF* tiff = TIFFClientOpenExt("page", fullMode.c_str(), this, ReadProc, WriteProc, SeekProc, CloseProc,
-                                 SizeProc, MapProc, UnmapProc, options);
+  TIFF* tiff = TIFFClientOpenExt("page", fullMode.c_str(), this, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                                 MapProc, UnmapProc, options);
   TIFFOpenOptionsFree(options);
   return tiff;
 }

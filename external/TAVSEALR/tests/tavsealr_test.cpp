@@ -33,7 +33,9 @@ struct MemoryFile {
   }
   static LONGLONG Seek(HANDLE h, LONGLONG distance, DWORD method) {
     MemoryFile& f = Of(h);
-    const LONGLONG base = method == TAVSEALR_FILE_BEGIN ? 0 : method == TAVSEALR_FILE_CURRENT ? f.position : f.bytes.size();
+    const LONGLONG base = method == TAVSEALR_FILE_BEGIN     ? 0
+                          : method == TAVSEALR_FILE_CURRENT ? f.position
+                                                            : f.bytes.size();
     if (base + distance < 0) return -1;
     f.position = static_cast<std::size_t>(base + distance);
     return static_cast<LONGLONG>(f.position);
@@ -118,8 +120,10 @@ TEST(TavSealr, MissingRowsAreWhite) {
 TEST(TavSealr, RefusesBadCalls) {
   alignas(8) BYTE state[TAVSEALR_FAX_STATE_SIZE] = {};
   MemoryFile file;
-  EXPECT_FALSE(FaxEncodeInit(state, 0, 10, 255, 1, 600, &MemoryFile::Write, &MemoryFile::Read, &MemoryFile::Seek, &file));
-  EXPECT_FALSE(FaxEncodeInit(state, 10, 40000, 255, 1, 600, &MemoryFile::Write, &MemoryFile::Read, &MemoryFile::Seek, &file));
+  EXPECT_FALSE(
+      FaxEncodeInit(state, 0, 10, 255, 1, 600, &MemoryFile::Write, &MemoryFile::Read, &MemoryFile::Seek, &file));
+  EXPECT_FALSE(
+      FaxEncodeInit(state, 10, 40000, 255, 1, 600, &MemoryFile::Write, &MemoryFile::Read, &MemoryFile::Seek, &file));
   EXPECT_FALSE(FaxEncodeOut(state, nullptr, 1));
   EXPECT_FALSE(TiffEncodeFree(state));
   alignas(8) BYTE rotate[TAVSEALR_ROTATE_STATE_SIZE] = {};

@@ -30,10 +30,14 @@ std::optional<Character> NextCharacter(std::string_view text, std::size_t at) {
   std::size_t length = 0;
   char32_t code = 0;
   if (lead < 0x80) return Character{1, 1, lead};
-  if ((lead & 0xE0) == 0xC0) length = 2, code = lead & 0x1F;
-  else if ((lead & 0xF0) == 0xE0) length = 3, code = lead & 0x0F;
-  else if ((lead & 0xF8) == 0xF0) length = 4, code = lead & 0x07;
-  else return std::nullopt;
+  if ((lead & 0xE0) == 0xC0)
+    length = 2, code = lead & 0x1F;
+  else if ((lead & 0xF0) == 0xE0)
+    length = 3, code = lead & 0x0F;
+  else if ((lead & 0xF8) == 0xF0)
+    length = 4, code = lead & 0x07;
+  else
+    return std::nullopt;
   if (at + length > text.size()) return std::nullopt;
   for (std::size_t i = 1; i < length; ++i) {
     if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
@@ -58,8 +62,10 @@ std::string Fit(std::string_view text, std::size_t maxUnits) {
     }
     if (units + c->units > maxUnits) break;
     units += c->units;
-    if (IsControl(c->code)) fitted += ' ';
-    else fitted.append(text.substr(at, c->bytes));
+    if (IsControl(c->code))
+      fitted += ' ';
+    else
+      fitted.append(text.substr(at, c->bytes));
     at += c->bytes;
   }
   return fitted;
@@ -129,7 +135,8 @@ std::optional<DeviceAnswer> ParseAnswer(std::string_view datagram, std::string_v
   if (datagram.size() > kMaxDatagram) return fail("answer longer than " + std::to_string(kMaxDatagram) + " bytes");
   if (!datagram.starts_with(kAnswerHead)) return fail("not an answer");
   datagram.remove_prefix(kAnswerHead.size());
-  if (datagram.size() < kNonceDigits + 1 || datagram[kNonceDigits] != '\n' || !IsNonce(datagram.substr(0, kNonceDigits)))
+  if (datagram.size() < kNonceDigits + 1 || datagram[kNonceDigits] != '\n' ||
+      !IsNonce(datagram.substr(0, kNonceDigits)))
     return fail("malformed answer line");
   if (datagram.substr(0, kNonceDigits) != nonce) return fail("answer to another probe");
   datagram.remove_prefix(kNonceDigits + 1);

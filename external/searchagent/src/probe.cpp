@@ -76,7 +76,8 @@ ProbeResult RunProbe(const ProbeRequest& request) {
   const auto deadline = std::chrono::steady_clock::now() + request.timeout;
   char buffer[findhawk_discovery::kMaxDatagram + 1];
   while (answered.size() < targets.size()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd waiting{socket.fd(), POLLIN, 0};
     const int ready = ::poll(&waiting, 1, static_cast<int>(left.count()));
@@ -84,7 +85,8 @@ ProbeResult RunProbe(const ProbeRequest& request) {
     if (ready <= 0) break;
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
-    const ssize_t length = ::recvfrom(socket.fd(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+    const ssize_t length =
+        ::recvfrom(socket.fd(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (length < 0) continue;
     std::string error;
     const std::optional<findhawk_discovery::DeviceAnswer> device =

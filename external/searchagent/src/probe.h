@@ -17,7 +17,7 @@ struct ProbeRequest {
 };
 
 struct ProbeResult {
-  bool sent = false;  // at least one probe went out
+  bool sent = false;                                      // at least one probe went out
   std::vector<findhawk_discovery::DeviceAnswer> devices;  // one per IPv4 address, sorted by address
   std::vector<std::string> problems;                      // what was dropped, for the agent's output
 };

@@ -50,8 +50,8 @@ std::vector<std::u16string> AddressSections(const std::u16string& file) {
   std::vector<char16_t> buffer(4096);
   // The list is cut when the buffer is too small (size - 2): grow it and ask again.
   while (true) {
-    const DWORD length = platform::GetPrivateProfileSectionNamesW(buffer.data(), static_cast<DWORD>(buffer.size()),
-                                                                  file.c_str());
+    const DWORD length =
+        platform::GetPrivateProfileSectionNamesW(buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
     if (length + 2 < buffer.size() || buffer.size() >= (64u << 20)) break;
     buffer.resize(buffer.size() * 4);
   }
@@ -77,8 +77,10 @@ bool ReadAgentSettings(const std::filesystem::path& path, AgentSettings& setting
   const std::u16string file = Wide(path.string());
   const std::u16string probe = Read(file, kApplicationSection, kProbeAddressesKey, 4096);
   settings.probeAddresses = SplitAddresses(probe.empty() ? kDefaultProbeAddresses : platform::WideToUtf8(probe));
-  const int sendTimeout = static_cast<int>(platform::GetPrivateProfileIntW(kApplicationSection, kSendTimeoutKey, 0, file.c_str()));
-  settings.sendTimeout = std::chrono::seconds(sendTimeout >= kMinTimeout && sendTimeout <= kMaxTimeout ? sendTimeout : kDefaultTimeout);
+  const int sendTimeout =
+      static_cast<int>(platform::GetPrivateProfileIntW(kApplicationSection, kSendTimeoutKey, 0, file.c_str()));
+  settings.sendTimeout =
+      std::chrono::seconds(sendTimeout >= kMinTimeout && sendTimeout <= kMaxTimeout ? sendTimeout : kDefaultTimeout);
   return true;
 }
 

@@ -33,9 +33,16 @@ TEST(AgentOptions, CommandLineWords) {
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->port, 61000);
   EXPECT_EQ(options->timeout, 4);
-  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-           {}, {"/P5000"}, {"/Fx", "/P0"}, {"/Fx", "/P65536"}, {"/Fx", "/P12a"}, {"/Fx", "/T0"}, {"/Fx", "/T61"},
-           {"/Fx", "extra"}, {"/F"}, {"/Fx", "/Q1"}})
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{},
+                                                                                   {"/P5000"},
+                                                                                   {"/Fx", "/P0"},
+                                                                                   {"/Fx", "/P65536"},
+                                                                                   {"/Fx", "/P12a"},
+                                                                                   {"/Fx", "/T0"},
+                                                                                   {"/Fx", "/T61"},
+                                                                                   {"/Fx", "extra"},
+                                                                                   {"/F"},
+                                                                                   {"/Fx", "/Q1"}})
     EXPECT_FALSE(ParseAgentOptions(bad, error)) << ::testing::PrintToString(bad);
 }
 
@@ -45,7 +52,8 @@ class AgentTest : public ::testing::Test {
   std::u16string WideFile() const { return platform::Utf8ToWide(File().string()); }
 
   void SetValue(const char16_t* section, const char16_t* key, const std::string& value) {
-    ASSERT_TRUE(platform::WritePrivateProfileStringW(section, key, platform::Utf8ToWide(value).c_str(), WideFile().c_str()));
+    ASSERT_TRUE(
+        platform::WritePrivateProfileStringW(section, key, platform::Utf8ToWide(value).c_str(), WideFile().c_str()));
   }
   std::string Value(const std::u16string& section, const char16_t* key) {
     char16_t buffer[256] = {};
@@ -54,7 +62,8 @@ class AgentTest : public ::testing::Test {
   }
 
   int RunAgent(std::vector<std::string> arguments) {
-    platform::Process agent = platform::StartProgram(platform_testing::BinaryFolder() / "tavfhawk", std::move(arguments));
+    platform::Process agent =
+        platform::StartProgram(platform_testing::BinaryFolder() / "tavfhawk", std::move(arguments));
     EXPECT_TRUE(agent);
     EXPECT_TRUE(agent.WaitFor(std::chrono::seconds(30)));
     return agent.ExitCode().value_or(-1);

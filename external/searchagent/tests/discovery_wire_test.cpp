@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::string_view kNonce = "0123456789abcdef";
 
-std::string Answer(std::string_view body) { return "FINDHAWK-ANSWER 1 " + std::string(kNonce) + "\n" + std::string(body); }
+std::string Answer(std::string_view body) {
+  return "FINDHAWK-ANSWER 1 " + std::string(kNonce) + "\n" + std::string(body);
+}
 
 TEST(DiscoveryWire, ProbeIsExactAndRoundTrips) {
   EXPECT_EQ(fd::MakeProbe(kNonce), "FINDHAWK-PROBE 1 0123456789abcdef\n");

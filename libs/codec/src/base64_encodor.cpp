@@ -38,8 +38,7 @@ struct Base64Encodor::PImpl {
   }
 };
 
-Base64Encodor::Base64Encodor(const BYTE* input, std::size_t length)
-    : pImpl_(std::make_shared<PImpl>()) {
+Base64Encodor::Base64Encodor(const BYTE* input, std::size_t length) : pImpl_(std::make_shared<PImpl>()) {
   pImpl_->input = input;
   pImpl_->length = length;
 }

@@ -18,9 +18,9 @@ struct HeapText {
 };
 
 // The flags the conversions pass, with their Windows values.
-inline constexpr DWORD kPrecomposed = 0x00000001;      // MB_PRECOMPOSED
-inline constexpr DWORD kCompositeCheck = 0x00000200;   // WC_COMPOSITECHECK
-inline constexpr DWORD kSeparateChars = 0x00000020;    // WC_SEPCHARS
+inline constexpr DWORD kPrecomposed = 0x00000001;     // MB_PRECOMPOSED
+inline constexpr DWORD kCompositeCheck = 0x00000200;  // WC_COMPOSITECHECK
+inline constexpr DWORD kSeparateChars = 0x00000020;   // WC_SEPCHARS
 
 // `codePage` is CP_ACP, CP_UTF8 or a code page number. An empty input gives an empty text.
 // Throws std::runtime_error when the converter refuses the input, std::bad_alloc.

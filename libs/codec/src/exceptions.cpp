@@ -13,9 +13,6 @@ std::string Describe(const std::string& message, const std::string& module, unsi
 }  // namespace
 
 Exception::Exception(const std::string& message, const std::string& module, unsigned line)
-    : std::domain_error(Describe(message, module, line)),
-      message_(message),
-      module_(module),
-      line_(line) {}
+    : std::domain_error(Describe(message, module, line)), message_(message), module_(module), line_(line) {}
 
 }  // namespace qelcodec

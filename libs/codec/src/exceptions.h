@@ -28,10 +28,10 @@ class MD5Exception : public Exception {
   using Exception::Exception;
 };
 
-#define QELCODEC_MD5_FAILURE(Name, Text)                                                   \
-  class Name : public MD5Exception {                                                       \
-   public:                                                                                 \
-    Name(const std::string& module, unsigned line) : MD5Exception(Text, module, line) {}   \
+#define QELCODEC_MD5_FAILURE(Name, Text)                                                 \
+  class Name : public MD5Exception {                                                     \
+   public:                                                                               \
+    Name(const std::string& module, unsigned line) : MD5Exception(Text, module, line) {} \
   }
 
 QELCODEC_MD5_FAILURE(MD5AcquireContextFailure, "CryptAcquireContext failed.");
@@ -47,8 +47,7 @@ QELCODEC_MD5_FAILURE(MD5DecryptFailure, "CryptDecrypt failed.");
 // A password or scrambled text that the scramble does not accept.
 class InvalidPassword : public Exception {
  public:
-  InvalidPassword(const std::string& module, unsigned line)
-      : Exception("password is invalid.", module, line) {}
+  InvalidPassword(const std::string& module, unsigned line) : Exception("password is invalid.", module, line) {}
 };
 
 // The scramble's settings file is missing or damaged; the message says which and why.

@@ -7,8 +7,8 @@
 
 namespace {
 
-int Transform(const void* input, DWORD inputLength, const void* key, DWORD keyLength,
-              BYTE** output, DWORD* outputLength) {
+int Transform(const void* input, DWORD inputLength, const void* key, DWORD keyLength, BYTE** output,
+              DWORD* outputLength) {
   return qelcodec::RunGuarded([&] {
     qelcodec::CheckArguments(input, inputLength, output, outputLength);
     qelcodec::CheckArguments(key, keyLength, output, outputLength);
@@ -19,12 +19,12 @@ int Transform(const void* input, DWORD inputLength, const void* key, DWORD keyLe
 
 }  // namespace
 
-SUITE_EXPORT int QelMD5Encrypt(const void* input, DWORD inputLength, const void* key,
-                               DWORD keyLength, BYTE** output, DWORD* outputLength) {
+SUITE_EXPORT int QelMD5Encrypt(const void* input, DWORD inputLength, const void* key, DWORD keyLength, BYTE** output,
+                               DWORD* outputLength) {
   return Transform(input, inputLength, key, keyLength, output, outputLength);
 }
 
-SUITE_EXPORT int QelMD5Decrypt(const void* input, DWORD inputLength, const void* key,
-                               DWORD keyLength, BYTE** output, DWORD* outputLength) {
+SUITE_EXPORT int QelMD5Decrypt(const void* input, DWORD inputLength, const void* key, DWORD keyLength, BYTE** output,
+                               DWORD* outputLength) {
   return Transform(input, inputLength, key, keyLength, output, outputLength);
 }

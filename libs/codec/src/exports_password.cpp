@@ -39,8 +39,8 @@ HeapText<char> Unscramble(ScrambleForm form, std::string_view scrambled, std::st
 
 using Work = HeapText<char> (*)(ScrambleForm, std::string_view, std::string_view);
 
-int RunA(Work work, ScrambleForm form, const char* text, DWORD textLength, const char* key,
-         DWORD keyLength, char** output, DWORD* outputLength) {
+int RunA(Work work, ScrambleForm form, const char* text, DWORD textLength, const char* key, DWORD keyLength,
+         char** output, DWORD* outputLength) {
   if (outputLength != nullptr) *outputLength = 0;
   return RunGuarded([&] {
     CheckArguments(text, textLength, output, outputLength);
@@ -51,8 +51,8 @@ int RunA(Work work, ScrambleForm form, const char* text, DWORD textLength, const
   });
 }
 
-int RunW(Work work, ScrambleForm form, const WCHAR* text, DWORD textLength, const WCHAR* key,
-         DWORD keyLength, WCHAR** output, DWORD* outputLength) {
+int RunW(Work work, ScrambleForm form, const WCHAR* text, DWORD textLength, const WCHAR* key, DWORD keyLength,
+         WCHAR** output, DWORD* outputLength) {
   if (outputLength != nullptr) *outputLength = 0;
   return RunGuarded([&] {
     CheckArguments(text, textLength, output, outputLength);
@@ -78,66 +78,46 @@ int CheckGuarded(const Unit* password, DWORD length) {
 
 }  // namespace
 
-SUITE_EXPORT int QelPasswordEncryptWithDateA(const char* password, DWORD passwordLength,
-                                             const char* dateText, DWORD dateLength,
-                                             char** output, DWORD* outputLength) {
-  return RunA(Scramble, ScrambleForm::Date, password, passwordLength, dateText, dateLength, output,
-              outputLength);
+SUITE_EXPORT int QelPasswordEncryptWithDateA(const char* password, DWORD passwordLength, const char* dateText,
+                                             DWORD dateLength, char** output, DWORD* outputLength) {
+  return RunA(Scramble, ScrambleForm::Date, password, passwordLength, dateText, dateLength, output, outputLength);
 }
 
-SUITE_EXPORT int QelPasswordEncryptWithDateW(const WCHAR* password, DWORD passwordLength,
-                                             const WCHAR* dateText, DWORD dateLength,
-                                             WCHAR** output, DWORD* outputLength) {
-  return RunW(Scramble, ScrambleForm::Date, password, passwordLength, dateText, dateLength, output,
-              outputLength);
+SUITE_EXPORT int QelPasswordEncryptWithDateW(const WCHAR* password, DWORD passwordLength, const WCHAR* dateText,
+                                             DWORD dateLength, WCHAR** output, DWORD* outputLength) {
+  return RunW(Scramble, ScrambleForm::Date, password, passwordLength, dateText, dateLength, output, outputLength);
 }
 
-SUITE_EXPORT int QelPasswordEncryptWithStringA(const char* password, DWORD passwordLength,
-                                               const char* keyText, DWORD keyLength,
-                                               char** output, DWORD* outputLength) {
-  return RunA(Scramble, ScrambleForm::String, password, passwordLength, keyText, keyLength, output,
-              outputLength);
+SUITE_EXPORT int QelPasswordEncryptWithStringA(const char* password, DWORD passwordLength, const char* keyText,
+                                               DWORD keyLength, char** output, DWORD* outputLength) {
+  return RunA(Scramble, ScrambleForm::String, password, passwordLength, keyText, keyLength, output, outputLength);
 }
 
-SUITE_EXPORT int QelPasswordEncryptWithStringW(const WCHAR* password, DWORD passwordLength,
-                                               const WCHAR* keyText, DWORD keyLength,
-                                               WCHAR** output, DWORD* outputLength) {
-  return RunW(Scramble, ScrambleForm::String, password, passwordLength, keyText, keyLength, output,
-              outputLength);
+SUITE_EXPORT int QelPasswordEncryptWithStringW(const WCHAR* password, DWORD passwordLength, const WCHAR* keyText,
+                                               DWORD keyLength, WCHAR** output, DWORD* outputLength) {
+  return RunW(Scramble, ScrambleForm::String, password, passwordLength, keyText, keyLength, output, outputLength);
 }
 
-SUITE_EXPORT int QelPasswordDecryptWithDateA(const char* scrambled, DWORD scrambledLength,
-                                             const char* dateText, DWORD dateLength,
-                                             char** output, DWORD* outputLength) {
-  return RunA(Unscramble, ScrambleForm::Date, scrambled, scrambledLength, dateText, dateLength,
-              output, outputLength);
+SUITE_EXPORT int QelPasswordDecryptWithDateA(const char* scrambled, DWORD scrambledLength, const char* dateText,
+                                             DWORD dateLength, char** output, DWORD* outputLength) {
+  return RunA(Unscramble, ScrambleForm::Date, scrambled, scrambledLength, dateText, dateLength, output, outputLength);
 }
 
-SUITE_EXPORT int QelPasswordDecryptWithDateW(const WCHAR* scrambled, DWORD scrambledLength,
-                                             const WCHAR* dateText, DWORD dateLength,
-                                             WCHAR** output, DWORD* outputLength) {
-  return RunW(Unscramble, ScrambleForm::Date, scrambled, scrambledLength, dateText, dateLength,
-              output, outputLength);
+SUITE_EXPORT int QelPasswordDecryptWithDateW(const WCHAR* scrambled, DWORD scrambledLength, const WCHAR* dateText,
+                                             DWORD dateLength, WCHAR** output, DWORD* outputLength) {
+  return RunW(Unscramble, ScrambleForm::Date, scrambled, scrambledLength, dateText, dateLength, output, outputLength);
 }
 
-SUITE_EXPORT int QelPasswordDecryptWithStringA(const char* scrambled, DWORD scrambledLength,
-                                               const char* keyText, DWORD keyLength,
-                                               char** output, DWORD* outputLength) {
-  return RunA(Unscramble, ScrambleForm::String, scrambled, scrambledLength, keyText, keyLength,
-              output, outputLength);
+SUITE_EXPORT int QelPasswordDecryptWithStringA(const char* scrambled, DWORD scrambledLength, const char* keyText,
+                                               DWORD keyLength, char** output, DWORD* outputLength) {
+  return RunA(Unscramble, ScrambleForm::String, scrambled, scrambledLength, keyText, keyLength, output, outputLength);
 }
 
-SUITE_EXPORT int QelPasswordDecryptWithStringW(const WCHAR* scrambled, DWORD scrambledLength,
-                                               const WCHAR* keyText, DWORD keyLength,
-                                               WCHAR** output, DWORD* outputLength) {
-  return RunW(Unscramble, ScrambleForm::String, scrambled, scrambledLength, keyText, keyLength,
-              output, outputLength);
+SUITE_EXPORT int QelPasswordDecryptWithStringW(const WCHAR* scrambled, DWORD scrambledLength, const WCHAR* keyText,
+                                               DWORD keyLength, WCHAR** output, DWORD* outputLength) {
+  return RunW(Unscramble, ScrambleForm::String, scrambled, scrambledLength, keyText, keyLength, output, outputLength);
 }
 
-SUITE_EXPORT int QelIsValidPasswordA(const char* password, DWORD length) {
-  return CheckGuarded(password, length);
-}
+SUITE_EXPORT int QelIsValidPasswordA(const char* password, DWORD length) { return CheckGuarded(password, length); }
 
-SUITE_EXPORT int QelIsValidPasswordW(const WCHAR* password, DWORD length) {
-  return CheckGuarded(password, length);
-}
+SUITE_EXPORT int QelIsValidPasswordW(const WCHAR* password, DWORD length) { return CheckGuarded(password, length); }

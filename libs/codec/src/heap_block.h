@@ -45,8 +45,7 @@ void HandOver(HeapBlock<T> block, std::size_t length, T** output, DWORD* outputL
 
 // The arguments every export with the output convention needs: an input pointer unless the
 // length is 0, and both output pointers. Throws std::invalid_argument otherwise.
-inline void CheckArguments(const void* input, DWORD inputLength, const void* output,
-                           const DWORD* outputLength) {
+inline void CheckArguments(const void* input, DWORD inputLength, const void* output, const DWORD* outputLength) {
   if ((input == nullptr && inputLength != 0) || output == nullptr || outputLength == nullptr)
     throw std::invalid_argument("null argument");
 }

@@ -36,10 +36,8 @@ MD5Digest ComputeMD5(const void* data, std::size_t length, const std::string& mo
   if (!md) Fail<MD5AcquireContextFailure>(module, __LINE__);
   const std::unique_ptr<EVP_MD_CTX, FreeMdContext> context(EVP_MD_CTX_new());
   if (!context) throw std::bad_alloc();
-  if (EVP_DigestInit_ex(context.get(), md.get(), nullptr) != 1)
-    Fail<MD5CreateHashFailure>(module, __LINE__);
-  if (length != 0 && EVP_DigestUpdate(context.get(), data, length) != 1)
-    Fail<MD5HashDataFailure>(module, __LINE__);
+  if (EVP_DigestInit_ex(context.get(), md.get(), nullptr) != 1) Fail<MD5CreateHashFailure>(module, __LINE__);
+  if (length != 0 && EVP_DigestUpdate(context.get(), data, length) != 1) Fail<MD5HashDataFailure>(module, __LINE__);
   MD5Digest digest{};
   unsigned int size = 0;
   if (EVP_DigestFinal_ex(context.get(), digest.data(), &size) != 1 || size != digest.size())

@@ -23,8 +23,8 @@ RC4Key DeriveRC4Key(const void* key, std::size_t length) {
   return rc4Key;
 }
 
-void TransformWithMD5Key(const void* input, std::size_t length, const void* key,
-                         std::size_t keyLength, BYTE** output, DWORD* outputLength) {
+void TransformWithMD5Key(const void* input, std::size_t length, const void* key, std::size_t keyLength, BYTE** output,
+                         DWORD* outputLength) {
   CheckOutputLength(length);
   const RC4Key rc4Key = DeriveRC4Key(key, keyLength);
   HeapBlock<BYTE> block = AllocateBlock<BYTE>(length);

@@ -18,7 +18,7 @@ RC4Key DeriveRC4Key(const void* key, std::size_t length);
 
 // Encrypts or decrypts (RC4 is its own inverse) `length` bytes into a new block of the same
 // length on the C heap and hands it over; an empty input gives an empty block.
-void TransformWithMD5Key(const void* input, std::size_t length, const void* key,
-                         std::size_t keyLength, BYTE** output, DWORD* outputLength);
+void TransformWithMD5Key(const void* input, std::size_t length, const void* key, std::size_t keyLength, BYTE** output,
+                         DWORD* outputLength);
 
 }  // namespace qelcodec

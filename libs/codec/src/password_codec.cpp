@@ -39,8 +39,7 @@ void RequireValidPassword(std::string_view password) {
   if (CheckPassword(password) != QELCODEC_SUCCESS) QELCODEC_THROW(InvalidPassword, kModule);
 }
 
-ScrambleKey DeriveScrambleKey(const ScrambleSettings& settings, ScrambleForm form,
-                              std::string_view keyText) {
+ScrambleKey DeriveScrambleKey(const ScrambleSettings& settings, ScrambleForm form, std::string_view keyText) {
   std::string hashed = settings.word;
   hashed.append(keyText);
   if (form == ScrambleForm::String) hashed.append(settings.digits);

@@ -26,8 +26,7 @@ int CheckPassword(std::u16string_view password);
 // Raises qelcodec::InvalidPassword for a password that CheckPassword refuses.
 void RequireValidPassword(std::string_view password);
 
-ScrambleKey DeriveScrambleKey(const ScrambleSettings& settings, ScrambleForm form,
-                              std::string_view keyText);
+ScrambleKey DeriveScrambleKey(const ScrambleSettings& settings, ScrambleForm form, std::string_view keyText);
 
 // The 64 digits of a password; raises qelcodec::InvalidPassword for one CheckPassword refuses.
 std::string ScramblePassword(std::string_view password, const ScrambleKey& key);

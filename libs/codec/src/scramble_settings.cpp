@@ -16,8 +16,7 @@ namespace {
 constexpr char kModule[] = "ScrambleSettings";
 constexpr char kSection[] = "Scramble";
 
-[[noreturn]] void Fail(DWORD error, const std::filesystem::path& file, const std::string& fault,
-                       unsigned line) {
+[[noreturn]] void Fail(DWORD error, const std::filesystem::path& file, const std::string& fault, unsigned line) {
   platform::SetLastError(error);
   throw ScrambleSettingsFailure(file.string() + ": " + fault, kModule, line);
 }

@@ -14,8 +14,8 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::array<bool, 256> MakeUnchanged() {
   std::array<bool, 256> unchanged{};
   for (int c = 0; c < 256; ++c)
-    unchanged[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                   c == '-' || c == '.' || c == '_';
+    unchanged[c] =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
   return unchanged;
 }
 constexpr std::array<bool, 256> kUnchanged = MakeUnchanged();

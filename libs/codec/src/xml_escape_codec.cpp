@@ -60,10 +60,14 @@ std::optional<std::uint32_t> ReadNumber(std::string_view digits, unsigned base) 
   std::uint64_t value = 0;
   for (char c : digits) {
     unsigned digit;
-    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<unsigned>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    else
+      return std::nullopt;
     value = value * base + digit;
     if (value > 0xFFFFFFFFu) return std::nullopt;
   }
@@ -101,8 +105,7 @@ std::optional<Resolved> Resolve(std::string_view reference) {
 
 }  // namespace
 
-void XMLEscapeCodec::Encode(const BYTE* input, std::size_t length, char** output,
-                            DWORD* outputLength) {
+void XMLEscapeCodec::Encode(const BYTE* input, std::size_t length, char** output, DWORD* outputLength) {
   OutputBuffer out(kStep);
   out.Reserve(length + 1);
   std::size_t runStart = 0;
@@ -117,8 +120,7 @@ void XMLEscapeCodec::Encode(const BYTE* input, std::size_t length, char** output
   out.HandOverText(output, outputLength);
 }
 
-void XMLEscapeCodec::Decode(const char* input, std::size_t length, char** output,
-                            DWORD* outputLength) {
+void XMLEscapeCodec::Decode(const char* input, std::size_t length, char** output, DWORD* outputLength) {
   // A reference never decodes longer than itself, so the output fits in the input's length.
   OutputBuffer out(kStep);
   out.Reserve(length + 1);

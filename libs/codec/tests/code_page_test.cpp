@@ -17,8 +17,7 @@ using Conversion = int (*)(const In*, DWORD, Out**, DWORD*);
 template <class In, class Out>
 std::basic_string<Out> Convert(Conversion<In, Out> convert, const std::basic_string<In>& input) {
   CodecOutput<Out> out;
-  EXPECT_EQ(convert(input.data(), static_cast<DWORD>(input.size()), &out.data, &out.length),
-            QELCODEC_SUCCESS);
+  EXPECT_EQ(convert(input.data(), static_cast<DWORD>(input.size()), &out.data, &out.length), QELCODEC_SUCCESS);
   if (!out.handedOver()) return {};
   EXPECT_EQ(out.terminator(), Out{0});
   return out.text();
@@ -42,7 +41,9 @@ TEST_F(CodePageConversion, Utf8AndUtf16) {
 
 // The default ANSI code page is UTF-8: the MBCS forms are the UTF-8 forms.
 TEST_F(CodePageConversion, AnsiAsUtf8) {
-  const std::string text = "gr\xC3\xBC\xC3\x9F" "e";
+  const std::string text =
+      "gr\xC3\xBC\xC3\x9F"
+      "e";
   EXPECT_EQ(Convert(QelMBCSToWCS, text), u"gr\u00FC\u00DFe");
   EXPECT_EQ(Convert(QelWCSToMBCS, std::u16string(u"gr\u00FC\u00DFe")), text);
   EXPECT_EQ(Convert(QelMBCSToUTF8, text), text);
@@ -62,9 +63,18 @@ TEST_F(CodePageConversion, Windows1252) {
 
 TEST_F(CodePageConversion, ShiftJis) {
   UseAnsiCodePage(932);
-  EXPECT_EQ(Convert(QelMBCSToWCS, "\x82\xA0" "A\x93\xFA"s), u"\u3042A\u65E5");
-  EXPECT_EQ(Convert(QelMBCSToWCS, "\x82\xA0" "A"s).size(), 2u);  // units, not bytes
-  EXPECT_EQ(Convert(QelWCSToMBCS, std::u16string(u"\u3042A\u65E5")), "\x82\xA0" "A\x93\xFA");
+  EXPECT_EQ(Convert(QelMBCSToWCS,
+                    "\x82\xA0"
+                    "A\x93\xFA"s),
+            u"\u3042A\u65E5");
+  EXPECT_EQ(Convert(QelMBCSToWCS,
+                    "\x82\xA0"
+                    "A"s)
+                .size(),
+            2u);  // units, not bytes
+  EXPECT_EQ(Convert(QelWCSToMBCS, std::u16string(u"\u3042A\u65E5")),
+            "\x82\xA0"
+            "A\x93\xFA");
   EXPECT_EQ(Convert(QelUTF8ToMBCS, "\xE3\x81\x82"s), "\x82\xA0");
   EXPECT_EQ(Convert(QelMBCSToUTF8, "\x82\xA0"s), "\xE3\x81\x82");
 }

@@ -16,20 +16,21 @@ using Wide = decltype(&QelPasswordDecryptWithDateW);
 void CheckNarrow(Narrow decrypt, Narrow encrypt, const std::string& text, const std::string& key) {
   char* password = nullptr;
   DWORD length = 0;
-  const int code = decrypt(text.data(), static_cast<DWORD>(text.size()), key.data(),
-                           static_cast<DWORD>(key.size()), &password, &length);
+  const int code = decrypt(text.data(), static_cast<DWORD>(text.size()), key.data(), static_cast<DWORD>(key.size()),
+                           &password, &length);
   if (code == QELCODEC_ERROR_INVALID_PASSWORD && password == nullptr && length == 0) return;
   if (code != QELCODEC_SUCCESS || length > 32 || password[length] != '\0') std::abort();
 
   char* scrambled = nullptr;
   DWORD scrambledLength = 0;
-  if (encrypt(password, length, key.data(), static_cast<DWORD>(key.size()), &scrambled,
-              &scrambledLength) != QELCODEC_SUCCESS || scrambledLength != 64)
+  if (encrypt(password, length, key.data(), static_cast<DWORD>(key.size()), &scrambled, &scrambledLength) !=
+          QELCODEC_SUCCESS ||
+      scrambledLength != 64)
     std::abort();
   char* again = nullptr;
   DWORD againLength = 0;
-  if (decrypt(scrambled, scrambledLength, key.data(), static_cast<DWORD>(key.size()), &again,
-              &againLength) != QELCODEC_SUCCESS ||
+  if (decrypt(scrambled, scrambledLength, key.data(), static_cast<DWORD>(key.size()), &again, &againLength) !=
+          QELCODEC_SUCCESS ||
       againLength != length || std::memcmp(again, password, length) != 0)
     std::abort();
   QelCodecFree(again);
@@ -40,8 +41,8 @@ void CheckNarrow(Narrow decrypt, Narrow encrypt, const std::string& text, const 
 void CheckWide(Wide decrypt, const std::u16string& text, const std::u16string& key) {
   WCHAR* password = nullptr;
   DWORD length = 0;
-  const int code = decrypt(text.data(), static_cast<DWORD>(text.size()), key.data(),
-                           static_cast<DWORD>(key.size()), &password, &length);
+  const int code = decrypt(text.data(), static_cast<DWORD>(text.size()), key.data(), static_cast<DWORD>(key.size()),
+                           &password, &length);
   if (code == QELCODEC_ERROR_INVALID_PASSWORD && password == nullptr && length == 0) return;
   if (code != QELCODEC_SUCCESS || length > 32 || password[length] != 0) std::abort();
   QelCodecFree(password);

@@ -10,11 +10,10 @@
 
 namespace {
 
-std::vector<BYTE> Transform(decltype(&QelMD5Encrypt) f, const std::vector<BYTE>& input,
-                            const std::string& key) {
+std::vector<BYTE> Transform(decltype(&QelMD5Encrypt) f, const std::vector<BYTE>& input, const std::string& key) {
   ByteOutput out;
-  EXPECT_EQ(f(input.data(), static_cast<DWORD>(input.size()), key.data(),
-              static_cast<DWORD>(key.size()), &out.data, &out.length),
+  EXPECT_EQ(f(input.data(), static_cast<DWORD>(input.size()), key.data(), static_cast<DWORD>(key.size()), &out.data,
+              &out.length),
             QELCODEC_SUCCESS);
   EXPECT_TRUE(out.handedOver());
   if (!out.handedOver()) return {};
@@ -27,8 +26,7 @@ std::vector<BYTE> Bytes(const std::string& text) { return {text.begin(), text.en
 
 // The RC4 key is the first 5 bytes of MD5("TestKey") followed by 11 zero bytes.
 TEST(MD5Codec, KnownAnswer) {
-  const std::vector<BYTE> expected = {0x7f, 0x38, 0x77, 0x32, 0xe2, 0xe9, 0xa9,
-                                      0xd2, 0xd4, 0x8f, 0xc3, 0x48, 0xb8};
+  const std::vector<BYTE> expected = {0x7f, 0x38, 0x77, 0x32, 0xe2, 0xe9, 0xa9, 0xd2, 0xd4, 0x8f, 0xc3, 0x48, 0xb8};
   EXPECT_EQ(Transform(QelMD5Encrypt, Bytes("Hello, world!"), "TestKey"), expected);
   EXPECT_EQ(Transform(QelMD5Decrypt, expected, "TestKey"), Bytes("Hello, world!"));
 }

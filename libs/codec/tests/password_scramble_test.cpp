@@ -21,8 +21,8 @@ struct Result {
 
 Result Call(NarrowScramble f, const std::string& text, const std::string& key) {
   NarrowOutput out;
-  const int code = f(text.data(), static_cast<DWORD>(text.size()), key.data(),
-                     static_cast<DWORD>(key.size()), &out.data, &out.length);
+  const int code = f(text.data(), static_cast<DWORD>(text.size()), key.data(), static_cast<DWORD>(key.size()),
+                     &out.data, &out.length);
   if (!out.handedOver()) return {code, "", false};
   EXPECT_EQ(out.terminator(), '\0');
   return {code, out.text(), true};
@@ -36,8 +36,8 @@ struct WideResult {
 
 WideResult Call(WideScramble f, const std::u16string& text, const std::u16string& key) {
   WideOutput out;
-  const int code = f(text.data(), static_cast<DWORD>(text.size()), key.data(),
-                     static_cast<DWORD>(key.size()), &out.data, &out.length);
+  const int code = f(text.data(), static_cast<DWORD>(text.size()), key.data(), static_cast<DWORD>(key.size()),
+                     &out.data, &out.length);
   if (!out.handedOver()) return {code, u"", false};
   EXPECT_EQ(out.terminator(), u'\0');
   return {code, out.text(), true};
@@ -61,8 +61,8 @@ struct Family {
 const Family kFamilies[] = {
     {"date", QelPasswordEncryptWithDateA, QelPasswordDecryptWithDateA, QelPasswordEncryptWithDateW,
      QelPasswordDecryptWithDateW},
-    {"string", QelPasswordEncryptWithStringA, QelPasswordDecryptWithStringA,
-     QelPasswordEncryptWithStringW, QelPasswordDecryptWithStringW},
+    {"string", QelPasswordEncryptWithStringA, QelPasswordDecryptWithStringA, QelPasswordEncryptWithStringW,
+     QelPasswordDecryptWithStringW},
 };
 
 const std::string kKey = "30142025071559";
@@ -127,8 +127,8 @@ TEST(PasswordScramble, RefusesPasswordsItCannotScramble) {
 
 TEST(PasswordScramble, RefusesScrambledTextsItCannotRead) {
   const std::string good = Scramble(QelPasswordEncryptWithDateA, "abc", kKey);
-  for (const std::string& bad : {""s, "A"s, good.substr(0, 63), good + "00", "zz"s, "0g"s, " 1"s, "+1"s,
-                                "1 "s, "-1"s, good.substr(0, 62) + "x0", "\0\0"s}) {
+  for (const std::string& bad : {""s, "A"s, good.substr(0, 63), good + "00", "zz"s, "0g"s, " 1"s, "+1"s, "1 "s, "-1"s,
+                                 good.substr(0, 62) + "x0", "\0\0"s}) {
     for (const Family& f : kFamilies) {
       const Result r = Call(f.decrypt, bad, kKey);
       EXPECT_EQ(r.code, QELCODEC_ERROR_INVALID_PASSWORD) << f.name << " " << bad;
@@ -138,8 +138,7 @@ TEST(PasswordScramble, RefusesScrambledTextsItCannotRead) {
     }
   }
   // A unit outside ASCII in the wide form never reads as a digit.
-  EXPECT_EQ(Call(QelPasswordDecryptWithDateW, u"\uFF10\uFF10", Widen(kKey)).code,
-            QELCODEC_ERROR_INVALID_PASSWORD);
+  EXPECT_EQ(Call(QelPasswordDecryptWithDateW, u"\uFF10\uFF10", Widen(kKey)).code, QELCODEC_ERROR_INVALID_PASSWORD);
 }
 
 // A text whose unscrambled bytes reach 0x80 is refused, as is any password the scramble refuses.

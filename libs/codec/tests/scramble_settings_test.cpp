@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kDefaultSettings[] =
-    "[Scramble]\nWord=Fernway\nDigits=3917\nDateMask=0x36\nStringMask=0x5C\n";
+const char kDefaultSettings[] = "[Scramble]\nWord=Fernway\nDigits=3917\nDateMask=0x36\nStringMask=0x5C\n";
 
 class ScrambleSettingsFile : public ::testing::Test {
  protected:
@@ -52,8 +51,8 @@ class ScrambleSettingsFile : public ::testing::Test {
   int Scramble(const std::string& password, std::string* text = nullptr) {
     auto encrypt = Export<decltype(&QelPasswordEncryptWithDateA)>("QelPasswordEncryptWithDateA");
     NarrowOutput out;
-    const int code = encrypt(password.data(), static_cast<DWORD>(password.size()), "20250101", 8,
-                             &out.data, &out.length);
+    const int code =
+        encrypt(password.data(), static_cast<DWORD>(password.size()), "20250101", 8, &out.data, &out.length);
     if (text && out.handedOver()) *text = out.text();
     if (code != QELCODEC_SUCCESS) {
       EXPECT_FALSE(out.handedOver());
@@ -103,7 +102,8 @@ TEST_F(ScrambleSettingsFile, MissingFileFailsEveryScrambleExport) {
 TEST_F(ScrambleSettingsFile, DamagedFileFails) {
   const std::string damaged[] = {
       "",
-      "\x7F" "ELF\x02\x01\x01\0\0\0binary",
+      "\x7F"
+      "ELF\x02\x01\x01\0\0\0binary",
       "[Other]\nWord=Fernway\nDigits=3917\nDateMask=0x36\nStringMask=0x5C\n",
       "[Scramble]\nWord=Fernwa\nDigits=3917\nDateMask=0x36\nStringMask=0x5C\n",
       "[Scramble]\nWord=Fernwayy\nDigits=3917\nDateMask=0x36\nStringMask=0x5C\n",

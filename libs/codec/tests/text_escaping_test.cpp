@@ -18,15 +18,13 @@ using Encoder = int (*)(const void*, DWORD, char**, DWORD*);
 
 std::string Encode(Encoder encode, const std::string& input) {
   NarrowOutput out;
-  EXPECT_EQ(encode(input.data(), static_cast<DWORD>(input.size()), &out.data, &out.length),
-            QELCODEC_SUCCESS);
+  EXPECT_EQ(encode(input.data(), static_cast<DWORD>(input.size()), &out.data, &out.length), QELCODEC_SUCCESS);
   return out.handedOver() ? out.text() : "<no block>";
 }
 
 std::string Decode(const std::string& input) {
   NarrowOutput out;
-  EXPECT_EQ(QelXMLDecode(input.data(), static_cast<DWORD>(input.size()), &out.data, &out.length),
-            QELCODEC_SUCCESS);
+  EXPECT_EQ(QelXMLDecode(input.data(), static_cast<DWORD>(input.size()), &out.data, &out.length), QELCODEC_SUCCESS);
   if (!out.handedOver()) return "<no block>";
   EXPECT_EQ(out.terminator(), '\0');
   return out.text();
@@ -56,7 +54,7 @@ TEST(TextCodecs, EmptyInputHandsOverNothing) {
 
 TEST(Base64Encode, PadsTheLastGroup) {
   const std::pair<std::string, std::string> cases[] = {
-      {"f", "Zg=="},     {"fo", "Zm8="},         {"foo", "Zm9v"},        {"foob", "Zm9vYg=="},
+      {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},          {"foob", "Zm9vYg=="},
       {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xFF\xFE\xFD", "//79"}, {"\0"s, "AA=="},
   };
   for (const auto& [input, expected] : cases) EXPECT_EQ(Encode(QelBase64Encode, input), expected) << expected;
@@ -71,8 +69,7 @@ TEST(Base64Encode, MatchesLibcrypto) {
     const std::string input = RandomBytes(n, static_cast<unsigned>(n));
     std::string expected(4 * ((n + 2) / 3) + 1, '\0');
     const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(expected.data()),
-                                        reinterpret_cast<const unsigned char*>(input.data()),
-                                        static_cast<int>(n));
+                                        reinterpret_cast<const unsigned char*>(input.data()), static_cast<int>(n));
     expected.resize(static_cast<std::size_t>(written));
     EXPECT_EQ(Encode(QelBase64Encode, input), expected) << n;
   }
@@ -146,9 +143,9 @@ TEST(XMLDecode, ResolvesReferences) {
 // What is not a reference it knows stays byte for byte, however it is malformed.
 TEST(XMLDecode, KeepsWhatItCannotResolve) {
   for (const std::string input : {
-           "&#X41;", "&foo;", "&amp", "&#;", "&ab12;", "&#x;", "&AMP;", "&#4294967296;",
-           "&#x100000000;", "&#-1;", "&#+1;", "&#x+41;", "&#x 41;", "& amp;", "&#12a;", "&#xg;",
-           "&", "&&&", ";", "&lt", "text &unterminated",
+           "&#X41;",        "&foo;",         "&amp",  "&#;",   "&ab12;",  "&#x;",    "&AMP;",
+           "&#4294967296;", "&#x100000000;", "&#-1;", "&#+1;", "&#x+41;", "&#x 41;", "& amp;",
+           "&#12a;",        "&#xg;",         "&",     "&&&",   ";",       "&lt",     "text &unterminated",
        })
     EXPECT_EQ(Decode(input), input);
 }

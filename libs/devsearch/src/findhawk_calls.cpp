@@ -122,7 +122,8 @@ BOOL GetSelectedW(CFindhawkDLLApp& app, HWND parent, tagFHAMFPADDRW* address, DW
   try {
     const std::u16string initial = initialAddress ? initialAddress : u"";
     bool selected = false;
-    if (const std::optional<CMfpAddr> chosen = Selected(app, parent, address != nullptr, flags, initial, error, selected)) {
+    if (const std::optional<CMfpAddr> chosen =
+            Selected(app, parent, address != nullptr, flags, initial, error, selected)) {
       *address = *chosen;
       answer = selected ? TRUE : FALSE;
     }
@@ -140,7 +141,8 @@ BOOL GetSelectedA(CFindhawkDLLApp& app, HWND parent, tagFHAMFPADDRA* address, DW
   try {
     const std::u16string initial = initialAddress ? platform::AnsiToWide(initialAddress) : u"";
     bool selected = false;
-    if (const std::optional<CMfpAddr> chosen = Selected(app, parent, address != nullptr, flags, initial, error, selected)) {
+    if (const std::optional<CMfpAddr> chosen =
+            Selected(app, parent, address != nullptr, flags, initial, error, selected)) {
       answer = selected ? TRUE : FALSE;
       if (answer) *address = ToAnsiRecord(*chosen);
     }

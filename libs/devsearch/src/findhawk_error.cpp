@@ -9,10 +9,14 @@
 FindhawkErrorMessage FindhawkErrorMessageOf(int error) {
   switch (error) {
     case FHA_ERROR_NONE:
-    case FHA_ERROR_CANCELLED: return {0, FindhawkIcon::None};
-    case FHA_ERROR_COMMUNICATION: return {IDS_ERROR_COMMUNICATION, FindhawkIcon::Exclamation};
-    case FHA_ERROR_PROCESS: return {IDS_ERROR_PROCESS, FindhawkIcon::Exclamation};
-    case FHA_ERROR_MEMORY_OR_FILE: return {IDS_ERROR_MEMORY, FindhawkIcon::Stop};
+    case FHA_ERROR_CANCELLED:
+      return {0, FindhawkIcon::None};
+    case FHA_ERROR_COMMUNICATION:
+      return {IDS_ERROR_COMMUNICATION, FindhawkIcon::Exclamation};
+    case FHA_ERROR_PROCESS:
+      return {IDS_ERROR_PROCESS, FindhawkIcon::Exclamation};
+    case FHA_ERROR_MEMORY_OR_FILE:
+      return {IDS_ERROR_MEMORY, FindhawkIcon::Stop};
   }
   return {IDS_ERROR_PROCESS, FindhawkIcon::Stop};
 }
@@ -23,8 +27,8 @@ void ShowFindhawkError(QWidget* parent, int error) {
   const QString caption = QString::fromStdU16String(FindhawkText(IDS_APP_NAME));
   const QString text = QString::fromStdU16String(FindhawkText(message.textId));
   platform::gui::RunOnGuiThread([&] {
-    QMessageBox box(message.icon == FindhawkIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning, caption,
-                    text, QMessageBox::Ok, parent);
+    QMessageBox box(message.icon == FindhawkIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning, caption, text,
+                    QMessageBox::Ok, parent);
     box.exec();
   });
 }

@@ -12,7 +12,8 @@ void Open(const std::filesystem::path& modulePath);
 void Close();
 
 // "%s(%d) : %s Error(%d)\r\n", and "Message: <text>\r\n" when a message is given.
-void Failure(const char* module, int line, const char* className, int cause, const std::string* message = nullptr) noexcept;
+void Failure(const char* module, int line, const char* className, int cause,
+             const std::string* message = nullptr) noexcept;
 // "%s(%d) : Process Error\r\n", for a refused argument.
 void ProcessError(const char* module, int line) noexcept;
 

@@ -15,7 +15,9 @@ namespace {
 
 std::u16string Decimal(long long value) { return platform::Utf8ToWide(std::to_string(value)); }
 
-bool IsSelected(unsigned status) { return (status & (kStatusDevice | kStatusSelected)) == (kStatusDevice | kStatusSelected); }
+bool IsSelected(unsigned status) {
+  return (status & (kStatusDevice | kStatusSelected)) == (kStatusDevice | kStatusSelected);
+}
 
 }  // namespace
 
@@ -113,8 +115,7 @@ std::optional<CMfpAddr> CMfpProfile::GetSelected() {
   for (const Entry& entry : ReadEntries())
     if (IsSelected(entry.status)) return entry.address;
   WCHAR typed[kIPv4Chars] = {};
-  platform::GetPrivateProfileStringW(kApplicationSection, kInputAddressKey, u"", typed, kIPv4Chars,
-                                     m_strFile.c_str());
+  platform::GetPrivateProfileStringW(kApplicationSection, kInputAddressKey, u"", typed, kIPv4Chars, m_strFile.c_str());
   if (typed[0] == u'\0') return std::nullopt;
   CMfpAddr address;
   CMfpAddr::SetText(address.IPv4, typed);

@@ -30,8 +30,7 @@ std::optional<std::string> FindhawkAgentCommandLine(const fs::path& agent, const
   return "\"" + agentText + "\" /F\"" + fileText + "\" /P" + std::to_string(port) + " /T" + std::to_string(timeout);
 }
 
-int RunSearchAgent(const fs::path& modulePath, const fs::path& file, WORD port, int timeout,
-                   platform::Clock& clock) {
+int RunSearchAgent(const fs::path& modulePath, const fs::path& file, WORD port, int timeout, platform::Clock& clock) {
   const fs::path agent = SearchAgentPath(modulePath);
   const std::optional<std::string> commandLine =
       agent.empty() ? std::nullopt : FindhawkAgentCommandLine(agent, file, port, timeout);

@@ -27,5 +27,5 @@ std::optional<std::string> FindhawkAgentCommandLine(const std::filesystem::path&
 
 // Starts the agent and waits for it: its exit code, or 3 when it cannot be started, its exit
 // code cannot be read, or it runs longer than its time-out and kAgentGrace (it is then ended).
-int RunSearchAgent(const std::filesystem::path& modulePath, const std::filesystem::path& file, WORD port,
-                   int timeout, platform::Clock& clock);
+int RunSearchAgent(const std::filesystem::path& modulePath, const std::filesystem::path& file, WORD port, int timeout,
+                   platform::Clock& clock);

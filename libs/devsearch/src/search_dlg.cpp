@@ -23,8 +23,8 @@ CSearchDlg::CSearchDlg(CFindhawkDLLApp& app, QWidget* parent, platform::Clock* t
       m_pProgress(new QProgressBar(this)),
       m_pTimer(new QTimer(this)) {
   setObjectName("CSearchDlg");
-  m_pLabel->setObjectName("IDC_SEARCHING");     // 6019
-  m_pProgress->setObjectName("IDC_PROGRESS");   // 6018
+  m_pLabel->setObjectName("IDC_SEARCHING");    // 6019
+  m_pProgress->setObjectName("IDC_PROGRESS");  // 6018
   m_pProgress->setTextVisible(false);
   setFixedSize(DialogUnitRect(*this, 0, 0, 191, 50).size());
   PlaceByDialogUnits(*m_pProgress, 12, 30, 168, 12);

@@ -75,8 +75,9 @@ TEST(EndToEnd, MessagesComeFromTheLocalizedStringFile) {
   const fs::path folder = platform_testing::CurrentRoot() / "localized";
   fs::create_directories(folder);
   fs::copy_file(platform_testing::BinaryFolder() / "tavfhawk.so", folder / "tavfhawk.so");
-  lrc_testing::WriteBytes(folder / "tavfhawk.lrc",
-                          lrc_testing::SimpleFile({{.id = 6000, .text = u"Geräte"}, {.id = 6051, .text = u"Kein Suchprogramm."}}));
+  lrc_testing::WriteBytes(
+      folder / "tavfhawk.lrc",
+      lrc_testing::SimpleFile({{.id = 6000, .text = u"Geräte"}, {.id = 6051, .text = u"Kein Suchprogramm."}}));
   LoadedFindhawk library(folder);
   gui_testing::MessageRecorder messages;
   UINT count = 0;

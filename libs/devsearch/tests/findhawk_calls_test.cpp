@@ -21,7 +21,8 @@ namespace {
 // An agent that appends its arguments to a file and writes two devices.
 std::string RecordingAgent() {
   const fs::path record = platform_testing::CurrentRoot() / "calls";
-  return "echo \"$*\" >> '" + record.string() + "'\n"
+  return "echo \"$*\" >> '" + record.string() +
+         "'\n"
          "f=\"${1#/F}\"\n"
          "printf '[Application]\\nSendPort=61000\\nReceivePort=61000\\nSendTimeout=4\\nReceiveTimeout=4\\n"
          "[Address0]\\nStatus=1\\nIPv4=10.0.0.1\\nMachineName=First\\nHTTP=80\\nHTTPS=443\\n"

@@ -129,8 +129,8 @@ TEST_F(FindhawkDlgTest, RefreshIsEnabledOnlyForAValidPort) {
     const struct {
       const char* text;
       bool valid;
-    } cases[] = {{"0", false}, {"65536", false}, {"12a", false}, {"", false}, {"-5", false}, {"+", false},
-                 {"+80", true}, {"1", true}, {"65535", true}, {"0005000", true}};
+    } cases[] = {{"0", false}, {"65536", false}, {"12a", false}, {"", false},     {"-5", false},
+                 {"+", false}, {"+80", true},    {"1", true},    {"65535", true}, {"0005000", true}};
     for (const auto& c : cases) {
       Port()->setText(c.text);
       EXPECT_EQ(Button("IDC_REFRESH")->isEnabled(), c.valid) << c.text;

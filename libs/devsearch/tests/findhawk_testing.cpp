@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 
 namespace findhawk_testing {
 
-fs::path IniPath() { return platform::KnownFolder(platform::Folder::CommonAppData) / "Pellan" / "Findhawk" / "Findhawk.ini"; }
+fs::path IniPath() {
+  return platform::KnownFolder(platform::Folder::CommonAppData) / "Pellan" / "Findhawk" / "Findhawk.ini";
+}
 
 std::u16string WideIniPath() { return platform::Utf8ToWide(IniPath().string()); }
 

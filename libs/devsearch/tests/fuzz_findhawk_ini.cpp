@@ -25,8 +25,8 @@ std::filesystem::path FilePath() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::filesystem::path path = FilePath();
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                static_cast<std::streamsize>(size));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   CMfpProfile profile(path);
   for (const CMfpAddr& device : profile.ReadResults())
     if (CMfpAddr::Text(device.IPv4).size() >= 16) __builtin_trap();

@@ -103,8 +103,9 @@ TEST_F(MfpProfileTest, TheLastChoiceIsTheMarkedDeviceElseTheTypedAddress) {
   EXPECT_EQ(chosen->HTTPS, 443);
   EXPECT_EQ(chosen->MachineName[0], 0);
 
-  WriteIni("[Application]\nInputAddress=typed\n[Address0]\nStatus=1\nIPv4=10.0.0.1\n[Address1]\nStatus=3\n"
-           "IPv4=10.0.0.2\nMachineName=Chosen\nHTTP=8080\n");
+  WriteIni(
+      "[Application]\nInputAddress=typed\n[Address0]\nStatus=1\nIPv4=10.0.0.1\n[Address1]\nStatus=3\n"
+      "IPv4=10.0.0.2\nMachineName=Chosen\nHTTP=8080\n");
   chosen = profile.GetSelected();
   ASSERT_TRUE(chosen);
   EXPECT_EQ(CMfpAddr::Text(chosen->MachineName), u"Chosen");
@@ -115,8 +116,9 @@ TEST_F(MfpProfileTest, TheLastChoiceIsTheMarkedDeviceElseTheTypedAddress) {
 }
 
 TEST_F(MfpProfileTest, ChoosingADetectedDeviceMarksItAndForgetsTheTypedAddress) {
-  WriteIni("[Application]\nInputAddress=10.9.9.9\n[Address0]\nStatus=3\nIPv4=10.0.0.1\n"
-           "[Address1]\nStatus=1\nIPv4=192.168.0.5\n[Address2]\nStatus=1\nIPv4=192.168.0.5\n");
+  WriteIni(
+      "[Application]\nInputAddress=10.9.9.9\n[Address0]\nStatus=3\nIPv4=10.0.0.1\n"
+      "[Address1]\nStatus=1\nIPv4=192.168.0.5\n[Address2]\nStatus=1\nIPv4=192.168.0.5\n");
   profile.SetSelected(u"192.168.0.5");
   EXPECT_EQ(IniValue(u"Address0", u"Status"), "1");
   EXPECT_EQ(IniValue(u"Address1", u"Status"), "3");

@@ -52,10 +52,8 @@ TEST(RunSearchAgent, ExitCodesAndFailuresBecomeErrors) {
     const char* script;
     int error;
   } cases[] = {
-      {"exit 1", FHA_ERROR_CANCELLED},
-      {"exit 2", FHA_ERROR_COMMUNICATION},
-      {"exit 4", FHA_ERROR_MEMORY_OR_FILE},
-      {"exit 17", 17},
+      {"exit 1", FHA_ERROR_CANCELLED},      {"exit 2", FHA_ERROR_COMMUNICATION},
+      {"exit 4", FHA_ERROR_MEMORY_OR_FILE}, {"exit 17", 17},
       {"kill -SEGV $$", 128 + 11},  // a crash is passed on as its exit code
   };
   for (const auto& c : cases)
@@ -75,7 +73,8 @@ TEST(RunSearchAgent, AHungAgentIsEndedAfterItsTimeOutAndGrace) {
 TEST(RunSearchAgent, AnAgentThatIsNoProgramCannotRun) {
   const fs::path folder = platform_testing::CurrentRoot() / "broken";
   fs::create_directories(folder);
-  std::ofstream(folder / "tavfhawk") << "\x7f" "ELF garbage";
+  std::ofstream(folder / "tavfhawk") << "\x7f"
+                                        "ELF garbage";
   fs::permissions(folder / "tavfhawk", fs::perms::owner_all);
   const int error = RunSearchAgent(folder / "tavfhawk.so", "/f.ini", 1, 1, platform::SystemClock());
   EXPECT_NE(error, FHA_ERROR_NONE);

@@ -88,7 +88,8 @@ std::size_t SendBookletData(JobRecord& job, BookFileEntry* first, BookFileEntry*
     ok = turnedFile.Rewind();
     for (std::size_t done = 0; ok && done + widthBytes <= first->pageSize;) {
       const std::size_t n = std::min(blockSize, first->pageSize - done) / widthBytes * widthBytes;
-      ok = turnedFile.ReadAll(block.data(), n) && FaxEncodeOut(job.mmrState, block.data(), static_cast<LONG>(n / widthBytes));
+      ok = turnedFile.ReadAll(block.data(), n) &&
+           FaxEncodeOut(job.mmrState, block.data(), static_cast<LONG>(n / widthBytes));
       done += n;
     }
   }
@@ -127,8 +128,8 @@ BOOL BookletSend(JobRecord& job, int totalPages) {
   std::size_t result = 0;
   for (int side = 1; side <= sides; ++side) {
     const int secondPage = maxPage - side + 1;
-    result = SendBookletData(job, FindPage(job, side), secondPage <= totalPages ? FindPage(job, secondPage) : nullptr,
-                             side);
+    result =
+        SendBookletData(job, FindPage(job, side), secondPage <= totalPages ? FindPage(job, secondPage) : nullptr, side);
     debuglog::Line("BookletSend: side %d of %d, %zu bytes\n", side, sides, result);
     if (result == 0) break;
   }

@@ -18,8 +18,8 @@ std::u16string DefaultValue(const std::u16string& key) {
   std::u16string value(1024, u'\0');
   DWORD type = 0;
   DWORD bytes = static_cast<DWORD>(value.size() * sizeof(char16_t));
-  const LONG result = platform::RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
-                                                 &bytes);
+  const LONG result =
+      platform::RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &bytes);
   platform::RegCloseKey(handle);
   if (result != 0 || (type != platform::REG_SZ && type != platform::REG_EXPAND_SZ)) return {};
   value.resize(bytes / sizeof(char16_t));

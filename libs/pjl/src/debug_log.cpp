@@ -44,8 +44,7 @@ std::string UserName() {
   std::vector<char> buffer(4096);
   passwd entry{};
   passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
-    return "----------";
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return "----------";
   return std::string(found->pw_name).substr(0, 30);
 }
 
@@ -68,8 +67,8 @@ void WriteLine(std::string message) {
   LogState& state = State();
   const auto now = std::chrono::system_clock::now();
   const std::tm t = LocalTime(now);
-  const int millis = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  const int millis =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d %02d:%02d:%02d:%03d[", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                 t.tm_hour, t.tm_min, t.tm_sec, millis);
@@ -92,8 +91,8 @@ bool Start() {
   const std::tm today = LocalTime(std::chrono::system_clock::now());
   state.folder = folder;
   state.module = module.stem().string();
-  state.file = folder / FileName(state.module, program.stem().string(), today.tm_year + 1900, today.tm_mon + 1,
-                                 today.tm_mday);
+  state.file =
+      folder / FileName(state.module, program.stem().string(), today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
   state.active = true;
   WriteLine("Start LogOut - Call Module=" + program.string());
   PurgeOld(folder, state.module, state.file, std::chrono::system_clock::now(), kPurgeAfterDays);

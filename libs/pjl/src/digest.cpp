@@ -16,12 +16,20 @@ using CodecFree = void (*)(void*);
 
 const char* ResultName(int code) {
   switch (code) {
-    case 0: return "QELCODEC_SUCCESS";
-    case 1: return "QELCODEC_ERROR_ALLOCATE_FAILURE";
-    case 30: case 31: case 32: return "QELCODEC_ERROR_INVALID_PASSWORD";
-    case 100: return "QELCODEC_ERROR_MD5_CRYPT_FAILURE";
-    case 999: return "QELCODEC_ERROR";
-    default: return "unknown";
+    case 0:
+      return "QELCODEC_SUCCESS";
+    case 1:
+      return "QELCODEC_ERROR_ALLOCATE_FAILURE";
+    case 30:
+    case 31:
+    case 32:
+      return "QELCODEC_ERROR_INVALID_PASSWORD";
+    case 100:
+      return "QELCODEC_ERROR_MD5_CRYPT_FAILURE";
+    case 999:
+      return "QELCODEC_ERROR";
+    default:
+      return "unknown";
   }
 }
 

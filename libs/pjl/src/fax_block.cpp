@@ -25,8 +25,8 @@ INT Append(FAXPOOL* pool, std::string_view text) {
       std::memcpy(pool->lpData + pool->used, text.data(), text.size());
       pool->used += static_cast<INT>(text.size());
     } else {
-      debuglog::Line("SetPjlCmdFAX: %zu bytes do not fit the pool (%d of %d used); left out\n", text.size(),
-                     pool->used, pool->size);
+      debuglog::Line("SetPjlCmdFAX: %zu bytes do not fit the pool (%d of %d used); left out\n", text.size(), pool->used,
+                     pool->size);
     }
   }
   return static_cast<INT>(text.size());
@@ -74,9 +74,9 @@ SUITE_EXPORT INT SetPjlCmdFAXParam(FAXPOOL* lpFaxpool, INT type, const FaxDestin
     debuglog::Line("SetPjlCmdFAXParam: missing pool, entries or index\n");
     return 0;
   }
-  static const char* const kKeys[] = {"@PJL SET FAXNUMBER=",  "@PJL SET MAILADDRESS=",  "@PJL SET MAILADDRESS=",
-                                      "@PJL SET MAILADDRESS=", "@PJL SET AFAXNUMBER=", "@PJL SET AMAILADDRESS=",
-                                      "@PJL SET AMAILADDRESS=", "@PJL SET AMAILADDRESS="};
+  static const char* const kKeys[] = {
+      "@PJL SET FAXNUMBER=",  "@PJL SET MAILADDRESS=",  "@PJL SET MAILADDRESS=",  "@PJL SET MAILADDRESS=",
+      "@PJL SET AFAXNUMBER=", "@PJL SET AMAILADDRESS=", "@PJL SET AMAILADDRESS=", "@PJL SET AMAILADDRESS="};
   INT total = 0;
   const bool first = (flags & FAXPARAM_FIRST) != 0;
   if (first && type >= 0 && type <= 7) total += Append(lpFaxpool, kKeys[type]);
@@ -119,8 +119,8 @@ SUITE_EXPORT INT SetPjlCmdFAXParam(FAXPOOL* lpFaxpool, INT type, const FaxDestin
   const bool byBook = type >= 4;
   for (; *index < count; ++*index) {
     const FaxDestinationEntry& entry = entries[*index];
-    std::string text = byBook ? Field(entry.szId, std::size(entry.szId) - 1)
-                              : Field(entry.szNumber, std::size(entry.szNumber) - 1);
+    std::string text =
+        byBook ? Field(entry.szId, std::size(entry.szId) - 1) : Field(entry.szNumber, std::size(entry.szNumber) - 1);
     if (!byBook && withNames) {
       const std::string company = Field(entry.szCompany, std::size(entry.szCompany) - 1);
       const std::string person = Field(entry.szName, std::size(entry.szName) - 1);

@@ -60,8 +60,8 @@ SUITE_EXPORT DWORD GetFileDataLength(const WCHAR* fileName) {
 SUITE_EXPORT BOOL GetMyDocumentFolder(char* path) {
   if (path == nullptr) return FALSE;
   path[0] = 0;
-  const std::string folder = platform::WideToAnsi(platform::Utf8ToWide(
-      platform::KnownFolder(platform::Folder::Documents).string()));
+  const std::string folder =
+      platform::WideToAnsi(platform::Utf8ToWide(platform::KnownFolder(platform::Folder::Documents).string()));
   return !folder.empty() && CopyWhole<char>(folder, path, MAX_PATH) ? TRUE : FALSE;
 }
 
@@ -107,7 +107,8 @@ SUITE_EXPORT HMODULE LoadLibraryMyF(const WCHAR* fileName) {
   // Only the library's own folder: a name with folders in it is refused.
   const std::u16string name(fileName);
   if (name.find_first_of(u"/\\") != std::u16string::npos) return nullptr;
-  const fs::path file = platform::CurrentModulePath().parent_path() / platform::MapModuleFileName(platform::WideToUtf8(name));
+  const fs::path file =
+      platform::CurrentModulePath().parent_path() / platform::MapModuleFileName(platform::WideToUtf8(name));
   std::error_code ec;
   if (!fs::exists(file, ec)) {
     debuglog::Line("LoadLibraryMyF: %s is not there\n", file.c_str());

@@ -59,9 +59,9 @@ bool CodeRows(JobRecord& job, const BYTE* rows, bool tiff) {
   if (job.info.BmpRotate == 0) return encodeOut(state, rows, job.header.Height) != FALSE;
   // Turned pages go through the rotation file.
   if (!job.rotationFile.WriteAll(rows, job.pageSize)) return false;
-  const bool ok = CodeTurnedRows(job.rotationFile, TurnsRight(job.info.BmpRotate, job.header.Paper),
-                                 job.header.Height, job.header.Width, job.blockSize, job.rotateState,
-                                 static_cast<BYTE*>(state), encodeOut, job.bitmap);
+  const bool ok = CodeTurnedRows(job.rotationFile, TurnsRight(job.info.BmpRotate, job.header.Paper), job.header.Height,
+                                 job.header.Width, job.blockSize, job.rotateState, static_cast<BYTE*>(state), encodeOut,
+                                 job.bitmap);
   job.rotationFile.Remove();
   return ok;
 }
@@ -90,8 +90,8 @@ bool ExchangePage(ImageExchange& exchange, const BYTE* buffer) {
   job.pageSize = static_cast<std::size_t>(job.header.Length) - 62;
   LogRecords(job);
 
-  const bool booklet = job.header.MultPagePrint == MULTPAGE_BOOKLET && job.info.DevId != PI_DEVID_FAX &&
-                       job.info.DevId != PI_DEVID_TIF;
+  const bool booklet =
+      job.header.MultPagePrint == MULTPAGE_BOOKLET && job.info.DevId != PI_DEVID_FAX && job.info.DevId != PI_DEVID_TIF;
   if (!booklet) {
     if (job.info.BmpRotate != 0) {
       std::swap(job.header.Width, job.header.Height);
@@ -106,8 +106,9 @@ bool ExchangePage(ImageExchange& exchange, const BYTE* buffer) {
   if (booklet) return AddBookletPage(job, rows);
 
   const bool tiff = job.info.DevId == PI_DEVID_FAX || job.info.DevId == PI_DEVID_TIF;
-  TempFile& file = job.info.DevId == PI_DEVID_FAX ? job.tiffFile : job.info.DevId == PI_DEVID_TIF ? job.tiffFile
-                                                                                                  : job.mmrFile;
+  TempFile& file = job.info.DevId == PI_DEVID_FAX   ? job.tiffFile
+                   : job.info.DevId == PI_DEVID_TIF ? job.tiffFile
+                                                    : job.mmrFile;
   if (job.info.DevId == PI_DEVID_FAX) {
     if (!file.Create("Fax", "ttt")) return false;
   } else if (job.info.DevId == PI_DEVID_TIF) {
@@ -117,9 +118,9 @@ bool ExchangePage(ImageExchange& exchange, const BYTE* buffer) {
   }
   const auto init = tiff ? &TiffEncodeInit : &FaxEncodeInit;
   void* state = tiff ? static_cast<void*>(job.tiffState) : static_cast<void*>(job.mmrState);
-  bool ok = init(state, job.header.Width, job.header.Height, TAVSEALR_WHITE_LEVEL, static_cast<USHORT>(job.header.Coding),
-                 static_cast<USHORT>(job.header.Resolution), &WriteCallback, &ReadCallback, &SeekCallback,
-                 file.Handle()) != FALSE;
+  bool ok = init(state, job.header.Width, job.header.Height, TAVSEALR_WHITE_LEVEL,
+                 static_cast<USHORT>(job.header.Coding), static_cast<USHORT>(job.header.Resolution), &WriteCallback,
+                 &ReadCallback, &SeekCallback, file.Handle()) != FALSE;
   ok = ok && CodeRows(job, rows, tiff);
   ok = ((tiff ? TiffEncodeFree(state) : FaxEncodeFree(state)) != FALSE) && ok;
   job.bitmap = {};
@@ -138,8 +139,8 @@ bool ExchangePage(ImageExchange& exchange, const BYTE* buffer) {
 }  // namespace
 
 std::size_t BlockSizeFor(std::size_t widthBytes, int incomingCoding, std::size_t pageSize) {
-  const std::size_t block = incomingCoding == 2 ? (0x20000 / widthBytes) * widthBytes * 128
-                                                : (0x1000000 / widthBytes) * widthBytes;
+  const std::size_t block =
+      incomingCoding == 2 ? (0x20000 / widthBytes) * widthBytes * 128 : (0x1000000 / widthBytes) * widthBytes;
   return block < pageSize ? pageSize : block;
 }
 
@@ -155,7 +156,8 @@ bool CodeTurnedRows(TempFile& file, bool right, LONG height, LONG width, std::si
   work.resize(std::min(blockSize, remaining));
   while (remaining >= widthBytes) {
     const LONG rows = static_cast<LONG>(std::min(blockSize, remaining) / widthBytes);
-    const BOOL turned = right ? RotateOut(rotateState, work.data(), rows) : LeftRotateOut(rotateState, work.data(), rows);
+    const BOOL turned =
+        right ? RotateOut(rotateState, work.data(), rows) : LeftRotateOut(rotateState, work.data(), rows);
     if (!turned || !encodeOut(encoderState, work.data(), rows)) return false;
     remaining -= static_cast<std::size_t>(rows) * widthBytes;
   }

@@ -92,9 +92,8 @@ SUITE_EXPORT BOOL GetIPAdddressW(WCHAR* out) {
 SUITE_EXPORT BOOL GetPCIPAddressW(const WCHAR* computerName, WCHAR* out, DWORD characters) {
   if (out == nullptr || characters == 0) return FALSE;
   out[0] = 0;
-  const std::string host = computerName != nullptr && computerName[0] != 0
-                               ? platform::WideToUtf8(computerName)
-                               : HostName();
+  const std::string host =
+      computerName != nullptr && computerName[0] != 0 ? platform::WideToUtf8(computerName) : HostName();
   const std::string address = FirstIPv4(host);
   return !address.empty() && CopyWhole<char16_t>(platform::Utf8ToWide(address), out, characters) ? TRUE : FALSE;
 }

@@ -52,10 +52,17 @@ void SendSpool(PjlContext& context, const void* data, std::size_t size) {
 void CorrectAngle(const PAGEINFO& info, PAGEHEADER& header) {
   bool right;
   switch (info.BmpRotate) {
-    case 0: return;
-    case 1: right = header.Paper == 1 || header.Paper == 9 || header.Paper == 12; break;
-    case 3: right = true; break;
-    default: right = false; break;
+    case 0:
+      return;
+    case 1:
+      right = header.Paper == 1 || header.Paper == 9 || header.Paper == 12;
+      break;
+    case 3:
+      right = true;
+      break;
+    default:
+      right = false;
+      break;
   }
   int angle = header.Angle;
   if (right) {
@@ -69,12 +76,18 @@ void CorrectAngle(const PAGEINFO& info, PAGEHEADER& header) {
 
 int DriverNup(SHORT multPagePrint) {
   switch (multPagePrint) {
-    case 0: return 1;
-    case 1: return 2;
-    case 3: return 4;
-    case 5: return 8;
-    case MULTPAGE_BOOKLET: return 2;
-    default: return -1;
+    case 0:
+      return 1;
+    case 1:
+      return 2;
+    case 3:
+      return 4;
+    case 5:
+      return 8;
+    case MULTPAGE_BOOKLET:
+      return 2;
+    default:
+      return -1;
   }
 }
 
@@ -231,7 +244,8 @@ std::size_t ReadFileSetPjlCmd(const std::filesystem::path& file) {
   }
   const std::streamoff size = in.tellg();
   if (size <= 0 || size > 0x7FFFFFFF) {
-    debuglog::Line("ReadFileSetPjlCmd: %s holds %lld bytes, no data block\n", file.c_str(), static_cast<long long>(size));
+    debuglog::Line("ReadFileSetPjlCmd: %s holds %lld bytes, no data block\n", file.c_str(),
+                   static_cast<long long>(size));
     return 0;
   }
   const std::size_t length = static_cast<std::size_t>(size);

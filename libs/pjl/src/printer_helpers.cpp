@@ -87,12 +87,10 @@ SUITE_EXPORT HMODULE pridrvLoadLibrary(const WCHAR* printerName, const WCHAR* fi
   const std::u16string driverFolder = DriverFolder(printerName);
   if (!driverFolder.empty()) {
     const fs::path folder = platform::WideToUtf8(driverFolder);
-    if (HMODULE module = platform::LoadLibraryFrom(folder, (folder / name).string()))
-      return module;
+    if (HMODULE module = platform::LoadLibraryFrom(folder, (folder / name).string())) return module;
   }
   const fs::path system = platform::KnownFolder(platform::Folder::System);
-  if (HMODULE module = platform::LoadLibraryFrom(system, (system / name).string()))
-    return module;
+  if (HMODULE module = platform::LoadLibraryFrom(system, (system / name).string())) return module;
   return platform::LoadLibrary(name);
 }
 

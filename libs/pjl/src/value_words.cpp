@@ -29,10 +29,9 @@ const WordTable kMediaTypeWords{"MEDIATYPE", {"PLAIN", "TRANSPARENCY", "THICK", 
 const WordTable kOrientationWords{"ORIENTATION", {"PORTRAIT", "LANDSCAPE"}, 0};
 const WordTable kOnOffWords{"SWITCH", {"OFF", "ON"}, 0};
 const WordTable kPaperWords{"PAPER",
-                            {"A4",    "A5",        "A6",        "LETTER", "LEGAL",   "COM10",  "A3",     "DL",
-                             "JISB4", "JISB5",     "JPOST",     "LEDGER", "HALFLETTER", "EXECUTIVE", "F4",
-                             "MONARCH", "CUSTOM",  "JPOSTD",    "LEGAL13", "C5",     "8K",     "16K",    "CHOU4",
-                             "KAKU2"},
+                            {"A4",     "A5",     "A6",      "LETTER", "LEGAL",      "COM10",     "A3",    "DL",
+                             "JISB4",  "JISB5",  "JPOST",   "LEDGER", "HALFLETTER", "EXECUTIVE", "F4",    "MONARCH",
+                             "CUSTOM", "JPOSTD", "LEGAL13", "C5",     "8K",         "16K",       "CHOU4", "KAKU2"},
                             0};
 
 std::string_view Word(const WordTable& table, int index) {

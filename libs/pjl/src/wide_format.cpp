@@ -99,8 +99,8 @@ std::u16string FormatWide(const char16_t* format, va_list args) {
         spec += "ll";
         spec.push_back(static_cast<char>(letter));
         long long value = longs >= 2 ? va_arg(args, long long) : va_arg(args, int);
-        if (shortArg) value = (letter == u'd' || letter == u'i') ? static_cast<short>(value)
-                                                                : static_cast<unsigned short>(value);
+        if (shortArg)
+          value = (letter == u'd' || letter == u'i') ? static_cast<short>(value) : static_cast<unsigned short>(value);
         if (longs < 2 && !(letter == u'd' || letter == u'i')) value = static_cast<unsigned int>(value);
         std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
         out += platform::Utf8ToWide(buffer);

@@ -25,12 +25,12 @@ std::vector<TestPage> BookletPages(int count, SHORT orient, SHORT rotate = 0) {
 TestPage Side(const std::vector<TestPage>& pages, int first, int second, bool turn) {
   TestPage side = pages[static_cast<std::size_t>(first - 1)];
   if (second != 0)
-    for (std::size_t i = 0; i < side.rows.size(); ++i) side.rows[i] &= pages[static_cast<std::size_t>(second - 1)].rows[i];
+    for (std::size_t i = 0; i < side.rows.size(); ++i)
+      side.rows[i] &= pages[static_cast<std::size_t>(second - 1)].rows[i];
   if (turn) {
     TestPage turned = side;
     for (int y = 0; y < side.Height(); ++y)
-      for (int x = 0; x < side.Width(); ++x)
-        turned.rows[y * side.Stride() + x / 8] = 0xFF;
+      for (int x = 0; x < side.Width(); ++x) turned.rows[y * side.Stride() + x / 8] = 0xFF;
     for (int y = 0; y < side.Height(); ++y)
       for (int x = 0; x < side.Width(); ++x)
         if (!side.White(x, y)) turned.SetBlack(side.Width() - 1 - x, side.Height() - 1 - y);

@@ -47,8 +47,10 @@ TEST(FaxBlock, CoverLinesAndCountedSizeMatch) {
             "@PJL SET FAXFILEFORMAT = PDF\r\n"
             "@PJL SET COVERPAGE = ON\r\n"
             "@PJL SET COVERPAGENO = 0\r\n"
-            "@PJL SET COVERSUBJECT = " + std::string(80, 's') + "\r\n"
-            "@PJL SET COVERCOMMENT = Line one  @PJL SET FAXNUMBER=999\r\n");
+            "@PJL SET COVERSUBJECT = " +
+                std::string(80, 's') +
+                "\r\n"
+                "@PJL SET COVERCOMMENT = Line one  @PJL SET FAXNUMBER=999\r\n");
 }
 
 TEST(FaxBlock, CoverNumbersAndNoCover) {
@@ -103,7 +105,8 @@ TEST(FaxBlock, DestinationLines) {
        "@PJL SET FAXNUMBER=a@example.com:Acme/Ann,b@example.com\r\n"},
       {"book TO, CC and BCC",
        [&](FAXPOOL* pool) {
-         INT index = 0, total = SetPjlCmdFAXParam(pool, FAXDEST_BOOK_MAIL_TO, book.data(), 2, &index, FAXPARAM_FIRST, TRUE);
+         INT index = 0,
+             total = SetPjlCmdFAXParam(pool, FAXDEST_BOOK_MAIL_TO, book.data(), 2, &index, FAXPARAM_FIRST, TRUE);
          index = 2;
          total += SetPjlCmdFAXParam(pool, FAXDEST_BOOK_MAIL_CC, book.data(), 3, &index, 0, TRUE);
          index = 0;

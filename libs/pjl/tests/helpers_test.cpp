@@ -190,7 +190,8 @@ TEST(Helpers, Md5KeyedEncryptionRoundTrips) {
 
 TEST(Helpers, AccessRightsAreNotKeptHere) {
   EXPECT_FALSE(ModSec(u"/no/such/object", u"Everyone", 0x10000000, 0));
-  EXPECT_FALSE(ModSec(platform::Utf8ToWide(platform_testing::CurrentRoot().string()).c_str(), u"Everyone", 0x10000000, 0));
+  EXPECT_FALSE(
+      ModSec(platform::Utf8ToWide(platform_testing::CurrentRoot().string()).c_str(), u"Everyone", 0x10000000, 0));
   EXPECT_FALSE(ModSec(u"x", u"y", 0, 7));
 }
 

@@ -35,7 +35,8 @@ TEST_P(TurnedPages, DecodeAsTheTurnedPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TurnedPages,
-                         ::testing::Values(TurnCase{"ByPaperA4Left", 1, 0, false}, TurnCase{"ByPaperA5Right", 1, 1, true},
+                         ::testing::Values(TurnCase{"ByPaperA4Left", 1, 0, false},
+                                           TurnCase{"ByPaperA5Right", 1, 1, true},
                                            TurnCase{"ByPaperHalfLetterRight", 1, 12, true},
                                            TurnCase{"Left", 2, 0, false}, TurnCase{"Right", 3, 0, true},
                                            TurnCase{"OtherValueLeft", 5, 1, false}),
@@ -152,7 +153,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailingSpool,
                          ::testing::Values(SpoolFailure{"PageWritesNothing", 1, 0, true},
                                            SpoolFailure{"PageWritesPart", 1, 10, true},
                                            SpoolFailure{"EndWritesNothing", 2, 0, false}),
-                         [](const ::testing::TestParamInfo<SpoolFailure>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SpoolFailure>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(ImageExchange, SecondInitializeContinuesTheJob) {
   SpoolCapture capture;

@@ -61,8 +61,10 @@ TestPage Turned(const TestPage& page, bool right) {
   for (int y = 0; y < page.Height(); ++y)
     for (int x = 0; x < page.Width(); ++x)
       if (!page.White(x, y)) {
-        if (right) turned.SetBlack(page.Height() - 1 - y, x);
-        else turned.SetBlack(y, page.Width() - 1 - x);
+        if (right)
+          turned.SetBlack(page.Height() - 1 - y, x);
+        else
+          turned.SetBlack(y, page.Width() - 1 - x);
       }
   turned.header.Length = static_cast<INT>(62 + turned.rows.size());
   return turned;

@@ -29,35 +29,36 @@ TestPage PrinterPage(int width, int height, SHORT paper, unsigned seed) {
 TEST(PjlStream, PrinterJobOfTwoPagesIsByteExact) {
   const std::vector<TestPage> pages = {PrinterPage(640, 480, 0, 1), PrinterPage(656, 500, 3, 2)};
   const std::string job = RunJob(u"Quarterly report", pages);
-  const std::string expected =
-      kUel + "@PJL \r\n"
-      "@PJL ENTER LANGUAGE = GDIP\r\n"
-      "@PJL SET SECURITY = ON\r\n"
-      "@PJL SET USERNAME = \"alice\"\r\n"
-      "@PJL JOB NAME = \"Quarterly report\"\r\n"
-      "@PJL SET COPIES = 2\r\n"
-      "@PJL SET DUPLEX = ON\r\n"
-      "@PJL SET FINISH = NONE\r\n"
-      "@PJL SET STACK       = OFF\r\n"
-      "@PJL SET RESOLUTION  = 600\r\n"
-      "@PJL SET ECONOMODE   = OFF\r\n"
-      "@PJL SET OUTPUTORDER = NORMAL\r\n"
-      "@PJL SET OUTBIN      = UPPER\r\n" +
-      HostLines() +
-      "@PJL SET IMAGEFORMAT = MMR\r\n"
-      "@PJL SET CRISSCROSS = OFF\r\n"
-      "@PJL SET INTRAY = TRAY1\r\n"
-      "@PJL SET MEDIATYPE = PLAIN\r\n"
-      "@PJL SET PAPERWIDTH = 640\r\n"
-      "@PJL SET PAPERLENGTH = 480\r\n"
-      "@PJL SET ORIENTATION = PORTRAIT\r\n"
-      "@PJL SET PAPER = A4\r\n"
-      "@PJL SET GDILENGTH = <n>\r\nPICDATA[<data>]\r\n"
-      "@PJL SET PAPERWIDTH = 656\r\n"
-      "@PJL SET PAPERLENGTH = 500\r\n"
-      "@PJL SET PAPER = LETTER\r\n"
-      "@PJL SET GDILENGTH = <n>\r\nPICDATA[<data>]\r\n"
-      "@PJL EOJ\r\n" + kUel;
+  const std::string expected = kUel +
+                               "@PJL \r\n"
+                               "@PJL ENTER LANGUAGE = GDIP\r\n"
+                               "@PJL SET SECURITY = ON\r\n"
+                               "@PJL SET USERNAME = \"alice\"\r\n"
+                               "@PJL JOB NAME = \"Quarterly report\"\r\n"
+                               "@PJL SET COPIES = 2\r\n"
+                               "@PJL SET DUPLEX = ON\r\n"
+                               "@PJL SET FINISH = NONE\r\n"
+                               "@PJL SET STACK       = OFF\r\n"
+                               "@PJL SET RESOLUTION  = 600\r\n"
+                               "@PJL SET ECONOMODE   = OFF\r\n"
+                               "@PJL SET OUTPUTORDER = NORMAL\r\n"
+                               "@PJL SET OUTBIN      = UPPER\r\n" +
+                               HostLines() +
+                               "@PJL SET IMAGEFORMAT = MMR\r\n"
+                               "@PJL SET CRISSCROSS = OFF\r\n"
+                               "@PJL SET INTRAY = TRAY1\r\n"
+                               "@PJL SET MEDIATYPE = PLAIN\r\n"
+                               "@PJL SET PAPERWIDTH = 640\r\n"
+                               "@PJL SET PAPERLENGTH = 480\r\n"
+                               "@PJL SET ORIENTATION = PORTRAIT\r\n"
+                               "@PJL SET PAPER = A4\r\n"
+                               "@PJL SET GDILENGTH = <n>\r\nPICDATA[<data>]\r\n"
+                               "@PJL SET PAPERWIDTH = 656\r\n"
+                               "@PJL SET PAPERLENGTH = 500\r\n"
+                               "@PJL SET PAPER = LETTER\r\n"
+                               "@PJL SET GDILENGTH = <n>\r\nPICDATA[<data>]\r\n"
+                               "@PJL EOJ\r\n" +
+                               kUel;
   EXPECT_EQ(WithoutData(job), expected);
 
   // The device reads the same pages back.
@@ -98,37 +99,41 @@ TEST(PjlStream, FaxJobCarriesItsBlockAndDigestByteExact) {
   char serviceId[16];
   std::snprintf(serviceId, sizeof serviceId, "%08d", GetServiceNo());
 
-  const std::string expected =
-      kUel + "@PJL \r\n"
-      "@PJL ENTER LANGUAGE = GDIF\r\n"
-      "@PJL SET SECURITY = OFF\r\n"
-      "@PJL SET USERNAME = \"bob\"\r\n"
-      "@PJL JOB NAME = \"Fax to the office\"\r\n"
-      "@PJL SET FAXBROWSER=ON\r\n"
-      "@PJL SET FAXITEM=TX\r\n"
-      "@PJL SET FAXTXDOC=ON\r\n"
-      "@PJL SET FAXSERVERID=" + serviceId + "\r\n" + block +
-      "@PJL SET COPIES = 1\r\n"
-      "@PJL SET DUPLEX = OFF\r\n"
-      "@PJL SET FINISH = NONE\r\n"
-      "@PJL SET STACK       = OFF\r\n"
-      "@PJL SET RESOLUTION  = 200\r\n"
-      "@PJL SET ECONOMODE   = OFF\r\n"
-      "@PJL SET OUTPUTORDER = NORMAL\r\n"
-      "@PJL SET OUTBIN      = UPPER\r\n" +
-      HostLines() +
-      "@PJL SET IMAGEFORMAT = MMR\r\n"
-      "@PJL SET CRISSCROSS = OFF\r\n"
-      "@PJL SET INTRAY = AUTO\r\n"
-      "@PJL SET MEDIATYPE = PLAIN\r\n"
-      "@PJL SET PAPERWIDTH = 432\r\n"
-      "@PJL SET PAPERLENGTH = 300\r\n"
-      "@PJL SET ORIENTATION = PORTRAIT\r\n"
-      "@PJL SET PAPER = A4\r\n"
-      "@PJL SET DIGEST=" + expectedDigest + "\r\n"
-      "@PJL SET GDILENGTH = <n>\r\nTIFDATA[<data>]\r\n"
-      "@PJL SET GDILENGTH = <n>\r\nTIFDATA[<data>]\r\n"
-      "@PJL EOJ\r\n" + kUel;
+  const std::string expected = kUel +
+                               "@PJL \r\n"
+                               "@PJL ENTER LANGUAGE = GDIF\r\n"
+                               "@PJL SET SECURITY = OFF\r\n"
+                               "@PJL SET USERNAME = \"bob\"\r\n"
+                               "@PJL JOB NAME = \"Fax to the office\"\r\n"
+                               "@PJL SET FAXBROWSER=ON\r\n"
+                               "@PJL SET FAXITEM=TX\r\n"
+                               "@PJL SET FAXTXDOC=ON\r\n"
+                               "@PJL SET FAXSERVERID=" +
+                               serviceId + "\r\n" + block +
+                               "@PJL SET COPIES = 1\r\n"
+                               "@PJL SET DUPLEX = OFF\r\n"
+                               "@PJL SET FINISH = NONE\r\n"
+                               "@PJL SET STACK       = OFF\r\n"
+                               "@PJL SET RESOLUTION  = 200\r\n"
+                               "@PJL SET ECONOMODE   = OFF\r\n"
+                               "@PJL SET OUTPUTORDER = NORMAL\r\n"
+                               "@PJL SET OUTBIN      = UPPER\r\n" +
+                               HostLines() +
+                               "@PJL SET IMAGEFORMAT = MMR\r\n"
+                               "@PJL SET CRISSCROSS = OFF\r\n"
+                               "@PJL SET INTRAY = AUTO\r\n"
+                               "@PJL SET MEDIATYPE = PLAIN\r\n"
+                               "@PJL SET PAPERWIDTH = 432\r\n"
+                               "@PJL SET PAPERLENGTH = 300\r\n"
+                               "@PJL SET ORIENTATION = PORTRAIT\r\n"
+                               "@PJL SET PAPER = A4\r\n"
+                               "@PJL SET DIGEST=" +
+                               expectedDigest +
+                               "\r\n"
+                               "@PJL SET GDILENGTH = <n>\r\nTIFDATA[<data>]\r\n"
+                               "@PJL SET GDILENGTH = <n>\r\nTIFDATA[<data>]\r\n"
+                               "@PJL EOJ\r\n" +
+                               kUel;
   EXPECT_EQ(WithoutData(capture.bytes), expected);
 
   // Both sides agree on the digest, and the pages come back as sent.
@@ -172,35 +177,76 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PjlValueRules,
     ::testing::Values(
         ValueCase{"CopiesZero", [](PAGEINFO&, PAGEHEADER& h) { h.CopyNum = 0; }, {"@PJL SET COPIES = 1\r\n"}, {}},
-        ValueCase{"CopiesThousandCollated", [](PAGEINFO&, PAGEHEADER& h) { h.CopyNum = 1000; h.Collated = 1; },
-                  {"@PJL SET QTY = 1\r\n"}, {"COPIES"}},
-        ValueCase{"Resolution500", [](PAGEINFO&, PAGEHEADER& h) { h.Resolution = 500; },
-                  {"@PJL SET RESOLUTION  = 600\r\n"}, {}},
-        ValueCase{"NegativeWidth", [](PAGEINFO&, PAGEHEADER& h) { h.Width = -3; },
-                  {"@PJL SET PAPERWIDTH = 4992\r\n"}, {}},
-        ValueCase{"StapleOutsideTable", [](PAGEINFO&, PAGEHEADER& h) { h.Staple = 7; },
+        ValueCase{"CopiesThousandCollated",
+                  [](PAGEINFO&, PAGEHEADER& h) {
+                    h.CopyNum = 1000;
+                    h.Collated = 1;
+                  },
+                  {"@PJL SET QTY = 1\r\n"},
+                  {"COPIES"}},
+        ValueCase{"Resolution500",
+                  [](PAGEINFO&, PAGEHEADER& h) { h.Resolution = 500; },
+                  {"@PJL SET RESOLUTION  = 600\r\n"},
+                  {}},
+        ValueCase{
+            "NegativeWidth", [](PAGEINFO&, PAGEHEADER& h) { h.Width = -3; }, {"@PJL SET PAPERWIDTH = 4992\r\n"}, {}},
+        ValueCase{"StapleOutsideTable",
+                  [](PAGEINFO&, PAGEHEADER& h) { h.Staple = 7; },
                   {"@PJL SET ANGLE       = 0\r\n@PJL SET STAPLE      = LEFT\r\n@PJL SET STAPLEPOINT = UPPERLEFT\r\n",
                    "@PJL SET FINISH = STAPLE\r\n"},
                   {"BINDING"}},
         ValueCase{"StapleAndPunchTurnedRight",
-                  [](PAGEINFO& i, PAGEHEADER& h) { i.BmpRotate = 3; h.Staple = 1; h.Punch = 3; h.Duplex = 1; h.DuplexBinding = 1; },
+                  [](PAGEINFO& i, PAGEHEADER& h) {
+                    i.BmpRotate = 3;
+                    h.Staple = 1;
+                    h.Punch = 3;
+                    h.Duplex = 1;
+                    h.DuplexBinding = 1;
+                  },
                   {"@PJL SET ANGLE       = 90\r\n@PJL SET STAPLE      = UPPER\r\n",
                    "@PJL SET ANGLE      = 180\r\n@PJL SET PUNCH      = LEFT\r\n@PJL SET PUNCHHOLES = 2\r\n",
                    "@PJL SET FINISH = BOTH\r\n@PJL SET BINDING = SHORTEDGE\r\n"},
                   {}},
-        ValueCase{"PunchTurnedLeftFromZero", [](PAGEINFO& i, PAGEHEADER& h) { i.BmpRotate = 2; h.Punch = 1; },
-                  {"@PJL SET ANGLE      = 270\r\n", "@PJL SET FINISH = PUNCH\r\n"}, {}},
-        ValueCase{"BookletNup", [](PAGEINFO&, PAGEHEADER& h) { h.MultPagePrint = 9; h.DriverNupPJLCommandSend = 1; },
-                  {"@PJL SET DRIVERNUP = 2\r\n"}, {}},
-        ValueCase{"UnknownNup", [](PAGEINFO&, PAGEHEADER& h) { h.MultPagePrint = 7; h.DriverNupPJLCommandSend = 1; },
-                  {"@PJL SET DRIVERNUP = 1\r\n"}, {}},
+        ValueCase{"PunchTurnedLeftFromZero",
+                  [](PAGEINFO& i, PAGEHEADER& h) {
+                    i.BmpRotate = 2;
+                    h.Punch = 1;
+                  },
+                  {"@PJL SET ANGLE      = 270\r\n", "@PJL SET FINISH = PUNCH\r\n"},
+                  {}},
+        ValueCase{"BookletNup",
+                  [](PAGEINFO&, PAGEHEADER& h) {
+                    h.MultPagePrint = 9;
+                    h.DriverNupPJLCommandSend = 1;
+                  },
+                  {"@PJL SET DRIVERNUP = 2\r\n"},
+                  {}},
+        ValueCase{"UnknownNup",
+                  [](PAGEINFO&, PAGEHEADER& h) {
+                    h.MultPagePrint = 7;
+                    h.DriverNupPJLCommandSend = 1;
+                  },
+                  {"@PJL SET DRIVERNUP = 1\r\n"},
+                  {}},
         ValueCase{"LetterheadAndSlowSpeed",
-                  [](PAGEINFO&, PAGEHEADER& h) { h.LetterHeadPageDuplex = 2; h.SlowSpeedUI = 1; h.SlowSpeed = 1; },
-                  {"@PJL SET PAGEDUPLEX = ON\r\n@PJL SET SLOWSPEED = ON\r\n"}, {}},
-        ValueCase{"NoUserWithoutSupport", [](PAGEINFO&, PAGEHEADER& h) { h.FaxUserName[0] = u'x'; },
-                  {}, {"SECURITY", "USERNAME"}},
-        ValueCase{"PaperOutsideTable", [](PAGEINFO&, PAGEHEADER& h) { h.Paper = 24; h.Casset = 9; },
-                  {"@PJL SET PAPER = A4\r\n", "@PJL SET INTRAY = AUTO\r\n"}, {}}),
+                  [](PAGEINFO&, PAGEHEADER& h) {
+                    h.LetterHeadPageDuplex = 2;
+                    h.SlowSpeedUI = 1;
+                    h.SlowSpeed = 1;
+                  },
+                  {"@PJL SET PAGEDUPLEX = ON\r\n@PJL SET SLOWSPEED = ON\r\n"},
+                  {}},
+        ValueCase{"NoUserWithoutSupport",
+                  [](PAGEINFO&, PAGEHEADER& h) { h.FaxUserName[0] = u'x'; },
+                  {},
+                  {"SECURITY", "USERNAME"}},
+        ValueCase{"PaperOutsideTable",
+                  [](PAGEINFO&, PAGEHEADER& h) {
+                    h.Paper = 24;
+                    h.Casset = 9;
+                  },
+                  {"@PJL SET PAPER = A4\r\n", "@PJL SET INTRAY = AUTO\r\n"},
+                  {}}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
 
 TEST(PjlStream, UnchangedSecondPageCarriesOnlyItsSwitches) {

@@ -13,16 +13,26 @@ constexpr int kWidth = 2480, kHeight = 3508;  // A4 at 300 dpi
 // 5 x 7 letters of the title.
 const char* Glyph(char c) {
   switch (c) {
-    case 'D': return "11110100011000110001100011000111110";
-    case 'E': return "11111100001000011110100001000011111";
-    case 'M': return "10001110111010110001100011000110001";
-    case 'O': return "01110100011000110001100011000101110";
-    case 'P': return "11110100011000111110100001000010000";
-    case 'A': return "01110100011000111111100011000110001";
-    case 'G': return "01110100011000010111100011000101111";
-    case '1': return "00100011000010000100001000010001110";
-    case '2': return "01110100010000100010001000100011111";
-    default: return "00000000000000000000000000000000000";
+    case 'D':
+      return "11110100011000110001100011000111110";
+    case 'E':
+      return "11111100001000011110100001000011111";
+    case 'M':
+      return "10001110111010110001100011000110001";
+    case 'O':
+      return "01110100011000110001100011000101110";
+    case 'P':
+      return "11110100011000111110100001000010000";
+    case 'A':
+      return "01110100011000111111100011000110001";
+    case 'G':
+      return "01110100011000010111100011000101111";
+    case '1':
+      return "00100011000010000100001000010001110";
+    case '2':
+      return "01110100010000100010001000100011111";
+    default:
+      return "00000000000000000000000000000000000";
   }
 }
 
@@ -30,7 +40,8 @@ struct Canvas {
   std::size_t stride = ((kWidth + 15) / 16) * 2;
   std::vector<BYTE> rows = std::vector<BYTE>(stride * kHeight, 0xFF);
   void Black(int x, int y) {
-    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) rows[y * stride + x / 8] &= static_cast<BYTE>(~(0x80 >> (x % 8)));
+    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight)
+      rows[y * stride + x / 8] &= static_cast<BYTE>(~(0x80 >> (x % 8)));
   }
   void Box(int x, int y, int w, int h) {
     for (int j = 0; j < h; ++j)
@@ -46,7 +57,8 @@ std::vector<BYTE> RenderedPage(int number, const std::u16string& user, const std
   const int cell = 30;
   for (std::size_t i = 0; i < title.size(); ++i)
     for (int g = 0; g < 35; ++g)
-      if (Glyph(title[i])[g] == '1') canvas.Box(200 + static_cast<int>(i) * 6 * cell + (g % 5) * cell, 200 + (g / 5) * cell, cell, cell);
+      if (Glyph(title[i])[g] == '1')
+        canvas.Box(200 + static_cast<int>(i) * 6 * cell + (g % 5) * cell, 200 + (g / 5) * cell, cell, cell);
   std::mt19937 random(static_cast<unsigned>(number));
   for (int top = 600; top < kHeight - 300; top += 60)
     for (int x = 200; x < kWidth - 300;) {
@@ -66,8 +78,9 @@ std::vector<BYTE> RenderedPage(int number, const std::u16string& user, const std
   header.IsSupportedPrinter = 1;
   std::copy(user.begin(), user.end(), header.FaxUserName);
   std::copy(password.begin(), password.end(), header.UserPassword);
-  PAGEBITMAPFILEHEADER bitmap{0x4D42, static_cast<DWORD>(62 + canvas.rows.size()), 0, 0, 62, 40, kWidth, kHeight, 1, 1, 0,
-                              static_cast<DWORD>(canvas.rows.size()), 7874, 7874, 0, 0, {0, 0x00FFFFFF}};
+  PAGEBITMAPFILEHEADER bitmap{
+      0x4D42, static_cast<DWORD>(62 + canvas.rows.size()), 0,    0,    62, 40, kWidth,         kHeight, 1, 1,
+      0,      static_cast<DWORD>(canvas.rows.size()),      7874, 7874, 0,  0,  {0, 0x00FFFFFF}};
   std::vector<BYTE> buffer(PAGE_RECORDS_SIZE + canvas.rows.size());
   std::memcpy(buffer.data(), &info, sizeof info);
   std::memcpy(buffer.data() + 128, &header, sizeof header);
@@ -100,8 +113,8 @@ HANDLE AddRawPrinter(const std::u16string& name, const std::u16string& host, std
   HANDLE monitor = nullptr;
   if (!platform::OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &monitor, &administer)) return nullptr;
   DWORD needed = 0, status = 0;
-  platform::XcvDataW(monitor, u"AddPort", reinterpret_cast<const BYTE*>(&portData), sizeof portData, nullptr, 0, &needed,
-                     &status);
+  platform::XcvDataW(monitor, u"AddPort", reinterpret_cast<const BYTE*>(&portData), sizeof portData, nullptr, 0,
+                     &needed, &status);
   platform::ClosePrinter(monitor);
 
   PRINTER_INFO_2W printerInfo{};

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
   for (int page = 1; ok && page <= 2; ++page) {
     std::vector<BYTE> buffer = pjldemo::RenderedPage(page, platform::Utf8ToWide(user), platform::Utf8ToWide(password));
     ok = XChgImage(buffer.data(), static_cast<DWORD>(buffer.size())) != FALSE;
-    std::cout << "page " << page << ": 2480 x 3508 pixels at 300 dpi handed to XChgImage: " << (ok ? "coded and spooled" : "FAILED")
+    std::cout << "page " << page
+              << ": 2480 x 3508 pixels at 300 dpi handed to XChgImage: " << (ok ? "coded and spooled" : "FAILED")
               << "\n";
   }
   ok = TerminateImage(nullptr) != FALSE && ok;

@@ -11,25 +11,44 @@ namespace {
 
 const char* OperationName(int code) {
   switch (code) {
-    case CBlockingSocketException::Create: return "Create";
-    case CBlockingSocketException::Bind: return "Bind";
-    case CBlockingSocketException::Listen: return "Listen";
-    case CBlockingSocketException::Accept: return "Accept";
-    case CBlockingSocketException::Connect: return "Connect";
-    case CBlockingSocketException::Receive: return "Receive";
-    case CBlockingSocketException::ReceiveTimeout: return "Receive timeout";
-    case CBlockingSocketException::Send: return "Send";
-    case CBlockingSocketException::SendTimeout: return "Send timeout";
-    case CBlockingSocketException::ReceiveDatagram: return "ReceiveDatagram";
-    case CBlockingSocketException::ReceiveDatagramTimeout: return "ReceiveDatagram timeout";
-    case CBlockingSocketException::SendDatagram: return "SendDatagram";
-    case CBlockingSocketException::SendDatagramTimeout: return "SendDatagram timeout";
-    case CBlockingSocketException::GetPeerName: return "GetPerrName";
-    case CBlockingSocketException::GetSockName: return "GetSockName";
-    case CBlockingSocketException::GetHostByName: return "GetHosyByName";
-    case CBlockingSocketException::GetHostByAddr: return "GetHostByAddr";
-    case CBlockingSocketException::ReadHeaderLine: return "ReadHeaderLine";
-    case CBlockingSocketException::Close: return "Close";
+    case CBlockingSocketException::Create:
+      return "Create";
+    case CBlockingSocketException::Bind:
+      return "Bind";
+    case CBlockingSocketException::Listen:
+      return "Listen";
+    case CBlockingSocketException::Accept:
+      return "Accept";
+    case CBlockingSocketException::Connect:
+      return "Connect";
+    case CBlockingSocketException::Receive:
+      return "Receive";
+    case CBlockingSocketException::ReceiveTimeout:
+      return "Receive timeout";
+    case CBlockingSocketException::Send:
+      return "Send";
+    case CBlockingSocketException::SendTimeout:
+      return "Send timeout";
+    case CBlockingSocketException::ReceiveDatagram:
+      return "ReceiveDatagram";
+    case CBlockingSocketException::ReceiveDatagramTimeout:
+      return "ReceiveDatagram timeout";
+    case CBlockingSocketException::SendDatagram:
+      return "SendDatagram";
+    case CBlockingSocketException::SendDatagramTimeout:
+      return "SendDatagram timeout";
+    case CBlockingSocketException::GetPeerName:
+      return "GetPerrName";
+    case CBlockingSocketException::GetSockName:
+      return "GetSockName";
+    case CBlockingSocketException::GetHostByName:
+      return "GetHosyByName";
+    case CBlockingSocketException::GetHostByAddr:
+      return "GetHostByAddr";
+    case CBlockingSocketException::ReadHeaderLine:
+      return "ReadHeaderLine";
+    case CBlockingSocketException::Close:
+      return "Close";
   }
   return "Unkown";
 }
@@ -47,12 +66,17 @@ void CBlockingSocket::Throw() {
   using Step = platform::RawPortConnection::Step;
   const auto& failure = m_connection.LastFailure();
   switch (failure.step) {
-    case Step::Resolve: throw CBlockingSocketException(CBlockingSocketException::GetHostByName, failure.systemError);
-    case Step::Create: throw CBlockingSocketException(CBlockingSocketException::Create, failure.systemError);
-    case Step::Connect: throw CBlockingSocketException(CBlockingSocketException::Connect, failure.systemError);
-    case Step::SendTimeout: throw CBlockingSocketException(CBlockingSocketException::SendTimeout, 0);
+    case Step::Resolve:
+      throw CBlockingSocketException(CBlockingSocketException::GetHostByName, failure.systemError);
+    case Step::Create:
+      throw CBlockingSocketException(CBlockingSocketException::Create, failure.systemError);
+    case Step::Connect:
+      throw CBlockingSocketException(CBlockingSocketException::Connect, failure.systemError);
+    case Step::SendTimeout:
+      throw CBlockingSocketException(CBlockingSocketException::SendTimeout, 0);
     case Step::Send:
-    case Step::None: break;
+    case Step::None:
+      break;
   }
   throw CBlockingSocketException(CBlockingSocketException::Send, failure.systemError);
 }

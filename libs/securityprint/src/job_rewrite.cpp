@@ -119,8 +119,7 @@ RewriteResult RewriteHeader(std::string_view job, const std::string& userUtf8, s
     }
   }
   if (!language) return RewriteResult::NoLanguage;
-  const bool securityOff =
-      security && security->value.size() >= 3 && EqualNoCase(security->value.substr(0, 3), "OFF");
+  const bool securityOff = security && security->value.size() >= 3 && EqualNoCase(security->value.substr(0, 3), "OFF");
   if (security && !securityOff && !(security->value.size() >= 2 && EqualNoCase(security->value.substr(0, 2), "ON")))
     return RewriteResult::BadSecurity;
 

@@ -139,8 +139,8 @@ bool SecurityPrintTest::SwitchPort(const std::u16string& printer, const std::u16
 
 bool SecurityPrintTest::PrintTestPage(const std::u16string& printer) {
   // The printer name is one argument of its own: no quoting can split or extend it.
-  platform::Process process = platform::StartProgram(
-      "rundll32", {"printui.dll,PrintUIEntry", "/k", "/n", platform::WideToUtf8(printer)});
+  platform::Process process =
+      platform::StartProgram("rundll32", {"printui.dll,PrintUIEntry", "/k", "/n", platform::WideToUtf8(printer)});
   if (!process) return false;
   process.WaitFor(settings_.waitTimeout, clock_);
   return true;

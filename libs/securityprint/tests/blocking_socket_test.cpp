@@ -14,7 +14,7 @@ TEST(BlockingSocketExceptionTest, NamesTheOperationAndTheError) {
     int code, error;
     const char* text;
   } cases[] = {
-      {256, 0, "Create error"},         {1280, 111, "Connect error #111"}, {1793, 0, "Send timeout error"},
+      {256, 0, "Create error"},          {1280, 111, "Connect error #111"},     {1793, 0, "Send timeout error"},
       {2560, 5, "GetPerrName error #5"}, {3072, -2, "GetHosyByName error #-2"}, {3840, 0, "Close error"},
       {9999, 1, "Unkown error #1"},
   };
@@ -44,8 +44,8 @@ TEST_F(RawClientTest, SendsTheFileToTheRawPortInBlocks) {
 TEST_F(RawClientTest, FailuresOfTheSocketEndTheTransfer) {
   const auto file = Job("data");
   EXPECT_FALSE(CRAWClient(5).SendFile(file, "no-such-host.invalid", Sim().RawPortNumber()));
-  EXPECT_FALSE(CRAWClient(5).SendFile(platform_testing::CurrentRoot() / "missing.prn", "127.0.0.1",
-                                      Sim().RawPortNumber()));
+  EXPECT_FALSE(
+      CRAWClient(5).SendFile(platform_testing::CurrentRoot() / "missing.prn", "127.0.0.1", Sim().RawPortNumber()));
   try {
     CBlockingSocket socket(5);
     socket.Connect("no-such-host.invalid", 9100);

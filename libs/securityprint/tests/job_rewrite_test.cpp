@@ -20,29 +20,34 @@ std::string Rewrite(const std::string& job, const std::string& user, RewriteResu
 }
 
 TEST(JobRewriteTest, TurnsSecurityOnAndNamesTheUserWhereTheJobNeedsIt) {
-  const std::string pcl = "\x1b" "E\x1b&l1X";
+  const std::string pcl =
+      "\x1b"
+      "E\x1b&l1X";
   const struct {
     const char* what;
     std::string job, expected;
   } cases[] = {
       {"OFF becomes ON in place, the user follows it",
        kUel + "@PJL JOB\r\n@PJL SET SECURITY = OFF\r\n@PJL ENTER LANGUAGE = PCL\r\n" + pcl,
-       kUel + "@PJL JOB\r\n@PJL SET SECURITY = ON \r\n@PJL SET USERNAME = \"alice\"\r\n@PJL ENTER LANGUAGE = PCL\r\n" + pcl},
+       kUel + "@PJL JOB\r\n@PJL SET SECURITY = ON \r\n@PJL SET USERNAME = \"alice\"\r\n@PJL ENTER LANGUAGE = PCL\r\n" +
+           pcl},
       {"a PCL job gets SECURITY before its ENTER LANGUAGE line",
        kUel + "@PJL JOB\r\n@PJL ENTER LANGUAGE = PCL\r\n" + pcl,
-       kUel + "@PJL JOB\r\n@PJL SET SECURITY = ON\r\n@PJL SET USERNAME = \"alice\"\r\n@PJL ENTER LANGUAGE = PCL\r\n" + pcl},
+       kUel + "@PJL JOB\r\n@PJL SET SECURITY = ON\r\n@PJL SET USERNAME = \"alice\"\r\n@PJL ENTER LANGUAGE = PCL\r\n" +
+           pcl},
       {"a GDI job gets SECURITY after its ENTER LANGUAGE line",
        kUel + "@PJL\r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET PAPER = A4\r\nDATA",
-       kUel + "@PJL\r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET SECURITY = ON\r\n@PJL SET USERNAME = \"alice\"\r\n@PJL SET PAPER = A4\r\nDATA"},
+       kUel + "@PJL\r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET SECURITY = ON\r\n@PJL SET USERNAME = \"alice\"\r\n@PJL "
+              "SET PAPER = A4\r\nDATA"},
       {"a host-rendered job keeps the user it names",
        kUel + "@PJL\r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET SECURITY = off\r\n@PJL SET USERNAME = \"bob\"\r\nDATA",
        kUel + "@PJL\r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET SECURITY = ON \r\n@PJL SET USERNAME = \"bob\"\r\nDATA"},
       {"a job already asking for it stays as it is",
        kUel + "@PJL SET SECURITY = ON\n@PJL SET USERNAME = \"bob\"\n@PJL ENTER LANGUAGE = PCL\n" + pcl,
        kUel + "@PJL SET SECURITY = ON\n@PJL SET USERNAME = \"bob\"\n@PJL ENTER LANGUAGE = PCL\n" + pcl},
-      {"an empty USERNAME names no one",
-       kUel + "@PJL SET USERNAME = \"\"\r\n@PJL ENTER LANGUAGE = PCL\r\n",
-       kUel + "@PJL SET USERNAME = \"\"\r\n@PJL SET SECURITY = ON\r\n@PJL SET USERNAME = \"alice\"\r\n@PJL ENTER LANGUAGE = PCL\r\n"},
+      {"an empty USERNAME names no one", kUel + "@PJL SET USERNAME = \"\"\r\n@PJL ENTER LANGUAGE = PCL\r\n",
+       kUel + "@PJL SET USERNAME = \"\"\r\n@PJL SET SECURITY = ON\r\n@PJL SET USERNAME = \"alice\"\r\n@PJL ENTER "
+              "LANGUAGE = PCL\r\n"},
   };
   for (const auto& c : cases) {
     RewriteResult result;
@@ -57,7 +62,10 @@ TEST(JobRewriteTest, AJobItCannotRewriteFailsAndStaysUnchanged) {
     std::string job;
     RewriteResult result;
   } cases[] = {
-      {"no ENTER LANGUAGE", kUel + "@PJL JOB\r\n@PJL SET SECURITY = OFF\r\n\x1b" "E data", RewriteResult::NoLanguage},
+      {"no ENTER LANGUAGE",
+       kUel + "@PJL JOB\r\n@PJL SET SECURITY = OFF\r\n\x1b"
+              "E data",
+       RewriteResult::NoLanguage},
       {"no PJL at all", "%!PS-Adobe-3.0\n", RewriteResult::NoLanguage},
       {"empty", "", RewriteResult::NoLanguage},
       {"ENTER LANGUAGE after the data began", kUel + "@PJL JOB\r\nDATA\r\n@PJL ENTER LANGUAGE = PCL\r\n",
@@ -82,7 +90,8 @@ TEST(JobRewriteTest, KeepsEveryByteAfterTheHeader) {
   const std::string rewritten =
       Rewrite(kUel + "@PJL SET SECURITY = OFF\r\n@PJL ENTER LANGUAGE = PCL\r\n" + data, "alice", result);
   ASSERT_EQ(result, RewriteResult::Done);
-  const std::string header = kUel + "@PJL SET SECURITY = ON \r\n@PJL SET USERNAME = \"alice\"\r\n@PJL ENTER LANGUAGE = PCL\r\n";
+  const std::string header =
+      kUel + "@PJL SET SECURITY = ON \r\n@PJL SET USERNAME = \"alice\"\r\n@PJL ENTER LANGUAGE = PCL\r\n";
   EXPECT_EQ(rewritten.substr(0, header.size()), header);
   EXPECT_TRUE(rewritten.substr(header.size()) == data);
 }
@@ -92,8 +101,9 @@ TEST(JobRewriteTest, AUserNameCanNeitherEndItsValueNorAddALine) {
   EXPECT_EQ(PjlQuotedValue("J\xc3\xbcrgen"), "J\xc3\xbcrgen");  // UTF-8 stays
   RewriteResult result;
   const std::string job = Rewrite(kUel + "@PJL ENTER LANGUAGE = PCL\r\n", "eve\"\r\n@PJL SET COPIES = 99", result);
-  EXPECT_EQ(job, kUel + "@PJL SET SECURITY = ON\r\n@PJL SET USERNAME = \"eve___@PJL SET COPIES = 99\"\r\n"
-                        "@PJL ENTER LANGUAGE = PCL\r\n");
+  EXPECT_EQ(job, kUel +
+                     "@PJL SET SECURITY = ON\r\n@PJL SET USERNAME = \"eve___@PJL SET COPIES = 99\"\r\n"
+                     "@PJL ENTER LANGUAGE = PCL\r\n");
 }
 
 }  // namespace

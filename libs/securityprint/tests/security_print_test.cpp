@@ -21,7 +21,9 @@ using TestW = BOOL (*)(LPCWSTR, LPCWSTR, LPCWSTR);
 
 const std::string kUel = "\x1b%-12345X";
 const std::string kGdiJob = kUel + "@PJL JOB\r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET SECURITY = OFF\r\nPAGES";
-const std::string kPclJob = kUel + "@PJL JOB\r\n@PJL ENTER LANGUAGE = PCL\r\n\x1b" "E page";
+const std::string kPclJob = kUel +
+                            "@PJL JOB\r\n@PJL ENTER LANGUAGE = PCL\r\n\x1b"
+                            "E page";
 
 void SetDword(platform::HKEY key, const char16_t* name, DWORD value) {
   ASSERT_EQ(platform::RegSetValueExW(key, name, 0, platform::REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), 0);
@@ -50,7 +52,8 @@ class SecurityPrintTest : public devicesim::testing::SimulatorFixture {
 
     // A driver and a printer on a Standard TCP/IP port of its own.
     std::u16string name = u"Secure Driver", env = u"", file = u"drv.so";
-    DRIVER_INFO_3W driver{3, name.data(), env.data(), file.data(), file.data(), file.data(), nullptr, nullptr, nullptr, nullptr};
+    DRIVER_INFO_3W driver{3,           name.data(), env.data(), file.data(), file.data(),
+                          file.data(), nullptr,     nullptr,    nullptr,     nullptr};
     ASSERT_TRUE(platform::AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
     PORT_DATA_1 data{};
     data.dwVersion = 1;
@@ -126,8 +129,9 @@ class SecurityPrintTest : public devicesim::testing::SimulatorFixture {
 TEST_F(SecurityPrintTest, AHostRenderedTestPageReachesTheDeviceAsASecureJob) {
   platform::ScopedTestPageSource page([](const platform::TestPageInfo&) { return kGdiJob; });
   ASSERT_TRUE(testA_("127.0.0.1", "Secure Printer", "alice"));
-  EXPECT_EQ(Received(), kUel + "@PJL JOB\r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET SECURITY = ON \r\n"
-                               "@PJL SET USERNAME = \"alice\"\r\nPAGES");
+  EXPECT_EQ(Received(), kUel +
+                            "@PJL JOB\r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET SECURITY = ON \r\n"
+                            "@PJL SET USERNAME = \"alice\"\r\nPAGES");
   const auto requests = runner_.Requests();
   ASSERT_FALSE(requests.empty());
   const std::vector<std::string> arguments{"printui.dll,PrintUIEntry", "/k", "/n", "Secure Printer"};
@@ -140,10 +144,14 @@ TEST_F(SecurityPrintTest, APclTestPageGetsSecurityBeforeItsLanguageAndTheWideFor
   // The user name goes into a PJL value: its quote and line ends are replaced.
   ASSERT_TRUE(testW_(u"127.0.0.1", u"Secure Printer", u"eve\"\r\n@PJL SET COPIES = 99"));
   const auto header = Sim().Raw().Jobs();
-  EXPECT_EQ(Received(), kUel + "@PJL JOB\r\n@PJL SET SECURITY = ON\r\n@PJL SET USERNAME = \"eve___@PJL SET COPIES = 99\"\r\n"
-                               "@PJL ENTER LANGUAGE = PCL\r\n\x1b" "E page");
+  EXPECT_EQ(Received(),
+            kUel +
+                "@PJL JOB\r\n@PJL SET SECURITY = ON\r\n@PJL SET USERNAME = \"eve___@PJL SET COPIES = 99\"\r\n"
+                "@PJL ENTER LANGUAGE = PCL\r\n\x1b"
+                "E page");
   const std::vector<std::string> lines{"@PJL JOB", "@PJL SET SECURITY = ON",
-                                       "@PJL SET USERNAME = \"eve___@PJL SET COPIES = 99\"", "@PJL ENTER LANGUAGE = PCL"};
+                                       "@PJL SET USERNAME = \"eve___@PJL SET COPIES = 99\"",
+                                       "@PJL ENTER LANGUAGE = PCL"};
   EXPECT_EQ(Sim().Raw().Jobs().back().pjlHeader, lines);
   ExpectNothingLeft();
 }
@@ -157,7 +165,10 @@ TEST_F(SecurityPrintTest, FailuresEndWithFalseAndLeaveThePrinterAsItWas) {
     bool stopDevice;
     bool runnerFails;
   } cases[] = {
-      {"a job without ENTER LANGUAGE", kUel + "@PJL JOB\r\n\x1b" "E page", "127.0.0.1", "Secure Printer", false, false},
+      {"a job without ENTER LANGUAGE",
+       kUel + "@PJL JOB\r\n\x1b"
+              "E page",
+       "127.0.0.1", "Secure Printer", false, false},
       {"a printer that does not exist", kPclJob, "127.0.0.1", "No Such Printer", false, false},
       {"a host that does not resolve", kPclJob, "no-such-host.invalid", "Secure Printer", false, false},
       {"the test page cannot be started", kPclJob, "127.0.0.1", "Secure Printer", false, true},

@@ -28,9 +28,9 @@ enum Tag {
   kUserName,
   kUserGroup,
 };
-const char* const kUserAuthTagNames[] = {"REQUEST",  "RESPONSE", "RESULT",  "SECURITYPOLICY", "COUNT",    "CODE",
-                                         "COMMAND",  "TYPE",     "PARAM",   "USER_NAME",      "PASSWORD", "DETAILS",
-                                         "USER",     "USERID",   "DISPLAYNAME", "USERNAME",   "USERGROUP", nullptr};
+const char* const kUserAuthTagNames[] = {"REQUEST", "RESPONSE", "RESULT",      "SECURITYPOLICY", "COUNT",     "CODE",
+                                         "COMMAND", "TYPE",     "PARAM",       "USER_NAME",      "PASSWORD",  "DETAILS",
+                                         "USER",    "USERID",   "DISPLAYNAME", "USERNAME",       "USERGROUP", nullptr};
 static_assert(sizeof(kUserAuthTagNames) / sizeof(kUserAuthTagNames[0]) == 18);
 
 constexpr std::string_view kSuccess = "SUCCESS";
@@ -44,7 +44,8 @@ constexpr unsigned kReceiveTimeoutMs = 30000;
 
 CUserAuthenHttpXml::CUserAuthenHttpXml(std::u16string_view address) {
   m_hXwire = platform::LoadLibraryFrom(platform::CurrentModulePath().parent_path(), "tavxwire.dll");
-  auto* getApi = m_hXwire ? reinterpret_cast<PFN_GetHTTPXML>(platform::GetProcAddress(m_hXwire, "GetHTTPXML")) : nullptr;
+  auto* getApi =
+      m_hXwire ? reinterpret_cast<PFN_GetHTTPXML>(platform::GetProcAddress(m_hXwire, "GetHTTPXML")) : nullptr;
   if (!getApi || !getApi(&m_api, sizeof m_api)) {
     Release();
     platform::SetLastError(AUTHERR_PARAMETER);
@@ -151,10 +152,17 @@ BOOL CUserAuthenHttpXml::XMLCMD_GetUserList(AuthenticationUserInfoW* list, int c
     for (int i = 0; i < children; ++i) {
       const HXMLNODE child = m_api.HttpXmlNodeGetChild(user, i);
       switch (child ? m_api.HttpXmlNodeGetTag(child) : -1) {
-        case kDisplayName: displayName = NodeText(child); break;
-        case kUserName: userName = NodeText(child); break;
-        case kUserGroup: userGroup = NodeText(child); break;
-        default: break;
+        case kDisplayName:
+          displayName = NodeText(child);
+          break;
+        case kUserName:
+          userName = NodeText(child);
+          break;
+        case kUserGroup:
+          userGroup = NodeText(child);
+          break;
+        default:
+          break;
       }
     }
     AuthenticationUserInfoW& entry = list[stored++];

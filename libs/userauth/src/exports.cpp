@@ -100,21 +100,31 @@ BOOL OpenDialogA(const char* name, LPCSTR printerName, HWND hWnd, WORD wPort, BO
 }  // namespace
 
 SUITE_EXPORT BOOL GetAuthenticateAPIW(AuthenticateApiTableW* table, DWORD size) {
-  const AuthenticateApiTableW full{GetAuthenticationUserInfoW,      SetAuthenticationUserInfoW,
-                                   GetUserInfoListFromPrinterNameW, GetUserInfoListFromIPAddressW,
-                                   ReleaseUserInfoListW,            OpenAuthenticationDialogW,
-                                   GetUserPasswordW,                IsSupportedPrinterW,
-                                   GetPrinterAddressW,              DeleteAuthenticationUserInfoW,
+  const AuthenticateApiTableW full{GetAuthenticationUserInfoW,
+                                   SetAuthenticationUserInfoW,
+                                   GetUserInfoListFromPrinterNameW,
+                                   GetUserInfoListFromIPAddressW,
+                                   ReleaseUserInfoListW,
+                                   OpenAuthenticationDialogW,
+                                   GetUserPasswordW,
+                                   IsSupportedPrinterW,
+                                   GetPrinterAddressW,
+                                   DeleteAuthenticationUserInfoW,
                                    GetAuthenticationUserOptionFlagsW};
   return FillTable(table, size, full);
 }
 
 SUITE_EXPORT BOOL GetAuthenticateAPIA(AuthenticateApiTableA* table, DWORD size) {
-  const AuthenticateApiTableA full{GetAuthenticationUserInfoA,      SetAuthenticationUserInfoA,
-                                   GetUserInfoListFromPrinterNameA, GetUserInfoListFromIPAddressA,
-                                   ReleaseUserInfoListA,            OpenAuthenticationDialogA,
-                                   GetUserPasswordA,                IsSupportedPrinterA,
-                                   GetPrinterAddressA,              DeleteAuthenticationUserInfoA,
+  const AuthenticateApiTableA full{GetAuthenticationUserInfoA,
+                                   SetAuthenticationUserInfoA,
+                                   GetUserInfoListFromPrinterNameA,
+                                   GetUserInfoListFromIPAddressA,
+                                   ReleaseUserInfoListA,
+                                   OpenAuthenticationDialogA,
+                                   GetUserPasswordA,
+                                   IsSupportedPrinterA,
+                                   GetPrinterAddressA,
+                                   DeleteAuthenticationUserInfoA,
                                    GetAuthenticationUserOptionFlagsA};
   return FillTable(table, size, full);
 }
@@ -222,8 +232,7 @@ SUITE_EXPORT AuthenticationUserInfoW* GetUserInfoListFromIPAddressW(LPCWSTR addr
   return list;
 }
 
-SUITE_EXPORT AuthenticationUserInfoA* GetUserInfoListFromIPAddressA(LPCSTR address, WORD port, BOOL ssl,
-                                                                    DWORD* count) {
+SUITE_EXPORT AuthenticationUserInfoA* GetUserInfoListFromIPAddressA(LPCSTR address, WORD port, BOOL ssl, DWORD* count) {
   constexpr const char* kName = "GetUserInfoListFromIPAddressA";
   Start(kName);
   AuthenticationUserInfoA* list = nullptr;
@@ -261,16 +270,16 @@ SUITE_EXPORT BOOL OpenAuthenticationDialogA(LPCSTR printerName, HWND hWnd, WORD 
   return OpenDialogA("OpenAuthenticationDialogA", printerName, hWnd, wPort, bSSL, bRetry, bSave, pUserInfo, nullptr);
 }
 
-SUITE_EXPORT BOOL OpenAuthenticationDialogExW(const AuthenticationPrinterExW* printer, HWND hWnd, WORD wPort,
-                                              BOOL bSSL, BOOL bRetry, BOOL bSave, AuthenticationUserInfoW* pUserInfo) {
-  return OpenDialogW("OpenAuthenticationDialogExW", printer ? printer->PrinterName : nullptr, hWnd, wPort, bSSL,
-                     bRetry, bSave, pUserInfo, printer);
+SUITE_EXPORT BOOL OpenAuthenticationDialogExW(const AuthenticationPrinterExW* printer, HWND hWnd, WORD wPort, BOOL bSSL,
+                                              BOOL bRetry, BOOL bSave, AuthenticationUserInfoW* pUserInfo) {
+  return OpenDialogW("OpenAuthenticationDialogExW", printer ? printer->PrinterName : nullptr, hWnd, wPort, bSSL, bRetry,
+                     bSave, pUserInfo, printer);
 }
 
-SUITE_EXPORT BOOL OpenAuthenticationDialogExA(const AuthenticationPrinterExA* printer, HWND hWnd, WORD wPort,
-                                              BOOL bSSL, BOOL bRetry, BOOL bSave, AuthenticationUserInfoA* pUserInfo) {
-  return OpenDialogA("OpenAuthenticationDialogExA", printer ? printer->PrinterName : nullptr, hWnd, wPort, bSSL,
-                     bRetry, bSave, pUserInfo, printer);
+SUITE_EXPORT BOOL OpenAuthenticationDialogExA(const AuthenticationPrinterExA* printer, HWND hWnd, WORD wPort, BOOL bSSL,
+                                              BOOL bRetry, BOOL bSave, AuthenticationUserInfoA* pUserInfo) {
+  return OpenDialogA("OpenAuthenticationDialogExA", printer ? printer->PrinterName : nullptr, hWnd, wPort, bSSL, bRetry,
+                     bSave, pUserInfo, printer);
 }
 
 SUITE_EXPORT BOOL GetUserPasswordW(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD bufferBytes,

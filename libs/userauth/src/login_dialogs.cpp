@@ -121,8 +121,8 @@ void CUserAuthenCommDlg::OnSecureClicked() {
 // Only the port of the chosen protocol can be edited.
 void CUserAuthenCommDlg::EnablePortFields() {
   const bool secure = m_pSecure->isChecked();
-  for (QWidget* widget : {static_cast<QWidget*>(m_pHttpLabel), static_cast<QWidget*>(m_pHttpPort),
-                          static_cast<QWidget*>(m_pHttpRange)})
+  for (QWidget* widget :
+       {static_cast<QWidget*>(m_pHttpLabel), static_cast<QWidget*>(m_pHttpPort), static_cast<QWidget*>(m_pHttpRange)})
     widget->setEnabled(!secure);
   for (QWidget* widget : {static_cast<QWidget*>(m_pHttpsLabel), static_cast<QWidget*>(m_pHttpsPort),
                           static_cast<QWidget*>(m_pHttpsRange)})
@@ -187,8 +187,8 @@ CUserAuthenUserModeDlg::CUserAuthenUserModeDlg(QWidget* parent, const Authentica
   QString longest;
   for (int i = 0; i < count; ++i) {
     const std::u16string_view display = ugate::FieldText(list[i].DisplayName);
-    const QString text = QString::fromStdU16String(
-        std::u16string(display.empty() ? ugate::FieldText(list[i].UserName) : display));
+    const QString text =
+        QString::fromStdU16String(std::u16string(display.empty() ? ugate::FieldText(list[i].UserName) : display));
     m_pList->addItem(text);
     if (text.size() > longest.size()) longest = text;
   }

@@ -40,15 +40,15 @@ class CUserAuthenCommDlg : public QDialog {
   QLineEdit* ActiveEdit() const;
 
   const AuthenticationPrinterExW* m_pPrinterEx;
-  QLabel* m_pHttpLabel;      // 2105
-  QLineEdit* m_pHttpPort;    // 2100
-  QLabel* m_pHttpRange;      // 2106
-  QLabel* m_pHttpsLabel;     // 2107
-  QLineEdit* m_pHttpsPort;   // 2108
-  QLabel* m_pHttpsRange;     // 2109
-  QCheckBox* m_pSecure;      // 2102
-  QPushButton* m_pOk;        // 1
-  QPushButton* m_pCancel;    // 2
+  QLabel* m_pHttpLabel;     // 2105
+  QLineEdit* m_pHttpPort;   // 2100
+  QLabel* m_pHttpRange;     // 2106
+  QLabel* m_pHttpsLabel;    // 2107
+  QLineEdit* m_pHttpsPort;  // 2108
+  QLabel* m_pHttpsRange;    // 2109
+  QCheckBox* m_pSecure;     // 2102
+  QPushButton* m_pOk;       // 1
+  QPushButton* m_pCancel;   // 2
 };
 
 // Dialog 2002: the user types a user ID and password.

@@ -247,8 +247,10 @@ BOOL OpenAuthenticationDialog(LPCWSTR printerName, HWND hWnd, WORD wPort, BOOL b
     TraceFormat("OpenAuthenticationDialog Exception\r\n");
   }
   TraceFormat("///OpenAuthenticationDialog END bRet=%d\r\n", result);
-  if (run.error != 0) platform::SetLastError(run.error);
-  else if (result) platform::SetLastError(ERROR_SUCCESS);
+  if (run.error != 0)
+    platform::SetLastError(run.error);
+  else if (result)
+    platform::SetLastError(ERROR_SUCCESS);
   return result;
 }
 

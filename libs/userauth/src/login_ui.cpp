@@ -26,8 +26,8 @@ void CLoginUi::Warn(const std::u16string& text, bool owned) {
 
 bool CLoginUi::AskReconnect() {
   const std::optional<bool> yes = platform::gui::CallOnGuiThread([&] {
-    QMessageBox box(QMessageBox::Question, Q(AppName()), Q(Text(IDS_ASK_RECONNECT)),
-                    QMessageBox::Yes | QMessageBox::No, m_pOwner);
+    QMessageBox box(QMessageBox::Question, Q(AppName()), Q(Text(IDS_ASK_RECONNECT)), QMessageBox::Yes | QMessageBox::No,
+                    m_pOwner);
     return box.exec() == QMessageBox::Yes;
   });
   return yes.value_or(false);

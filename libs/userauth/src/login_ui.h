@@ -16,8 +16,8 @@ namespace ugate {
 
 class CLoginUi {
  public:
-  CLoginUi(HWND owner, const AuthenticationPrinterExW* printerEx) : m_pOwner(static_cast<QWidget*>(owner)),
-                                                                    m_pPrinterEx(printerEx) {}
+  CLoginUi(HWND owner, const AuthenticationPrinterExW* printerEx)
+      : m_pOwner(static_cast<QWidget*>(owner)), m_pPrinterEx(printerEx) {}
 
   // A warning message box; `owned` false shows it without the caller's window as owner.
   void Warn(const std::u16string& text, bool owned = true);

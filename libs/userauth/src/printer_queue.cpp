@@ -33,15 +33,14 @@ LONG CRegKey::OpenForWrite(const std::u16string& path) {
 LONG CRegKey::Create(const std::u16string& path) {
   Close();
   platform::HKEY parent = nullptr;
-  LONG status = platform::RegCreateKeyExW(platform::HKEY_CURRENT_USER, kPrintersKeyPath, 0, nullptr,
-                                          platform::REG_OPTION_NON_VOLATILE, platform::KEY_ALL_ACCESS, nullptr,
-                                          &parent, nullptr);
+  LONG status =
+      platform::RegCreateKeyExW(platform::HKEY_CURRENT_USER, kPrintersKeyPath, 0, nullptr,
+                                platform::REG_OPTION_NON_VOLATILE, platform::KEY_ALL_ACCESS, nullptr, &parent, nullptr);
   if (status != ERROR_SUCCESS) return status;
   platform::RegCloseKey(parent);
-  return platform::RegCreateKeyExW(platform::HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
-                                   platform::REG_OPTION_NON_VOLATILE,
-                                   platform::KEY_READ | platform::KEY_SET_VALUE | platform::KEY_CREATE_SUB_KEY,
-                                   nullptr, &m_hKey, nullptr);
+  return platform::RegCreateKeyExW(
+      platform::HKEY_CURRENT_USER, path.c_str(), 0, nullptr, platform::REG_OPTION_NON_VOLATILE,
+      platform::KEY_READ | platform::KEY_SET_VALUE | platform::KEY_CREATE_SUB_KEY, nullptr, &m_hKey, nullptr);
 }
 
 void CRegKey::Close() {
@@ -62,8 +61,7 @@ LONG CRegKey::GetDword(LPCWSTR name, DWORD& value) {
   DWORD read = 0;
   DWORD size = sizeof read;
   DWORD type = 0;
-  const LONG status =
-      platform::RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&read), &size);
+  const LONG status = platform::RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&read), &size);
   if (status != ERROR_SUCCESS) return status;
   if (size != sizeof read) return ERROR_INVALID_DATA;
   value = read;
@@ -94,8 +92,8 @@ DWORD ReadPrinterGuid(HANDLE printer, std::u16string& guid) {
   // Zero-filled, 2 bytes longer and rounded up to whole DWORDs, so the text always ends in a NUL.
   const DWORD bufferBytes = (needed + 2 + 3) & ~DWORD{3};
   std::vector<WCHAR> buffer(bufferBytes / sizeof(WCHAR), u'\0');
-  status = platform::GetPrinterDataW(printer, u"PrinterGUID", &type, reinterpret_cast<BYTE*>(buffer.data()),
-                                     needed, &needed);
+  status = platform::GetPrinterDataW(printer, u"PrinterGUID", &type, reinterpret_cast<BYTE*>(buffer.data()), needed,
+                                     &needed);
   if (status != ERROR_SUCCESS) return status;
   guid.assign(buffer.data());
   if (guid.empty()) return ERROR_FILE_NOT_FOUND;

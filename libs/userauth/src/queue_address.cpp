@@ -77,8 +77,8 @@ bool QueryXcvAddress(const std::u16string& prefix, const std::u16string& portNam
     // Twice the size asked for, and one unit more that stays NUL.
     std::vector<WCHAR> buffer(needed + 1, u'\0');
     const DWORD bufferBytes = needed * 2;
-    if (platform::XcvDataW(xcv, u"IPAddress", nullptr, 0, reinterpret_cast<BYTE*>(buffer.data()), bufferBytes,
-                           &needed, &status) &&
+    if (platform::XcvDataW(xcv, u"IPAddress", nullptr, 0, reinterpret_cast<BYTE*>(buffer.data()), bufferBytes, &needed,
+                           &status) &&
         status == ERROR_SUCCESS) {
       address.assign(buffer.data());
       found = !address.empty();

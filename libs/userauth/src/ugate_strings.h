@@ -22,10 +22,10 @@ inline constexpr UINT IDS_USER_ID = 3013;
 inline constexpr UINT IDS_ERR_COMMUNICATION = 10010;
 inline constexpr UINT IDS_ERR_IRRECOVERABLE = 10011;
 inline constexpr UINT IDS_ERR_SYSTEM = 10012;
-inline constexpr UINT IDS_ERR_ACCESS = 10013;      // %s: what cannot be read or loaded
+inline constexpr UINT IDS_ERR_ACCESS = 10013;  // %s: what cannot be read or loaded
 inline constexpr UINT IDS_ASK_RECONNECT = 10014;
 inline constexpr UINT IDS_ERR_AUTHENTICATION = 10015;
-inline constexpr UINT IDS_ERR_NUMBER = 10016;      // %d: the error number
+inline constexpr UINT IDS_ERR_NUMBER = 10016;  // %d: the error number
 inline constexpr UINT IDS_ERR_NO_USERS = 10017;
 inline constexpr UINT IDS_ERR_NOT_NETWORK = 10018;
 

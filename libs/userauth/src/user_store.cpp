@@ -225,9 +225,9 @@ void DeleteAuthenticationUserInfo(LPCWSTR printerName) {
       LPCWSTR name;
       const char* label;
     };
-    const Value values[] = {{kValueUserName, "USERNAME"},       {kValueDisplayName, "DISPLAYNAME"},
-                            {kValueUserGroup, "USERGROUP"},     {kValuePassword, "PASSWORD"},
-                            {kValueRecentTransfer, "Recent Transfer"}, {kValueOptionFlags, "OptionFlag"}};
+    const Value values[] = {
+        {kValueUserName, "USERNAME"}, {kValueDisplayName, "DISPLAYNAME"},        {kValueUserGroup, "USERGROUP"},
+        {kValuePassword, "PASSWORD"}, {kValueRecentTransfer, "Recent Transfer"}, {kValueOptionFlags, "OptionFlag"}};
     LONG status = ERROR_SUCCESS;
     for (const Value& value : values) {
       status = platform::RegDeleteValueW(key.Get(), value.name);

@@ -17,10 +17,17 @@ TEST_F(ExportsTest, TableFillsWholeSlotsWithinTheGivenSizeOnly) {
   void* cells[12];
   std::memset(cells, 0xAB, sizeof cells);
   ASSERT_TRUE(getW(cells, 88));
-  const char* names[] = {"GetAuthenticationUserInfoW", "SetAuthenticationUserInfoW", "GetUserInfoListFromPrinterNameW",
-                         "GetUserInfoListFromIPAddressW", "ReleaseUserInfoListW", "OpenAuthenticationDialogW",
-                         "GetUserPasswordW", "IsSupportedPrinterW", "GetPrinterAddressW",
-                         "DeleteAuthenticationUserInfoW", "GetAuthenticationUserOptionFlagsW"};
+  const char* names[] = {"GetAuthenticationUserInfoW",
+                         "SetAuthenticationUserInfoW",
+                         "GetUserInfoListFromPrinterNameW",
+                         "GetUserInfoListFromIPAddressW",
+                         "ReleaseUserInfoListW",
+                         "OpenAuthenticationDialogW",
+                         "GetUserPasswordW",
+                         "IsSupportedPrinterW",
+                         "GetPrinterAddressW",
+                         "DeleteAuthenticationUserInfoW",
+                         "GetAuthenticationUserOptionFlagsW"};
   for (int i = 0; i < 11; ++i) EXPECT_EQ(cells[i], m_ugate->Export(names[i])) << names[i];
   void* marker;
   std::memset(&marker, 0xAB, sizeof marker);

@@ -48,8 +48,8 @@ TEST_F(LoginFlowTest, UserModeRefusesAWrongPasswordThenStoresTheRightOne) {
   EXPECT_EQ(std::u16string(stored.UserName), u"bob");
   WCHAR password[32] = {};
   DWORD needed = 0;
-  ASSERT_TRUE(m_ugate->Get<decltype(GetUserPasswordW)>("GetUserPasswordW")(kQueue, u"bob", password, sizeof password,
-                                                                           &needed));
+  ASSERT_TRUE(
+      m_ugate->Get<decltype(GetUserPasswordW)>("GetUserPasswordW")(kQueue, u"bob", password, sizeof password, &needed));
   EXPECT_EQ(std::u16string(password), u"hunter22");
   EXPECT_EQ(DwordValue(u"Recent Transfer"), DWORD{HttpPort()} << 16);
   EXPECT_EQ(DwordValue(u"OptionFlags"), 0u);

@@ -48,8 +48,7 @@ DWORD XcvMonitor(const std::u16string& monitor, const std::u16string& command, c
 
 }  // namespace
 
-LoadedUgate::LoadedUgate()
-    : m_hModule(platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "tavugate.dll")) {
+LoadedUgate::LoadedUgate() : m_hModule(platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "tavugate.dll")) {
   if (!m_hModule) throw std::runtime_error("cannot load tavugate");
   Get<BOOL(AuthenticateApiTableW*, DWORD)>("GetAuthenticateAPIW")(&m_tableW, sizeof m_tableW);
   Get<BOOL(AuthenticateApiTableA*, DWORD)>("GetAuthenticateAPIA")(&m_tableA, sizeof m_tableA);
@@ -92,10 +91,10 @@ void AddLocalPort(const std::u16string& name) {
 
 void AddPortValue(const std::u16string& name) {
   platform::HKEY key = nullptr;
-  ASSERT_EQ(platform::RegCreateKeyExW(platform::HKEY_LOCAL_MACHINE,
-                                      u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports", 0, nullptr, 0,
-                                      platform::KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            0);
+  ASSERT_EQ(
+      platform::RegCreateKeyExW(platform::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports",
+                                0, nullptr, 0, platform::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      0);
   const WCHAR empty = 0;
   platform::RegSetValueExW(key, name.c_str(), 0, platform::REG_SZ, reinterpret_cast<const BYTE*>(&empty), 2);
   platform::RegCloseKey(key);

@@ -103,8 +103,8 @@ TEST_F(BadReplyTest, RepliesThatDisagreeOrLackElementsAreRefused) {
 
 TEST_F(BadReplyTest, NamesLongerThanTheirFieldsAreCutInsideThem) {
   const std::string name(67, 'n'), longName(300, 'd'), group(200, 'g');
-  m_reply = "<RESULT>SUCCESS</RESULT><COUNT>2</COUNT><USER><USERNAME>" + name + "</USERNAME><DISPLAYNAME>" +
-            longName + "</DISPLAYNAME><USERGROUP>" + group + "</USERGROUP><OTHER>x</OTHER></USER>" +
+  m_reply = "<RESULT>SUCCESS</RESULT><COUNT>2</COUNT><USER><USERNAME>" + name + "</USERNAME><DISPLAYNAME>" + longName +
+            "</DISPLAYNAME><USERGROUP>" + group + "</USERGROUP><OTHER>x</OTHER></USER>" +
             "<USER><USERNAME>first</USERNAME><USERNAME>second</USERNAME></USER>";
   DWORD count = 0;
   AuthenticationUserInfoW* list = List(count);

@@ -41,8 +41,8 @@ TEST_F(UserStoreTest, StoredUserAndPasswordReadBackThroughExportsAndTable) {
   EXPECT_EQ(platform::GetLastError(), AUTHERR_PARAMETER);
 
   const AuthenticationUserInfoW user = User(u"bob", u"Bob B", u"Support");
-  ASSERT_TRUE(m_ugate->Get<decltype(SetAuthenticationUserInfoW)>("SetAuthenticationUserInfoW")(
-      kQueue, HttpPort(), 0, &user, u"hunter22"))
+  ASSERT_TRUE(m_ugate->Get<decltype(SetAuthenticationUserInfoW)>("SetAuthenticationUserInfoW")(kQueue, HttpPort(), 0,
+                                                                                               &user, u"hunter22"))
       << std::hex << platform::GetLastError();
   ASSERT_TRUE(w.GetAuthenticationUserInfo(kQueue, &read));
   EXPECT_EQ(std::memcmp(&read, &user, sizeof user), 0);
@@ -113,8 +113,8 @@ TEST_F(UserStoreTest, PortRuleTakesArgumentThenRecentTransferThenDefault) {
   // A stored HTTPS port is used over HTTPS and written back.
   ASSERT_EQ(ugate::WriteRecentTransfer(key, {HttpsPort(), 1}), 0);
   const AuthenticationUserInfoW user = User(u"carol", u"Carol Chen", u"Sales");
-  ASSERT_TRUE(m_ugate->W().SetAuthenticationUserInfo(kQueue, 0, 0, &user, u"pw3")) << std::hex
-                                                                                    << platform::GetLastError();
+  ASSERT_TRUE(m_ugate->W().SetAuthenticationUserInfo(kQueue, 0, 0, &user, u"pw3"))
+      << std::hex << platform::GetLastError();
   EXPECT_EQ(DwordValue(u"Recent Transfer"), (DWORD{HttpsPort()} << 16) + 1);
 }
 
@@ -127,7 +127,8 @@ TEST_F(UserStoreTest, DeleteRemovesTheSixValuesAndReportsWhatWasMissing) {
   platform::SetLastError(0);
   m_ugate->W().DeleteAuthenticationUserInfo(kQueue);
   EXPECT_EQ(platform::GetLastError(), 0u);
-  for (const char16_t* name : {u"UserName", u"DisplayName", u"UserGroup", u"Password", u"Recent Transfer", u"OptionFlags"})
+  for (const char16_t* name :
+       {u"UserName", u"DisplayName", u"UserGroup", u"Password", u"Recent Transfer", u"OptionFlags"})
     EXPECT_FALSE(HasValue(name));
   m_ugate->W().DeleteAuthenticationUserInfo(kQueue);
   EXPECT_EQ(platform::GetLastError(), ERROR_FILE_NOT_FOUND);

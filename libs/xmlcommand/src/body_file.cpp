@@ -14,9 +14,12 @@ namespace xwire {
 
 int WindowsErrorOfErrno(int error, bool writing) {
   switch (error) {
-    case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;  // another holds the file's lock
-    case ENAMETOOLONG: return ERROR_BAD_PATHNAME;
-    case ENOMEM: return ERROR_OUTOFMEMORY;             // the library's memory error number
+    case EWOULDBLOCK:
+      return ERROR_SHARING_VIOLATION;  // another holds the file's lock
+    case ENAMETOOLONG:
+      return ERROR_BAD_PATHNAME;
+    case ENOMEM:
+      return ERROR_OUTOFMEMORY;  // the library's memory error number
   }
   return static_cast<int>(platform::ErrorFromErrno(error, writing ? ERROR_WRITE_FAULT : ERROR_READ_FAULT));
 }

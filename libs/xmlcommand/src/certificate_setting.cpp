@@ -7,7 +7,8 @@ namespace xwire {
 
 bool IgnoreCertificateErrors() {
   platform::HKEY key = nullptr;
-  if (platform::RegOpenKeyExA(platform::HKEY_LOCAL_MACHINE, kSettingsKey, 0, platform::KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (platform::RegOpenKeyExA(platform::HKEY_LOCAL_MACHINE, kSettingsKey, 0, platform::KEY_READ, &key) != ERROR_SUCCESS)
+    return false;
   DWORD type = 0;
   DWORD value = 0;
   DWORD size = sizeof value;

@@ -123,8 +123,8 @@ std::string CodecBinding::Base64Encode(std::string_view bytes) const {
 std::string CodecBinding::PasswordEncryptWithDate(std::string_view password, std::string_view dateKey) const {
   char* output = nullptr;
   DWORD length = 0;
-  const int result = passwordEncryptWithDate_(password.data(), Length(password), dateKey.data(),
-                                              Length(dateKey), &output, &length);
+  const int result =
+      passwordEncryptWithDate_(password.data(), Length(password), dateKey.data(), Length(dateKey), &output, &length);
   return TakeOutput(result, output, length, "QelPasswordEncryptWithDate");
 }
 

@@ -11,9 +11,15 @@ bool CheckSessionTime(ConnectionState& state) {
   SessionProgress& progress = state.session->Progress();
   std::uint32_t limit;
   switch (progress.lastStatus) {
-    case kStatusConnecting: limit = (state.connectRetries + 1) * state.connectTimeout; break;
-    case kStatusSending: limit = state.sendTimeout; break;
-    default: limit = state.receiveTimeout; break;
+    case kStatusConnecting:
+      limit = (state.connectRetries + 1) * state.connectTimeout;
+      break;
+    case kStatusSending:
+      limit = state.sendTimeout;
+      break;
+    default:
+      limit = state.receiveTimeout;
+      break;
   }
   const std::uint32_t elapsed = platform::GetTickCount(state.clock) - progress.lastActivity;
   if (elapsed <= limit || state.session->IsClosed()) return false;

@@ -18,8 +18,8 @@ struct ConnectionState {
   explicit ConnectionState(platform::Clock& clockSource) : clock(clockSource) {}
 
   platform::Clock& clock;
-  std::mutex lock;                                // guards `session`
-  std::unique_ptr<CInternetSessionEx> session;    // replaced and destroyed under the lock only
+  std::mutex lock;                              // guards `session`
+  std::unique_ptr<CInternetSessionEx> session;  // replaced and destroyed under the lock only
   std::atomic<int> error{0};
 
   std::atomic<std::uint32_t> connectTimeout{10000};

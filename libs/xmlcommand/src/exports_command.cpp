@@ -56,8 +56,7 @@ void HttpXmlCmdFreeBuffers(HXMLCMD command) {
 
 BOOL HttpXmlCmdReadRequest(HXMLCMD command, void* buffer, unsigned size, unsigned* bytesRead) {
   if (!buffer) return FALSE;
-  return Guarded<CQelCmd>(command, FALSE,
-                          [&](CQelCmd& cmd) { return BOOL{cmd.ReadRequest(buffer, size, bytesRead)}; });
+  return Guarded<CQelCmd>(command, FALSE, [&](CQelCmd& cmd) { return BOOL{cmd.ReadRequest(buffer, size, bytesRead)}; });
 }
 
 BOOL HttpXmlCmdParseResponse(HXMLCMD command, const void* data, unsigned length) {
@@ -94,8 +93,7 @@ HXMLNODE HttpXmlCmdAddElement(HXMLCMD command, int tag, const char* text) {
 }
 
 HXMLNODE HttpXmlCmdAddElementInt(HXMLCMD command, int tag, int value) {
-  return Guarded<CQelCmd>(command, HXMLNODE{},
-                          [&](CQelCmd& cmd) { return HandleOf(cmd.AddElementInt(tag, value)); });
+  return Guarded<CQelCmd>(command, HXMLNODE{}, [&](CQelCmd& cmd) { return HandleOf(cmd.AddElementInt(tag, value)); });
 }
 
 HXMLNODE HttpXmlCmdAddElementHex(HXMLCMD command, int tag, unsigned value, int format) {

@@ -46,15 +46,13 @@ void HttpXmlNetCloseSession(HXMLNET connection) {
 }
 
 BOOL HttpXmlNetSendRequest(HXMLNET connection, int method, const char* path, HXMLCMD command) {
-  return Guarded<CQelNet>(connection, FALSE, [&](CQelNet& net) {
-    return BOOL{net.SendRequest(method, path, ObjectOf<CQelCmd>(command))};
-  });
+  return Guarded<CQelNet>(
+      connection, FALSE, [&](CQelNet& net) { return BOOL{net.SendRequest(method, path, ObjectOf<CQelCmd>(command))}; });
 }
 
 BOOL HttpXmlNetRead(HXMLNET connection, void* buffer, unsigned size, int* bytesRead) {
   if (!buffer && size != 0) return FALSE;
-  return Guarded<CQelNet>(connection, FALSE,
-                          [&](CQelNet& net) { return BOOL{net.Read(buffer, size, bytesRead)}; });
+  return Guarded<CQelNet>(connection, FALSE, [&](CQelNet& net) { return BOOL{net.Read(buffer, size, bytesRead)}; });
 }
 
 BOOL HttpXmlNetReceiveXml(HXMLNET connection, HXMLCMD command) {
@@ -99,6 +97,5 @@ void HttpXmlNetSetSecure(HXMLNET connection, int secure) {
 
 void HttpXmlNetSetProgressDialog(HXMLNET connection, unsigned delayMs, const char* caption, const char* message,
                                  const char* cancelText) {
-  GuardedVoid<CQelNet>(connection,
-                       [&](CQelNet& net) { net.SetProgressDialog(delayMs, caption, message, cancelText); });
+  GuardedVoid<CQelNet>(connection, [&](CQelNet& net) { net.SetProgressDialog(delayMs, caption, message, cancelText); });
 }

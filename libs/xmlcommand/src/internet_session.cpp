@@ -21,8 +21,7 @@ void GlobalInit() {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
          });
 }
@@ -123,8 +122,8 @@ int CInternetSessionEx::Configure(const HttpRequestSpec& spec) {
       curl_url_set(url_, CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
       curl_url_set(url_, CURLUPART_PORT, spec.port ? std::to_string(spec.port).c_str() : nullptr, 0) != CURLUE_OK ||
       curl_url_set(url_, CURLUPART_PATH, path.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK ||
-      curl_url_set(url_, CURLUPART_QUERY,
-                   question == std::string::npos ? nullptr : spec.target.c_str() + question + 1, 0) != CURLUE_OK)
+      curl_url_set(url_, CURLUPART_QUERY, question == std::string::npos ? nullptr : spec.target.c_str() + question + 1,
+                   0) != CURLUE_OK)
     return kInternetInvalidUrl;
 
   curl_easy_reset(easy_);

@@ -23,9 +23,9 @@ namespace xwire {
 struct HttpRequestSpec {
   bool secure = false;
   std::string host;
-  unsigned port = 0;      // 0: the scheme's default
-  std::string target;     // path and query, sent as they are
-  bool get = false;       // GET, else POST
+  unsigned port = 0;                 // 0: the scheme's default
+  std::string target;                // path and query, sent as they are
+  bool get = false;                  // GET, else POST
   std::vector<std::string> headers;  // "Name: value"
   bool noContentType = false;        // a POST without a Content-Type header
 

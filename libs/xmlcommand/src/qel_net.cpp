@@ -259,8 +259,8 @@ bool CQelNet::SendRequest(int method, const char* path, CQelCmd* command) {
     log.StampedLine(xwire::Format("OpenRequest (%s)", spec.secure ? "HTTPS" : "HTTP"));
     if (log.IsOn()) {
       log.StampedLine("SendRequest");
-      log.Write(LoggedHeaderBlock(xwire::Format("%s %s HTTP/1.0", post ? "POST" : "GET", spec.target.c_str()),
-                                  spec.headers));
+      log.Write(
+          LoggedHeaderBlock(xwire::Format("%s %s HTTP/1.0", post ? "POST" : "GET", spec.target.c_str()), spec.headers));
       log.Line("Host: ***.***.***.***");
       const std::size_t bodyLength = built ? total : spec.fixedBody.size();
       if (bodyLength != 0) log.Line(xwire::Format("Content-Length: %zu", bodyLength));

@@ -63,10 +63,14 @@ BodyForm CQelCmd::ChooseForm() const {
 
 int CQelCmd::RequestContentType() const {
   switch (ChooseForm()) {
-    case BodyForm::Multipart: return 101;
-    case BodyForm::Xml: return 2;
-    case BodyForm::RawFile: return xwire::ContentTypeOfFile(m_strFilePath);
-    default: return 100;
+    case BodyForm::Multipart:
+      return 101;
+    case BodyForm::Xml:
+      return 2;
+    case BodyForm::RawFile:
+      return xwire::ContentTypeOfFile(m_strFilePath);
+    default:
+      return 100;
   }
 }
 

@@ -35,9 +35,8 @@ inline int ProgressPercent(const SessionProgress& progress) {
   const auto part = [](std::uint32_t done, std::uint32_t total) -> std::uint64_t {
     return done == 0 || total == 0 ? 0 : std::uint64_t{done} * 50 / total;
   };
-  const std::uint64_t percent = progress.uploadPhase
-                                    ? part(progress.uploadDone, progress.uploadTotal)
-                                    : part(progress.downloadDone, progress.downloadTotal) + 50;
+  const std::uint64_t percent = progress.uploadPhase ? part(progress.uploadDone, progress.uploadTotal)
+                                                     : part(progress.downloadDone, progress.downloadTotal) + 50;
   return static_cast<int>(percent > 100 ? 100 : percent);
 }
 

@@ -22,7 +22,7 @@ struct DialogSettings {
   std::uint32_t delayMs = 0;  // 0: never
   std::string caption;
   std::string message;
-  std::string cancelText;     // empty: no Cancel button
+  std::string cancelText;  // empty: no Cancel button
 };
 
 class SessionWatchdog {

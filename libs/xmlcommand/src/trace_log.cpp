@@ -44,9 +44,7 @@ void WriteAll(int fd, std::string_view bytes) {
 
 void TraceLog::SetPath(const std::filesystem::path& path) { path_ = path; }
 
-void TraceLog::Examine() {
-  on_ = !path_.empty() && platform::SwitchOnExistingLog(path_, kTraceLogLimit);
-}
+void TraceLog::Examine() { on_ = !path_.empty() && platform::SwitchOnExistingLog(path_, kTraceLogLimit); }
 
 void TraceLog::RestartClock() {
   std::lock_guard lock(clockMutex_);
@@ -93,27 +91,25 @@ void TraceLog::Banner(std::string_view name) {
   Write("\r\n" + Stamp() + " ========== " + date + std::string(name) + " ========== ", 1);
 }
 
-void TraceLog::Error(std::string_view module, int place, std::string_view kind, int number,
-                     std::string_view message) {
+void TraceLog::Error(std::string_view module, int place, std::string_view kind, int number, std::string_view message) {
   if (!IsOn()) return;
-  std::string text = Format("%.*s(%d) : %.*s Error(%d)\r\n", static_cast<int>(module.size()), module.data(),
-                            place, static_cast<int>(kind.size()), kind.data(), number);
+  std::string text = Format("%.*s(%d) : %.*s Error(%d)\r\n", static_cast<int>(module.size()), module.data(), place,
+                            static_cast<int>(kind.size()), kind.data(), number);
   if (!message.empty()) text += "Message: " + std::string(message) + "\r\n";
   Write(text);
 }
 
 void TraceLog::SystemError(std::string_view module, int place, unsigned code, std::string_view message) {
   if (!IsOn() || code == 0) return;
-  std::string text = Format("%.*s(%d) : System Error(%u)\r\n", static_cast<int>(module.size()), module.data(),
-                            place, code);
+  std::string text =
+      Format("%.*s(%d) : System Error(%u)\r\n", static_cast<int>(module.size()), module.data(), place, code);
   if (!message.empty()) text += "Message: " + std::string(message) + "\r\n";
   Write(text);
 }
 
 void TraceLog::ProcessError(std::string_view module, int place, std::string_view message) {
   if (!IsOn()) return;
-  std::string text =
-      Format("%.*s(%d) : Process Error\r\n", static_cast<int>(module.size()), module.data(), place);
+  std::string text = Format("%.*s(%d) : Process Error\r\n", static_cast<int>(module.size()), module.data(), place);
   if (!message.empty()) text += "Message: " + std::string(message) + "\r\n";
   Write(text);
 }

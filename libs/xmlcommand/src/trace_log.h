@@ -47,8 +47,7 @@ class TraceLog {
   // The error lines: "%s(%d) : %s Error(%d)" (kind: a codec function's name or the failure's
   // kind), "%s(%d) : System Error(%d)" (not for code 0) and "%s(%d) : Process Error", each
   // followed by "Message: " and the message when there is one.
-  void Error(std::string_view module, int place, std::string_view kind, int number,
-             std::string_view message);
+  void Error(std::string_view module, int place, std::string_view kind, int number, std::string_view message);
   void SystemError(std::string_view module, int place, unsigned code, std::string_view message);
   void ProcessError(std::string_view module, int place, std::string_view message);
 

@@ -216,8 +216,7 @@ bool IsValidReference(std::string_view body) {  // between "&" and ";"
   unsigned long value = 0;
   for (char c : digits) {
     if (hex ? !IsHexDigit(c) : !(c >= '0' && c <= '9')) return false;
-    value = value * (hex ? 16 : 10) +
-            static_cast<unsigned long>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    value = value * (hex ? 16 : 10) + static_cast<unsigned long>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
   }
   return value != 0 && value <= 0x10FFFF;
 }

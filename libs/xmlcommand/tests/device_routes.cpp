@@ -24,16 +24,17 @@ void AddTestRoutes(Simulator& simulator) {
         return XmlAnswer(response);
       },
       true);
-  routes.AddCommand(kPasswordPath, "CHECKPASSWORD", [](const Request& request, const CommandDocument& document, Device& device) {
-    const Element* password = document.param ? document.param->Child("PASSWORD") : nullptr;
-    const std::string name = document.param ? document.param->ChildText("USER_NAME") : "";
-    const auto given = password ? RequestPassword(request, *password) : std::nullopt;
-    const bool right = device.Read([&](const DeviceState& state) {
-      const DeviceUser* user = state.FindUser(name);
-      return user && given && *given == user->password;
-    });
-    return XmlAnswer(ResultResponse(right ? "SUCCESS" : "FAIL_PASSWORD"));
-  });
+  routes.AddCommand(kPasswordPath, "CHECKPASSWORD",
+                    [](const Request& request, const CommandDocument& document, Device& device) {
+                      const Element* password = document.param ? document.param->Child("PASSWORD") : nullptr;
+                      const std::string name = document.param ? document.param->ChildText("USER_NAME") : "";
+                      const auto given = password ? RequestPassword(request, *password) : std::nullopt;
+                      const bool right = device.Read([&](const DeviceState& state) {
+                        const DeviceUser* user = state.FindUser(name);
+                        return user && given && *given == user->password;
+                      });
+                      return XmlAnswer(ResultResponse(right ? "SUCCESS" : "FAIL_PASSWORD"));
+                    });
 
   Route upload;
   upload.path = kUploadPath;

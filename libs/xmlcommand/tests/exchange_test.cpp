@@ -18,8 +18,8 @@ using xwire_testing::Api;
 using xwire_testing::Command;
 using xwire_testing::Connection;
 
-const char* const kTags[] = {"REQUEST", "COMMAND", "PARAM", "TEXT", "RESPONSE", "RESULT", "ECHOED",
-                             "USER_NAME", "PASSWORD", "USER", "PARTS", "BINSIZE", nullptr};
+const char* const kTags[] = {"REQUEST",   "COMMAND",  "PARAM", "TEXT",  "RESPONSE", "RESULT", "ECHOED",
+                             "USER_NAME", "PASSWORD", "USER",  "PARTS", "BINSIZE",  nullptr};
 enum Tag { REQUEST, COMMAND, PARAM, TEXT, RESPONSE, RESULT, ECHOED, USER_NAME, PASSWORD, USER, PARTS, BINSIZE };
 
 std::string FileContents(const std::string& path) {
@@ -80,9 +80,9 @@ TEST_F(ExchangeTest, PostsAnXmlCommandAndParsesTheReply) {
   EXPECT_EQ(request.Header("Content-Type"), "application/xml");
   EXPECT_EQ(request.Header("Cache-Control"), "no-cache");
   EXPECT_EQ(request.Header("Authorization"), "");
-  EXPECT_TRUE(std::regex_match(request.Header("Date"),
-                               std::regex("(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d [A-Z][a-z]{2} \\d{4} "
-                                          "\\d\\d:\\d\\d:\\d\\d GMT")))
+  EXPECT_TRUE(
+      std::regex_match(request.Header("Date"), std::regex("(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d [A-Z][a-z]{2} \\d{4} "
+                                                          "\\d\\d:\\d\\d:\\d\\d GMT")))
       << request.Header("Date");
   EXPECT_EQ(request.body,
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<REQUEST><COMMAND>ECHO</COMMAND><PARAM><TEXT>"
@@ -95,9 +95,9 @@ TEST_F(ExchangeTest, RunsASessionStepByStepWithPulledReads) {
   const std::size_t size = (1u << 20) + 12345;
   api.HttpXmlCmdAddParam(command_.get(), "size", std::to_string(size).c_str());
   ASSERT_EQ(api.HttpXmlNetOpenSession(connection_.get(), HttpPort()), 1);
-  ASSERT_EQ(api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_GET, xwire_testing::kDownloadPath,
-                                      command_.get()),
-            1);
+  ASSERT_EQ(
+      api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_GET, xwire_testing::kDownloadPath, command_.get()),
+      1);
   EXPECT_EQ(api.HttpXmlNetGetStatus(connection_.get()), 200);
   EXPECT_EQ(api.HttpXmlNetGetContentType(connection_.get()), 7);
   EXPECT_EQ(api.HttpXmlNetGetContentLength(connection_.get()), static_cast<int>(size));
@@ -124,8 +124,7 @@ TEST_F(ExchangeTest, ReceivesXmlAndFilesOnAnOpenSession) {
   const HttpXmlApiTable& api = Api();
   Build(command_.get(), "ECHO", [&](HXMLCMD c) { api.HttpXmlCmdAddElement(c, TEXT, "one"); });
   ASSERT_EQ(api.HttpXmlNetOpenSession(connection_.get(), HttpPort()), 1);
-  ASSERT_EQ(api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_POST, xwire_testing::kTestPath,
-                                      command_.get()),
+  ASSERT_EQ(api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_POST, xwire_testing::kTestPath, command_.get()),
             1);
   ASSERT_EQ(api.HttpXmlNetReceiveXml(connection_.get(), command_.get()), 1);
   EXPECT_EQ(Text(command_.get(), ECHOED), "one");
@@ -133,8 +132,7 @@ TEST_F(ExchangeTest, ReceivesXmlAndFilesOnAnOpenSession) {
   const std::string file = (platform_testing::CurrentRoot() / "download.jpg").string();
   Command query(kTags);
   api.HttpXmlCmdAddParam(query.get(), "size", "70000");
-  ASSERT_EQ(api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_GET, xwire_testing::kDownloadPath,
-                                      query.get()),
+  ASSERT_EQ(api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_GET, xwire_testing::kDownloadPath, query.get()),
             1);
   ASSERT_EQ(api.HttpXmlNetReceiveToFile(connection_.get(), file.c_str()), 1);
   api.HttpXmlNetCloseSession(connection_.get());
@@ -156,9 +154,9 @@ TEST_F(ExchangeTest, DownloadsToAFileTruncatedOrAppended) {
   EXPECT_EQ(FileContents(file), "ABCDEFGHIJABCDEFGHIJ");
 
   // Without a command: no query, an empty body, which is 12031.
-  EXPECT_EQ(api.HttpXmlNetGetToFile(connection_.get(), HttpPort(), xwire_testing::kDownloadPath, nullptr,
-                                    file.c_str(), 0),
-            0);
+  EXPECT_EQ(
+      api.HttpXmlNetGetToFile(connection_.get(), HttpPort(), xwire_testing::kDownloadPath, nullptr, file.c_str(), 0),
+      0);
   EXPECT_EQ(api.HttpXmlNetGetError(connection_.get()), 12031);
 }
 
@@ -167,12 +165,10 @@ TEST_F(ExchangeTest, SendsParametersAsAFormOrWithoutAType) {
   api.HttpXmlCmdAddParam(command_.get(), "a", "1");
   api.HttpXmlCmdAddParam(command_.get(), "b", "x y");
   ASSERT_EQ(api.HttpXmlNetOpenSession(connection_.get(), HttpPort()), 1);
-  ASSERT_EQ(api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_POST, xwire_testing::kUploadPath,
-                                      command_.get()),
-            1);
+  ASSERT_EQ(
+      api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_POST, xwire_testing::kUploadPath, command_.get()), 1);
   ASSERT_EQ(api.HttpXmlNetSendRequest(connection_.get(), 7, xwire_testing::kUploadPath, command_.get()), 1);
-  ASSERT_EQ(api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_POST, xwire_testing::kUploadPath, nullptr),
-            1);
+  ASSERT_EQ(api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_POST, xwire_testing::kUploadPath, nullptr), 1);
   api.HttpXmlNetCloseSession(connection_.get());
 
   const auto entries = Log().Entries();

@@ -66,7 +66,8 @@ class LibraryLogTest : public devicesim::testing::SimulatorFixture {
     ::close(out[1]);
     std::string printed;
     char buffer[512];
-    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+      printed.append(buffer, static_cast<std::size_t>(got));
     ::close(out[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -91,9 +92,10 @@ TEST_F(LibraryLogTest, LogsTheExchangeButNoSecret) {
         "] OpenSession (Server=127.0.0.1 port=" + std::to_string(HttpPort()) + ")\r\n",
         std::string("] OpenRequest (HTTP)\r\n"), std::string("POST /cgi-bin/Password.cgi HTTP/1.0\r\n"),
         std::string("Authorization: ***\r\n"), std::string("Host: ***.***.***.***\r\n"),
-        std::string("Host: ***.***.***.***\r\nContent-Length: 221\r\nCache-Control: no-cache\r\n\r\n<?xml"), std::string("<PASSWORD>***</PASSWORD>"),
-        std::string("] ReceiveResponse\r\nHTTP/1.1 200 OK\r\n"), std::string("] ---- result ----\r\n"),
-        std::string("TAG=RESULT(5) Text=SUCCESS\r\n"), std::string("] CloseSession (error=0)\r\n")})
+        std::string("Host: ***.***.***.***\r\nContent-Length: 221\r\nCache-Control: no-cache\r\n\r\n<?xml"),
+        std::string("<PASSWORD>***</PASSWORD>"), std::string("] ReceiveResponse\r\nHTTP/1.1 200 OK\r\n"),
+        std::string("] ---- result ----\r\n"), std::string("TAG=RESULT(5) Text=SUCCESS\r\n"),
+        std::string("] CloseSession (error=0)\r\n")})
     EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n---\n" << log;
   EXPECT_EQ(log.find("wonder1and"), std::string::npos);
   EXPECT_EQ(log.find("YWxpY2U6d29uZGVyMWFuZA"), std::string::npos);

@@ -12,8 +12,8 @@ TEST(NumberTextTest, DecimalTextsMustBeASignAndDigitsOnly) {
     int value;
   };
   const Case cases[] = {
-      {"+12", true, 12}, {"-7", true, -7},  {"0", true, 0},     {"4294967295", true, -1},  // wraps in 32 bits
-      {"12 ", false, 0}, {"", false, 0},    {"-", false, 0},    {" 1", false, 0},
+      {"+12", true, 12}, {"-7", true, -7},   {"0", true, 0},  {"4294967295", true, -1},  // wraps in 32 bits
+      {"12 ", false, 0}, {"", false, 0},     {"-", false, 0}, {" 1", false, 0},
       {"1a", false, 0},  {"0x10", false, 0},
   };
   for (const Case& c : cases) {
@@ -30,9 +30,8 @@ TEST(NumberTextTest, HexTextsRestartAtAnXAndNeedADigitAfterIt) {
     unsigned value;
   };
   const Case cases[] = {
-      {"ff", true, 255},   {"0x1A", true, 26}, {"x1A", true, 26},   {"12x34", true, 0x34},
-      {"FFFFFFFFF", true, 0xFFFFFFFF}, {"0x", false, 0}, {"", false, 0}, {"1g", false, 0},
-      {"0X1A", false, 0},  {"1A ", false, 0},
+      {"ff", true, 255}, {"0x1A", true, 26}, {"x1A", true, 26}, {"12x34", true, 0x34}, {"FFFFFFFFF", true, 0xFFFFFFFF},
+      {"0x", false, 0},  {"", false, 0},     {"1g", false, 0},  {"0X1A", false, 0},    {"1A ", false, 0},
   };
   for (const Case& c : cases) {
     unsigned value = 777;

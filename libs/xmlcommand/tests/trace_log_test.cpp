@@ -76,12 +76,14 @@ TEST_F(TraceLogTest, WritesTheBannerAndErrorLines) {
   log_.ProcessError("XmlReader", 10, "No tag name.");
   const std::string text = Contents(path_);
   EXPECT_TRUE(std::regex_search(
-      text, std::regex("^\r\n\\[0\\.000\\]  ========== +\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d tavxwire ========== \r\n")))
+      text,
+      std::regex("^\r\n\\[0\\.000\\]  ========== +\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d tavxwire ========== \r\n")))
       << text;
   EXPECT_NE(text.find("HttpXmlApp(7) : System Error(126)\r\nMessage: tavcodec.dll\r\n"), std::string::npos);
   EXPECT_EQ(text.find("code 0"), std::string::npos);
-  EXPECT_NE(text.find("XmlWriter(9) : QelXMLEncode Error(160)\r\nXmlReader(10) : Process Error\r\nMessage: No tag name.\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("XmlWriter(9) : QelXMLEncode Error(160)\r\nXmlReader(10) : Process Error\r\nMessage: No tag name.\r\n"),
+      std::string::npos);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ std::string Reply(std::string_view body) { return std::string(kDeclaration) + st
 
 TEST(XmlReplyTest, ReadsElementsTextsAndTagCodes) {
   CQelCmd command(kTags);
-  ASSERT_TRUE(command.ParseResponse(Reply(
-      "<!-- device reply --><RESPONSE a=\"1\"  b='2'><RESULT>SUCCESS</result>"
-      "<USER>  x   y  </USER><Other/><B /></RESPONSE>\r\n")));
+  ASSERT_TRUE(
+      command.ParseResponse(Reply("<!-- device reply --><RESPONSE a=\"1\"  b='2'><RESULT>SUCCESS</result>"
+                                  "<USER>  x   y  </USER><Other/><B /></RESPONSE>\r\n")));
   EXPECT_EQ(command.Current(), &command.Root());
   CXmlNode* response = command.FindFirst(0);
   ASSERT_NE(response, nullptr);
@@ -44,28 +44,28 @@ TEST(XmlReplyTest, KeepsCdataAsItIsAndDecodesEverythingElse) {
 
 TEST(XmlReplyTest, RefusesMalformedRepliesWith160) {
   const char* const cases[] = {
-      "",                                          // nothing
-      "<?xml version=\"1.0\"?>",                   // a declaration alone: no element
-      "<?xml version=\"1.0\">",                    // declaration without "?" before ">"
-      "< RESPONSE></RESPONSE>",                    // blank after "<"
-      "<RESPONSE></ RESPONSE>",                    // blank after "</"
-      "<1A></1A>",                                 // a name beginning with a digit
+      "",                         // nothing
+      "<?xml version=\"1.0\"?>",  // a declaration alone: no element
+      "<?xml version=\"1.0\">",   // declaration without "?" before ">"
+      "< RESPONSE></RESPONSE>",   // blank after "<"
+      "<RESPONSE></ RESPONSE>",   // blank after "</"
+      "<1A></1A>",                // a name beginning with a digit
       "<RESPONSE></1A>",
-      "<RESPONSE></>",                             // no name
-      "<RESPONSE><RESULT></RESPONSE>",             // mismatched end tag
-      "</RESPONSE>",                               // end tag at the root
-      "<RESPONSE><RESULT>x</RESULT>",              // never closed (truncated)
-      "<RESPONSE><RESULT>x</RESU",                 // cut inside a tag
+      "<RESPONSE></>",                                     // no name
+      "<RESPONSE><RESULT></RESPONSE>",                     // mismatched end tag
+      "</RESPONSE>",                                       // end tag at the root
+      "<RESPONSE><RESULT>x</RESULT>",                      // never closed (truncated)
+      "<RESPONSE><RESULT>x</RESU",                         // cut inside a tag
       "<RESPONSE><RESULT><![CDATA[x</RESULT></RESPONSE>",  // CDATA never ends
-      "<RESPONSE>&#0;</RESPONSE>",                 // NUL by reference
-      "<RESPONSE>&bogus;</RESPONSE>",              // unknown entity
-      "<RESPONSE>a & b</RESPONSE>",                // bare ampersand
-      "<RESPONSE>&#x110000;</RESPONSE>",           // beyond Unicode
-      "<RESPONSE>\xC3</RESPONSE>",                 // truncated UTF-8
-      "<RESPONSE>\xC0\xAF</RESPONSE>",             // overlong UTF-8
-      "<RESPONSE>\xED\xA0\x80</RESPONSE>",         // a surrogate
-      "<RESPONSE a=\"\xFF\"></RESPONSE>",          // invalid UTF-8 in a tag
-      "<RESPONSE><=x></RESPONSE>",                 // "<" followed by no name
+      "<RESPONSE>&#0;</RESPONSE>",                         // NUL by reference
+      "<RESPONSE>&bogus;</RESPONSE>",                      // unknown entity
+      "<RESPONSE>a & b</RESPONSE>",                        // bare ampersand
+      "<RESPONSE>&#x110000;</RESPONSE>",                   // beyond Unicode
+      "<RESPONSE>\xC3</RESPONSE>",                         // truncated UTF-8
+      "<RESPONSE>\xC0\xAF</RESPONSE>",                     // overlong UTF-8
+      "<RESPONSE>\xED\xA0\x80</RESPONSE>",                 // a surrogate
+      "<RESPONSE a=\"\xFF\"></RESPONSE>",                  // invalid UTF-8 in a tag
+      "<RESPONSE><=x></RESPONSE>",                         // "<" followed by no name
   };
   for (const char* body : cases) {
     CQelCmd command(kTags);

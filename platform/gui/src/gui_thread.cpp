@@ -23,7 +23,12 @@ bool RunOnGuiThread(const std::function<void()>& task) {
   bool ran = false;
   // Blocks this thread until the GUI thread's event loop has run the task.
   const bool queued = QMetaObject::invokeMethod(
-      app, [&] { task(); ran = true; }, Qt::BlockingQueuedConnection);
+      app,
+      [&] {
+        task();
+        ran = true;
+      },
+      Qt::BlockingQueuedConnection);
   return queued && ran;
 }
 

@@ -19,10 +19,10 @@ struct WriteOptions {
 // Writes `bytes` as the whole content of `path`. Returns an error (and leaves `path` as it was)
 // on failure; the temporary sibling is removed.
 PLATFORM_API std::error_code WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                                    const WriteOptions& options = {});
+                                                 const WriteOptions& options = {});
 
 // Reads a whole file, refusing one larger than `maxBytes` (std::errc::file_too_large).
 PLATFORM_API std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& bytes,
-                              std::size_t maxBytes = 64u << 20);
+                                           std::size_t maxBytes = 64u << 20);
 
 }  // namespace platform

@@ -28,8 +28,8 @@ struct LaunchRequest {
   // Start: the program as the caller names it; "Watchpost.exe" maps to Watchpost as module names
   // do. A bare name is looked up through PATH, never in the working folder.
   std::filesystem::path program;
-  std::vector<std::string> arguments;  // Start: argv[1...], UTF-8
-  std::string target;                  // Open: the file or URL
+  std::vector<std::string> arguments;   // Start: argv[1...], UTF-8
+  std::string target;                   // Open: the file or URL
   std::filesystem::path workingFolder;  // empty: the caller's
   // Bytes written to the program's standard input, which is then closed. Without it the program
   // inherits the caller's standard input.

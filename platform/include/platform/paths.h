@@ -39,7 +39,7 @@ PLATFORM_API bool FolderFromCsidl(int csidl, Folder& folder);
 // GetTempFileName: "<dir>/<up to 3 prefix chars><hex of unique>.TMP". With unique 0 a free
 // number is chosen and the empty file is created; otherwise the name is only built. Returns the
 // number used, or 0 with the last error set.
-PLATFORM_API UINT GetTempFileName(const std::filesystem::path& dir, const std::string& prefix,
-                                  UINT unique, std::filesystem::path& result);
+PLATFORM_API UINT GetTempFileName(const std::filesystem::path& dir, const std::string& prefix, UINT unique,
+                                  std::filesystem::path& result);
 
 }  // namespace platform

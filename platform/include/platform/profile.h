@@ -29,10 +29,10 @@
 
 namespace platform {
 
-PLATFORM_API DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR out,
-                                            DWORD size, LPCWSTR fileName);
-PLATFORM_API DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
-                                            DWORD size, LPCSTR fileName);
+PLATFORM_API DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR out, DWORD size,
+                                            LPCWSTR fileName);
+PLATFORM_API DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
+                                            LPCSTR fileName);
 
 // The value as a number the way Windows reads it: an optional sign, then decimal digits or a
 // "0x", "0o" or "0b" prefix and digits, up to the first other character ("12abc" is 12, "abc" 0),

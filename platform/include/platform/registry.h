@@ -78,52 +78,45 @@ inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
 // Opens `subKey` below `key`, creating it and the keys above it when missing (that needs
 // KEY_CREATE_SUB_KEY on `key`). `keyClass` and `securityAttributes` are taken and ignored.
-PLATFORM_API LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass,
-                                  DWORD options, REGSAM desired, const void* securityAttributes,
-                                  PHKEY result, LPDWORD disposition);
-PLATFORM_API LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
-                                  DWORD options, REGSAM desired, const void* securityAttributes,
-                                  PHKEY result, LPDWORD disposition);
+PLATFORM_API LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
+                                  REGSAM desired, const void* securityAttributes, PHKEY result, LPDWORD disposition);
+PLATFORM_API LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                                  REGSAM desired, const void* securityAttributes, PHKEY result, LPDWORD disposition);
 
 // Opens an existing key. An empty or null `subKey` gives a new handle to `key` itself (a
 // predefined key gives itself back).
-PLATFORM_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired,
-                                PHKEY result);
-PLATFORM_API LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired,
-                                PHKEY result);
+PLATFORM_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, PHKEY result);
+PLATFORM_API LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result);
 
 PLATFORM_API LONG RegCloseKey(HKEY key);
 
 // A null or empty value name is the key's default value.
-PLATFORM_API LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
-                                   LPBYTE data, LPDWORD dataSize);
-PLATFORM_API LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type,
-                                   LPBYTE data, LPDWORD dataSize);
+PLATFORM_API LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                   LPDWORD dataSize);
+PLATFORM_API LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                   LPDWORD dataSize);
 
-PLATFORM_API LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type,
-                                 const BYTE* data, DWORD dataSize);
-PLATFORM_API LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type,
-                                 const BYTE* data, DWORD dataSize);
+PLATFORM_API LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                                 DWORD dataSize);
+PLATFORM_API LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                                 DWORD dataSize);
 
 // `nameLength`: in, the buffer's size in characters; out, the name's length without its NUL.
-PLATFORM_API LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength,
-                                LPDWORD reserved, LPWSTR keyClass, LPDWORD classLength,
-                                FILETIME* lastWriteTime);
-PLATFORM_API LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength,
-                                LPDWORD reserved, LPSTR keyClass, LPDWORD classLength,
-                                FILETIME* lastWriteTime);
+PLATFORM_API LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
+                                LPWSTR keyClass, LPDWORD classLength, FILETIME* lastWriteTime);
+PLATFORM_API LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved, LPSTR keyClass,
+                                LPDWORD classLength, FILETIME* lastWriteTime);
 
-PLATFORM_API LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength,
-                                LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
-PLATFORM_API LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength,
-                                LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
+PLATFORM_API LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPDWORD type,
+                                LPBYTE data, LPDWORD dataSize);
+PLATFORM_API LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved, LPDWORD type,
+                                LPBYTE data, LPDWORD dataSize);
 
 // Keys have no class and no security descriptor here: both sizes are 0.
-PLATFORM_API LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength,
-                                   LPDWORD reserved, LPDWORD subKeys, LPDWORD maxSubKeyLength,
-                                   LPDWORD maxClassLength, LPDWORD values,
-                                   LPDWORD maxValueNameLength, LPDWORD maxValueLength,
-                                   LPDWORD securityDescriptorSize, FILETIME* lastWriteTime);
+PLATFORM_API LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
+                                   LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
+                                   LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorSize,
+                                   FILETIME* lastWriteTime);
 
 PLATFORM_API LONG RegDeleteValueW(HKEY key, LPCWSTR valueName);
 PLATFORM_API LONG RegDeleteValueA(HKEY key, LPCSTR valueName);

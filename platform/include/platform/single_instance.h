@@ -67,8 +67,7 @@ class PLATFORM_API InstanceChannel {
 
   // Listens under `name`; nullptr with the last error set when it cannot, ERROR_ALREADY_EXISTS
   // when another instance listens. `clock` bounds the wait for a connected client's message.
-  static std::unique_ptr<InstanceChannel> Listen(std::string_view name, Handler handler,
-                                                 Clock& clock = SystemClock());
+  static std::unique_ptr<InstanceChannel> Listen(std::string_view name, Handler handler, Clock& clock = SystemClock());
   ~InstanceChannel();  // stops listening and removes the socket
   InstanceChannel(const InstanceChannel&) = delete;
   InstanceChannel& operator=(const InstanceChannel&) = delete;

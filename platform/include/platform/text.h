@@ -27,18 +27,15 @@ PLATFORM_API bool SetAnsiCodePage(UINT codePage);
 PLATFORM_API std::u16string Utf8ToWide(std::string_view text);
 PLATFORM_API std::string WideToUtf8(std::u16string_view text);
 PLATFORM_API std::u16string AnsiToWide(std::string_view text, UINT codePage = CP_ACP);
-PLATFORM_API std::string WideToAnsi(std::u16string_view text, UINT codePage = CP_ACP,
-                                    bool* usedDefaultChar = nullptr);
+PLATFORM_API std::string WideToAnsi(std::u16string_view text, UINT codePage = CP_ACP, bool* usedDefaultChar = nullptr);
 
 // The Windows call shapes, for code that sizes buffers first: with a zero output size they return
 // the size needed; a length of -1 means the input is NUL-terminated and the NUL is converted too.
 // 0 with the last error set on failure (ERROR_INSUFFICIENT_BUFFER, ERROR_NO_UNICODE_TRANSLATION
 // with MB_ERR_INVALID_CHARS, ERROR_INVALID_PARAMETER).
-PLATFORM_API int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int length,
-                                     WCHAR* out, int outSize);
-PLATFORM_API int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* text, int length,
-                                     char* out, int outSize, const char* defaultChar,
-                                     BOOL* usedDefaultChar);
+PLATFORM_API int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int length, WCHAR* out, int outSize);
+PLATFORM_API int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* text, int length, char* out, int outSize,
+                                     const char* defaultChar, BOOL* usedDefaultChar);
 
 // Length of a NUL-terminated UTF-16 text (wcslen).
 PLATFORM_API std::size_t WideLength(const WCHAR* text);

@@ -44,7 +44,10 @@ DWORD FindTarget(const Key& print, const Key& localPorts, const JobRecord& job, 
     const TcpPortRecord record = ReadTcpPort(*tcp);
     if (record.protocol != PROTOCOL_RAWTCP_TYPE) return ERROR_NOT_SUPPORTED;
     if (record.portNumber == 0 || record.portNumber > 65535) return ERROR_INVALID_PARAMETER;
-    target = {Target::Kind::Raw, {}, WideToUtf8(record.Address()), static_cast<std::uint16_t>(record.portNumber),
+    target = {Target::Kind::Raw,
+              {},
+              WideToUtf8(record.Address()),
+              static_cast<std::uint16_t>(record.portNumber),
               target.settings};
     return target.host.empty() ? ERROR_BAD_NET_NAME : ERROR_SUCCESS;
   }
@@ -132,9 +135,14 @@ DWORD DeliverJob(DWORD id) {
   const fs::path spool = SpoolFile(id);
   if (!error) {
     switch (target.kind) {
-      case Target::Kind::Discard: break;
-      case Target::Kind::File: error = WriteToFile(spool, target.path); break;
-      case Target::Kind::Raw: error = SendRaw(spool, target); break;
+      case Target::Kind::Discard:
+        break;
+      case Target::Kind::File:
+        error = WriteToFile(spool, target.path);
+        break;
+      case Target::Kind::Raw:
+        error = SendRaw(spool, target);
+        break;
     }
   }
   bool removeSpoolFile = false;

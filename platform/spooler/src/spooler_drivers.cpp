@@ -73,7 +73,8 @@ void FillDriver(RecordWriter& out, std::size_t index, DWORD level, const DriverR
   info.pDataFile = out.String(record.dataFile);
   info.pConfigFile = out.String(record.configFile);
   if (level == 2) {
-    DRIVER_INFO_2W two{info.cVersion, info.pName, info.pEnvironment, info.pDriverPath, info.pDataFile, info.pConfigFile};
+    DRIVER_INFO_2W two{info.cVersion,    info.pName,     info.pEnvironment,
+                       info.pDriverPath, info.pDataFile, info.pConfigFile};
     out.Put(index, two);
     return;
   }
@@ -219,8 +220,7 @@ BOOL AddPrinterDriverExW(LPCWSTR serverName, DWORD level, LPBYTE info, DWORD fla
   return AddDriver(serverName, level, info, (flags & (APD_COPY_ALL_FILES | APD_COPY_NEW_FILES)) != 0);
 }
 
-BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
-                       LPDWORD needed) {
+BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
   auto handle = FindHandle(printer, HandleKind::Printer, 0);
   if (!handle) return FALSE;
   if (level < 1 || level > 3) return Fail(ERROR_INVALID_LEVEL);
@@ -255,9 +255,10 @@ BOOL EnumPrinterDriversW(LPCWSTR serverName, LPCWSTR environment, DWORD level, L
         return ERROR_SUCCESS;
       }))
     return Fail(error);
-  const BOOL packed = PackRecords(buffer, size, needed, DriverRecordSize(level) * records.size(), [&](RecordWriter& out) {
-    for (std::size_t i = 0; i < records.size(); ++i) FillDriver(out, i, level, records[i]);
-  });
+  const BOOL packed =
+      PackRecords(buffer, size, needed, DriverRecordSize(level) * records.size(), [&](RecordWriter& out) {
+        for (std::size_t i = 0; i < records.size(); ++i) FillDriver(out, i, level, records[i]);
+      });
   if (packed && returned) *returned = static_cast<DWORD>(records.size());
   return packed;
 }

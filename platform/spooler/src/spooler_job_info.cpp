@@ -81,13 +81,19 @@ DWORD ControlJob(Hive& hive, Key& print, Key& job, DWORD command, bool& removed,
       RemoveChild(hive, *Child(print, kJobsKey), job.name);
       removed = true;
       return ERROR_SUCCESS;
-    case JOB_CONTROL_PAUSE: record.status |= JOB_STATUS_PAUSED; break;
-    case JOB_CONTROL_RESUME: record.status &= ~JOB_STATUS_PAUSED; restart = true; break;
+    case JOB_CONTROL_PAUSE:
+      record.status |= JOB_STATUS_PAUSED;
+      break;
+    case JOB_CONTROL_RESUME:
+      record.status &= ~JOB_STATUS_PAUSED;
+      restart = true;
+      break;
     case JOB_CONTROL_RESTART:
       record.status &= ~(JOB_STATUS_ERROR | JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE);
       restart = true;
       break;
-    default: return ERROR_INVALID_PARAMETER;
+    default:
+      return ERROR_INVALID_PARAMETER;
   }
   restart = restart && !(record.status & (JOB_STATUS_SPOOLING | JOB_STATUS_PAUSED));
   WriteJob(job, record);
@@ -158,8 +164,8 @@ BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD comman
   return TRUE;
 }
 
-BOOL EnumJobsW(HANDLE printer, DWORD first, DWORD count, DWORD level, LPBYTE buffer, DWORD size,
-               LPDWORD needed, LPDWORD returned) {
+BOOL EnumJobsW(HANDLE printer, DWORD first, DWORD count, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+               LPDWORD returned) {
   if (returned) *returned = 0;
   auto handle = FindHandle(printer, HandleKind::Printer, 0);
   if (!handle) return FALSE;

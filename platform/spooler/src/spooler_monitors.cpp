@@ -22,7 +22,8 @@ const MonitorEntry kBuiltIn[] = {{std::u16string(kLocalMonitor), std::u16string(
                                  {std::u16string(kTcpMonitor), std::u16string(kDefaultEnvironment), u"tcpmon.dll"}};
 
 bool IsBuiltIn(std::u16string_view name) {
-  return std::any_of(std::begin(kBuiltIn), std::end(kBuiltIn), [&](const MonitorEntry& m) { return SameName(m.name, name); });
+  return std::any_of(std::begin(kBuiltIn), std::end(kBuiltIn),
+                     [&](const MonitorEntry& m) { return SameName(m.name, name); });
 }
 
 BOOL Fail(DWORD error) {

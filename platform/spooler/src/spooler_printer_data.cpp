@@ -94,8 +94,7 @@ DWORD SetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD type, const BYTE*
   return Set(printer, kPrinterDataKey, valueName, type, data, size);
 }
 
-DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, DWORD type, const BYTE* data,
-                        DWORD size) {
+DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, DWORD type, const BYTE* data, DWORD size) {
   return Set(printer, Text(keyName), valueName, type, data, size);
 }
 

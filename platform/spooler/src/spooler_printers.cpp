@@ -72,10 +72,14 @@ PrinterView ViewOf(const Key& print, const Key& printer) {
 
 std::size_t RecordSize(DWORD level) {
   switch (level) {
-    case 1: return sizeof(PRINTER_INFO_1W);
-    case 2: return sizeof(PRINTER_INFO_2W);
-    case 4: return sizeof(PRINTER_INFO_4W);
-    case 5: return sizeof(PRINTER_INFO_5W);
+    case 1:
+      return sizeof(PRINTER_INFO_1W);
+    case 2:
+      return sizeof(PRINTER_INFO_2W);
+    case 4:
+      return sizeof(PRINTER_INFO_4W);
+    case 5:
+      return sizeof(PRINTER_INFO_5W);
   }
   return 0;
 }
@@ -171,10 +175,17 @@ DWORD ControlPrinter(PrinterHandle& handle, DWORD command) {
     if (!printer) return ERROR_INVALID_PRINTER_NAME;
     const DWORD status = GetDwordOr(*printer, u"Status", 0);
     switch (command) {
-      case PRINTER_CONTROL_PAUSE: SetDword(*printer, u"Status", status | PRINTER_STATUS_PAUSED); break;
-      case PRINTER_CONTROL_RESUME: SetDword(*printer, u"Status", status & ~PRINTER_STATUS_PAUSED); break;
-      case PRINTER_CONTROL_PURGE: purged = RemoveJobsOf(hive, print, name); break;
-      default: return ERROR_INVALID_PARAMETER;
+      case PRINTER_CONTROL_PAUSE:
+        SetDword(*printer, u"Status", status | PRINTER_STATUS_PAUSED);
+        break;
+      case PRINTER_CONTROL_RESUME:
+        SetDword(*printer, u"Status", status & ~PRINTER_STATUS_PAUSED);
+        break;
+      case PRINTER_CONTROL_PURGE:
+        purged = RemoveJobsOf(hive, print, name);
+        break;
+      default:
+        return ERROR_INVALID_PARAMETER;
     }
     return ERROR_SUCCESS;
   });
@@ -227,7 +238,8 @@ BOOL OpenPrinterW(LPCWSTR printerName, HANDLE* printer, const PRINTER_DEFAULTSW*
     });
     if (error) return Fail(error);
   }
-  handle->access = GrantedAccess(defaults, handle->kind == HandleKind::Printer ? HandleKind::Printer : HandleKind::Server);
+  handle->access =
+      GrantedAccess(defaults, handle->kind == HandleKind::Printer ? HandleKind::Printer : HandleKind::Server);
   *printer = AddHandle(std::move(handle));
   return TRUE;
 }

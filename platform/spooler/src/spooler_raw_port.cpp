@@ -96,15 +96,23 @@ void RawPortConnection::Close() {
 
 DWORD RawPortConnection::LastWindowsError() const {
   switch (failure_.step) {
-    case Step::None: return ERROR_SUCCESS;
-    case Step::Create: return ERROR_NOT_ENOUGH_MEMORY;
-    case Step::Resolve: return ERROR_BAD_NET_NAME;
-    case Step::SendTimeout: return ERROR_SEM_TIMEOUT;
+    case Step::None:
+      return ERROR_SUCCESS;
+    case Step::Create:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case Step::Resolve:
+      return ERROR_BAD_NET_NAME;
+    case Step::SendTimeout:
+      return ERROR_SEM_TIMEOUT;
     case Step::Connect:
       switch (failure_.systemError) {
-        case ECONNREFUSED: return ERROR_CONNECTION_REFUSED;
-        case ETIMEDOUT: return ERROR_SEM_TIMEOUT;
-        case EHOSTUNREACH: case ENETUNREACH: return ERROR_HOST_UNREACHABLE;
+        case ECONNREFUSED:
+          return ERROR_CONNECTION_REFUSED;
+        case ETIMEDOUT:
+          return ERROR_SEM_TIMEOUT;
+        case EHOSTUNREACH:
+        case ENETUNREACH:
+          return ERROR_HOST_UNREACHABLE;
       }
       return ERROR_NOT_READY;
     case Step::Send:

@@ -38,13 +38,13 @@ std::string Utf16Bytes(std::u16string_view text) {
 // One hive step on the machine hive; `write` steps keep their changes only on success.
 DWORD OnMachineHive(bool write, const std::function<DWORD(Hive&)>& step) {
   DWORD result = ERROR_SUCCESS;
-  const LONG error = registry::WithHive(
-      registry::kMachineHive, write ? registry::Access::Write : registry::Access::Read,
-      [&](Hive& hive, bool& changed) -> LONG {
-        result = step(hive);
-        changed = write;
-        return static_cast<LONG>(result);
-      });
+  const LONG error =
+      registry::WithHive(registry::kMachineHive, write ? registry::Access::Write : registry::Access::Read,
+                         [&](Hive& hive, bool& changed) -> LONG {
+                           result = step(hive);
+                           changed = write;
+                           return static_cast<LONG>(result);
+                         });
   return error == static_cast<LONG>(result) ? result : static_cast<DWORD>(error);
 }
 

@@ -15,8 +15,7 @@ TestPageSource g_source;
 
 std::string DefaultTestPage(const TestPageInfo& page) {
   return "Printer test page\r\n\r\nPrinter name: " + WideToUtf8(page.printerName) +
-         "\r\nDriver name: " + WideToUtf8(page.driverName) + "\r\nPort name: " + WideToUtf8(page.portName) +
-         "\r\n\f";
+         "\r\nDriver name: " + WideToUtf8(page.driverName) + "\r\nPort name: " + WideToUtf8(page.portName) + "\r\n\f";
 }
 
 std::string RenderTestPage(const TestPageInfo& page) {

@@ -103,9 +103,8 @@ BOOL XcvDataW(HANDLE xcv, LPCWSTR dataName, const BYTE* input, DWORD inputSize, 
   if (!handle) return FALSE;
   if (!dataName || !needed || !status ||
       (handle->kind != HandleKind::XcvMonitor && handle->kind != HandleKind::XcvPort)) {
-    SetLastError(handle->kind == HandleKind::XcvMonitor || handle->kind == HandleKind::XcvPort
-                     ? ERROR_INVALID_PARAMETER
-                     : ERROR_INVALID_HANDLE);
+    SetLastError(handle->kind == HandleKind::XcvMonitor || handle->kind == HandleKind::XcvPort ? ERROR_INVALID_PARAMETER
+                                                                                               : ERROR_INVALID_HANDLE);
     return FALSE;
   }
   *needed = 0;

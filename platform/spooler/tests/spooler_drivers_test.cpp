@@ -9,9 +9,8 @@ using namespace spooler_testing;
 namespace {
 
 std::filesystem::path DriverDirectory() {
-  const InfoBuffer buffer = Fetch([](LPBYTE b, DWORD s, LPDWORD n) {
-    return platform::GetPrinterDriverDirectoryW(nullptr, nullptr, 1, b, s, n);
-  });
+  const InfoBuffer buffer = Fetch(
+      [](LPBYTE b, DWORD s, LPDWORD n) { return platform::GetPrinterDriverDirectoryW(nullptr, nullptr, 1, b, s, n); });
   return Utf8(buffer.As<WCHAR>());
 }
 
@@ -23,7 +22,7 @@ TEST(SpoolerDriversTest, AddsReadsAndListsLevelThreeDrivers) {
   std::u16string name = u"Model 71", env = u"Windows x64", path = u"qx71xpgd.so", data = u"qx71xprt.ini",
                  config = u"qx71xpui.so", help = u"", monitor = u"Model LM",
                  dependent = std::u16string(u"a.dll\0help.chm\0\0", 16);
-  DRIVER_INFO_3W info{3, name.data(), env.data(), path.data(), data.data(), config.data(),
+  DRIVER_INFO_3W info{3,           name.data(),      env.data(),     path.data(), data.data(), config.data(),
                       help.data(), dependent.data(), monitor.data(), nullptr};
   ASSERT_TRUE(platform::AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
   EXPECT_FALSE(platform::AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
@@ -37,8 +36,8 @@ TEST(SpoolerDriversTest, AddsReadsAndListsLevelThreeDrivers) {
   printer.pDriverName = name.data();
   HANDLE queue = platform::AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
   ASSERT_NE(queue, nullptr);
-  const InfoBuffer buffer = Fetch(
-      [&](LPBYTE b, DWORD s, LPDWORD n) { return platform::GetPrinterDriverW(queue, nullptr, 3, b, s, n); });
+  const InfoBuffer buffer =
+      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::GetPrinterDriverW(queue, nullptr, 3, b, s, n); });
   const auto* read = buffer.As<DRIVER_INFO_3W>();
   EXPECT_EQ(read->cVersion, 3u);
   EXPECT_EQ(Utf8(read->pDriverPath), (folder / "qx71xpgd.so").string());  // a bare name lives in the folder
@@ -71,8 +70,10 @@ TEST(SpoolerDriversTest, DeletingWithUnusedFilesRemovesOnlyFilesOfTheDriverFolde
   std::u16string env = u"", shared = u"shared.ini", config = u"ui.so";
   std::u16string name1 = u"One", path1 = u"own.so";
   std::u16string name2 = u"Two", path2 = platform::Utf8ToWide(outside.string());
-  DRIVER_INFO_3W one{3, name1.data(), env.data(), path1.data(), shared.data(), config.data(), nullptr, nullptr, nullptr, nullptr};
-  DRIVER_INFO_3W two{3, name2.data(), env.data(), path2.data(), shared.data(), config.data(), nullptr, nullptr, nullptr, nullptr};
+  DRIVER_INFO_3W one{3,       name1.data(), env.data(), path1.data(), shared.data(), config.data(),
+                     nullptr, nullptr,      nullptr,    nullptr};
+  DRIVER_INFO_3W two{3,       name2.data(), env.data(), path2.data(), shared.data(), config.data(),
+                     nullptr, nullptr,      nullptr,    nullptr};
   ASSERT_TRUE(platform::AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&one)));
   ASSERT_TRUE(platform::AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&two)));
 
@@ -97,9 +98,8 @@ TEST(SpoolerDriversTest, MonitorsAreAddedListedAndRemovedButTheBuiltInOnesStay) 
   EXPECT_EQ(GetLastError(), ERROR_PRINT_MONITOR_ALREADY_INSTALLED);
 
   DWORD returned = 0;
-  const InfoBuffer all = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) {
-    return platform::EnumMonitorsW(nullptr, 2, b, s, n, &returned);
-  });
+  const InfoBuffer all =
+      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::EnumMonitorsW(nullptr, 2, b, s, n, &returned); });
   ASSERT_EQ(returned, 3u);
   EXPECT_EQ(std::u16string(all.As<MONITOR_INFO_2W>(0)->pName), u"Local Port");
   EXPECT_EQ(std::u16string(all.As<MONITOR_INFO_2W>(1)->pName), name);

@@ -57,8 +57,8 @@ inline DWORD XcvMonitor(const std::u16string& monitor, const std::u16string& com
   HANDLE xcv = nullptr;
   EXPECT_TRUE(platform::OpenPrinterW(name.c_str(), &xcv, &defaults));
   DWORD needed = 0, status = 0;
-  EXPECT_TRUE(platform::XcvDataW(xcv, command.c_str(), static_cast<const BYTE*>(input), inputSize, nullptr, 0,
-                                 &needed, &status));
+  EXPECT_TRUE(platform::XcvDataW(xcv, command.c_str(), static_cast<const BYTE*>(input), inputSize, nullptr, 0, &needed,
+                                 &status));
   platform::ClosePrinter(xcv);
   return status;
 }

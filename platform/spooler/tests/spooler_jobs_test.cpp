@@ -38,7 +38,8 @@ TEST_F(SpoolerJobsTest, AFilePortGetsTheWholeJobAndTheJobGoes) {
   for (std::size_t i = 0; i < job.size(); ++i) job[i] = static_cast<char>(i % 251);
   const DWORD id = PrintJob(printer, job, u"Report.txt");
 
-  const InfoBuffer info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::GetJobW(printer, id, 2, b, s, n); });
+  const InfoBuffer info =
+      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::GetJobW(printer, id, 2, b, s, n); });
   const auto* two = info.As<JOB_INFO_2W>();
   EXPECT_EQ(two->JobId, id);
   EXPECT_EQ(std::u16string(two->pDocument), u"Report.txt");
@@ -74,7 +75,8 @@ TEST_F(SpoolerJobsTest, WritePrinterMayTakeFewerBytesThanGiven) {
   EXPECT_EQ(Output(), std::string(1600, 'x'));
 
   // The printer keeps printed jobs: the job stays, marked printed.
-  const InfoBuffer info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::GetJobW(printer, id, 2, b, s, n); });
+  const InfoBuffer info =
+      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::GetJobW(printer, id, 2, b, s, n); });
   EXPECT_EQ(info.As<JOB_INFO_2W>()->Status, JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE);
   EXPECT_EQ(info.As<JOB_INFO_2W>()->Size, 1600u);
   EXPECT_EQ(info.As<JOB_INFO_2W>()->TotalPages, 1u);

@@ -10,8 +10,8 @@ constexpr const char16_t* kTcp = u"Standard TCP/IP Port";
 
 std::vector<std::pair<std::u16string, std::u16string>> Ports() {
   DWORD returned = 0;
-  const InfoBuffer buffer = Fetch(
-      [&](LPBYTE b, DWORD s, LPDWORD n) { return platform::EnumPortsW(nullptr, 2, b, s, n, &returned); });
+  const InfoBuffer buffer =
+      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::EnumPortsW(nullptr, 2, b, s, n, &returned); });
   std::vector<std::pair<std::u16string, std::u16string>> ports;
   for (DWORD i = 0; i < returned; ++i)
     ports.emplace_back(buffer.As<PORT_INFO_2W>(i)->pPortName, buffer.As<PORT_INFO_2W>(i)->pMonitorName);
@@ -96,7 +96,8 @@ TEST(SpoolerPortsTest, StandardTcpIpMonitorTakesThePortRecordAndAnswersDuplicate
       {"protocol", [](PORT_DATA_1& d) { d.dwProtocol = 3; }},
       {"port number", [](PORT_DATA_1& d) { d.dwPortNumber = 0; }},
       {"no address", [](PORT_DATA_1& d) { std::memset(d.sztHostAddress, 0, sizeof d.sztHostAddress); }},
-      {"unterminated host", [](PORT_DATA_1& d) { std::fill(std::begin(d.sztHostAddress), std::end(d.sztHostAddress), u'a'); }},
+      {"unterminated host",
+       [](PORT_DATA_1& d) { std::fill(std::begin(d.sztHostAddress), std::end(d.sztHostAddress), u'a'); }},
       {"empty name", [](PORT_DATA_1& d) { d.sztPortName[0] = 0; }},
   };
   for (const auto& c : bad) {

@@ -47,10 +47,10 @@ TEST_F(SpoolerPrinterDataTest, KeepsTypeAndBytesExactlyAsWritten) {
     EXPECT_EQ(needed, c.bytes.size());
     EXPECT_EQ(type, c.type);
     std::string read(needed + 3, '\x55');
-    ASSERT_EQ(platform::GetPrinterDataExW(user, u"PrinterDriverData", c.name.c_str(), &type,
-                                          reinterpret_cast<LPBYTE>(read.data()), static_cast<DWORD>(read.size()),
-                                          &needed),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        platform::GetPrinterDataExW(user, u"PrinterDriverData", c.name.c_str(), &type,
+                                    reinterpret_cast<LPBYTE>(read.data()), static_cast<DWORD>(read.size()), &needed),
+        ERROR_SUCCESS);
     EXPECT_EQ(read.substr(0, needed), c.bytes) << Utf8(c.name);
     EXPECT_EQ(read.substr(needed), "\x55\x55\x55");  // nothing written past the value
   }
@@ -66,9 +66,9 @@ TEST_F(SpoolerPrinterDataTest, KeysOfTheExFormsAreSeparateAndChecked) {
   ASSERT_EQ(platform::SetPrinterDataExW(admin_, u"DsSpooler", u"Value", 4, reinterpret_cast<const BYTE*>(&one), 4), 0u);
   ASSERT_EQ(platform::SetPrinterDataW(admin_, u"Value", 4, reinterpret_cast<const BYTE*>(&two), 4), 0u);
   DWORD read = 0, needed = 0;
-  EXPECT_EQ(platform::GetPrinterDataExW(admin_, u"dsspooler", u"value", nullptr, reinterpret_cast<LPBYTE>(&read), 4,
-                                        &needed),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      platform::GetPrinterDataExW(admin_, u"dsspooler", u"value", nullptr, reinterpret_cast<LPBYTE>(&read), 4, &needed),
+      ERROR_SUCCESS);
   EXPECT_EQ(read, 1u);
   EXPECT_EQ(platform::GetPrinterDataW(admin_, u"Value", nullptr, reinterpret_cast<LPBYTE>(&read), 4, &needed),
             ERROR_SUCCESS);

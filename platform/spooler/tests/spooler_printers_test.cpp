@@ -69,10 +69,14 @@ TEST_F(SpoolerPrintersTest, EnumeratesAtLevelsOneTwoFourAndFiveInNameOrder) {
     ASSERT_EQ(returned, 2u) << level;
     const auto name = [&](std::size_t i) -> std::u16string {
       switch (level) {
-        case 1: return buffer.As<PRINTER_INFO_1W>(i)->pName;
-        case 2: return buffer.As<PRINTER_INFO_2W>(i)->pPrinterName;
-        case 4: return buffer.As<PRINTER_INFO_4W>(i)->pPrinterName;
-        default: return buffer.As<PRINTER_INFO_5W>(i)->pPrinterName;
+        case 1:
+          return buffer.As<PRINTER_INFO_1W>(i)->pName;
+        case 2:
+          return buffer.As<PRINTER_INFO_2W>(i)->pPrinterName;
+        case 4:
+          return buffer.As<PRINTER_INFO_4W>(i)->pPrinterName;
+        default:
+          return buffer.As<PRINTER_INFO_5W>(i)->pPrinterName;
       }
     };
     EXPECT_EQ(name(0), u"alpha");

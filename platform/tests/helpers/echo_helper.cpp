@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   if (std::string(argv[2]) == "stdin") {
     std::string input;
     char buffer[65536];
-    for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) > 0;) input.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) > 0;)
+      input.append(buffer, static_cast<std::size_t>(n));
     std::ofstream(out + "/stdin", std::ios::binary) << input;
   }
   return 0;

@@ -68,9 +68,7 @@ config::config()
 
 config::~config() = default;
 
-void config::set_path(const fs::path& path) {
-  *path_ = path.is_absolute() ? path : initial_path() / path;
-}
+void config::set_path(const fs::path& path) { *path_ = path.is_absolute() ? path : initial_path() / path; }
 
 void config::set_version(double version) {
   definitions_->version = version;
@@ -174,8 +172,7 @@ void config::save(bool keep_backup) const {
           platform::WriteFileAtomically(temporary, config_text::format(*values_), {kFileMode}))
     BOOST_THROW_EXCEPTION(open_failure(temporary, write_error));
 
-  if (keep_backup && fs::exists(file))
-    fs::copy_file(file, backup_path(), fs::copy_options::overwrite_existing);
+  if (keep_backup && fs::exists(file)) fs::copy_file(file, backup_path(), fs::copy_options::overwrite_existing);
   fs::rename(temporary, file);
 }
 

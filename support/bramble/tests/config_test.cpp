@@ -199,11 +199,12 @@ TEST_F(ConfigTest, UnreadableFileIsNotReplaced) {
 
 TEST_F(ConfigTest, ConvertsAnOlderVersion) {
   settings_.extra_setup = [](Settings& s) {
-    s.add_conversion(0.5, 0.99, {[](bramble::config::value_map& values) {
-                                   values["NAME"] = values["OLDNAME"];
-                                   values.erase("OLDNAME");
-                                 },
-                                 [](bramble::config::value_map& values) { values["PORT"] += "0"; }});
+    s.add_conversion(0.5, 0.99,
+                     {[](bramble::config::value_map& values) {
+                        values["NAME"] = values["OLDNAME"];
+                        values.erase("OLDNAME");
+                      },
+                      [](bramble::config::value_map& values) { values["PORT"] += "0"; }});
     s.add_conversion(0.0, 0.99, {[](bramble::config::value_map&) { FAIL() << "only the first range converts"; }});
   };
   const std::string old = "VERSION = 0.90\nOLDNAME = legacy\nPORT = 100\nPOPUP = 0\nnet.Port = 1\n";

@@ -39,7 +39,7 @@ TEST(Rfc822DateParser, AcceptsExactlyTheGrammar) {
   const Case cases[] = {
       {"Sat, 31 Dec 1999 23:59:59 Z", true},
       {"  \t\r\n05 Jul 2012 09:30:00 GMT", true},  // leading white space
-      {"Sun,05 Jul 2012 09:30:00 UT", true},        // nothing needed after the comma
+      {"Sun,05 Jul 2012 09:30:00 UT", true},       // nothing needed after the comma
       {"05 Jul 2012 09:30:00 A", true},
       {"05 Jul 2012 09:30:00 M", true},
       {"05 Jul 2012 09:30:00 PDT", true},

@@ -51,8 +51,7 @@ TEST_F(UniqueEntryTest, NamesAreStampAndCounter) {
 TEST_F(UniqueEntryTest, CounterIsHexadecimal) {
   fs::create_directories(parent_);
   for (int i = 0; i < 10; ++i) fs::create_directory(parent_ / ("p20120705953450000000" + std::to_string(i)));
-  EXPECT_EQ(bramble::filesystem::create_unique_directory(parent_, "p", clock_)->filename(),
-            "p20120705953450000000A");
+  EXPECT_EQ(bramble::filesystem::create_unique_directory(parent_, "p", clock_)->filename(), "p20120705953450000000A");
 }
 
 TEST_F(UniqueEntryTest, AFileInTheWayIsAFailure) {
@@ -63,17 +62,15 @@ TEST_F(UniqueEntryTest, AFileInTheWayIsAFailure) {
 
 TEST_F(UniqueEntryTest, RunningOutOfCountersIsARuntimeError) {
   using bramble::filesystem::type_directory;
-  for (int i = 0; i < 2; ++i)
-    bramble::filesystem::create_unique_entry<type_directory>(parent_, "", clock_, 2);
+  for (int i = 0; i < 2; ++i) bramble::filesystem::create_unique_entry<type_directory>(parent_, "", clock_, 2);
   EXPECT_THROW(bramble::filesystem::create_unique_entry<type_directory>(parent_, "", clock_, 2),
                bramble::runtime_error);
 }
 
 TEST(UniqueEntryStamp, DropsLeadingZerosAfterTheDate) {
   EXPECT_EQ(bramble::filesystem::unique_entry_stamp(July5th2012()), "2012070595345");
-  EXPECT_EQ(bramble::filesystem::unique_entry_stamp(July5th2012() + std::chrono::hours(14) +
-                                                     std::chrono::minutes(54) + std::chrono::seconds(56) +
-                                                     std::chrono::microseconds(999000)),
+  EXPECT_EQ(bramble::filesystem::unique_entry_stamp(July5th2012() + std::chrono::hours(14) + std::chrono::minutes(54) +
+                                                    std::chrono::seconds(56) + std::chrono::microseconds(999000)),
             "20120705235959999045");
 }
 

@@ -23,8 +23,10 @@ namespace {
 
 DWORD WindowsErrorFromErrno(int error) {
   switch (error) {
-    case ENAMETOOLONG: return ERROR_PATH_NOT_FOUND;
-    case EIO: return ERROR_READ_FAULT;
+    case ENAMETOOLONG:
+      return ERROR_PATH_NOT_FOUND;
+    case EIO:
+      return ERROR_READ_FAULT;
   }
   return platform::ErrorFromErrno(error);
 }
@@ -92,8 +94,7 @@ bool LrcCheckBlocks(const BYTE* body, DWORD bodySize, DWORD blockMask) {
     if (block->type == kStringTableType) {
       if (blockSize < static_cast<std::int64_t>(sizeof(LrcStringTableBlock))) return false;
       const auto* table = reinterpret_cast<const LrcStringTableBlock*>(position);
-      if (!IsCharsetFontInstalled(table->charset & 0xFF) || table->fixed != kStringTableFixed ||
-          table->entryCount == 0)
+      if (!IsCharsetFontInstalled(table->charset & 0xFF) || table->fixed != kStringTableFixed || table->entryCount == 0)
         return false;
     }
     mask &= ~block->type;

@@ -17,9 +17,7 @@ PathParts SplitModulePath(std::u16string_view path) {
   return parts;
 }
 
-std::u16string ModuleFilePath(HMODULE module) {
-  return platform::Utf8ToWide(platform::ModulePath(module).string());
-}
+std::u16string ModuleFilePath(HMODULE module) { return platform::Utf8ToWide(platform::ModulePath(module).string()); }
 
 std::u16string PathBesideModule(HMODULE module, std::u16string_view name, std::u16string_view defaultExtension) {
   const std::u16string modulePath = ModuleFilePath(module);

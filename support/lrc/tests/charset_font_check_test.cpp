@@ -13,10 +13,9 @@ TEST(IsCharsetFontInstalled, AsksTheFontConfigurationForTheCharacterSetsScript) 
     bool shown;
   };
   const Case cases[] = {
-      {0, true},      {0x100, true},  // ANSI; only the low byte counts
-      {1, true},      {204, true},    {161, true},  {238, true},  {162, true}, {186, true},
-      {177, false},   {222, false},   {128, false}, {129, false}, {134, false}, {136, false},
-      {99, false},  // no such character set
+      {0, true},    {0x100, true},  // ANSI; only the low byte counts
+      {1, true},    {204, true},   {161, true},  {238, true},  {162, true},  {186, true}, {177, false},
+      {222, false}, {128, false},  {129, false}, {134, false}, {136, false}, {99, false},  // no such character set
   };
   for (const Case& c : cases) EXPECT_EQ(lrc::IsCharsetFontInstalled(c.charset), c.shown) << c.charset;
 }

@@ -51,8 +51,7 @@ std::vector<BadFile> BadFiles() {
       {"body size past the end", FileWith({ValidTable()}, {.bodySize = 0xFFFFFFFF}), kUntouched},
       {"body without mask", FileWith({ValidTable()}, {.blockMask = 0}), kUntouched},
       {"two mask bits, one block", FileWith({ValidTable()}, {.blockMask = 0x3}), ERROR_HANDLE_EOF},
-      {"one mask bit, two blocks", FileWith({ValidTable(), OtherBlock(2, "xy")}, {.blockMask = 0x1}),
-       ERROR_HANDLE_EOF},
+      {"one mask bit, two blocks", FileWith({ValidTable(), OtherBlock(2, "xy")}, {.blockMask = 0x1}), ERROR_HANDLE_EOF},
       {"block type outside the mask", FileWith({ValidTable(), OtherBlock(4, "xy")}, {.blockMask = 0x3}),
        ERROR_HANDLE_EOF},
       {"repeated block type", FileWith({ValidTable(), ValidTable()}, {.blockMask = 0x3}), ERROR_HANDLE_EOF},
@@ -62,8 +61,7 @@ std::vector<BadFile> BadFiles() {
       {"block data size 0", FileWith({OtherBlock(2, "", 0), ValidTable()}), ERROR_HANDLE_EOF},
       {"block header size 15", FileWith({StringTableBlock({.entries = {kOne}, .headerSizeField = 15})}),
        ERROR_HANDLE_EOF},
-      {"block type with two bits", FileWith({OtherBlock(6, "xy"), ValidTable()}, {.blockMask = 0x7}),
-       ERROR_HANDLE_EOF},
+      {"block type with two bits", FileWith({OtherBlock(6, "xy"), ValidTable()}, {.blockMask = 0x7}), ERROR_HANDLE_EOF},
       {"block data size past the end", FileWith({OtherBlock(2, "xy", 0xFFFFFFF0), ValidTable()}), ERROR_HANDLE_EOF},
       {"block sizes that overflow 32 bits",
        FileWith({StringTableBlock({.entries = {kOne}, .headerSizeField = 0xFFFFFFF0, .dataSize = 0x20})}),
@@ -72,12 +70,13 @@ std::vector<BadFile> BadFiles() {
       {"string table shorter than its head", FileWith({OtherBlock(1, "1234")}), ERROR_HANDLE_EOF},
       {"string table field not 1", FileWith({StringTableBlock({.entries = {kOne}, .fixed = 2})}), ERROR_HANDLE_EOF},
       {"no entries", FileWith({StringTableBlock({.entries = {kOne}, .entryCount = 0})}), ERROR_HANDLE_EOF},
-      {"more entries counted than written",
-       FileWith({StringTableBlock({.entries = {kOne}, .entryCount = 2})}), ERROR_HANDLE_EOF},
-      {"fewer entries counted than written",
-       FileWith({StringTableBlock({.entries = {kOne, kTwo}, .entryCount = 1})}), ERROR_HANDLE_EOF},
+      {"more entries counted than written", FileWith({StringTableBlock({.entries = {kOne}, .entryCount = 2})}),
+       ERROR_HANDLE_EOF},
+      {"fewer entries counted than written", FileWith({StringTableBlock({.entries = {kOne, kTwo}, .entryCount = 1})}),
+       ERROR_HANDLE_EOF},
       {"entry head past the data",
-       FileWith({StringTableBlock({.entries = {kOne}, .entryCount = 2, .dataSize = static_cast<DWORD>(entryOne.size() + 4)}) +
+       FileWith({StringTableBlock(
+                     {.entries = {kOne}, .entryCount = 2, .dataSize = static_cast<DWORD>(entryOne.size() + 4)}) +
                  std::string(4, '\0')}),
        ERROR_HANDLE_EOF},
       {"entry sizes past the data",
@@ -85,8 +84,8 @@ std::vector<BadFile> BadFiles() {
        ERROR_HANDLE_EOF},
       // In the three below the sizes still add up, so only the rule named fails.
       {"odd text size",
-       FileWith({StringTableBlock({.entries = {Entry{.id = 1, .text = u"One", .extraTail = "x", .extraSize = 2,
-                                                     .textSize = 9}}})}),
+       FileWith({StringTableBlock(
+           {.entries = {Entry{.id = 1, .text = u"One", .extraTail = "x", .extraSize = 2, .textSize = 9}}})}),
        ERROR_HANDLE_EOF},
       {"text size 0",
        FileWith({StringTableBlock({.entries = {Entry{.id = 1, .text = u"One", .extraSize = 10, .textSize = 0}}})}),
@@ -112,8 +111,7 @@ TEST(LrcOpen, ReportsTheSystemErrorWhenTheFileCannotBeRead) {
     DWORD error;
   };
   const Case cases[] = {
-      {root / "absent.lrc", ERROR_FILE_NOT_FOUND},
-      {root, ERROR_ACCESS_DENIED},  // a folder
+      {root / "absent.lrc", ERROR_FILE_NOT_FOUND}, {root, ERROR_ACCESS_DENIED},  // a folder
   };
   for (const Case& c : cases) {
     EXPECT_EQ(lrc::LrcOpenW(lrc_test::WidePath(c.path).c_str()), nullptr) << c.path;

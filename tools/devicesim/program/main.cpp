@@ -30,7 +30,8 @@ int Run(const devicesim::ProgramOptions& options, const sigset_t& stopSignals) {
   if (!options.jobsFolder.empty()) devicesim::AttachHostJobReceiver(simulator, options.jobsFolder);
   simulator.Start();
   if (!options.certificateFile.empty()) {
-    if (const std::error_code error = platform::WriteFileAtomically(options.certificateFile, simulator.CertificatePem())) {
+    if (const std::error_code error =
+            platform::WriteFileAtomically(options.certificateFile, simulator.CertificatePem())) {
       std::cerr << "devicesim: cannot write " << options.certificateFile.string() << ": " << error.message() << "\n";
       return 1;
     }

@@ -27,8 +27,8 @@ bool ParseProgramOptions(const std::vector<std::string>& arguments, ProgramOptio
       continue;
     }
     const bool takesValue = option == "--address" || option == "--http-port" || option == "--https-port" ||
-                            option == "--raw-port" ||
-                            option == "--state" || option == "--save-certificate" || option == "--jobs-folder";
+                            option == "--raw-port" || option == "--state" || option == "--save-certificate" ||
+                            option == "--jobs-folder";
     if (!takesValue) {
       error = "unknown option " + option;
       return false;

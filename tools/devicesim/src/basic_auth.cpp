@@ -15,8 +15,8 @@ constexpr std::size_t kMaxCredentialText = 1024;
 std::optional<std::string> DecodeBase64(std::string_view text) {
   if (text.empty() || text.size() % 4 != 0 || text.size() > kMaxCredentialText) return std::nullopt;
   std::vector<unsigned char> out(text.size() / 4 * 3);
-  const int length = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                     static_cast<int>(text.size()));
+  const int length =
+      EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (length < 0) return std::nullopt;
   // EVP_DecodeBlock counts the padding as zero bytes.
   std::size_t padding = 0;
@@ -34,8 +34,7 @@ bool SameText(std::string_view a, std::string_view b) {
 std::optional<std::string> AcceptedUser(std::string_view authorization, const DeviceState& state) {
   authorization = TrimBlanks(authorization);
   const auto blank = authorization.find(' ');
-  if (blank == std::string_view::npos || ToLower(authorization.substr(0, blank)) != "basic")
-    return std::nullopt;
+  if (blank == std::string_view::npos || ToLower(authorization.substr(0, blank)) != "basic") return std::nullopt;
   const auto decoded = DecodeBase64(TrimBlanks(authorization.substr(blank + 1)));
   if (!decoded) return std::nullopt;
   const auto colon = decoded->find(':');

@@ -59,11 +59,11 @@ Certificate Certificate::Generate(const std::string& address) {
   Check(X509_gmtime_adj(X509_getm_notBefore(cert), -3600) != nullptr, "validity");
   Check(X509_gmtime_adj(X509_getm_notAfter(cert), kValiditySeconds) != nullptr, "validity");
   X509_NAME* name = X509_get_subject_name(cert);
-  Check(X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("Device simulator"), -1, -1, 0) == 1,
+  Check(X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Device simulator"),
+                                   -1, -1, 0) == 1,
         "name");
-  Check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>(address.c_str()), -1, -1, 0) == 1,
+  Check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(address.c_str()),
+                                   -1, -1, 0) == 1,
         "name");
   Check(X509_set_issuer_name(cert, name) == 1, "issuer");
   Check(X509_set_pubkey(cert, made.key_.get()) == 1, "public key");

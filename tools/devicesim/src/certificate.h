@@ -20,8 +20,12 @@ class Certificate {
   std::string Pem() const;  // the certificate alone, PEM
 
  private:
-  struct FreeCert { void operator()(X509* cert) const { X509_free(cert); } };
-  struct FreeKey { void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); } };
+  struct FreeCert {
+    void operator()(X509* cert) const { X509_free(cert); }
+  };
+  struct FreeKey {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+  };
   std::unique_ptr<X509, FreeCert> cert_;
   std::unique_ptr<EVP_PKEY, FreeKey> key_;
 };

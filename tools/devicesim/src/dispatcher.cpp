@@ -27,8 +27,8 @@ Answer Dispatcher::Respond(Request& request) const {
   }
 
   if (route->needsCredentials) {
-    const auto user = device_.Read(
-        [&](const DeviceState& state) { return AcceptedUser(request.Header("Authorization"), state); });
+    const auto user =
+        device_.Read([&](const DeviceState& state) { return AcceptedUser(request.Header("Authorization"), state); });
     if (!user) {
       Answer answer = TextAnswer(401, "credentials required");
       answer.headers.emplace_back("WWW-Authenticate", std::string(kBasicChallenge));

@@ -12,9 +12,7 @@ std::optional<std::string> FindHeader(const Headers& headers, std::string_view n
   return std::nullopt;
 }
 
-std::string Request::Header(std::string_view name) const {
-  return FindHeader(headers, name).value_or("");
-}
+std::string Request::Header(std::string_view name) const { return FindHeader(headers, name).value_or(""); }
 
 Answer XmlAnswer(const Element& root) {
   Answer answer;

@@ -11,7 +11,7 @@
 namespace devicesim {
 
 struct HeaderValue {
-  std::string token;  // lower case
+  std::string token;                                            // lower case
   std::vector<std::pair<std::string, std::string>> parameters;  // names lower case
 
   std::optional<std::string> Parameter(std::string_view name) const;

@@ -40,11 +40,12 @@ std::string DescribeHostJob(const ReceivedHostJob& job, const std::vector<std::f
   for (const PjlCommand& command : job.job.commands)
     if (!command.command.empty())
       out << "  " << command.command << (command.name.empty() ? "" : " " + command.name)
-        << (command.value.empty() ? "" : " = " + command.value) << "\n";
+          << (command.value.empty() ? "" : " = " + command.value) << "\n";
   return out.str();
 }
 
-std::filesystem::path KeepHostJob(const ReceivedJob& job, const DeviceState& state, const std::filesystem::path& folder) {
+std::filesystem::path KeepHostJob(const ReceivedJob& job, const DeviceState& state,
+                                  const std::filesystem::path& folder) {
   const std::string stem = "job-" + std::to_string(job.number);
   const std::filesystem::path bytesFile = folder / (stem + ".prn");
   const std::filesystem::path report = folder / (stem + ".txt");

@@ -60,9 +60,7 @@ HttpListener::HttpListener(const ListenerServices& services, const Certificate* 
   });
   const auto withBody = [this](const httplib::Request& in, httplib::Response& out,
                                const httplib::ContentReader& reader) { Handle(in, out, &reader); };
-  const auto withoutBody = [this](const httplib::Request& in, httplib::Response& out) {
-    Handle(in, out, nullptr);
-  };
+  const auto withoutBody = [this](const httplib::Request& in, httplib::Response& out) { Handle(in, out, nullptr); };
   // Every path goes to the dispatcher, which knows the routes; request lines are short (httplib
   // refuses targets over 8 KiB), so matching them against ".*" stays cheap.
   server_->Post(".*", withBody);

@@ -104,8 +104,8 @@ std::optional<std::vector<FormPart>> ParseMultipart(std::string_view body, std::
       const std::string_view window = body.substr(pos, limits.maxHeaderBytes + 4);
       const auto blank = window.find("\r\n\r\n");
       if (blank == std::string_view::npos) {
-        error = "part headers are not closed by an empty line within " +
-                std::to_string(limits.maxHeaderBytes) + " bytes";
+        error =
+            "part headers are not closed by an empty line within " + std::to_string(limits.maxHeaderBytes) + " bytes";
         return std::nullopt;
       }
       headersEnd = pos + blank + kLineEnd.size();

@@ -25,8 +25,8 @@ class MemoryTiff {
     TIFFOpenOptionsSetErrorHandlerExtR(options, &MemoryTiff::KeepError, this);
     TIFFOpenOptionsSetWarningHandlerExtR(options, &MemoryTiff::KeepWarning, this);
     const std::string fullMode = std::string(mode) + "m";
-    TIFF* tiff = TIFFClientOpenExt("job", fullMode.c_str(), this, &Read, &Write, &Seek, &Close, &Size, &Map,
-                                   &Unmap, options);
+    TIFF* tiff =
+        TIFFClientOpenExt("job", fullMode.c_str(), this, &Read, &Write, &Seek, &Close, &Size, &Map, &Unmap, options);
     TIFFOpenOptionsFree(options);
     return tiff;
   }
@@ -119,7 +119,8 @@ PageImage ReadPage(TIFF* tiff, MemoryTiff& memory, const PageLimits& limits) {
   memory.TakeWarning();
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* row = page.rows.data() + y * stride;
-    if (TIFFReadScanline(tiff, row, y, 0) != 1) throw PageDecodeError("row " + std::to_string(y) + ": " + memory.Error());
+    if (TIFFReadScanline(tiff, row, y, 0) != 1)
+      throw PageDecodeError("row " + std::to_string(y) + ": " + memory.Error());
     if (const std::string warning = memory.TakeWarning(); !warning.empty())
       throw PageDecodeError("row " + std::to_string(y) + ": " + warning);
     if (invert)

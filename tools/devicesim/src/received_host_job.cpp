@@ -34,11 +34,16 @@ DigestCheck CheckDigest(const HostJob& job, const DeviceState& state) {
 
 std::string_view DigestCheckName(DigestCheck check) {
   switch (check) {
-    case DigestCheck::Absent: return "absent";
-    case DigestCheck::Match: return "matches the user's password";
-    case DigestCheck::Mismatch: return "does not match the user's password";
-    case DigestCheck::UnknownUser: return "unknown user";
-    case DigestCheck::CannotCompute: return "cannot be computed";
+    case DigestCheck::Absent:
+      return "absent";
+    case DigestCheck::Match:
+      return "matches the user's password";
+    case DigestCheck::Mismatch:
+      return "does not match the user's password";
+    case DigestCheck::UnknownUser:
+      return "unknown user";
+    case DigestCheck::CannotCompute:
+      return "cannot be computed";
   }
   return "?";
 }

@@ -8,8 +8,8 @@ const FormPart* RequestBody::Part(std::string_view name) const {
   return nullptr;
 }
 
-std::optional<RequestBody> ParseRequestBody(std::string_view contentType, std::string_view body,
-                                            std::string& error, const RequestLimits& limits) {
+std::optional<RequestBody> ParseRequestBody(std::string_view contentType, std::string_view body, std::string& error,
+                                            const RequestLimits& limits) {
   error.clear();
   RequestBody parsed;
   std::string_view documentBytes = body;

@@ -2,9 +2,7 @@
 
 namespace devicesim {
 
-std::string LoggedRequest::Header(std::string_view name) const {
-  return FindHeader(headers, name).value_or("");
-}
+std::string LoggedRequest::Header(std::string_view name) const { return FindHeader(headers, name).value_or(""); }
 
 void RequestLog::Add(LoggedRequest entry) {
   if (limits_.maxEntries == 0) return;
@@ -13,8 +11,8 @@ void RequestLog::Add(LoggedRequest entry) {
     entry.bodyTruncated = true;
   }
   std::lock_guard lock(mutex_);
-  while (!entries_.empty() && (entries_.size() >= limits_.maxEntries ||
-                               bodyBytes_ + entry.body.size() > limits_.maxBodyBytes)) {
+  while (!entries_.empty() &&
+         (entries_.size() >= limits_.maxEntries || bodyBytes_ + entry.body.size() > limits_.maxBodyBytes)) {
     bodyBytes_ -= entries_.front().body.size();
     entries_.pop_front();
   }

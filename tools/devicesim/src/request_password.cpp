@@ -50,8 +50,8 @@ std::optional<std::string> RequestDateKey(std::string_view date) {
 std::optional<std::string> UnscramblePassword(std::string_view scrambled, std::string_view dateKey) {
   char* output = nullptr;
   DWORD length = 0;
-  const int result = QelPasswordDecryptWithDateA(scrambled.data(), static_cast<DWORD>(scrambled.size()),
-                                                 dateKey.data(), static_cast<DWORD>(dateKey.size()), &output, &length);
+  const int result = QelPasswordDecryptWithDateA(scrambled.data(), static_cast<DWORD>(scrambled.size()), dateKey.data(),
+                                                 static_cast<DWORD>(dateKey.size()), &output, &length);
   std::optional<std::string> password;
   if (result == QELCODEC_SUCCESS) password.emplace(output ? std::string(output, length) : std::string());
   QelCodecFree(output);

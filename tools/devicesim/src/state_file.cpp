@@ -93,31 +93,48 @@ class Parser {
 
   void SetKey(const std::string& key, const std::string& value) {
     switch (kind_) {
-      case Kind::Device: return SetDeviceKey(key, value);
-      case Kind::Settings: setup_.state.settings[key] = value; return;
-      case Kind::User: return SetUserKey(key, value);
-      case Kind::Fault: return SetFaultKey(key, value);
-      case Kind::None: return;
+      case Kind::Device:
+        return SetDeviceKey(key, value);
+      case Kind::Settings:
+        setup_.state.settings[key] = value;
+        return;
+      case Kind::User:
+        return SetUserKey(key, value);
+      case Kind::Fault:
+        return SetFaultKey(key, value);
+      case Kind::None:
+        return;
     }
   }
 
   void SetDeviceKey(const std::string& key, const std::string& value) {
     DeviceIdentity& identity = setup_.state.identity;
-    if (key == "model") identity.model = value;
-    else if (key == "name") identity.name = value;
-    else if (key == "serial") identity.serial = value;
-    else if (key == "rom") identity.romVersion = value;
-    else if (key == "ip") identity.ipAddress = value;
-    else if (key == "mac") identity.macAddress = value;
-    else Fail(line_, "unknown device key " + key);
+    if (key == "model")
+      identity.model = value;
+    else if (key == "name")
+      identity.name = value;
+    else if (key == "serial")
+      identity.serial = value;
+    else if (key == "rom")
+      identity.romVersion = value;
+    else if (key == "ip")
+      identity.ipAddress = value;
+    else if (key == "mac")
+      identity.macAddress = value;
+    else
+      Fail(line_, "unknown device key " + key);
   }
 
   void SetUserKey(const std::string& key, const std::string& value) {
     DeviceUser& user = setup_.state.users.back();
-    if (key == "password") user.password = value;
-    else if (key == "displayname") user.displayName = value;
-    else if (key == "group") user.group = value;
-    else Fail(line_, "unknown user key " + key);
+    if (key == "password")
+      user.password = value;
+    else if (key == "displayname")
+      user.displayName = value;
+    else if (key == "group")
+      user.group = value;
+    else
+      Fail(line_, "unknown user key " + key);
   }
 
   void SetFaultKey(const std::string& key, const std::string& value) {

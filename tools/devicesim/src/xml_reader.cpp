@@ -10,13 +10,11 @@ namespace {
 
 std::string Utf8(QStringView text) { return text.toString().toStdString(); }
 
-bool IsBlank(const std::string& text) {
-  return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 std::string Located(const QXmlStreamReader& reader, const std::string& what) {
-  return what + " (line " + std::to_string(reader.lineNumber()) + ", column " +
-         std::to_string(reader.columnNumber()) + ")";
+  return what + " (line " + std::to_string(reader.lineNumber()) + ", column " + std::to_string(reader.columnNumber()) +
+         ")";
 }
 
 }  // namespace

@@ -54,9 +54,9 @@ TEST_F(DevicesimCredentialsTest, RefusesMissingWrongAndMalformedCredentials) {
     std::string authorization;  // the whole header line; none when empty
   } cases[] = {
       {"none", ""},
-      {"wrong password", "Authorization: Basic YW5uOnMzY3JldA=="},     // ann:s3cret
-      {"unknown user", "Authorization: Basic ZXZlOnMzY3JldDp4"},       // eve:s3cret:x
-      {"no colon", "Authorization: Basic YW5u"},                       // ann
+      {"wrong password", "Authorization: Basic YW5uOnMzY3JldA=="},  // ann:s3cret
+      {"unknown user", "Authorization: Basic ZXZlOnMzY3JldDp4"},    // eve:s3cret:x
+      {"no colon", "Authorization: Basic YW5u"},                    // ann
       {"not Base64", "Authorization: Basic !!!!"},
       {"bad padding", "Authorization: Basic ===="},
       {"other scheme", "Authorization: Bearer YW5uOnMzY3JldDp4"},

@@ -39,8 +39,9 @@ std::string MmrPage(std::uint32_t width, std::uint32_t height) {
 
 std::string Job(const std::string& data, const std::string& extra = "") {
   return kUel + "@PJL \r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET USERNAME = \"ann\"\r\n@PJL JOB NAME = \"Doc\"\r\n" +
-         extra + "@PJL SET PAPERWIDTH = 40\r\n@PJL SET PAPERLENGTH = 8\r\n@PJL SET GDILENGTH = " +
-         std::to_string(data.size()) + "\r\nPICDATA[" + data + "]\r\n@PJL EOJ\r\n" + kUel;
+         extra +
+         "@PJL SET PAPERWIDTH = 40\r\n@PJL SET PAPERLENGTH = 8\r\n@PJL SET GDILENGTH = " + std::to_string(data.size()) +
+         "\r\nPICDATA[" + data + "]\r\n@PJL EOJ\r\n" + kUel;
 }
 
 TEST(HostJob, ReadsLinesBlocksAndPages) {
@@ -87,12 +88,16 @@ TEST(HostJob, MalformedJobsAreRefusedWithAReason) {
       {"block past the end", longer, "runs past"},
       {"length not a number", kUel + "@PJL SET GDILENGTH = 1x\r\nPICDATA[x]\r\n", "not a number"},
       {"no block after the length", kUel + "@PJL SET GDILENGTH = 1\r\n@PJL EOJ\r\n", "not followed"},
-      {"block not closed", kUel + "@PJL SET PAPERWIDTH = 8\r\n@PJL SET PAPERLENGTH = 1\r\n@PJL SET GDILENGTH = 1\r\nPICDATA[xx", "not closed"},
+      {"block not closed",
+       kUel + "@PJL SET PAPERWIDTH = 8\r\n@PJL SET PAPERLENGTH = 1\r\n@PJL SET GDILENGTH = 1\r\nPICDATA[xx",
+       "not closed"},
       {"block without length", kUel + "PICDATA[abc]\r\n", "without a length"},
       {"text that is not PJL", kUel + "hello\r\n", "not a PJL line"},
       {"page without size", kUel + "@PJL SET GDILENGTH = 1\r\nPICDATA[x]\r\n", "page without"},
-      {"huge page", kUel + "@PJL SET PAPERWIDTH = 30000\r\n@PJL SET PAPERLENGTH = 30000\r\n" +
-                        "@PJL SET GDILENGTH = 1\r\nPICDATA[x]\r\n", "too large"},
+      {"huge page",
+       kUel + "@PJL SET PAPERWIDTH = 30000\r\n@PJL SET PAPERLENGTH = 30000\r\n" +
+           "@PJL SET GDILENGTH = 1\r\nPICDATA[x]\r\n",
+       "too large"},
       {"data that ends early", Job(page.substr(0, page.size() / 2)), "row"},
       {"bad data", Job(std::string(page.size(), '\0')), "row"},
       {"TIFF without end", std::string("II*\0garbage", 11), "without @PJL EOJ"},

@@ -44,8 +44,8 @@ TEST(DevicesimMultipartTest, ReadsTheCommandLibraryLayout) {
 }
 
 TEST(DevicesimMultipartTest, AcceptsPreambleEpilogueAndPadding) {
-  const auto parts = MustParse(
-      "preamble\r\n--b  \r\ncontent-disposition: FORM-DATA; NAME=x\r\n\r\nvalue\r\n--b--\r\nepilogue", "b");
+  const auto parts =
+      MustParse("preamble\r\n--b  \r\ncontent-disposition: FORM-DATA; NAME=x\r\n\r\nvalue\r\n--b--\r\nepilogue", "b");
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].name, "x");
   EXPECT_EQ(parts[0].content, "value");
@@ -66,7 +66,8 @@ TEST(DevicesimMultipartTest, RefusesMalformedBodies) {
       {"header line without colon", "--b\r\nContent-Disposition form-data\r\n\r\nv\r\n--b--"},
       {"headers never end", "--b\r\nContent-Disposition: form-data; name=\"a\"\r\n" + std::string(9000, 'x')},
       {"part never closed", "--b\r\n" + part},
-      {"too many parts", [&] {
+      {"too many parts",
+       [&] {
          std::string body;
          for (int i = 0; i < 65; ++i) body += "--b\r\n" + part;
          return body + "--b--";

@@ -72,7 +72,8 @@ class Child {
         buffered_.erase(0, end + 1);
         return line;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd watch{stdout_, POLLIN, 0};
       if (left.count() <= 0 || poll(&watch, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
       char chunk[512];
@@ -150,8 +151,8 @@ HttpCall SettingsCall(const std::string& url) {
 
 TEST(DevicesimProgramTest, PrintsItsPortsServesItsStateAndStopsWhenStdinCloses) {
   const auto root = platform_testing::CurrentRoot();
-  ASSERT_FALSE(platform::WriteFileAtomically(root / "state.ini",
-                                             "[device]\nname = Demo MFP\n[settings]\nsecuritypolicy = 2\n"));
+  ASSERT_FALSE(
+      platform::WriteFileAtomically(root / "state.ini", "[device]\nname = Demo MFP\n[settings]\nsecuritypolicy = 2\n"));
   Child child({"--state", (root / "state.ini").string(), "--save-certificate", (root / "cert.pem").string(),
                "--exit-on-stdin-close", "--raw-port", "0"});
   const Ports ports = ReadPorts(child);

@@ -23,7 +23,8 @@ TEST(RawPjlHeaderTest, KeepsThePjlLinesAtTheStartOfAJob) {
     std::vector<std::string> lines;
   } cases[] = {
       {"a PCL job ends its header with its data",
-       kUel + "@PJL JOB\r\n@PJL ENTER LANGUAGE = PCL\r\n\x1b" "E@PJL inside the data\r\n",
+       kUel + "@PJL JOB\r\n@PJL ENTER LANGUAGE = PCL\r\n\x1b"
+              "E@PJL inside the data\r\n",
        {"@PJL JOB", "@PJL ENTER LANGUAGE = PCL"}},
       {"a host-rendered job goes on after ENTER LANGUAGE",
        kUel + "@PJL\r\n@PJL ENTER LANGUAGE = GDIP\r\n\r\n@pjl set security = ON\nDATA",
@@ -87,7 +88,7 @@ TEST_F(RawPortTest, KeepsEachJobWithItsPeerLogsItAndHandsItOn) {
 }
 
 TEST_F(RawPortTest, StaysBoundedWithLargeSilentOrManyJobs) {
-  Send(Sim().RawPortNumber(), std::string(5000, 'x'));  // over the byte limit: cut
+  Send(Sim().RawPortNumber(), std::string(5000, 'x'));                  // over the byte limit: cut
   const int silent = Send(Sim().RawPortNumber(), "@PJL JOB\n", false);  // never closes: timed out
   ASSERT_TRUE(Sim().Raw().WaitForJobs(2, std::chrono::seconds(30)));
   ::close(silent);

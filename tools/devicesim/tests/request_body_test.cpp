@@ -83,8 +83,8 @@ TEST(DevicesimCommandDocumentTest, ReadsRequestAndJobDocuments) {
   ASSERT_NE(request->param, nullptr);
   EXPECT_EQ(request->param->ChildText("USERNAME"), "ann");
 
-  const auto jobRoot =
-      ParseXml("<JOB><COMMAND>LIST</COMMAND><TYPE>COVERPAGE</TYPE><PARAM><COVERPAGE>.</COVERPAGE></PARAM></JOB>", error);
+  const auto jobRoot = ParseXml(
+      "<JOB><COMMAND>LIST</COMMAND><TYPE>COVERPAGE</TYPE><PARAM><COVERPAGE>.</COVERPAGE></PARAM></JOB>", error);
   ASSERT_TRUE(jobRoot) << error;
   const auto job = ReadCommandDocument(*jobRoot, error);
   ASSERT_TRUE(job) << error;
@@ -95,8 +95,9 @@ TEST(DevicesimCommandDocumentTest, ReadsRequestAndJobDocuments) {
 }
 
 TEST(DevicesimCommandDocumentTest, RefusesDocumentsWithoutACommand) {
-  for (const char* text : {"<RESPONSE><COMMAND>X</COMMAND></RESPONSE>", "<REQUEST><PARAM/></REQUEST>",
-                           "<JOB><COMMAND></COMMAND></JOB>", "<REQUEST><PARAM><COMMAND>X</COMMAND></PARAM></REQUEST>"}) {
+  for (const char* text :
+       {"<RESPONSE><COMMAND>X</COMMAND></RESPONSE>", "<REQUEST><PARAM/></REQUEST>", "<JOB><COMMAND></COMMAND></JOB>",
+        "<REQUEST><PARAM><COMMAND>X</COMMAND></PARAM></REQUEST>"}) {
     std::string error;
     const auto root = ParseXml(text, error);
     ASSERT_TRUE(root) << error;

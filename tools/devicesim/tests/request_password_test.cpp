@@ -22,9 +22,9 @@ std::string Scrambled(const std::string& password, const std::string& key) {
 TEST(RequestPasswordTest, TheDateHeaderGivesTheKeyText) {
   EXPECT_EQ(RequestDateKey("Thu, 26 Apr 2012 01:36:34 GMT"), "34010420122636");
   EXPECT_EQ(RequestDateKey("Sun, 01 Jan 2023 23:59:05 GMT"), "05230120230159");
-  for (const char* bad : {"", "Thu, 26 Apr 2012 01:36:34 UTC", "Thu, 26 Avr 2012 01:36:34 GMT",
-                          "Thursday, 26 Apr 2012 01:36:34 GMT", "Thu, 26 Apr 2012 1:36:34 GMT",
-                          "Thu, 26 Apr 2012 25:36:34 GMT", "Thu, 2x Apr 2012 01:36:34 GMT"})
+  for (const char* bad :
+       {"", "Thu, 26 Apr 2012 01:36:34 UTC", "Thu, 26 Avr 2012 01:36:34 GMT", "Thursday, 26 Apr 2012 01:36:34 GMT",
+        "Thu, 26 Apr 2012 1:36:34 GMT", "Thu, 26 Apr 2012 25:36:34 GMT", "Thu, 2x Apr 2012 01:36:34 GMT"})
     EXPECT_FALSE(RequestDateKey(bad).has_value()) << bad;
 }
 

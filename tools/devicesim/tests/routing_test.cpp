@@ -85,11 +85,13 @@ TEST_F(DevicesimRoutingTest, BadRequestsGetWhatTheDeviceAnswers) {
     std::string body;  // exact when not empty
   } cases[] = {
       {"unknown path", Post("/cgi-bin/Nothing.cgi", "<REQUEST/>"), 404, ""},
-      {"method the path does not take", [&] {
+      {"method the path does not take",
+       [&] {
          HttpCall call = Post(kSettingsPath, "");
          call.method = "GET";
          return call;
-       }(), 405, ""},
+       }(),
+       405, ""},
       {"malformed XML", Post(kSettingsPath, "<REQUEST><COMMAND>GETMACHINESETTINGS</COMMAND>"), 400, ""},
       {"no document", Post(kSettingsPath, ""), 400, ""},
       {"no COMMAND", Post(kSettingsPath, "<REQUEST><PARAM/></REQUEST>"), 400, ""},
@@ -100,11 +102,13 @@ TEST_F(DevicesimRoutingTest, BadRequestsGetWhatTheDeviceAnswers) {
        xmlPrologue + "<RESPONSE><RESULT>FAIL_UNKNOWN_COMMAND</RESULT></RESPONSE>\r\n"},
       {"unknown JOB command", Post(kSettingsPath, "<JOB><COMMAND>SHRED</COMMAND><TYPE>X</TYPE></JOB>"), 200,
        xmlPrologue + "<RESPONSE><CODE>800</CODE></RESPONSE>\r\n"},
-      {"handler throws", [&] {
+      {"handler throws",
+       [&] {
          HttpCall call = Post("/failing.cgi", "");
          call.method = "GET";
          return call;
-       }(), 500, ""},
+       }(),
+       500, ""},
       {"very long path", Post("/" + std::string(8000, 'a'), ""), 404, ""},
   };
   for (const auto& c : cases) {

@@ -63,7 +63,9 @@ TEST_F(LanguageResourcesTest, LooksInTheFileThenTheResourceLibraryThenTheModule)
   EXPECT_EQ(Text(300), "File: in every source");
   EXPECT_EQ(Text(301), "Library: not in the file");  // an empty text in the file falls through
   EXPECT_EQ(Text(302), "Module: only here");
-  EXPECT_EQ(Text(303), "Library: \xC3\x9C" "bersicht");
+  EXPECT_EQ(Text(303),
+            "Library: \xC3\x9C"
+            "bersicht");
   EXPECT_EQ(Text(999), "");
   EXPECT_EQ(Text(302, 64, false), "");  // no module, no string table
   EXPECT_EQ(Text(300, 5), "File");

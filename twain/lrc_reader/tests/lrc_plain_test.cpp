@@ -38,7 +38,9 @@ std::string TakeA(LPSTR text) {
 
 class AnsiCodePage {
  public:
-  explicit AnsiCodePage(UINT page) : m_saved(platform::GetAnsiCodePage()) { EXPECT_TRUE(platform::SetAnsiCodePage(page)); }
+  explicit AnsiCodePage(UINT page) : m_saved(platform::GetAnsiCodePage()) {
+    EXPECT_TRUE(platform::SetAnsiCodePage(page));
+  }
   ~AnsiCodePage() { platform::SetAnsiCodePage(m_saved); }
 
  private:
@@ -90,8 +92,12 @@ TEST(LrcPlain, AnsiFormsUseTheProcessCodePage) {
   };
   const Case cases[] = {
       // Three bytes for each UTF-16 unit: more than twice the text's length.
-      {CP_UTF8, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "&Gr\xC3\xBC\xC3\x9F" "e:"},
-      {1252, "??????", "&Gr\xFC\xDF" "e:"},
+      {CP_UTF8, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+       "&Gr\xC3\xBC\xC3\x9F"
+       "e:"},
+      {1252, "??????",
+       "&Gr\xFC\xDF"
+       "e:"},
       {932, "\x93\xFA\x96\x7B\x8C\xEA\x93\xFA\x96\x7B\x8C\xEA", "&Gr??e:"},
   };
   for (const Case& c : cases) {
@@ -107,7 +113,9 @@ TEST(LrcPlain, AnsiFormsUseTheProcessCodePage) {
 }
 
 TEST(LrcPlain, OpenATakesAnAnsiPath) {
-  const std::string path = WriteFile(lrc_testing::SimpleFile({{.id = 1, .text = u"One"}}), "\xC3\x9C" "bersicht.lrc");
+  const std::string path = WriteFile(lrc_testing::SimpleFile({{.id = 1, .text = u"One"}}),
+                                     "\xC3\x9C"
+                                     "bersicht.lrc");
   LrcFile* file = lrc_plain::LrcOpenA(path.c_str());
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(TakeW(lrc_plain::LrcGetStringW(file, 1)), u"One");
@@ -119,8 +127,8 @@ TEST(LrcPlain, OpenATakesAnAnsiPath) {
   };
   const std::string absent = (platform_testing::CurrentRoot() / "absent.lrc").string();
   const std::string bad = WriteFile("VQZK", "bad.lrc");
-  const Case cases[] = {{nullptr, ERROR_INVALID_PARAMETER}, {absent.c_str(), ERROR_FILE_NOT_FOUND},
-                        {bad.c_str(), ERROR_HANDLE_EOF}};
+  const Case cases[] = {
+      {nullptr, ERROR_INVALID_PARAMETER}, {absent.c_str(), ERROR_FILE_NOT_FOUND}, {bad.c_str(), ERROR_HANDLE_EOF}};
   for (const Case& c : cases) {
     EXPECT_EQ(lrc_plain::LrcOpenA(c.path), nullptr) << (c.path ? c.path : "null");
     EXPECT_EQ(GetLastError(), c.error) << (c.path ? c.path : "null");

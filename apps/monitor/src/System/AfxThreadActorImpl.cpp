@@ -18,7 +18,8 @@ void AfxThreadActorImpl::Start(holder& state, std::function<void()> function) {
     state.done = true;
     // Wakes a join() that waits on the GUI thread.
     if (QCoreApplication* application = QCoreApplication::instance())
-      QMetaObject::invokeMethod(application, [] {}, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          application, [] {}, Qt::QueuedConnection);
   }));
   state.thread->start(QThread::NormalPriority);
   state.held = true;

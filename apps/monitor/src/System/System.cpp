@@ -51,8 +51,7 @@ std::u16string GetPersonalDir() {
 std::u16string GetTempDir() { return FolderText(platform::Folder::Temp); }
 
 platform::Process ShellExecuteOpen(const std::u16string& fileOrUrl) {
-  return platform::OpenWithDefaultProgram(platform::WideToUtf8(fileOrUrl),
-                                          platform::WideToUtf8(GetPersonalDir()));
+  return platform::OpenWithDefaultProgram(platform::WideToUtf8(fileOrUrl), platform::WideToUtf8(GetPersonalDir()));
 }
 
 void OpenURL(const std::u16string& url) { ShellExecuteOpen(url); }

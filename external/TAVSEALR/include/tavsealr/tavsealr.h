@@ -40,17 +40,15 @@ inline constexpr LONG TAVSEALR_WHITE_LEVEL = 255;
 // One TIFF page of `width` x `height` into `file`: a new file when it is empty, else appended as
 // the next page of the multi-page file it holds. Every function answers TRUE on success; a
 // failure leaves the state freed (further calls on it answer FALSE).
-SUITE_EXPORT BOOL TiffEncodeInit(void* state, LONG width, LONG height, LONG level, DWORD coding,
-                                 DWORD resolution, SealrWriteProc write, SealrReadProc read,
-                                 SealrSeekProc seek, HANDLE file);
+SUITE_EXPORT BOOL TiffEncodeInit(void* state, LONG width, LONG height, LONG level, DWORD coding, DWORD resolution,
+                                 SealrWriteProc write, SealrReadProc read, SealrSeekProc seek, HANDLE file);
 SUITE_EXPORT BOOL TiffEncodeOut(void* state, const BYTE* rows, LONG rowCount);
 // Completes the page (rows not given are white) and releases the state. The file stays open.
 SUITE_EXPORT BOOL TiffEncodeFree(void* state);
 
 // One page of T.6 data, nothing else, written at the file's current position.
-SUITE_EXPORT BOOL FaxEncodeInit(void* state, LONG width, LONG height, LONG level, DWORD coding,
-                                DWORD resolution, SealrWriteProc write, SealrReadProc read,
-                                SealrSeekProc seek, HANDLE file);
+SUITE_EXPORT BOOL FaxEncodeInit(void* state, LONG width, LONG height, LONG level, DWORD coding, DWORD resolution,
+                                SealrWriteProc write, SealrReadProc read, SealrSeekProc seek, HANDLE file);
 SUITE_EXPORT BOOL FaxEncodeOut(void* state, const BYTE* rows, LONG rowCount);
 SUITE_EXPORT BOOL FaxEncodeFree(void* state);
 
@@ -58,8 +56,7 @@ SUITE_EXPORT BOOL FaxEncodeFree(void* state);
 // `height` and `width` are those of the turned page. Each out call delivers the next `rowCount`
 // rows of the turned page (rows of `width` pixels); the state holds no memory, so it needs no
 // free call.
-SUITE_EXPORT BOOL RotateInit(void* state, LONG height, LONG width, SealrReadProc read,
-                             SealrSeekProc seek, HANDLE file);
+SUITE_EXPORT BOOL RotateInit(void* state, LONG height, LONG width, SealrReadProc read, SealrSeekProc seek, HANDLE file);
 SUITE_EXPORT BOOL RotateOut(void* state, BYTE* rows, LONG rowCount);      // turned right
 SUITE_EXPORT BOOL LeftRotateOut(void* state, BYTE* rows, LONG rowCount);  // turned left
 
@@ -70,7 +67,6 @@ struct TavSealrOrdinal {
 };
 
 inline constexpr TavSealrOrdinal kTavSealrOrdinals[] = {
-    {2, "TiffEncodeInit"}, {3, "TiffEncodeOut"}, {4, "TiffEncodeFree"},
-    {5, "FaxEncodeInit"},  {6, "FaxEncodeOut"},  {7, "FaxEncodeFree"},
-    {8, "RotateInit"},     {9, "RotateOut"},     {10, "LeftRotateOut"},
+    {2, "TiffEncodeInit"}, {3, "TiffEncodeOut"}, {4, "TiffEncodeFree"}, {5, "FaxEncodeInit"},  {6, "FaxEncodeOut"},
+    {7, "FaxEncodeFree"},  {8, "RotateInit"},    {9, "RotateOut"},      {10, "LeftRotateOut"},
 };

@@ -31,30 +31,22 @@ inline constexpr DWORD QELCODEC_MAX_PASSWORD_LENGTH = 32;
 inline constexpr DWORD QELCODEC_SCRAMBLED_LENGTH = 64;
 
 // Password scramble keyed by a date text (the request's date key) or by a caller's text.
-SUITE_EXPORT int QelPasswordEncryptWithDateA(const char* password, DWORD passwordLength,
-                                             const char* dateText, DWORD dateLength,
-                                             char** output, DWORD* outputLength);
-SUITE_EXPORT int QelPasswordEncryptWithDateW(const WCHAR* password, DWORD passwordLength,
-                                             const WCHAR* dateText, DWORD dateLength,
-                                             WCHAR** output, DWORD* outputLength);
-SUITE_EXPORT int QelPasswordEncryptWithStringA(const char* password, DWORD passwordLength,
-                                               const char* keyText, DWORD keyLength,
-                                               char** output, DWORD* outputLength);
-SUITE_EXPORT int QelPasswordEncryptWithStringW(const WCHAR* password, DWORD passwordLength,
-                                               const WCHAR* keyText, DWORD keyLength,
-                                               WCHAR** output, DWORD* outputLength);
-SUITE_EXPORT int QelPasswordDecryptWithDateA(const char* scrambled, DWORD scrambledLength,
-                                             const char* dateText, DWORD dateLength,
-                                             char** output, DWORD* outputLength);
-SUITE_EXPORT int QelPasswordDecryptWithDateW(const WCHAR* scrambled, DWORD scrambledLength,
-                                             const WCHAR* dateText, DWORD dateLength,
-                                             WCHAR** output, DWORD* outputLength);
-SUITE_EXPORT int QelPasswordDecryptWithStringA(const char* scrambled, DWORD scrambledLength,
-                                               const char* keyText, DWORD keyLength,
-                                               char** output, DWORD* outputLength);
-SUITE_EXPORT int QelPasswordDecryptWithStringW(const WCHAR* scrambled, DWORD scrambledLength,
-                                               const WCHAR* keyText, DWORD keyLength,
-                                               WCHAR** output, DWORD* outputLength);
+SUITE_EXPORT int QelPasswordEncryptWithDateA(const char* password, DWORD passwordLength, const char* dateText,
+                                             DWORD dateLength, char** output, DWORD* outputLength);
+SUITE_EXPORT int QelPasswordEncryptWithDateW(const WCHAR* password, DWORD passwordLength, const WCHAR* dateText,
+                                             DWORD dateLength, WCHAR** output, DWORD* outputLength);
+SUITE_EXPORT int QelPasswordEncryptWithStringA(const char* password, DWORD passwordLength, const char* keyText,
+                                               DWORD keyLength, char** output, DWORD* outputLength);
+SUITE_EXPORT int QelPasswordEncryptWithStringW(const WCHAR* password, DWORD passwordLength, const WCHAR* keyText,
+                                               DWORD keyLength, WCHAR** output, DWORD* outputLength);
+SUITE_EXPORT int QelPasswordDecryptWithDateA(const char* scrambled, DWORD scrambledLength, const char* dateText,
+                                             DWORD dateLength, char** output, DWORD* outputLength);
+SUITE_EXPORT int QelPasswordDecryptWithDateW(const WCHAR* scrambled, DWORD scrambledLength, const WCHAR* dateText,
+                                             DWORD dateLength, WCHAR** output, DWORD* outputLength);
+SUITE_EXPORT int QelPasswordDecryptWithStringA(const char* scrambled, DWORD scrambledLength, const char* keyText,
+                                               DWORD keyLength, char** output, DWORD* outputLength);
+SUITE_EXPORT int QelPasswordDecryptWithStringW(const WCHAR* scrambled, DWORD scrambledLength, const WCHAR* keyText,
+                                               DWORD keyLength, WCHAR** output, DWORD* outputLength);
 
 // 0 when the password can be scrambled, 31 when longer than 32 units, 32 when a unit is not
 // 7-bit ASCII.
@@ -62,36 +54,26 @@ SUITE_EXPORT int QelIsValidPasswordA(const char* password, DWORD length);
 SUITE_EXPORT int QelIsValidPasswordW(const WCHAR* password, DWORD length);
 
 // Code page conversions; "MBCS" is the process-wide ANSI code page.
-SUITE_EXPORT int QelWCSToMBCS(const WCHAR* input, DWORD inputLength, char** output,
-                              DWORD* outputLength);
-SUITE_EXPORT int QelWCSToUTF8(const WCHAR* input, DWORD inputLength, char** output,
-                              DWORD* outputLength);
-SUITE_EXPORT int QelMBCSToWCS(const char* input, DWORD inputLength, WCHAR** output,
-                              DWORD* outputLength);
-SUITE_EXPORT int QelUTF8ToWCS(const char* input, DWORD inputLength, WCHAR** output,
-                              DWORD* outputLength);
-SUITE_EXPORT int QelMBCSToUTF8(const char* input, DWORD inputLength, char** output,
-                               DWORD* outputLength);
-SUITE_EXPORT int QelUTF8ToMBCS(const char* input, DWORD inputLength, char** output,
-                               DWORD* outputLength);
+SUITE_EXPORT int QelWCSToMBCS(const WCHAR* input, DWORD inputLength, char** output, DWORD* outputLength);
+SUITE_EXPORT int QelWCSToUTF8(const WCHAR* input, DWORD inputLength, char** output, DWORD* outputLength);
+SUITE_EXPORT int QelMBCSToWCS(const char* input, DWORD inputLength, WCHAR** output, DWORD* outputLength);
+SUITE_EXPORT int QelUTF8ToWCS(const char* input, DWORD inputLength, WCHAR** output, DWORD* outputLength);
+SUITE_EXPORT int QelMBCSToUTF8(const char* input, DWORD inputLength, char** output, DWORD* outputLength);
+SUITE_EXPORT int QelUTF8ToMBCS(const char* input, DWORD inputLength, char** output, DWORD* outputLength);
 
 // Escaping.
-SUITE_EXPORT int QelBase64Encode(const void* input, DWORD inputLength, char** output,
-                                 DWORD* outputLength);
-SUITE_EXPORT int QelURLEncode(const void* input, DWORD inputLength, char** output,
-                              DWORD* outputLength);
-SUITE_EXPORT int QelXMLEncode(const void* input, DWORD inputLength, char** output,
-                              DWORD* outputLength);
+SUITE_EXPORT int QelBase64Encode(const void* input, DWORD inputLength, char** output, DWORD* outputLength);
+SUITE_EXPORT int QelURLEncode(const void* input, DWORD inputLength, char** output, DWORD* outputLength);
+SUITE_EXPORT int QelXMLEncode(const void* input, DWORD inputLength, char** output, DWORD* outputLength);
 // The output may hold zero bytes; it is followed by one more that the length does not count.
-SUITE_EXPORT int QelXMLDecode(const char* input, DWORD inputLength, char** output,
-                              DWORD* outputLength);
+SUITE_EXPORT int QelXMLDecode(const char* input, DWORD inputLength, char** output, DWORD* outputLength);
 
 // RC4 under a key derived from the MD5 digest of the key bytes; the output is as long as the
 // input (an empty input gives an empty block, still to be freed).
-SUITE_EXPORT int QelMD5Encrypt(const void* input, DWORD inputLength, const void* key,
-                               DWORD keyLength, BYTE** output, DWORD* outputLength);
-SUITE_EXPORT int QelMD5Decrypt(const void* input, DWORD inputLength, const void* key,
-                               DWORD keyLength, BYTE** output, DWORD* outputLength);
+SUITE_EXPORT int QelMD5Encrypt(const void* input, DWORD inputLength, const void* key, DWORD keyLength, BYTE** output,
+                               DWORD* outputLength);
+SUITE_EXPORT int QelMD5Decrypt(const void* input, DWORD inputLength, const void* key, DWORD keyLength, BYTE** output,
+                               DWORD* outputLength);
 
 // Frees a block handed over by any export of this library; null is accepted.
 SUITE_EXPORT void QelCodecFree(void* block);

@@ -17,11 +17,11 @@
 
 // One detected device, UTF-16 form.
 struct tagFHAMFPADDRW {
-  WCHAR IPv4[16];         // dotted address, or for a typed entry the typed address or host name
+  WCHAR IPv4[16];  // dotted address, or for a typed entry the typed address or host name
   WCHAR IPv6[40];
   WCHAR MachineName[44];  // at most 40 characters are used
   WCHAR NetBIOSName[16];
-  WCHAR RomVersion[20];   // at most 16 characters are used
+  WCHAR RomVersion[20];  // at most 16 characters are used
   WORD HTTP;
   WORD HTTPS;
 };
@@ -51,10 +51,10 @@ using FHAMFPADDRA = tagFHAMFPADDRA;
 
 // Values of the error argument.
 inline constexpr int FHA_ERROR_NONE = 0;
-inline constexpr int FHA_ERROR_CANCELLED = 1;      // ended without a message
-inline constexpr int FHA_ERROR_COMMUNICATION = 2;  // "An error has occurred while communicating with the machine."
-inline constexpr int FHA_ERROR_PROCESS = 3;        // the agent could not run, or another failure
-inline constexpr int FHA_ERROR_MEMORY_OR_FILE = 4; // out of memory, or a file failure
+inline constexpr int FHA_ERROR_CANCELLED = 1;       // ended without a message
+inline constexpr int FHA_ERROR_COMMUNICATION = 2;   // "An error has occurred while communicating with the machine."
+inline constexpr int FHA_ERROR_PROCESS = 3;         // the agent could not run, or another failure
+inline constexpr int FHA_ERROR_MEMORY_OR_FILE = 4;  // out of memory, or a file failure
 // Any other value is an exit code of the search agent.
 
 // Flags of FHAGetSelectedMFPAddr.
@@ -64,10 +64,10 @@ inline constexpr DWORD FHA_SELECT_ADDRESS_READONLY = 0x2;  // the initial addres
 inline constexpr DWORD FHA_DETECT_NO_SEARCH = 0x1;  // return the results of the last search
 
 // TRUE when `address` was filled with the user's (or the stored) choice.
-SUITE_EXPORT BOOL FHAGetSelectedMFPAddrW(HWND parent, tagFHAMFPADDRW* address, DWORD flags,
-                                         LPCWSTR initialAddress, int* error);
-SUITE_EXPORT BOOL FHAGetSelectedMFPAddrA(HWND parent, tagFHAMFPADDRA* address, DWORD flags,
-                                         LPCSTR initialAddress, int* error);
+SUITE_EXPORT BOOL FHAGetSelectedMFPAddrW(HWND parent, tagFHAMFPADDRW* address, DWORD flags, LPCWSTR initialAddress,
+                                         int* error);
+SUITE_EXPORT BOOL FHAGetSelectedMFPAddrA(HWND parent, tagFHAMFPADDRA* address, DWORD flags, LPCSTR initialAddress,
+                                         int* error);
 
 // The detected devices (searching first unless FHA_DETECT_NO_SEARCH), or null with *count 0.
 SUITE_EXPORT tagFHAMFPADDRW* FHAGetDetectedMFPAddrW(HWND parent, DWORD flags, UINT* count, int* error);
@@ -75,10 +75,10 @@ SUITE_EXPORT tagFHAMFPADDRA* FHAGetDetectedMFPAddrA(HWND parent, DWORD flags, UI
 
 // As above, searching on `sendPort` (cut to 16 bits), which stays the search port of this
 // process; Findhawk.ini keeps its own.
-SUITE_EXPORT tagFHAMFPADDRW* FHAGetDetectedMFPAddrSpecifyPortW(HWND parent, DWORD flags, UINT* count,
-                                                               int* error, int sendPort);
-SUITE_EXPORT tagFHAMFPADDRA* FHAGetDetectedMFPAddrSpecifyPortA(HWND parent, DWORD flags, UINT* count,
-                                                               int* error, int sendPort);
+SUITE_EXPORT tagFHAMFPADDRW* FHAGetDetectedMFPAddrSpecifyPortW(HWND parent, DWORD flags, UINT* count, int* error,
+                                                               int sendPort);
+SUITE_EXPORT tagFHAMFPADDRA* FHAGetDetectedMFPAddrSpecifyPortA(HWND parent, DWORD flags, UINT* count, int* error,
+                                                               int sendPort);
 
 // Frees an array of a Detected export; null is accepted.
 SUITE_EXPORT void FHAFreeMFPAddrW(tagFHAMFPADDRW* addresses);

@@ -15,8 +15,8 @@
 
 // ---- Page records ---------------------------------------------------------------------------
 
-inline constexpr INT PI_DEVID_FAX = 1;  // fax page (TIFF data block)
-inline constexpr INT PI_DEVID_TIF = 3;  // TIFF file output
+inline constexpr INT PI_DEVID_FAX = 1;   // fax page (TIFF data block)
+inline constexpr INT PI_DEVID_TIF = 3;   // TIFF file output
 inline constexpr INT PI_DEVID_PRI = 10;  // any value above is a printer page (the driver sends 208)
 
 inline constexpr SHORT MULTPAGE_BOOKLET = 9;
@@ -141,8 +141,8 @@ struct FAXPOOL {
 static_assert(sizeof(FAXPOOL) == 16);
 
 struct FaxDestinationEntry {
-  WCHAR szId[9];         // address-book entry ID; "********" for one typed in by hand
-  WCHAR szNumber[51];    // fax number or mail address
+  WCHAR szId[9];       // address-book entry ID; "********" for one typed in by hand
+  WCHAR szNumber[51];  // fax number or mail address
   WCHAR szCompany[51];
   WCHAR szName[31];
 };
@@ -243,22 +243,56 @@ struct TavPjlKitOrdinal {
 };
 
 inline constexpr TavPjlKitOrdinal kTavPjlKitOrdinals[] = {
-    {1, "CalcPri"},        {2, "ChkIPv4"},           {3, "ChkIPv4W"},
-    {4, "ClearPjlCmd"},    {5, "ClearPjlCmdFAXBuffer"}, {6, "CreatePjlCmdFAXBuffer"},
-    {7, "EndPjlCmd"},      {8, "FreePjlCmdFAXBuffer"}, {9, "GetCurrentFolderAndModuleName"},
-    {10, "GetDefBrowser"}, {11, "GetDigest2"},       {12, "GetDigestA2"},
-    {13, "GetExecutable"}, {14, "GetFileDataLength"}, {15, "GetIPAdddress"},
-    {16, "GetIPAdddressW"}, {17, "GetMD5"},          {18, "GetMyDocumentFolder"},
-    {19, "GetPCIPAddressW"}, {20, "GetServiceNo"},   {21, "IPtoPCNameW"},
-    {22, "InitPjlCmd"},    {23, "InitializeImage"},  {24, "LaunchProcess"},
-    {25, "LaunchProcess_0"}, {26, "LoadLibraryMyF"}, {27, "LunchProcessActive"},
-    {28, "MakeFolder"},    {29, "ModSec"},           {30, "SJIStoUTF16"},
-    {31, "SJIStoUTF8"},    {32, "SetForegroundWindow2"}, {33, "SetLastDelimiterA"},
-    {34, "SetLastDelimiterW"}, {35, "SetPjlCmd"},    {36, "SetPjlCmdEnd"},
-    {37, "SetPjlCmdFAX"},  {38, "SetPjlCmdFAXParam"}, {39, "SetPjlCmdHeader"},
-    {40, "SetPjlFaxCmd"},  {41, "TerminateImage"},   {42, "UTF16toSJIS"},
-    {43, "UTF16toUTF8"},   {44, "UTF8toUTF16"},      {45, "XChgImage"},
-    {46, "kMemAlloc"},     {47, "kMemFree"},         {48, "pridrvGetPrinterDriverFolder"},
-    {49, "pridrvGetPrinterGUID"}, {50, "pridrvLoadLibrary"}, {51, "strLeft"},
+    {1, "CalcPri"},
+    {2, "ChkIPv4"},
+    {3, "ChkIPv4W"},
+    {4, "ClearPjlCmd"},
+    {5, "ClearPjlCmdFAXBuffer"},
+    {6, "CreatePjlCmdFAXBuffer"},
+    {7, "EndPjlCmd"},
+    {8, "FreePjlCmdFAXBuffer"},
+    {9, "GetCurrentFolderAndModuleName"},
+    {10, "GetDefBrowser"},
+    {11, "GetDigest2"},
+    {12, "GetDigestA2"},
+    {13, "GetExecutable"},
+    {14, "GetFileDataLength"},
+    {15, "GetIPAdddress"},
+    {16, "GetIPAdddressW"},
+    {17, "GetMD5"},
+    {18, "GetMyDocumentFolder"},
+    {19, "GetPCIPAddressW"},
+    {20, "GetServiceNo"},
+    {21, "IPtoPCNameW"},
+    {22, "InitPjlCmd"},
+    {23, "InitializeImage"},
+    {24, "LaunchProcess"},
+    {25, "LaunchProcess_0"},
+    {26, "LoadLibraryMyF"},
+    {27, "LunchProcessActive"},
+    {28, "MakeFolder"},
+    {29, "ModSec"},
+    {30, "SJIStoUTF16"},
+    {31, "SJIStoUTF8"},
+    {32, "SetForegroundWindow2"},
+    {33, "SetLastDelimiterA"},
+    {34, "SetLastDelimiterW"},
+    {35, "SetPjlCmd"},
+    {36, "SetPjlCmdEnd"},
+    {37, "SetPjlCmdFAX"},
+    {38, "SetPjlCmdFAXParam"},
+    {39, "SetPjlCmdHeader"},
+    {40, "SetPjlFaxCmd"},
+    {41, "TerminateImage"},
+    {42, "UTF16toSJIS"},
+    {43, "UTF16toUTF8"},
+    {44, "UTF8toUTF16"},
+    {45, "XChgImage"},
+    {46, "kMemAlloc"},
+    {47, "kMemFree"},
+    {48, "pridrvGetPrinterDriverFolder"},
+    {49, "pridrvGetPrinterGUID"},
+    {50, "pridrvLoadLibrary"},
+    {51, "strLeft"},
 };
 static_assert(sizeof(kTavPjlKitOrdinals) / sizeof(kTavPjlKitOrdinals[0]) == 51);

@@ -51,8 +51,7 @@ struct AuthenticationUserInfoA {
   CHAR UserGroup[32];
 };
 static_assert(sizeof(AuthenticationUserInfoA) == 176);
-static_assert(offsetof(AuthenticationUserInfoA, UserName) == 72 &&
-              offsetof(AuthenticationUserInfoA, UserGroup) == 144);
+static_assert(offsetof(AuthenticationUserInfoA, UserName) == 72 && offsetof(AuthenticationUserInfoA, UserGroup) == 144);
 
 struct AuthenticationPrinterExW {
   DWORD Flags;
@@ -68,7 +67,8 @@ struct AuthenticationPrinterExA {
 };
 using AuthenticationPrinterEx = AuthenticationPrinterExW;
 static_assert(sizeof(AuthenticationPrinterExW) == 24 && offsetof(AuthenticationPrinterExW, PrinterName) == 8 &&
-              offsetof(AuthenticationPrinterExW, PortKinds) == 16 && offsetof(AuthenticationPrinterExW, SecureOff) == 18);
+              offsetof(AuthenticationPrinterExW, PortKinds) == 16 &&
+              offsetof(AuthenticationPrinterExW, SecureOff) == 18);
 static_assert(sizeof(AuthenticationPrinterExA) == 24 && offsetof(AuthenticationPrinterExA, PortKinds) == 16);
 
 extern "C" {
@@ -157,10 +157,8 @@ SUITE_EXPORT AuthenticationUserInfoA* GetUserInfoListFromPrinterNameA(LPCSTR pri
                                                                       DWORD* count);
 SUITE_EXPORT AuthenticationUserInfoW* GetUserInfoListFromPrinterNameW(LPCWSTR printerName, WORD port, BOOL ssl,
                                                                       DWORD* count);
-SUITE_EXPORT AuthenticationUserInfoA* GetUserInfoListFromIPAddressA(LPCSTR address, WORD port, BOOL ssl,
-                                                                    DWORD* count);
-SUITE_EXPORT AuthenticationUserInfoW* GetUserInfoListFromIPAddressW(LPCWSTR address, WORD port, BOOL ssl,
-                                                                    DWORD* count);
+SUITE_EXPORT AuthenticationUserInfoA* GetUserInfoListFromIPAddressA(LPCSTR address, WORD port, BOOL ssl, DWORD* count);
+SUITE_EXPORT AuthenticationUserInfoW* GetUserInfoListFromIPAddressW(LPCWSTR address, WORD port, BOOL ssl, DWORD* count);
 // 11, 12
 SUITE_EXPORT void ReleaseUserInfoListA(AuthenticationUserInfoA* list);
 SUITE_EXPORT void ReleaseUserInfoListW(AuthenticationUserInfoW* list);
@@ -190,10 +188,10 @@ SUITE_EXPORT BOOL GetAuthenticationUserOptionFlagsW(LPCWSTR printerName, DWORD* 
 SUITE_EXPORT BOOL IsSupportedPrinterExA(const AuthenticationPrinterExA* printer);
 SUITE_EXPORT BOOL IsSupportedPrinterExW(const AuthenticationPrinterExW* printer);
 // 27, 28
-SUITE_EXPORT BOOL OpenAuthenticationDialogExA(const AuthenticationPrinterExA* printer, HWND hWnd, WORD wPort,
-                                              BOOL bSSL, BOOL bRetry, BOOL bSave, AuthenticationUserInfoA* pUserInfo);
-SUITE_EXPORT BOOL OpenAuthenticationDialogExW(const AuthenticationPrinterExW* printer, HWND hWnd, WORD wPort,
-                                              BOOL bSSL, BOOL bRetry, BOOL bSave, AuthenticationUserInfoW* pUserInfo);
+SUITE_EXPORT BOOL OpenAuthenticationDialogExA(const AuthenticationPrinterExA* printer, HWND hWnd, WORD wPort, BOOL bSSL,
+                                              BOOL bRetry, BOOL bSave, AuthenticationUserInfoA* pUserInfo);
+SUITE_EXPORT BOOL OpenAuthenticationDialogExW(const AuthenticationPrinterExW* printer, HWND hWnd, WORD wPort, BOOL bSSL,
+                                              BOOL bRetry, BOOL bSave, AuthenticationUserInfoW* pUserInfo);
 
 // The export name of each ordinal (1 to 28).
 inline constexpr const char* kAuthenticateExportNames[] = {

@@ -67,11 +67,9 @@ using PFN_HttpXmlCmdGetError = int (*)(HXMLCMD command);
 using PFN_HttpXmlCmdGetRequestLength = unsigned (*)(HXMLCMD command);
 using PFN_HttpXmlCmdBuildXml = BOOL (*)(HXMLCMD command);
 using PFN_HttpXmlCmdBuildRequest = BOOL (*)(HXMLCMD command);
-using PFN_HttpXmlCmdBuildUsbRequest = BOOL (*)(HXMLCMD command, int method, const char* path,
-                                               int withEscape);
+using PFN_HttpXmlCmdBuildUsbRequest = BOOL (*)(HXMLCMD command, int method, const char* path, int withEscape);
 using PFN_HttpXmlCmdFreeBuffers = void (*)(HXMLCMD command);
-using PFN_HttpXmlCmdReadRequest = BOOL (*)(HXMLCMD command, void* buffer, unsigned size,
-                                           unsigned* bytesRead);
+using PFN_HttpXmlCmdReadRequest = BOOL (*)(HXMLCMD command, void* buffer, unsigned size, unsigned* bytesRead);
 using PFN_HttpXmlCmdParseResponse = BOOL (*)(HXMLCMD command, const void* data, unsigned length);
 using PFN_HttpXmlCmdSetFilePath = void (*)(HXMLCMD command, const char* path);
 using PFN_HttpXmlCmdSetFileRange = void (*)(HXMLCMD command, unsigned offset, unsigned length);
@@ -80,8 +78,7 @@ using PFN_HttpXmlCmdBeginElement = HXMLNODE (*)(HXMLCMD command, int tag);
 using PFN_HttpXmlCmdEndElement = HXMLNODE (*)(HXMLCMD command);
 using PFN_HttpXmlCmdAddElement = HXMLNODE (*)(HXMLCMD command, int tag, const char* text);
 using PFN_HttpXmlCmdAddElementInt = HXMLNODE (*)(HXMLCMD command, int tag, int value);
-using PFN_HttpXmlCmdAddElementHex = HXMLNODE (*)(HXMLCMD command, int tag, unsigned value,
-                                                 int format);
+using PFN_HttpXmlCmdAddElementHex = HXMLNODE (*)(HXMLCMD command, int tag, unsigned value, int format);
 using PFN_HttpXmlCmdFindFirst = HXMLNODE (*)(HXMLCMD command, int tag);
 using PFN_HttpXmlCmdFindNext = HXMLNODE (*)(HXMLCMD command, int tag);
 using PFN_HttpXmlNodeGetParent = HXMLNODE (*)(HXMLNODE node);
@@ -102,92 +99,87 @@ using PFN_HttpXmlNetCreate = HXMLNET (*)(const char* host);
 using PFN_HttpXmlNetRelease = void (*)(void* object);
 using PFN_HttpXmlNetGetError = int (*)(HXMLNET connection);
 using PFN_HttpXmlNetReset = void (*)(HXMLNET connection);
-using PFN_HttpXmlNetGetToFile = BOOL (*)(HXMLNET connection, int port, const char* path,
-                                         HXMLCMD command, const char* filePath, int append);
-using PFN_HttpXmlNetPost = BOOL (*)(HXMLNET connection, int port, const char* path,
-                                    HXMLCMD command);
+using PFN_HttpXmlNetGetToFile = BOOL (*)(HXMLNET connection, int port, const char* path, HXMLCMD command,
+                                         const char* filePath, int append);
+using PFN_HttpXmlNetPost = BOOL (*)(HXMLNET connection, int port, const char* path, HXMLCMD command);
 using PFN_HttpXmlNetOpenSession = BOOL (*)(HXMLNET connection, int port);
 using PFN_HttpXmlNetCloseSession = void (*)(HXMLNET connection);
-using PFN_HttpXmlNetSendRequest = BOOL (*)(HXMLNET connection, int method, const char* path,
-                                           HXMLCMD command);
-using PFN_HttpXmlNetRead = BOOL (*)(HXMLNET connection, void* buffer, unsigned size,
-                                    int* bytesRead);
+using PFN_HttpXmlNetSendRequest = BOOL (*)(HXMLNET connection, int method, const char* path, HXMLCMD command);
+using PFN_HttpXmlNetRead = BOOL (*)(HXMLNET connection, void* buffer, unsigned size, int* bytesRead);
 using PFN_HttpXmlNetReceiveXml = BOOL (*)(HXMLNET connection, HXMLCMD command);
 using PFN_HttpXmlNetReceiveToFile = BOOL (*)(HXMLNET connection, const char* filePath);
 using PFN_HttpXmlNetGetStatus = int (*)(HXMLNET connection);
 using PFN_HttpXmlNetGetContentType = int (*)(HXMLNET connection);
 using PFN_HttpXmlNetGetContentLength = int (*)(HXMLNET connection);
 using PFN_HttpXmlNetSetUserAgent = void (*)(HXMLNET connection, const char* agent);
-using PFN_HttpXmlNetSetCredentials = void (*)(HXMLNET connection, const char* user,
-                                              const char* password);
-using PFN_HttpXmlNetSetTimeouts = void (*)(HXMLNET connection, unsigned connectMs,
-                                           unsigned retries, unsigned sendMs, unsigned receiveMs);
+using PFN_HttpXmlNetSetCredentials = void (*)(HXMLNET connection, const char* user, const char* password);
+using PFN_HttpXmlNetSetTimeouts = void (*)(HXMLNET connection, unsigned connectMs, unsigned retries, unsigned sendMs,
+                                           unsigned receiveMs);
 using PFN_HttpXmlNetSetAccessType = void (*)(HXMLNET connection, int type);
 using PFN_HttpXmlNetSetSecure = void (*)(HXMLNET connection, int secure);
-using PFN_HttpXmlNetSetProgressDialog = void (*)(HXMLNET connection, unsigned delayMs,
-                                                 const char* caption, const char* message,
-                                                 const char* cancelText);
+using PFN_HttpXmlNetSetProgressDialog = void (*)(HXMLNET connection, unsigned delayMs, const char* caption,
+                                                 const char* message, const char* cancelText);
 }
 
 // The 56 entry points in ordinal order. Slot 36 holds the same function as slot 1 (release of a
 // command or a connection); slot 49 the same as slot 23 (a node's child count, a connection's
 // content length).
 struct HttpXmlApiTable {
-  PFN_HttpXmlCmdCreate HttpXmlCmdCreate;                    // 0, ordinal 2
-  PFN_HttpXmlCmdRelease HttpXmlCmdRelease;                  // 1
-  PFN_HttpXmlCmdReset HttpXmlCmdReset;                      // 2
-  PFN_HttpXmlCmdGetError HttpXmlCmdGetError;                // 3
-  PFN_HttpXmlCmdGetRequestLength HttpXmlCmdGetRequestLength;  // 4
-  PFN_HttpXmlCmdBuildXml HttpXmlCmdBuildXml;                // 5
-  PFN_HttpXmlCmdBuildRequest HttpXmlCmdBuildRequest;        // 6
-  PFN_HttpXmlCmdBuildUsbRequest HttpXmlCmdBuildUsbRequest;  // 7
-  PFN_HttpXmlCmdFreeBuffers HttpXmlCmdFreeBuffers;          // 8
-  PFN_HttpXmlCmdReadRequest HttpXmlCmdReadRequest;          // 9
-  PFN_HttpXmlCmdParseResponse HttpXmlCmdParseResponse;      // 10
-  PFN_HttpXmlCmdSetFilePath HttpXmlCmdSetFilePath;          // 11
-  PFN_HttpXmlCmdSetFileRange HttpXmlCmdSetFileRange;        // 12
-  PFN_HttpXmlCmdAddParam HttpXmlCmdAddParam;                // 13
-  PFN_HttpXmlCmdBeginElement HttpXmlCmdBeginElement;        // 14
-  PFN_HttpXmlCmdEndElement HttpXmlCmdEndElement;            // 15
-  PFN_HttpXmlCmdAddElement HttpXmlCmdAddElement;            // 16
-  PFN_HttpXmlCmdAddElementInt HttpXmlCmdAddElementInt;      // 17
-  PFN_HttpXmlCmdAddElementHex HttpXmlCmdAddElementHex;      // 18
-  PFN_HttpXmlCmdFindFirst HttpXmlCmdFindFirst;              // 19
-  PFN_HttpXmlCmdFindNext HttpXmlCmdFindNext;                // 20
-  PFN_HttpXmlNodeGetParent HttpXmlNodeGetParent;            // 21
-  PFN_HttpXmlNodeGetChild HttpXmlNodeGetChild;              // 22
-  PFN_HttpXmlNodeGetChildCount HttpXmlNodeGetChildCount;    // 23
-  PFN_HttpXmlNodeGetTag HttpXmlNodeGetTag;                  // 24
-  PFN_HttpXmlNodeSetText HttpXmlNodeSetText;                // 25
-  PFN_HttpXmlNodeGetText HttpXmlNodeGetText;                // 26
-  PFN_HttpXmlNodeGetInt HttpXmlNodeGetInt;                  // 27
-  PFN_HttpXmlNodeGetHex HttpXmlNodeGetHex;                  // 28
-  PFN_HttpXmlNodeSetAttr HttpXmlNodeSetAttr;                // 29
-  PFN_HttpXmlNodeGetFlags HttpXmlNodeGetFlags;              // 30
-  PFN_HttpXmlNodeSetEncrypt HttpXmlNodeSetEncrypt;          // 31
-  PFN_HttpXmlCmdSetUserValue HttpXmlCmdSetUserValue;        // 32
-  PFN_HttpXmlCmdGetUserValue HttpXmlCmdGetUserValue;        // 33
-  PFN_HttpXmlSocketInit HttpXmlSocketInit;                  // 34
-  PFN_HttpXmlNetCreate HttpXmlNetCreate;                    // 35
-  PFN_HttpXmlNetRelease HttpXmlNetRelease;                  // 36
-  PFN_HttpXmlNetGetError HttpXmlNetGetError;                // 37
-  PFN_HttpXmlNetReset HttpXmlNetReset;                      // 38
-  PFN_HttpXmlNetGetToFile HttpXmlNetGetToFile;              // 39
-  PFN_HttpXmlNetPost HttpXmlNetPost;                        // 40
-  PFN_HttpXmlNetOpenSession HttpXmlNetOpenSession;          // 41
-  PFN_HttpXmlNetCloseSession HttpXmlNetCloseSession;        // 42
-  PFN_HttpXmlNetSendRequest HttpXmlNetSendRequest;          // 43
-  PFN_HttpXmlNetRead HttpXmlNetRead;                        // 44
-  PFN_HttpXmlNetReceiveXml HttpXmlNetReceiveXml;            // 45
-  PFN_HttpXmlNetReceiveToFile HttpXmlNetReceiveToFile;      // 46
-  PFN_HttpXmlNetGetStatus HttpXmlNetGetStatus;              // 47
-  PFN_HttpXmlNetGetContentType HttpXmlNetGetContentType;    // 48
-  PFN_HttpXmlNetGetContentLength HttpXmlNetGetContentLength;  // 49
-  PFN_HttpXmlNetSetUserAgent HttpXmlNetSetUserAgent;        // 50
-  PFN_HttpXmlNetSetCredentials HttpXmlNetSetCredentials;    // 51
-  PFN_HttpXmlNetSetTimeouts HttpXmlNetSetTimeouts;          // 52
-  PFN_HttpXmlNetSetAccessType HttpXmlNetSetAccessType;      // 53
-  PFN_HttpXmlNetSetSecure HttpXmlNetSetSecure;              // 54
+  PFN_HttpXmlCmdCreate HttpXmlCmdCreate;                        // 0, ordinal 2
+  PFN_HttpXmlCmdRelease HttpXmlCmdRelease;                      // 1
+  PFN_HttpXmlCmdReset HttpXmlCmdReset;                          // 2
+  PFN_HttpXmlCmdGetError HttpXmlCmdGetError;                    // 3
+  PFN_HttpXmlCmdGetRequestLength HttpXmlCmdGetRequestLength;    // 4
+  PFN_HttpXmlCmdBuildXml HttpXmlCmdBuildXml;                    // 5
+  PFN_HttpXmlCmdBuildRequest HttpXmlCmdBuildRequest;            // 6
+  PFN_HttpXmlCmdBuildUsbRequest HttpXmlCmdBuildUsbRequest;      // 7
+  PFN_HttpXmlCmdFreeBuffers HttpXmlCmdFreeBuffers;              // 8
+  PFN_HttpXmlCmdReadRequest HttpXmlCmdReadRequest;              // 9
+  PFN_HttpXmlCmdParseResponse HttpXmlCmdParseResponse;          // 10
+  PFN_HttpXmlCmdSetFilePath HttpXmlCmdSetFilePath;              // 11
+  PFN_HttpXmlCmdSetFileRange HttpXmlCmdSetFileRange;            // 12
+  PFN_HttpXmlCmdAddParam HttpXmlCmdAddParam;                    // 13
+  PFN_HttpXmlCmdBeginElement HttpXmlCmdBeginElement;            // 14
+  PFN_HttpXmlCmdEndElement HttpXmlCmdEndElement;                // 15
+  PFN_HttpXmlCmdAddElement HttpXmlCmdAddElement;                // 16
+  PFN_HttpXmlCmdAddElementInt HttpXmlCmdAddElementInt;          // 17
+  PFN_HttpXmlCmdAddElementHex HttpXmlCmdAddElementHex;          // 18
+  PFN_HttpXmlCmdFindFirst HttpXmlCmdFindFirst;                  // 19
+  PFN_HttpXmlCmdFindNext HttpXmlCmdFindNext;                    // 20
+  PFN_HttpXmlNodeGetParent HttpXmlNodeGetParent;                // 21
+  PFN_HttpXmlNodeGetChild HttpXmlNodeGetChild;                  // 22
+  PFN_HttpXmlNodeGetChildCount HttpXmlNodeGetChildCount;        // 23
+  PFN_HttpXmlNodeGetTag HttpXmlNodeGetTag;                      // 24
+  PFN_HttpXmlNodeSetText HttpXmlNodeSetText;                    // 25
+  PFN_HttpXmlNodeGetText HttpXmlNodeGetText;                    // 26
+  PFN_HttpXmlNodeGetInt HttpXmlNodeGetInt;                      // 27
+  PFN_HttpXmlNodeGetHex HttpXmlNodeGetHex;                      // 28
+  PFN_HttpXmlNodeSetAttr HttpXmlNodeSetAttr;                    // 29
+  PFN_HttpXmlNodeGetFlags HttpXmlNodeGetFlags;                  // 30
+  PFN_HttpXmlNodeSetEncrypt HttpXmlNodeSetEncrypt;              // 31
+  PFN_HttpXmlCmdSetUserValue HttpXmlCmdSetUserValue;            // 32
+  PFN_HttpXmlCmdGetUserValue HttpXmlCmdGetUserValue;            // 33
+  PFN_HttpXmlSocketInit HttpXmlSocketInit;                      // 34
+  PFN_HttpXmlNetCreate HttpXmlNetCreate;                        // 35
+  PFN_HttpXmlNetRelease HttpXmlNetRelease;                      // 36
+  PFN_HttpXmlNetGetError HttpXmlNetGetError;                    // 37
+  PFN_HttpXmlNetReset HttpXmlNetReset;                          // 38
+  PFN_HttpXmlNetGetToFile HttpXmlNetGetToFile;                  // 39
+  PFN_HttpXmlNetPost HttpXmlNetPost;                            // 40
+  PFN_HttpXmlNetOpenSession HttpXmlNetOpenSession;              // 41
+  PFN_HttpXmlNetCloseSession HttpXmlNetCloseSession;            // 42
+  PFN_HttpXmlNetSendRequest HttpXmlNetSendRequest;              // 43
+  PFN_HttpXmlNetRead HttpXmlNetRead;                            // 44
+  PFN_HttpXmlNetReceiveXml HttpXmlNetReceiveXml;                // 45
+  PFN_HttpXmlNetReceiveToFile HttpXmlNetReceiveToFile;          // 46
+  PFN_HttpXmlNetGetStatus HttpXmlNetGetStatus;                  // 47
+  PFN_HttpXmlNetGetContentType HttpXmlNetGetContentType;        // 48
+  PFN_HttpXmlNetGetContentLength HttpXmlNetGetContentLength;    // 49
+  PFN_HttpXmlNetSetUserAgent HttpXmlNetSetUserAgent;            // 50
+  PFN_HttpXmlNetSetCredentials HttpXmlNetSetCredentials;        // 51
+  PFN_HttpXmlNetSetTimeouts HttpXmlNetSetTimeouts;              // 52
+  PFN_HttpXmlNetSetAccessType HttpXmlNetSetAccessType;          // 53
+  PFN_HttpXmlNetSetSecure HttpXmlNetSetSecure;                  // 54
   PFN_HttpXmlNetSetProgressDialog HttpXmlNetSetProgressDialog;  // 55, ordinal 57
 };
 
@@ -211,11 +203,9 @@ SUITE_EXPORT int HttpXmlCmdGetError(HXMLCMD command);
 SUITE_EXPORT unsigned HttpXmlCmdGetRequestLength(HXMLCMD command);
 SUITE_EXPORT BOOL HttpXmlCmdBuildXml(HXMLCMD command);
 SUITE_EXPORT BOOL HttpXmlCmdBuildRequest(HXMLCMD command);
-SUITE_EXPORT BOOL HttpXmlCmdBuildUsbRequest(HXMLCMD command, int method, const char* path,
-                                            int withEscape);
+SUITE_EXPORT BOOL HttpXmlCmdBuildUsbRequest(HXMLCMD command, int method, const char* path, int withEscape);
 SUITE_EXPORT void HttpXmlCmdFreeBuffers(HXMLCMD command);
-SUITE_EXPORT BOOL HttpXmlCmdReadRequest(HXMLCMD command, void* buffer, unsigned size,
-                                        unsigned* bytesRead);
+SUITE_EXPORT BOOL HttpXmlCmdReadRequest(HXMLCMD command, void* buffer, unsigned size, unsigned* bytesRead);
 SUITE_EXPORT BOOL HttpXmlCmdParseResponse(HXMLCMD command, const void* data, unsigned length);
 SUITE_EXPORT void HttpXmlCmdSetFilePath(HXMLCMD command, const char* path);
 SUITE_EXPORT void HttpXmlCmdSetFileRange(HXMLCMD command, unsigned offset, unsigned length);
@@ -224,8 +214,7 @@ SUITE_EXPORT HXMLNODE HttpXmlCmdBeginElement(HXMLCMD command, int tag);
 SUITE_EXPORT HXMLNODE HttpXmlCmdEndElement(HXMLCMD command);
 SUITE_EXPORT HXMLNODE HttpXmlCmdAddElement(HXMLCMD command, int tag, const char* text);
 SUITE_EXPORT HXMLNODE HttpXmlCmdAddElementInt(HXMLCMD command, int tag, int value);
-SUITE_EXPORT HXMLNODE HttpXmlCmdAddElementHex(HXMLCMD command, int tag, unsigned value,
-                                              int format);
+SUITE_EXPORT HXMLNODE HttpXmlCmdAddElementHex(HXMLCMD command, int tag, unsigned value, int format);
 SUITE_EXPORT HXMLNODE HttpXmlCmdFindFirst(HXMLCMD command, int tag);
 SUITE_EXPORT HXMLNODE HttpXmlCmdFindNext(HXMLCMD command, int tag);
 SUITE_EXPORT HXMLNODE HttpXmlNodeGetParent(HXMLNODE node);
@@ -246,13 +235,12 @@ SUITE_EXPORT HXMLNET HttpXmlNetCreate(const char* host);
 SUITE_EXPORT void HttpXmlNetRelease(void* object);
 SUITE_EXPORT int HttpXmlNetGetError(HXMLNET connection);
 SUITE_EXPORT void HttpXmlNetReset(HXMLNET connection);
-SUITE_EXPORT BOOL HttpXmlNetGetToFile(HXMLNET connection, int port, const char* path,
-                                      HXMLCMD command, const char* filePath, int append);
+SUITE_EXPORT BOOL HttpXmlNetGetToFile(HXMLNET connection, int port, const char* path, HXMLCMD command,
+                                      const char* filePath, int append);
 SUITE_EXPORT BOOL HttpXmlNetPost(HXMLNET connection, int port, const char* path, HXMLCMD command);
 SUITE_EXPORT BOOL HttpXmlNetOpenSession(HXMLNET connection, int port);
 SUITE_EXPORT void HttpXmlNetCloseSession(HXMLNET connection);
-SUITE_EXPORT BOOL HttpXmlNetSendRequest(HXMLNET connection, int method, const char* path,
-                                        HXMLCMD command);
+SUITE_EXPORT BOOL HttpXmlNetSendRequest(HXMLNET connection, int method, const char* path, HXMLCMD command);
 SUITE_EXPORT BOOL HttpXmlNetRead(HXMLNET connection, void* buffer, unsigned size, int* bytesRead);
 SUITE_EXPORT BOOL HttpXmlNetReceiveXml(HXMLNET connection, HXMLCMD command);
 SUITE_EXPORT BOOL HttpXmlNetReceiveToFile(HXMLNET connection, const char* filePath);
@@ -260,15 +248,13 @@ SUITE_EXPORT int HttpXmlNetGetStatus(HXMLNET connection);
 SUITE_EXPORT int HttpXmlNetGetContentType(HXMLNET connection);
 SUITE_EXPORT int HttpXmlNetGetContentLength(HXMLNET connection);
 SUITE_EXPORT void HttpXmlNetSetUserAgent(HXMLNET connection, const char* agent);
-SUITE_EXPORT void HttpXmlNetSetCredentials(HXMLNET connection, const char* user,
-                                           const char* password);
-SUITE_EXPORT void HttpXmlNetSetTimeouts(HXMLNET connection, unsigned connectMs, unsigned retries,
-                                        unsigned sendMs, unsigned receiveMs);
+SUITE_EXPORT void HttpXmlNetSetCredentials(HXMLNET connection, const char* user, const char* password);
+SUITE_EXPORT void HttpXmlNetSetTimeouts(HXMLNET connection, unsigned connectMs, unsigned retries, unsigned sendMs,
+                                        unsigned receiveMs);
 SUITE_EXPORT void HttpXmlNetSetAccessType(HXMLNET connection, int type);
 SUITE_EXPORT void HttpXmlNetSetSecure(HXMLNET connection, int secure);
-SUITE_EXPORT void HttpXmlNetSetProgressDialog(HXMLNET connection, unsigned delayMs,
-                                              const char* caption, const char* message,
-                                              const char* cancelText);
+SUITE_EXPORT void HttpXmlNetSetProgressDialog(HXMLNET connection, unsigned delayMs, const char* caption,
+                                              const char* message, const char* cancelText);
 
 // The ordinal of every entry point; slot = ordinal - 2.
 struct HttpXmlOrdinal {
@@ -277,34 +263,62 @@ struct HttpXmlOrdinal {
 };
 
 inline constexpr HttpXmlOrdinal kHttpXmlOrdinals[] = {
-    {2, "HttpXmlCmdCreate"},          {3, "HttpXmlCmdRelease"},
-    {4, "HttpXmlCmdReset"},           {5, "HttpXmlCmdGetError"},
-    {6, "HttpXmlCmdGetRequestLength"}, {7, "HttpXmlCmdBuildXml"},
-    {8, "HttpXmlCmdBuildRequest"},    {9, "HttpXmlCmdBuildUsbRequest"},
-    {10, "HttpXmlCmdFreeBuffers"},    {11, "HttpXmlCmdReadRequest"},
-    {12, "HttpXmlCmdParseResponse"},  {13, "HttpXmlCmdSetFilePath"},
-    {14, "HttpXmlCmdSetFileRange"},   {15, "HttpXmlCmdAddParam"},
-    {16, "HttpXmlCmdBeginElement"},   {17, "HttpXmlCmdEndElement"},
-    {18, "HttpXmlCmdAddElement"},     {19, "HttpXmlCmdAddElementInt"},
-    {20, "HttpXmlCmdAddElementHex"},  {21, "HttpXmlCmdFindFirst"},
-    {22, "HttpXmlCmdFindNext"},       {23, "HttpXmlNodeGetParent"},
-    {24, "HttpXmlNodeGetChild"},      {25, "HttpXmlNodeGetChildCount"},
-    {26, "HttpXmlNodeGetTag"},        {27, "HttpXmlNodeSetText"},
-    {28, "HttpXmlNodeGetText"},       {29, "HttpXmlNodeGetInt"},
-    {30, "HttpXmlNodeGetHex"},        {31, "HttpXmlNodeSetAttr"},
-    {32, "HttpXmlNodeGetFlags"},      {33, "HttpXmlNodeSetEncrypt"},
-    {34, "HttpXmlCmdSetUserValue"},   {35, "HttpXmlCmdGetUserValue"},
-    {36, "HttpXmlSocketInit"},        {37, "HttpXmlNetCreate"},
-    {38, "HttpXmlNetRelease"},        {39, "HttpXmlNetGetError"},
-    {40, "HttpXmlNetReset"},          {41, "HttpXmlNetGetToFile"},
-    {42, "HttpXmlNetPost"},           {43, "HttpXmlNetOpenSession"},
-    {44, "HttpXmlNetCloseSession"},   {45, "HttpXmlNetSendRequest"},
-    {46, "HttpXmlNetRead"},           {47, "HttpXmlNetReceiveXml"},
-    {48, "HttpXmlNetReceiveToFile"},  {49, "HttpXmlNetGetStatus"},
-    {50, "HttpXmlNetGetContentType"}, {51, "HttpXmlNetGetContentLength"},
-    {52, "HttpXmlNetSetUserAgent"},   {53, "HttpXmlNetSetCredentials"},
-    {54, "HttpXmlNetSetTimeouts"},    {55, "HttpXmlNetSetAccessType"},
-    {56, "HttpXmlNetSetSecure"},      {57, "HttpXmlNetSetProgressDialog"},
+    {2, "HttpXmlCmdCreate"},
+    {3, "HttpXmlCmdRelease"},
+    {4, "HttpXmlCmdReset"},
+    {5, "HttpXmlCmdGetError"},
+    {6, "HttpXmlCmdGetRequestLength"},
+    {7, "HttpXmlCmdBuildXml"},
+    {8, "HttpXmlCmdBuildRequest"},
+    {9, "HttpXmlCmdBuildUsbRequest"},
+    {10, "HttpXmlCmdFreeBuffers"},
+    {11, "HttpXmlCmdReadRequest"},
+    {12, "HttpXmlCmdParseResponse"},
+    {13, "HttpXmlCmdSetFilePath"},
+    {14, "HttpXmlCmdSetFileRange"},
+    {15, "HttpXmlCmdAddParam"},
+    {16, "HttpXmlCmdBeginElement"},
+    {17, "HttpXmlCmdEndElement"},
+    {18, "HttpXmlCmdAddElement"},
+    {19, "HttpXmlCmdAddElementInt"},
+    {20, "HttpXmlCmdAddElementHex"},
+    {21, "HttpXmlCmdFindFirst"},
+    {22, "HttpXmlCmdFindNext"},
+    {23, "HttpXmlNodeGetParent"},
+    {24, "HttpXmlNodeGetChild"},
+    {25, "HttpXmlNodeGetChildCount"},
+    {26, "HttpXmlNodeGetTag"},
+    {27, "HttpXmlNodeSetText"},
+    {28, "HttpXmlNodeGetText"},
+    {29, "HttpXmlNodeGetInt"},
+    {30, "HttpXmlNodeGetHex"},
+    {31, "HttpXmlNodeSetAttr"},
+    {32, "HttpXmlNodeGetFlags"},
+    {33, "HttpXmlNodeSetEncrypt"},
+    {34, "HttpXmlCmdSetUserValue"},
+    {35, "HttpXmlCmdGetUserValue"},
+    {36, "HttpXmlSocketInit"},
+    {37, "HttpXmlNetCreate"},
+    {38, "HttpXmlNetRelease"},
+    {39, "HttpXmlNetGetError"},
+    {40, "HttpXmlNetReset"},
+    {41, "HttpXmlNetGetToFile"},
+    {42, "HttpXmlNetPost"},
+    {43, "HttpXmlNetOpenSession"},
+    {44, "HttpXmlNetCloseSession"},
+    {45, "HttpXmlNetSendRequest"},
+    {46, "HttpXmlNetRead"},
+    {47, "HttpXmlNetReceiveXml"},
+    {48, "HttpXmlNetReceiveToFile"},
+    {49, "HttpXmlNetGetStatus"},
+    {50, "HttpXmlNetGetContentType"},
+    {51, "HttpXmlNetGetContentLength"},
+    {52, "HttpXmlNetSetUserAgent"},
+    {53, "HttpXmlNetSetCredentials"},
+    {54, "HttpXmlNetSetTimeouts"},
+    {55, "HttpXmlNetSetAccessType"},
+    {56, "HttpXmlNetSetSecure"},
+    {57, "HttpXmlNetSetProgressDialog"},
 };
 static_assert(sizeof(kHttpXmlOrdinals) / sizeof(kHttpXmlOrdinals[0]) == kHttpXmlApiSlots);
 

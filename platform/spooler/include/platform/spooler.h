@@ -63,8 +63,8 @@ PLATFORM_API BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD 
 PLATFORM_API BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
 // PRINTER_ENUM_LOCAL (or PRINTER_ENUM_NAME with the local server's name), levels 1, 2, 4 and 5,
 // in name order.
-PLATFORM_API BOOL EnumPrintersW(DWORD flags, LPCWSTR name, DWORD level, LPBYTE buffer, DWORD size,
-                                LPDWORD needed, LPDWORD returned);
+PLATFORM_API BOOL EnumPrintersW(DWORD flags, LPCWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                                LPDWORD returned);
 // Level 2: name, port and driver are required; the port and driver must exist. Returns a handle
 // with PRINTER_ALL_ACCESS; ERROR_PRINTER_ALREADY_EXISTS for a name in use.
 PLATFORM_API HANDLE AddPrinterW(LPCWSTR serverName, DWORD level, LPBYTE info);
@@ -75,14 +75,13 @@ PLATFORM_API BOOL DeletePrinter(HANDLE printer);
 // error numbers: ERROR_FILE_NOT_FOUND for a missing value, ERROR_MORE_DATA with the size in
 // `needed` when `size` is too small. Setting needs PRINTER_ACCESS_ADMINISTER. GetPrinterData and
 // SetPrinterData use the key "PrinterDriverData"; a key may name subkeys with "\".
-PLATFORM_API DWORD GetPrinterDataW(HANDLE printer, LPCWSTR valueName, LPDWORD type, LPBYTE data,
-                                   DWORD size, LPDWORD needed);
-PLATFORM_API DWORD GetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type,
-                                     LPBYTE data, DWORD size, LPDWORD needed);
-PLATFORM_API DWORD SetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD type, const BYTE* data,
-                                   DWORD size);
-PLATFORM_API DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, DWORD type,
-                                     const BYTE* data, DWORD size);
+PLATFORM_API DWORD GetPrinterDataW(HANDLE printer, LPCWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
+                                   LPDWORD needed);
+PLATFORM_API DWORD GetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type, LPBYTE data,
+                                     DWORD size, LPDWORD needed);
+PLATFORM_API DWORD SetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD type, const BYTE* data, DWORD size);
+PLATFORM_API DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, DWORD type, const BYTE* data,
+                                     DWORD size);
 PLATFORM_API DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR valueName);
 PLATFORM_API DWORD DeletePrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName);
 
@@ -94,26 +93,26 @@ PLATFORM_API DWORD DeletePrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR
 PLATFORM_API BOOL AddPrinterDriverW(LPCWSTR serverName, DWORD level, LPBYTE info);
 PLATFORM_API BOOL AddPrinterDriverExW(LPCWSTR serverName, DWORD level, LPBYTE info, DWORD flags);
 // Levels 1, 2 and 3; the printer's driver.
-PLATFORM_API BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE buffer,
-                                    DWORD size, LPDWORD needed);
-PLATFORM_API BOOL EnumPrinterDriversW(LPCWSTR serverName, LPCWSTR environment, DWORD level, LPBYTE buffer,
-                                      DWORD size, LPDWORD needed, LPDWORD returned);
+PLATFORM_API BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                                    LPDWORD needed);
+PLATFORM_API BOOL EnumPrinterDriversW(LPCWSTR serverName, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                                      LPDWORD needed, LPDWORD returned);
 // ERROR_UNKNOWN_PRINTER_DRIVER when missing, ERROR_PRINTER_DRIVER_IN_USE while a printer uses
 // it. With DPD_DELETE_UNUSED_FILES the driver's files in the driver directory that no other
 // driver names are deleted too.
 PLATFORM_API BOOL DeletePrinterDriverW(LPCWSTR serverName, LPCWSTR environment, LPCWSTR driverName);
-PLATFORM_API BOOL DeletePrinterDriverExW(LPCWSTR serverName, LPCWSTR environment, LPCWSTR driverName,
-                                         DWORD deleteFlags, DWORD versionFlag);
+PLATFORM_API BOOL DeletePrinterDriverExW(LPCWSTR serverName, LPCWSTR environment, LPCWSTR driverName, DWORD deleteFlags,
+                                         DWORD versionFlag);
 // Level 1: the folder as a NUL-terminated text; the folder is created.
-PLATFORM_API BOOL GetPrinterDriverDirectoryW(LPCWSTR serverName, LPCWSTR environment, DWORD level,
-                                             LPBYTE buffer, DWORD size, LPDWORD needed);
+PLATFORM_API BOOL GetPrinterDriverDirectoryW(LPCWSTR serverName, LPCWSTR environment, DWORD level, LPBYTE buffer,
+                                             DWORD size, LPDWORD needed);
 
 // Monitors, levels 1 and 2. ERROR_PRINT_MONITOR_ALREADY_INSTALLED for a name in use,
 // ERROR_UNKNOWN_PRINT_MONITOR when missing, ERROR_PRINT_MONITOR_IN_USE for a built-in monitor.
 PLATFORM_API BOOL AddMonitorW(LPCWSTR serverName, DWORD level, LPBYTE info);
 PLATFORM_API BOOL DeleteMonitorW(LPCWSTR serverName, LPCWSTR environment, LPCWSTR monitorName);
-PLATFORM_API BOOL EnumMonitorsW(LPCWSTR serverName, DWORD level, LPBYTE buffer, DWORD size,
-                                LPDWORD needed, LPDWORD returned);
+PLATFORM_API BOOL EnumMonitorsW(LPCWSTR serverName, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                                LPDWORD returned);
 
 // Ports, levels 1 and 2: the local ports (monitor "Local Port"), then the Standard TCP/IP ports
 // (monitor "TCPMON.DLL"), each in name order.
@@ -149,14 +148,13 @@ PLATFORM_API BOOL EndDocPrinter(HANDLE printer);
 PLATFORM_API BOOL AbortPrinter(HANDLE printer);
 
 // Levels 1 and 2 of the printer's job `jobId` (ERROR_INVALID_PARAMETER when it has none).
-PLATFORM_API BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size,
-                          LPDWORD needed);
+PLATFORM_API BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
 // Level 0 with JOB_CONTROL_CANCEL or _DELETE (the job and its spool file go), _PAUSE, _RESUME;
 // levels 1 and 2 set the document name and priority. Another user's job needs
 // PRINTER_ACCESS_ADMINISTER.
 PLATFORM_API BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD command);
 // Levels 1 and 2, in the order the jobs were started, `count` of them from position `first`.
-PLATFORM_API BOOL EnumJobsW(HANDLE printer, DWORD first, DWORD count, DWORD level, LPBYTE buffer,
-                            DWORD size, LPDWORD needed, LPDWORD returned);
+PLATFORM_API BOOL EnumJobsW(HANDLE printer, DWORD first, DWORD count, DWORD level, LPBYTE buffer, DWORD size,
+                            LPDWORD needed, LPDWORD returned);
 
 }  // namespace platform

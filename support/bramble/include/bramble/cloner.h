@@ -58,9 +58,7 @@ class cloner {
   // Stateless, so one instance per record type serves every holder.
   template <class U>
   struct operations_for final : operations {
-    T* clone(const T* record) const override {
-      return record ? new U(static_cast<const U&>(*record)) : nullptr;
-    }
+    T* clone(const T* record) const override { return record ? new U(static_cast<const U&>(*record)) : nullptr; }
     void destroy(T* record) const override { delete static_cast<U*>(record); }
     static const operations_for instance;
   };

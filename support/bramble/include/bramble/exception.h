@@ -34,8 +34,7 @@ class convertible_version : public exception {};
 // function, file and line as the others do.
 class system_error : public boost::system::system_error {
  public:
-  system_error(int code, const boost::system::error_category& category)
-      : boost::system::system_error(code, category) {}
+  system_error(int code, const boost::system::error_category& category) : boost::system::system_error(code, category) {}
 };
 
 }  // namespace bramble

@@ -24,14 +24,14 @@ std::string unique_entry_stamp(std::chrono::system_clock::time_point now) {
   std::tm local{};
   localtime_r(&time, &local);
   char stamp[96];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%d%d%d%lld", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<long long>(micro));
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%d%d%d%lld", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec, static_cast<long long>(micro));
   return stamp;
 }
 
 template <class Kind>
-std::shared_ptr<fs::path> create_unique_entry(const fs::path& parent, const std::string& prefix,
-                                              platform::Clock& clock, std::uint32_t counter_limit) {
+std::shared_ptr<fs::path> create_unique_entry(const fs::path& parent, const std::string& prefix, platform::Clock& clock,
+                                              std::uint32_t counter_limit) {
   const std::string stamp = unique_entry_stamp(clock.WallNow());
   for (std::uint32_t counter = 0; counter < counter_limit; ++counter) {
     char counter_text[16];
@@ -43,7 +43,7 @@ std::shared_ptr<fs::path> create_unique_entry(const fs::path& parent, const std:
 }
 
 template std::shared_ptr<fs::path> create_unique_entry<type_directory>(const fs::path&, const std::string&,
-                                                                      platform::Clock&, std::uint32_t);
+                                                                       platform::Clock&, std::uint32_t);
 
 std::shared_ptr<fs::path> create_unique_directory(const fs::path& parent, const std::string& prefix,
                                                   platform::Clock& clock) {

@@ -15,9 +15,9 @@ enum class DocumentKind { Request, Job };
 struct CommandDocument {
   DocumentKind kind;
   std::string command;
-  std::string type;                 // JOB's TYPE; empty when absent
-  const Element* param = nullptr;   // PARAM, or nullptr when absent
-  const Element* root = nullptr;    // the whole document
+  std::string type;                // JOB's TYPE; empty when absent
+  const Element* param = nullptr;  // PARAM, or nullptr when absent
+  const Element* root = nullptr;   // the whole document
 };
 
 // The command view of a parsed document, or nothing with `error` saying why: a root other than

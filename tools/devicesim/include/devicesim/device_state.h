@@ -36,7 +36,7 @@ struct DeviceState {
   std::vector<DeviceUser> users;
   // Device settings by lower-case name, as texts the device reports.
   std::map<std::string, std::string, std::less<>> settings{{std::string(kSecurityPolicy), "1"},
-                                                          {std::string(kGuestLogin), "0"}};
+                                                           {std::string(kGuestLogin), "0"}};
 
   const DeviceUser* FindUser(std::string_view name) const;
   std::string Setting(std::string_view name) const;  // empty when not set
@@ -58,7 +58,9 @@ class Device {
     return update(state_);
   }
 
-  DeviceState Snapshot() const { return Read([](const DeviceState& state) { return state; }); }
+  DeviceState Snapshot() const {
+    return Read([](const DeviceState& state) { return state; });
+  }
   void Replace(DeviceState state) {
     Update([&](DeviceState& current) { current = std::move(state); });
   }

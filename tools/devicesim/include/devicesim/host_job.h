@@ -28,15 +28,15 @@ struct HostJobBlock {
   enum class Kind { MmrPage, TiffFile };
   Kind kind = Kind::MmrPage;
   std::string data;
-  std::optional<std::string> digest;           // the DIGEST line just before it, if any
+  std::optional<std::string> digest;            // the DIGEST line just before it, if any
   std::map<std::string, std::string> settings;  // every SET value in force at the block
 };
 
 struct HostJob {
   std::vector<PjlCommand> commands;  // in stream order
   std::vector<HostJobBlock> blocks;
-  std::string language;              // ENTER LANGUAGE of the job
-  bool endOfJob = false;             // "@PJL EOJ" was read
+  std::string language;   // ENTER LANGUAGE of the job
+  bool endOfJob = false;  // "@PJL EOJ" was read
 
   // The last value a SET gave to `name` (upper case), or empty.
   std::string Setting(std::string_view name) const;

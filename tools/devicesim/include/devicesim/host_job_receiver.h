@@ -19,7 +19,8 @@ bool IsHostRenderedJob(const ReceivedJob& job);
 std::string DescribeHostJob(const ReceivedHostJob& job, const std::vector<std::filesystem::path>& pictures);
 
 // Decodes, keeps and describes one received job in `folder`; returns the report's path.
-std::filesystem::path KeepHostJob(const ReceivedJob& job, const DeviceState& state, const std::filesystem::path& folder);
+std::filesystem::path KeepHostJob(const ReceivedJob& job, const DeviceState& state,
+                                  const std::filesystem::path& folder);
 
 // Adds a RAW port handler that keeps every host-rendered job in `folder` (created when missing).
 void AttachHostJobReceiver(Simulator& simulator, const std::filesystem::path& folder);

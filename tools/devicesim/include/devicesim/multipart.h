@@ -14,8 +14,8 @@ namespace devicesim {
 
 struct FormPart {
   std::string name;
-  std::string fileName;     // the filename parameter; empty when absent
-  std::string contentType;  // empty when the part has none
+  std::string fileName;                                      // the filename parameter; empty when absent
+  std::string contentType;                                   // empty when the part has none
   std::vector<std::pair<std::string, std::string>> headers;  // as sent, in order
   std::string content;
 };
@@ -34,7 +34,6 @@ std::optional<std::string> MultipartBoundary(std::string_view contentType);
 
 // The parts in body order, or nothing with `error` saying why.
 std::optional<std::vector<FormPart>> ParseMultipart(std::string_view body, std::string_view boundary,
-                                                    std::string& error,
-                                                    const MultipartLimits& limits = {});
+                                                    std::string& error, const MultipartLimits& limits = {});
 
 }  // namespace devicesim

@@ -18,9 +18,7 @@ struct PageImage {
   std::vector<std::uint8_t> rows;
 
   std::size_t Stride() const { return (static_cast<std::size_t>(width) + 7) / 8; }
-  bool White(std::uint32_t x, std::uint32_t y) const {
-    return (rows[y * Stride() + x / 8] >> (7 - x % 8)) & 1;
-  }
+  bool White(std::uint32_t x, std::uint32_t y) const { return (rows[y * Stride() + x / 8] >> (7 - x % 8)) & 1; }
 };
 
 // A page or a block that cannot be decoded within the limits.

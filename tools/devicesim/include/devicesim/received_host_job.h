@@ -14,8 +14,8 @@
 namespace devicesim {
 
 enum class DigestCheck {
-  Absent,         // the job carries no DIGEST line
-  Match,          // equal to the digest of the user's stored password
+  Absent,  // the job carries no DIGEST line
+  Match,   // equal to the digest of the user's stored password
   Mismatch,
   UnknownUser,    // no USERNAME, or a user the device does not know
   CannotCompute,  // the codec library is missing or refused the password

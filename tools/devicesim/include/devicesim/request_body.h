@@ -30,7 +30,7 @@ struct RequestBody {
 
 // Any Content-Type but multipart/form-data carries the document as the whole body (clients send
 // XML as application/xml, text/xml or as a form's default type alike).
-std::optional<RequestBody> ParseRequestBody(std::string_view contentType, std::string_view body,
-                                            std::string& error, const RequestLimits& limits = {});
+std::optional<RequestBody> ParseRequestBody(std::string_view contentType, std::string_view body, std::string& error,
+                                            const RequestLimits& limits = {});
 
 }  // namespace devicesim

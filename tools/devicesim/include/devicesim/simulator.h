@@ -19,7 +19,7 @@ namespace devicesim {
 
 struct SimulatorOptions {
   std::string address = "127.0.0.1";  // must be a loopback address
-  std::uint16_t httpPort = 0;          // 0: an ephemeral port
+  std::uint16_t httpPort = 0;         // 0: an ephemeral port
   std::uint16_t httpsPort = 0;
   std::size_t maxBodyBytes = 16u << 20;
   RequestLimits requestLimits;

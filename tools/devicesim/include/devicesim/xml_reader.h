@@ -19,7 +19,6 @@ struct XmlLimits {
 };
 
 // The root element, or nothing with `error` saying why (and where).
-std::optional<Element> ParseXml(std::string_view bytes, std::string& error,
-                                const XmlLimits& limits = {});
+std::optional<Element> ParseXml(std::string_view bytes, std::string& error, const XmlLimits& limits = {});
 
 }  // namespace devicesim

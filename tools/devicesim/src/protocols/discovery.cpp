@@ -71,7 +71,8 @@ void DiscoveryResponder::Serve() {
     if (waiting[1].revents) return;
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
-    const ssize_t length = ::recvfrom(socket_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+    const ssize_t length =
+        ::recvfrom(socket_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (length < 0) continue;
     const std::optional<std::string> nonce =
         findhawk_discovery::ParseProbe(std::string_view(buffer, static_cast<std::size_t>(length)));

@@ -123,10 +123,10 @@ void RawPort::Start() {
       auto done = std::make_shared<std::atomic<bool>>(false);
       std::lock_guard lock(running_->mutex);
       running_->connections.push_back({std::thread([this, socket, done, name = PeerName(peer)] {
-                                          Serve(socket, name);
-                                          *done = true;
-                                        }),
-                                        done});
+                                         Serve(socket, name);
+                                         *done = true;
+                                       }),
+                                       done});
     }
   });
 }

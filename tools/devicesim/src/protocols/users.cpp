@@ -44,8 +44,7 @@ Answer Authenticate(const Request& request, const CommandDocument& document, con
   if (name.empty() || !passwordElement) return XmlAnswer(ResultResponse(kResultBadParameter));
   const DeviceUser* user = state.FindUser(name);
   const std::optional<std::string> password = RequestPassword(request, *passwordElement);
-  if (!user || !password || *password != user->password)
-    return XmlAnswer(ResultResponse(kResultAuthenticationFailed));
+  if (!user || !password || *password != user->password) return XmlAnswer(ResultResponse(kResultAuthenticationFailed));
   return XmlAnswer(ResultResponse(kResultSuccess));
 }
 
@@ -65,15 +64,13 @@ void RegisterUsers(RouteTable& routes) {
   routes.AddCommand(kUserListPath, "GETUSERLIST", [](const Request&, const CommandDocument&, Device& device) {
     return device.Read([](const DeviceState& state) { return UserList(state); });
   });
-  routes.AddCommand(kAuthenticatePath, "AUTHENTICATE",
-                    [](const Request& request, const CommandDocument& document, Device& device) {
-                      return device.Read(
-                          [&](const DeviceState& state) { return Authenticate(request, document, state); });
-                    });
-  routes.AddCommand(kUserInfoPath, "GETUSERINFO",
-                    [](const Request&, const CommandDocument& document, Device& device) {
-                      return device.Read([&](const DeviceState& state) { return UserInfo(document, state); });
-                    });
+  routes.AddCommand(
+      kAuthenticatePath, "AUTHENTICATE", [](const Request& request, const CommandDocument& document, Device& device) {
+        return device.Read([&](const DeviceState& state) { return Authenticate(request, document, state); });
+      });
+  routes.AddCommand(kUserInfoPath, "GETUSERINFO", [](const Request&, const CommandDocument& document, Device& device) {
+    return device.Read([&](const DeviceState& state) { return UserInfo(document, state); });
+  });
 }
 
 }  // namespace devicesim

@@ -24,8 +24,8 @@ struct type_directory {
 // The time stamp of the names made at `now` (local time).
 std::string unique_entry_stamp(std::chrono::system_clock::time_point now);
 
-// Creates the first free candidate and returns its path (built for type_directory); bramble::runtime_error when the counter
-// runs out (at `counter_limit`, by default every 32-bit value but the largest).
+// Creates the first free candidate and returns its path (built for type_directory); bramble::runtime_error when the
+// counter runs out (at `counter_limit`, by default every 32-bit value but the largest).
 template <class Kind>
 std::shared_ptr<std::filesystem::path> create_unique_entry(const std::filesystem::path& parent,
                                                            const std::string& prefix, platform::Clock& clock,

@@ -17,8 +17,8 @@ struct Entry {
   std::u16string text;  // written with a terminating NUL unless `terminate` is false
   WORD kind = 0;
   BYTE flags = 0;
-  char16_t letter = 0;       // the first two bytes of the extra data
-  std::string extraTail;     // extra bytes after the letter
+  char16_t letter = 0;    // the first two bytes of the extra data
+  std::string extraTail;  // extra bytes after the letter
   bool terminate = true;
   std::optional<WORD> extraSize;  // the field as written; the bytes written stay as above
   std::optional<WORD> textSize;
@@ -29,7 +29,7 @@ struct StringTable {
   DWORD charset = 0;  // ANSI
   DWORD fixed = 1;
   std::optional<DWORD> entryCount;
-  DWORD headerSize = 28;  // the head is padded with zeros up to it
+  DWORD headerSize = 28;                 // the head is padded with zeros up to it
   std::optional<DWORD> headerSizeField;  // the field as written, when it should lie
   std::optional<DWORD> dataSize;
 };

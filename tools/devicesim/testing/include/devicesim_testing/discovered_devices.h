@@ -15,7 +15,7 @@
 namespace devicesim::testing {
 
 struct SimulatedDeviceProfile {
-  std::string name;        // the machine name
+  std::string name;  // the machine name
   std::string romVersion = "1.00";
   std::string netbiosName;
 };

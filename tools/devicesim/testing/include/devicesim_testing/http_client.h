@@ -18,7 +18,7 @@ struct HttpCall {
   std::vector<std::string> headers;  // extra "Name: value" lines
   std::string user;                  // Basic credentials when not empty
   std::string password;
-  std::string caFile;                // HTTPS: trust only this certificate (PEM file)
+  std::string caFile;  // HTTPS: trust only this certificate (PEM file)
   long timeoutMs = 30000;
 };
 
