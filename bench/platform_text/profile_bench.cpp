@@ -62,7 +62,7 @@ void BM_GetPrivateProfileStringLargeFile(benchmark::State& state) {
   const std::u16string section = u"device" + platform::Utf8ToWide(std::to_string(sections - 1));
   WCHAR value[64];
   for (auto _ : state) {
-    const DWORD n = platform::GetPrivateProfileStringW(section.c_str(), u"KEY9", u"", value, 64, file.c_str());
+    const DWORD n = GetPrivateProfileStringW(section.c_str(), u"KEY9", u"", value, 64, file.c_str());
     if (n == 0) state.SkipWithError("key not found");
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
@@ -71,7 +71,7 @@ BENCHMARK(BM_GetPrivateProfileStringLargeFile)->Args({100, 0})->Args({5000, 0})-
 
 void BM_GetPrivateProfileIntSmallFile(benchmark::State& state) {
   const std::u16string file = MakeFile(Folder().path(), 5, false);
-  for (auto _ : state) benchmark::DoNotOptimize(platform::GetPrivateProfileIntW(u"Device4", u"Key3", 0, file.c_str()));
+  for (auto _ : state) benchmark::DoNotOptimize(GetPrivateProfileIntW(u"Device4", u"Key3", 0, file.c_str()));
 }
 BENCHMARK(BM_GetPrivateProfileIntSmallFile);
 

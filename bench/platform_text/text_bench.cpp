@@ -35,8 +35,8 @@ void BM_MultiByteToWideCharSizeThenConvert(benchmark::State& state) {
   const char* text = "Office MFP \xE6\x97\xA5\xE6\x9C\xAC";
   WCHAR out[64];
   for (auto _ : state) {
-    const int n = platform::MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    benchmark::DoNotOptimize(platform::MultiByteToWideChar(CP_UTF8, 0, text, -1, out, n));
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    benchmark::DoNotOptimize(MultiByteToWideChar(CP_UTF8, 0, text, -1, out, n));
   }
 }
 BENCHMARK(BM_MultiByteToWideCharSizeThenConvert);

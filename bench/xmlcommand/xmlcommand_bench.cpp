@@ -25,7 +25,7 @@ std::filesystem::path ProgramFolder() { return std::filesystem::read_symlink("/p
 const HttpXmlApiTable& Api() {
   static const HttpXmlApiTable table = [] {
     HMODULE module = platform::LoadLibraryFrom(ProgramFolder(), "tavxwire.dll");
-    auto get = module ? reinterpret_cast<PFN_GetHTTPXML>(platform::GetProcAddress(module, "GetHTTPXML")) : nullptr;
+    auto get = module ? reinterpret_cast<PFN_GetHTTPXML>(GetProcAddress(module, "GetHTTPXML")) : nullptr;
     HttpXmlApiTable filled{};
     if (!get || get(&filled, sizeof filled) != 1) throw std::runtime_error("tavxwire.so cannot be bound");
     return filled;

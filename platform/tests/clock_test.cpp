@@ -20,7 +20,7 @@ TEST(ManualClock, SleepMovesTimeWithoutWaiting) {
 TEST(ManualClock, TickCountWrapsAt32Bits) {
   platform::ManualClock clock;
   clock.Advance(std::chrono::milliseconds(0xFFFFFFFFull + 5));
-  EXPECT_EQ(platform::GetTickCount(clock), 4u);
+  EXPECT_EQ(GetTickCount(clock), 4u);
 }
 
 TEST(SystemClock, SleepsForReal) {

@@ -48,21 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = file.string();
 
   std::vector<char> sections(4096);
-  platform::GetPrivateProfileSectionNamesA(sections.data(), static_cast<DWORD>(sections.size()), name.c_str());
+  GetPrivateProfileSectionNamesA(sections.data(), static_cast<DWORD>(sections.size()), name.c_str());
   for (const char* section = sections.data(); *section; section += std::char_traits<char>::length(section) + 1) {
     std::vector<char> keys(256);  // small on purpose: the truncation paths run too
-    platform::GetPrivateProfileStringA(section, nullptr, "", keys.data(), static_cast<DWORD>(keys.size()),
-                                       name.c_str());
+    GetPrivateProfileStringA(section, nullptr, "", keys.data(), static_cast<DWORD>(keys.size()), name.c_str());
     for (const char* key = keys.data(); *key; key += std::char_traits<char>::length(key) + 1) {
       char value[16];
-      platform::GetPrivateProfileStringA(section, key, "default", value, sizeof value, name.c_str());
-      platform::GetPrivateProfileIntA(section, key, 7, name.c_str());
+      GetPrivateProfileStringA(section, key, "default", value, sizeof value, name.c_str());
+      GetPrivateProfileIntA(section, key, 7, name.c_str());
     }
     std::vector<char> body(64);
-    platform::GetPrivateProfileSectionA(section, body.data(), static_cast<DWORD>(body.size()), name.c_str());
+    GetPrivateProfileSectionA(section, body.data(), static_cast<DWORD>(body.size()), name.c_str());
   }
   WCHAR wide[32];
-  platform::GetPrivateProfileStringW(u"Settings", u"Key", u"", wide, 32, std::u16string(file.u16string()).c_str());
-  platform::WritePrivateProfileStringA("Settings", "Key", "value", name.c_str());
+  GetPrivateProfileStringW(u"Settings", u"Key", u"", wide, 32, std::u16string(file.u16string()).c_str());
+  WritePrivateProfileStringA("Settings", "Key", "value", name.c_str());
   return 0;
 }

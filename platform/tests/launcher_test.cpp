@@ -156,7 +156,7 @@ TEST(Launcher, NeverRunsAProgramFromTheWorkingFolder) {
   const fs::path previous = fs::current_path();
   fs::current_path(folder);
   platform::Process process = platform::StartProgram("onlyhere", {});
-  const DWORD error = platform::GetLastError();
+  const DWORD error = GetLastError();
   fs::current_path(previous);
   EXPECT_FALSE(process);
   EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
@@ -180,10 +180,10 @@ TEST(Launcher, RefusesBadRequests) {
       {"no program", "", {}, {}, ERROR_INVALID_PARAMETER},
   };
   for (const auto& c : cases) {
-    platform::SetLastError(0);
+    SetLastError(0);
     platform::Process process = platform::StartProgram(c.program, c.arguments, {c.workingFolder, std::nullopt});
     EXPECT_FALSE(process) << c.what;
-    EXPECT_EQ(platform::GetLastError(), c.error) << c.what;
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
     EXPECT_FALSE(process.IsRunning());
     EXPECT_FALSE(process.Wait());
   }
@@ -195,7 +195,7 @@ TEST(Launcher, OpensWithXdgOpenOrFailsClearly) {
   {
     const ScopedEnv path("PATH", bin.string());
     EXPECT_FALSE(platform::OpenWithDefaultProgram("https://192.0.2.1/"));
-    EXPECT_EQ(platform::GetLastError(), ERROR_NO_ASSOCIATION);
+    EXPECT_EQ(GetLastError(), ERROR_NO_ASSOCIATION);
   }
   const fs::path record = CurrentRoot() / "opened";
   std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s|%s' \"$1\" \"$(pwd)\" > '" << record.string() << "'\n";
@@ -224,7 +224,7 @@ TEST(ScriptedRunner, SeesAndAnswersEveryStart) {
     });
     EXPECT_EQ(platform::StartProgram("Watchpost", {}).ExitCode(), 11);
     EXPECT_FALSE(platform::StartProgram("other", {}));
-    EXPECT_EQ(platform::GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   }
   EXPECT_EQ(&platform::CurrentRunner(), &platform::RealRunner());
 

@@ -33,7 +33,7 @@ fs::path FolderWithProbes(const std::string& folderName, std::initializer_list<s
 
 template <typename Fn>
 Fn Proc(HMODULE module, const char* name) {
-  return reinterpret_cast<Fn>(platform::GetProcAddress(module, name));
+  return reinterpret_cast<Fn>(GetProcAddress(module, name));
 }
 
 TEST(MapModuleFileName, MapsWindowsNamesOntoTheBuiltFiles) {
@@ -69,7 +69,7 @@ TEST(CurrentModule, EachModuleGetsItsOwnAnswer) {
   WCHAR buffer[MAX_PATH];
   const DWORD length = Proc<ModuleFileNameFn>(probe, "ProbeModuleFileName")(buffer, MAX_PATH);
   EXPECT_EQ(std::u16string(buffer, length), (BinaryFolder() / kProbe).u16string());
-  EXPECT_TRUE(platform::FreeLibrary(probe));
+  EXPECT_TRUE(FreeLibrary(probe));
 }
 
 TEST(GetModuleFileName, CutsToTheBufferAsWindowsDoes) {
@@ -78,24 +78,24 @@ TEST(GetModuleFileName, CutsToTheBufferAsWindowsDoes) {
   ASSERT_NE(probe, nullptr);
 
   std::u16string buffer(path.size() + 1, u'#');
-  EXPECT_EQ(platform::GetModuleFileNameW(probe, buffer.data(), static_cast<DWORD>(buffer.size())), path.size());
+  EXPECT_EQ(GetModuleFileNameW(probe, buffer.data(), static_cast<DWORD>(buffer.size())), path.size());
   EXPECT_EQ(buffer, path + u'\0');
 
   // One short: cut, still NUL-terminated, the result is the size.
-  platform::SetLastError(0);
+  SetLastError(0);
   buffer.assign(path.size() + 1, u'#');
-  EXPECT_EQ(platform::GetModuleFileNameW(probe, buffer.data(), static_cast<DWORD>(path.size())), path.size());
-  EXPECT_EQ(platform::GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(GetModuleFileNameW(probe, buffer.data(), static_cast<DWORD>(path.size())), path.size());
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(buffer.substr(0, path.size()), path.substr(0, path.size() - 1) + u'\0');
   EXPECT_EQ(buffer[path.size()], u'#');
 
-  EXPECT_EQ(platform::GetModuleFileNameW(probe, buffer.data(), 0), 0u);
-  EXPECT_EQ(platform::GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(GetModuleFileNameW(probe, buffer.data(), 0), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
 
   char narrow[MAX_PATH];
-  EXPECT_EQ(platform::GetModuleFileNameA(probe, narrow, MAX_PATH), path.size());
+  EXPECT_EQ(GetModuleFileNameA(probe, narrow, MAX_PATH), path.size());
   EXPECT_EQ(fs::path(narrow), BinaryFolder() / kProbe);
-  platform::FreeLibrary(probe);
+  FreeLibrary(probe);
 }
 
 TEST(LoadLibrary, SearchesTheCallersFolderThenTheLinkerPath) {
@@ -112,7 +112,7 @@ TEST(LoadLibrary, SearchesTheCallersFolderThenTheLinkerPath) {
   HMODULE fromLinkerPath = platform::LoadLibraryFrom(folder, "libm.so.6");
   ASSERT_NE(fromLinkerPath, nullptr);
   EXPECT_NE(platform::ModulePath(fromLinkerPath).parent_path(), folder);
-  EXPECT_NE(platform::GetProcAddress(fromLinkerPath, "cos"), nullptr);
+  EXPECT_NE(GetProcAddress(fromLinkerPath, "cos"), nullptr);
 
   // A relative path with folders is relative to the caller's folder; an absolute one is as is.
   HMODULE nested = platform::LoadLibraryFrom(folder, u"sub\\Nested.dll");
@@ -121,7 +121,7 @@ TEST(LoadLibrary, SearchesTheCallersFolderThenTheLinkerPath) {
   HMODULE absolute = platform::LoadLibraryFrom(fs::path(), (folder / "Beside.dll").string());
   EXPECT_EQ(absolute, beside);
 
-  for (HMODULE module : {beside, fromLinkerPath, nested, absolute}) EXPECT_TRUE(platform::FreeLibrary(module));
+  for (HMODULE module : {beside, fromLinkerPath, nested, absolute}) EXPECT_TRUE(FreeLibrary(module));
 }
 
 TEST(LoadLibrary, NeverSearchesTheWorkingDirectory) {
@@ -129,9 +129,9 @@ TEST(LoadLibrary, NeverSearchesTheWorkingDirectory) {
   const fs::path callerFolder = FolderWithProbes("elsewhere", {});
   const fs::path previous = fs::current_path();
   fs::current_path(cwdFolder);
-  platform::SetLastError(0);
+  SetLastError(0);
   HMODULE bare = platform::LoadLibraryFrom(callerFolder, "CwdOnly.dll");
-  const DWORD bareError = platform::GetLastError();
+  const DWORD bareError = GetLastError();
   HMODULE relative = platform::LoadLibraryFrom(fs::path(), "./CwdOnly.dll");
   fs::current_path(previous);
   EXPECT_EQ(bare, nullptr);
@@ -148,24 +148,24 @@ TEST(LoadLibrary, InlineFormSearchesTheFolderOfTheModuleThatCalls) {
   HMODULE sibling = Proc<LoadLibraryFn>(caller, "ProbeLoadLibrary")("Sibling.dll");
   ASSERT_NE(sibling, nullptr);
   EXPECT_EQ(platform::ModulePath(sibling), folder / "Sibling.so");
-  EXPECT_EQ(platform::LoadLibrary("Sibling.dll"), nullptr);
-  EXPECT_EQ(platform::GetLastError(), ERROR_MOD_NOT_FOUND);
-  platform::FreeLibrary(sibling);
-  platform::FreeLibrary(caller);
+  EXPECT_EQ(LoadLibrary("Sibling.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  FreeLibrary(sibling);
+  FreeLibrary(caller);
 }
 
 TEST(GetProcAddress, ReportsMissingEntriesAndBadHandles) {
   HMODULE probe = platform::LoadLibraryFrom(BinaryFolder(), "PlatformProbe.dll");
   ASSERT_NE(probe, nullptr);
-  EXPECT_EQ(platform::GetProcAddress(probe, "NoSuchEntry"), nullptr);
-  EXPECT_EQ(platform::GetLastError(), ERROR_PROC_NOT_FOUND);
-  EXPECT_TRUE(platform::FreeLibrary(probe));
+  EXPECT_EQ(GetProcAddress(probe, "NoSuchEntry"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  EXPECT_TRUE(FreeLibrary(probe));
 
-  EXPECT_EQ(platform::GetProcAddress(nullptr, "ProbeAnswer"), nullptr);
-  EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_HANDLE);
-  EXPECT_FALSE(platform::FreeLibrary(nullptr));
+  EXPECT_EQ(GetProcAddress(nullptr, "ProbeAnswer"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(FreeLibrary(nullptr));
   EXPECT_EQ(platform::LoadLibraryFrom(BinaryFolder(), ""), nullptr);
-  EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST(FindModulesBySuffix, MatchesWithoutCaseInNameOrder) {

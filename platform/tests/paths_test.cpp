@@ -52,8 +52,8 @@ TEST(PlatformRoot, CsidlNumbers) {
 TEST(TempFileName, CreatesUniqueEmptyFilesWithTheWindowsNaming) {
   const fs::path dir = platform::KnownFolder(platform::Folder::Temp);
   fs::path first, second;
-  const UINT a = platform::GetTempFileName(dir, "Qelx", 0, first);
-  const UINT b = platform::GetTempFileName(dir, "Qel", 0, second);
+  const UINT a = GetTempFileName(dir, "Qelx", 0, first);
+  const UINT b = GetTempFileName(dir, "Qel", 0, second);
   ASSERT_NE(a, 0u);
   ASSERT_NE(b, 0u);
   EXPECT_NE(first, second);
@@ -64,13 +64,13 @@ TEST(TempFileName, CreatesUniqueEmptyFilesWithTheWindowsNaming) {
 
 TEST(TempFileName, GivenNumberOnlyBuildsTheName) {
   fs::path name;
-  EXPECT_EQ(platform::GetTempFileName("/nowhere", "Bit", 0x1ABCD, name), 0xABCDu);
+  EXPECT_EQ(GetTempFileName("/nowhere", "Bit", 0x1ABCD, name), 0xABCDu);
   EXPECT_EQ(name, fs::path("/nowhere/BitABCD.TMP"));
   EXPECT_FALSE(fs::exists(name));
 }
 
 TEST(TempFileName, MissingFolderFails) {
   fs::path name;
-  EXPECT_EQ(platform::GetTempFileName(platform::Root() / "missing", "Q", 0, name), 0u);
+  EXPECT_EQ(GetTempFileName(platform::Root() / "missing", "Q", 0, name), 0u);
   EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
 }

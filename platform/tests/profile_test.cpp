@@ -42,7 +42,7 @@ class Profile : public ::testing::Test {
 
   std::u16string Get(const WCHAR* section, const WCHAR* key, const WCHAR* defaultValue = u"(default)") const {
     WCHAR buffer[512];
-    const DWORD n = platform::GetPrivateProfileStringW(section, key, defaultValue, buffer, 512, name_.c_str());
+    const DWORD n = GetPrivateProfileStringW(section, key, defaultValue, buffer, 512, name_.c_str());
     EXPECT_EQ(n, platform::WideLength(buffer));
     return buffer;
   }
@@ -56,24 +56,24 @@ class Profile : public ::testing::Test {
 
   Strings Keys(const WCHAR* section) const {
     WCHAR buffer[512];
-    platform::GetPrivateProfileStringW(section, nullptr, u"x", buffer, 512, name_.c_str());
+    GetPrivateProfileStringW(section, nullptr, u"x", buffer, 512, name_.c_str());
     return Items(buffer);
   }
 
   Strings Entries(const WCHAR* section) const {
     WCHAR buffer[512];
-    platform::GetPrivateProfileSectionW(section, buffer, 512, name_.c_str());
+    GetPrivateProfileSectionW(section, buffer, 512, name_.c_str());
     return Items(buffer);
   }
 
   Strings Sections() const {
     WCHAR buffer[512];
-    platform::GetPrivateProfileSectionNamesW(buffer, 512, name_.c_str());
+    GetPrivateProfileSectionNamesW(buffer, 512, name_.c_str());
     return Items(buffer);
   }
 
   BOOL Set(const WCHAR* section, const WCHAR* key, const WCHAR* value) {
-    return platform::WritePrivateProfileStringW(section, key, value, name_.c_str());
+    return WritePrivateProfileStringW(section, key, value, name_.c_str());
   }
 
   fs::path path_ = platform::Root() / "test.ini";
@@ -123,7 +123,7 @@ TEST_F(Profile, ReadsValuesWithTheWindowsRules) {
   for (const auto& c : cases) {
     SCOPED_TRACE(platform::WideToUtf8(c.key));
     EXPECT_EQ(Get(c.section, c.key, c.defaultValue), c.expected);
-    EXPECT_EQ(platform::GetLastError(), c.error);
+    EXPECT_EQ(GetLastError(), c.error);
   }
 }
 
@@ -134,13 +134,13 @@ TEST_F(Profile, ListsSectionsKeysAndEntriesOnceEach) {
   EXPECT_EQ(Entries(u"GENERAL"), (Strings{u"Name=Alpha", u"quoted=\"  spaced  \"", u"single='x'", u"mixed=\"x'",
                                           u"inner=a\"b\"", u"empty=", u"bare"}));
   EXPECT_EQ(Keys(u"Missing"), Strings{});
-  EXPECT_EQ(platform::GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(Entries(u"Missing"), Strings{});
-  EXPECT_EQ(platform::GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
   WCHAR buffer[4] = {u'x', u'x', u'x', u'x'};
-  EXPECT_EQ(platform::GetPrivateProfileSectionNamesW(buffer, 4, (name_ + u".none").c_str()), 0u);
-  EXPECT_EQ(platform::GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetPrivateProfileSectionNamesW(buffer, 4, (name_ + u".none").c_str()), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(buffer[0], 0);
   EXPECT_EQ(buffer[1], 0);
 }
@@ -152,12 +152,12 @@ TEST_F(Profile, CutsResultsTheWayGrowthLoopsExpect) {
     SCOPED_TRACE(size);
     WCHAR buffer[8];
     std::fill(std::begin(buffer), std::end(buffer), u'#');
-    const DWORD n = platform::GetPrivateProfileStringW(u"General", u"Name", u"", buffer, size, name_.c_str());
+    const DWORD n = GetPrivateProfileStringW(u"General", u"Name", u"", buffer, size, name_.c_str());
     const DWORD expected = std::min<DWORD>(5, size - 1);
     EXPECT_EQ(n, expected);
     EXPECT_EQ(std::u16string(buffer), std::u16string(u"Alpha").substr(0, expected));
     EXPECT_EQ(buffer[size], u'#');  // nothing written past the buffer
-    EXPECT_EQ(platform::GetLastError(), size <= 5 ? ERROR_MORE_DATA : ERROR_SUCCESS);
+    EXPECT_EQ(GetLastError(), size <= 5 ? ERROR_MORE_DATA : ERROR_SUCCESS);
   }
   // A list: the last name cut, two NULs, returning size - 2.
   const struct {
@@ -172,7 +172,7 @@ TEST_F(Profile, CutsResultsTheWayGrowthLoopsExpect) {
   for (const auto& l : lists) {
     SCOPED_TRACE(l.size);
     std::u16string buffer(20, u'#');
-    EXPECT_EQ(platform::GetPrivateProfileSectionNamesW(buffer.data(), l.size, name_.c_str()), l.result);
+    EXPECT_EQ(GetPrivateProfileSectionNamesW(buffer.data(), l.size, name_.c_str()), l.result);
     EXPECT_EQ(buffer.substr(0, l.buffer.size()), l.buffer);
     EXPECT_EQ(buffer[l.size], u'#');
   }
@@ -195,25 +195,21 @@ TEST_F(Profile, GrowthLoopsGetWholeTextsInEveryForm) {
   ASSERT_TRUE(Set(u"S", u"second", u"2"));
   const std::string path = path_.string();
 
-  EXPECT_EQ(
-      ReadGrowing<WCHAR>(
-          [&](WCHAR* b, DWORD n) { return platform::GetPrivateProfileStringW(u"S", u"key", u"", b, n, name_.c_str()); },
-          1),
-      value);
-  EXPECT_EQ(
-      ReadGrowing<char>(
-          [&](char* b, DWORD n) { return platform::GetPrivateProfileStringA("S", "key", "", b, n, path.c_str()); }, 1),
-      platform::WideToUtf8(value));
+  EXPECT_EQ(ReadGrowing<WCHAR>(
+                [&](WCHAR* b, DWORD n) { return GetPrivateProfileStringW(u"S", u"key", u"", b, n, name_.c_str()); }, 1),
+            value);
   EXPECT_EQ(ReadGrowing<char>(
-                [&](char* b, DWORD n) { return platform::GetPrivateProfileSectionA("S", b, n, path.c_str()); }, 2),
+                [&](char* b, DWORD n) { return GetPrivateProfileStringA("S", "key", "", b, n, path.c_str()); }, 1),
+            platform::WideToUtf8(value));
+  EXPECT_EQ(ReadGrowing<char>([&](char* b, DWORD n) { return GetPrivateProfileSectionA("S", b, n, path.c_str()); }, 2),
             "key=" + platform::WideToUtf8(value) + "\0second=2\0"s);
 
   // An A form never cuts a character in two: "日本語" is 9 bytes in UTF-8 and 6 in 932.
   char buffer[8] = {};
-  EXPECT_EQ(platform::GetPrivateProfileStringA("S", "key", "", buffer, 5, path.c_str()), 4u);
+  EXPECT_EQ(GetPrivateProfileStringA("S", "key", "", buffer, 5, path.c_str()), 4u);
   EXPECT_EQ(std::string(buffer, 5), "\xE6\x97\xA5\0\0"s);
   ASSERT_TRUE(platform::SetAnsiCodePage(932));
-  EXPECT_EQ(platform::GetPrivateProfileStringA("S", "key", "", buffer, 6, path.c_str()), 5u);
+  EXPECT_EQ(GetPrivateProfileStringA("S", "key", "", buffer, 6, path.c_str()), 5u);
   EXPECT_EQ(std::string(buffer, 6), "\x93\xFA\x96\x7B\0\0"s);
 }
 
@@ -231,9 +227,9 @@ TEST_F(Profile, ReadsNumbersAsWindowsDoes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(platform::WideToUtf8(c.key));
-    EXPECT_EQ(platform::GetPrivateProfileIntW(u"N", c.key, 99, name_.c_str()), c.expected);
+    EXPECT_EQ(GetPrivateProfileIntW(u"N", c.key, 99, name_.c_str()), c.expected);
   }
-  EXPECT_EQ(static_cast<INT>(platform::GetPrivateProfileIntA("none", "x", -5, path_.c_str())), -5);
+  EXPECT_EQ(static_cast<INT>(GetPrivateProfileIntA("none", "x", -5, path_.c_str())), -5);
 }
 
 // A file in each encoding: read with real characters, then a key added; the file stays in its
@@ -272,20 +268,20 @@ TEST_F(Profile, AnsiFormsUseTheProcessCodePage) {
   ASSERT_TRUE(platform::SetAnsiCodePage(932));
   const fs::path japanese = platform::Root() / "\u8a2d\u5b9a.ini";
   const std::string ansiName = (platform::Root().string() + "/\x90\xdd\x92\xe8.ini");
-  ASSERT_TRUE(platform::WritePrivateProfileStringA("\x93\xFA", "\xB1", "\x81\x60", ansiName.c_str()));
-  ASSERT_TRUE(platform::WritePrivateProfileSectionA("List", "a=1\0b=\x93\xFA\0", ansiName.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("\x93\xFA", "\xB1", "\x81\x60", ansiName.c_str()));
+  ASSERT_TRUE(WritePrivateProfileSectionA("List", "a=1\0b=\x93\xFA\0", ansiName.c_str()));
   ASSERT_TRUE(fs::exists(japanese));  // the same file as the W forms name it
 
   const std::u16string wideName = platform::Utf8ToWide(japanese.string());
   WCHAR wide[64];
-  platform::GetPrivateProfileStringW(u"\u65e5", u"\uff71", u"", wide, 64, wideName.c_str());
+  GetPrivateProfileStringW(u"\u65e5", u"\uff71", u"", wide, 64, wideName.c_str());
   EXPECT_EQ(std::u16string(wide), u"\uff5e");
   char narrow[64];
-  EXPECT_EQ(platform::GetPrivateProfileStringA("\x93\xFA", "\xB1", "", narrow, 64, ansiName.c_str()), 2u);
+  EXPECT_EQ(GetPrivateProfileStringA("\x93\xFA", "\xB1", "", narrow, 64, ansiName.c_str()), 2u);
   EXPECT_EQ(std::string(narrow), "\x81\x60");
-  EXPECT_EQ(platform::GetPrivateProfileSectionNamesA(narrow, 64, ansiName.c_str()), 8u);
+  EXPECT_EQ(GetPrivateProfileSectionNamesA(narrow, 64, ansiName.c_str()), 8u);
   EXPECT_EQ(std::string(narrow, 9), "\x93\xFA\0List\0\0"s);
-  EXPECT_EQ(platform::GetPrivateProfileIntA("LIST", "A", 0, ansiName.c_str()), 1u);
+  EXPECT_EQ(GetPrivateProfileIntA("LIST", "A", 0, ansiName.c_str()), 1u);
   // The file itself is ANSI in the process code page.
   std::string bytes;
   ASSERT_FALSE(platform::ReadWholeFile(japanese, bytes));
@@ -309,10 +305,10 @@ const std::string kCommented =
 TEST_F(Profile, WritesChangeOnlyTheirLines) {
   using Write = std::function<BOOL(const std::u16string& file)>;
   const auto setString = [](const WCHAR* s, const WCHAR* k, const WCHAR* v) -> Write {
-    return [=](const std::u16string& file) { return platform::WritePrivateProfileStringW(s, k, v, file.c_str()); };
+    return [=](const std::u16string& file) { return WritePrivateProfileStringW(s, k, v, file.c_str()); };
   };
   const auto setSection = [](const WCHAR* s, const WCHAR* entries) -> Write {
-    return [=](const std::u16string& file) { return platform::WritePrivateProfileSectionW(s, entries, file.c_str()); };
+    return [=](const std::u16string& file) { return WritePrivateProfileSectionW(s, entries, file.c_str()); };
   };
   const struct {
     const char* label;
@@ -348,7 +344,7 @@ TEST_F(Profile, WritesChangeOnlyTheirLines) {
     SCOPED_TRACE(c.label);
     Store(c.before);
     EXPECT_TRUE(c.write(name_));
-    EXPECT_EQ(platform::GetLastError(), ERROR_SUCCESS);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
     EXPECT_EQ(Bytes(), c.after);
   }
 }
@@ -361,16 +357,16 @@ TEST_F(Profile, CreatesMissingFilesAndNothingElse) {
   EXPECT_EQ(Bytes(), "[S]\r\nk=v\r\n");
 
   // A bare file name lives in the Windows folder under the root.
-  EXPECT_TRUE(platform::WritePrivateProfileStringW(u"S", u"k", u"bare", u"bare.ini"));
+  EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"bare", u"bare.ini"));
   EXPECT_TRUE(fs::exists(platform::Root() / "Windows" / "bare.ini"));
   WCHAR buffer[16];
-  platform::GetPrivateProfileStringW(u"S", u"k", u"", buffer, 16, u"bare.ini");
+  GetPrivateProfileStringW(u"S", u"k", u"", buffer, 16, u"bare.ini");
   EXPECT_EQ(std::u16string(buffer), u"bare");
 
   // A folder that does not exist is not created.
   const std::u16string lost = platform::Utf8ToWide((platform::Root() / "no" / "such.ini").string());
-  EXPECT_FALSE(platform::WritePrivateProfileStringW(u"S", u"k", u"v", lost.c_str()));
-  EXPECT_EQ(platform::GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"v", lost.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
 TEST_F(Profile, RefusesWritesThatWouldChangeTheFilesStructure) {
@@ -392,10 +388,10 @@ TEST_F(Profile, RefusesWritesThatWouldChangeTheFilesStructure) {
   for (const auto& c : cases) {
     SCOPED_TRACE(platform::WideToUtf8(c.value));
     EXPECT_FALSE(Set(c.section, c.key, c.value));
-    EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   }
-  EXPECT_FALSE(platform::WritePrivateProfileSectionW(u"A", u"ok=1\0[B]\0", name_.c_str()));
-  EXPECT_FALSE(platform::WritePrivateProfileSectionW(u"A", u"a=1\r\n[B]\0", name_.c_str()));
+  EXPECT_FALSE(WritePrivateProfileSectionW(u"A", u"ok=1\0[B]\0", name_.c_str()));
+  EXPECT_FALSE(WritePrivateProfileSectionW(u"A", u"a=1\r\n[B]\0", name_.c_str()));
   EXPECT_EQ(Bytes(), kCommented);
 }
 
@@ -416,7 +412,7 @@ TEST_F(Profile, DamagedFilesReadAsFarAsTheyAreTextAndAreNotWritten) {
     EXPECT_EQ(Get(u"S", u"k"), u"v");
     EXPECT_EQ(Get(u"T", u"k"), u"(default)");
     EXPECT_FALSE(Set(u"S", u"k", u"changed"));
-    EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_DATA);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
     EXPECT_FALSE(Set(u"S", nullptr, nullptr));
     EXPECT_EQ(Bytes(), c.bytes);
   }
@@ -438,8 +434,8 @@ TEST_F(Profile, KeepsBytesItCannotDecode) {
     if (round % 4 == 1) noise = "\xFF\xFE" + noise;
     Store(noise);
     WCHAR buffer[64];
-    platform::GetPrivateProfileSectionNamesW(buffer, 64, name_.c_str());
-    platform::GetPrivateProfileStringW(u"S", u"k", u"", buffer, 64, name_.c_str());
+    GetPrivateProfileSectionNamesW(buffer, 64, name_.c_str());
+    GetPrivateProfileStringW(u"S", u"k", u"", buffer, 64, name_.c_str());
     if (Set(u"Appended", u"k", u"v")) {
       EXPECT_EQ(Bytes().substr(0, noise.size()), noise);
       EXPECT_EQ(Get(u"Appended", u"k"), u"v");
@@ -453,29 +449,29 @@ TEST_F(Profile, OversizedFilesAndFoldersAreRefused) {
   Store(kCommented);
   ASSERT_EQ(::truncate(path_.c_str(), 17 << 20), 0);  // sparse: cheap to make
   EXPECT_EQ(Get(u"A", u"x"), u"(default)");
-  EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_DATA);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
   EXPECT_FALSE(Set(u"A", u"x", u"2"));
   EXPECT_EQ(fs::file_size(path_), 17u << 20);
 
   const std::u16string folder = platform::Utf8ToWide(platform::Root().string());
   WCHAR buffer[8];
-  EXPECT_EQ(platform::GetPrivateProfileStringW(u"A", u"x", u"d", buffer, 8, folder.c_str()), 1u);
-  EXPECT_FALSE(platform::WritePrivateProfileStringW(u"A", u"x", u"v", folder.c_str()));
+  EXPECT_EQ(GetPrivateProfileStringW(u"A", u"x", u"d", buffer, 8, folder.c_str()), 1u);
+  EXPECT_FALSE(WritePrivateProfileStringW(u"A", u"x", u"v", folder.c_str()));
 }
 
 TEST_F(Profile, RefusesBadArguments) {
   Store(kCommented);
   WCHAR buffer[8];
-  EXPECT_EQ(platform::GetPrivateProfileStringW(u"A", u"x", u"", nullptr, 8, name_.c_str()), 0u);
-  EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(platform::GetPrivateProfileStringW(u"A", u"x", u"", buffer, 0, name_.c_str()), 0u);
-  EXPECT_EQ(platform::GetPrivateProfileStringW(u"A", u"x", u"", buffer, 8, nullptr), 0u);
-  EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(GetPrivateProfileStringW(u"A", u"x", u"", nullptr, 8, name_.c_str()), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(GetPrivateProfileStringW(u"A", u"x", u"", buffer, 0, name_.c_str()), 0u);
+  EXPECT_EQ(GetPrivateProfileStringW(u"A", u"x", u"", buffer, 8, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(buffer[0], 0);
-  EXPECT_EQ(platform::GetPrivateProfileSectionW(nullptr, buffer, 8, name_.c_str()), 0u);
-  EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_PARAMETER);
-  EXPECT_FALSE(platform::WritePrivateProfileStringW(u"A", u"x", u"v", u""));
-  EXPECT_TRUE(platform::WritePrivateProfileStringW(nullptr, nullptr, nullptr, name_.c_str()));  // a flush
+  EXPECT_EQ(GetPrivateProfileSectionW(nullptr, buffer, 8, name_.c_str()), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(WritePrivateProfileStringW(u"A", u"x", u"v", u""));
+  EXPECT_TRUE(WritePrivateProfileStringW(nullptr, nullptr, nullptr, name_.c_str()));  // a flush
   EXPECT_EQ(Bytes(), kCommented);
 }
 
@@ -494,9 +490,8 @@ TEST_F(Profile, ConcurrentWritersLoseNothing) {
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(Keys(u"S").size(), 8u);
   for (int t = 0; t < 8; ++t)
-    EXPECT_EQ(platform::GetPrivateProfileIntW(u"S", (u"key" + platform::Utf8ToWide(std::to_string(t))).c_str(), -1,
-                                              name_.c_str()),
-              9u);
+    EXPECT_EQ(
+        GetPrivateProfileIntW(u"S", (u"key" + platform::Utf8ToWide(std::to_string(t))).c_str(), -1, name_.c_str()), 9u);
 }
 
 }  // namespace

@@ -139,12 +139,12 @@ TEST(NamedLock, ExcludesOtherHoldersInThisProcess) {
   EXPECT_TRUE(first.TryAcquire());
   EXPECT_TRUE(other.TryAcquire());
   EXPECT_FALSE(second.TryAcquire());
-  EXPECT_EQ(platform::GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
 
   platform::ManualClock clock;
   const auto start = clock.Now();
   EXPECT_FALSE(second.Acquire(30s, clock));
-  EXPECT_EQ(platform::GetLastError(), ERROR_TIMEOUT);
+  EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
   EXPECT_GE(clock.Now() - start, 30s);
 
   first.Release();
@@ -154,7 +154,7 @@ TEST(NamedLock, ExcludesOtherHoldersInThisProcess) {
 
   platform::NamedLock unnamed("");
   EXPECT_FALSE(unnamed.TryAcquire());
-  EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_NAME);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
   EXPECT_EQ(fs::status(platform::RunFilePath("Telesend", ".lock")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -206,13 +206,13 @@ TEST(InstanceChannel, ASecondStartTalksToTheFirst) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
   EXPECT_EQ(platform::InstanceChannel::Listen("Watchpost", Echo()), nullptr);
-  EXPECT_EQ(platform::GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   first.Release();
   EXPECT_EQ(first.Join(), 0);
 
   // The first instance has ended and removed its socket.
   EXPECT_EQ(platform::SendToInstance("Watchpost", "activate"), std::nullopt);
-  EXPECT_EQ(platform::GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST(InstanceChannel, ReplacesTheSocketOfADeadInstance) {
@@ -225,7 +225,7 @@ TEST(InstanceChannel, ReplacesTheSocketOfADeadInstance) {
   crashed.Kill();
   ASSERT_TRUE(fs::exists(platform::RunFilePath("Rollout", ".sock")));
   EXPECT_EQ(platform::SendToInstance("Rollout", "hello"), std::nullopt);
-  EXPECT_EQ(platform::GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
   auto channel = platform::InstanceChannel::Listen("Rollout", [](std::string_view) { return std::string("new"); });
   ASSERT_NE(channel, nullptr);
@@ -255,10 +255,10 @@ TEST(InstanceChannel, RejectsBadMessagesAndKeepsServing) {
 
   for (const std::string& message : {std::string(), tooLong}) {
     EXPECT_EQ(platform::SendToInstance("Copyrelay", message), std::nullopt);
-    EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   }
   EXPECT_EQ(platform::SendToInstance("Nobody listens", "ping"), std::nullopt);
-  EXPECT_EQ(platform::GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST(InstanceChannel, WaitsOnTheClockForSilentPeers) {
@@ -283,7 +283,7 @@ TEST(InstanceChannel, WaitsOnTheClockForSilentPeers) {
   ASSERT_NE(slow, nullptr);
   platform::ManualClock clientClock;
   EXPECT_EQ(platform::SendToInstance("Slow", "hello", 10s, clientClock), std::nullopt);
-  EXPECT_EQ(platform::GetLastError(), ERROR_TIMEOUT);
+  EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
   release.set_value();
 }
 
@@ -322,7 +322,7 @@ TEST(InstanceChannel, CallerRefusesAnInstanceOfAnotherUser) {
   });
   ASSERT_EQ(stranger.WaitUntilReady(), 'y');
   EXPECT_EQ(platform::SendToInstance("Leafwright", "secret"), std::nullopt);
-  EXPECT_EQ(platform::GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
 }  // namespace

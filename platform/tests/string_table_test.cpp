@@ -57,24 +57,24 @@ TEST(StringTable, EachLoadedModuleHasItsOwnTableUntilItIsUnloaded) {
   EXPECT_EQ(platform::FindStringResourceHandle(programFirst, 200), probe);
   EXPECT_EQ(platform::FindStringResourceHandle(programFirst, 999), nullptr);
 
-  ASSERT_TRUE(platform::FreeLibrary(probe));
+  ASSERT_TRUE(FreeLibrary(probe));
   EXPECT_EQ(platform::FindStringResourceHandle(programFirst, 200), nullptr);
 }
 
 TEST(StringTable, LoadStringWCutsToTheBufferWithoutSplittingASurrogatePair) {
   WCHAR buffer[8];
-  EXPECT_EQ(platform::LoadStringW(nullptr, 100, buffer, 8), 7);
+  EXPECT_EQ(LoadStringW(nullptr, 100, buffer, 8), 7);
   EXPECT_EQ(std::u16string(buffer), u"Program");
-  EXPECT_EQ(platform::LoadStringW(nullptr, 103, buffer, 4), 2);  // "ab" and half the emoji would fit
+  EXPECT_EQ(LoadStringW(nullptr, 103, buffer, 4), 2);  // "ab" and half the emoji would fit
   EXPECT_EQ(std::u16string(buffer), u"ab");
   buffer[0] = u'x';
-  EXPECT_EQ(platform::LoadStringW(nullptr, 999, buffer, 8), 0);
+  EXPECT_EQ(LoadStringW(nullptr, 999, buffer, 8), 0);
   EXPECT_EQ(buffer[0], 0);
 
-  platform::SetLastError(ERROR_SUCCESS);
-  EXPECT_EQ(platform::LoadStringW(nullptr, 100, nullptr, 8), 0);
-  EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(platform::LoadStringW(nullptr, 100, buffer, 0), 0);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(LoadStringW(nullptr, 100, nullptr, 8), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(LoadStringW(nullptr, 100, buffer, 0), 0);
 }
 
 TEST(StringTable, LoadStringAConvertsAndNeverCutsACharacterInTwo) {
@@ -97,7 +97,7 @@ TEST(StringTable, LoadStringAConvertsAndNeverCutsACharacterInTwo) {
   for (const Case& c : cases) {
     AnsiCodePage page(c.codePage);
     char buffer[32];
-    const int length = platform::LoadStringA(nullptr, c.id, buffer, c.bufferMax);
+    const int length = LoadStringA(nullptr, c.id, buffer, c.bufferMax);
     EXPECT_EQ(platform::AnsiToWide(std::string(buffer, static_cast<std::size_t>(length))), c.expected)
         << "code page " << c.codePage << ", id " << c.id << ", size " << c.bufferMax;
     EXPECT_EQ(buffer[length], 0);

@@ -117,15 +117,15 @@ TEST_F(TextCodePage, ProcessCodePageDrivesCpAcp) {
   EXPECT_EQ(platform::WideToAnsi(u"\u00e9"), "\xE9");
   ASSERT_TRUE(platform::SetAnsiCodePage(932));
   EXPECT_EQ(platform::AnsiToWide("\x93\xFA"), u"\u65e5");
-  EXPECT_EQ(platform::MultiByteToWideChar(CP_ACP, 0, "\x93\xFA", 2, nullptr, 0), 1);
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\x93\xFA", 2, nullptr, 0), 1);
 
   EXPECT_FALSE(platform::SetAnsiCodePage(CP_ACP));
   EXPECT_FALSE(platform::SetAnsiCodePage(59999));
   EXPECT_EQ(platform::GetAnsiCodePage(), 932u);
 
-  platform::SetLastError(ERROR_SUCCESS);
+  SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(platform::AnsiToWide("x", 59999), u"");
-  EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST(Text, ConvertersAreSafeAcrossThreads) {
@@ -149,9 +149,9 @@ TEST(Text, MultiByteToWideCharKeepsTheWindowsCallRules) {
   const char* text = "\xE6\x97\xA5\xE6\x9C\xAC";  // two characters in six bytes
   WCHAR out[8] = {};
   // Size query, then the conversion; -1 counts and converts the terminator.
-  EXPECT_EQ(platform::MultiByteToWideChar(CP_UTF8, 0, text, 6, nullptr, 0), 2);
-  EXPECT_EQ(platform::MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0), 3);
-  EXPECT_EQ(platform::MultiByteToWideChar(CP_UTF8, 0, text, -1, out, 8), 3);
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, text, 6, nullptr, 0), 2);
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0), 3);
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, text, -1, out, 8), 3);
   EXPECT_EQ(std::u16string(out), u"\u65e5\u672c");
 
   const struct {
@@ -175,29 +175,29 @@ TEST(Text, MultiByteToWideCharKeepsTheWindowsCallRules) {
   };
   for (const auto& f : failures) {
     SCOPED_TRACE(f.error);
-    platform::SetLastError(ERROR_SUCCESS);
-    EXPECT_EQ(platform::MultiByteToWideChar(f.codePage, f.flags, f.text, f.length, f.out, f.outSize), 0);
-    EXPECT_EQ(platform::GetLastError(), f.error);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(MultiByteToWideChar(f.codePage, f.flags, f.text, f.length, f.out, f.outSize), 0);
+    EXPECT_EQ(GetLastError(), f.error);
   }
   // The 1252 bytes Windows passes through are no error even when strict.
-  EXPECT_EQ(platform::MultiByteToWideChar(1252, MB_ERR_INVALID_CHARS, "\x81", 1, out, 8), 1);
+  EXPECT_EQ(MultiByteToWideChar(1252, MB_ERR_INVALID_CHARS, "\x81", 1, out, 8), 1);
   EXPECT_EQ(out[0], u'\u0081');
 }
 
 TEST_F(TextCodePage, WideCharToMultiByteKeepsTheWindowsCallRules) {
   const WCHAR* text = u"\u65e5\u672c";
   char out[8] = {};
-  EXPECT_EQ(platform::WideCharToMultiByte(932, 0, text, 2, nullptr, 0, nullptr, nullptr), 4);
-  EXPECT_EQ(platform::WideCharToMultiByte(932, 0, text, -1, nullptr, 0, nullptr, nullptr), 5);
-  EXPECT_EQ(platform::WideCharToMultiByte(932, 0, text, -1, out, 8, nullptr, nullptr), 5);
+  EXPECT_EQ(WideCharToMultiByte(932, 0, text, 2, nullptr, 0, nullptr, nullptr), 4);
+  EXPECT_EQ(WideCharToMultiByte(932, 0, text, -1, nullptr, 0, nullptr, nullptr), 5);
+  EXPECT_EQ(WideCharToMultiByte(932, 0, text, -1, out, 8, nullptr, nullptr), 5);
   EXPECT_EQ(std::string(out), "\x93\xFA\x96\x7B");
 
   // The caller's default character, and whether it was used.
   BOOL usedDefault = FALSE;
-  EXPECT_EQ(platform::WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, u"a\u65e5", 2, out, 8, "*", &usedDefault), 2);
+  EXPECT_EQ(WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, u"a\u65e5", 2, out, 8, "*", &usedDefault), 2);
   EXPECT_EQ(std::string(out, 2), "a*");
   EXPECT_EQ(usedDefault, TRUE);
-  EXPECT_EQ(platform::WideCharToMultiByte(1252, 0, u"ab", 2, out, 8, "*", &usedDefault), 2);
+  EXPECT_EQ(WideCharToMultiByte(1252, 0, u"ab", 2, out, 8, "*", &usedDefault), 2);
   EXPECT_EQ(usedDefault, FALSE);
 
   const struct {
@@ -219,14 +219,14 @@ TEST_F(TextCodePage, WideCharToMultiByteKeepsTheWindowsCallRules) {
   };
   for (const auto& f : failures) {
     SCOPED_TRACE(f.error);
-    platform::SetLastError(ERROR_SUCCESS);
-    EXPECT_EQ(platform::WideCharToMultiByte(f.codePage, 0, f.text, f.length, out, f.outSize, f.defaultChar, f.used), 0);
-    EXPECT_EQ(platform::GetLastError(), f.error);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(WideCharToMultiByte(f.codePage, 0, f.text, f.length, out, f.outSize, f.defaultChar, f.used), 0);
+    EXPECT_EQ(GetLastError(), f.error);
   }
 
   // Through CP_ACP the default character arguments are accepted, whatever the page.
   usedDefault = FALSE;
-  EXPECT_EQ(platform::WideCharToMultiByte(CP_ACP, 0, u"\xd800", 1, out, 8, nullptr, &usedDefault), 3);
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"\xd800", 1, out, 8, nullptr, &usedDefault), 3);
   EXPECT_EQ(usedDefault, TRUE);
 }
 

@@ -16,7 +16,7 @@ std::u16string Wide(const std::string& text) { return platform::Utf8ToWide(text)
 
 std::u16string Read(const std::u16string& file, const char16_t* section, const char16_t* key, DWORD chars) {
   std::u16string value(chars, u'\0');
-  const DWORD length = platform::GetPrivateProfileStringW(section, key, u"", value.data(), chars, file.c_str());
+  const DWORD length = GetPrivateProfileStringW(section, key, u"", value.data(), chars, file.c_str());
   value.resize(length);
   return value;
 }
@@ -50,8 +50,7 @@ std::vector<std::u16string> AddressSections(const std::u16string& file) {
   std::vector<char16_t> buffer(4096);
   // The list is cut when the buffer is too small (size - 2): grow it and ask again.
   while (true) {
-    const DWORD length =
-        platform::GetPrivateProfileSectionNamesW(buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
+    const DWORD length = GetPrivateProfileSectionNamesW(buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
     if (length + 2 < buffer.size() || buffer.size() >= (64u << 20)) break;
     buffer.resize(buffer.size() * 4);
   }
@@ -78,7 +77,7 @@ bool ReadAgentSettings(const std::filesystem::path& path, AgentSettings& setting
   const std::u16string probe = Read(file, kApplicationSection, kProbeAddressesKey, 4096);
   settings.probeAddresses = SplitAddresses(probe.empty() ? kDefaultProbeAddresses : platform::WideToUtf8(probe));
   const int sendTimeout =
-      static_cast<int>(platform::GetPrivateProfileIntW(kApplicationSection, kSendTimeoutKey, 0, file.c_str()));
+      static_cast<int>(GetPrivateProfileIntW(kApplicationSection, kSendTimeoutKey, 0, file.c_str()));
   settings.sendTimeout =
       std::chrono::seconds(sendTimeout >= kMinTimeout && sendTimeout <= kMaxTimeout ? sendTimeout : kDefaultTimeout);
   return true;
@@ -97,7 +96,7 @@ bool WriteResults(const std::filesystem::path& path, const std::vector<findhawk_
   std::u16string chosen;
   for (unsigned n = 0; n < kMaxDevices; ++n) {
     const std::u16string section = AddressSection(n);
-    const unsigned status = platform::GetPrivateProfileIntW(section.c_str(), kStatusKey, 0, file.c_str());
+    const unsigned status = GetPrivateProfileIntW(section.c_str(), kStatusKey, 0, file.c_str());
     if (!(status & kStatusDevice)) break;
     if (status & kStatusSelected) {
       chosen = Read(file, section.c_str(), kIPv4Key, kIPv4Chars);
@@ -106,7 +105,7 @@ bool WriteResults(const std::filesystem::path& path, const std::vector<findhawk_
   }
 
   for (const std::u16string& section : AddressSections(file)) {
-    if (!platform::WritePrivateProfileStringW(section.c_str(), nullptr, nullptr, file.c_str())) {
+    if (!WritePrivateProfileStringW(section.c_str(), nullptr, nullptr, file.c_str())) {
       error = "cannot write " + path.string();
       return false;
     }
@@ -134,7 +133,7 @@ bool WriteResults(const std::filesystem::path& path, const std::vector<findhawk_
     add(kHttpsKey, std::to_string(device.https));
     entries += u'\0';
     const std::u16string section = AddressSection(static_cast<unsigned>(n));
-    if (!platform::WritePrivateProfileSectionW(section.c_str(), entries.c_str(), file.c_str())) {
+    if (!WritePrivateProfileSectionW(section.c_str(), entries.c_str(), file.c_str())) {
       error = "cannot write " + path.string();
       return false;
     }

@@ -52,12 +52,11 @@ class AgentTest : public ::testing::Test {
   std::u16string WideFile() const { return platform::Utf8ToWide(File().string()); }
 
   void SetValue(const char16_t* section, const char16_t* key, const std::string& value) {
-    ASSERT_TRUE(
-        platform::WritePrivateProfileStringW(section, key, platform::Utf8ToWide(value).c_str(), WideFile().c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(section, key, platform::Utf8ToWide(value).c_str(), WideFile().c_str()));
   }
   std::string Value(const std::u16string& section, const char16_t* key) {
     char16_t buffer[256] = {};
-    platform::GetPrivateProfileStringW(section.c_str(), key, u"", buffer, 256, WideFile().c_str());
+    GetPrivateProfileStringW(section.c_str(), key, u"", buffer, 256, WideFile().c_str());
     return platform::WideToUtf8(buffer);
   }
 

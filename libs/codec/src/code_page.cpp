@@ -27,11 +27,10 @@ HeapText<WCHAR> MultiByteToWide(UINT codePage, DWORD flags, std::string_view inp
     return text;
   }
   const int inputLength = ConverterLength(input.size());
-  const int size = platform::MultiByteToWideChar(codePage, flags, input.data(), inputLength, nullptr, 0);
+  const int size = MultiByteToWideChar(codePage, flags, input.data(), inputLength, nullptr, 0);
   if (size <= 0) Refused();
   text.block = AllocateBlock<WCHAR>(static_cast<std::size_t>(size) + 1);
-  const int converted =
-      platform::MultiByteToWideChar(codePage, flags, input.data(), inputLength, text.block.get(), size);
+  const int converted = MultiByteToWideChar(codePage, flags, input.data(), inputLength, text.block.get(), size);
   if (converted <= 0) Refused();
   text.length = static_cast<std::size_t>(converted);
   text.block[text.length] = 0;
@@ -46,12 +45,11 @@ HeapText<char> WideToMultiByte(UINT codePage, DWORD flags, std::u16string_view i
     return text;
   }
   const int inputLength = ConverterLength(input.size());
-  const int size =
-      platform::WideCharToMultiByte(codePage, flags, input.data(), inputLength, nullptr, 0, nullptr, nullptr);
+  const int size = WideCharToMultiByte(codePage, flags, input.data(), inputLength, nullptr, 0, nullptr, nullptr);
   if (size <= 0) Refused();
   text.block = AllocateBlock<char>(static_cast<std::size_t>(size) + 1);
-  const int converted = platform::WideCharToMultiByte(codePage, flags, input.data(), inputLength, text.block.get(),
-                                                      size, nullptr, nullptr);
+  const int converted =
+      WideCharToMultiByte(codePage, flags, input.data(), inputLength, text.block.get(), size, nullptr, nullptr);
   if (converted <= 0) Refused();
   text.length = static_cast<std::size_t>(converted);
   text.block[text.length] = '\0';

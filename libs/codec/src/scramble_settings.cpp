@@ -17,13 +17,13 @@ constexpr char kModule[] = "ScrambleSettings";
 constexpr char kSection[] = "Scramble";
 
 [[noreturn]] void Fail(DWORD error, const std::filesystem::path& file, const std::string& fault, unsigned line) {
-  platform::SetLastError(error);
+  SetLastError(error);
   throw ScrambleSettingsFailure(file.string() + ": " + fault, kModule, line);
 }
 
 std::string ReadValue(const std::filesystem::path& file, const char* key) {
   char value[64] = {};
-  platform::GetPrivateProfileStringA(kSection, key, "", value, sizeof value, file.c_str());
+  GetPrivateProfileStringA(kSection, key, "", value, sizeof value, file.c_str());
   return value;
 }
 

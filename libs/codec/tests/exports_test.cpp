@@ -31,11 +31,11 @@ TEST(CodecExports, OrdinalTableIsTheAssignedOne) {
 TEST(CodecExports, EveryExportResolvesByNameInTheLoadedModule) {
   HMODULE module = platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "tavcodec.dll");
   ASSERT_NE(module, nullptr);
-  for (const auto& row : kQelCodecOrdinals) EXPECT_NE(platform::GetProcAddress(module, row.name), nullptr) << row.name;
+  for (const auto& row : kQelCodecOrdinals) EXPECT_NE(GetProcAddress(module, row.name), nullptr) << row.name;
   // The module a caller loads by name is the one this test is linked with.
-  EXPECT_EQ(platform::GetProcAddress(module, "QelCodecFree"), reinterpret_cast<void*>(&QelCodecFree));
-  EXPECT_EQ(platform::GetProcAddress(module, "RunGuarded"), nullptr);
-  platform::FreeLibrary(module);
+  EXPECT_EQ(GetProcAddress(module, "QelCodecFree"), reinterpret_cast<void*>(&QelCodecFree));
+  EXPECT_EQ(GetProcAddress(module, "RunGuarded"), nullptr);
+  FreeLibrary(module);
 }
 
 TEST(CodecExports, FreeAcceptsNull) { QelCodecFree(nullptr); }

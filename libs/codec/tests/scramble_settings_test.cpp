@@ -82,7 +82,7 @@ TEST_F(ScrambleSettingsFile, DefaultFileGivesTheBuiltLibrarysTexts) {
 
 TEST_F(ScrambleSettingsFile, MissingFileFailsEveryScrambleExport) {
   EXPECT_EQ(Scramble("abc"), QELCODEC_ERROR);
-  EXPECT_EQ(platform::GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
   WideOutput wide;
   auto decryptW = Export<decltype(&QelPasswordDecryptWithStringW)>("QelPasswordDecryptWithStringW");
@@ -120,7 +120,7 @@ TEST_F(ScrambleSettingsFile, DamagedFileFails) {
   for (const std::string& content : damaged) {
     WriteSettings(content);
     EXPECT_EQ(Scramble("abc"), QELCODEC_ERROR) << content;
-    EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_DATA) << content;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA) << content;
   }
 }
 

@@ -26,7 +26,7 @@ class CMfpProfile::Lock {
  public:
   explicit Lock(const std::string& name) : m_lock(name) {
     if (!m_lock.Acquire()) {
-      const DWORD cause = platform::GetLastError();
+      const DWORD cause = GetLastError();
       findhawk_log::ProcessError("mfpprofile", __LINE__);
       throw CFileException(cause, "cannot lock " + name);
     }
@@ -44,8 +44,8 @@ CMfpProfile::CMfpProfile(fs::path filePath)
 CMfpProfile::~CMfpProfile() = default;
 
 void CMfpProfile::Write(const std::u16string& section, const char16_t* key, const char16_t* value) const {
-  if (!platform::WritePrivateProfileStringW(section.c_str(), key, value, m_strFile.c_str())) {
-    const DWORD cause = platform::GetLastError();
+  if (!WritePrivateProfileStringW(section.c_str(), key, value, m_strFile.c_str())) {
+    const DWORD cause = GetLastError();
     throw CFileException(cause, "cannot write " + m_filePath.string());
   }
 }
@@ -53,7 +53,7 @@ void CMfpProfile::Write(const std::u16string& section, const char16_t* key, cons
 FindhawkSettings CMfpProfile::LoadSettings() {
   Lock lock(m_strLockName);
   const auto read = [&](const char16_t* key) {
-    return platform::GetPrivateProfileIntW(kApplicationSection, key, 0, m_strFile.c_str());
+    return GetPrivateProfileIntW(kApplicationSection, key, 0, m_strFile.c_str());
   };
   FindhawkSettings settings;
   settings.wSendPort = static_cast<WORD>(read(kSendPortKey));
@@ -84,20 +84,20 @@ std::vector<CMfpProfile::Entry> CMfpProfile::ReadEntries() const {
   const LPCWSTR file = m_strFile.c_str();
   for (unsigned n = 0; n < kMaxDevices; ++n) {
     const std::u16string section = AddressSection(n);
-    const unsigned status = platform::GetPrivateProfileIntW(section.c_str(), kStatusKey, 0, file);
+    const unsigned status = GetPrivateProfileIntW(section.c_str(), kStatusKey, 0, file);
     if (!(status & kStatusDevice)) break;
     Entry entry{CMfpAddr(), status};
     CMfpAddr& a = entry.address;
     const auto text = [&](const char16_t* key, WCHAR* field, DWORD chars) {
-      platform::GetPrivateProfileStringW(section.c_str(), key, u"", field, chars, file);
+      GetPrivateProfileStringW(section.c_str(), key, u"", field, chars, file);
     };
     text(kIPv4Key, a.IPv4, kIPv4Chars);
     text(kIPv6Key, a.IPv6, kIPv6Chars);
     text(kMachineNameKey, a.MachineName, kMachineNameChars);
     text(kNetBIOSNameKey, a.NetBIOSName, kNetBIOSNameChars);
     text(kRomVersionKey, a.RomVersion, kRomVersionChars);
-    a.HTTP = static_cast<WORD>(platform::GetPrivateProfileIntW(section.c_str(), kHttpKey, 0, file));
-    a.HTTPS = static_cast<WORD>(platform::GetPrivateProfileIntW(section.c_str(), kHttpsKey, 0, file));
+    a.HTTP = static_cast<WORD>(GetPrivateProfileIntW(section.c_str(), kHttpKey, 0, file));
+    a.HTTPS = static_cast<WORD>(GetPrivateProfileIntW(section.c_str(), kHttpsKey, 0, file));
     entries.push_back(entry);
   }
   return entries;
@@ -115,7 +115,7 @@ std::optional<CMfpAddr> CMfpProfile::GetSelected() {
   for (const Entry& entry : ReadEntries())
     if (IsSelected(entry.status)) return entry.address;
   WCHAR typed[kIPv4Chars] = {};
-  platform::GetPrivateProfileStringW(kApplicationSection, kInputAddressKey, u"", typed, kIPv4Chars, m_strFile.c_str());
+  GetPrivateProfileStringW(kApplicationSection, kInputAddressKey, u"", typed, kIPv4Chars, m_strFile.c_str());
   if (typed[0] == u'\0') return std::nullopt;
   CMfpAddr address;
   CMfpAddr::SetText(address.IPv4, typed);

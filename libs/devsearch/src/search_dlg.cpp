@@ -46,7 +46,7 @@ void CSearchDlg::OnInitDialog() {
   if (m_wSearchPort == 0) m_wSearchPort = m_app.Settings().wSendPort;
   if (m_nTimeout == 0) m_nTimeout = m_app.Settings().nReceiveTimeout;
   m_pLabel->setText(QString::fromStdU16String(FindhawkText(IDS_SEARCHING)));
-  m_dwStartTick = platform::GetTickCount(m_tickClock);
+  m_dwStartTick = GetTickCount(m_tickClock);
   m_pProgress->setRange(0, m_nTimeout * 10);
   m_pProgress->setValue(0);
   m_bWorkerRunning = true;
@@ -64,7 +64,7 @@ void CSearchDlg::OnInitDialog() {
 void CSearchDlg::OnTimer() {
   if (m_bWorkerRunning) {
     // The bar stays full while an agent runs past its time-out.
-    const DWORD elapsed = platform::GetTickCount(m_tickClock) - m_dwStartTick;
+    const DWORD elapsed = GetTickCount(m_tickClock) - m_dwStartTick;
     m_pProgress->setValue(static_cast<int>(std::min<DWORD>(elapsed / 100, static_cast<DWORD>(m_nTimeout * 10))));
     return;
   }

@@ -32,14 +32,13 @@ std::string ReadIni() {
 
 std::string IniValue(const std::u16string& section, const char16_t* key) {
   char16_t buffer[512] = {};
-  platform::GetPrivateProfileStringW(section.c_str(), key, u"", buffer, 512, WideIniPath().c_str());
+  GetPrivateProfileStringW(section.c_str(), key, u"", buffer, 512, WideIniPath().c_str());
   return platform::WideToUtf8(buffer);
 }
 
 void SetIniValue(const std::u16string& section, const char16_t* key, const std::string& value) {
   fs::create_directories(IniPath().parent_path());
-  platform::WritePrivateProfileStringW(section.c_str(), key, platform::Utf8ToWide(value).c_str(),
-                                       WideIniPath().c_str());
+  WritePrivateProfileStringW(section.c_str(), key, platform::Utf8ToWide(value).c_str(), WideIniPath().c_str());
 }
 
 fs::path LibraryWithScriptAgent(const std::string& body) {

@@ -15,7 +15,7 @@ class LoadedFindhawk {
       : module_(platform::LoadLibraryFrom(folder, "tavfhawk.dll")) {
     if (!module_) throw std::runtime_error("cannot load tavfhawk from " + folder.string());
   }
-  ~LoadedFindhawk() { platform::FreeLibrary(module_); }
+  ~LoadedFindhawk() { FreeLibrary(module_); }
   LoadedFindhawk(const LoadedFindhawk&) = delete;
   LoadedFindhawk& operator=(const LoadedFindhawk&) = delete;
 
@@ -23,7 +23,7 @@ class LoadedFindhawk {
   template <class F>
   F* Export(int ordinal) const {
     const std::string name(FindhawkExportName(ordinal));
-    auto* function = reinterpret_cast<F*>(platform::GetProcAddress(module_, name.c_str()));
+    auto* function = reinterpret_cast<F*>(GetProcAddress(module_, name.c_str()));
     if (!function) throw std::runtime_error("no export " + name);
     return function;
   }

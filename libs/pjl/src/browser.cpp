@@ -8,20 +8,17 @@
 
 namespace {
 
-using platform::HKEY;
 
 // The default value (REG_SZ) of a key below HKEY_CLASSES_ROOT; empty when missing.
 std::u16string DefaultValue(const std::u16string& key) {
   HKEY handle = nullptr;
-  if (platform::RegOpenKeyExW(platform::HKEY_CLASSES_ROOT, key.c_str(), 0, platform::KEY_QUERY_VALUE, &handle) != 0)
-    return {};
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != 0) return {};
   std::u16string value(1024, u'\0');
   DWORD type = 0;
   DWORD bytes = static_cast<DWORD>(value.size() * sizeof(char16_t));
-  const LONG result =
-      platform::RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &bytes);
-  platform::RegCloseKey(handle);
-  if (result != 0 || (type != platform::REG_SZ && type != platform::REG_EXPAND_SZ)) return {};
+  const LONG result = RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &bytes);
+  RegCloseKey(handle);
+  if (result != 0 || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
   value.resize(bytes / sizeof(char16_t));
   while (!value.empty() && value.back() == 0) value.pop_back();
   return value;

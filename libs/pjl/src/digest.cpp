@@ -50,11 +50,11 @@ SUITE_EXPORT BOOL GetDigestA2(char* out, DWORD size, DWORD dataLength) {
     debuglog::Line("GetDigestA2: tavcodec.dll cannot be loaded\n");
     return FALSE;
   }
-  auto encrypt = reinterpret_cast<EncryptWithString>(platform::GetProcAddress(codec, "QelPasswordEncryptWithStringA"));
-  auto release = reinterpret_cast<CodecFree>(platform::GetProcAddress(codec, "QelCodecFree"));
+  auto encrypt = reinterpret_cast<EncryptWithString>(GetProcAddress(codec, "QelPasswordEncryptWithStringA"));
+  auto release = reinterpret_cast<CodecFree>(GetProcAddress(codec, "QelCodecFree"));
   if (encrypt == nullptr || release == nullptr) {
     debuglog::Line("GetDigestA2: the codec library lacks its exports\n");
-    platform::FreeLibrary(codec);
+    FreeLibrary(codec);
     return TRUE;
   }
   char* result = nullptr;
@@ -68,7 +68,7 @@ SUITE_EXPORT BOOL GetDigestA2(char* out, DWORD size, DWORD dataLength) {
     out[n] = '\0';
   }
   release(result);
-  platform::FreeLibrary(codec);
+  FreeLibrary(codec);
   return TRUE;
 }
 

@@ -125,8 +125,8 @@ SUITE_EXPORT BOOL GetMD5(const char* keyText, const char* text, BYTE* out) {
   using CodecFree = void (*)(void*);
   HMODULE codec = LoadLibraryMyF(u"tavcodec.dll");
   if (codec == nullptr) return FALSE;
-  auto encrypt = reinterpret_cast<Md5Encrypt>(platform::GetProcAddress(codec, "QelMD5Encrypt"));
-  auto release = reinterpret_cast<CodecFree>(platform::GetProcAddress(codec, "QelCodecFree"));
+  auto encrypt = reinterpret_cast<Md5Encrypt>(GetProcAddress(codec, "QelMD5Encrypt"));
+  auto release = reinterpret_cast<CodecFree>(GetProcAddress(codec, "QelCodecFree"));
   BOOL ok = FALSE;
   if (encrypt != nullptr && release != nullptr) {
     BYTE* result = nullptr;
@@ -139,6 +139,6 @@ SUITE_EXPORT BOOL GetMD5(const char* keyText, const char* text, BYTE* out) {
     }
     release(result);
   }
-  platform::FreeLibrary(codec);
+  FreeLibrary(codec);
   return ok;
 }

@@ -23,10 +23,10 @@ class OpenedPrinter {
   explicit OpenedPrinter(const WCHAR* name) {
     PRINTER_DEFAULTSW defaults{};
     defaults.DesiredAccess = PRINTER_ACCESS_USE;
-    if (name == nullptr || !platform::OpenPrinterW(name, &handle_, &defaults)) handle_ = nullptr;
+    if (name == nullptr || !OpenPrinterW(name, &handle_, &defaults)) handle_ = nullptr;
   }
   ~OpenedPrinter() {
-    if (handle_ != nullptr) platform::ClosePrinter(handle_);
+    if (handle_ != nullptr) ClosePrinter(handle_);
   }
   OpenedPrinter(const OpenedPrinter&) = delete;
   OpenedPrinter& operator=(const OpenedPrinter&) = delete;
@@ -41,11 +41,11 @@ std::u16string DriverFolder(const WCHAR* printerName) {
   OpenedPrinter printer(printerName);
   if (printer.Get() == nullptr) return {};
   DWORD needed = 0;
-  platform::GetPrinterDriverW(printer.Get(), nullptr, 2, nullptr, 0, &needed);
+  GetPrinterDriverW(printer.Get(), nullptr, 2, nullptr, 0, &needed);
   if (needed < sizeof(DRIVER_INFO_2W)) return {};
   std::vector<std::uint64_t> buffer((needed + 7) / 8);  // aligned for the record
   auto* bytes = reinterpret_cast<LPBYTE>(buffer.data());
-  if (!platform::GetPrinterDriverW(printer.Get(), nullptr, 2, bytes, needed, &needed)) return {};
+  if (!GetPrinterDriverW(printer.Get(), nullptr, 2, bytes, needed, &needed)) return {};
   const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(bytes);
   if (info->pDriverPath == nullptr) return {};
   const fs::path folder = fs::path(platform::WideToUtf8(info->pDriverPath)).parent_path();
@@ -72,7 +72,7 @@ SUITE_EXPORT BOOL pridrvGetPrinterGUID(const WCHAR* printerName, const WCHAR* va
   BYTE value[kOutBytes] = {};
   DWORD type = 0, needed = 0;
   // Room is kept for the terminator: a value that would not leave it is refused.
-  if (platform::GetPrinterDataW(printer.Get(), valueName, &type, value, kOutBytes - sizeof(WCHAR), &needed) != 0) {
+  if (GetPrinterDataW(printer.Get(), valueName, &type, value, kOutBytes - sizeof(WCHAR), &needed) != 0) {
     debuglog::Line("pridrvGetPrinterGUID: the value cannot be read (%u bytes needed)\n", needed);
     return FALSE;
   }
@@ -91,7 +91,7 @@ SUITE_EXPORT HMODULE pridrvLoadLibrary(const WCHAR* printerName, const WCHAR* fi
   }
   const fs::path system = platform::KnownFolder(platform::Folder::System);
   if (HMODULE module = platform::LoadLibraryFrom(system, (system / name).string())) return module;
-  return platform::LoadLibrary(name);
+  return LoadLibrary(name);
 }
 
 SUITE_EXPORT BOOL ModSec(const WCHAR* objectName, const WCHAR* accountName, DWORD accessMask, INT objectKind) {

@@ -50,7 +50,7 @@ TempFile::~TempFile() { Remove(); }
 bool TempFile::Create(const std::string& prefix, const std::string& extension) {
   Remove();
   fs::path name;
-  if (platform::GetTempFileName(TempFolder(), prefix, 0, name) == 0) {
+  if (GetTempFileName(TempFolder(), prefix, 0, name) == 0) {
     debuglog::Line("TempFile: no unique %s name in %s\n", prefix.c_str(), TempFolder().c_str());
     return false;
   }

@@ -25,10 +25,10 @@ class EndToEnd : public devicesim::testing::SimulatorFixture {
 
 TEST_F(EndToEnd, TwoPagesReachTheDeviceAsPictures) {
   HANDLE printer = pjldemo::AddRawPrinter(u"Demo Printer", u"127.0.0.1", Sim().RawPortNumber());
-  ASSERT_NE(printer, nullptr) << platform::GetLastError();
+  ASSERT_NE(printer, nullptr) << GetLastError();
   std::u16string document = u"Demo document";
   DOC_INFO_1W doc{document.data(), nullptr, nullptr};
-  ASSERT_NE(platform::StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  ASSERT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
   ASSERT_TRUE(InitializeImage(document.c_str(), &pjldemo::WriteToPrinter, reinterpret_cast<LONG_PTR>(printer)));
   std::vector<std::vector<BYTE>> pages;
   for (int page = 1; page <= 2; ++page) {
@@ -37,8 +37,8 @@ TEST_F(EndToEnd, TwoPagesReachTheDeviceAsPictures) {
     ASSERT_TRUE(XChgImage(copy.data(), static_cast<DWORD>(copy.size())));
   }
   ASSERT_TRUE(TerminateImage(nullptr));
-  ASSERT_TRUE(platform::EndDocPrinter(printer)) << platform::GetLastError();
-  platform::ClosePrinter(printer);
+  ASSERT_TRUE(EndDocPrinter(printer)) << GetLastError();
+  ClosePrinter(printer);
   ASSERT_TRUE(Sim().Raw().WaitForJobs(1, std::chrono::seconds(30)));
 
   std::ifstream report(jobs_ / "job-1.txt");

@@ -129,13 +129,11 @@ TEST(Helpers, LaunchesGoThroughThePlatformLauncher) {
 }
 
 void SetDefault(const std::u16string& key, const std::u16string& value) {
-  platform::HKEY handle = nullptr;
-  ASSERT_EQ(platform::RegCreateKeyExW(platform::HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, platform::KEY_WRITE,
-                                      nullptr, &handle, nullptr),
-            0);
-  platform::RegSetValueExW(handle, nullptr, 0, platform::REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                           static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
-  platform::RegCloseKey(handle);
+  HKEY handle = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr), 0);
+  RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+  RegCloseKey(handle);
 }
 
 TEST(Helpers, DefaultBrowserAndFileProgram) {
@@ -163,8 +161,8 @@ TEST(Helpers, FilesAndModules) {
 
   HMODULE codec = LoadLibraryMyF(u"tavcodec.dll");
   ASSERT_NE(codec, nullptr);
-  EXPECT_NE(platform::GetProcAddress(codec, "QelCodecFree"), nullptr);
-  platform::FreeLibrary(codec);
+  EXPECT_NE(GetProcAddress(codec, "QelCodecFree"), nullptr);
+  FreeLibrary(codec);
   EXPECT_EQ(LoadLibraryMyF(u"../tavcodec.dll"), nullptr);
   EXPECT_EQ(LoadLibraryMyF(u"missing.dll"), nullptr);
 

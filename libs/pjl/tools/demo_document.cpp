@@ -99,7 +99,7 @@ HANDLE AddRawPrinter(const std::u16string& name, const std::u16string& host, std
   driverInfo.pDriverPath = file.data();
   driverInfo.pDataFile = data.data();
   driverInfo.pConfigFile = config.data();
-  platform::AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&driverInfo), APD_COPY_NEW_FILES);
+  AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&driverInfo), APD_COPY_NEW_FILES);
 
   const std::u16string portName = u"IP_" + host;
   PORT_DATA_1 portData{};
@@ -111,18 +111,18 @@ HANDLE AddRawPrinter(const std::u16string& name, const std::u16string& host, std
   std::memcpy(portData.sztHostAddress, host.c_str(), std::min<std::size_t>(host.size(), 48) * 2);
   PRINTER_DEFAULTSW administer{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
   HANDLE monitor = nullptr;
-  if (!platform::OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &monitor, &administer)) return nullptr;
+  if (!OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &monitor, &administer)) return nullptr;
   DWORD needed = 0, status = 0;
-  platform::XcvDataW(monitor, u"AddPort", reinterpret_cast<const BYTE*>(&portData), sizeof portData, nullptr, 0,
-                     &needed, &status);
-  platform::ClosePrinter(monitor);
+  XcvDataW(monitor, u"AddPort", reinterpret_cast<const BYTE*>(&portData), sizeof portData, nullptr, 0, &needed,
+           &status);
+  ClosePrinter(monitor);
 
   PRINTER_INFO_2W printerInfo{};
   std::u16string printerName = name;
   printerInfo.pPrinterName = printerName.data();
   printerInfo.pPortName = const_cast<LPWSTR>(portName.c_str());
   printerInfo.pDriverName = driver.data();
-  return platform::AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printerInfo));
+  return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printerInfo));
 }
 
 DWORD WriteToPrinter(LONG_PTR printer, const void* data, DWORD size) {
@@ -130,8 +130,8 @@ DWORD WriteToPrinter(LONG_PTR printer, const void* data, DWORD size) {
   DWORD total = 0;
   while (total < size) {
     DWORD written = 0;
-    if (!platform::WritePrinter(reinterpret_cast<HANDLE>(printer), static_cast<const BYTE*>(data) + total, size - total,
-                                &written) ||
+    if (!WritePrinter(reinterpret_cast<HANDLE>(printer), static_cast<const BYTE*>(data) + total, size - total,
+                      &written) ||
         written == 0)
       break;
     total += written;

@@ -42,13 +42,13 @@ int main(int argc, char** argv) {
   const std::u16string printerName = u"Demo Printer";
   HANDLE printer = pjldemo::AddRawPrinter(printerName, platform::Utf8ToWide(host), static_cast<std::uint16_t>(port));
   if (printer == nullptr) {
-    std::cerr << "pjl_demo_job: cannot add the printer (" << platform::GetLastError() << ")\n";
+    std::cerr << "pjl_demo_job: cannot add the printer (" << GetLastError() << ")\n";
     return 1;
   }
   std::u16string document = u"Demo document";
   DOC_INFO_1W doc{document.data(), nullptr, nullptr};
-  if (platform::StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)) == 0) {
-    std::cerr << "pjl_demo_job: cannot start the spooler job (" << platform::GetLastError() << ")\n";
+  if (StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)) == 0) {
+    std::cerr << "pjl_demo_job: cannot start the spooler job (" << GetLastError() << ")\n";
     return 1;
   }
   bool ok = InitializeImage(document.c_str(), &pjldemo::WriteToPrinter, reinterpret_cast<LONG_PTR>(printer)) != FALSE;
@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
   }
   ok = TerminateImage(nullptr) != FALSE && ok;
   std::cout << "TerminateImage: " << (ok ? "job ended" : "FAILED") << "\n";
-  const bool delivered = platform::EndDocPrinter(printer) != FALSE;
+  const bool delivered = EndDocPrinter(printer) != FALSE;
   std::cout << "spooler: job on \"Demo Printer\" " << (delivered ? "sent to " : "NOT sent to ") << host << ":" << port
             << " (RAW)\n";
-  platform::ClosePrinter(printer);
+  ClosePrinter(printer);
   return ok && delivered ? 0 : 1;
 }

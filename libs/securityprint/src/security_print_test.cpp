@@ -28,10 +28,10 @@ class PrinterHandle {
  public:
   PrinterHandle(const std::u16string& name, ACCESS_MASK access) {
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
-    if (!platform::OpenPrinterW(name.c_str(), &handle_, &defaults)) handle_ = nullptr;
+    if (!OpenPrinterW(name.c_str(), &handle_, &defaults)) handle_ = nullptr;
   }
   ~PrinterHandle() {
-    if (handle_) platform::ClosePrinter(handle_);
+    if (handle_) ClosePrinter(handle_);
   }
   PrinterHandle(const PrinterHandle&) = delete;
   PrinterHandle& operator=(const PrinterHandle&) = delete;
@@ -46,8 +46,8 @@ std::vector<BYTE> ReadPrinterInfo(HANDLE printer) {
   std::vector<BYTE> buffer;
   DWORD needed = 0;
   for (int attempt = 0; attempt < 4; ++attempt) {
-    if (platform::GetPrinterW(printer, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) return buffer;
-    if (platform::GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+    if (GetPrinterW(printer, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) return buffer;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
     buffer.assign(needed, 0);
   }
   return {};
@@ -61,9 +61,9 @@ std::u16string PortOf(const std::vector<BYTE>& info) {
 
 bool PortExists(const std::u16string& name) {
   DWORD needed = 0, returned = 0;
-  platform::EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned);
+  EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned);
   std::vector<BYTE> buffer(needed);
-  if (!platform::EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &returned)) return false;
+  if (!EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &returned)) return false;
   for (DWORD i = 0; i < returned; ++i) {
     PORT_INFO_1W port;
     std::memcpy(&port, buffer.data() + i * sizeof port, sizeof port);
@@ -74,11 +74,11 @@ bool PortExists(const std::u16string& name) {
 
 DWORD LocalPortMonitor(const char16_t* command, const std::u16string& port) {
   PrinterHandle xcv(u",XcvMonitor Local Port", SERVER_ACCESS_ADMINISTER);
-  if (!xcv.get()) return platform::GetLastError();
+  if (!xcv.get()) return GetLastError();
   DWORD needed = 0, status = 0;
-  if (!platform::XcvDataW(xcv.get(), command, reinterpret_cast<const BYTE*>(port.c_str()),
-                          static_cast<DWORD>((port.size() + 1) * sizeof(char16_t)), nullptr, 0, &needed, &status))
-    return platform::GetLastError();
+  if (!XcvDataW(xcv.get(), command, reinterpret_cast<const BYTE*>(port.c_str()),
+                static_cast<DWORD>((port.size() + 1) * sizeof(char16_t)), nullptr, 0, &needed, &status))
+    return GetLastError();
   return status;
 }
 
@@ -127,7 +127,7 @@ bool SecurityPrintTest::SwitchPort(const std::u16string& printer, const std::u16
   std::memcpy(&update, info.data(), sizeof update);
   std::u16string newPort = port;
   update.pPortName = newPort.data();
-  if (!platform::SetPrinterW(handle.get(), 2, reinterpret_cast<LPBYTE>(&update), 0)) return false;
+  if (!SetPrinterW(handle.get(), 2, reinterpret_cast<LPBYTE>(&update), 0)) return false;
   const auto start = clock_.Now();
   for (;;) {
     const std::vector<BYTE> now = ReadPrinterInfo(handle.get());

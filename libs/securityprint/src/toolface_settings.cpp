@@ -7,10 +7,10 @@
 namespace toolface {
 namespace {
 
-std::optional<DWORD> ReadDword(platform::HKEY key, const char16_t* name) {
+std::optional<DWORD> ReadDword(HKEY key, const char16_t* name) {
   DWORD type = 0, value = 0, size = sizeof value;
-  if (platform::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size) != ERROR_SUCCESS ||
-      type != platform::REG_DWORD || size != sizeof value)
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size) != ERROR_SUCCESS ||
+      type != REG_DWORD || size != sizeof value)
     return std::nullopt;
   return value;
 }
@@ -19,9 +19,8 @@ std::optional<DWORD> ReadDword(platform::HKEY key, const char16_t* name) {
 
 ToolfaceSettings ReadToolfaceSettings() {
   ToolfaceSettings settings;
-  platform::HKEY key = nullptr;
-  if (platform::RegOpenKeyExW(platform::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Pellan\\Toolface", 0, platform::KEY_READ,
-                              &key) != ERROR_SUCCESS)
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Pellan\\Toolface", 0, KEY_READ, &key) != ERROR_SUCCESS)
     return settings;
   if (auto port = ReadDword(key, u"RawPort"); port && *port > 0 && *port <= 65535)
     settings.rawPort = static_cast<std::uint16_t>(*port);
@@ -30,7 +29,7 @@ ToolfaceSettings ReadToolfaceSettings() {
     settings.pollInterval = std::chrono::milliseconds(*poll);
   if (auto send = ReadDword(key, u"SendTimeout"); send && *send > 0 && *send < 86400)
     settings.sendTimeoutSeconds = static_cast<int>(*send);
-  platform::RegCloseKey(key);
+  RegCloseKey(key);
   return settings;
 }
 

@@ -25,8 +25,8 @@ const std::string kPclJob = kUel +
                             "@PJL JOB\r\n@PJL ENTER LANGUAGE = PCL\r\n\x1b"
                             "E page";
 
-void SetDword(platform::HKEY key, const char16_t* name, DWORD value) {
-  ASSERT_EQ(platform::RegSetValueExW(key, name, 0, platform::REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), 0);
+void SetDword(HKEY key, const char16_t* name, DWORD value) {
+  ASSERT_EQ(RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), 0);
 }
 
 class SecurityPrintTest : public devicesim::testing::SimulatorFixture {
@@ -35,26 +35,26 @@ class SecurityPrintTest : public devicesim::testing::SimulatorFixture {
     SimulatorFixture::SetUp();
     module_ = platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "Toolface.dll");
     ASSERT_NE(module_, nullptr);
-    testA_ = reinterpret_cast<TestA>(platform::GetProcAddress(module_, "TestSecurityPrintA"));
-    testW_ = reinterpret_cast<TestW>(platform::GetProcAddress(module_, "TestSecurityPrintW"));
+    testA_ = reinterpret_cast<TestA>(GetProcAddress(module_, "TestSecurityPrintA"));
+    testW_ = reinterpret_cast<TestW>(GetProcAddress(module_, "TestSecurityPrintW"));
     ASSERT_TRUE(testA_ && testW_);
 
     // Short waits, and the simulator's RAW port in place of 9100.
-    platform::HKEY key = nullptr;
-    ASSERT_EQ(platform::RegCreateKeyExW(platform::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Pellan\\Toolface", 0, nullptr, 0,
-                                        platform::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Pellan\\Toolface", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
               0);
     SetDword(key, u"RawPort", Sim().RawPortNumber());
     SetDword(key, u"WaitTimeout", 300);
     SetDword(key, u"PollInterval", 10);
     SetDword(key, u"SendTimeout", 5);
-    platform::RegCloseKey(key);
+    RegCloseKey(key);
 
     // A driver and a printer on a Standard TCP/IP port of its own.
     std::u16string name = u"Secure Driver", env = u"", file = u"drv.so";
     DRIVER_INFO_3W driver{3,           name.data(), env.data(), file.data(), file.data(),
                           file.data(), nullptr,     nullptr,    nullptr,     nullptr};
-    ASSERT_TRUE(platform::AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
     PORT_DATA_1 data{};
     data.dwVersion = 1;
     data.cbSize = sizeof data;
@@ -64,20 +64,20 @@ class SecurityPrintTest : public devicesim::testing::SimulatorFixture {
     std::memcpy(data.sztHostAddress, u"192.0.2.7", 18);
     PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
     HANDLE xcv = nullptr;
-    ASSERT_TRUE(platform::OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &xcv, &admin));
+    ASSERT_TRUE(OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &xcv, &admin));
     DWORD needed = 0, status = 0;
-    ASSERT_TRUE(platform::XcvDataW(xcv, u"AddPort", reinterpret_cast<const BYTE*>(&data), sizeof data, nullptr, 0,
-                                   &needed, &status));
+    ASSERT_TRUE(
+        XcvDataW(xcv, u"AddPort", reinterpret_cast<const BYTE*>(&data), sizeof data, nullptr, 0, &needed, &status));
     ASSERT_EQ(status, 0u);
-    platform::ClosePrinter(xcv);
+    ClosePrinter(xcv);
     std::u16string printer = u"Secure Printer", port = u"IP_192.0.2.7";
     PRINTER_INFO_2W info{};
     info.pPrinterName = printer.data();
     info.pPortName = port.data();
     info.pDriverName = name.data();
-    HANDLE added = platform::AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
     ASSERT_NE(added, nullptr);
-    platform::ClosePrinter(added);
+    ClosePrinter(added);
 
     // rundll32 printui.dll,PrintUIEntry does what the stand-in does.
     runner_.SetAnswer([](const platform::LaunchRequest& request) -> std::optional<int> {
@@ -87,18 +87,18 @@ class SecurityPrintTest : public devicesim::testing::SimulatorFixture {
   }
 
   void TearDown() override {
-    if (module_) platform::FreeLibrary(module_);
+    if (module_) FreeLibrary(module_);
     SimulatorFixture::TearDown();
   }
 
   std::u16string PrinterPort() {
     HANDLE printer = nullptr;
-    EXPECT_TRUE(platform::OpenPrinterW(u"Secure Printer", &printer, nullptr));
+    EXPECT_TRUE(OpenPrinterW(u"Secure Printer", &printer, nullptr));
     DWORD needed = 0;
-    platform::GetPrinterW(printer, 2, nullptr, 0, &needed);
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
     std::vector<BYTE> buffer(needed);
-    EXPECT_TRUE(platform::GetPrinterW(printer, 2, buffer.data(), needed, &needed));
-    platform::ClosePrinter(printer);
+    EXPECT_TRUE(GetPrinterW(printer, 2, buffer.data(), needed, &needed));
+    ClosePrinter(printer);
     return reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pPortName;
   }
 
@@ -106,8 +106,8 @@ class SecurityPrintTest : public devicesim::testing::SimulatorFixture {
   void ExpectNothingLeft() {
     EXPECT_EQ(PrinterPort(), u"IP_192.0.2.7");
     DWORD needed = 0, returned = 0;
-    platform::EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned);
-    EXPECT_TRUE(platform::EnumPortsW(nullptr, 1, std::vector<BYTE>(needed).data(), needed, &needed, &returned));
+    EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned);
+    EXPECT_TRUE(EnumPortsW(nullptr, 1, std::vector<BYTE>(needed).data(), needed, &needed, &returned));
     EXPECT_EQ(returned, 2u);  // FILE: and the printer's own
     const auto temp = platform::KnownFolder(platform::Folder::Temp);
     EXPECT_TRUE(std::filesystem::is_empty(temp)) << temp;

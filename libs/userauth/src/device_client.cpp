@@ -44,11 +44,10 @@ constexpr unsigned kReceiveTimeoutMs = 30000;
 
 CUserAuthenHttpXml::CUserAuthenHttpXml(std::u16string_view address) {
   m_hXwire = platform::LoadLibraryFrom(platform::CurrentModulePath().parent_path(), "tavxwire.dll");
-  auto* getApi =
-      m_hXwire ? reinterpret_cast<PFN_GetHTTPXML>(platform::GetProcAddress(m_hXwire, "GetHTTPXML")) : nullptr;
+  auto* getApi = m_hXwire ? reinterpret_cast<PFN_GetHTTPXML>(GetProcAddress(m_hXwire, "GetHTTPXML")) : nullptr;
   if (!getApi || !getApi(&m_api, sizeof m_api)) {
     Release();
-    platform::SetLastError(AUTHERR_PARAMETER);
+    SetLastError(AUTHERR_PARAMETER);
     return;
   }
   m_hCommand = m_api.HttpXmlCmdCreate(kUserAuthTagNames);
@@ -56,7 +55,7 @@ CUserAuthenHttpXml::CUserAuthenHttpXml(std::u16string_view address) {
   if (m_hCommand && !host.empty()) m_hConnection = m_api.HttpXmlNetCreate(host.c_str());
   if (!m_hCommand || !m_hConnection) {
     Release();
-    platform::SetLastError(AUTHERR_COMMUNICATION);
+    SetLastError(AUTHERR_COMMUNICATION);
     return;
   }
   m_api.HttpXmlNetSetTimeouts(m_hConnection, kConnectTimeoutMs, 0, kSendTimeoutMs, kReceiveTimeoutMs);
@@ -70,7 +69,7 @@ void CUserAuthenHttpXml::Release() {
   if (m_hCommand) m_api.HttpXmlCmdRelease(m_hCommand);
   m_hConnection = nullptr;
   m_hCommand = nullptr;
-  if (m_hXwire) platform::FreeLibrary(m_hXwire);
+  if (m_hXwire) FreeLibrary(m_hXwire);
   m_hXwire = nullptr;
   m_api = {};
   m_bFailed = true;
@@ -88,7 +87,7 @@ void CUserAuthenHttpXml::EndRequest() { m_api.HttpXmlCmdEndElement(m_hCommand); 
 BOOL CUserAuthenHttpXml::Post(WORD port, BOOL ssl, const char* path) {
   m_api.HttpXmlNetSetSecure(m_hConnection, ssl == 1 ? 1 : 0);
   if (m_api.HttpXmlNetPost(m_hConnection, port, path, m_hCommand) != 1) {
-    platform::SetLastError(AUTHERR_COMMUNICATION);
+    SetLastError(AUTHERR_COMMUNICATION);
     return FALSE;
   }
   return TRUE;
@@ -185,7 +184,7 @@ BOOL CUserAuthenHttpXml::XMLCMD_Authenticate(WORD port, BOOL ssl, std::u16string
   EndRequest();
   if (!Post(port, ssl, kAuthenticatePath)) return FALSE;
   if (ResultText() == kSuccess) return TRUE;
-  platform::SetLastError(AUTHERR_REFUSED);
+  SetLastError(AUTHERR_REFUSED);
   return FALSE;
 }
 
@@ -207,7 +206,7 @@ BOOL CUserAuthenHttpXml::XMLCMD_GetUserInfo(WORD port, BOOL ssl, std::u16string_
     m_bNetworkMode = true;
     return TRUE;
   }
-  platform::SetLastError(AUTHERR_REFUSED);
+  SetLastError(AUTHERR_REFUSED);
   return FALSE;
 }
 

@@ -24,7 +24,7 @@ void End(const char* name) { TraceFormat("%s() End\r\n", name); }
 // A failed argument check: trace, AUTHERR_PARAMETER.
 void ParameterError(const char* name, int line, const char* what = " parameter error") {
   TraceSourceError(std::string(name) + what, line);
-  platform::SetLastError(AUTHERR_PARAMETER);
+  SetLastError(AUTHERR_PARAMETER);
 }
 
 // An ANSI argument as a wide text; a null pointer stays null.
@@ -54,7 +54,7 @@ AuthenticationUserInfoA* ToAnsiList(AuthenticationUserInfoW* wide, DWORD count) 
   if (ansi)
     for (DWORD i = 0; i < count; ++i) ToAnsiRecord(wide[i], ansi[i]);
   else
-    platform::SetLastError(ERROR_OUTOFMEMORY);
+    SetLastError(ERROR_OUTOFMEMORY);
   ReleaseUserList(wide);
   return ansi;
 }
@@ -88,9 +88,9 @@ BOOL OpenDialogA(const char* name, LPCSTR printerName, HWND hWnd, WORD wPort, BO
     result = OpenAuthenticationDialog(wideName.Get(), hWnd, wPort, bSSL, bRetry, bSave, pUserInfo ? &user : nullptr,
                                       printerExA ? &printerEx : nullptr);
     if (result && pUserInfo) {
-      const DWORD error = platform::GetLastError();
+      const DWORD error = GetLastError();
       ToAnsiRecord(user, *pUserInfo);
-      platform::SetLastError(error);
+      SetLastError(error);
     }
   }
   End(name, result);
@@ -411,7 +411,7 @@ SUITE_EXPORT BOOL GetPrinterAddressA(LPCSTR printerName, LPSTR buffer, DWORD buf
         *neededChars = static_cast<DWORD>(ansi.size() + 1);
         if (buffer) {
           if (bufferChars < ansi.size() + 1) {
-            platform::SetLastError(ERROR_SUCCESS);
+            SetLastError(ERROR_SUCCESS);
             result = FALSE;
           } else {
             std::memcpy(buffer, ansi.c_str(), ansi.size() + 1);
@@ -451,7 +451,7 @@ BOOL OptionFlags(LPCWSTR printerName, const void* nameArgument, DWORD* flags) {
     TraceFormat("GetAuthenticationUserOptionFlags(%d, %08X) Parameter Error\r\n",
                 static_cast<int>(reinterpret_cast<std::uintptr_t>(nameArgument)),
                 static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(flags)));
-    platform::SetLastError(AUTHERR_PARAMETER);
+    SetLastError(AUTHERR_PARAMETER);
     return FALSE;
   }
   return GetAuthenticationUserOptionFlags(printerName, flags);

@@ -62,7 +62,7 @@ bool ReachDevice(CUserAuthenHttpXml& client, CLoginUi& ui, LoginRun& run, BOOL b
   if (declined) {
     run.error = AUTHERR_COMMUNICATION;
   } else {
-    if (platform::GetLastError() == AUTHERR_COMMUNICATION) run.error = AUTHERR_COMMUNICATION;
+    if (GetLastError() == AUTHERR_COMMUNICATION) run.error = AUTHERR_COMMUNICATION;
     ui.Warn(Text(IDS_ERR_COMMUNICATION));
   }
   return false;
@@ -161,7 +161,7 @@ BOOL Run(LPCWSTR printerName, CLoginUi& ui, WORD wPort, BOOL bSSL, BOOL bRetry, 
          AuthenticationUserInfoW* pUserInfo, LoginRun& run) {
   CPrinterHandle printer;
   if (!printer.Open(printerName, false)) {
-    run.error = platform::GetLastError();
+    run.error = GetLastError();
     ui.Warn(TwoLines(IDS_ERR_SYSTEM, TextWithNumber(IDS_ERR_NUMBER, run.error)));
     TraceFormat("OpenAuthenticationDialog OpenPrinter() Error\r\n");
     return FALSE;
@@ -177,7 +177,7 @@ BOOL Run(LPCWSTR printerName, CLoginUi& ui, WORD wPort, BOOL bSSL, BOOL bRetry, 
   run.keyPath = QueueKeyPath(guid);
   std::u16string address;
   if (!GetIPAddress(printer.Get(), address, nullptr)) {
-    run.error = platform::GetLastError();
+    run.error = GetLastError();
     ui.Warn(Text(IDS_ERR_NOT_NETWORK));
     TraceFormat("OpenAuthenticationDialog GetIPAddress() Error\r\n");
     TraceLastError(run.error);
@@ -235,22 +235,22 @@ BOOL OpenAuthenticationDialog(LPCWSTR printerName, HWND hWnd, WORD wPort, BOOL b
   TraceFormat("   hWnd=0x%08llx, wPort=%d, bSSL=%d, bRetry=%d, bSave=%d, pUserInfo=0x%08llx\r\n",
               static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(hWnd)), wPort, bSSL, bRetry, bSave,
               static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pUserInfo)));
-  platform::SetLastError(ERROR_SUCCESS);
+  SetLastError(ERROR_SUCCESS);
   CLoginUi ui(hWnd, printerEx);
   LoginRun run;
   BOOL result = FALSE;
   try {
     result = Run(printerName, ui, wPort, bSSL, bRetry, bSave, pUserInfo, run);
   } catch (...) {
-    ui.Warn(TwoLines(IDS_ERR_SYSTEM, TextWithNumber(IDS_ERR_NUMBER, platform::GetLastError())), false);
+    ui.Warn(TwoLines(IDS_ERR_SYSTEM, TextWithNumber(IDS_ERR_NUMBER, GetLastError())), false);
     TraceFormat("##OpenAuthenticationDialog Exception\r\n");
     TraceFormat("OpenAuthenticationDialog Exception\r\n");
   }
   TraceFormat("///OpenAuthenticationDialog END bRet=%d\r\n", result);
   if (run.error != 0)
-    platform::SetLastError(run.error);
+    SetLastError(run.error);
   else if (result)
-    platform::SetLastError(ERROR_SUCCESS);
+    SetLastError(ERROR_SUCCESS);
   return result;
 }
 

@@ -11,57 +11,53 @@ namespace ugate {
 BOOL CPrinterHandle::Open(LPCWSTR printerName, bool forUse) {
   Close();
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-  return platform::OpenPrinterW(printerName, &m_hPrinter, forUse ? &defaults : nullptr);
+  return OpenPrinterW(printerName, &m_hPrinter, forUse ? &defaults : nullptr);
 }
 
 void CPrinterHandle::Close() {
-  if (m_hPrinter) platform::ClosePrinter(m_hPrinter);
+  if (m_hPrinter) ClosePrinter(m_hPrinter);
   m_hPrinter = nullptr;
 }
 
 LONG CRegKey::OpenForRead(const std::u16string& path) {
   Close();
-  return platform::RegOpenKeyExW(platform::HKEY_CURRENT_USER, path.c_str(), 0, platform::KEY_READ, &m_hKey);
+  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &m_hKey);
 }
 
 LONG CRegKey::OpenForWrite(const std::u16string& path) {
   Close();
-  return platform::RegOpenKeyExW(platform::HKEY_CURRENT_USER, path.c_str(), 0,
-                                 platform::KEY_READ | platform::KEY_SET_VALUE | platform::KEY_CREATE_SUB_KEY, &m_hKey);
+  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &m_hKey);
 }
 
 LONG CRegKey::Create(const std::u16string& path) {
   Close();
-  platform::HKEY parent = nullptr;
-  LONG status =
-      platform::RegCreateKeyExW(platform::HKEY_CURRENT_USER, kPrintersKeyPath, 0, nullptr,
-                                platform::REG_OPTION_NON_VOLATILE, platform::KEY_ALL_ACCESS, nullptr, &parent, nullptr);
+  HKEY parent = nullptr;
+  LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kPrintersKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                KEY_ALL_ACCESS, nullptr, &parent, nullptr);
   if (status != ERROR_SUCCESS) return status;
-  platform::RegCloseKey(parent);
-  return platform::RegCreateKeyExW(
-      platform::HKEY_CURRENT_USER, path.c_str(), 0, nullptr, platform::REG_OPTION_NON_VOLATILE,
-      platform::KEY_READ | platform::KEY_SET_VALUE | platform::KEY_CREATE_SUB_KEY, nullptr, &m_hKey, nullptr);
+  RegCloseKey(parent);
+  return RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                         KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, nullptr, &m_hKey, nullptr);
 }
 
 void CRegKey::Close() {
-  if (m_hKey) platform::RegCloseKey(m_hKey);
+  if (m_hKey) RegCloseKey(m_hKey);
   m_hKey = nullptr;
 }
 
 LONG CRegKey::SetText(LPCWSTR name, const WCHAR* text, DWORD bytes) {
-  return platform::RegSetValueExW(m_hKey, name, 0, platform::REG_SZ, reinterpret_cast<const BYTE*>(text), bytes);
+  return RegSetValueExW(m_hKey, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes);
 }
 
 LONG CRegKey::SetDword(LPCWSTR name, DWORD value) {
-  return platform::RegSetValueExW(m_hKey, name, 0, platform::REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                                  sizeof value);
+  return RegSetValueExW(m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
 LONG CRegKey::GetDword(LPCWSTR name, DWORD& value) {
   DWORD read = 0;
   DWORD size = sizeof read;
   DWORD type = 0;
-  const LONG status = platform::RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&read), &size);
+  const LONG status = RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&read), &size);
   if (status != ERROR_SUCCESS) return status;
   if (size != sizeof read) return ERROR_INVALID_DATA;
   value = read;
@@ -73,8 +69,7 @@ LONG CRegKey::GetText(LPCWSTR name, WCHAR* field, std::size_t fieldChars) {
   std::vector<WCHAR> buffer(fieldChars + 1, u'\0');
   DWORD size = static_cast<DWORD>(fieldChars * sizeof(WCHAR));
   DWORD type = 0;
-  const LONG status =
-      platform::RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
+  const LONG status = RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
   if (status != ERROR_SUCCESS) return status;
   std::size_t length = 0;
   while (length + 1 < fieldChars && buffer[length] != u'\0') ++length;
@@ -86,14 +81,13 @@ LONG CRegKey::GetText(LPCWSTR name, WCHAR* field, std::size_t fieldChars) {
 DWORD ReadPrinterGuid(HANDLE printer, std::u16string& guid) {
   DWORD needed = 0;
   DWORD type = 0;
-  DWORD status = platform::GetPrinterDataW(printer, u"PrinterGUID", &type, nullptr, 0, &needed);
+  DWORD status = GetPrinterDataW(printer, u"PrinterGUID", &type, nullptr, 0, &needed);
   if (status != ERROR_MORE_DATA && status != ERROR_SUCCESS) return status;
   if (needed == 0) return ERROR_FILE_NOT_FOUND;
   // Zero-filled, 2 bytes longer and rounded up to whole DWORDs, so the text always ends in a NUL.
   const DWORD bufferBytes = (needed + 2 + 3) & ~DWORD{3};
   std::vector<WCHAR> buffer(bufferBytes / sizeof(WCHAR), u'\0');
-  status = platform::GetPrinterDataW(printer, u"PrinterGUID", &type, reinterpret_cast<BYTE*>(buffer.data()), needed,
-                                     &needed);
+  status = GetPrinterDataW(printer, u"PrinterGUID", &type, reinterpret_cast<BYTE*>(buffer.data()), needed, &needed);
   if (status != ERROR_SUCCESS) return status;
   guid.assign(buffer.data());
   if (guid.empty()) return ERROR_FILE_NOT_FOUND;
@@ -109,7 +103,7 @@ std::u16string QueueKeyPath(std::u16string_view guid) {
 BOOL OpenQueue(std::string_view operation, LPCWSTR printerName, CPrinterHandle& printer, std::u16string& keyPath) {
   const std::string name(operation);
   if (!printer.Open(printerName)) {
-    const DWORD error = platform::GetLastError();
+    const DWORD error = GetLastError();
     TraceFormat("%s OpenPrinter() Error\r\n", name.c_str());
     TraceLastError(error);
     return FALSE;
@@ -119,7 +113,7 @@ BOOL OpenQueue(std::string_view operation, LPCWSTR printerName, CPrinterHandle& 
   if (status != ERROR_SUCCESS) {
     TraceFormat("%s GetPrinterData() Error\r\n", name.c_str());
     TraceLastError(status);
-    platform::SetLastError(status);
+    SetLastError(status);
     return FALSE;
   }
   keyPath = QueueKeyPath(guid);

@@ -43,7 +43,7 @@ class CRegKey {
   // Creates the parent key "Software\Pellan\Printers" (and closes it), then creates or opens `path`.
   LONG Create(const std::u16string& path);
   void Close();
-  platform::HKEY Get() const { return m_hKey; }
+  HKEY Get() const { return m_hKey; }
 
   LONG SetText(LPCWSTR name, const WCHAR* text, DWORD bytes);
   LONG SetDword(LPCWSTR name, DWORD value);
@@ -52,7 +52,7 @@ class CRegKey {
   LONG GetText(LPCWSTR name, WCHAR* field, std::size_t fieldChars);
 
  private:
-  platform::HKEY m_hKey = nullptr;
+  HKEY m_hKey = nullptr;
 };
 
 // Reads the queue's PrinterGUID text; the printer-data status (0 on success).

@@ -49,11 +49,11 @@ std::optional<std::u16string> ResolveHost(std::u16string_view host) {
 // The printer's PRINTER_INFO_2 in a buffer of its own; empty with the last error on failure.
 std::vector<BYTE> ReadPrinterInfo2(HANDLE printer) {
   DWORD needed = 0;
-  if (platform::GetPrinterW(printer, 2, nullptr, 0, &needed) || platform::GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
+  if (GetPrinterW(printer, 2, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
       needed < sizeof(PRINTER_INFO_2W))
     return {};
   std::vector<BYTE> buffer(needed);
-  if (!platform::GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
+  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
   return buffer;
 }
 
@@ -62,8 +62,8 @@ bool QueryXcvAddress(const std::u16string& prefix, const std::u16string& portNam
   const std::u16string xcvName = prefix + u",XcvPort " + portName;
   HANDLE xcv = nullptr;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, READ_CONTROL};
-  if (!platform::OpenPrinterW(xcvName.c_str(), &xcv, &defaults)) {
-    const DWORD error = platform::GetLastError();
+  if (!OpenPrinterW(xcvName.c_str(), &xcv, &defaults)) {
+    const DWORD error = GetLastError();
     TraceFormat("GetIPAddress Xcv OpenPrinter() Error\r\n");
     TraceLastError(error);
     return false;
@@ -71,26 +71,26 @@ bool QueryXcvAddress(const std::u16string& prefix, const std::u16string& portNam
   bool found = false;
   DWORD needed = 0;
   DWORD status = 0;
-  if (!platform::XcvDataW(xcv, u"IPAddress", nullptr, 0, nullptr, 0, &needed, &status)) {
-    TraceFormat("GetIPAddress XcvData(hXcv) Error GetLastError()=%d\r\n", static_cast<int>(platform::GetLastError()));
+  if (!XcvDataW(xcv, u"IPAddress", nullptr, 0, nullptr, 0, &needed, &status)) {
+    TraceFormat("GetIPAddress XcvData(hXcv) Error GetLastError()=%d\r\n", static_cast<int>(GetLastError()));
   } else {
     // Twice the size asked for, and one unit more that stays NUL.
     std::vector<WCHAR> buffer(needed + 1, u'\0');
     const DWORD bufferBytes = needed * 2;
-    if (platform::XcvDataW(xcv, u"IPAddress", nullptr, 0, reinterpret_cast<BYTE*>(buffer.data()), bufferBytes, &needed,
-                           &status) &&
+    if (XcvDataW(xcv, u"IPAddress", nullptr, 0, reinterpret_cast<BYTE*>(buffer.data()), bufferBytes, &needed,
+                 &status) &&
         status == ERROR_SUCCESS) {
       address.assign(buffer.data());
       found = !address.empty();
-      if (found) platform::SetLastError(ERROR_SUCCESS);
+      if (found) SetLastError(ERROR_SUCCESS);
     } else {
-      const DWORD error = status != ERROR_SUCCESS ? status : platform::GetLastError();
+      const DWORD error = status != ERROR_SUCCESS ? status : GetLastError();
       TraceFormat("GetIPAddress XcvData() Error\r\n");
       TraceLastError(error);
-      platform::SetLastError(error);
+      SetLastError(error);
     }
   }
-  platform::ClosePrinter(xcv);
+  ClosePrinter(xcv);
   return found;
 }
 
@@ -106,10 +106,10 @@ bool StandardPortAddress(const PRINTER_INFO_2W& info, std::u16string& address) {
   }
   DWORD needed = 0;
   DWORD returned = 0;
-  platform::EnumPortsW(server, 2, nullptr, 0, &needed, &returned);
+  EnumPortsW(server, 2, nullptr, 0, &needed, &returned);
   std::vector<BYTE> buffer(needed, 0);
-  if (needed == 0 || !platform::EnumPortsW(server, 2, buffer.data(), needed, &needed, &returned)) {
-    const DWORD error = platform::GetLastError();
+  if (needed == 0 || !EnumPortsW(server, 2, buffer.data(), needed, &needed, &returned)) {
+    const DWORD error = GetLastError();
     TraceFormat("GetIPAddress EnumPorts() Error\r\n");
     TraceLastError(error);
     return false;
@@ -148,7 +148,7 @@ std::optional<HostPort> HostFromPortName(std::u16string_view portName) {
 
 BOOL GetIPAddress(HANDLE printer, std::u16string& address, WORD* portKind) {
   TraceFormat("// GetIPAddress START\r\n");
-  platform::SetLastError(ERROR_SUCCESS);
+  SetLastError(ERROR_SUCCESS);
   const std::vector<BYTE> infoBuffer = ReadPrinterInfo2(printer);
   if (infoBuffer.empty()) {
     TraceFormat("GetIPAddress GetPrinter() Error\r\n");
@@ -166,9 +166,9 @@ BOOL GetIPAddress(HANDLE printer, std::u16string& address, WORD* portKind) {
     if (const std::optional<std::u16string> resolved = ResolveHost(hostPort->host)) {
       address = *resolved;
       found = TRUE;
-      platform::SetLastError(ERROR_SUCCESS);
+      SetLastError(ERROR_SUCCESS);
     } else {
-      platform::SetLastError(ERROR_BAD_NET_NAME);
+      SetLastError(ERROR_BAD_NET_NAME);
     }
   } else {
     TraceFormat("GetIPAddress (bNotStandard==FALSE)\r\n");
@@ -183,20 +183,20 @@ namespace {
 
 // Opens the queue for use and finds its address; FALSE with the last error of the failed step.
 BOOL QueueAddress(const char* operation, LPCWSTR printerName, std::u16string& address, WORD* kind) {
-  platform::SetLastError(ERROR_SUCCESS);
+  SetLastError(ERROR_SUCCESS);
   CPrinterHandle printer;
   if (!printer.Open(printerName)) {
-    const DWORD error = platform::GetLastError();
+    const DWORD error = GetLastError();
     TraceFormat("%s OpenPrinter() Error\r\n", operation);
     TraceLastError(error);
-    platform::SetLastError(error);
+    SetLastError(error);
     return FALSE;
   }
   if (!GetIPAddress(printer.Get(), address, kind)) {
-    const DWORD error = platform::GetLastError();
+    const DWORD error = GetLastError();
     TraceFormat("%s GetIPAddress() Error\r\n", operation);
     TraceLastError(error);
-    platform::SetLastError(error);
+    SetLastError(error);
     return FALSE;
   }
   return TRUE;
@@ -235,7 +235,7 @@ BOOL GetPrinterAddress(LPCWSTR printerName, LPWSTR buffer, DWORD bufferBytes, DW
     *neededBytes = needed;
     if (!buffer) return TRUE;
     if (bufferBytes < needed) {
-      platform::SetLastError(ERROR_SUCCESS);
+      SetLastError(ERROR_SUCCESS);
       return FALSE;
     }
     std::memcpy(buffer, address.c_str(), needed);

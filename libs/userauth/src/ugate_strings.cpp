@@ -47,9 +47,9 @@ std::u16string Replace(std::u16string text, std::u16string_view placeholder, std
 namespace ugate {
 
 std::u16string Text(UINT id) {
-  const DWORD error = platform::GetLastError();
+  const DWORD error = GetLastError();
   std::u16string text = CLrcReader::LoadString(id);
-  platform::SetLastError(error);
+  SetLastError(error);
   return text;
 }
 

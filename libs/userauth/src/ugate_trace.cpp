@@ -34,8 +34,8 @@ TraceState& State() {
 // Keeps the thread's last error across a record.
 class LastErrorKeeper {
  public:
-  LastErrorKeeper() : m_dwError(platform::GetLastError()) {}
-  ~LastErrorKeeper() { platform::SetLastError(m_dwError); }
+  LastErrorKeeper() : m_dwError(GetLastError()) {}
+  ~LastErrorKeeper() { SetLastError(m_dwError); }
 
  private:
   DWORD m_dwError;

@@ -9,13 +9,13 @@ CUserAuthenCodec::CUserAuthenCodec() {
 }
 
 CUserAuthenCodec::~CUserAuthenCodec() {
-  if (m_hCodec) platform::FreeLibrary(m_hCodec);
+  if (m_hCodec) FreeLibrary(m_hCodec);
 }
 
 bool CUserAuthenCodec::IsValidPassword(std::u16string_view password) const {
   using IsValid = int (*)(const WCHAR*, DWORD);
   if (!m_hCodec) return false;
-  auto* isValid = reinterpret_cast<IsValid>(platform::GetProcAddress(m_hCodec, "QelIsValidPasswordW"));
+  auto* isValid = reinterpret_cast<IsValid>(GetProcAddress(m_hCodec, "QelIsValidPasswordW"));
   return isValid && isValid(password.data(), static_cast<DWORD>(password.size())) == 0;
 }
 
@@ -33,8 +33,8 @@ std::optional<std::u16string> CUserAuthenCodec::Run(const char* function, std::u
                                                     std::u16string_view key) const {
   using Free = void (*)(void*);
   if (!m_hCodec) return std::nullopt;
-  auto* crypt = reinterpret_cast<Crypt>(platform::GetProcAddress(m_hCodec, function));
-  auto* release = reinterpret_cast<Free>(platform::GetProcAddress(m_hCodec, "QelCodecFree"));
+  auto* crypt = reinterpret_cast<Crypt>(GetProcAddress(m_hCodec, function));
+  auto* release = reinterpret_cast<Free>(GetProcAddress(m_hCodec, "QelCodecFree"));
   if (!crypt || !release) return std::nullopt;
   WCHAR* output = nullptr;
   DWORD length = 0;

@@ -24,7 +24,7 @@ using ListPtr = std::unique_ptr<AuthenticationUserInfoW, ListFree>;
 ListPtr ReadList(CUserAuthenHttpXml& client, int count) {
   ListPtr list(AllocateUserList(static_cast<DWORD>(count)));
   if (!list) {
-    platform::SetLastError(ERROR_OUTOFMEMORY);
+    SetLastError(ERROR_OUTOFMEMORY);
     return nullptr;
   }
   if (!client.XMLCMD_GetUserList(list.get(), count)) return nullptr;
@@ -45,36 +45,36 @@ void ReleaseUserList(void* list) { std::free(list); }
 
 AuthenticationUserInfoW* GetUserInfoListFromPrinterName(LPCWSTR printerName, WORD port, BOOL ssl, DWORD* count) {
   try {
-    platform::SetLastError(ERROR_SUCCESS);
+    SetLastError(ERROR_SUCCESS);
     CPrinterHandle printer;
     std::u16string keyPath;
     if (!OpenQueue("GetUserInfoListFromPrinterName", printerName, printer, keyPath)) return nullptr;
     std::u16string address;
     if (!GetIPAddress(printer.Get(), address, nullptr)) {
-      const DWORD error = platform::GetLastError();
+      const DWORD error = GetLastError();
       TraceFormat("GetUserInfoListFromPrinterName GetIPAddress() Error\r\n");
       TraceLastError(error);
-      platform::SetLastError(error);
+      SetLastError(error);
       return nullptr;
     }
     const Connection connection = ApplyPortRule(port, ssl, keyPath);
     CUserAuthenHttpXml client(address);
     if (client.Failed()) {
       TraceFormat("GetUserInfoListFromPrinterName CUserAuthenHttpXml() Error\r\n");
-      platform::SetLastError(AUTHERR_PARAMETER);
+      SetLastError(AUTHERR_PARAMETER);
       return nullptr;
     }
     int users = 0;
     if (!client.XMLCMD_GetUserListNum(connection.port, connection.ssl, users) || users < 1) {
       TraceFormat("GetUserInfoListFromPrinterName XMLCMD_GetUserListNum() Error\r\n");
-      platform::SetLastError(AUTHERR_COMMUNICATION);
+      SetLastError(AUTHERR_COMMUNICATION);
       return nullptr;
     }
     ListPtr list = ReadList(client, users);
     if (!list) return nullptr;
     if (WriteRecentTransfer(keyPath, connection) != ERROR_SUCCESS) {
       TraceFormat("GetUserInfoListFromPrinterName RegSetValueEx() Error\r\n");
-      platform::SetLastError(AUTHERR_PARAMETER);
+      SetLastError(AUTHERR_PARAMETER);
     }
     *count = static_cast<DWORD>(users);
     return list.release();
@@ -86,18 +86,18 @@ AuthenticationUserInfoW* GetUserInfoListFromPrinterName(LPCWSTR printerName, WOR
 
 AuthenticationUserInfoW* GetUserInfoListFromIPAddress(LPCWSTR address, WORD port, BOOL ssl, DWORD* count) {
   try {
-    platform::SetLastError(ERROR_SUCCESS);
+    SetLastError(ERROR_SUCCESS);
     const WORD usedPort = port != 0 ? port : (ssl == 1 ? kDefaultHttpsPort : kDefaultHttpPort);
     CUserAuthenHttpXml client(address);
     if (client.Failed()) {
       TraceFormat("GetUserInfoListFromIPAddress CUserAuthenHttpXml() Error\r\n");
-      platform::SetLastError(AUTHERR_PARAMETER);
+      SetLastError(AUTHERR_PARAMETER);
       return nullptr;
     }
     int users = 0;
     if (!client.XMLCMD_GetUserListNum(usedPort, ssl, users) || users < 0) {
       TraceFormat("GetUserInfoListFromIPAddress XMLCMD_GetUserListNum() Error\r\n");
-      platform::SetLastError(AUTHERR_COMMUNICATION);
+      SetLastError(AUTHERR_COMMUNICATION);
       return nullptr;
     }
     if (users == 0) {
@@ -107,7 +107,7 @@ AuthenticationUserInfoW* GetUserInfoListFromIPAddress(LPCWSTR address, WORD port
     ListPtr list = ReadList(client, users);
     if (!list) return nullptr;
     *count = static_cast<DWORD>(users);
-    platform::SetLastError(ERROR_SUCCESS);
+    SetLastError(ERROR_SUCCESS);
     return list.release();
   } catch (...) {
     TraceFormat("GetUserInfoListFromIPAddress Exception\r\n");

@@ -76,7 +76,7 @@ DWORD StoreLoggedInUser(const std::u16string& keyPath, const AuthenticationUserI
 
 BOOL GetAuthenticationUserInfo(LPCWSTR printerName, AuthenticationUserInfoW& userInfo) {
   try {
-    platform::SetLastError(ERROR_SUCCESS);
+    SetLastError(ERROR_SUCCESS);
     TraceFormat("  GetAuthenticationUserInfo pszPrinterName %s\r\n", U8(printerName).c_str());
     CPrinterHandle printer;
     std::u16string keyPath;
@@ -84,7 +84,7 @@ BOOL GetAuthenticationUserInfo(LPCWSTR printerName, AuthenticationUserInfoW& use
     CRegKey key;
     if (key.OpenForRead(keyPath) != ERROR_SUCCESS) {
       TraceSourceError("GetAuthenticationUserInfo RegOpenKeyEx() Error", __LINE__);
-      platform::SetLastError(AUTHERR_PARAMETER);
+      SetLastError(AUTHERR_PARAMETER);
       return FALSE;
     }
     AuthenticationUserInfoW read{};
@@ -93,7 +93,7 @@ BOOL GetAuthenticationUserInfo(LPCWSTR printerName, AuthenticationUserInfoW& use
     if (status == ERROR_SUCCESS) status = key.GetText(kValueUserGroup, read.UserGroup, kUserGroupChars);
     if (status != ERROR_SUCCESS) {
       TraceSourceError("GetAuthenticationUserInfo RegQueryValueEx() Error", __LINE__);
-      platform::SetLastError(AUTHERR_PARAMETER);
+      SetLastError(AUTHERR_PARAMETER);
       return FALSE;
     }
     userInfo = read;
@@ -107,7 +107,7 @@ BOOL GetAuthenticationUserInfo(LPCWSTR printerName, AuthenticationUserInfoW& use
 BOOL SetAuthenticationUserInfo(LPCWSTR printerName, WORD port, BOOL ssl, const AuthenticationUserInfoW& userInfo,
                                LPCWSTR password) {
   try {
-    platform::SetLastError(ERROR_SUCCESS);
+    SetLastError(ERROR_SUCCESS);
     CPrinterHandle printer;
     std::u16string keyPath;
     if (!OpenQueue("SetAuthenticationUserInfo", printerName, printer, keyPath)) return FALSE;
@@ -116,23 +116,23 @@ BOOL SetAuthenticationUserInfo(LPCWSTR printerName, WORD port, BOOL ssl, const A
       CUserAuthenCodec codec;
       if (!codec.IsValidPassword(password)) {
         TraceSourceError("SetAuthenticationUserInfo password cannot be stored", __LINE__);
-        platform::SetLastError(AUTHERR_PARAMETER);
+        SetLastError(AUTHERR_PARAMETER);
         return FALSE;
       }
     }
     std::u16string address;
     if (!GetIPAddress(printer.Get(), address, nullptr)) {
-      const DWORD error = platform::GetLastError();
+      const DWORD error = GetLastError();
       TraceFormat("SetAuthenticationUserInfo GetIPAddress() Error\r\n");
       TraceLastError(error);
-      platform::SetLastError(error);
+      SetLastError(error);
       return FALSE;
     }
     const Connection connection = ApplyPortRule(port, ssl, keyPath);
     CUserAuthenHttpXml client(address);
     if (client.Failed()) {
       TraceFormat("SetAuthenticationUserInfo CUserAuthenHttpXml() Error\r\n");
-      platform::SetLastError(AUTHERR_PARAMETER);
+      SetLastError(AUTHERR_PARAMETER);
       return FALSE;
     }
     if (!client.XMLCMD_Authenticate(connection.port, connection.ssl, FieldText(userInfo.UserName), password))
@@ -140,7 +140,7 @@ BOOL SetAuthenticationUserInfo(LPCWSTR printerName, WORD port, BOOL ssl, const A
     CRegKey key;
     if (key.Create(keyPath) != ERROR_SUCCESS) {
       TraceSourceError("SetAuthenticationUserInfo RegCreateKeyEx() Error", __LINE__);
-      platform::SetLastError(AUTHERR_PARAMETER);
+      SetLastError(AUTHERR_PARAMETER);
       return FALSE;
     }
     DWORD failure = static_cast<DWORD>(key.SetDword(kValueRecentTransfer, RecentTransferValue(connection)));
@@ -149,7 +149,7 @@ BOOL SetAuthenticationUserInfo(LPCWSTR printerName, WORD port, BOOL ssl, const A
     if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(key.SetDword(kValueOptionFlags, 0));
     if (failure != ERROR_SUCCESS) {
       TraceSourceError("SetAuthenticationUserInfo RegCreateKeyEx() Error", __LINE__);
-      platform::SetLastError(AUTHERR_PARAMETER);
+      SetLastError(AUTHERR_PARAMETER);
       return FALSE;
     }
     return TRUE;
@@ -161,7 +161,7 @@ BOOL SetAuthenticationUserInfo(LPCWSTR printerName, WORD port, BOOL ssl, const A
 
 BOOL GetUserPassword(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD bufferBytes, DWORD* neededBytes) {
   try {
-    platform::SetLastError(ERROR_SUCCESS);
+    SetLastError(ERROR_SUCCESS);
     CPrinterHandle printer;
     std::u16string keyPath;
     if (!OpenQueue("GetUserPassword", printerName, printer, keyPath)) return FALSE;
@@ -170,33 +170,33 @@ BOOL GetUserPassword(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD
     if (status != ERROR_SUCCESS) {
       TraceFormat("GetUserPassword RegOpenKeyEx() Error\r\n");
       TraceLastError(static_cast<DWORD>(status));
-      platform::SetLastError(static_cast<DWORD>(status));
+      SetLastError(static_cast<DWORD>(status));
       return FALSE;
     }
     DWORD size = 0;
     DWORD type = 0;
-    status = platform::RegQueryValueExW(key.Get(), kValuePassword, nullptr, &type, nullptr, &size);
+    status = RegQueryValueExW(key.Get(), kValuePassword, nullptr, &type, nullptr, &size);
     std::vector<WCHAR> stored(size / sizeof(WCHAR) + 1, u'\0');
     if (status == ERROR_SUCCESS)
-      status = platform::RegQueryValueExW(key.Get(), kValuePassword, nullptr, &type,
-                                          reinterpret_cast<BYTE*>(stored.data()), &size);
+      status =
+          RegQueryValueExW(key.Get(), kValuePassword, nullptr, &type, reinterpret_cast<BYTE*>(stored.data()), &size);
     if (status != ERROR_SUCCESS) {
       TraceFormat("GetUserPassword RegQueryValueEx() Error\r\n");
       TraceLastError(static_cast<DWORD>(status));
-      platform::SetLastError(static_cast<DWORD>(status));
+      SetLastError(static_cast<DWORD>(status));
       return FALSE;
     }
     const std::u16string scrambled(stored.data());
     if (scrambled.empty()) return FALSE;
     CUserAuthenCodec codec;
     if (!codec.Usable()) {
-      platform::SetLastError(AUTHERR_PARAMETER);
+      SetLastError(AUTHERR_PARAMETER);
       return FALSE;
     }
     const std::optional<std::u16string> password = codec.DecryptPassword(scrambled, userName);
     if (!password) {
       TraceSourceError("GetUserPassword DecryptPassword() Error", __LINE__);
-      platform::SetLastError(AUTHERR_PARAMETER);
+      SetLastError(AUTHERR_PARAMETER);
       return FALSE;
     }
     const DWORD needed = static_cast<DWORD>(password->size() * sizeof(WCHAR));
@@ -211,14 +211,14 @@ BOOL GetUserPassword(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD
 
 void DeleteAuthenticationUserInfo(LPCWSTR printerName) {
   try {
-    platform::SetLastError(ERROR_SUCCESS);
+    SetLastError(ERROR_SUCCESS);
     CPrinterHandle printer;
     std::u16string keyPath;
     if (!OpenQueue("DeleteAuthenticationUserInfo", printerName, printer, keyPath)) return;
     CRegKey key;
     if (key.OpenForWrite(keyPath) != ERROR_SUCCESS) {
       TraceSourceError("DeleteAuthenticationUserInfo RegOpenKeyEx() Error", __LINE__);
-      platform::SetLastError(AUTHERR_PARAMETER);
+      SetLastError(AUTHERR_PARAMETER);
       return;
     }
     struct Value {
@@ -230,13 +230,13 @@ void DeleteAuthenticationUserInfo(LPCWSTR printerName) {
         {kValuePassword, "PASSWORD"}, {kValueRecentTransfer, "Recent Transfer"}, {kValueOptionFlags, "OptionFlag"}};
     LONG status = ERROR_SUCCESS;
     for (const Value& value : values) {
-      status = platform::RegDeleteValueW(key.Get(), value.name);
+      status = RegDeleteValueW(key.Get(), value.name);
       if (status != ERROR_SUCCESS) {
         TraceSourceError("DeleteAuthenticationUserInfo RegDeleteKey() Error", __LINE__);
         TraceFormat("RegKey = [%s] ErrorCode = [%d]\r\n", value.label, static_cast<int>(status));
       }
     }
-    if (status != ERROR_SUCCESS) platform::SetLastError(static_cast<DWORD>(status));
+    if (status != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(status));
   } catch (...) {
     TraceFormat("DeleteAuthenticationUserInfo Exception\r\n");
   }
@@ -244,11 +244,11 @@ void DeleteAuthenticationUserInfo(LPCWSTR printerName) {
 
 BOOL GetAuthenticationUserOptionFlags(LPCWSTR printerName, DWORD* flags) {
   try {
-    platform::SetLastError(ERROR_SUCCESS);
+    SetLastError(ERROR_SUCCESS);
     CPrinterHandle printer;
     if (!printer.Open(printerName)) {
       TraceFormat("GetAuthenticationUserRegKey OpenPrinter() Error\r\n");
-      platform::SetLastError(AUTHERR_PARAMETER);
+      SetLastError(AUTHERR_PARAMETER);
       return FALSE;
     }
     std::u16string guid;
@@ -256,23 +256,23 @@ BOOL GetAuthenticationUserOptionFlags(LPCWSTR printerName, DWORD* flags) {
     if (guidStatus != ERROR_SUCCESS) {
       TraceFormat("GetAuthenticationUserRegKey GetPrinterData() Error\r\n");
       TraceLastError(guidStatus);
-      platform::SetLastError(AUTHERR_PARAMETER);
+      SetLastError(AUTHERR_PARAMETER);
       return FALSE;
     }
     CRegKey key;
     DWORD value = 0;
     if (key.OpenForRead(QueueKeyPath(guid)) != ERROR_SUCCESS) {
       TraceFormat("GetAuthenticationUserOptionFlags RegOpenKeyEx() Error\r\n");
-      platform::SetLastError(AUTHERR_PARAMETER);
+      SetLastError(AUTHERR_PARAMETER);
       return FALSE;
     }
     if (key.GetDword(kValueOptionFlags, value) != ERROR_SUCCESS) {
       TraceFormat("GetAuthenticationUserOptionFlags RegQueryValueEx() Error\r\n");
-      platform::SetLastError(AUTHERR_PARAMETER);
+      SetLastError(AUTHERR_PARAMETER);
       return FALSE;
     }
     *flags = value;
-    platform::SetLastError(ERROR_SUCCESS);
+    SetLastError(ERROR_SUCCESS);
     return TRUE;
   } catch (...) {
     TraceFormat("GetAuthenticationUserOptionFlags Exception\r\n");

@@ -43,11 +43,11 @@ TEST_F(ExportsTest, TableFillsWholeSlotsWithinTheGivenSizeOnly) {
   EXPECT_EQ(cells[11], nullptr);
 
   std::memset(cells, 0xAB, sizeof cells);
-  platform::SetLastError(1234);
+  SetLastError(1234);
   for (DWORD bad : {12u, 0u, 4u}) EXPECT_FALSE(getW(cells, bad)) << bad;
   EXPECT_FALSE(getW(nullptr, 88));
   EXPECT_EQ(cells[0], marker);
-  EXPECT_EQ(platform::GetLastError(), 1234u);
+  EXPECT_EQ(GetLastError(), 1234u);
 
   AuthenticateApiTableA tableA{};
   ASSERT_TRUE(m_ugate->Get<BOOL(AuthenticateApiTableA*, DWORD)>("GetAuthenticateAPIA")(&tableA, sizeof tableA));
@@ -90,13 +90,13 @@ TEST_F(ExportsTest, MissingArgumentsFailWithTheParameterError) {
        }},
   };
   for (const Case& c : cases) {
-    platform::SetLastError(0);
+    SetLastError(0);
     EXPECT_FALSE(c.call()) << c.what;
-    EXPECT_EQ(platform::GetLastError(), AUTHERR_PARAMETER) << c.what;
+    EXPECT_EQ(GetLastError(), AUTHERR_PARAMETER) << c.what;
   }
-  platform::SetLastError(0);
+  SetLastError(0);
   w.DeleteAuthenticationUserInfo(nullptr);
-  EXPECT_EQ(platform::GetLastError(), AUTHERR_PARAMETER);
+  EXPECT_EQ(GetLastError(), AUTHERR_PARAMETER);
   w.ReleaseUserInfoList(nullptr);
   a.ReleaseUserInfoList(nullptr);
 }
@@ -105,7 +105,7 @@ TEST_F(ExportsTest, DialogWithoutPrinterNameShowsTheInternalErrorAndFails) {
   ModalScript script({PressOk()});
   AuthenticationUserInfoW user{};
   EXPECT_FALSE(m_ugate->W().OpenAuthenticationDialog(nullptr, nullptr, 0, 0, 0, 0, &user));
-  EXPECT_EQ(platform::GetLastError(), AUTHERR_PARAMETER);
+  EXPECT_EQ(GetLastError(), AUTHERR_PARAMETER);
   ASSERT_EQ(script.Seen().size(), 1u);
   EXPECT_EQ(script.Seen()[0], "QMessageBox:An irrecoverable error has occurred.\nError No.: 536870915");
 }

@@ -35,8 +35,8 @@ TEST_F(LoginFlowTest, UserModeRefusesAWrongPasswordThenStoresTheRightOne) {
                       },
                       PressOk(), UserMode(1, "hunter22")});
   AuthenticationUserInfoW user{};
-  ASSERT_TRUE(Login(HttpPort(), 0, 1, &user)) << std::hex << platform::GetLastError();
-  EXPECT_EQ(platform::GetLastError(), 0u);
+  ASSERT_TRUE(Login(HttpPort(), 0, 1, &user)) << std::hex << GetLastError();
+  EXPECT_EQ(GetLastError(), 0u);
   EXPECT_EQ(listed, (std::vector<QString>{"Alice Archer", "bob", "Carol Chen"}));
   EXPECT_EQ(script.Seen(), (std::vector<QString>{"CUserAuthenUserModeDlg", kAuthFailed, "CUserAuthenUserModeDlg"}));
   EXPECT_EQ(std::u16string(user.UserName), u"bob");
@@ -80,7 +80,7 @@ TEST_F(LoginFlowTest, EditModeTakesTheNamesFromTheListOrTheDevice) {
   {
     ModalScript script({Cancel()});
     EXPECT_FALSE(Login(HttpPort(), 0, 1, nullptr));
-    EXPECT_EQ(platform::GetLastError(), AUTHERR_CANCELLED);
+    EXPECT_EQ(GetLastError(), AUTHERR_CANCELLED);
   }
 }
 
@@ -105,7 +105,7 @@ TEST_F(LoginFlowTest, SilentDeviceIsRetriedOnOtherSettingsOrGivenUp) {
   {
     ModalScript script({Answer(false)});
     EXPECT_FALSE(Login(dead, 1, 1, nullptr));
-    EXPECT_EQ(platform::GetLastError(), AUTHERR_COMMUNICATION);
+    EXPECT_EQ(GetLastError(), AUTHERR_COMMUNICATION);
     EXPECT_EQ(script.Seen().size(), 1u);
   }
   // Yes, then the settings: port 0 disables OK, 70000 too; the simulator's port is taken.
@@ -147,7 +147,7 @@ TEST_F(LoginFlowTest, SecureOffKeepsTheSecureBoxUncheckedAndDisabled) {
   const AuthenticationPrinterExW ex{7, kQueue, 7, 1};
   EXPECT_FALSE(m_ugate->Get<decltype(OpenAuthenticationDialogExW)>("OpenAuthenticationDialogExW")(
       &ex, nullptr, DeadPort(), 1, 1, 1, nullptr));
-  EXPECT_EQ(platform::GetLastError(), AUTHERR_COMMUNICATION);
+  EXPECT_EQ(GetLastError(), AUTHERR_COMMUNICATION);
   EXPECT_FALSE(checked);
   EXPECT_FALSE(enabled);
 }
@@ -166,7 +166,7 @@ TEST_F(LoginFlowTest, AcceptedLoginThatCannotBeStoredSaysSo) {
   ModalScript script({UserMode(0, "secret1")});
   AuthenticationUserInfoA user{};
   ASSERT_TRUE(m_ugate->A().OpenAuthenticationDialog("long", nullptr, HttpPort(), 0, 0, 1, &user));
-  EXPECT_EQ(platform::GetLastError(), AUTHERR_PARAMETER);
+  EXPECT_EQ(GetLastError(), AUTHERR_PARAMETER);
   EXPECT_STREQ(user.UserName, "alice");
   EXPECT_STREQ(user.DisplayName, "Alice Archer");
 }

@@ -60,7 +60,7 @@ TEST_F(QueueAddressTest, BufferSizesAreReportedAndRespected) {
   DWORD needed = 0;
   EXPECT_FALSE(m_ugate->W().GetPrinterAddress(u"tcp", small, 4, &needed));
   EXPECT_EQ(needed, 26u);
-  EXPECT_EQ(platform::GetLastError(), 0u);
+  EXPECT_EQ(GetLastError(), 0u);
   EXPECT_EQ(small[0], u'#');
   EXPECT_TRUE(m_ugate->W().GetPrinterAddress(u"tcp", nullptr, 0, &needed));
   EXPECT_EQ(needed, 26u);

@@ -27,22 +27,20 @@ constexpr const char16_t* kDriver = u"Suite Test Driver";
 std::u16string KeyPath() { return std::u16string(u"Software\\Pellan\\Printers\\") + kGuid; }
 
 void SetMachineDword(const char16_t* path, const char16_t* name, DWORD value) {
-  platform::HKEY key = nullptr;
-  ASSERT_EQ(platform::RegCreateKeyExW(platform::HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, platform::KEY_ALL_ACCESS,
-                                      nullptr, &key, nullptr),
-            0);
-  platform::RegSetValueExW(key, name, 0, platform::REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  platform::RegCloseKey(key);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
+  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
 }
 
 DWORD XcvMonitor(const std::u16string& monitor, const std::u16string& command, const void* input, DWORD size) {
   const std::u16string name = u",XcvMonitor " + monitor;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
   HANDLE xcv = nullptr;
-  if (!platform::OpenPrinterW(name.c_str(), &xcv, &defaults)) return platform::GetLastError();
+  if (!OpenPrinterW(name.c_str(), &xcv, &defaults)) return GetLastError();
   DWORD needed = 0, status = 0;
-  platform::XcvDataW(xcv, command.c_str(), static_cast<const BYTE*>(input), size, nullptr, 0, &needed, &status);
-  platform::ClosePrinter(xcv);
+  XcvDataW(xcv, command.c_str(), static_cast<const BYTE*>(input), size, nullptr, 0, &needed, &status);
+  ClosePrinter(xcv);
   return status;
 }
 
@@ -54,10 +52,10 @@ LoadedUgate::LoadedUgate() : m_hModule(platform::LoadLibraryFrom(platform_testin
   Get<BOOL(AuthenticateApiTableA*, DWORD)>("GetAuthenticateAPIA")(&m_tableA, sizeof m_tableA);
 }
 
-LoadedUgate::~LoadedUgate() { platform::FreeLibrary(m_hModule); }
+LoadedUgate::~LoadedUgate() { FreeLibrary(m_hModule); }
 
 void* LoadedUgate::Export(const char* name) const {
-  void* function = platform::GetProcAddress(m_hModule, name);
+  void* function = GetProcAddress(m_hModule, name);
   if (!function) throw std::runtime_error(std::string("no export ") + name);
   return function;
 }
@@ -71,7 +69,7 @@ void AddTestDriver() {
   info.pDriverPath = path.data();
   info.pDataFile = data.data();
   info.pConfigFile = config.data();
-  ASSERT_TRUE(platform::AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
 }
 
 void AddTcpPort(const std::u16string& name, const std::u16string& host) {
@@ -90,14 +88,13 @@ void AddLocalPort(const std::u16string& name) {
 }
 
 void AddPortValue(const std::u16string& name) {
-  platform::HKEY key = nullptr;
-  ASSERT_EQ(
-      platform::RegCreateKeyExW(platform::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports",
-                                0, nullptr, 0, platform::KEY_ALL_ACCESS, nullptr, &key, nullptr),
-      0);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports", 0, nullptr,
+                            0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            0);
   const WCHAR empty = 0;
-  platform::RegSetValueExW(key, name.c_str(), 0, platform::REG_SZ, reinterpret_cast<const BYTE*>(&empty), 2);
-  platform::RegCloseKey(key);
+  RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(&empty), 2);
+  RegCloseKey(key);
 }
 
 void AddQueue(const std::u16string& name, const std::u16string& port, const std::u16string& guid) {
@@ -107,28 +104,26 @@ void AddQueue(const std::u16string& name, const std::u16string& port, const std:
   info.pPortName = const_cast<LPWSTR>(port.c_str());
   info.pDriverName = driver.data();
   info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-  HANDLE printer = platform::AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-  ASSERT_NE(printer, nullptr) << platform::GetLastError();
+  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(printer, nullptr) << GetLastError();
   if (!guid.empty()) {
-    ASSERT_EQ(platform::SetPrinterDataW(printer, u"PrinterGUID", platform::REG_SZ,
-                                        reinterpret_cast<const BYTE*>(guid.c_str()),
-                                        static_cast<DWORD>((guid.size() + 1) * 2)),
+    ASSERT_EQ(SetPrinterDataW(printer, u"PrinterGUID", REG_SZ, reinterpret_cast<const BYTE*>(guid.c_str()),
+                              static_cast<DWORD>((guid.size() + 1) * 2)),
               0u);
   }
-  platform::ClosePrinter(printer);
+  ClosePrinter(printer);
 }
 
 namespace {
 
 bool QueryValue(const std::u16string& name, std::vector<BYTE>& data) {
-  platform::HKEY key = nullptr;
-  if (platform::RegOpenKeyExW(platform::HKEY_CURRENT_USER, KeyPath().c_str(), 0, platform::KEY_READ, &key) != 0)
-    return false;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, KeyPath().c_str(), 0, KEY_READ, &key) != 0) return false;
   DWORD size = 0, type = 0;
-  bool found = platform::RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) == 0;
+  bool found = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) == 0;
   data.assign(size + 2, 0);
-  if (found) found = platform::RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &size) == 0;
-  platform::RegCloseKey(key);
+  if (found) found = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &size) == 0;
+  RegCloseKey(key);
   return found;
 }
 

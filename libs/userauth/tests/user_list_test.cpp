@@ -16,7 +16,7 @@ TEST_F(UserListTest, ListsTheDeviceUsersInOrderAndKeepsThePort) {
   AddSimulatorQueue();
   DWORD count = 0;
   AuthenticationUserInfoW* list = m_ugate->W().GetUserInfoListFromPrinterName(kQueue, HttpPort(), 0, &count);
-  ASSERT_NE(list, nullptr) << std::hex << platform::GetLastError();
+  ASSERT_NE(list, nullptr) << std::hex << GetLastError();
   ASSERT_EQ(count, 3u);
   EXPECT_EQ(std::u16string(list[0].UserName), u"alice");
   EXPECT_EQ(std::u16string(list[0].DisplayName), u"Alice Archer");
@@ -27,7 +27,7 @@ TEST_F(UserListTest, ListsTheDeviceUsersInOrderAndKeepsThePort) {
 
   // The ANSI list: 176-byte entries, by address, over HTTPS.
   AuthenticationUserInfoA* ansi = m_ugate->A().GetUserInfoListFromIPAddress("127.0.0.1", HttpsPort(), 1, &count);
-  ASSERT_NE(ansi, nullptr) << std::hex << platform::GetLastError();
+  ASSERT_NE(ansi, nullptr) << std::hex << GetLastError();
   ASSERT_EQ(count, 3u);
   const char* bytes = reinterpret_cast<const char*>(ansi);
   EXPECT_STREQ(bytes + 176 * 2 + 72, "carol");
@@ -40,12 +40,12 @@ TEST_F(UserListTest, NetworkModeAndSilentDevicesGiveNoList) {
   SetSetting("networkmode", "1");
   DWORD count = 77;
   EXPECT_EQ(m_ugate->W().GetUserInfoListFromPrinterName(kQueue, HttpPort(), 0, &count), nullptr);
-  EXPECT_EQ(platform::GetLastError(), AUTHERR_COMMUNICATION);
+  EXPECT_EQ(GetLastError(), AUTHERR_COMMUNICATION);
   EXPECT_EQ(m_ugate->W().GetUserInfoListFromIPAddress(u"127.0.0.1", HttpPort(), 0, &count), nullptr);
-  EXPECT_EQ(platform::GetLastError(), 0u);
+  EXPECT_EQ(GetLastError(), 0u);
   EXPECT_EQ(count, 77u);
   EXPECT_EQ(m_ugate->W().GetUserInfoListFromIPAddress(u"127.0.0.1", DeadPort(), 0, &count), nullptr);
-  EXPECT_EQ(platform::GetLastError(), AUTHERR_COMMUNICATION);
+  EXPECT_EQ(GetLastError(), AUTHERR_COMMUNICATION);
 }
 
 // A device whose user list reply is whatever the test says.

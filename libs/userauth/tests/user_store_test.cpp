@@ -38,12 +38,12 @@ TEST_F(UserStoreTest, StoredUserAndPasswordReadBackThroughExportsAndTable) {
   const AuthenticateApiTableW& w = m_ugate->W();
   AuthenticationUserInfoW read{};
   EXPECT_FALSE(w.GetAuthenticationUserInfo(kQueue, &read));
-  EXPECT_EQ(platform::GetLastError(), AUTHERR_PARAMETER);
+  EXPECT_EQ(GetLastError(), AUTHERR_PARAMETER);
 
   const AuthenticationUserInfoW user = User(u"bob", u"Bob B", u"Support");
   ASSERT_TRUE(m_ugate->Get<decltype(SetAuthenticationUserInfoW)>("SetAuthenticationUserInfoW")(kQueue, HttpPort(), 0,
                                                                                                &user, u"hunter22"))
-      << std::hex << platform::GetLastError();
+      << std::hex << GetLastError();
   ASSERT_TRUE(w.GetAuthenticationUserInfo(kQueue, &read));
   EXPECT_EQ(std::memcmp(&read, &user, sizeof user), 0);
 
@@ -83,12 +83,12 @@ TEST_F(UserStoreTest, StoredUserAndPasswordReadBackThroughExportsAndTable) {
 TEST_F(UserStoreTest, RefusedOrUnstorablePasswordsLeaveNoPassword) {
   const AuthenticationUserInfoW user = User(u"alice", u"", u"");
   EXPECT_FALSE(m_ugate->W().SetAuthenticationUserInfo(kQueue, HttpPort(), 0, &user, u"wrong"));
-  EXPECT_EQ(platform::GetLastError(), AUTHERR_REFUSED);
+  EXPECT_EQ(GetLastError(), AUTHERR_REFUSED);
   EXPECT_FALSE(HasValue(u"UserName"));
 
   const std::u16string tooLong(33, u'x');
   EXPECT_FALSE(m_ugate->W().SetAuthenticationUserInfo(kQueue, HttpPort(), 0, &user, tooLong.c_str()));
-  EXPECT_EQ(platform::GetLastError(), AUTHERR_PARAMETER);
+  EXPECT_EQ(GetLastError(), AUTHERR_PARAMETER);
   EXPECT_FALSE(HasValue(u"Password"));
   EXPECT_FALSE(HasValue(u"OptionFlags"));
 }
@@ -96,7 +96,7 @@ TEST_F(UserStoreTest, RefusedOrUnstorablePasswordsLeaveNoPassword) {
 TEST_F(UserStoreTest, NoAnswerFromTheDeviceIsACommunicationError) {
   const AuthenticationUserInfoW user = User(u"alice", u"", u"");
   EXPECT_FALSE(m_ugate->W().SetAuthenticationUserInfo(kQueue, DeadPort(), 0, &user, u"secret1"));
-  EXPECT_EQ(platform::GetLastError(), AUTHERR_COMMUNICATION);
+  EXPECT_EQ(GetLastError(), AUTHERR_COMMUNICATION);
 }
 
 TEST_F(UserStoreTest, PortRuleTakesArgumentThenRecentTransferThenDefault) {
@@ -113,8 +113,7 @@ TEST_F(UserStoreTest, PortRuleTakesArgumentThenRecentTransferThenDefault) {
   // A stored HTTPS port is used over HTTPS and written back.
   ASSERT_EQ(ugate::WriteRecentTransfer(key, {HttpsPort(), 1}), 0);
   const AuthenticationUserInfoW user = User(u"carol", u"Carol Chen", u"Sales");
-  ASSERT_TRUE(m_ugate->W().SetAuthenticationUserInfo(kQueue, 0, 0, &user, u"pw3"))
-      << std::hex << platform::GetLastError();
+  ASSERT_TRUE(m_ugate->W().SetAuthenticationUserInfo(kQueue, 0, 0, &user, u"pw3")) << std::hex << GetLastError();
   EXPECT_EQ(DwordValue(u"Recent Transfer"), (DWORD{HttpsPort()} << 16) + 1);
 }
 
@@ -124,25 +123,25 @@ TEST_F(UserStoreTest, DeleteRemovesTheSixValuesAndReportsWhatWasMissing) {
   DWORD flags = 99;
   ASSERT_TRUE(m_ugate->W().GetAuthenticationUserOptionFlags(kQueue, &flags));
   EXPECT_EQ(flags, 0u);
-  platform::SetLastError(0);
+  SetLastError(0);
   m_ugate->W().DeleteAuthenticationUserInfo(kQueue);
-  EXPECT_EQ(platform::GetLastError(), 0u);
+  EXPECT_EQ(GetLastError(), 0u);
   for (const char16_t* name :
        {u"UserName", u"DisplayName", u"UserGroup", u"Password", u"Recent Transfer", u"OptionFlags"})
     EXPECT_FALSE(HasValue(name));
   m_ugate->W().DeleteAuthenticationUserInfo(kQueue);
-  EXPECT_EQ(platform::GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(m_ugate->W().GetAuthenticationUserOptionFlags(kQueue, &flags));
-  EXPECT_EQ(platform::GetLastError(), AUTHERR_PARAMETER);
+  EXPECT_EQ(GetLastError(), AUTHERR_PARAMETER);
 }
 
 TEST_F(UserStoreTest, QueueWithoutPrinterGuidFailsAtThePrinterData) {
   AddQueue(u"No Guid", u"IP_127.0.0.1", u"");
   AuthenticationUserInfoW read{};
   EXPECT_FALSE(m_ugate->W().GetAuthenticationUserInfo(u"No Guid", &read));
-  EXPECT_EQ(platform::GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(m_ugate->W().GetAuthenticationUserInfo(u"No Such Queue", &read));
-  EXPECT_NE(platform::GetLastError(), 0u);
+  EXPECT_NE(GetLastError(), 0u);
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ bool CodecBinding::Bind(const std::filesystem::path& folder, TraceLog& log) {
   // The library's own folder first, then the system's search order.
   HMODULE module = platform::LoadLibraryFrom(folder, kCodecLibrary);
   if (!module) {
-    const DWORD code = platform::GetLastError();
+    const DWORD code = GetLastError();
     log.SystemError(kModule, __LINE__, code ? code : ERROR_MOD_NOT_FOUND, kCodecLibrary);
-    platform::SetLastError(code ? code : ERROR_MOD_NOT_FOUND);
+    SetLastError(code ? code : ERROR_MOD_NOT_FOUND);
     return false;
   }
   struct Slot {
@@ -44,12 +44,12 @@ bool CodecBinding::Bind(const std::filesystem::path& folder, TraceLog& log) {
       {"QelCodecFree", reinterpret_cast<void**>(&codecFree_)},
   };
   for (const Slot& slot : slots) {
-    *slot.target = platform::GetProcAddress(module, slot.name);
+    *slot.target = GetProcAddress(module, slot.name);
     if (!*slot.target) {
       log.SystemError(kModule, __LINE__, ERROR_PROC_NOT_FOUND, slot.name);
-      platform::FreeLibrary(module);
+      FreeLibrary(module);
       for (const Slot& bound : slots) *bound.target = nullptr;
-      platform::SetLastError(ERROR_PROC_NOT_FOUND);
+      SetLastError(ERROR_PROC_NOT_FOUND);
       return false;
     }
   }
@@ -58,7 +58,7 @@ bool CodecBinding::Bind(const std::filesystem::path& folder, TraceLog& log) {
 }
 
 void CodecBinding::Unbind() {
-  if (module_) platform::FreeLibrary(module_);
+  if (module_) FreeLibrary(module_);
   module_ = nullptr;
 }
 

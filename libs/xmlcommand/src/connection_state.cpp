@@ -21,7 +21,7 @@ bool CheckSessionTime(ConnectionState& state) {
       limit = state.receiveTimeout;
       break;
   }
-  const std::uint32_t elapsed = platform::GetTickCount(state.clock) - progress.lastActivity;
+  const std::uint32_t elapsed = GetTickCount(state.clock) - progress.lastActivity;
   if (elapsed <= limit || state.session->IsClosed()) return false;
   state.RecordError(kInternetTimeout);
   state.session->Close();

@@ -9,7 +9,7 @@ HXMLCMD HttpXmlCmdCreate(const char* const* tagNames) {
   try {
     return HandleOf(new CQelCmd(tagNames));
   } catch (...) {
-    platform::SetLastError(ERROR_OUTOFMEMORY);
+    SetLastError(ERROR_OUTOFMEMORY);
     return nullptr;
   }
 }

@@ -10,7 +10,7 @@ HXMLNET HttpXmlNetCreate(const char* host) {
   try {
     return HandleOf(new CQelNet(host));
   } catch (...) {
-    platform::SetLastError(ERROR_OUTOFMEMORY);
+    SetLastError(ERROR_OUTOFMEMORY);
     return nullptr;
   }
 }

@@ -15,7 +15,7 @@ inline constexpr DWORD kErrorDllInitFailed = 1114;  // ERROR_DLL_INIT_FAILED
 
 inline bool LibraryStarted() {
   if (TheApp().IsStarted()) return true;
-  platform::SetLastError(kErrorDllInitFailed);
+  SetLastError(kErrorDllInitFailed);
   return false;
 }
 

@@ -52,7 +52,7 @@ CInternetSessionEx::CInternetSessionEx(platform::Clock& clock) : clock_(clock) {
   multi_ = curl_multi_init();
   easy_ = curl_easy_init();
   url_ = curl_url();
-  progress_.Notify(0, platform::GetTickCount(clock_));
+  progress_.Notify(0, GetTickCount(clock_));
 }
 
 CInternetSessionEx::~CInternetSessionEx() {
@@ -82,11 +82,11 @@ void CInternetSessionEx::Renew() {
   progress_.downloadTotal = 0;
   progress_.downloadDone = 0;
   progress_.uploadPhase = 1;
-  progress_.Notify(0, platform::GetTickCount(clock_));
+  progress_.Notify(0, GetTickCount(clock_));
 }
 
 void CInternetSessionEx::Touch(std::uint32_t status) {
-  progress_.Notify(status ? status : progress_.lastStatus.load(), platform::GetTickCount(clock_));
+  progress_.Notify(status ? status : progress_.lastStatus.load(), GetTickCount(clock_));
 }
 
 void CInternetSessionEx::Detach() {

@@ -337,7 +337,7 @@ int CQelNet::ReadPiece(char* buffer, std::size_t size, std::size_t& got) {
   if (error || got == 0) return error;
   xwire::SessionProgress& progress = session->Progress();
   progress.downloadDone += static_cast<std::uint32_t>(got);
-  progress.lastActivity = platform::GetTickCount(m_state->clock);
+  progress.lastActivity = GetTickCount(m_state->clock);
   if (static_cast<std::uint32_t>(m_nContentLength) > kLoggedBodyLimit)
     Log().StampedLine(xwire::Format("%zu(%u/%d) bytes Received", got, progress.downloadDone.load(), m_nContentLength));
   else

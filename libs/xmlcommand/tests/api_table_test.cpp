@@ -28,13 +28,13 @@ TEST(ApiTableTest, SlotsFollowTheOrdinalsAndShareTheirFunctions) {
   ASSERT_NE(module, nullptr);
   const auto* slots = reinterpret_cast<void* const*>(&Api());
   for (const HttpXmlOrdinal& row : kHttpXmlOrdinals) {
-    EXPECT_EQ(slots[row.ordinal - 2], platform::GetProcAddress(module, row.name)) << row.name;
+    EXPECT_EQ(slots[row.ordinal - 2], GetProcAddress(module, row.name)) << row.name;
   }
   EXPECT_EQ(slots[36], slots[1]);
   EXPECT_EQ(slots[49], slots[23]);
   EXPECT_STREQ(HttpXmlExportName(57), "HttpXmlNetSetProgressDialog");
   EXPECT_EQ(HttpXmlExportName(1), nullptr);
-  platform::FreeLibrary(module);
+  FreeLibrary(module);
 }
 
 TEST(ApiTableTest, NullHandlesGiveTheDocumentedResults) {

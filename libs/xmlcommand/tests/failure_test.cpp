@@ -118,15 +118,14 @@ TEST_F(HttpsFailureTest, CertificateChecksRefuseASelfSignedDeviceUnlessTurnedOff
   EXPECT_EQ(Post(HttpsPort()), std::make_pair(0, 12045));
   EXPECT_TRUE(Log().Entries().empty() || Log().Entries()[0].scheme != "https");
 
-  platform::HKEY key = nullptr;
-  ASSERT_EQ(platform::RegCreateKeyExA(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Pellan\\tavxwire", 0, nullptr, 0,
-                                      platform::KEY_WRITE, nullptr, &key, nullptr),
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Pellan\\tavxwire", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr),
             ERROR_SUCCESS);
   const DWORD on = 1;
-  ASSERT_EQ(platform::RegSetValueExA(key, "IgnoreCertificateErrors", 0, platform::REG_DWORD,
-                                     reinterpret_cast<const BYTE*>(&on), sizeof on),
+  ASSERT_EQ(RegSetValueExA(key, "IgnoreCertificateErrors", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on),
             ERROR_SUCCESS);
-  platform::RegCloseKey(key);
+  RegCloseKey(key);
 
   EXPECT_EQ(Post(HttpsPort()), std::make_pair(1, 0));
   ASSERT_FALSE(Log().Entries().empty());

@@ -29,7 +29,7 @@ TEST_F(WatchdogTest, ConnectingGetsTheConnectTimeForEveryTry) {
   state_->connectTimeout = 5000;
   state_->connectRetries = 2;
   CInternetSessionEx& session = Open();
-  session.Progress().Notify(kStatusConnecting, platform::GetTickCount(clock_));
+  session.Progress().Notify(kStatusConnecting, GetTickCount(clock_));
   clock_.Advance(milliseconds(15000));
   EXPECT_FALSE(CheckSessionTime(*state_));
   clock_.Advance(milliseconds(1));
@@ -42,16 +42,16 @@ TEST_F(WatchdogTest, SendingAndReceivingHaveTheirOwnLimits) {
   state_->sendTimeout = 300;
   state_->receiveTimeout = 900;
   CInternetSessionEx& session = Open();
-  session.Progress().Notify(kStatusSending, platform::GetTickCount(clock_));
+  session.Progress().Notify(kStatusSending, GetTickCount(clock_));
   clock_.Advance(milliseconds(301));
   EXPECT_TRUE(CheckSessionTime(*state_));
 
   state_->error = 0;
   CInternetSessionEx& next = Open();
-  next.Progress().Notify(kStatusReceiving, platform::GetTickCount(clock_));
+  next.Progress().Notify(kStatusReceiving, GetTickCount(clock_));
   clock_.Advance(milliseconds(600));
   // Every piece that arrives is activity: a download that keeps coming never times out.
-  next.Progress().lastActivity = platform::GetTickCount(clock_);
+  next.Progress().lastActivity = GetTickCount(clock_);
   clock_.Advance(milliseconds(600));
   EXPECT_FALSE(CheckSessionTime(*state_));
   clock_.Advance(milliseconds(301));
@@ -60,7 +60,7 @@ TEST_F(WatchdogTest, SendingAndReceivingHaveTheirOwnLimits) {
 
 TEST_F(WatchdogTest, AnEarlierErrorIsKept) {
   state_->receiveTimeout = 10;
-  Open().Progress().Notify(kStatusReceiving, platform::GetTickCount(clock_));
+  Open().Progress().Notify(kStatusReceiving, GetTickCount(clock_));
   state_->RecordError(12017);
   clock_.Advance(milliseconds(11));
   EXPECT_TRUE(CheckSessionTime(*state_));
@@ -69,7 +69,7 @@ TEST_F(WatchdogTest, AnEarlierErrorIsKept) {
 
 TEST_F(WatchdogTest, AWatchEndsWhenItFiresOrTheSessionGoes) {
   state_->receiveTimeout = 50;
-  Open().Progress().Notify(kStatusReceiving, platform::GetTickCount(clock_));
+  Open().Progress().Notify(kStatusReceiving, GetTickCount(clock_));
   SessionWatchdog watchdog(state_, milliseconds(1));
   watchdog.Watch({});
   EXPECT_TRUE(watchdog.Watching());
@@ -80,7 +80,7 @@ TEST_F(WatchdogTest, AWatchEndsWhenItFiresOrTheSessionGoes) {
 
   // The next session is watched by the same thread.
   state_->error = 0;
-  Open().Progress().Notify(kStatusReceiving, platform::GetTickCount(clock_));
+  Open().Progress().Notify(kStatusReceiving, GetTickCount(clock_));
   watchdog.Watch({});
   EXPECT_TRUE(watchdog.Watching());
   {

@@ -16,7 +16,7 @@ struct Loaded {
   Loaded() {
     HMODULE module = platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "tavxwire.dll");
     if (!module) throw std::runtime_error("tavxwire.so not found beside the tests");
-    get = reinterpret_cast<PFN_GetHTTPXML>(platform::GetProcAddress(module, "GetHTTPXML"));
+    get = reinterpret_cast<PFN_GetHTTPXML>(GetProcAddress(module, "GetHTTPXML"));
     if (!get || get(&api, sizeof api) != 1) throw std::runtime_error("GetHTTPXML failed");
   }
 };

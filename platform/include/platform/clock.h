@@ -45,3 +45,6 @@ class PLATFORM_API ManualClock : public Clock {
 PLATFORM_API DWORD GetTickCount(Clock& clock = SystemClock());
 
 }  // namespace platform
+
+// The Windows names, global as callers written against the Windows interfaces expect.
+using platform::GetTickCount;

@@ -82,6 +82,6 @@ PLATFORM_API DWORD GetLastError();
 PLATFORM_API DWORD ErrorFromErrno(int error, DWORD otherwise = ERROR_GEN_FAILURE);
 }  // namespace platform
 
-// The Windows spelling, for code that calls them as plain functions.
-inline void SetLastError(DWORD error) { platform::SetLastError(error); }
-inline DWORD GetLastError() { return platform::GetLastError(); }
+// The Windows names, global as callers written against the Windows interfaces expect.
+using platform::GetLastError;
+using platform::SetLastError;

@@ -77,3 +77,10 @@ inline HMODULE LoadLibrary(std::u16string_view fileName) {
 }
 
 }  // namespace platform
+
+// The Windows names, global as callers written against the Windows interfaces expect.
+using platform::FreeLibrary;
+using platform::GetModuleFileNameA;
+using platform::GetModuleFileNameW;
+using platform::GetProcAddress;
+using platform::LoadLibrary;

@@ -43,3 +43,6 @@ PLATFORM_API UINT GetTempFileName(const std::filesystem::path& dir, const std::s
                                   std::filesystem::path& result);
 
 }  // namespace platform
+
+// The Windows names, global as callers written against the Windows interfaces expect.
+using platform::GetTempFileName;

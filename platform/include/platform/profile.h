@@ -59,3 +59,17 @@ PLATFORM_API BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR entries, 
 PLATFORM_API BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR entries, LPCSTR fileName);
 
 }  // namespace platform
+
+// The Windows names, global as callers written against the Windows interfaces expect.
+using platform::GetPrivateProfileIntA;
+using platform::GetPrivateProfileIntW;
+using platform::GetPrivateProfileSectionA;
+using platform::GetPrivateProfileSectionNamesA;
+using platform::GetPrivateProfileSectionNamesW;
+using platform::GetPrivateProfileSectionW;
+using platform::GetPrivateProfileStringA;
+using platform::GetPrivateProfileStringW;
+using platform::WritePrivateProfileSectionA;
+using platform::WritePrivateProfileSectionW;
+using platform::WritePrivateProfileStringA;
+using platform::WritePrivateProfileStringW;

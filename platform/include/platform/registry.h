@@ -33,8 +33,6 @@
 
 struct HKEY__;
 
-namespace platform {
-
 using HKEY = HKEY__*;
 using PHKEY = HKEY*;
 using REGSAM = DWORD;
@@ -75,6 +73,8 @@ inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 inline constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
 inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
 inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
+
+namespace platform {
 
 // Opens `subKey` below `key`, creating it and the keys above it when missing (that needs
 // KEY_CREATE_SUB_KEY on `key`). `keyClass` and `securityAttributes` are taken and ignored.
@@ -131,3 +131,24 @@ PLATFORM_API LONG RegDeleteKeyA(HKEY key, LPCSTR subKey);
 PLATFORM_API LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey);
 
 }  // namespace platform
+
+// The Windows names, global as callers written against the Windows interfaces expect.
+using platform::RegCloseKey;
+using platform::RegCreateKeyExA;
+using platform::RegCreateKeyExW;
+using platform::RegDeleteKeyA;
+using platform::RegDeleteKeyW;
+using platform::RegDeleteTreeW;
+using platform::RegDeleteValueA;
+using platform::RegDeleteValueW;
+using platform::RegEnumKeyExA;
+using platform::RegEnumKeyExW;
+using platform::RegEnumValueA;
+using platform::RegEnumValueW;
+using platform::RegOpenKeyExA;
+using platform::RegOpenKeyExW;
+using platform::RegQueryInfoKeyW;
+using platform::RegQueryValueExA;
+using platform::RegQueryValueExW;
+using platform::RegSetValueExA;
+using platform::RegSetValueExW;

@@ -58,3 +58,7 @@ PLATFORM_API int LoadStringA(HMODULE module, UINT id, char* buffer, int bufferMa
 PLATFORM_API int CopyAnsiText(std::string_view text, char* buffer, int bufferMax);
 
 }  // namespace platform
+
+// The Windows names, global as callers written against the Windows interfaces expect.
+using platform::LoadStringA;
+using platform::LoadStringW;

@@ -47,3 +47,7 @@ PLATFORM_API std::u16string ToUpper(std::u16string_view text);
 PLATFORM_API std::u16string ToLower(std::u16string_view text);
 
 }  // namespace platform
+
+// The Windows names, global as callers written against the Windows interfaces expect.
+using platform::MultiByteToWideChar;
+using platform::WideCharToMultiByte;

@@ -9,8 +9,8 @@ using namespace spooler_testing;
 namespace {
 
 std::filesystem::path DriverDirectory() {
-  const InfoBuffer buffer = Fetch(
-      [](LPBYTE b, DWORD s, LPDWORD n) { return platform::GetPrinterDriverDirectoryW(nullptr, nullptr, 1, b, s, n); });
+  const InfoBuffer buffer =
+      Fetch([](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, b, s, n); });
   return Utf8(buffer.As<WCHAR>());
 }
 
@@ -24,20 +24,20 @@ TEST(SpoolerDriversTest, AddsReadsAndListsLevelThreeDrivers) {
                  dependent = std::u16string(u"a.dll\0help.chm\0\0", 16);
   DRIVER_INFO_3W info{3,           name.data(),      env.data(),     path.data(), data.data(), config.data(),
                       help.data(), dependent.data(), monitor.data(), nullptr};
-  ASSERT_TRUE(platform::AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
-  EXPECT_FALSE(platform::AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+  EXPECT_FALSE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
   EXPECT_EQ(GetLastError(), ERROR_PRINTER_DRIVER_ALREADY_INSTALLED);
-  EXPECT_TRUE(platform::AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES));
+  EXPECT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES));
 
   std::u16string printerName = u"P", port = u"FILE:";
   PRINTER_INFO_2W printer{};
   printer.pPrinterName = printerName.data();
   printer.pPortName = port.data();
   printer.pDriverName = name.data();
-  HANDLE queue = platform::AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+  HANDLE queue = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
   ASSERT_NE(queue, nullptr);
   const InfoBuffer buffer =
-      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::GetPrinterDriverW(queue, nullptr, 3, b, s, n); });
+      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterDriverW(queue, nullptr, 3, b, s, n); });
   const auto* read = buffer.As<DRIVER_INFO_3W>();
   EXPECT_EQ(read->cVersion, 3u);
   EXPECT_EQ(Utf8(read->pDriverPath), (folder / "qx71xpgd.so").string());  // a bare name lives in the folder
@@ -51,16 +51,15 @@ TEST(SpoolerDriversTest, AddsReadsAndListsLevelThreeDrivers) {
   EXPECT_EQ(*(read->pDependentFiles + first.size() + second.size() + 2), u'\0');
 
   DWORD returned = 0;
-  const InfoBuffer all = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) {
-    return platform::EnumPrinterDriversW(nullptr, nullptr, 2, b, s, n, &returned);
-  });
+  const InfoBuffer all =
+      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return EnumPrinterDriversW(nullptr, nullptr, 2, b, s, n, &returned); });
   ASSERT_EQ(returned, 1u);
   EXPECT_EQ(std::u16string(all.As<DRIVER_INFO_2W>()->pName), name);
 
-  EXPECT_FALSE(platform::DeletePrinterDriverW(nullptr, nullptr, name.c_str()));
+  EXPECT_FALSE(DeletePrinterDriverW(nullptr, nullptr, name.c_str()));
   EXPECT_EQ(GetLastError(), ERROR_PRINTER_DRIVER_IN_USE);
-  platform::DeletePrinter(queue);
-  platform::ClosePrinter(queue);
+  DeletePrinter(queue);
+  ClosePrinter(queue);
 }
 
 TEST(SpoolerDriversTest, DeletingWithUnusedFilesRemovesOnlyFilesOfTheDriverFolder) {
@@ -74,42 +73,42 @@ TEST(SpoolerDriversTest, DeletingWithUnusedFilesRemovesOnlyFilesOfTheDriverFolde
                      nullptr, nullptr,      nullptr,    nullptr};
   DRIVER_INFO_3W two{3,       name2.data(), env.data(), path2.data(), shared.data(), config.data(),
                      nullptr, nullptr,      nullptr,    nullptr};
-  ASSERT_TRUE(platform::AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&one)));
-  ASSERT_TRUE(platform::AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&two)));
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&one)));
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&two)));
 
-  ASSERT_TRUE(platform::DeletePrinterDriverExW(nullptr, nullptr, u"One", DPD_DELETE_UNUSED_FILES, 0));
+  ASSERT_TRUE(DeletePrinterDriverExW(nullptr, nullptr, u"One", DPD_DELETE_UNUSED_FILES, 0));
   EXPECT_FALSE(std::filesystem::exists(folder / "own.so"));
   EXPECT_TRUE(std::filesystem::exists(folder / "shared.ini"));  // driver Two still names it
-  ASSERT_TRUE(platform::DeletePrinterDriverExW(nullptr, nullptr, u"Two", DPD_DELETE_UNUSED_FILES, 0));
+  ASSERT_TRUE(DeletePrinterDriverExW(nullptr, nullptr, u"Two", DPD_DELETE_UNUSED_FILES, 0));
   EXPECT_FALSE(std::filesystem::exists(folder / "shared.ini"));
   EXPECT_TRUE(std::filesystem::exists(outside));  // never a file outside the driver folder
 
-  EXPECT_FALSE(platform::DeletePrinterDriverW(nullptr, nullptr, u"One"));
+  EXPECT_FALSE(DeletePrinterDriverW(nullptr, nullptr, u"One"));
   EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER);
-  EXPECT_FALSE(platform::DeletePrinterDriverW(nullptr, u"Windows 95", u"One"));
+  EXPECT_FALSE(DeletePrinterDriverW(nullptr, u"Windows 95", u"One"));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_ENVIRONMENT);
 }
 
 TEST(SpoolerDriversTest, MonitorsAreAddedListedAndRemovedButTheBuiltInOnesStay) {
   std::u16string name = u"Model LM", env = u"Windows x64", dll = u"qx71xlm.dll";
   MONITOR_INFO_2W info{name.data(), env.data(), dll.data()};
-  ASSERT_TRUE(platform::AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
-  EXPECT_FALSE(platform::AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  EXPECT_FALSE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
   EXPECT_EQ(GetLastError(), ERROR_PRINT_MONITOR_ALREADY_INSTALLED);
 
   DWORD returned = 0;
   const InfoBuffer all =
-      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::EnumMonitorsW(nullptr, 2, b, s, n, &returned); });
+      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return EnumMonitorsW(nullptr, 2, b, s, n, &returned); });
   ASSERT_EQ(returned, 3u);
   EXPECT_EQ(std::u16string(all.As<MONITOR_INFO_2W>(0)->pName), u"Local Port");
   EXPECT_EQ(std::u16string(all.As<MONITOR_INFO_2W>(1)->pName), name);
   EXPECT_EQ(std::u16string(all.As<MONITOR_INFO_2W>(1)->pDLLName), dll);
   EXPECT_EQ(std::u16string(all.As<MONITOR_INFO_2W>(2)->pName), u"Standard TCP/IP Port");
 
-  EXPECT_TRUE(platform::DeleteMonitorW(nullptr, nullptr, name.c_str()));
-  EXPECT_FALSE(platform::DeleteMonitorW(nullptr, nullptr, name.c_str()));
+  EXPECT_TRUE(DeleteMonitorW(nullptr, nullptr, name.c_str()));
+  EXPECT_FALSE(DeleteMonitorW(nullptr, nullptr, name.c_str()));
   EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINT_MONITOR);
-  EXPECT_FALSE(platform::DeleteMonitorW(nullptr, nullptr, u"Local Port"));
+  EXPECT_FALSE(DeleteMonitorW(nullptr, nullptr, u"Local Port"));
   EXPECT_EQ(GetLastError(), ERROR_PRINT_MONITOR_IN_USE);
 }
 

@@ -30,10 +30,10 @@ template <typename Call>
 InfoBuffer Fetch(Call&& call) {
   DWORD needed = 0;
   EXPECT_FALSE(call(nullptr, 0, &needed));
-  EXPECT_EQ(platform::GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   InfoBuffer buffer;
   buffer.bytes.resize(needed);
-  EXPECT_TRUE(call(buffer.bytes.data(), needed, &needed)) << platform::GetLastError();
+  EXPECT_TRUE(call(buffer.bytes.data(), needed, &needed)) << GetLastError();
   return buffer;
 }
 
@@ -46,7 +46,7 @@ inline void AddDriver(const std::u16string& name = kDriver) {
   info.pDriverPath = path.data();
   info.pDataFile = data.data();
   info.pConfigFile = config.data();
-  ASSERT_TRUE(platform::AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << platform::GetLastError();
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
 }
 
 // The status of an XcvData call on a monitor opened for administration.
@@ -55,11 +55,10 @@ inline DWORD XcvMonitor(const std::u16string& monitor, const std::u16string& com
   const std::u16string name = u",XcvMonitor " + monitor;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
   HANDLE xcv = nullptr;
-  EXPECT_TRUE(platform::OpenPrinterW(name.c_str(), &xcv, &defaults));
+  EXPECT_TRUE(OpenPrinterW(name.c_str(), &xcv, &defaults));
   DWORD needed = 0, status = 0;
-  EXPECT_TRUE(platform::XcvDataW(xcv, command.c_str(), static_cast<const BYTE*>(input), inputSize, nullptr, 0, &needed,
-                                 &status));
-  platform::ClosePrinter(xcv);
+  EXPECT_TRUE(XcvDataW(xcv, command.c_str(), static_cast<const BYTE*>(input), inputSize, nullptr, 0, &needed, &status));
+  ClosePrinter(xcv);
   return status;
 }
 
@@ -90,13 +89,13 @@ inline HANDLE AddPrinter(const std::u16string& name, const std::u16string& port,
   info.pPortName = const_cast<LPWSTR>(port.c_str());
   info.pDriverName = const_cast<LPWSTR>(kDriver.c_str());
   info.Attributes = attributes;
-  HANDLE printer = platform::AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-  EXPECT_NE(printer, nullptr) << platform::GetLastError();
+  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  EXPECT_NE(printer, nullptr) << GetLastError();
   return printer;
 }
 
 inline InfoBuffer PrinterInfo(HANDLE printer, DWORD level = 2) {
-  return Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::GetPrinterW(printer, level, b, s, n); });
+  return Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterW(printer, level, b, s, n); });
 }
 
 inline std::u16string PortOf(HANDLE printer) { return PrinterInfo(printer).As<PRINTER_INFO_2W>()->pPortName; }
@@ -104,13 +103,13 @@ inline std::u16string PortOf(HANDLE printer) { return PrinterInfo(printer).As<PR
 // Prints `bytes` as one job in pieces as WritePrinter takes them; the job id.
 inline DWORD PrintJob(HANDLE printer, const std::string& bytes, const std::u16string& document = u"Doc") {
   DOC_INFO_1W doc{const_cast<LPWSTR>(document.c_str()), nullptr, nullptr};
-  const DWORD job = platform::StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-  EXPECT_NE(job, 0u) << platform::GetLastError();
+  const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  EXPECT_NE(job, 0u) << GetLastError();
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     DWORD written = 0;
-    if (!platform::WritePrinter(printer, bytes.data() + sent, static_cast<DWORD>(bytes.size() - sent), &written)) {
-      ADD_FAILURE() << "WritePrinter: " << platform::GetLastError();
+    if (!WritePrinter(printer, bytes.data() + sent, static_cast<DWORD>(bytes.size() - sent), &written)) {
+      ADD_FAILURE() << "WritePrinter: " << GetLastError();
       break;
     }
     sent += written;

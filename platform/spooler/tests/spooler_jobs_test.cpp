@@ -23,9 +23,9 @@ class SpoolerJobsTest : public ::testing::Test {
 
   DWORD JobCount(HANDLE printer) {
     DWORD needed = 0, returned = 0;
-    platform::EnumJobsW(printer, 0, 100, 2, nullptr, 0, &needed, &returned);
+    EnumJobsW(printer, 0, 100, 2, nullptr, 0, &needed, &returned);
     std::vector<BYTE> buffer(needed);
-    EXPECT_TRUE(platform::EnumJobsW(printer, 0, 100, 2, buffer.data(), needed, &needed, &returned));
+    EXPECT_TRUE(EnumJobsW(printer, 0, 100, 2, buffer.data(), needed, &needed, &returned));
     return returned;
   }
 
@@ -38,8 +38,7 @@ TEST_F(SpoolerJobsTest, AFilePortGetsTheWholeJobAndTheJobGoes) {
   for (std::size_t i = 0; i < job.size(); ++i) job[i] = static_cast<char>(i % 251);
   const DWORD id = PrintJob(printer, job, u"Report.txt");
 
-  const InfoBuffer info =
-      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::GetJobW(printer, id, 2, b, s, n); });
+  const InfoBuffer info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetJobW(printer, id, 2, b, s, n); });
   const auto* two = info.As<JOB_INFO_2W>();
   EXPECT_EQ(two->JobId, id);
   EXPECT_EQ(std::u16string(two->pDocument), u"Report.txt");
@@ -49,103 +48,102 @@ TEST_F(SpoolerJobsTest, AFilePortGetsTheWholeJobAndTheJobGoes) {
   EXPECT_EQ(two->Status, JOB_STATUS_SPOOLING);
   EXPECT_FALSE(std::filesystem::exists(Utf8(port_)));  // nothing reaches the port before the end
 
-  ASSERT_TRUE(platform::EndDocPrinter(printer)) << GetLastError();
+  ASSERT_TRUE(EndDocPrinter(printer)) << GetLastError();
   EXPECT_EQ(Output(), job);
   EXPECT_EQ(JobCount(printer), 0u);
   EXPECT_TRUE(std::filesystem::is_empty(Root() / "spooler" / "PRINTERS"));
   DWORD needed = 0;
-  EXPECT_FALSE(platform::GetJobW(printer, id, 1, nullptr, 0, &needed));
+  EXPECT_FALSE(GetJobW(printer, id, 1, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-  platform::ClosePrinter(printer);
+  ClosePrinter(printer);
 }
 
 TEST_F(SpoolerJobsTest, WritePrinterMayTakeFewerBytesThanGiven) {
   ASSERT_TRUE(platform::SetSpoolerSettings({.writeLimit = 1000}));
   HANDLE printer = AddPrinter(u"P", port_, PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
   DOC_INFO_1W doc{nullptr, nullptr, nullptr};
-  const DWORD id = platform::StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  const DWORD id = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
   const std::string bytes(2500, 'x');
   DWORD written = 0;
-  ASSERT_TRUE(platform::WritePrinter(printer, bytes.data(), 2500, &written));
+  ASSERT_TRUE(WritePrinter(printer, bytes.data(), 2500, &written));
   EXPECT_EQ(written, 1000u);
-  ASSERT_TRUE(platform::WritePrinter(printer, bytes.data(), 600, &written));
+  ASSERT_TRUE(WritePrinter(printer, bytes.data(), 600, &written));
   EXPECT_EQ(written, 600u);
-  ASSERT_TRUE(platform::EndPagePrinter(printer));
-  ASSERT_TRUE(platform::EndDocPrinter(printer));
+  ASSERT_TRUE(EndPagePrinter(printer));
+  ASSERT_TRUE(EndDocPrinter(printer));
   EXPECT_EQ(Output(), std::string(1600, 'x'));
 
   // The printer keeps printed jobs: the job stays, marked printed.
-  const InfoBuffer info =
-      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::GetJobW(printer, id, 2, b, s, n); });
+  const InfoBuffer info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetJobW(printer, id, 2, b, s, n); });
   EXPECT_EQ(info.As<JOB_INFO_2W>()->Status, JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE);
   EXPECT_EQ(info.As<JOB_INFO_2W>()->Size, 1600u);
   EXPECT_EQ(info.As<JOB_INFO_2W>()->TotalPages, 1u);
-  platform::ClosePrinter(printer);
+  ClosePrinter(printer);
 }
 
 TEST_F(SpoolerJobsTest, ACancelledJobStopsTakingBytesAndLeavesNothing) {
   HANDLE printer = AddPrinter(u"P", port_);
   const DWORD id = PrintJob(printer, "first part");
   HANDLE other = nullptr;
-  ASSERT_TRUE(platform::OpenPrinterW(u"P", &other, nullptr));
-  ASSERT_TRUE(platform::SetJobW(other, id, 0, nullptr, JOB_CONTROL_CANCEL)) << GetLastError();
+  ASSERT_TRUE(OpenPrinterW(u"P", &other, nullptr));
+  ASSERT_TRUE(SetJobW(other, id, 0, nullptr, JOB_CONTROL_CANCEL)) << GetLastError();
   DWORD written = 0;
-  EXPECT_FALSE(platform::WritePrinter(printer, "more", 4, &written));
+  EXPECT_FALSE(WritePrinter(printer, "more", 4, &written));
   EXPECT_EQ(GetLastError(), ERROR_PRINT_CANCELLED);
-  EXPECT_FALSE(platform::EndDocPrinter(printer));
+  EXPECT_FALSE(EndDocPrinter(printer));
   EXPECT_EQ(GetLastError(), ERROR_PRINT_CANCELLED);
   EXPECT_FALSE(std::filesystem::exists(Utf8(port_)));
   EXPECT_TRUE(std::filesystem::is_empty(Root() / "spooler" / "PRINTERS"));
-  platform::ClosePrinter(other);
-  platform::ClosePrinter(printer);
+  ClosePrinter(other);
+  ClosePrinter(printer);
 }
 
 TEST_F(SpoolerJobsTest, AJobThePortCannotTakeStaysInErrorUntilRestarted) {
   ASSERT_EQ(AddLocalPort(u"LPT1:"), ERROR_SUCCESS);
   HANDLE printer = AddPrinter(u"P", u"LPT1:");
   const DWORD id = PrintJob(printer, "data");
-  EXPECT_FALSE(platform::EndDocPrinter(printer));
+  EXPECT_FALSE(EndDocPrinter(printer));
   EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
-  InfoBuffer info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::GetJobW(printer, id, 1, b, s, n); });
+  InfoBuffer info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetJobW(printer, id, 1, b, s, n); });
   EXPECT_EQ(info.As<JOB_INFO_1W>()->Status, JOB_STATUS_ERROR);
 
   InfoBuffer printerInfo = PrinterInfo(printer);
   PRINTER_INFO_2W update = *printerInfo.As<PRINTER_INFO_2W>();
   update.pPortName = port_.data();
-  ASSERT_TRUE(platform::SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&update), 0));
-  ASSERT_TRUE(platform::SetJobW(printer, id, 0, nullptr, JOB_CONTROL_RESTART)) << GetLastError();
+  ASSERT_TRUE(SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&update), 0));
+  ASSERT_TRUE(SetJobW(printer, id, 0, nullptr, JOB_CONTROL_RESTART)) << GetLastError();
   EXPECT_EQ(Output(), "data");
   EXPECT_EQ(JobCount(printer), 0u);
-  platform::ClosePrinter(printer);
+  ClosePrinter(printer);
 }
 
 TEST_F(SpoolerJobsTest, APausedPrinterHoldsJobsUntilResumed) {
   HANDLE printer = AddPrinter(u"P", port_);
-  ASSERT_TRUE(platform::SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_PAUSE));
+  ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_PAUSE));
   PrintJob(printer, "one");
-  ASSERT_TRUE(platform::EndDocPrinter(printer));
+  ASSERT_TRUE(EndDocPrinter(printer));
   EXPECT_EQ(JobCount(printer), 1u);
   EXPECT_FALSE(std::filesystem::exists(Utf8(port_)));
-  ASSERT_TRUE(platform::SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_RESUME));
+  ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_RESUME));
   EXPECT_EQ(Output(), "one");
   EXPECT_EQ(JobCount(printer), 0u);
-  platform::ClosePrinter(printer);
+  ClosePrinter(printer);
 }
 
 TEST_F(SpoolerJobsTest, JobCallsOutOfOrderOrOnTheWrongThingsFail) {
   HANDLE printer = AddPrinter(u"P", port_);
   DWORD written = 0;
-  EXPECT_FALSE(platform::WritePrinter(printer, "x", 1, &written));
+  EXPECT_FALSE(WritePrinter(printer, "x", 1, &written));
   EXPECT_EQ(GetLastError(), ERROR_SPL_NO_STARTDOC);
-  EXPECT_FALSE(platform::EndDocPrinter(printer));
+  EXPECT_FALSE(EndDocPrinter(printer));
   EXPECT_EQ(GetLastError(), ERROR_SPL_NO_STARTDOC);
   std::u16string emf = u"NT EMF 1.008";
   DOC_INFO_1W doc{nullptr, nullptr, emf.data()};
-  EXPECT_EQ(platform::StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  EXPECT_EQ(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_DATATYPE);
 
   PrintJob(printer, "dropped");
-  ASSERT_TRUE(platform::AbortPrinter(printer));
+  ASSERT_TRUE(AbortPrinter(printer));
   EXPECT_EQ(JobCount(printer), 0u);
   EXPECT_TRUE(std::filesystem::is_empty(Root() / "spooler" / "PRINTERS"));
 
@@ -153,9 +151,9 @@ TEST_F(SpoolerJobsTest, JobCallsOutOfOrderOrOnTheWrongThingsFail) {
   ASSERT_EQ(AddLocalPort(FilePort("no-such-folder/out.prn")), ERROR_SUCCESS);
   HANDLE lost = AddPrinter(u"Lost", FilePort("no-such-folder/out.prn"));
   PrintJob(lost, "data");
-  EXPECT_FALSE(platform::EndDocPrinter(lost));
+  EXPECT_FALSE(EndDocPrinter(lost));
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
-  for (HANDLE h : {printer, lost}) platform::ClosePrinter(h);
+  for (HANDLE h : {printer, lost}) ClosePrinter(h);
 }
 
 }  // namespace

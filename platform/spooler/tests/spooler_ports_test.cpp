@@ -11,7 +11,7 @@ constexpr const char16_t* kTcp = u"Standard TCP/IP Port";
 std::vector<std::pair<std::u16string, std::u16string>> Ports() {
   DWORD returned = 0;
   const InfoBuffer buffer =
-      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::EnumPortsW(nullptr, 2, b, s, n, &returned); });
+      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return EnumPortsW(nullptr, 2, b, s, n, &returned); });
   std::vector<std::pair<std::u16string, std::u16string>> ports;
   for (DWORD i = 0; i < returned; ++i)
     ports.emplace_back(buffer.As<PORT_INFO_2W>(i)->pPortName, buffer.As<PORT_INFO_2W>(i)->pMonitorName);
@@ -23,16 +23,16 @@ std::u16string Address(const std::u16string& port, DWORD& status) {
   const std::u16string name = u",XcvPort " + port;
   HANDLE xcv = nullptr;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, READ_CONTROL};
-  if (!platform::OpenPrinterW(name.c_str(), &xcv, &defaults)) return u"(no open)";
+  if (!OpenPrinterW(name.c_str(), &xcv, &defaults)) return u"(no open)";
   DWORD needed = 0;
-  EXPECT_TRUE(platform::XcvDataW(xcv, u"IPAddress", nullptr, 0, nullptr, 0, &needed, &status));
+  EXPECT_TRUE(XcvDataW(xcv, u"IPAddress", nullptr, 0, nullptr, 0, &needed, &status));
   std::u16string text;
   if (status == ERROR_INSUFFICIENT_BUFFER) {
     std::vector<BYTE> buffer(needed * 2);
-    EXPECT_TRUE(platform::XcvDataW(xcv, u"IPAddress", nullptr, 0, buffer.data(), needed * 2, &needed, &status));
+    EXPECT_TRUE(XcvDataW(xcv, u"IPAddress", nullptr, 0, buffer.data(), needed * 2, &needed, &status));
     text = reinterpret_cast<const WCHAR*>(buffer.data());
   }
-  platform::ClosePrinter(xcv);
+  ClosePrinter(xcv);
   return text;
 }
 
@@ -44,7 +44,7 @@ TEST(SpoolerPortsTest, ListsLocalPortsThenStandardTcpIpPortsWithTheirMonitor) {
   EXPECT_EQ(Ports(), expected);
   DWORD returned = 0;
   const InfoBuffer one =
-      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::EnumPortsW(nullptr, 1, b, s, n, &returned); });
+      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return EnumPortsW(nullptr, 1, b, s, n, &returned); });
   EXPECT_EQ(returned, 3u);
   EXPECT_EQ(std::u16string(one.As<PORT_INFO_1W>(1)->pName), u"FILE:");
 }
@@ -63,23 +63,23 @@ TEST(SpoolerPortsTest, LocalPortMonitorAddsAndDeletesPorts) {
     return XcvMonitor(u"Local Port", u"DeletePort", name.c_str(), static_cast<DWORD>((name.size() + 1) * 2));
   };
   EXPECT_EQ(remove(port), ERROR_BUSY);  // the printer still prints to it
-  EXPECT_TRUE(platform::DeletePrinter(printer));
-  platform::ClosePrinter(printer);
+  EXPECT_TRUE(DeletePrinter(printer));
+  ClosePrinter(printer);
   EXPECT_EQ(remove(port), ERROR_SUCCESS);
   EXPECT_EQ(remove(port), ERROR_UNKNOWN_PORT);
   EXPECT_EQ(remove(u"FILE:"), ERROR_ACCESS_DENIED);
 
   // Without the right to administer the server the monitor refuses.
   HANDLE xcv = nullptr;
-  ASSERT_TRUE(platform::OpenPrinterW(u",XcvMonitor Local Port", &xcv, nullptr));
+  ASSERT_TRUE(OpenPrinterW(u",XcvMonitor Local Port", &xcv, nullptr));
   DWORD needed = 0, status = 0;
-  EXPECT_TRUE(platform::XcvDataW(xcv, u"AddPort", reinterpret_cast<const BYTE*>(port.c_str()),
-                                 static_cast<DWORD>((port.size() + 1) * 2), nullptr, 0, &needed, &status));
+  EXPECT_TRUE(XcvDataW(xcv, u"AddPort", reinterpret_cast<const BYTE*>(port.c_str()),
+                       static_cast<DWORD>((port.size() + 1) * 2), nullptr, 0, &needed, &status));
   EXPECT_EQ(status, ERROR_ACCESS_DENIED);
-  EXPECT_TRUE(platform::XcvDataW(xcv, u"NoSuchCall", nullptr, 0, nullptr, 0, &needed, &status));
+  EXPECT_TRUE(XcvDataW(xcv, u"NoSuchCall", nullptr, 0, nullptr, 0, &needed, &status));
   EXPECT_EQ(status, ERROR_NOT_SUPPORTED);
-  platform::ClosePrinter(xcv);
-  EXPECT_FALSE(platform::OpenPrinterW(u",XcvMonitor No Such Monitor", &xcv, nullptr));
+  ClosePrinter(xcv);
+  EXPECT_FALSE(OpenPrinterW(u",XcvMonitor No Such Monitor", &xcv, nullptr));
 }
 
 TEST(SpoolerPortsTest, StandardTcpIpMonitorTakesThePortRecordAndAnswersDuplicatesWith183) {

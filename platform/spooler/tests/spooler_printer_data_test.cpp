@@ -12,7 +12,7 @@ class SpoolerPrinterDataTest : public ::testing::Test {
     AddDriver();
     admin_ = AddPrinter(u"Queue", u"FILE:");
   }
-  void TearDown() override { platform::ClosePrinter(admin_); }
+  void TearDown() override { ClosePrinter(admin_); }
 
   HANDLE admin_ = nullptr;
 };
@@ -33,55 +33,50 @@ TEST_F(SpoolerPrinterDataTest, KeepsTypeAndBytesExactlyAsWritten) {
       {u"Empty", 3, std::string()},
   };
   for (const auto& c : cases)
-    ASSERT_EQ(platform::SetPrinterDataW(admin_, c.name.c_str(), c.type, reinterpret_cast<const BYTE*>(c.bytes.data()),
-                                        static_cast<DWORD>(c.bytes.size())),
+    ASSERT_EQ(SetPrinterDataW(admin_, c.name.c_str(), c.type, reinterpret_cast<const BYTE*>(c.bytes.data()),
+                              static_cast<DWORD>(c.bytes.size())),
               ERROR_SUCCESS);
 
   HANDLE user = nullptr;
   PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
-  ASSERT_TRUE(platform::OpenPrinterW(u"Queue", &user, &use));
+  ASSERT_TRUE(OpenPrinterW(u"Queue", &user, &use));
   for (const auto& c : cases) {
     DWORD type = 0, needed = 0;
-    const DWORD query = platform::GetPrinterDataW(user, c.name.c_str(), &type, nullptr, 0, &needed);
+    const DWORD query = GetPrinterDataW(user, c.name.c_str(), &type, nullptr, 0, &needed);
     EXPECT_EQ(query, c.bytes.empty() ? ERROR_SUCCESS : ERROR_MORE_DATA) << Utf8(c.name);
     EXPECT_EQ(needed, c.bytes.size());
     EXPECT_EQ(type, c.type);
     std::string read(needed + 3, '\x55');
-    ASSERT_EQ(
-        platform::GetPrinterDataExW(user, u"PrinterDriverData", c.name.c_str(), &type,
-                                    reinterpret_cast<LPBYTE>(read.data()), static_cast<DWORD>(read.size()), &needed),
-        ERROR_SUCCESS);
+    ASSERT_EQ(GetPrinterDataExW(user, u"PrinterDriverData", c.name.c_str(), &type,
+                                reinterpret_cast<LPBYTE>(read.data()), static_cast<DWORD>(read.size()), &needed),
+              ERROR_SUCCESS);
     EXPECT_EQ(read.substr(0, needed), c.bytes) << Utf8(c.name);
     EXPECT_EQ(read.substr(needed), "\x55\x55\x55");  // nothing written past the value
   }
   DWORD needed = 0;
-  EXPECT_EQ(platform::GetPrinterDataW(user, u"Missing", nullptr, nullptr, 0, &needed), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetPrinterDataW(user, u"Missing", nullptr, nullptr, 0, &needed), ERROR_FILE_NOT_FOUND);
   // A handle opened for use reads but does not write.
-  EXPECT_EQ(platform::SetPrinterDataW(user, u"PrinterGUID", 1, nullptr, 0), ERROR_ACCESS_DENIED);
-  platform::ClosePrinter(user);
+  EXPECT_EQ(SetPrinterDataW(user, u"PrinterGUID", 1, nullptr, 0), ERROR_ACCESS_DENIED);
+  ClosePrinter(user);
 }
 
 TEST_F(SpoolerPrinterDataTest, KeysOfTheExFormsAreSeparateAndChecked) {
   const DWORD one = 1, two = 2;
-  ASSERT_EQ(platform::SetPrinterDataExW(admin_, u"DsSpooler", u"Value", 4, reinterpret_cast<const BYTE*>(&one), 4), 0u);
-  ASSERT_EQ(platform::SetPrinterDataW(admin_, u"Value", 4, reinterpret_cast<const BYTE*>(&two), 4), 0u);
+  ASSERT_EQ(SetPrinterDataExW(admin_, u"DsSpooler", u"Value", 4, reinterpret_cast<const BYTE*>(&one), 4), 0u);
+  ASSERT_EQ(SetPrinterDataW(admin_, u"Value", 4, reinterpret_cast<const BYTE*>(&two), 4), 0u);
   DWORD read = 0, needed = 0;
-  EXPECT_EQ(
-      platform::GetPrinterDataExW(admin_, u"dsspooler", u"value", nullptr, reinterpret_cast<LPBYTE>(&read), 4, &needed),
-      ERROR_SUCCESS);
-  EXPECT_EQ(read, 1u);
-  EXPECT_EQ(platform::GetPrinterDataW(admin_, u"Value", nullptr, reinterpret_cast<LPBYTE>(&read), 4, &needed),
+  EXPECT_EQ(GetPrinterDataExW(admin_, u"dsspooler", u"value", nullptr, reinterpret_cast<LPBYTE>(&read), 4, &needed),
             ERROR_SUCCESS);
+  EXPECT_EQ(read, 1u);
+  EXPECT_EQ(GetPrinterDataW(admin_, u"Value", nullptr, reinterpret_cast<LPBYTE>(&read), 4, &needed), ERROR_SUCCESS);
   EXPECT_EQ(read, 2u);
   for (const char16_t* bad : {u"", u"\\Lead", u"Trail\\", u"a\\\\b"})
-    EXPECT_EQ(platform::SetPrinterDataExW(admin_, bad, u"V", 4, reinterpret_cast<const BYTE*>(&one), 4),
-              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SetPrinterDataExW(admin_, bad, u"V", 4, reinterpret_cast<const BYTE*>(&one), 4), ERROR_INVALID_PARAMETER);
 
-  EXPECT_EQ(platform::DeletePrinterDataExW(admin_, u"DsSpooler", u"Value"), ERROR_SUCCESS);
-  EXPECT_EQ(platform::DeletePrinterDataExW(admin_, u"DsSpooler", u"Value"), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(platform::DeletePrinterDataExW(admin_, u"NoSuchKey", u"Value"), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(platform::GetPrinterDataW(admin_, u"Value", nullptr, reinterpret_cast<LPBYTE>(&read), 4, &needed),
-            ERROR_SUCCESS);
+  EXPECT_EQ(DeletePrinterDataExW(admin_, u"DsSpooler", u"Value"), ERROR_SUCCESS);
+  EXPECT_EQ(DeletePrinterDataExW(admin_, u"DsSpooler", u"Value"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(DeletePrinterDataExW(admin_, u"NoSuchKey", u"Value"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetPrinterDataW(admin_, u"Value", nullptr, reinterpret_cast<LPBYTE>(&read), 4, &needed), ERROR_SUCCESS);
 }
 
 }  // namespace

@@ -33,12 +33,12 @@ TEST_F(SpoolerPrintersTest, KeepsEveryLevelTwoFieldAndTheWholeDevmode) {
   info.pLocation = location.data();
   info.pDevMode = head;
   info.Attributes = PRINTER_ATTRIBUTE_SHARED;
-  HANDLE added = platform::AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   ASSERT_NE(added, nullptr) << GetLastError();
-  platform::ClosePrinter(added);
+  ClosePrinter(added);
 
   HANDLE printer = nullptr;
-  ASSERT_TRUE(platform::OpenPrinterW(u"OFFICE", &printer, nullptr));  // names compare without case
+  ASSERT_TRUE(OpenPrinterW(u"OFFICE", &printer, nullptr));  // names compare without case
   const InfoBuffer buffer = PrinterInfo(printer);
   const auto* read = buffer.As<PRINTER_INFO_2W>();
   EXPECT_EQ(std::u16string(read->pPrinterName), u"Office");
@@ -55,16 +55,16 @@ TEST_F(SpoolerPrintersTest, KeepsEveryLevelTwoFieldAndTheWholeDevmode) {
 
   const InfoBuffer five = PrinterInfo(printer, 5);
   EXPECT_EQ(std::u16string(five.As<PRINTER_INFO_5W>()->pPortName), u"FILE:");
-  platform::ClosePrinter(printer);
+  ClosePrinter(printer);
 }
 
 TEST_F(SpoolerPrintersTest, EnumeratesAtLevelsOneTwoFourAndFiveInNameOrder) {
-  platform::ClosePrinter(AddPrinter(u"Zeta", u"FILE:"));
-  platform::ClosePrinter(AddPrinter(u"alpha", u"FILE:"));
+  ClosePrinter(AddPrinter(u"Zeta", u"FILE:"));
+  ClosePrinter(AddPrinter(u"alpha", u"FILE:"));
   for (const DWORD level : {1u, 2u, 4u, 5u}) {
     DWORD returned = 0;
     const InfoBuffer buffer = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) {
-      return platform::EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, level, b, s, n, &returned);
+      return EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, level, b, s, n, &returned);
     });
     ASSERT_EQ(returned, 2u) << level;
     const auto name = [&](std::size_t i) -> std::u16string {
@@ -84,13 +84,13 @@ TEST_F(SpoolerPrintersTest, EnumeratesAtLevelsOneTwoFourAndFiveInNameOrder) {
   }
   // No printers at all: an empty, successful answer.
   DWORD needed = 1, returned = 1;
-  EXPECT_TRUE(platform::EnumPrintersW(PRINTER_ENUM_SHARED, nullptr, 2, nullptr, 0, &needed, &returned));
+  EXPECT_TRUE(EnumPrintersW(PRINTER_ENUM_SHARED, nullptr, 2, nullptr, 0, &needed, &returned));
   EXPECT_EQ(needed, 0u);
   EXPECT_EQ(returned, 0u);
 }
 
 TEST_F(SpoolerPrintersTest, RefusesPrintersItCannotKeep) {
-  platform::ClosePrinter(AddPrinter(u"Taken", u"FILE:"));
+  ClosePrinter(AddPrinter(u"Taken", u"FILE:"));
   struct Case {
     std::u16string name, port, driver;
     DWORD error;
@@ -108,75 +108,75 @@ TEST_F(SpoolerPrintersTest, RefusesPrintersItCannotKeep) {
     info.pPrinterName = c.name.data();
     info.pPortName = c.port.data();
     info.pDriverName = c.driver.data();
-    EXPECT_EQ(platform::AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)), nullptr);
+    EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)), nullptr);
     EXPECT_EQ(GetLastError(), c.error) << Utf8(c.name);
   }
   HANDLE printer = nullptr;
-  EXPECT_FALSE(platform::OpenPrinterW(u"Missing", &printer, nullptr));
+  EXPECT_FALSE(OpenPrinterW(u"Missing", &printer, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
-  EXPECT_FALSE(platform::OpenPrinterW(u"\\\\elsewhere\\Taken", &printer, nullptr));
+  EXPECT_FALSE(OpenPrinterW(u"\\\\elsewhere\\Taken", &printer, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
-  EXPECT_FALSE(platform::GetPrinterW(reinterpret_cast<HANDLE>(0x1234), 2, nullptr, 0, nullptr));
+  EXPECT_FALSE(GetPrinterW(reinterpret_cast<HANDLE>(0x1234), 2, nullptr, 0, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
 TEST_F(SpoolerPrintersTest, SetPrinterNeedsAdministrationAndRenamesWithTheDataValues) {
   HANDLE admin = AddPrinter(u"Old", u"FILE:");
   const std::u16string guid = u"{00000000-0000-0000-0000-000000000001}";
-  ASSERT_EQ(platform::SetPrinterDataW(admin, u"PrinterGUID", 1, reinterpret_cast<const BYTE*>(guid.c_str()),
-                                      static_cast<DWORD>(guid.size() * 2)),
+  ASSERT_EQ(SetPrinterDataW(admin, u"PrinterGUID", 1, reinterpret_cast<const BYTE*>(guid.c_str()),
+                            static_cast<DWORD>(guid.size() * 2)),
             ERROR_SUCCESS);
   ASSERT_EQ(AddLocalPort(FilePort("out.prn")), ERROR_SUCCESS);
 
   HANDLE user = nullptr;
-  ASSERT_TRUE(platform::OpenPrinterW(u"Old", &user, nullptr));
+  ASSERT_TRUE(OpenPrinterW(u"Old", &user, nullptr));
   InfoBuffer buffer = PrinterInfo(user);
   PRINTER_INFO_2W info = *buffer.As<PRINTER_INFO_2W>();
   std::u16string port = FilePort("out.prn"), name = u"New";
   info.pPortName = port.data();
-  EXPECT_FALSE(platform::SetPrinterW(user, 2, reinterpret_cast<LPBYTE>(&info), 0));
+  EXPECT_FALSE(SetPrinterW(user, 2, reinterpret_cast<LPBYTE>(&info), 0));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 
   info.pPrinterName = name.data();
-  ASSERT_TRUE(platform::SetPrinterW(admin, 2, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+  ASSERT_TRUE(SetPrinterW(admin, 2, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
   EXPECT_EQ(PortOf(admin), port);
-  EXPECT_FALSE(platform::OpenPrinterW(u"Old", &user, nullptr));
+  EXPECT_FALSE(OpenPrinterW(u"Old", &user, nullptr));
   HANDLE renamed = nullptr;
-  ASSERT_TRUE(platform::OpenPrinterW(u"New", &renamed, nullptr));
+  ASSERT_TRUE(OpenPrinterW(u"New", &renamed, nullptr));
   DWORD type = 0, needed = 0;
   std::u16string read(guid.size(), u'\0');
-  EXPECT_EQ(platform::GetPrinterDataW(renamed, u"PrinterGUID", &type, reinterpret_cast<LPBYTE>(read.data()),
-                                      static_cast<DWORD>(read.size() * 2), &needed),
+  EXPECT_EQ(GetPrinterDataW(renamed, u"PrinterGUID", &type, reinterpret_cast<LPBYTE>(read.data()),
+                            static_cast<DWORD>(read.size() * 2), &needed),
             ERROR_SUCCESS);
   EXPECT_EQ(read, guid);
 
   // A port that does not exist is refused and the printer keeps its own.
   std::u16string missing = u"LPT7:";
   info.pPortName = missing.data();
-  EXPECT_FALSE(platform::SetPrinterW(admin, 2, reinterpret_cast<LPBYTE>(&info), 0));
+  EXPECT_FALSE(SetPrinterW(admin, 2, reinterpret_cast<LPBYTE>(&info), 0));
   EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PORT);
   EXPECT_EQ(PortOf(renamed), port);
-  for (HANDLE h : {admin, renamed}) platform::ClosePrinter(h);
+  for (HANDLE h : {admin, renamed}) ClosePrinter(h);
 }
 
 TEST_F(SpoolerPrintersTest, DeleteNeedsTheRightAndTakesTheDataValuesAlong) {
   HANDLE admin = AddPrinter(u"Gone", u"FILE:");
   const DWORD value = 7;
-  ASSERT_EQ(platform::SetPrinterDataW(admin, u"ProfileIndex", 4, reinterpret_cast<const BYTE*>(&value), 4), 0u);
+  ASSERT_EQ(SetPrinterDataW(admin, u"ProfileIndex", 4, reinterpret_cast<const BYTE*>(&value), 4), 0u);
   HANDLE user = nullptr;
-  ASSERT_TRUE(platform::OpenPrinterW(u"Gone", &user, nullptr));
-  EXPECT_FALSE(platform::DeletePrinter(user));
+  ASSERT_TRUE(OpenPrinterW(u"Gone", &user, nullptr));
+  EXPECT_FALSE(DeletePrinter(user));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  ASSERT_TRUE(platform::DeletePrinter(admin));
-  EXPECT_FALSE(platform::GetPrinterW(user, 2, nullptr, 0, nullptr));
+  ASSERT_TRUE(DeletePrinter(admin));
+  EXPECT_FALSE(GetPrinterW(user, 2, nullptr, 0, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
-  platform::ClosePrinter(user);
-  platform::ClosePrinter(admin);
+  ClosePrinter(user);
+  ClosePrinter(admin);
 
   HANDLE again = AddPrinter(u"Gone", u"FILE:");
   DWORD needed = 0;
-  EXPECT_EQ(platform::GetPrinterDataW(again, u"ProfileIndex", nullptr, nullptr, 0, &needed), ERROR_FILE_NOT_FOUND);
-  platform::ClosePrinter(again);
+  EXPECT_EQ(GetPrinterDataW(again, u"ProfileIndex", nullptr, nullptr, 0, &needed), ERROR_FILE_NOT_FOUND);
+  ClosePrinter(again);
 }
 
 TEST_F(SpoolerPrintersTest, AConcurrentReaderSeesTheOldOrTheNewStateNeverAMix) {
@@ -186,23 +186,23 @@ TEST_F(SpoolerPrintersTest, AConcurrentReaderSeesTheOldOrTheNewStateNeverAMix) {
   InfoBuffer buffer = PrinterInfo(admin);
   PRINTER_INFO_2W info = *buffer.As<PRINTER_INFO_2W>();
   info.pComment = commentB.data();  // FILE: goes with B
-  ASSERT_TRUE(platform::SetPrinterW(admin, 2, reinterpret_cast<LPBYTE>(&info), 0));
+  ASSERT_TRUE(SetPrinterW(admin, 2, reinterpret_cast<LPBYTE>(&info), 0));
   std::atomic<bool> done{false};
   std::jthread writer([&] {
     for (int i = 0; i < 60; ++i) {
       info.pPortName = (i % 2 ? portA : portB).data();
       info.pComment = (i % 2 ? commentA : commentB).data();
-      EXPECT_TRUE(platform::SetPrinterW(admin, 2, reinterpret_cast<LPBYTE>(&info), 0));
+      EXPECT_TRUE(SetPrinterW(admin, 2, reinterpret_cast<LPBYTE>(&info), 0));
     }
     done = true;
   });
   HANDLE reader = nullptr;
-  ASSERT_TRUE(platform::OpenPrinterW(u"Busy", &reader, nullptr));
+  ASSERT_TRUE(OpenPrinterW(u"Busy", &reader, nullptr));
   while (!done) {
     // The size may change between the size query and the read: then ask again, as callers do.
     std::vector<BYTE> bytes;
     DWORD needed = 0;
-    while (!platform::GetPrinterW(reader, 2, bytes.data(), static_cast<DWORD>(bytes.size()), &needed)) {
+    while (!GetPrinterW(reader, 2, bytes.data(), static_cast<DWORD>(bytes.size()), &needed)) {
       ASSERT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
       bytes.resize(needed);
     }
@@ -211,23 +211,23 @@ TEST_F(SpoolerPrintersTest, AConcurrentReaderSeesTheOldOrTheNewStateNeverAMix) {
     EXPECT_EQ(std::u16string(info->pComment), first ? commentA : commentB);
   }
   writer.join();
-  platform::ClosePrinter(reader);
-  platform::ClosePrinter(admin);
+  ClosePrinter(reader);
+  ClosePrinter(admin);
 }
 
 TEST_F(SpoolerPrintersTest, ADamagedStoreIsReportedAndNeverOverwritten) {
-  platform::ClosePrinter(AddPrinter(u"Kept", u"FILE:"));
+  ClosePrinter(AddPrinter(u"Kept", u"FILE:"));
   const auto hive = Root() / "registry" / "machine.hive";
   ASSERT_FALSE(platform::WriteFileAtomically(hive, "not a hive"));
   HANDLE printer = nullptr;
-  EXPECT_FALSE(platform::OpenPrinterW(u"Kept", &printer, nullptr));
+  EXPECT_FALSE(OpenPrinterW(u"Kept", &printer, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_BADDB);
   PRINTER_INFO_2W info{};
   std::u16string name = u"Other", port = u"FILE:";
   info.pPrinterName = name.data();
   info.pPortName = port.data();
   info.pDriverName = const_cast<LPWSTR>(kDriver.c_str());
-  EXPECT_EQ(platform::AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)), nullptr);
+  EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_BADDB);
   std::string bytes;
   ASSERT_FALSE(platform::ReadWholeFile(hive, bytes));

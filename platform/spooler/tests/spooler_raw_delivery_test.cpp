@@ -24,8 +24,7 @@ class SpoolerRawDeliveryTest : public devicesim::testing::SimulatorFixture {
   }
 
   DWORD JobStatus(HANDLE printer, DWORD id) {
-    const InfoBuffer info =
-        Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return platform::GetJobW(printer, id, 1, b, s, n); });
+    const InfoBuffer info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetJobW(printer, id, 1, b, s, n); });
     return info.As<JOB_INFO_1W>()->Status;
   }
 };
@@ -36,7 +35,7 @@ TEST_F(SpoolerRawDeliveryTest, AJobReachesTheDeviceWholeWithItsPjlHeader) {
       "\x1b%-12345X@PJL JOB NAME=\"T\"\r\n@PJL SET USERNAME = \"alice\"\r\n@PJL ENTER LANGUAGE = PCL\r\n" +
       std::string(300000, 'p') + "\x1b%-12345X";
   PrintJob(printer, job);
-  ASSERT_TRUE(platform::EndDocPrinter(printer)) << GetLastError();
+  ASSERT_TRUE(EndDocPrinter(printer)) << GetLastError();
   ASSERT_TRUE(Sim().Raw().WaitForJobs(1, std::chrono::seconds(30)));
   const auto jobs = Sim().Raw().Jobs();
   ASSERT_EQ(jobs.size(), 1u);
@@ -48,7 +47,7 @@ TEST_F(SpoolerRawDeliveryTest, AJobReachesTheDeviceWholeWithItsPjlHeader) {
   const auto logged = Log().ForPath("/raw");
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(logged[0].body, job);
-  platform::ClosePrinter(printer);
+  ClosePrinter(printer);
 }
 
 TEST_F(SpoolerRawDeliveryTest, ADeviceThatMisbehavesFailsTheJobWithAClearError) {
@@ -68,24 +67,24 @@ TEST_F(SpoolerRawDeliveryTest, ADeviceThatMisbehavesFailsTheJobWithAClearError) 
     Sim().Raw().SetBehaviour(c.behaviour);
     if (c.stopped) Sim().Stop();
     const DWORD id = PrintJob(printer, big);
-    EXPECT_FALSE(platform::EndDocPrinter(printer)) << c.what;
+    EXPECT_FALSE(EndDocPrinter(printer)) << c.what;
     EXPECT_EQ(GetLastError(), c.error) << c.what;
     EXPECT_EQ(JobStatus(printer, id), JOB_STATUS_ERROR) << c.what;
-    ASSERT_TRUE(platform::SetJobW(printer, id, 0, nullptr, JOB_CONTROL_DELETE));
+    ASSERT_TRUE(SetJobW(printer, id, 0, nullptr, JOB_CONTROL_DELETE));
   }
   EXPECT_TRUE(Sim().Raw().Jobs().empty());
   EXPECT_TRUE(std::filesystem::is_empty(Root() / "spooler" / "PRINTERS"));
-  platform::ClosePrinter(printer);
+  ClosePrinter(printer);
 }
 
 TEST_F(SpoolerRawDeliveryTest, AHostThatDoesNotResolveFailsTheJob) {
   ASSERT_EQ(AddTcpPort(u"Nowhere", u"no-such-host.invalid", 9100), ERROR_SUCCESS);
   HANDLE printer = AddPrinter(u"Nowhere", u"Nowhere");
   const DWORD id = PrintJob(printer, "data");
-  EXPECT_FALSE(platform::EndDocPrinter(printer));
+  EXPECT_FALSE(EndDocPrinter(printer));
   EXPECT_EQ(GetLastError(), ERROR_BAD_NET_NAME);
   EXPECT_EQ(JobStatus(printer, id), JOB_STATUS_ERROR);
-  platform::ClosePrinter(printer);
+  ClosePrinter(printer);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ class SpoolerTestPageTest : public ::testing::Test {
   void SetUp() override {
     AddDriver();
     ASSERT_EQ(AddLocalPort(port_), ERROR_SUCCESS);
-    platform::ClosePrinter(AddPrinter(u"Front Desk", port_));
+    ClosePrinter(AddPrinter(u"Front Desk", port_));
   }
   std::string Output() {
     std::string bytes;

@@ -6,9 +6,9 @@
 SUITE_EXPORT HMODULE ProbeCurrentModule() { return platform::CurrentModule(); }
 
 SUITE_EXPORT DWORD ProbeModuleFileName(WCHAR* buffer, DWORD size) {
-  return platform::GetModuleFileNameW(platform::CurrentModule(), buffer, size);
+  return GetModuleFileNameW(platform::CurrentModule(), buffer, size);
 }
 
-SUITE_EXPORT HMODULE ProbeLoadLibrary(const char* fileName) { return platform::LoadLibrary(fileName); }
+SUITE_EXPORT HMODULE ProbeLoadLibrary(const char* fileName) { return LoadLibrary(fileName); }
 
 SUITE_EXPORT int ProbeAnswer() { return 42; }

@@ -123,9 +123,9 @@ TEST_F(CLrcReaderTest, EachModuleHasItsOwnFileAndStringTable) {
 
   HMODULE probe = platform::LoadLibraryFrom(folder, "LrcReaderProbe.dll");
   ASSERT_NE(probe, nullptr);
-  auto openOwnFile = reinterpret_cast<BOOL (*)()>(platform::GetProcAddress(probe, "ProbeOpenOwnFile"));
-  auto loadString = reinterpret_cast<int (*)(UINT, WCHAR*, int)>(platform::GetProcAddress(probe, "ProbeLoadString"));
-  auto close = reinterpret_cast<void (*)()>(platform::GetProcAddress(probe, "ProbeClose"));
+  auto openOwnFile = reinterpret_cast<BOOL (*)()>(GetProcAddress(probe, "ProbeOpenOwnFile"));
+  auto loadString = reinterpret_cast<int (*)(UINT, WCHAR*, int)>(GetProcAddress(probe, "ProbeLoadString"));
+  auto close = reinterpret_cast<void (*)()>(GetProcAddress(probe, "ProbeClose"));
   ASSERT_TRUE(openOwnFile && loadString && close);
   auto probeText = [&](UINT id) {
     WCHAR buffer[64];
@@ -143,7 +143,7 @@ TEST_F(CLrcReaderTest, EachModuleHasItsOwnFileAndStringTable) {
 
   close();
   EXPECT_EQ(probeText(5002), u"Probe table: also in the file");
-  EXPECT_TRUE(platform::FreeLibrary(probe));
+  EXPECT_TRUE(FreeLibrary(probe));
 }
 
 }  // namespace

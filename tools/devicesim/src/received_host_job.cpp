@@ -49,10 +49,10 @@ std::string_view DigestCheckName(DigestCheck check) {
 }
 
 std::string ExpectedJobDigest(std::string_view password, std::size_t dataLength) {
-  HMODULE codec = platform::LoadLibrary("tavcodec.dll");
+  HMODULE codec = LoadLibrary("tavcodec.dll");
   if (codec == nullptr) return {};
-  auto encrypt = reinterpret_cast<EncryptWithString>(platform::GetProcAddress(codec, "QelPasswordEncryptWithStringA"));
-  auto release = reinterpret_cast<CodecFree>(platform::GetProcAddress(codec, "QelCodecFree"));
+  auto encrypt = reinterpret_cast<EncryptWithString>(GetProcAddress(codec, "QelPasswordEncryptWithStringA"));
+  auto release = reinterpret_cast<CodecFree>(GetProcAddress(codec, "QelCodecFree"));
   std::string digest;
   if (encrypt != nullptr && release != nullptr) {
     const std::string key = std::to_string(dataLength);
@@ -64,7 +64,7 @@ std::string ExpectedJobDigest(std::string_view password, std::size_t dataLength)
       digest.assign(output, length);
     release(output);
   }
-  platform::FreeLibrary(codec);
+  FreeLibrary(codec);
   return digest;
 }
 

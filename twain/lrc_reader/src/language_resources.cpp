@@ -38,7 +38,7 @@ void LoadLanguageResources(HMODULE module) {
 void FreeLanguageResources() {
   LrcClose(g_file);
   g_file = nullptr;
-  if (g_resourceLibrary) platform::FreeLibrary(g_resourceLibrary);
+  if (g_resourceLibrary) FreeLibrary(g_resourceLibrary);
   g_resourceLibrary = nullptr;
 }
 
@@ -56,10 +56,10 @@ int LoadLocalizedString(HMODULE module, UINT id, LPSTR buffer, int bufferSize) {
     }
   }
   if (g_resourceLibrary) {
-    const int length = platform::LoadStringA(g_resourceLibrary, id, buffer, bufferSize);
+    const int length = LoadStringA(g_resourceLibrary, id, buffer, bufferSize);
     if (length > 0) return length;
   }
-  if (module) return platform::LoadStringA(module, id, buffer, bufferSize);
+  if (module) return LoadStringA(module, id, buffer, bufferSize);
   buffer[0] = 0;
   return 0;
 }

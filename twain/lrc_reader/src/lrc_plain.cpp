@@ -12,11 +12,11 @@ namespace {
 // A new buffer with `text` in the ANSI code page, sized by what the conversion needs (a UTF-8
 // code page needs up to three bytes per UTF-16 unit). Null when the conversion fails.
 LPSTR ToAnsi(const WCHAR* text) {
-  const int needed = platform::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  const int needed = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
   if (needed <= 0) return nullptr;
   auto* ansi = static_cast<LPSTR>(LrcAlloc(static_cast<std::size_t>(needed)));
   if (!ansi) return nullptr;
-  if (platform::WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, needed, nullptr, nullptr) != needed) {
+  if (WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, needed, nullptr, nullptr) != needed) {
     LrcFree(ansi);
     return nullptr;
   }

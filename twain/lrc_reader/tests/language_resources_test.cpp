@@ -23,7 +23,7 @@ class LanguageResourcesTest : public ::testing::Test {
   }
   void TearDown() override {
     lrc_plain::FreeLanguageResources();
-    if (m_module) platform::FreeLibrary(m_module);
+    if (m_module) FreeLibrary(m_module);
   }
 
   void AddResourceLibrary() {

@@ -19,7 +19,7 @@ std::u16string FolderText(platform::Folder folder) {
   const fs::path path = platform::KnownFolder(folder);
   std::error_code ec;
   if (!fs::is_directory(path, ec)) {
-    platform::SetLastError(ERROR_PATH_NOT_FOUND);
+    SetLastError(ERROR_PATH_NOT_FOUND);
     BOOST_THROW_EXCEPTION(SystemError());
   }
   return platform::Utf8ToWide((path / "").string());
@@ -30,7 +30,7 @@ std::u16string FolderText(platform::Folder folder) {
 void CSIDLToPath(int csidl, std::u16string& path) {
   platform::Folder folder;
   if (!platform::FolderFromCsidl(csidl, folder)) {
-    platform::SetLastError(ERROR_INVALID_PARAMETER);
+    SetLastError(ERROR_INVALID_PARAMETER);
     BOOST_THROW_EXCEPTION(SystemError());
   }
   path = FolderText(folder);

@@ -10,7 +10,7 @@ namespace Watchpost {
 
 class SystemError : public bramble::system_error {
  public:
-  SystemError() : bramble::system_error(static_cast<int>(platform::GetLastError()), bramble::win32_category()) {}
+  SystemError() : bramble::system_error(static_cast<int>(GetLastError()), bramble::win32_category()) {}
 };
 
 }  // namespace Watchpost

@@ -9,8 +9,8 @@
 
 int main(int argc, char** argv) {
   const int port = argc > 1 ? std::atoi(argv[1]) : 0;
-  HMODULE module = platform::LoadLibrary("tavxwire.dll");
-  auto get = module ? reinterpret_cast<PFN_GetHTTPXML>(platform::GetProcAddress(module, "GetHTTPXML")) : nullptr;
+  HMODULE module = LoadLibrary("tavxwire.dll");
+  auto get = module ? reinterpret_cast<PFN_GetHTTPXML>(GetProcAddress(module, "GetHTTPXML")) : nullptr;
   HttpXmlApiTable api{};
   const int bound = get ? get(&api, sizeof api) : -1;
   std::printf("table=%d\n", bound);

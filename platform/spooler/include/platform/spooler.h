@@ -158,3 +158,39 @@ PLATFORM_API BOOL EnumJobsW(HANDLE printer, DWORD first, DWORD count, DWORD leve
                             LPDWORD needed, LPDWORD returned);
 
 }  // namespace platform
+
+// The Windows names, global as callers written against the Windows interfaces expect.
+using platform::AbortPrinter;
+using platform::AddMonitorW;
+using platform::AddPrinterDriverExW;
+using platform::AddPrinterDriverW;
+using platform::AddPrinterW;
+using platform::ClosePrinter;
+using platform::DeleteMonitorW;
+using platform::DeletePrinter;
+using platform::DeletePrinterDataExW;
+using platform::DeletePrinterDataW;
+using platform::DeletePrinterDriverExW;
+using platform::DeletePrinterDriverW;
+using platform::EndDocPrinter;
+using platform::EndPagePrinter;
+using platform::EnumJobsW;
+using platform::EnumMonitorsW;
+using platform::EnumPortsW;
+using platform::EnumPrinterDriversW;
+using platform::EnumPrintersW;
+using platform::GetJobW;
+using platform::GetPrinterDataExW;
+using platform::GetPrinterDataW;
+using platform::GetPrinterDriverDirectoryW;
+using platform::GetPrinterDriverW;
+using platform::GetPrinterW;
+using platform::OpenPrinterW;
+using platform::SetJobW;
+using platform::SetPrinterDataExW;
+using platform::SetPrinterDataW;
+using platform::SetPrinterW;
+using platform::StartDocPrinterW;
+using platform::StartPagePrinter;
+using platform::WritePrinter;
+using platform::XcvDataW;
