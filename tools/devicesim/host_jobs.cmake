@@ -11,10 +11,8 @@ add_dependencies(devicesim tavcodec)
 
 suite_test(devicesim_host_job_tests
   SOURCES tests/host_job_test.cpp
-  LIBS devicesim_core platform PkgConfig::TIFF)
-if(TARGET devicesim_host_job_tests)
-  add_dependencies(devicesim_host_job_tests tavcodec)
-endif()
+  LIBS devicesim_core platform PkgConfig::TIFF
+  DEPENDS tavcodec)
 
 suite_fuzzer(fuzz_host_job
   SOURCES tests/fuzz_host_job.cpp

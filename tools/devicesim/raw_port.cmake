@@ -1,10 +1,8 @@
 # The RAW print port: its tests and the fuzz target of its PJL header parser.
 suite_test(devicesim_raw_port_tests
   SOURCES tests/raw_port_test.cpp
-  LIBS devicesim_testing devicesim_core platform)
-if(TARGET devicesim_raw_port_tests)
-  add_dependencies(devicesim_raw_port_tests devicesim)
-endif()
+  LIBS devicesim_testing devicesim_core platform
+  DEPENDS devicesim)
 
 suite_fuzzer(fuzz_raw_pjl_header
   SOURCES tests/fuzz_raw_pjl_header.cpp
