@@ -9,19 +9,19 @@
 namespace {
 
 // Loading opens the string file and checks the log; unloading closes the string file.
-struct CFindhawkModule {
-  CFindhawkModule() : app(platform::CurrentModulePath()) {
+struct FindhawkModule {
+  FindhawkModule() : app(platform::CurrentModulePath()) {
     CLrcReader::Open(platform::CurrentModule());
     findhawk_log::Open(platform::CurrentModulePath());
   }
-  ~CFindhawkModule() {
+  ~FindhawkModule() {
     findhawk_log::Close();
     CLrcReader::Close();
   }
   CFindhawkDLLApp app;
 };
 
-CFindhawkModule theModule;
+FindhawkModule theModule;
 
 }  // namespace
 

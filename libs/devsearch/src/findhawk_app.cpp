@@ -10,22 +10,22 @@
 namespace fs = std::filesystem;
 
 CFindhawkDLLApp::CFindhawkDLLApp(fs::path modulePath, platform::Clock& clock)
-    : m_modulePath(std::move(modulePath)), m_clock(clock) {}
+    : modulePath_(std::move(modulePath)), clock_(clock) {}
 
 CFindhawkDLLApp::~CFindhawkDLLApp() = default;
 
 void CFindhawkDLLApp::Initialize() {
-  std::lock_guard lock(m_initMutex);
-  if (m_pProfile) return;
+  std::lock_guard lock(initMutex_);
+  if (profile_) return;
   const fs::path file = FindhawkWorkingFolder() / platform::WideToUtf8(findhawk::kFileName);
   auto profile = std::make_unique<CMfpProfile>(file);
-  m_settings = profile->LoadSettings();
-  m_wDefaultSendPort = findhawk::kDefaultPort;
-  m_pProfile = std::move(profile);
+  settings_ = profile->LoadSettings();
+  defaultSendPort_ = findhawk::kDefaultPort;
+  profile_ = std::move(profile);
 }
 
 int CFindhawkDLLApp::RunSearchAgent(WORD sendPort, int receiveTimeout) {
-  return ::RunSearchAgent(m_modulePath, m_pProfile->FilePath(), sendPort, receiveTimeout, m_clock);
+  return ::RunSearchAgent(modulePath_, profile_->FilePath(), sendPort, receiveTimeout, clock_);
 }
 
 int CFindhawkDLLApp::Search(QWidget* parent, WORD sendPort, int receiveTimeout) {

@@ -25,10 +25,10 @@ class CFindhawkDLLApp {
   // throws when it fails.
   void Initialize();
 
-  CMfpProfile& Profile() { return *m_pProfile; }
-  FindhawkSettings& Settings() { return m_settings; }
-  WORD DefaultSendPort() const { return m_wDefaultSendPort; }
-  platform::Clock& Clock() { return m_clock; }
+  CMfpProfile& Profile() { return *profile_; }
+  FindhawkSettings& Settings() { return settings_; }
+  WORD DefaultSendPort() const { return defaultSendPort_; }
+  platform::Clock& Clock() { return clock_; }
 
   // Runs the agent and waits for it (see search_agent.h).
   int RunSearchAgent(WORD sendPort, int receiveTimeout);
@@ -37,10 +37,10 @@ class CFindhawkDLLApp {
   int Search(QWidget* parent, WORD sendPort, int receiveTimeout);
 
  private:
-  const std::filesystem::path m_modulePath;
-  platform::Clock& m_clock;
-  std::mutex m_initMutex;
-  std::unique_ptr<CMfpProfile> m_pProfile;
-  FindhawkSettings m_settings;
-  WORD m_wDefaultSendPort = 0;
+  const std::filesystem::path modulePath_;
+  platform::Clock& clock_;
+  std::mutex initMutex_;
+  std::unique_ptr<CMfpProfile> profile_;
+  FindhawkSettings settings_;
+  WORD defaultSendPort_ = 0;
 };

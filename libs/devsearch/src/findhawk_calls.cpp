@@ -45,7 +45,7 @@ std::optional<CMfpAddr> Selected(CFindhawkDLLApp& app, HWND parent, bool haveRec
   try {
     if (!haveRecord) {
       findhawk_log::ProcessError(kModule, __LINE__);
-      throw CProcessException("no record");
+      throw ProcessException("no record");
     }
     app.Initialize();
     if (!(flags & FHA_SELECT_NO_DIALOG) && !ChooseInDialog(app, parent, flags, initialAddress)) {
@@ -68,14 +68,14 @@ std::optional<std::vector<CMfpAddr>> Detected(CFindhawkDLLApp& app, HWND parent,
   try {
     if (!count) {
       findhawk_log::ProcessError(kModule, __LINE__);
-      throw CProcessException("no count");
+      throw ProcessException("no count");
     }
     *count = 0;
     app.Initialize();
     FindhawkSettings& settings = app.Settings();
-    if (sendPort) settings.wSendPort = static_cast<WORD>(*sendPort);
+    if (sendPort) settings.SendPort = static_cast<WORD>(*sendPort);
     if (!(flags & FHA_DETECT_NO_SEARCH)) {
-      error = app.Search(ParentWidget(parent), settings.wSendPort, settings.nReceiveTimeout);
+      error = app.Search(ParentWidget(parent), settings.SendPort, settings.ReceiveTimeout);
       if (error != FHA_ERROR_NONE) return std::nullopt;
     }
     error = FHA_ERROR_NONE;

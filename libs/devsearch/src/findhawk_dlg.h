@@ -21,12 +21,12 @@ class CFindhawkDlg : public QDialog {
   CFindhawkDlg(CFindhawkDLLApp& app, QWidget* parent);
 
   // Set before the dialog is shown.
-  void SetAddress(const std::u16string& address) { m_strAddress = address; }
-  void SetFlags(DWORD flags) { m_dwFlags = flags; }
+  void SetAddress(const std::u16string& address) { address_ = address; }
+  void SetFlags(DWORD flags) { flags_ = flags; }
 
   // After it closed: the chosen address and whether the user cancelled.
-  const std::u16string& Address() const { return m_strAddress; }
-  bool Cancelled() const { return m_bCancelled; }
+  const std::u16string& Address() const { return address_; }
+  bool Cancelled() const { return cancelled_; }
 
   int exec() override;
   void accept() override;
@@ -41,17 +41,17 @@ class CFindhawkDlg : public QDialog {
   void OnChangePortClicked();
   void OnRefresh();
 
-  CFindhawkDLLApp& m_app;
-  std::vector<CMfpAddr> m_devices;
-  std::u16string m_strAddress;
-  DWORD m_dwFlags = 0;
-  bool m_bCancelled = true;
+  CFindhawkDLLApp& app_;
+  std::vector<CMfpAddr> devices_;
+  std::u16string address_;
+  DWORD flags_ = 0;
+  bool cancelled_ = true;
 
-  QPushButton* m_pOk;
-  QPushButton* m_pCancel;
-  QPushButton* m_pRefresh;
-  QLineEdit* m_pAddress;
-  QTreeWidget* m_pList;
-  QCheckBox* m_pChangePort;
-  QLineEdit* m_pPort;
+  QPushButton* okButton_;
+  QPushButton* cancelButton_;
+  QPushButton* refreshButton_;
+  QLineEdit* addressEdit_;
+  QTreeWidget* list_;
+  QCheckBox* changePortCheck_;
+  QLineEdit* portEdit_;
 };

@@ -7,26 +7,26 @@
 
 #include "platform/types.h"
 
-class CFindhawkException : public std::runtime_error {
+class FindhawkException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
   virtual const char* ClassName() const { return "CFindhawkException"; }
 };
 
 // A file or folder that could not be read, written or locked; `cause` is the Windows error.
-class CFileException : public CFindhawkException {
+class FileException : public FindhawkException {
  public:
-  CFileException(DWORD cause, const std::string& message) : CFindhawkException(message), m_dwCause(cause) {}
+  FileException(DWORD cause, const std::string& message) : FindhawkException(message), cause_(cause) {}
   const char* ClassName() const override { return "CFileException"; }
-  DWORD Cause() const { return m_dwCause; }
+  DWORD Cause() const { return cause_; }
 
  private:
-  DWORD m_dwCause;
+  DWORD cause_;
 };
 
 // A refused argument or a step that could not be done.
-class CProcessException : public CFindhawkException {
+class ProcessException : public FindhawkException {
  public:
-  using CFindhawkException::CFindhawkException;
+  using FindhawkException::FindhawkException;
   const char* ClassName() const override { return "CProcessException"; }
 };

@@ -79,14 +79,14 @@ void ProcessError(const char* module, int line) noexcept {
 int FailureToError(const char* module, int line) noexcept {
   try {
     throw;
-  } catch (const CFileException& failure) {
+  } catch (const FileException& failure) {
     const std::string message = failure.what();
     Failure(module, line, failure.ClassName(), static_cast<int>(failure.Cause()), &message);
     return FHA_ERROR_MEMORY_OR_FILE;
   } catch (const std::bad_alloc&) {
     Failure(module, line, "CMemoryException", ERROR_OUTOFMEMORY);
     return FHA_ERROR_MEMORY_OR_FILE;
-  } catch (const CFindhawkException& failure) {
+  } catch (const FindhawkException& failure) {
     Failure(module, line, failure.ClassName(), 0);
   } catch (...) {
     Failure(module, line, "CException", 0);

@@ -16,9 +16,9 @@ bool FindhawkSettings::Normalize() {
       replaced = true;
     }
   };
-  port(wSendPort);
-  port(wReceivePort);
-  timeout(nSendTimeout);
-  timeout(nReceiveTimeout);
+  port(SendPort);
+  port(ReceivePort);
+  timeout(SendTimeout);
+  timeout(ReceiveTimeout);
   return replaced;
 }

@@ -24,64 +24,64 @@ bool IsSelected(unsigned status) {
 // Holds the file's named lock for one access.
 class CMfpProfile::Lock {
  public:
-  explicit Lock(const std::string& name) : m_lock(name) {
-    if (!m_lock.Acquire()) {
+  explicit Lock(const std::string& name) : lock_(name) {
+    if (!lock_.Acquire()) {
       const DWORD cause = GetLastError();
       findhawk_log::ProcessError("mfpprofile", __LINE__);
-      throw CFileException(cause, "cannot lock " + name);
+      throw FileException(cause, "cannot lock " + name);
     }
   }
 
  private:
-  platform::NamedLock m_lock;
+  platform::NamedLock lock_;
 };
 
 CMfpProfile::CMfpProfile(fs::path filePath)
-    : m_filePath(std::move(filePath)),
-      m_strFile(platform::Utf8ToWide(m_filePath.string())),
-      m_strLockName(FindhawkLockName(m_filePath.string())) {}
+    : filePath_(std::move(filePath)),
+      widePath_(platform::Utf8ToWide(filePath_.string())),
+      lockName_(FindhawkLockName(filePath_.string())) {}
 
 CMfpProfile::~CMfpProfile() = default;
 
 void CMfpProfile::Write(const std::u16string& section, const char16_t* key, const char16_t* value) const {
-  if (!WritePrivateProfileStringW(section.c_str(), key, value, m_strFile.c_str())) {
+  if (!WritePrivateProfileStringW(section.c_str(), key, value, widePath_.c_str())) {
     const DWORD cause = GetLastError();
-    throw CFileException(cause, "cannot write " + m_filePath.string());
+    throw FileException(cause, "cannot write " + filePath_.string());
   }
 }
 
 FindhawkSettings CMfpProfile::LoadSettings() {
-  Lock lock(m_strLockName);
+  Lock lock(lockName_);
   const auto read = [&](const char16_t* key) {
-    return GetPrivateProfileIntW(kApplicationSection, key, 0, m_strFile.c_str());
+    return GetPrivateProfileIntW(kApplicationSection, key, 0, widePath_.c_str());
   };
   FindhawkSettings settings;
-  settings.wSendPort = static_cast<WORD>(read(kSendPortKey));
-  settings.wReceivePort = static_cast<WORD>(read(kReceivePortKey));
-  settings.nSendTimeout = static_cast<INT>(read(kSendTimeoutKey));
-  settings.nReceiveTimeout = static_cast<INT>(read(kReceiveTimeoutKey));
+  settings.SendPort = static_cast<WORD>(read(kSendPortKey));
+  settings.ReceivePort = static_cast<WORD>(read(kReceivePortKey));
+  settings.SendTimeout = static_cast<INT>(read(kSendTimeoutKey));
+  settings.ReceiveTimeout = static_cast<INT>(read(kReceiveTimeoutKey));
   if (settings.Normalize()) {
     const std::u16string section = kApplicationSection;
-    Write(section, kSendPortKey, Decimal(settings.wSendPort).c_str());
-    Write(section, kReceivePortKey, Decimal(settings.wReceivePort).c_str());
-    Write(section, kSendTimeoutKey, Decimal(settings.nSendTimeout).c_str());
-    Write(section, kReceiveTimeoutKey, Decimal(settings.nReceiveTimeout).c_str());
+    Write(section, kSendPortKey, Decimal(settings.SendPort).c_str());
+    Write(section, kReceivePortKey, Decimal(settings.ReceivePort).c_str());
+    Write(section, kSendTimeoutKey, Decimal(settings.SendTimeout).c_str());
+    Write(section, kReceiveTimeoutKey, Decimal(settings.ReceiveTimeout).c_str());
   }
   return settings;
 }
 
 void CMfpProfile::SaveSettings(const FindhawkSettings& settings) {
-  Lock lock(m_strLockName);
+  Lock lock(lockName_);
   const std::u16string section = kApplicationSection;
-  Write(section, kSendPortKey, Decimal(settings.wSendPort).c_str());
-  Write(section, kReceivePortKey, Decimal(settings.wReceivePort).c_str());
-  Write(section, kSendTimeoutKey, Decimal(settings.nSendTimeout).c_str());
-  Write(section, kReceiveTimeoutKey, Decimal(settings.nReceiveTimeout).c_str());
+  Write(section, kSendPortKey, Decimal(settings.SendPort).c_str());
+  Write(section, kReceivePortKey, Decimal(settings.ReceivePort).c_str());
+  Write(section, kSendTimeoutKey, Decimal(settings.SendTimeout).c_str());
+  Write(section, kReceiveTimeoutKey, Decimal(settings.ReceiveTimeout).c_str());
 }
 
 std::vector<CMfpProfile::Entry> CMfpProfile::ReadEntries() const {
   std::vector<Entry> entries;
-  const LPCWSTR file = m_strFile.c_str();
+  const LPCWSTR file = widePath_.c_str();
   for (unsigned n = 0; n < kMaxDevices; ++n) {
     const std::u16string section = AddressSection(n);
     const unsigned status = GetPrivateProfileIntW(section.c_str(), kStatusKey, 0, file);
@@ -104,18 +104,18 @@ std::vector<CMfpProfile::Entry> CMfpProfile::ReadEntries() const {
 }
 
 std::vector<CMfpAddr> CMfpProfile::ReadResults() {
-  Lock lock(m_strLockName);
+  Lock lock(lockName_);
   std::vector<CMfpAddr> results;
   for (const Entry& entry : ReadEntries()) results.push_back(entry.address);
   return results;
 }
 
 std::optional<CMfpAddr> CMfpProfile::GetSelected() {
-  Lock lock(m_strLockName);
+  Lock lock(lockName_);
   for (const Entry& entry : ReadEntries())
     if (IsSelected(entry.status)) return entry.address;
   WCHAR typed[kIPv4Chars] = {};
-  GetPrivateProfileStringW(kApplicationSection, kInputAddressKey, u"", typed, kIPv4Chars, m_strFile.c_str());
+  GetPrivateProfileStringW(kApplicationSection, kInputAddressKey, u"", typed, kIPv4Chars, widePath_.c_str());
   if (typed[0] == u'\0') return std::nullopt;
   CMfpAddr address;
   CMfpAddr::SetText(address.IPv4, typed);
@@ -127,9 +127,9 @@ std::optional<CMfpAddr> CMfpProfile::GetSelected() {
 void CMfpProfile::SetSelected(const std::u16string& address) {
   if (address.empty()) {
     findhawk_log::ProcessError("mfpprofile", __LINE__);
-    throw CProcessException("empty address");
+    throw ProcessException("empty address");
   }
-  Lock lock(m_strLockName);
+  Lock lock(lockName_);
   bool matched = false;
   const std::vector<Entry> entries = ReadEntries();
   for (unsigned n = 0; n < entries.size(); ++n) {

@@ -15,7 +15,7 @@ class CMfpProfile {
   explicit CMfpProfile(std::filesystem::path filePath);
   virtual ~CMfpProfile();
 
-  const std::filesystem::path& FilePath() const { return m_filePath; }
+  const std::filesystem::path& FilePath() const { return filePath_; }
 
   // Reads the four settings, normalised; writes all four back when any was replaced.
   FindhawkSettings LoadSettings();
@@ -40,7 +40,7 @@ class CMfpProfile {
   std::vector<Entry> ReadEntries() const;
   void Write(const std::u16string& section, const char16_t* key, const char16_t* value) const;
 
-  std::filesystem::path m_filePath;
-  std::u16string m_strFile;
-  std::string m_strLockName;
+  std::filesystem::path filePath_;
+  std::u16string widePath_;
+  std::string lockName_;
 };

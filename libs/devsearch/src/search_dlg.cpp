@@ -17,24 +17,24 @@ constexpr int kTimerInterval = 200;  // ms
 
 CSearchDlg::CSearchDlg(CFindhawkDLLApp& app, QWidget* parent, platform::Clock* tickClock)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      m_app(app),
-      m_tickClock(tickClock ? *tickClock : app.Clock()),
-      m_pLabel(new QLabel(this)),
-      m_pProgress(new QProgressBar(this)),
-      m_pTimer(new QTimer(this)) {
+      app_(app),
+      tickClock_(tickClock ? *tickClock : app.Clock()),
+      label_(new QLabel(this)),
+      progressBar_(new QProgressBar(this)),
+      timer_(new QTimer(this)) {
   setObjectName("CSearchDlg");
-  m_pLabel->setObjectName("IDC_SEARCHING");    // 6019
-  m_pProgress->setObjectName("IDC_PROGRESS");  // 6018
-  m_pProgress->setTextVisible(false);
+  label_->setObjectName("IDC_SEARCHING");       // 6019
+  progressBar_->setObjectName("IDC_PROGRESS");  // 6018
+  progressBar_->setTextVisible(false);
   setFixedSize(DialogUnitRect(*this, 0, 0, 191, 50).size());
-  PlaceByDialogUnits(*m_pProgress, 12, 30, 168, 12);
-  PlaceByDialogUnits(*m_pLabel, 18, 12, 156, 8);
-  m_pTimer->setInterval(kTimerInterval);
-  connect(m_pTimer, &QTimer::timeout, this, [this] { OnTimer(); });
+  PlaceByDialogUnits(*progressBar_, 12, 30, 168, 12);
+  PlaceByDialogUnits(*label_, 18, 12, 156, 8);
+  timer_->setInterval(kTimerInterval);
+  connect(timer_, &QTimer::timeout, this, [this] { OnTimer(); });
 }
 
 CSearchDlg::~CSearchDlg() {
-  if (m_worker.joinable()) m_worker.join();
+  if (worker_.joinable()) worker_.join();
 }
 
 int CSearchDlg::exec() {
@@ -43,38 +43,38 @@ int CSearchDlg::exec() {
 }
 
 void CSearchDlg::OnInitDialog() {
-  if (m_wSearchPort == 0) m_wSearchPort = m_app.Settings().wSendPort;
-  if (m_nTimeout == 0) m_nTimeout = m_app.Settings().nReceiveTimeout;
-  m_pLabel->setText(QString::fromStdU16String(FindhawkText(IDS_SEARCHING)));
-  m_dwStartTick = GetTickCount(m_tickClock);
-  m_pProgress->setRange(0, m_nTimeout * 10);
-  m_pProgress->setValue(0);
-  m_bWorkerRunning = true;
-  m_worker = std::thread([this, port = m_wSearchPort, timeout = m_nTimeout] {
+  if (searchPort_ == 0) searchPort_ = app_.Settings().SendPort;
+  if (timeout_ == 0) timeout_ = app_.Settings().ReceiveTimeout;
+  label_->setText(QString::fromStdU16String(FindhawkText(IDS_SEARCHING)));
+  startTick_ = GetTickCount(tickClock_);
+  progressBar_->setRange(0, timeout_ * 10);
+  progressBar_->setValue(0);
+  workerRunning_ = true;
+  worker_ = std::thread([this, port = searchPort_, timeout = timeout_] {
     try {
-      m_nResult = m_app.RunSearchAgent(port, timeout);
+      result_ = app_.RunSearchAgent(port, timeout);
     } catch (...) {
-      m_nResult = findhawk_log::FailureToError("FindhawkDLL", __LINE__);
+      result_ = findhawk_log::FailureToError("FindhawkDLL", __LINE__);
     }
-    m_bWorkerRunning = false;
+    workerRunning_ = false;
   });
-  m_pTimer->start();
+  timer_->start();
 }
 
 void CSearchDlg::OnTimer() {
-  if (m_bWorkerRunning) {
+  if (workerRunning_) {
     // The bar stays full while an agent runs past its time-out.
-    const DWORD elapsed = GetTickCount(m_tickClock) - m_dwStartTick;
-    m_pProgress->setValue(static_cast<int>(std::min<DWORD>(elapsed / 100, static_cast<DWORD>(m_nTimeout * 10))));
+    const DWORD elapsed = GetTickCount(tickClock_) - startTick_;
+    progressBar_->setValue(static_cast<int>(std::min<DWORD>(elapsed / 100, static_cast<DWORD>(timeout_ * 10))));
     return;
   }
-  m_pTimer->stop();
-  if (m_worker.joinable()) m_worker.join();
+  timer_->stop();
+  if (worker_.joinable()) worker_.join();
   accept();
 }
 
 void CSearchDlg::reject() {
   // Cancel, Escape and the close box do nothing while the agent runs.
-  if (m_bWorkerRunning) return;
+  if (workerRunning_) return;
   QDialog::reject();
 }

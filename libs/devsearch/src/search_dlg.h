@@ -23,12 +23,12 @@ class CSearchDlg : public QDialog {
   ~CSearchDlg() override;
 
   // 0 (the default) takes the setting.
-  void SetSearchPort(WORD port) { m_wSearchPort = port; }
-  void SetTimeout(int seconds) { m_nTimeout = seconds; }
-  int Result() const { return m_nResult; }
+  void SetSearchPort(WORD port) { searchPort_ = port; }
+  void SetTimeout(int seconds) { timeout_ = seconds; }
+  int Result() const { return result_; }
 
-  QProgressBar* ProgressBar() const { return m_pProgress; }
-  bool Searching() const { return m_bWorkerRunning.load(); }
+  QProgressBar* ProgressBar() const { return progressBar_; }
+  bool Searching() const { return workerRunning_.load(); }
 
   int exec() override;
   void reject() override;
@@ -37,15 +37,15 @@ class CSearchDlg : public QDialog {
   void OnInitDialog();
   void OnTimer();
 
-  CFindhawkDLLApp& m_app;
-  platform::Clock& m_tickClock;
-  WORD m_wSearchPort = 0;
-  int m_nTimeout = 0;
-  DWORD m_dwStartTick = 0;
-  std::thread m_worker;
-  std::atomic<bool> m_bWorkerRunning{false};
-  int m_nResult = 0;  // written by the worker before it clears m_bWorkerRunning
-  QLabel* m_pLabel;
-  QProgressBar* m_pProgress;
-  QTimer* m_pTimer;
+  CFindhawkDLLApp& app_;
+  platform::Clock& tickClock_;
+  WORD searchPort_ = 0;
+  int timeout_ = 0;
+  DWORD startTick_ = 0;
+  std::thread worker_;
+  std::atomic<bool> workerRunning_{false};
+  int result_ = 0;  // written by the worker before it clears workerRunning_
+  QLabel* label_;
+  QProgressBar* progressBar_;
+  QTimer* timer_;
 };

@@ -31,14 +31,14 @@ fs::path FindhawkWorkingFolder() {
   const fs::path base = BaseFolder();
   if (base.empty()) {
     findhawk_log::ProcessError("FindhawkDLL", __LINE__);
-    throw CProcessException("no folder for the settings file");
+    throw ProcessException("no folder for the settings file");
   }
   const fs::path folder = base / platform::WideToUtf8(findhawk::kWorkingSubfolder);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!fs::is_directory(folder, ec)) {
     findhawk_log::ProcessError("FindhawkDLL", __LINE__);
-    throw CProcessException("cannot create " + folder.string());
+    throw ProcessException("cannot create " + folder.string());
   }
   return folder;
 }

@@ -4,5 +4,5 @@
 // folder, else the user's application data folder, else the temporary folder.
 #include <filesystem>
 
-// The folder, created when missing; throws CProcessException when it cannot be made.
+// The folder, created when missing; throws ProcessException when it cannot be made.
 std::filesystem::path FindhawkWorkingFolder();

@@ -111,7 +111,7 @@ TEST_F(FindhawkDlgTest, ThePortCheckBoxFollowsTheDefaultPort) {
     EXPECT_TRUE(Port()->isReadOnly());
     dialog_->reject();
   });
-  EXPECT_EQ(app_->Settings().wSendPort, 61000);
+  EXPECT_EQ(app_->Settings().SendPort, 61000);
   EXPECT_EQ(IniValue(u"Application", u"SendPort"), "61000");
 
   Open(std::string(kTwoDevices).replace(std::string(kTwoDevices).find("SendPort=61000"), 14, "SendPort=5000"));
@@ -182,7 +182,7 @@ TEST_F(FindhawkDlgTest, ASuccessfulRefreshRefillsTheListAndKeepsThePort) {
     EXPECT_EQ(List()->topLevelItem(0)->text(1), "New");
     dialog_->reject();
   });
-  EXPECT_EQ(app_->Settings().wSendPort, 5000);
+  EXPECT_EQ(app_->Settings().SendPort, 5000);
   EXPECT_EQ(IniValue(u"Application", u"SendPort"), "5000");
   EXPECT_EQ(IniValue(u"Application", u"ReceiveTimeout"), "4");
 }
@@ -201,7 +201,7 @@ TEST_F(FindhawkDlgTest, AFailedRefreshShowsItsMessageAndKeepsListAndPort) {
   EXPECT_EQ(messages.Messages()[0].text, "An error has occurred while communicating with the machine.");
   EXPECT_EQ(messages.Messages()[0].caption, "Device Search");
   EXPECT_EQ(messages.Messages()[0].icon, QMessageBox::Warning);
-  EXPECT_EQ(app_->Settings().wSendPort, 61000);
+  EXPECT_EQ(app_->Settings().SendPort, 61000);
   EXPECT_EQ(IniValue(u"Application", u"SendPort"), "61000");
 }
 

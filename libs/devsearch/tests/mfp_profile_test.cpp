@@ -24,7 +24,7 @@ TEST_F(MfpProfileTest, FirstUseWritesTheDefaultSettings) {
   app.Initialize();
   EXPECT_EQ(app.Profile().FilePath(), IniPath());
   EXPECT_EQ(ReadIni(), "[Application]\r\nSendPort=61000\r\nReceivePort=61000\r\nSendTimeout=4\r\nReceiveTimeout=4\r\n");
-  EXPECT_EQ(app.Settings().wSendPort, 61000);
+  EXPECT_EQ(app.Settings().SendPort, 61000);
   EXPECT_EQ(app.DefaultSendPort(), 61000);
 }
 
@@ -48,10 +48,10 @@ TEST_F(MfpProfileTest, SettingsAreNormalisedAndWrittenBackOnlyWhenReplaced) {
     const std::string content = std::string("; kept\n[Application]\n") + c.file + "[Other]\nx=1\n";
     WriteIni(content);
     const FindhawkSettings settings = profile.LoadSettings();
-    EXPECT_EQ(settings.wSendPort, c.send) << c.file;
-    EXPECT_EQ(settings.wReceivePort, c.receive) << c.file;
-    EXPECT_EQ(settings.nSendTimeout, c.sendTimeout) << c.file;
-    EXPECT_EQ(settings.nReceiveTimeout, c.receiveTimeout) << c.file;
+    EXPECT_EQ(settings.SendPort, c.send) << c.file;
+    EXPECT_EQ(settings.ReceivePort, c.receive) << c.file;
+    EXPECT_EQ(settings.SendTimeout, c.sendTimeout) << c.file;
+    EXPECT_EQ(settings.ReceiveTimeout, c.receiveTimeout) << c.file;
     if (c.writtenBack) {
       EXPECT_EQ(IniValue(u"Application", u"ReceiveTimeout"), std::to_string(c.receiveTimeout)) << c.file;
       EXPECT_EQ(IniValue(u"Application", u"SendPort"), std::to_string(c.send)) << c.file;
@@ -136,7 +136,7 @@ TEST_F(MfpProfileTest, ChoosingATypedAddressKeepsItAndClearsTheFormerChoice) {
   WriteIni("[Address0]\nStatus=1\nIPv4=Printer.LAN\n");
   profile.SetSelected(u"printer.lan");
   EXPECT_EQ(IniValue(u"Address0", u"Status"), "3");
-  EXPECT_THROW(profile.SetSelected(u""), CProcessException);
+  EXPECT_THROW(profile.SetSelected(u""), ProcessException);
 }
 
 TEST_F(MfpProfileTest, ADamagedFileReadsAsFarAsItIsTextAndIsNeverOverwritten) {
@@ -144,8 +144,8 @@ TEST_F(MfpProfileTest, ADamagedFileReadsAsFarAsItIsTextAndIsNeverOverwritten) {
                               "[Application]\n" + std::string(1000, '\xff');
   WriteIni(damaged);
   EXPECT_EQ(profile.ReadResults().size(), 1u);
-  EXPECT_THROW(profile.LoadSettings(), CFileException);
-  EXPECT_THROW(profile.SetSelected(u"10.0.0.1"), CFileException);
+  EXPECT_THROW(profile.LoadSettings(), FileException);
+  EXPECT_THROW(profile.SetSelected(u"10.0.0.1"), FileException);
   EXPECT_EQ(ReadIni(), damaged);
 }
 

@@ -58,13 +58,13 @@ constexpr std::size_t kBlock = 4096;
 }  // namespace
 
 CBlockingSocketException::CBlockingSocketException(int code, int error)
-    : m_nCode(code),
-      m_nError(error),
-      m_strMessage(std::string(OperationName(code)) + " error" + (error ? " #" + std::to_string(error) : "")) {}
+    : code_(code),
+      error_(error),
+      message_(std::string(OperationName(code)) + " error" + (error ? " #" + std::to_string(error) : "")) {}
 
 void CBlockingSocket::Throw() {
   using Step = platform::RawPortConnection::Step;
-  const auto& failure = m_connection.LastFailure();
+  const auto& failure = connection_.LastFailure();
   switch (failure.step) {
     case Step::Resolve:
       throw CBlockingSocketException(CBlockingSocketException::GetHostByName, failure.systemError);
@@ -83,14 +83,14 @@ void CBlockingSocket::Throw() {
 
 void CBlockingSocket::Connect(const std::string& host, std::uint16_t port) {
   // The connection waits as long as a send may.
-  if (!m_connection.Connect(host, port, std::chrono::seconds(m_nSendTimeout))) Throw();
+  if (!connection_.Connect(host, port, std::chrono::seconds(sendTimeout_))) Throw();
 }
 
 void CBlockingSocket::Write(std::string_view bytes) {
-  if (!m_connection.Send(bytes, std::chrono::seconds(m_nSendTimeout))) Throw();
+  if (!connection_.Send(bytes, std::chrono::seconds(sendTimeout_))) Throw();
 }
 
-void CBlockingSocket::Close() { m_connection.Close(); }
+void CBlockingSocket::Close() { connection_.Close(); }
 
 bool CRAWClient::SendFile(const std::filesystem::path& file, const std::string& host, std::uint16_t port) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);

@@ -35,20 +35,20 @@ class CBlockingSocketException : public std::exception {
   };
 
   CBlockingSocketException(int code, int error);
-  int Code() const { return m_nCode; }
-  int Error() const { return m_nError; }
+  int Code() const { return code_; }
+  int Error() const { return error_; }
   // "%s error #%d" with the operation's name and the error number, or "%s error" for error 0.
-  const char* what() const noexcept override { return m_strMessage.c_str(); }
+  const char* what() const noexcept override { return message_.c_str(); }
 
  private:
-  int m_nCode;
-  int m_nError;
-  std::string m_strMessage;
+  int code_;
+  int error_;
+  std::string message_;
 };
 
 class CBlockingSocket {
  public:
-  explicit CBlockingSocket(int nSendTimeoutSeconds = 30) : m_nSendTimeout(nSendTimeoutSeconds) {}
+  explicit CBlockingSocket(int sendTimeoutSeconds = 30) : sendTimeout_(sendTimeoutSeconds) {}
   virtual ~CBlockingSocket() = default;
 
   // Resolves the host to its first IPv4 address and connects; throws GetHostByName, Create or
@@ -62,8 +62,8 @@ class CBlockingSocket {
  private:
   [[noreturn]] void Throw();
 
-  int m_nSendTimeout;
-  platform::RawPortConnection m_connection;
+  int sendTimeout_;
+  platform::RawPortConnection connection_;
 };
 
 // One job transfer: the file, in blocks of 4096 bytes.

@@ -43,50 +43,50 @@ constexpr unsigned kReceiveTimeoutMs = 30000;
 }  // namespace
 
 CUserAuthenHttpXml::CUserAuthenHttpXml(std::u16string_view address) {
-  m_hXwire = platform::LoadLibraryFrom(platform::CurrentModulePath().parent_path(), "tavxwire.dll");
-  auto* getApi = m_hXwire ? reinterpret_cast<PFN_GetHTTPXML>(GetProcAddress(m_hXwire, "GetHTTPXML")) : nullptr;
-  if (!getApi || !getApi(&m_api, sizeof m_api)) {
+  xwireModule_ = platform::LoadLibraryFrom(platform::CurrentModulePath().parent_path(), "tavxwire.dll");
+  auto* getApi = xwireModule_ ? reinterpret_cast<PFN_GetHTTPXML>(GetProcAddress(xwireModule_, "GetHTTPXML")) : nullptr;
+  if (!getApi || !getApi(&api_, sizeof api_)) {
     Release();
     SetLastError(AUTHERR_PARAMETER);
     return;
   }
-  m_hCommand = m_api.HttpXmlCmdCreate(kUserAuthTagNames);
+  command_ = api_.HttpXmlCmdCreate(kUserAuthTagNames);
   const std::string host = platform::WideToAnsi(address);
-  if (m_hCommand && !host.empty()) m_hConnection = m_api.HttpXmlNetCreate(host.c_str());
-  if (!m_hCommand || !m_hConnection) {
+  if (command_ && !host.empty()) connection_ = api_.HttpXmlNetCreate(host.c_str());
+  if (!command_ || !connection_) {
     Release();
     SetLastError(AUTHERR_COMMUNICATION);
     return;
   }
-  m_api.HttpXmlNetSetTimeouts(m_hConnection, kConnectTimeoutMs, 0, kSendTimeoutMs, kReceiveTimeoutMs);
-  m_bFailed = false;
+  api_.HttpXmlNetSetTimeouts(connection_, kConnectTimeoutMs, 0, kSendTimeoutMs, kReceiveTimeoutMs);
+  failed_ = false;
 }
 
 CUserAuthenHttpXml::~CUserAuthenHttpXml() { Release(); }
 
 void CUserAuthenHttpXml::Release() {
-  if (m_hConnection) m_api.HttpXmlNetRelease(m_hConnection);
-  if (m_hCommand) m_api.HttpXmlCmdRelease(m_hCommand);
-  m_hConnection = nullptr;
-  m_hCommand = nullptr;
-  if (m_hXwire) FreeLibrary(m_hXwire);
-  m_hXwire = nullptr;
-  m_api = {};
-  m_bFailed = true;
+  if (connection_) api_.HttpXmlNetRelease(connection_);
+  if (command_) api_.HttpXmlCmdRelease(command_);
+  connection_ = nullptr;
+  command_ = nullptr;
+  if (xwireModule_) FreeLibrary(xwireModule_);
+  xwireModule_ = nullptr;
+  api_ = {};
+  failed_ = true;
 }
 
 bool CUserAuthenHttpXml::BeginRequest(const char* command) {
-  m_api.HttpXmlCmdReset(m_hCommand);
-  if (!m_api.HttpXmlCmdBeginElement(m_hCommand, kRequest)) return false;
-  m_api.HttpXmlCmdAddElement(m_hCommand, kCommand, command);
+  api_.HttpXmlCmdReset(command_);
+  if (!api_.HttpXmlCmdBeginElement(command_, kRequest)) return false;
+  api_.HttpXmlCmdAddElement(command_, kCommand, command);
   return true;
 }
 
-void CUserAuthenHttpXml::EndRequest() { m_api.HttpXmlCmdEndElement(m_hCommand); }
+void CUserAuthenHttpXml::EndRequest() { api_.HttpXmlCmdEndElement(command_); }
 
 BOOL CUserAuthenHttpXml::Post(WORD port, BOOL ssl, const char* path) {
-  m_api.HttpXmlNetSetSecure(m_hConnection, ssl == 1 ? 1 : 0);
-  if (m_api.HttpXmlNetPost(m_hConnection, port, path, m_hCommand) != 1) {
+  api_.HttpXmlNetSetSecure(connection_, ssl == 1 ? 1 : 0);
+  if (api_.HttpXmlNetPost(connection_, port, path, command_) != 1) {
     SetLastError(AUTHERR_COMMUNICATION);
     return FALSE;
   }
@@ -94,23 +94,23 @@ BOOL CUserAuthenHttpXml::Post(WORD port, BOOL ssl, const char* path) {
 }
 
 std::u16string CUserAuthenHttpXml::NodeText(HXMLNODE node) {
-  const char* text = node ? m_api.HttpXmlNodeGetText(node) : nullptr;
+  const char* text = node ? api_.HttpXmlNodeGetText(node) : nullptr;
   return text ? platform::AnsiToWide(text) : std::u16string();
 }
 
 std::string CUserAuthenHttpXml::ResultText() {
-  const HXMLNODE result = m_api.HttpXmlCmdFindFirst(m_hCommand, kResult);
-  const char* text = result ? m_api.HttpXmlNodeGetText(result) : nullptr;
+  const HXMLNODE result = api_.HttpXmlCmdFindFirst(command_, kResult);
+  const char* text = result ? api_.HttpXmlNodeGetText(result) : nullptr;
   return text ? text : "";
 }
 
 bool CUserAuthenHttpXml::FirstInt(int tag, int& value) {
-  const HXMLNODE node = m_api.HttpXmlCmdFindFirst(m_hCommand, tag);
-  return node && m_api.HttpXmlNodeGetInt(node, &value);
+  const HXMLNODE node = api_.HttpXmlCmdFindFirst(command_, tag);
+  return node && api_.HttpXmlNodeGetInt(node, &value);
 }
 
 BOOL CUserAuthenHttpXml::XMLCMD_GetMachineSettings(WORD port, BOOL ssl, int& securityPolicy) {
-  if (m_bFailed || !BeginRequest("GETMACHINESETTINGS")) return FALSE;
+  if (failed_ || !BeginRequest("GETMACHINESETTINGS")) return FALSE;
   EndRequest();
   if (!Post(port, ssl, kGetMachineSettingsPath)) return FALSE;
   if (ResultText() != kSuccess) return FALSE;
@@ -121,13 +121,13 @@ BOOL CUserAuthenHttpXml::XMLCMD_GetMachineSettings(WORD port, BOOL ssl, int& sec
 }
 
 BOOL CUserAuthenHttpXml::XMLCMD_GetUserListNum(WORD port, BOOL ssl, int& count) {
-  if (m_bFailed || !BeginRequest("GETUSERLIST")) return FALSE;
+  if (failed_ || !BeginRequest("GETUSERLIST")) return FALSE;
   EndRequest();
   if (!Post(port, ssl, kGetUserListPath)) return FALSE;
   const std::string result = ResultText();
   if (result == kNetworkMode) {
     count = 0;
-    m_bNetworkMode = true;
+    networkMode_ = true;
     return TRUE;
   }
   int announced = 0;
@@ -137,20 +137,20 @@ BOOL CUserAuthenHttpXml::XMLCMD_GetUserListNum(WORD port, BOOL ssl, int& count) 
 }
 
 BOOL CUserAuthenHttpXml::XMLCMD_GetUserList(AuthenticationUserInfoW* list, int count) {
-  if (m_bFailed || !list) return FALSE;
+  if (failed_ || !list) return FALSE;
   int announced = 0;
   if (!FirstInt(kCount, announced)) announced = 0;
   // The caller sized the list from the same reply; anything else is no list to trust.
   if (announced != count) return FALSE;
   int stored = 0;
-  for (HXMLNODE user = m_api.HttpXmlCmdFindFirst(m_hCommand, kUser); user;
-       user = m_api.HttpXmlCmdFindNext(m_hCommand, kUser)) {
+  for (HXMLNODE user = api_.HttpXmlCmdFindFirst(command_, kUser); user;
+       user = api_.HttpXmlCmdFindNext(command_, kUser)) {
     if (stored >= announced) return FALSE;
     std::u16string displayName, userName, userGroup;
-    const int children = m_api.HttpXmlNodeGetChildCount(user);
+    const int children = api_.HttpXmlNodeGetChildCount(user);
     for (int i = 0; i < children; ++i) {
-      const HXMLNODE child = m_api.HttpXmlNodeGetChild(user, i);
-      switch (child ? m_api.HttpXmlNodeGetTag(child) : -1) {
+      const HXMLNODE child = api_.HttpXmlNodeGetChild(user, i);
+      switch (child ? api_.HttpXmlNodeGetTag(child) : -1) {
         case kDisplayName:
           displayName = NodeText(child);
           break;
@@ -174,13 +174,12 @@ BOOL CUserAuthenHttpXml::XMLCMD_GetUserList(AuthenticationUserInfoW* list, int c
 
 BOOL CUserAuthenHttpXml::XMLCMD_Authenticate(WORD port, BOOL ssl, std::u16string_view userName,
                                              std::u16string_view password) {
-  if (m_bFailed || !BeginRequest("AUTHENTICATE")) return FALSE;
-  m_api.HttpXmlCmdBeginElement(m_hCommand, kParam);
-  m_api.HttpXmlCmdAddElement(m_hCommand, kUserNameParam, platform::WideToAnsi(userName).c_str());
-  const HXMLNODE passwordNode =
-      m_api.HttpXmlCmdAddElement(m_hCommand, kPassword, platform::WideToAnsi(password).c_str());
-  if (passwordNode) m_api.HttpXmlNodeSetEncrypt(passwordNode, 1);
-  m_api.HttpXmlCmdEndElement(m_hCommand);
+  if (failed_ || !BeginRequest("AUTHENTICATE")) return FALSE;
+  api_.HttpXmlCmdBeginElement(command_, kParam);
+  api_.HttpXmlCmdAddElement(command_, kUserNameParam, platform::WideToAnsi(userName).c_str());
+  const HXMLNODE passwordNode = api_.HttpXmlCmdAddElement(command_, kPassword, platform::WideToAnsi(password).c_str());
+  if (passwordNode) api_.HttpXmlNodeSetEncrypt(passwordNode, 1);
+  api_.HttpXmlCmdEndElement(command_);
   EndRequest();
   if (!Post(port, ssl, kAuthenticatePath)) return FALSE;
   if (ResultText() == kSuccess) return TRUE;
@@ -190,20 +189,20 @@ BOOL CUserAuthenHttpXml::XMLCMD_Authenticate(WORD port, BOOL ssl, std::u16string
 
 BOOL CUserAuthenHttpXml::XMLCMD_GetUserInfo(WORD port, BOOL ssl, std::u16string_view userName,
                                             WCHAR (&displayName)[kDisplayNameChars]) {
-  if (m_bFailed || !BeginRequest("GETUSERINFO")) return FALSE;
-  m_api.HttpXmlCmdBeginElement(m_hCommand, kParam);
-  m_api.HttpXmlCmdAddElement(m_hCommand, kUserName, platform::WideToAnsi(userName).c_str());
-  m_api.HttpXmlCmdEndElement(m_hCommand);
+  if (failed_ || !BeginRequest("GETUSERINFO")) return FALSE;
+  api_.HttpXmlCmdBeginElement(command_, kParam);
+  api_.HttpXmlCmdAddElement(command_, kUserName, platform::WideToAnsi(userName).c_str());
+  api_.HttpXmlCmdEndElement(command_);
   EndRequest();
   if (!Post(port, ssl, kGetUserInfoPath)) return FALSE;
   const std::string result = ResultText();
   if (result == kSuccess) {
-    const std::u16string text = NodeText(m_api.HttpXmlCmdFindFirst(m_hCommand, kDisplayName));
+    const std::u16string text = NodeText(api_.HttpXmlCmdFindFirst(command_, kDisplayName));
     if (!text.empty()) CopyToField(displayName, text);
     return TRUE;
   }
   if (result == kNetworkMode) {
-    m_bNetworkMode = true;
+    networkMode_ = true;
     return TRUE;
   }
   SetLastError(AUTHERR_REFUSED);

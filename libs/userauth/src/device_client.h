@@ -32,9 +32,9 @@ class CUserAuthenHttpXml {
   CUserAuthenHttpXml(const CUserAuthenHttpXml&) = delete;
   CUserAuthenHttpXml& operator=(const CUserAuthenHttpXml&) = delete;
 
-  bool Failed() const { return m_bFailed; }
+  bool Failed() const { return failed_; }
   // Set once an exchange answered "FAIL_IS_NETWORK_MODE".
-  bool NetworkMode() const { return m_bNetworkMode; }
+  bool NetworkMode() const { return networkMode_; }
 
   BOOL XMLCMD_GetMachineSettings(WORD port, BOOL ssl, int& securityPolicy);
   // The user count; 0 in network mode.
@@ -59,12 +59,12 @@ class CUserAuthenHttpXml {
   std::u16string NodeText(HXMLNODE node);
   void Release();
 
-  HMODULE m_hXwire = nullptr;
-  HttpXmlApiTable m_api{};
-  HXMLCMD m_hCommand = nullptr;
-  HXMLNET m_hConnection = nullptr;
-  bool m_bFailed = true;
-  bool m_bNetworkMode = false;
+  HMODULE xwireModule_ = nullptr;
+  HttpXmlApiTable api_{};
+  HXMLCMD command_ = nullptr;
+  HXMLNET connection_ = nullptr;
+  bool failed_ = true;
+  bool networkMode_ = false;
 };
 
 }  // namespace ugate

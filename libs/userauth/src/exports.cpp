@@ -30,14 +30,14 @@ void ParameterError(const char* name, int line, const char* what = " parameter e
 // An ANSI argument as a wide text; a null pointer stays null.
 class WideArg {
  public:
-  explicit WideArg(LPCSTR text) : m_bNull(text == nullptr) {
-    if (text) m_text = platform::AnsiToWide(text);
+  explicit WideArg(LPCSTR text) : isNull_(text == nullptr) {
+    if (text) text_ = platform::AnsiToWide(text);
   }
-  LPCWSTR Get() const { return m_bNull ? nullptr : m_text.c_str(); }
+  LPCWSTR Get() const { return isNull_ ? nullptr : text_.c_str(); }
 
  private:
-  bool m_bNull;
-  std::u16string m_text;
+  bool isNull_;
+  std::u16string text_;
 };
 
 template <class Table>

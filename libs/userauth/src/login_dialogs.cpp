@@ -69,101 +69,102 @@ bool IsValidPortText(const QString& text) {
 }
 
 CUserAuthenCommDlg::CUserAuthenCommDlg(QWidget* parent, const AuthenticationPrinterExW* printerEx)
-    : QDialog(parent), m_pPrinterEx(printerEx) {
+    : QDialog(parent), printerEx_(printerEx) {
   setObjectName("CUserAuthenCommDlg");
   setWindowTitle(T(IDS_COMM_TITLE));
-  m_pHttpLabel = MakeLabel(this, "IDC_HTTP_LABEL", IDS_HTTP_PORT);
-  m_pHttpPort = MakePortEdit(this, "IDC_HTTP_PORT");
-  m_pHttpRange = MakeLabel(this, "IDC_HTTP_RANGE", IDS_HTTP_RANGE);
-  m_pHttpsLabel = MakeLabel(this, "IDC_HTTPS_LABEL", IDS_HTTPS_PORT);
-  m_pHttpsPort = MakePortEdit(this, "IDC_HTTPS_PORT");
-  m_pHttpsRange = MakeLabel(this, "IDC_HTTPS_RANGE", IDS_HTTPS_RANGE);
-  m_pSecure = new QCheckBox(T(IDS_SECURE), this);
-  m_pSecure->setObjectName("IDC_SECURE");
+  httpLabel_ = MakeLabel(this, "IDC_HTTP_LABEL", IDS_HTTP_PORT);
+  httpPortEdit_ = MakePortEdit(this, "IDC_HTTP_PORT");
+  httpRangeLabel_ = MakeLabel(this, "IDC_HTTP_RANGE", IDS_HTTP_RANGE);
+  httpsLabel_ = MakeLabel(this, "IDC_HTTPS_LABEL", IDS_HTTPS_PORT);
+  httpsPortEdit_ = MakePortEdit(this, "IDC_HTTPS_PORT");
+  httpsRangeLabel_ = MakeLabel(this, "IDC_HTTPS_RANGE", IDS_HTTPS_RANGE);
+  secureCheck_ = new QCheckBox(T(IDS_SECURE), this);
+  secureCheck_->setObjectName("IDC_SECURE");
   auto* grid = new QGridLayout;
-  grid->addWidget(m_pHttpLabel, 0, 0);
-  grid->addWidget(m_pHttpPort, 0, 1);
-  grid->addWidget(m_pHttpRange, 0, 2);
-  grid->addWidget(m_pSecure, 1, 0, 1, 3);
-  grid->addWidget(m_pHttpsLabel, 2, 0);
-  grid->addWidget(m_pHttpsPort, 2, 1);
-  grid->addWidget(m_pHttpsRange, 2, 2);
+  grid->addWidget(httpLabel_, 0, 0);
+  grid->addWidget(httpPortEdit_, 0, 1);
+  grid->addWidget(httpRangeLabel_, 0, 2);
+  grid->addWidget(secureCheck_, 1, 0, 1, 3);
+  grid->addWidget(httpsLabel_, 2, 0);
+  grid->addWidget(httpsPortEdit_, 2, 1);
+  grid->addWidget(httpsRangeLabel_, 2, 2);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
-  layout->addWidget(MakeButtons(this, m_pOk));
-  m_pCancel = findChild<QPushButton*>("IDCANCEL");
-  connect(m_pSecure, &QCheckBox::clicked, this, [this] { OnSecureClicked(); });
-  connect(m_pHttpPort, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
-  connect(m_pHttpsPort, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
+  layout->addWidget(MakeButtons(this, okButton_));
+  cancelButton_ = findChild<QPushButton*>("IDCANCEL");
+  connect(secureCheck_, &QCheckBox::clicked, this, [this] { OnSecureClicked(); });
+  connect(httpPortEdit_, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
+  connect(httpsPortEdit_, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
 }
 
-QLineEdit* CUserAuthenCommDlg::ActiveEdit() const { return m_pSecure->isChecked() ? m_pHttpsPort : m_pHttpPort; }
+QLineEdit* CUserAuthenCommDlg::ActiveEdit() const { return secureCheck_->isChecked() ? httpsPortEdit_ : httpPortEdit_; }
 
 int CUserAuthenCommDlg::exec() {
-  m_pSecure->setChecked(m_bSecure);
-  m_pHttpPort->setText(QString::number(m_nHttpPort));
-  m_pHttpsPort->setText(QString::number(m_nHttpsPort));
-  if (m_pPrinterEx && (m_pPrinterEx->Flags & AUTHEX_SECURE_OFF) && m_pPrinterEx->SecureOff != 0) {
-    m_pSecure->setChecked(false);
-    m_pSecure->setEnabled(false);
+  secureCheck_->setChecked(secure_);
+  httpPortEdit_->setText(QString::number(httpPort_));
+  httpsPortEdit_->setText(QString::number(httpsPort_));
+  if (printerEx_ && (printerEx_->Flags & AUTHEX_SECURE_OFF) && printerEx_->SecureOff != 0) {
+    secureCheck_->setChecked(false);
+    secureCheck_->setEnabled(false);
   }
   EnablePortFields();
   return QDialog::exec();
 }
 
 void CUserAuthenCommDlg::OnSecureClicked() {
-  const bool secure = m_pSecure->isChecked();
-  if (secure && m_pHttpPort->text().isEmpty()) m_pHttpPort->setText("80");
-  if (!secure && m_pHttpsPort->text().isEmpty()) m_pHttpsPort->setText("443");
+  const bool secure = secureCheck_->isChecked();
+  if (secure && httpPortEdit_->text().isEmpty()) httpPortEdit_->setText("80");
+  if (!secure && httpsPortEdit_->text().isEmpty()) httpsPortEdit_->setText("443");
   EnablePortFields();
 }
 
 // Only the port of the chosen protocol can be edited.
 void CUserAuthenCommDlg::EnablePortFields() {
-  const bool secure = m_pSecure->isChecked();
-  for (QWidget* widget :
-       {static_cast<QWidget*>(m_pHttpLabel), static_cast<QWidget*>(m_pHttpPort), static_cast<QWidget*>(m_pHttpRange)})
+  const bool secure = secureCheck_->isChecked();
+  for (QWidget* widget : {static_cast<QWidget*>(httpLabel_), static_cast<QWidget*>(httpPortEdit_),
+                          static_cast<QWidget*>(httpRangeLabel_)})
     widget->setEnabled(!secure);
-  for (QWidget* widget : {static_cast<QWidget*>(m_pHttpsLabel), static_cast<QWidget*>(m_pHttpsPort),
-                          static_cast<QWidget*>(m_pHttpsRange)})
+  for (QWidget* widget : {static_cast<QWidget*>(httpsLabel_), static_cast<QWidget*>(httpsPortEdit_),
+                          static_cast<QWidget*>(httpsRangeLabel_)})
     widget->setEnabled(secure);
   UpdateOk();
 }
 
-void CUserAuthenCommDlg::UpdateOk() { m_pOk->setEnabled(IsValidPortText(ActiveEdit()->text())); }
+void CUserAuthenCommDlg::UpdateOk() { okButton_->setEnabled(IsValidPortText(ActiveEdit()->text())); }
 
 void CUserAuthenCommDlg::accept() {
   QLineEdit* active = ActiveEdit();
   const ulong value = PortValue(active->text());
   if (value == 0) active->setText("1");
   if (value > 65535) active->setText("65535");
-  m_bSecure = m_pSecure->isChecked();
-  m_nHttpPort = static_cast<UINT>(std::min<ulong>(PortValue(m_pHttpPort->text()), 65535));
-  m_nHttpsPort = static_cast<UINT>(std::min<ulong>(PortValue(m_pHttpsPort->text()), 65535));
+  secure_ = secureCheck_->isChecked();
+  httpPort_ = static_cast<UINT>(std::min<ulong>(PortValue(httpPortEdit_->text()), 65535));
+  httpsPort_ = static_cast<UINT>(std::min<ulong>(PortValue(httpsPortEdit_->text()), 65535));
   QDialog::accept();
 }
 
 CUserAuthenEditModeDlg::CUserAuthenEditModeDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("CUserAuthenEditModeDlg");
   setWindowTitle(T(IDS_EDIT_MODE_TITLE));
-  m_pUserId = new QLineEdit(this);
-  m_pUserId->setObjectName("IDC_USER_ID");  // 2104
-  m_pUserId->setMaxLength(kMaxUserIdChars);
-  m_pPassword = MakePasswordEdit(this);
+  userIdEdit_ = new QLineEdit(this);
+  userIdEdit_->setObjectName("IDC_USER_ID");  // 2104
+  userIdEdit_->setMaxLength(kMaxUserIdChars);
+  passwordEdit_ = MakePasswordEdit(this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(MakeLabel(this, "IDC_USER_ID_LABEL", IDS_USER_ID));
-  layout->addWidget(m_pUserId);
+  layout->addWidget(userIdEdit_);
   layout->addWidget(MakeLabel(this, "IDC_PASSWORD_LABEL", IDS_PASSWORD));
-  layout->addWidget(m_pPassword);
-  layout->addWidget(MakeButtons(this, m_pOk));
-  m_pOk->setEnabled(false);
-  connect(m_pUserId, &QLineEdit::textChanged, this, [this] { m_pOk->setEnabled(!m_pUserId->text().isEmpty()); });
+  layout->addWidget(passwordEdit_);
+  layout->addWidget(MakeButtons(this, okButton_));
+  okButton_->setEnabled(false);
+  connect(userIdEdit_, &QLineEdit::textChanged, this,
+          [this] { okButton_->setEnabled(!userIdEdit_->text().isEmpty()); });
 }
 
 void CUserAuthenEditModeDlg::accept() {
-  if (m_pUserId->text().isEmpty()) return;
-  m_strUserId = m_pUserId->text().left(kMaxUserIdChars);
-  m_strPassword = m_pPassword->text().left(kMaxPasswordChars);
+  if (userIdEdit_->text().isEmpty()) return;
+  userId_ = userIdEdit_->text().left(kMaxUserIdChars);
+  password_ = passwordEdit_->text().left(kMaxPasswordChars);
   QDialog::accept();
 }
 
@@ -171,17 +172,17 @@ CUserAuthenUserModeDlg::CUserAuthenUserModeDlg(QWidget* parent, const Authentica
     : QDialog(parent) {
   setObjectName("CUserAuthenUserModeDlg");
   setWindowTitle(T(IDS_USER_MODE_TITLE));
-  m_pList = new QListWidget(this);
-  m_pList->setObjectName("IDC_USER_LIST");  // 2103
-  m_pList->setSortingEnabled(false);
-  m_pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  m_pPassword = MakePasswordEdit(this);
+  list_ = new QListWidget(this);
+  list_->setObjectName("IDC_USER_LIST");  // 2103
+  list_->setSortingEnabled(false);
+  list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  passwordEdit_ = MakePasswordEdit(this);
   QPushButton* ok = nullptr;
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(MakeLabel(this, "IDC_USER_NAME_LABEL", IDS_USER_NAME));
-  layout->addWidget(m_pList);
+  layout->addWidget(list_);
   layout->addWidget(MakeLabel(this, "IDC_PASSWORD_LABEL", IDS_PASSWORD));
-  layout->addWidget(m_pPassword);
+  layout->addWidget(passwordEdit_);
   layout->addWidget(MakeButtons(this, ok));
 
   QString longest;
@@ -189,18 +190,18 @@ CUserAuthenUserModeDlg::CUserAuthenUserModeDlg(QWidget* parent, const Authentica
     const std::u16string_view display = ugate::FieldText(list[i].DisplayName);
     const QString text =
         QString::fromStdU16String(std::u16string(display.empty() ? ugate::FieldText(list[i].UserName) : display));
-    m_pList->addItem(text);
+    list_->addItem(text);
     if (text.size() > longest.size()) longest = text;
   }
-  m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  m_pList->setMinimumWidth(QFontMetrics(m_pList->font()).horizontalAdvance(longest) + 10);
-  if (count > 0 && m_pList->currentRow() < 0) m_pList->setCurrentRow(0);
-  m_pPassword->clear();
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  list_->setMinimumWidth(QFontMetrics(list_->font()).horizontalAdvance(longest) + 10);
+  if (count > 0 && list_->currentRow() < 0) list_->setCurrentRow(0);
+  passwordEdit_->clear();
 }
 
 void CUserAuthenUserModeDlg::accept() {
-  if (m_pList->currentRow() < 0 || m_pList->selectedItems().isEmpty()) return;  // stays open
-  m_nSelected = m_pList->currentRow();
-  m_strPassword = m_pPassword->text().left(kMaxPasswordChars);
+  if (list_->currentRow() < 0 || list_->selectedItems().isEmpty()) return;  // stays open
+  selected_ = list_->currentRow();
+  password_ = passwordEdit_->text().left(kMaxPasswordChars);
   QDialog::accept();
 }

@@ -26,9 +26,9 @@ class CUserAuthenCommDlg : public QDialog {
   // `printerEx` (may be null) can keep secure communications off.
   CUserAuthenCommDlg(QWidget* parent, const AuthenticationPrinterExW* printerEx);
 
-  bool m_bSecure = false;
-  UINT m_nHttpPort = 80;
-  UINT m_nHttpsPort = 443;
+  bool secure_ = false;
+  UINT httpPort_ = 80;
+  UINT httpsPort_ = 443;
 
   int exec() override;
   void accept() override;
@@ -39,16 +39,16 @@ class CUserAuthenCommDlg : public QDialog {
   void UpdateOk();
   QLineEdit* ActiveEdit() const;
 
-  const AuthenticationPrinterExW* m_pPrinterEx;
-  QLabel* m_pHttpLabel;     // 2105
-  QLineEdit* m_pHttpPort;   // 2100
-  QLabel* m_pHttpRange;     // 2106
-  QLabel* m_pHttpsLabel;    // 2107
-  QLineEdit* m_pHttpsPort;  // 2108
-  QLabel* m_pHttpsRange;    // 2109
-  QCheckBox* m_pSecure;     // 2102
-  QPushButton* m_pOk;       // 1
-  QPushButton* m_pCancel;   // 2
+  const AuthenticationPrinterExW* printerEx_;
+  QLabel* httpLabel_;          // 2105
+  QLineEdit* httpPortEdit_;    // 2100
+  QLabel* httpRangeLabel_;     // 2106
+  QLabel* httpsLabel_;         // 2107
+  QLineEdit* httpsPortEdit_;   // 2108
+  QLabel* httpsRangeLabel_;    // 2109
+  QCheckBox* secureCheck_;     // 2102
+  QPushButton* okButton_;      // 1
+  QPushButton* cancelButton_;  // 2
 };
 
 // Dialog 2002: the user types a user ID and password.
@@ -56,15 +56,15 @@ class CUserAuthenEditModeDlg : public QDialog {
  public:
   explicit CUserAuthenEditModeDlg(QWidget* parent);
 
-  QString m_strUserId;
-  QString m_strPassword;
+  QString userId_;
+  QString password_;
 
   void accept() override;
 
  private:
-  QLineEdit* m_pUserId;    // 2104
-  QLineEdit* m_pPassword;  // 2112
-  QPushButton* m_pOk;
+  QLineEdit* userIdEdit_;    // 2104
+  QLineEdit* passwordEdit_;  // 2112
+  QPushButton* okButton_;
 };
 
 // Dialog 2001: the user picks a name from the device's list and types the password.
@@ -72,12 +72,12 @@ class CUserAuthenUserModeDlg : public QDialog {
  public:
   CUserAuthenUserModeDlg(QWidget* parent, const AuthenticationUserInfoW* list, int count);
 
-  int m_nSelected = -1;
-  QString m_strPassword;
+  int selected_ = -1;
+  QString password_;
 
   void accept() override;
 
  private:
-  QListWidget* m_pList;    // 2103
-  QLineEdit* m_pPassword;  // 2112
+  QListWidget* list_;        // 2103
+  QLineEdit* passwordEdit_;  // 2112
 };

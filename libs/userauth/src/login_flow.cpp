@@ -40,7 +40,7 @@ struct LoginRun {
 
 // Steps 7 and 8: the device answers GETMACHINESETTINGS, possibly after the user changed the port.
 // False with run.error set when it never did; `declined` when the user gave up.
-bool ReachDevice(CUserAuthenHttpXml& client, CLoginUi& ui, LoginRun& run, BOOL bRetry) {
+bool ReachDevice(CUserAuthenHttpXml& client, LoginUi& ui, LoginRun& run, BOOL bRetry) {
   if (client.XMLCMD_GetMachineSettings(run.connection.port, run.connection.ssl, run.securityPolicy)) return true;
   bool declined = false;
   if (bRetry == 1) {
@@ -68,7 +68,7 @@ bool ReachDevice(CUserAuthenHttpXml& client, CLoginUi& ui, LoginRun& run, BOOL b
   return false;
 }
 
-bool TryLogin(CUserAuthenHttpXml& client, CLoginUi& ui, LoginRun& run) {
+bool TryLogin(CUserAuthenHttpXml& client, LoginUi& ui, LoginRun& run) {
   TraceFormat("  OpenAuthenticationDialog Call HttpXmlCmd.XMLCMD_Authenticate\r\n");
   if (client.XMLCMD_Authenticate(run.connection.port, run.connection.ssl, run.userName, run.password)) {
     TraceFormat("  OpenAuthenticationDialog Ninsyou OK\r\n");
@@ -80,7 +80,7 @@ bool TryLogin(CUserAuthenHttpXml& client, CLoginUi& ui, LoginRun& run) {
 }
 
 // Step 11: a device whose users type their ID and which lists none.
-bool LoginByIdWithoutList(CUserAuthenHttpXml& client, CLoginUi& ui, LoginRun& run) {
+bool LoginByIdWithoutList(CUserAuthenHttpXml& client, LoginUi& ui, LoginRun& run) {
   for (;;) {
     if (!ui.EditMode(run.userName, run.password)) {
       run.error = AUTHERR_CANCELLED;
@@ -93,7 +93,7 @@ bool LoginByIdWithoutList(CUserAuthenHttpXml& client, CLoginUi& ui, LoginRun& ru
 }
 
 // Step 13: a device with a user list, in edit or user mode.
-bool LoginWithList(CUserAuthenHttpXml& client, CLoginUi& ui, LoginRun& run, const AuthenticationUserInfoW* list,
+bool LoginWithList(CUserAuthenHttpXml& client, LoginUi& ui, LoginRun& run, const AuthenticationUserInfoW* list,
                    int count) {
   for (;;) {
     if (run.securityPolicy == kSecurityPolicyEditMode) {
@@ -157,9 +157,9 @@ void KeepUser(CUserAuthenHttpXml& client, LoginRun& run, BOOL bSave, Authenticat
   if (pUserInfo) *pUserInfo = user;
 }
 
-BOOL Run(LPCWSTR printerName, CLoginUi& ui, WORD wPort, BOOL bSSL, BOOL bRetry, BOOL bSave,
+BOOL Run(LPCWSTR printerName, LoginUi& ui, WORD wPort, BOOL bSSL, BOOL bRetry, BOOL bSave,
          AuthenticationUserInfoW* pUserInfo, LoginRun& run) {
-  CPrinterHandle printer;
+  PrinterHandle printer;
   if (!printer.Open(printerName, false)) {
     run.error = GetLastError();
     ui.Warn(TwoLines(IDS_ERR_SYSTEM, TextWithNumber(IDS_ERR_NUMBER, run.error)));
@@ -225,7 +225,7 @@ BOOL Run(LPCWSTR printerName, CLoginUi& ui, WORD wPort, BOOL bSSL, BOOL bRetry, 
 }  // namespace
 
 void ShowParameterError() {
-  CLoginUi ui(nullptr, nullptr);
+  LoginUi ui(nullptr, nullptr);
   ui.Warn(TwoLines(IDS_ERR_IRRECOVERABLE, TextWithNumber(IDS_ERR_NUMBER, AUTHERR_PARAMETER)), false);
 }
 
@@ -236,7 +236,7 @@ BOOL OpenAuthenticationDialog(LPCWSTR printerName, HWND hWnd, WORD wPort, BOOL b
               static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(hWnd)), wPort, bSSL, bRetry, bSave,
               static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pUserInfo)));
   SetLastError(ERROR_SUCCESS);
-  CLoginUi ui(hWnd, printerEx);
+  LoginUi ui(hWnd, printerEx);
   LoginRun run;
   BOOL result = FALSE;
   try {

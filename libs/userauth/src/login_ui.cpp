@@ -17,61 +17,61 @@ QString Q(const std::u16string& text) { return QString::fromStdU16String(text); 
 
 std::u16string AppName() { return platform::Utf8ToWide(platform::CurrentModulePath().stem().string()); }
 
-void CLoginUi::Warn(const std::u16string& text, bool owned) {
+void LoginUi::Warn(const std::u16string& text, bool owned) {
   platform::gui::RunOnGuiThread([&] {
-    QMessageBox box(QMessageBox::Warning, Q(AppName()), Q(text), QMessageBox::Ok, owned ? m_pOwner : nullptr);
+    QMessageBox box(QMessageBox::Warning, Q(AppName()), Q(text), QMessageBox::Ok, owned ? owner_ : nullptr);
     box.exec();
   });
 }
 
-bool CLoginUi::AskReconnect() {
+bool LoginUi::AskReconnect() {
   const std::optional<bool> yes = platform::gui::CallOnGuiThread([&] {
     QMessageBox box(QMessageBox::Question, Q(AppName()), Q(Text(IDS_ASK_RECONNECT)), QMessageBox::Yes | QMessageBox::No,
-                    m_pOwner);
+                    owner_);
     return box.exec() == QMessageBox::Yes;
   });
   return yes.value_or(false);
 }
 
-std::optional<Connection> CLoginUi::CommSettings(const Connection& current) {
-  if (!m_bCommShown) {
-    m_bSecure = current.ssl == 1;
-    m_nHttpPort = m_bSecure ? kDefaultHttpPort : current.port;
-    m_nHttpsPort = m_bSecure ? current.port : kDefaultHttpsPort;
-    m_bCommShown = true;
+std::optional<Connection> LoginUi::CommSettings(const Connection& current) {
+  if (!commShown_) {
+    secure_ = current.ssl == 1;
+    httpPort_ = secure_ ? kDefaultHttpPort : current.port;
+    httpsPort_ = secure_ ? current.port : kDefaultHttpsPort;
+    commShown_ = true;
   }
   const std::optional<bool> accepted = platform::gui::CallOnGuiThread([&] {
-    CUserAuthenCommDlg dialog(m_pOwner, m_pPrinterEx);
-    dialog.m_bSecure = m_bSecure;
-    dialog.m_nHttpPort = m_nHttpPort;
-    dialog.m_nHttpsPort = m_nHttpsPort;
+    CUserAuthenCommDlg dialog(owner_, printerEx_);
+    dialog.secure_ = secure_;
+    dialog.httpPort_ = httpPort_;
+    dialog.httpsPort_ = httpsPort_;
     if (dialog.exec() != QDialog::Accepted) return false;
-    m_bSecure = dialog.m_bSecure;
-    m_nHttpPort = dialog.m_nHttpPort;
-    m_nHttpsPort = dialog.m_nHttpsPort;
+    secure_ = dialog.secure_;
+    httpPort_ = dialog.httpPort_;
+    httpsPort_ = dialog.httpsPort_;
     return true;
   });
   if (!accepted.value_or(false)) return std::nullopt;
-  return Connection{static_cast<WORD>(m_bSecure ? m_nHttpsPort : m_nHttpPort), m_bSecure ? 1 : 0};
+  return Connection{static_cast<WORD>(secure_ ? httpsPort_ : httpPort_), secure_ ? 1 : 0};
 }
 
-bool CLoginUi::EditMode(std::u16string& userId, std::u16string& password) {
+bool LoginUi::EditMode(std::u16string& userId, std::u16string& password) {
   const std::optional<bool> accepted = platform::gui::CallOnGuiThread([&] {
-    CUserAuthenEditModeDlg dialog(m_pOwner);
+    CUserAuthenEditModeDlg dialog(owner_);
     if (dialog.exec() != QDialog::Accepted) return false;
-    userId = dialog.m_strUserId.toStdU16String();
-    password = dialog.m_strPassword.toStdU16String();
+    userId = dialog.userId_.toStdU16String();
+    password = dialog.password_.toStdU16String();
     return true;
   });
   return accepted.value_or(false);
 }
 
-bool CLoginUi::UserMode(const AuthenticationUserInfoW* list, int count, int& selected, std::u16string& password) {
+bool LoginUi::UserMode(const AuthenticationUserInfoW* list, int count, int& selected, std::u16string& password) {
   const std::optional<bool> accepted = platform::gui::CallOnGuiThread([&] {
-    CUserAuthenUserModeDlg dialog(m_pOwner, list, count);
+    CUserAuthenUserModeDlg dialog(owner_, list, count);
     if (dialog.exec() != QDialog::Accepted) return false;
-    selected = dialog.m_nSelected;
-    password = dialog.m_strPassword.toStdU16String();
+    selected = dialog.selected_;
+    password = dialog.password_.toStdU16String();
     return true;
   });
   return accepted.value_or(false) && selected >= 0 && selected < count;

@@ -14,10 +14,10 @@ class QWidget;
 
 namespace ugate {
 
-class CLoginUi {
+class LoginUi {
  public:
-  CLoginUi(HWND owner, const AuthenticationPrinterExW* printerEx)
-      : m_pOwner(static_cast<QWidget*>(owner)), m_pPrinterEx(printerEx) {}
+  LoginUi(HWND owner, const AuthenticationPrinterExW* printerEx)
+      : owner_(static_cast<QWidget*>(owner)), printerEx_(printerEx) {}
 
   // A warning message box; `owned` false shows it without the caller's window as owner.
   void Warn(const std::u16string& text, bool owned = true);
@@ -32,13 +32,13 @@ class CLoginUi {
   bool UserMode(const AuthenticationUserInfoW* list, int count, int& selected, std::u16string& password);
 
  private:
-  QWidget* m_pOwner;
-  const AuthenticationPrinterExW* m_pPrinterEx;
+  QWidget* owner_;
+  const AuthenticationPrinterExW* printerEx_;
   // What the communication settings dialog holds between its runs.
-  bool m_bCommShown = false;
-  bool m_bSecure = false;
-  UINT m_nHttpPort = 0;
-  UINT m_nHttpsPort = 0;
+  bool commShown_ = false;
+  bool secure_ = false;
+  UINT httpPort_ = 0;
+  UINT httpsPort_ = 0;
 };
 
 // The library's application name: the base name of its file.

@@ -8,28 +8,28 @@
 
 namespace ugate {
 
-BOOL CPrinterHandle::Open(LPCWSTR printerName, bool forUse) {
+BOOL PrinterHandle::Open(LPCWSTR printerName, bool forUse) {
   Close();
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-  return OpenPrinterW(printerName, &m_hPrinter, forUse ? &defaults : nullptr);
+  return OpenPrinterW(printerName, &printer_, forUse ? &defaults : nullptr);
 }
 
-void CPrinterHandle::Close() {
-  if (m_hPrinter) ClosePrinter(m_hPrinter);
-  m_hPrinter = nullptr;
+void PrinterHandle::Close() {
+  if (printer_) ClosePrinter(printer_);
+  printer_ = nullptr;
 }
 
-LONG CRegKey::OpenForRead(const std::u16string& path) {
+LONG RegKey::OpenForRead(const std::u16string& path) {
   Close();
-  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &m_hKey);
+  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key_);
 }
 
-LONG CRegKey::OpenForWrite(const std::u16string& path) {
+LONG RegKey::OpenForWrite(const std::u16string& path) {
   Close();
-  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &m_hKey);
+  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &key_);
 }
 
-LONG CRegKey::Create(const std::u16string& path) {
+LONG RegKey::Create(const std::u16string& path) {
   Close();
   HKEY parent = nullptr;
   LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kPrintersKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -37,39 +37,39 @@ LONG CRegKey::Create(const std::u16string& path) {
   if (status != ERROR_SUCCESS) return status;
   RegCloseKey(parent);
   return RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                         KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, nullptr, &m_hKey, nullptr);
+                         KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, nullptr, &key_, nullptr);
 }
 
-void CRegKey::Close() {
-  if (m_hKey) RegCloseKey(m_hKey);
-  m_hKey = nullptr;
+void RegKey::Close() {
+  if (key_) RegCloseKey(key_);
+  key_ = nullptr;
 }
 
-LONG CRegKey::SetText(LPCWSTR name, const WCHAR* text, DWORD bytes) {
-  return RegSetValueExW(m_hKey, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes);
+LONG RegKey::SetText(LPCWSTR name, const WCHAR* text, DWORD bytes) {
+  return RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes);
 }
 
-LONG CRegKey::SetDword(LPCWSTR name, DWORD value) {
-  return RegSetValueExW(m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+LONG RegKey::SetDword(LPCWSTR name, DWORD value) {
+  return RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
-LONG CRegKey::GetDword(LPCWSTR name, DWORD& value) {
+LONG RegKey::GetDword(LPCWSTR name, DWORD& value) {
   DWORD read = 0;
   DWORD size = sizeof read;
   DWORD type = 0;
-  const LONG status = RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&read), &size);
+  const LONG status = RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&read), &size);
   if (status != ERROR_SUCCESS) return status;
   if (size != sizeof read) return ERROR_INVALID_DATA;
   value = read;
   return ERROR_SUCCESS;
 }
 
-LONG CRegKey::GetText(LPCWSTR name, WCHAR* field, std::size_t fieldChars) {
+LONG RegKey::GetText(LPCWSTR name, WCHAR* field, std::size_t fieldChars) {
   // One unit more than the field, so a value that fills it whole still ends in a NUL here.
   std::vector<WCHAR> buffer(fieldChars + 1, u'\0');
   DWORD size = static_cast<DWORD>(fieldChars * sizeof(WCHAR));
   DWORD type = 0;
-  const LONG status = RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
+  const LONG status = RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
   if (status != ERROR_SUCCESS) return status;
   std::size_t length = 0;
   while (length + 1 < fieldChars && buffer[length] != u'\0') ++length;
@@ -100,7 +100,7 @@ std::u16string QueueKeyPath(std::u16string_view guid) {
   return std::u16string(kPrintersKeyPath) + u"\\" + std::u16string(guid);
 }
 
-BOOL OpenQueue(std::string_view operation, LPCWSTR printerName, CPrinterHandle& printer, std::u16string& keyPath) {
+BOOL OpenQueue(std::string_view operation, LPCWSTR printerName, PrinterHandle& printer, std::u16string& keyPath) {
   const std::string name(operation);
   if (!printer.Open(printerName)) {
     const DWORD error = GetLastError();

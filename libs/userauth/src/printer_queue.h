@@ -14,36 +14,36 @@ namespace ugate {
 inline constexpr const WCHAR* kPrintersKeyPath = u"Software\\Pellan\\Printers";
 
 // An open printer, closed when it goes.
-class CPrinterHandle {
+class PrinterHandle {
  public:
-  CPrinterHandle() = default;
-  ~CPrinterHandle() { Close(); }
-  CPrinterHandle(const CPrinterHandle&) = delete;
-  CPrinterHandle& operator=(const CPrinterHandle&) = delete;
+  PrinterHandle() = default;
+  ~PrinterHandle() { Close(); }
+  PrinterHandle(const PrinterHandle&) = delete;
+  PrinterHandle& operator=(const PrinterHandle&) = delete;
 
   // OpenPrinterW for use (or with no defaults); FALSE with the spooler's last error.
   BOOL Open(LPCWSTR printerName, bool forUse = true);
   void Close();
-  HANDLE Get() const { return m_hPrinter; }
+  HANDLE Get() const { return printer_; }
 
  private:
-  HANDLE m_hPrinter = nullptr;
+  HANDLE printer_ = nullptr;
 };
 
 // An open registry key, closed when it goes.
-class CRegKey {
+class RegKey {
  public:
-  CRegKey() = default;
-  ~CRegKey() { Close(); }
-  CRegKey(const CRegKey&) = delete;
-  CRegKey& operator=(const CRegKey&) = delete;
+  RegKey() = default;
+  ~RegKey() { Close(); }
+  RegKey(const RegKey&) = delete;
+  RegKey& operator=(const RegKey&) = delete;
 
   LONG OpenForRead(const std::u16string& path);
   LONG OpenForWrite(const std::u16string& path);  // read, set-value and create-subkey; never creates
   // Creates the parent key "Software\Pellan\Printers" (and closes it), then creates or opens `path`.
   LONG Create(const std::u16string& path);
   void Close();
-  HKEY Get() const { return m_hKey; }
+  HKEY Get() const { return key_; }
 
   LONG SetText(LPCWSTR name, const WCHAR* text, DWORD bytes);
   LONG SetDword(LPCWSTR name, DWORD value);
@@ -52,7 +52,7 @@ class CRegKey {
   LONG GetText(LPCWSTR name, WCHAR* field, std::size_t fieldChars);
 
  private:
-  HKEY m_hKey = nullptr;
+  HKEY key_ = nullptr;
 };
 
 // Reads the queue's PrinterGUID text; the printer-data status (0 on success).
@@ -63,6 +63,6 @@ std::u16string QueueKeyPath(std::u16string_view guid);
 // The shared first steps of the stored-user operations: open the queue for use, read its
 // PrinterGUID and form the key path. On failure traces `operation` with the failed step, sets the
 // last error and returns FALSE.
-BOOL OpenQueue(std::string_view operation, LPCWSTR printerName, CPrinterHandle& printer, std::u16string& keyPath);
+BOOL OpenQueue(std::string_view operation, LPCWSTR printerName, PrinterHandle& printer, std::u16string& keyPath);
 
 }  // namespace ugate

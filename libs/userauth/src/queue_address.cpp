@@ -184,7 +184,7 @@ namespace {
 // Opens the queue for use and finds its address; FALSE with the last error of the failed step.
 BOOL QueueAddress(const char* operation, LPCWSTR printerName, std::u16string& address, WORD* kind) {
   SetLastError(ERROR_SUCCESS);
-  CPrinterHandle printer;
+  PrinterHandle printer;
   if (!printer.Open(printerName)) {
     const DWORD error = GetLastError();
     TraceFormat("%s OpenPrinter() Error\r\n", operation);

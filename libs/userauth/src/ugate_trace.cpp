@@ -34,11 +34,11 @@ TraceState& State() {
 // Keeps the thread's last error across a record.
 class LastErrorKeeper {
  public:
-  LastErrorKeeper() : m_dwError(GetLastError()) {}
-  ~LastErrorKeeper() { SetLastError(m_dwError); }
+  LastErrorKeeper() : error_(GetLastError()) {}
+  ~LastErrorKeeper() { SetLastError(error_); }
 
  private:
-  DWORD m_dwError;
+  DWORD error_;
 };
 
 void WriteRaw(const std::string& bytes) {

@@ -5,17 +5,17 @@
 namespace ugate {
 
 CUserAuthenCodec::CUserAuthenCodec() {
-  m_hCodec = platform::LoadLibraryFrom(platform::CurrentModulePath().parent_path(), "tavcodec.dll");
+  codecModule_ = platform::LoadLibraryFrom(platform::CurrentModulePath().parent_path(), "tavcodec.dll");
 }
 
 CUserAuthenCodec::~CUserAuthenCodec() {
-  if (m_hCodec) FreeLibrary(m_hCodec);
+  if (codecModule_) FreeLibrary(codecModule_);
 }
 
 bool CUserAuthenCodec::IsValidPassword(std::u16string_view password) const {
   using IsValid = int (*)(const WCHAR*, DWORD);
-  if (!m_hCodec) return false;
-  auto* isValid = reinterpret_cast<IsValid>(GetProcAddress(m_hCodec, "QelIsValidPasswordW"));
+  if (!codecModule_) return false;
+  auto* isValid = reinterpret_cast<IsValid>(GetProcAddress(codecModule_, "QelIsValidPasswordW"));
   return isValid && isValid(password.data(), static_cast<DWORD>(password.size())) == 0;
 }
 
@@ -32,9 +32,9 @@ std::optional<std::u16string> CUserAuthenCodec::DecryptPassword(std::u16string_v
 std::optional<std::u16string> CUserAuthenCodec::Run(const char* function, std::u16string_view input,
                                                     std::u16string_view key) const {
   using Free = void (*)(void*);
-  if (!m_hCodec) return std::nullopt;
-  auto* crypt = reinterpret_cast<Crypt>(GetProcAddress(m_hCodec, function));
-  auto* release = reinterpret_cast<Free>(GetProcAddress(m_hCodec, "QelCodecFree"));
+  if (!codecModule_) return std::nullopt;
+  auto* crypt = reinterpret_cast<Crypt>(GetProcAddress(codecModule_, function));
+  auto* release = reinterpret_cast<Free>(GetProcAddress(codecModule_, "QelCodecFree"));
   if (!crypt || !release) return std::nullopt;
   WCHAR* output = nullptr;
   DWORD length = 0;

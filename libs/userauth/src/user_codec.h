@@ -18,7 +18,7 @@ class CUserAuthenCodec {
   CUserAuthenCodec(const CUserAuthenCodec&) = delete;
   CUserAuthenCodec& operator=(const CUserAuthenCodec&) = delete;
 
-  bool Usable() const { return m_hCodec != nullptr; }
+  bool Usable() const { return codecModule_ != nullptr; }
   // Whether the codec can scramble `password` (at most 32 ASCII characters).
   bool IsValidPassword(std::u16string_view password) const;
   // The scrambled text, or nothing when the codec refuses.
@@ -29,7 +29,7 @@ class CUserAuthenCodec {
   using Crypt = int (*)(const WCHAR*, DWORD, const WCHAR*, DWORD, WCHAR**, DWORD*);
   std::optional<std::u16string> Run(const char* function, std::u16string_view input, std::u16string_view key) const;
 
-  HMODULE m_hCodec = nullptr;
+  HMODULE codecModule_ = nullptr;
 };
 
 }  // namespace ugate

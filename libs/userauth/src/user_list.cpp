@@ -46,7 +46,7 @@ void ReleaseUserList(void* list) { std::free(list); }
 AuthenticationUserInfoW* GetUserInfoListFromPrinterName(LPCWSTR printerName, WORD port, BOOL ssl, DWORD* count) {
   try {
     SetLastError(ERROR_SUCCESS);
-    CPrinterHandle printer;
+    PrinterHandle printer;
     std::u16string keyPath;
     if (!OpenQueue("GetUserInfoListFromPrinterName", printerName, printer, keyPath)) return nullptr;
     std::u16string address;

@@ -16,12 +16,12 @@ namespace ugate {
 namespace {
 
 template <std::size_t N>
-LONG SetField(CRegKey& key, LPCWSTR name, const WCHAR (&field)[N]) {
+LONG SetField(RegKey& key, LPCWSTR name, const WCHAR (&field)[N]) {
   // The whole field, NUL padding included.
   return key.SetText(name, field, static_cast<DWORD>(N * sizeof(WCHAR)));
 }
 
-LONG StoreNames(CRegKey& key, const AuthenticationUserInfoW& user) {
+LONG StoreNames(RegKey& key, const AuthenticationUserInfoW& user) {
   LONG status = SetField(key, kValueUserName, user.UserName);
   if (status == ERROR_SUCCESS) status = SetField(key, kValueDisplayName, user.DisplayName);
   if (status == ERROR_SUCCESS) status = SetField(key, kValueUserGroup, user.UserGroup);
@@ -30,7 +30,7 @@ LONG StoreNames(CRegKey& key, const AuthenticationUserInfoW& user) {
 
 // The password scrambled with the user name as key; AUTHERR_PARAMETER when the codec is missing
 // or refuses the password.
-DWORD StorePassword(CRegKey& key, const AuthenticationUserInfoW& user, std::u16string_view password) {
+DWORD StorePassword(RegKey& key, const AuthenticationUserInfoW& user, std::u16string_view password) {
   CUserAuthenCodec codec;
   if (!codec.Usable()) return AUTHERR_PARAMETER;
   const std::optional<std::u16string> scrambled = codec.EncryptPassword(password, FieldText(user.UserName));
@@ -43,7 +43,7 @@ DWORD StorePassword(CRegKey& key, const AuthenticationUserInfoW& user, std::u16s
 
 Connection ApplyPortRule(WORD port, BOOL ssl, const std::u16string& keyPath) {
   if (port != 0) return {port, ssl};
-  CRegKey key;
+  RegKey key;
   DWORD recent = 0;
   if (key.OpenForRead(keyPath) == ERROR_SUCCESS && key.GetDword(kValueRecentTransfer, recent) == ERROR_SUCCESS)
     return {static_cast<WORD>(recent >> 16), static_cast<BOOL>(recent & 0xFFFF)};
@@ -55,7 +55,7 @@ DWORD RecentTransferValue(const Connection& connection) {
 }
 
 LONG WriteRecentTransfer(const std::u16string& keyPath, const Connection& connection) {
-  CRegKey key;
+  RegKey key;
   const LONG status = key.Create(keyPath);
   if (status != ERROR_SUCCESS) return status;
   return key.SetDword(kValueRecentTransfer, RecentTransferValue(connection));
@@ -63,7 +63,7 @@ LONG WriteRecentTransfer(const std::u16string& keyPath, const Connection& connec
 
 DWORD StoreLoggedInUser(const std::u16string& keyPath, const AuthenticationUserInfoW& user,
                         std::u16string_view password, DWORD optionFlags) {
-  CRegKey key;
+  RegKey key;
   LONG status = key.Create(keyPath);
   if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
   DWORD failure = static_cast<DWORD>(StoreNames(key, user));
@@ -78,10 +78,10 @@ BOOL GetAuthenticationUserInfo(LPCWSTR printerName, AuthenticationUserInfoW& use
   try {
     SetLastError(ERROR_SUCCESS);
     TraceFormat("  GetAuthenticationUserInfo pszPrinterName %s\r\n", U8(printerName).c_str());
-    CPrinterHandle printer;
+    PrinterHandle printer;
     std::u16string keyPath;
     if (!OpenQueue("GetAuthenticationUserInfo", printerName, printer, keyPath)) return FALSE;
-    CRegKey key;
+    RegKey key;
     if (key.OpenForRead(keyPath) != ERROR_SUCCESS) {
       TraceSourceError("GetAuthenticationUserInfo RegOpenKeyEx() Error", __LINE__);
       SetLastError(AUTHERR_PARAMETER);
@@ -108,7 +108,7 @@ BOOL SetAuthenticationUserInfo(LPCWSTR printerName, WORD port, BOOL ssl, const A
                                LPCWSTR password) {
   try {
     SetLastError(ERROR_SUCCESS);
-    CPrinterHandle printer;
+    PrinterHandle printer;
     std::u16string keyPath;
     if (!OpenQueue("SetAuthenticationUserInfo", printerName, printer, keyPath)) return FALSE;
     // A password the codec cannot scramble can neither reach the device nor be stored.
@@ -137,7 +137,7 @@ BOOL SetAuthenticationUserInfo(LPCWSTR printerName, WORD port, BOOL ssl, const A
     }
     if (!client.XMLCMD_Authenticate(connection.port, connection.ssl, FieldText(userInfo.UserName), password))
       return FALSE;
-    CRegKey key;
+    RegKey key;
     if (key.Create(keyPath) != ERROR_SUCCESS) {
       TraceSourceError("SetAuthenticationUserInfo RegCreateKeyEx() Error", __LINE__);
       SetLastError(AUTHERR_PARAMETER);
@@ -162,10 +162,10 @@ BOOL SetAuthenticationUserInfo(LPCWSTR printerName, WORD port, BOOL ssl, const A
 BOOL GetUserPassword(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD bufferBytes, DWORD* neededBytes) {
   try {
     SetLastError(ERROR_SUCCESS);
-    CPrinterHandle printer;
+    PrinterHandle printer;
     std::u16string keyPath;
     if (!OpenQueue("GetUserPassword", printerName, printer, keyPath)) return FALSE;
-    CRegKey key;
+    RegKey key;
     LONG status = key.OpenForRead(keyPath);
     if (status != ERROR_SUCCESS) {
       TraceFormat("GetUserPassword RegOpenKeyEx() Error\r\n");
@@ -212,10 +212,10 @@ BOOL GetUserPassword(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD
 void DeleteAuthenticationUserInfo(LPCWSTR printerName) {
   try {
     SetLastError(ERROR_SUCCESS);
-    CPrinterHandle printer;
+    PrinterHandle printer;
     std::u16string keyPath;
     if (!OpenQueue("DeleteAuthenticationUserInfo", printerName, printer, keyPath)) return;
-    CRegKey key;
+    RegKey key;
     if (key.OpenForWrite(keyPath) != ERROR_SUCCESS) {
       TraceSourceError("DeleteAuthenticationUserInfo RegOpenKeyEx() Error", __LINE__);
       SetLastError(AUTHERR_PARAMETER);
@@ -245,7 +245,7 @@ void DeleteAuthenticationUserInfo(LPCWSTR printerName) {
 BOOL GetAuthenticationUserOptionFlags(LPCWSTR printerName, DWORD* flags) {
   try {
     SetLastError(ERROR_SUCCESS);
-    CPrinterHandle printer;
+    PrinterHandle printer;
     if (!printer.Open(printerName)) {
       TraceFormat("GetAuthenticationUserRegKey OpenPrinter() Error\r\n");
       SetLastError(AUTHERR_PARAMETER);
@@ -259,7 +259,7 @@ BOOL GetAuthenticationUserOptionFlags(LPCWSTR printerName, DWORD* flags) {
       SetLastError(AUTHERR_PARAMETER);
       return FALSE;
     }
-    CRegKey key;
+    RegKey key;
     DWORD value = 0;
     if (key.OpenForRead(QueueKeyPath(guid)) != ERROR_SUCCESS) {
       TraceFormat("GetAuthenticationUserOptionFlags RegOpenKeyEx() Error\r\n");

@@ -13,7 +13,7 @@ namespace {
 class ExportsTest : public UgateFixture {};
 
 TEST_F(ExportsTest, TableFillsWholeSlotsWithinTheGivenSizeOnly) {
-  auto getW = m_ugate->Get<BOOL(void*, DWORD)>("GetAuthenticateAPIW");
+  auto getW = ugate_->Get<BOOL(void*, DWORD)>("GetAuthenticateAPIW");
   void* cells[12];
   std::memset(cells, 0xAB, sizeof cells);
   ASSERT_TRUE(getW(cells, 88));
@@ -28,18 +28,18 @@ TEST_F(ExportsTest, TableFillsWholeSlotsWithinTheGivenSizeOnly) {
                          "GetPrinterAddressW",
                          "DeleteAuthenticationUserInfoW",
                          "GetAuthenticationUserOptionFlagsW"};
-  for (int i = 0; i < 11; ++i) EXPECT_EQ(cells[i], m_ugate->Export(names[i])) << names[i];
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(cells[i], ugate_->Export(names[i])) << names[i];
   void* marker;
   std::memset(&marker, 0xAB, sizeof marker);
   EXPECT_EQ(cells[11], marker);
 
   std::memset(cells, 0xAB, sizeof cells);
   ASSERT_TRUE(getW(cells, 16));
-  EXPECT_EQ(cells[1], m_ugate->Export("SetAuthenticationUserInfoW"));
+  EXPECT_EQ(cells[1], ugate_->Export("SetAuthenticationUserInfoW"));
   EXPECT_EQ(cells[2], marker);
 
   ASSERT_TRUE(getW(cells, 96));
-  EXPECT_EQ(cells[10], m_ugate->Export("GetAuthenticationUserOptionFlagsW"));
+  EXPECT_EQ(cells[10], ugate_->Export("GetAuthenticationUserOptionFlagsW"));
   EXPECT_EQ(cells[11], nullptr);
 
   std::memset(cells, 0xAB, sizeof cells);
@@ -50,13 +50,13 @@ TEST_F(ExportsTest, TableFillsWholeSlotsWithinTheGivenSizeOnly) {
   EXPECT_EQ(GetLastError(), 1234u);
 
   AuthenticateApiTableA tableA{};
-  ASSERT_TRUE(m_ugate->Get<BOOL(AuthenticateApiTableA*, DWORD)>("GetAuthenticateAPIA")(&tableA, sizeof tableA));
-  EXPECT_EQ(reinterpret_cast<void*>(tableA.GetUserPassword), m_ugate->Export("GetUserPasswordA"));
+  ASSERT_TRUE(ugate_->Get<BOOL(AuthenticateApiTableA*, DWORD)>("GetAuthenticateAPIA")(&tableA, sizeof tableA));
+  EXPECT_EQ(reinterpret_cast<void*>(tableA.GetUserPassword), ugate_->Export("GetUserPasswordA"));
 }
 
 TEST_F(ExportsTest, MissingArgumentsFailWithTheParameterError) {
-  const AuthenticateApiTableW& w = m_ugate->W();
-  const AuthenticateApiTableA& a = m_ugate->A();
+  const AuthenticateApiTableW& w = ugate_->W();
+  const AuthenticateApiTableA& a = ugate_->A();
   AuthenticationUserInfoW user{};
   AuthenticationUserInfoA userA{};
   DWORD count = 0, needed = 0, flags = 0;
@@ -82,11 +82,11 @@ TEST_F(ExportsTest, MissingArgumentsFailWithTheParameterError) {
       {"option flags, no flags", [&] { return w.GetAuthenticationUserOptionFlags(kQueue, nullptr); }},
       {"option flags A, no name", [&] { return a.GetAuthenticationUserOptionFlags(nullptr, &flags); }},
       {"supported Ex, no record",
-       [&] { return m_ugate->Get<BOOL(const AuthenticationPrinterExW*)>("IsSupportedPrinterExW")(nullptr); }},
+       [&] { return ugate_->Get<BOOL(const AuthenticationPrinterExW*)>("IsSupportedPrinterExW")(nullptr); }},
       {"supported Ex, no name",
        [&] {
          const AuthenticationPrinterExW ex{7, nullptr, 7, 0};
-         return m_ugate->Get<BOOL(const AuthenticationPrinterExW*)>("IsSupportedPrinterExW")(&ex);
+         return ugate_->Get<BOOL(const AuthenticationPrinterExW*)>("IsSupportedPrinterExW")(&ex);
        }},
   };
   for (const Case& c : cases) {
@@ -104,7 +104,7 @@ TEST_F(ExportsTest, MissingArgumentsFailWithTheParameterError) {
 TEST_F(ExportsTest, DialogWithoutPrinterNameShowsTheInternalErrorAndFails) {
   ModalScript script({PressOk()});
   AuthenticationUserInfoW user{};
-  EXPECT_FALSE(m_ugate->W().OpenAuthenticationDialog(nullptr, nullptr, 0, 0, 0, 0, &user));
+  EXPECT_FALSE(ugate_->W().OpenAuthenticationDialog(nullptr, nullptr, 0, 0, 0, 0, &user));
   EXPECT_EQ(GetLastError(), AUTHERR_PARAMETER);
   ASSERT_EQ(script.Seen().size(), 1u);
   EXPECT_EQ(script.Seen()[0], "QMessageBox:An irrecoverable error has occurred.\nError No.: 536870915");

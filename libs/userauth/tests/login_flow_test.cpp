@@ -20,7 +20,7 @@ const QString kAuthFailed =
 class LoginFlowTest : public UgateFixture {
  protected:
   BOOL Login(WORD port, BOOL retry, BOOL save, AuthenticationUserInfoW* user, const std::u16string& queue = kQueue) {
-    return m_ugate->W().OpenAuthenticationDialog(queue.c_str(), nullptr, port, 0, retry, save, user);
+    return ugate_->W().OpenAuthenticationDialog(queue.c_str(), nullptr, port, 0, retry, save, user);
   }
 };
 
@@ -44,12 +44,12 @@ TEST_F(LoginFlowTest, UserModeRefusesAWrongPasswordThenStoresTheRightOne) {
 
   // What was stored reads back through the exports and the table.
   AuthenticationUserInfoW stored{};
-  ASSERT_TRUE(m_ugate->W().GetAuthenticationUserInfo(kQueue, &stored));
+  ASSERT_TRUE(ugate_->W().GetAuthenticationUserInfo(kQueue, &stored));
   EXPECT_EQ(std::u16string(stored.UserName), u"bob");
   WCHAR password[32] = {};
   DWORD needed = 0;
   ASSERT_TRUE(
-      m_ugate->Get<decltype(GetUserPasswordW)>("GetUserPasswordW")(kQueue, u"bob", password, sizeof password, &needed));
+      ugate_->Get<decltype(GetUserPasswordW)>("GetUserPasswordW")(kQueue, u"bob", password, sizeof password, &needed));
   EXPECT_EQ(std::u16string(password), u"hunter22");
   EXPECT_EQ(DwordValue(u"Recent Transfer"), DWORD{HttpPort()} << 16);
   EXPECT_EQ(DwordValue(u"OptionFlags"), 0u);
@@ -74,7 +74,7 @@ TEST_F(LoginFlowTest, EditModeTakesTheNamesFromTheListOrTheDevice) {
     EXPECT_EQ(script.Seen().size(), 3u);
     EXPECT_EQ(std::u16string(user.DisplayName), u"");
     DWORD flags = 0;
-    ASSERT_TRUE(m_ugate->W().GetAuthenticationUserOptionFlags(kQueue, &flags));
+    ASSERT_TRUE(ugate_->W().GetAuthenticationUserOptionFlags(kQueue, &flags));
     EXPECT_EQ(flags, AUTHOPTION_NETWORK_MODE);
   }
   {
@@ -145,7 +145,7 @@ TEST_F(LoginFlowTest, SecureOffKeepsTheSecureBoxUncheckedAndDisabled) {
                         Cancel()(w);
                       }});
   const AuthenticationPrinterExW ex{7, kQueue, 7, 1};
-  EXPECT_FALSE(m_ugate->Get<decltype(OpenAuthenticationDialogExW)>("OpenAuthenticationDialogExW")(
+  EXPECT_FALSE(ugate_->Get<decltype(OpenAuthenticationDialogExW)>("OpenAuthenticationDialogExW")(
       &ex, nullptr, DeadPort(), 1, 1, 1, nullptr));
   EXPECT_EQ(GetLastError(), AUTHERR_COMMUNICATION);
   EXPECT_FALSE(checked);
@@ -165,7 +165,7 @@ TEST_F(LoginFlowTest, AcceptedLoginThatCannotBeStoredSaysSo) {
   AddQueue(u"long", u"IP_127.0.0.1", u"{" + std::u16string(300, u'A') + u"}");
   ModalScript script({UserMode(0, "secret1")});
   AuthenticationUserInfoA user{};
-  ASSERT_TRUE(m_ugate->A().OpenAuthenticationDialog("long", nullptr, HttpPort(), 0, 0, 1, &user));
+  ASSERT_TRUE(ugate_->A().OpenAuthenticationDialog("long", nullptr, HttpPort(), 0, 0, 1, &user));
   EXPECT_EQ(GetLastError(), AUTHERR_PARAMETER);
   EXPECT_STREQ(user.UserName, "alice");
   EXPECT_STREQ(user.DisplayName, "Alice Archer");

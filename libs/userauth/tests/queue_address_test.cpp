@@ -13,12 +13,12 @@ class QueueAddressTest : public UgateFixture {
   std::u16string Address(const std::u16string& queue) {
     WCHAR buffer[64] = {};
     DWORD needed = 0;
-    if (!m_ugate->W().GetPrinterAddress(queue.c_str(), buffer, sizeof buffer, &needed)) return u"(none)";
+    if (!ugate_->W().GetPrinterAddress(queue.c_str(), buffer, sizeof buffer, &needed)) return u"(none)";
     return buffer;
   }
   BOOL SupportedEx(const std::u16string& queue, DWORD flags, WORD kinds) {
     const AuthenticationPrinterExW ex{flags, queue.c_str(), kinds, 0};
-    return m_ugate->Get<decltype(IsSupportedPrinterExW)>("IsSupportedPrinterExW")(&ex);
+    return ugate_->Get<decltype(IsSupportedPrinterExW)>("IsSupportedPrinterExW")(&ex);
   }
 };
 
@@ -38,9 +38,9 @@ TEST_F(QueueAddressTest, EachPortKindGivesItsAddressAndKind) {
   EXPECT_EQ(Address(u"http"), u"127.0.0.1");
   EXPECT_EQ(Address(u"unc"), u"127.0.0.1");
   EXPECT_EQ(Address(u"file"), u"(none)");
-  EXPECT_FALSE(m_ugate->W().IsSupportedPrinter(u"file"));
-  EXPECT_TRUE(m_ugate->W().IsSupportedPrinter(u"unc"));
-  EXPECT_TRUE(m_ugate->A().IsSupportedPrinter("tcp"));
+  EXPECT_FALSE(ugate_->W().IsSupportedPrinter(u"file"));
+  EXPECT_TRUE(ugate_->W().IsSupportedPrinter(u"unc"));
+  EXPECT_TRUE(ugate_->A().IsSupportedPrinter("tcp"));
 
   const struct {
     const char16_t* queue;
@@ -58,18 +58,18 @@ TEST_F(QueueAddressTest, BufferSizesAreReportedAndRespected) {
   AddQueue(u"tcp", u"IP_192.168.0.10");
   WCHAR small[2] = {u'#', u'#'};
   DWORD needed = 0;
-  EXPECT_FALSE(m_ugate->W().GetPrinterAddress(u"tcp", small, 4, &needed));
+  EXPECT_FALSE(ugate_->W().GetPrinterAddress(u"tcp", small, 4, &needed));
   EXPECT_EQ(needed, 26u);
   EXPECT_EQ(GetLastError(), 0u);
   EXPECT_EQ(small[0], u'#');
-  EXPECT_TRUE(m_ugate->W().GetPrinterAddress(u"tcp", nullptr, 0, &needed));
+  EXPECT_TRUE(ugate_->W().GetPrinterAddress(u"tcp", nullptr, 0, &needed));
   EXPECT_EQ(needed, 26u);
 
   char ansi[13] = {};
-  EXPECT_TRUE(m_ugate->A().GetPrinterAddress("tcp", ansi, sizeof ansi, &needed));
+  EXPECT_TRUE(ugate_->A().GetPrinterAddress("tcp", ansi, sizeof ansi, &needed));
   EXPECT_EQ(needed, 13u);
   EXPECT_STREQ(ansi, "192.168.0.10");
-  EXPECT_FALSE(m_ugate->A().GetPrinterAddress("tcp", ansi, 12, &needed));
+  EXPECT_FALSE(ugate_->A().GetPrinterAddress("tcp", ansi, 12, &needed));
 }
 
 }  // namespace

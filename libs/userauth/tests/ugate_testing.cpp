@@ -46,16 +46,16 @@ DWORD XcvMonitor(const std::u16string& monitor, const std::u16string& command, c
 
 }  // namespace
 
-LoadedUgate::LoadedUgate() : m_hModule(platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "tavugate.dll")) {
-  if (!m_hModule) throw std::runtime_error("cannot load tavugate");
-  Get<BOOL(AuthenticateApiTableW*, DWORD)>("GetAuthenticateAPIW")(&m_tableW, sizeof m_tableW);
-  Get<BOOL(AuthenticateApiTableA*, DWORD)>("GetAuthenticateAPIA")(&m_tableA, sizeof m_tableA);
+LoadedUgate::LoadedUgate() : module_(platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "tavugate.dll")) {
+  if (!module_) throw std::runtime_error("cannot load tavugate");
+  Get<BOOL(AuthenticateApiTableW*, DWORD)>("GetAuthenticateAPIW")(&tableW_, sizeof tableW_);
+  Get<BOOL(AuthenticateApiTableA*, DWORD)>("GetAuthenticateAPIA")(&tableA_, sizeof tableA_);
 }
 
-LoadedUgate::~LoadedUgate() { FreeLibrary(m_hModule); }
+LoadedUgate::~LoadedUgate() { FreeLibrary(module_); }
 
 void* LoadedUgate::Export(const char* name) const {
-  void* function = GetProcAddress(m_hModule, name);
+  void* function = GetProcAddress(module_, name);
   if (!function) throw std::runtime_error(std::string("no export ") + name);
   return function;
 }
@@ -154,23 +154,23 @@ void EnsureApplication() {
   if (!QApplication::instance()) new QApplication(argc, argv);
 }
 
-ModalScript::ModalScript(std::vector<Step> steps) : m_steps(std::move(steps)), m_timer(std::make_unique<QTimer>()) {
-  QObject::connect(m_timer.get(), &QTimer::timeout, [this] { Poll(); });
-  m_timer->start(5);
+ModalScript::ModalScript(std::vector<Step> steps) : steps_(std::move(steps)), timer_(std::make_unique<QTimer>()) {
+  QObject::connect(timer_.get(), &QTimer::timeout, [this] { Poll(); });
+  timer_->start(5);
 }
 
-ModalScript::~ModalScript() { m_timer->stop(); }
+ModalScript::~ModalScript() { timer_->stop(); }
 
 void ModalScript::Poll() {
   QWidget* modal = QApplication::activeModalWidget();
-  if (!modal || modal == m_handled.data() || !modal->isVisible()) return;
-  m_handled = modal;
+  if (!modal || modal == handled_.data() || !modal->isVisible()) return;
+  handled_ = modal;
   if (auto* box = qobject_cast<QMessageBox*>(modal))
-    m_seen.push_back("QMessageBox:" + box->text());
+    seen_.push_back("QMessageBox:" + box->text());
   else
-    m_seen.push_back(modal->objectName());
-  if (m_next < m_steps.size()) {
-    m_steps[m_next++](modal);
+    seen_.push_back(modal->objectName());
+  if (next_ < steps_.size()) {
+    steps_[next_++](modal);
   } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
     dialog->reject();  // nothing scripted: cancel, so a test never hangs
   }
@@ -223,11 +223,11 @@ void UgateFixture::SetUp() {
   EnsureApplication();
   SetMachineDword(u"SOFTWARE\\Pellan\\tavxwire", u"IgnoreCertificateErrors", 1);
   AddTestDriver();
-  m_ugate = std::make_unique<LoadedUgate>();
+  ugate_ = std::make_unique<LoadedUgate>();
 }
 
 void UgateFixture::TearDown() {
-  m_ugate.reset();
+  ugate_.reset();
   SimulatorFixture::TearDown();
 }
 

@@ -34,13 +34,13 @@ class LoadedUgate {
   F* Get(const char* name) const {
     return reinterpret_cast<F*>(Export(name));
   }
-  const AuthenticateApiTableW& W() const { return m_tableW; }
-  const AuthenticateApiTableA& A() const { return m_tableA; }
+  const AuthenticateApiTableW& W() const { return tableW_; }
+  const AuthenticateApiTableA& A() const { return tableA_; }
 
  private:
-  HMODULE m_hModule;
-  AuthenticateApiTableW m_tableW{};
-  AuthenticateApiTableA m_tableA{};
+  HMODULE module_;
+  AuthenticateApiTableW tableW_{};
+  AuthenticateApiTableA tableA_{};
 };
 
 // Spooler set-up.
@@ -66,15 +66,15 @@ class ModalScript {
   using Step = std::function<void(QWidget*)>;
   explicit ModalScript(std::vector<Step> steps);
   ~ModalScript();
-  const std::vector<QString>& Seen() const { return m_seen; }
+  const std::vector<QString>& Seen() const { return seen_; }
 
  private:
   void Poll();
-  std::vector<Step> m_steps;
-  std::size_t m_next = 0;
-  std::vector<QString> m_seen;
-  QPointer<QWidget> m_handled;
-  std::unique_ptr<QTimer> m_timer;
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
+  std::vector<QString> seen_;
+  QPointer<QWidget> handled_;
+  std::unique_ptr<QTimer> timer_;
 };
 
 // Steps: close a message box with its default (OK) or with Yes/No; fill and accept the dialogs.
@@ -97,7 +97,7 @@ class UgateFixture : public devicesim::testing::SimulatorFixture {
   // A port on 127.0.0.1 where nothing listens.
   static WORD DeadPort();
 
-  std::unique_ptr<LoadedUgate> m_ugate;
+  std::unique_ptr<LoadedUgate> ugate_;
 };
 
 }  // namespace ugate_testing

@@ -15,36 +15,36 @@ class UserListTest : public UgateFixture {};
 TEST_F(UserListTest, ListsTheDeviceUsersInOrderAndKeepsThePort) {
   AddSimulatorQueue();
   DWORD count = 0;
-  AuthenticationUserInfoW* list = m_ugate->W().GetUserInfoListFromPrinterName(kQueue, HttpPort(), 0, &count);
+  AuthenticationUserInfoW* list = ugate_->W().GetUserInfoListFromPrinterName(kQueue, HttpPort(), 0, &count);
   ASSERT_NE(list, nullptr) << std::hex << GetLastError();
   ASSERT_EQ(count, 3u);
   EXPECT_EQ(std::u16string(list[0].UserName), u"alice");
   EXPECT_EQ(std::u16string(list[0].DisplayName), u"Alice Archer");
   EXPECT_EQ(std::u16string(list[1].DisplayName), u"");
   EXPECT_EQ(std::u16string(list[2].UserGroup), u"Sales");
-  m_ugate->W().ReleaseUserInfoList(list);
+  ugate_->W().ReleaseUserInfoList(list);
   EXPECT_EQ(DwordValue(u"Recent Transfer"), DWORD{HttpPort()} << 16);
 
   // The ANSI list: 176-byte entries, by address, over HTTPS.
-  AuthenticationUserInfoA* ansi = m_ugate->A().GetUserInfoListFromIPAddress("127.0.0.1", HttpsPort(), 1, &count);
+  AuthenticationUserInfoA* ansi = ugate_->A().GetUserInfoListFromIPAddress("127.0.0.1", HttpsPort(), 1, &count);
   ASSERT_NE(ansi, nullptr) << std::hex << GetLastError();
   ASSERT_EQ(count, 3u);
   const char* bytes = reinterpret_cast<const char*>(ansi);
   EXPECT_STREQ(bytes + 176 * 2 + 72, "carol");
   EXPECT_STREQ(bytes + 176 * 2 + 144, "Sales");
-  m_ugate->A().ReleaseUserInfoList(ansi);
+  ugate_->A().ReleaseUserInfoList(ansi);
 }
 
 TEST_F(UserListTest, NetworkModeAndSilentDevicesGiveNoList) {
   AddSimulatorQueue();
   SetSetting("networkmode", "1");
   DWORD count = 77;
-  EXPECT_EQ(m_ugate->W().GetUserInfoListFromPrinterName(kQueue, HttpPort(), 0, &count), nullptr);
+  EXPECT_EQ(ugate_->W().GetUserInfoListFromPrinterName(kQueue, HttpPort(), 0, &count), nullptr);
   EXPECT_EQ(GetLastError(), AUTHERR_COMMUNICATION);
-  EXPECT_EQ(m_ugate->W().GetUserInfoListFromIPAddress(u"127.0.0.1", HttpPort(), 0, &count), nullptr);
+  EXPECT_EQ(ugate_->W().GetUserInfoListFromIPAddress(u"127.0.0.1", HttpPort(), 0, &count), nullptr);
   EXPECT_EQ(GetLastError(), 0u);
   EXPECT_EQ(count, 77u);
-  EXPECT_EQ(m_ugate->W().GetUserInfoListFromIPAddress(u"127.0.0.1", DeadPort(), 0, &count), nullptr);
+  EXPECT_EQ(ugate_->W().GetUserInfoListFromIPAddress(u"127.0.0.1", DeadPort(), 0, &count), nullptr);
   EXPECT_EQ(GetLastError(), AUTHERR_COMMUNICATION);
 }
 
@@ -59,20 +59,20 @@ class BadReplyTest : public UgateFixture {
     route.handler = [this](const devicesim::Request&, devicesim::Device&) {
       devicesim::Answer answer;
       answer.headers = {{"Content-Type", "text/xml"}};
-      answer.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><RESPONSE>" + m_reply + "</RESPONSE>";
+      answer.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><RESPONSE>" + reply_ + "</RESPONSE>";
       return answer;
     };
     simulator.Routes().Add(route);
   }
   AuthenticationUserInfoW* List(DWORD& count) {
-    return m_ugate->W().GetUserInfoListFromIPAddress(u"127.0.0.1", HttpPort(), 0, &count);
+    return ugate_->W().GetUserInfoListFromIPAddress(u"127.0.0.1", HttpPort(), 0, &count);
   }
   static std::string Users(int n) {
     std::string users;
     for (int i = 0; i < n; ++i) users += "<USER><USERNAME>u" + std::to_string(i) + "</USERNAME></USER>";
     return users;
   }
-  std::string m_reply;
+  std::string reply_;
 };
 
 TEST_F(BadReplyTest, RepliesThatDisagreeOrLackElementsAreRefused) {
@@ -92,20 +92,20 @@ TEST_F(BadReplyTest, RepliesThatDisagreeOrLackElementsAreRefused) {
       {"cut off document", ok + "<COUNT>3</COUNT><USER><USERNAME>u0"},
   };
   for (const auto& c : cases) {
-    m_reply = c.reply;
+    reply_ = c.reply;
     DWORD count = 12345;
     AuthenticationUserInfoW* list = List(count);
     EXPECT_EQ(list, nullptr) << c.what;
     EXPECT_EQ(count, 12345u) << c.what;
-    m_ugate->W().ReleaseUserInfoList(list);
+    ugate_->W().ReleaseUserInfoList(list);
   }
 }
 
 TEST_F(BadReplyTest, NamesLongerThanTheirFieldsAreCutInsideThem) {
   const std::string name(67, 'n'), longName(300, 'd'), group(200, 'g');
-  m_reply = "<RESULT>SUCCESS</RESULT><COUNT>2</COUNT><USER><USERNAME>" + name + "</USERNAME><DISPLAYNAME>" + longName +
-            "</DISPLAYNAME><USERGROUP>" + group + "</USERGROUP><OTHER>x</OTHER></USER>" +
-            "<USER><USERNAME>first</USERNAME><USERNAME>second</USERNAME></USER>";
+  reply_ = "<RESULT>SUCCESS</RESULT><COUNT>2</COUNT><USER><USERNAME>" + name + "</USERNAME><DISPLAYNAME>" + longName +
+           "</DISPLAYNAME><USERGROUP>" + group + "</USERGROUP><OTHER>x</OTHER></USER>" +
+           "<USER><USERNAME>first</USERNAME><USERNAME>second</USERNAME></USER>";
   DWORD count = 0;
   AuthenticationUserInfoW* list = List(count);
   ASSERT_NE(list, nullptr);
@@ -114,13 +114,13 @@ TEST_F(BadReplyTest, NamesLongerThanTheirFieldsAreCutInsideThem) {
   EXPECT_EQ(std::u16string(list[0].DisplayName), std::u16string(67, u'd'));
   EXPECT_EQ(std::u16string(list[0].UserGroup), std::u16string(31, u'g'));
   EXPECT_EQ(std::u16string(list[1].UserName), u"second");
-  m_ugate->W().ReleaseUserInfoList(list);
+  ugate_->W().ReleaseUserInfoList(list);
 
-  AuthenticationUserInfoA* ansi = m_ugate->A().GetUserInfoListFromIPAddress("127.0.0.1", HttpPort(), 0, &count);
+  AuthenticationUserInfoA* ansi = ugate_->A().GetUserInfoListFromIPAddress("127.0.0.1", HttpPort(), 0, &count);
   ASSERT_NE(ansi, nullptr);
   EXPECT_EQ(std::string(ansi[0].DisplayName), std::string(67, 'd'));
   EXPECT_EQ(std::string(ansi[0].UserGroup), std::string(31, 'g'));
-  m_ugate->A().ReleaseUserInfoList(ansi);
+  ugate_->A().ReleaseUserInfoList(ansi);
 }
 
 }  // namespace

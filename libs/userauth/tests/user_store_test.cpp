@@ -35,14 +35,14 @@ class UserStoreTest : public UgateFixture {
 };
 
 TEST_F(UserStoreTest, StoredUserAndPasswordReadBackThroughExportsAndTable) {
-  const AuthenticateApiTableW& w = m_ugate->W();
+  const AuthenticateApiTableW& w = ugate_->W();
   AuthenticationUserInfoW read{};
   EXPECT_FALSE(w.GetAuthenticationUserInfo(kQueue, &read));
   EXPECT_EQ(GetLastError(), AUTHERR_PARAMETER);
 
   const AuthenticationUserInfoW user = User(u"bob", u"Bob B", u"Support");
-  ASSERT_TRUE(m_ugate->Get<decltype(SetAuthenticationUserInfoW)>("SetAuthenticationUserInfoW")(kQueue, HttpPort(), 0,
-                                                                                               &user, u"hunter22"))
+  ASSERT_TRUE(ugate_->Get<decltype(SetAuthenticationUserInfoW)>("SetAuthenticationUserInfoW")(kQueue, HttpPort(), 0,
+                                                                                              &user, u"hunter22"))
       << std::hex << GetLastError();
   ASSERT_TRUE(w.GetAuthenticationUserInfo(kQueue, &read));
   EXPECT_EQ(std::memcmp(&read, &user, sizeof user), 0);
@@ -61,11 +61,11 @@ TEST_F(UserStoreTest, StoredUserAndPasswordReadBackThroughExportsAndTable) {
 
   char ansi[16] = {};
   DWORD chars = 0;
-  ASSERT_TRUE(m_ugate->A().GetUserPassword("Office MFP", "bob", ansi, sizeof ansi, &chars));
+  ASSERT_TRUE(ugate_->A().GetUserPassword("Office MFP", "bob", ansi, sizeof ansi, &chars));
   EXPECT_EQ(chars, 8u);
   EXPECT_STREQ(ansi, "hunter22");
   AuthenticationUserInfoA readA{};
-  ASSERT_TRUE(m_ugate->A().GetAuthenticationUserInfo("Office MFP", &readA));
+  ASSERT_TRUE(ugate_->A().GetAuthenticationUserInfo("Office MFP", &readA));
   EXPECT_STREQ(readA.UserName, "bob");
   EXPECT_STREQ(readA.UserGroup, "Support");
 
@@ -82,12 +82,12 @@ TEST_F(UserStoreTest, StoredUserAndPasswordReadBackThroughExportsAndTable) {
 
 TEST_F(UserStoreTest, RefusedOrUnstorablePasswordsLeaveNoPassword) {
   const AuthenticationUserInfoW user = User(u"alice", u"", u"");
-  EXPECT_FALSE(m_ugate->W().SetAuthenticationUserInfo(kQueue, HttpPort(), 0, &user, u"wrong"));
+  EXPECT_FALSE(ugate_->W().SetAuthenticationUserInfo(kQueue, HttpPort(), 0, &user, u"wrong"));
   EXPECT_EQ(GetLastError(), AUTHERR_REFUSED);
   EXPECT_FALSE(HasValue(u"UserName"));
 
   const std::u16string tooLong(33, u'x');
-  EXPECT_FALSE(m_ugate->W().SetAuthenticationUserInfo(kQueue, HttpPort(), 0, &user, tooLong.c_str()));
+  EXPECT_FALSE(ugate_->W().SetAuthenticationUserInfo(kQueue, HttpPort(), 0, &user, tooLong.c_str()));
   EXPECT_EQ(GetLastError(), AUTHERR_PARAMETER);
   EXPECT_FALSE(HasValue(u"Password"));
   EXPECT_FALSE(HasValue(u"OptionFlags"));
@@ -95,7 +95,7 @@ TEST_F(UserStoreTest, RefusedOrUnstorablePasswordsLeaveNoPassword) {
 
 TEST_F(UserStoreTest, NoAnswerFromTheDeviceIsACommunicationError) {
   const AuthenticationUserInfoW user = User(u"alice", u"", u"");
-  EXPECT_FALSE(m_ugate->W().SetAuthenticationUserInfo(kQueue, DeadPort(), 0, &user, u"secret1"));
+  EXPECT_FALSE(ugate_->W().SetAuthenticationUserInfo(kQueue, DeadPort(), 0, &user, u"secret1"));
   EXPECT_EQ(GetLastError(), AUTHERR_COMMUNICATION);
 }
 
@@ -113,34 +113,34 @@ TEST_F(UserStoreTest, PortRuleTakesArgumentThenRecentTransferThenDefault) {
   // A stored HTTPS port is used over HTTPS and written back.
   ASSERT_EQ(ugate::WriteRecentTransfer(key, {HttpsPort(), 1}), 0);
   const AuthenticationUserInfoW user = User(u"carol", u"Carol Chen", u"Sales");
-  ASSERT_TRUE(m_ugate->W().SetAuthenticationUserInfo(kQueue, 0, 0, &user, u"pw3")) << std::hex << GetLastError();
+  ASSERT_TRUE(ugate_->W().SetAuthenticationUserInfo(kQueue, 0, 0, &user, u"pw3")) << std::hex << GetLastError();
   EXPECT_EQ(DwordValue(u"Recent Transfer"), (DWORD{HttpsPort()} << 16) + 1);
 }
 
 TEST_F(UserStoreTest, DeleteRemovesTheSixValuesAndReportsWhatWasMissing) {
   const AuthenticationUserInfoW user = User(u"alice", u"Alice Archer", u"Sales");
-  ASSERT_TRUE(m_ugate->W().SetAuthenticationUserInfo(kQueue, HttpPort(), 0, &user, u"secret1"));
+  ASSERT_TRUE(ugate_->W().SetAuthenticationUserInfo(kQueue, HttpPort(), 0, &user, u"secret1"));
   DWORD flags = 99;
-  ASSERT_TRUE(m_ugate->W().GetAuthenticationUserOptionFlags(kQueue, &flags));
+  ASSERT_TRUE(ugate_->W().GetAuthenticationUserOptionFlags(kQueue, &flags));
   EXPECT_EQ(flags, 0u);
   SetLastError(0);
-  m_ugate->W().DeleteAuthenticationUserInfo(kQueue);
+  ugate_->W().DeleteAuthenticationUserInfo(kQueue);
   EXPECT_EQ(GetLastError(), 0u);
   for (const char16_t* name :
        {u"UserName", u"DisplayName", u"UserGroup", u"Password", u"Recent Transfer", u"OptionFlags"})
     EXPECT_FALSE(HasValue(name));
-  m_ugate->W().DeleteAuthenticationUserInfo(kQueue);
+  ugate_->W().DeleteAuthenticationUserInfo(kQueue);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-  EXPECT_FALSE(m_ugate->W().GetAuthenticationUserOptionFlags(kQueue, &flags));
+  EXPECT_FALSE(ugate_->W().GetAuthenticationUserOptionFlags(kQueue, &flags));
   EXPECT_EQ(GetLastError(), AUTHERR_PARAMETER);
 }
 
 TEST_F(UserStoreTest, QueueWithoutPrinterGuidFailsAtThePrinterData) {
   AddQueue(u"No Guid", u"IP_127.0.0.1", u"");
   AuthenticationUserInfoW read{};
-  EXPECT_FALSE(m_ugate->W().GetAuthenticationUserInfo(u"No Guid", &read));
+  EXPECT_FALSE(ugate_->W().GetAuthenticationUserInfo(u"No Guid", &read));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-  EXPECT_FALSE(m_ugate->W().GetAuthenticationUserInfo(u"No Such Queue", &read));
+  EXPECT_FALSE(ugate_->W().GetAuthenticationUserInfo(u"No Such Queue", &read));
   EXPECT_NE(GetLastError(), 0u);
 }
 

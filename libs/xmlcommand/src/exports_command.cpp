@@ -18,7 +18,7 @@ HXMLCMD HttpXmlCmdCreate(const char* const* tagNames) {
 // Nodes belong to their command's tree and are never destroyed here.
 void HttpXmlCmdRelease(void* object) {
   if (!LibraryStarted() || !object) return;
-  CQelObject* target = static_cast<CQelObject*>(object);
+  QelObject* target = static_cast<QelObject*>(object);
   if (dynamic_cast<CQelCmd*>(target) || dynamic_cast<CQelNet*>(target)) delete target;
 }
 extern "C" __attribute__((alias("HttpXmlCmdRelease"), visibility("default"))) void HttpXmlNetRelease(void* object);
@@ -110,9 +110,9 @@ HXMLNODE HttpXmlCmdFindNext(HXMLCMD command, int tag) {
 }
 
 void HttpXmlCmdSetUserValue(HXMLCMD command, int value) {
-  GuardedVoid<CQelCmd>(command, [&](CQelCmd& cmd) { cmd.m_nUserValue = value; });
+  GuardedVoid<CQelCmd>(command, [&](CQelCmd& cmd) { cmd.userValue_ = value; });
 }
 
 int HttpXmlCmdGetUserValue(HXMLCMD command) {
-  return Guarded<CQelCmd>(command, 0, [](CQelCmd& cmd) { return cmd.m_nUserValue; });
+  return Guarded<CQelCmd>(command, 0, [](CQelCmd& cmd) { return cmd.userValue_; });
 }

@@ -19,15 +19,15 @@ inline bool LibraryStarted() {
   return false;
 }
 
-// Handles are the objects' CQelObject addresses; the kind is checked before use.
+// Handles are the objects' QelObject addresses; the kind is checked before use.
 template <class T>
 T* ObjectOf(void* handle) {
-  return handle ? dynamic_cast<T*>(static_cast<CQelObject*>(handle)) : nullptr;
+  return handle ? dynamic_cast<T*>(static_cast<QelObject*>(handle)) : nullptr;
 }
 
 template <class T>
 void* HandleOf(T* object) {
-  return object ? static_cast<void*>(static_cast<CQelObject*>(object)) : nullptr;
+  return object ? static_cast<void*>(static_cast<QelObject*>(object)) : nullptr;
 }
 
 // Runs `body` for a live object; `failed` is the result for a NULL handle, an unstarted library

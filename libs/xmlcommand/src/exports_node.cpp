@@ -6,7 +6,7 @@
 #include "tavxwire/tavxwire.h"
 
 HXMLNODE HttpXmlNodeGetParent(HXMLNODE node) {
-  return Guarded<CXmlNode>(node, HXMLNODE{}, [](CXmlNode& n) { return HandleOf(n.m_pParent); });
+  return Guarded<CXmlNode>(node, HXMLNODE{}, [](CXmlNode& n) { return HandleOf(n.parent_); });
 }
 
 HXMLNODE HttpXmlNodeGetChild(HXMLNODE node, int index) {
@@ -18,27 +18,27 @@ HXMLNODE HttpXmlNodeGetChild(HXMLNODE node, int index) {
 // One function for ordinals 25 and 51: the count kept by a node (its children) or a connection
 // (the announced content length).
 int HttpXmlNodeGetChildCount(HXMLNODE node) {
-  return Guarded<CQelObject>(node, 0, [](CQelObject& object) { return object.GetCountField(); });
+  return Guarded<QelObject>(node, 0, [](QelObject& object) { return object.GetCountField(); });
 }
 extern "C" __attribute__((alias("HttpXmlNodeGetChildCount"), visibility("default"))) int HttpXmlNetGetContentLength(
     HXMLNET connection);
 
 int HttpXmlNodeGetTag(HXMLNODE node) {
-  return Guarded<CXmlNode>(node, -1, [](CXmlNode& n) { return n.m_nTag; });
+  return Guarded<CXmlNode>(node, -1, [](CXmlNode& n) { return n.tag_; });
 }
 
 void HttpXmlNodeSetText(HXMLNODE node, const char* text) {
-  GuardedVoid<CXmlNode>(node, [&](CXmlNode& n) { n.m_strText = text ? text : ""; });
+  GuardedVoid<CXmlNode>(node, [&](CXmlNode& n) { n.text_ = text ? text : ""; });
 }
 
 const char* HttpXmlNodeGetText(HXMLNODE node) {
-  return Guarded<CXmlNode>(node, static_cast<const char*>(nullptr), [](CXmlNode& n) { return n.m_strText.c_str(); });
+  return Guarded<CXmlNode>(node, static_cast<const char*>(nullptr), [](CXmlNode& n) { return n.text_.c_str(); });
 }
 
 BOOL HttpXmlNodeGetInt(HXMLNODE node, int* value) {
   return Guarded<CXmlNode>(node, FALSE, [&](CXmlNode& n) {
     int parsed = 0;
-    if (!value || !xwire::ParseDecimalText(n.m_strText, parsed)) return FALSE;
+    if (!value || !xwire::ParseDecimalText(n.text_, parsed)) return FALSE;
     *value = parsed;
     return TRUE;
   });
@@ -47,25 +47,25 @@ BOOL HttpXmlNodeGetInt(HXMLNODE node, int* value) {
 BOOL HttpXmlNodeGetHex(HXMLNODE node, unsigned* value) {
   return Guarded<CXmlNode>(node, FALSE, [&](CXmlNode& n) {
     unsigned parsed = 0;
-    if (!value || !xwire::ParseHexText(n.m_strText, parsed)) return FALSE;
+    if (!value || !xwire::ParseHexText(n.text_, parsed)) return FALSE;
     *value = parsed;
     return TRUE;
   });
 }
 
 void HttpXmlNodeSetAttr(HXMLNODE node, const char* text) {
-  GuardedVoid<CXmlNode>(node, [&](CXmlNode& n) { n.m_strAttr = text ? text : ""; });
+  GuardedVoid<CXmlNode>(node, [&](CXmlNode& n) { n.attr_ = text ? text : ""; });
 }
 
 int HttpXmlNodeGetFlags(HXMLNODE node) {
-  return Guarded<CXmlNode>(node, 0, [](CXmlNode& n) { return n.m_nFlags; });
+  return Guarded<CXmlNode>(node, 0, [](CXmlNode& n) { return n.flags_; });
 }
 
 void HttpXmlNodeSetEncrypt(HXMLNODE node, int on) {
   GuardedVoid<CXmlNode>(node, [&](CXmlNode& n) {
     if (on)
-      n.m_nFlags |= kNodeEncrypt;
+      n.flags_ |= kNodeEncrypt;
     else
-      n.m_nFlags &= ~kNodeEncrypt;
+      n.flags_ &= ~kNodeEncrypt;
   });
 }

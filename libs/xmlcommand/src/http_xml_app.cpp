@@ -1,22 +1,22 @@
 #include "http_xml_app.h"
 
 bool CHttpXmlApp::InitInstance(const std::filesystem::path& modulePath) {
-  m_bStarted = false;
+  started_ = false;
   if (!modulePath.empty()) {
     std::filesystem::path logPath = modulePath;
     logPath.replace_extension(".log");
-    m_log.SetPath(logPath);
+    log_.SetPath(logPath);
   }
-  m_log.Examine();
-  m_log.Banner(modulePath.stem().string());
-  if (!m_codec.Bind(modulePath.parent_path(), m_log)) return false;
-  m_bStarted = true;
+  log_.Examine();
+  log_.Banner(modulePath.stem().string());
+  if (!codec_.Bind(modulePath.parent_path(), log_)) return false;
+  started_ = true;
   return true;
 }
 
 void CHttpXmlApp::ExitInstance() {
-  m_codec.Unbind();
-  m_bStarted = false;
+  codec_.Unbind();
+  started_ = false;
 }
 
 CHttpXmlApp& TheApp() {

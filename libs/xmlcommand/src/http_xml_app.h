@@ -14,15 +14,15 @@ class CHttpXmlApp {
   // codec is looked for in its folder first.
   bool InitInstance(const std::filesystem::path& modulePath);
   void ExitInstance();
-  bool IsStarted() const { return m_bStarted; }
+  bool IsStarted() const { return started_; }
 
-  const xwire::CodecBinding& Codec() const { return m_codec; }
-  xwire::TraceLog& Log() { return m_log; }
+  const xwire::CodecBinding& Codec() const { return codec_; }
+  xwire::TraceLog& Log() { return log_; }
 
  private:
-  xwire::CodecBinding m_codec;
-  xwire::TraceLog m_log;
-  bool m_bStarted = false;
+  xwire::CodecBinding codec_;
+  xwire::TraceLog log_;
+  bool started_ = false;
 };
 
 // The one library object of the process.

@@ -8,16 +8,16 @@
 
 class CMemXmlFile {
  public:
-  void Write(std::string_view bytes) { m_data.append(bytes); }
-  void InsertFront(std::string_view bytes) { m_data.insert(0, bytes); }
+  void Write(std::string_view bytes) { data_.append(bytes); }
+  void InsertFront(std::string_view bytes) { data_.insert(0, bytes); }
   // Copies up to `size` bytes from the read position; returns the count.
   std::size_t Read(char* buffer, std::size_t size);
-  void Rewind() { m_position = 0; }
-  std::size_t Length() const { return m_data.size(); }
-  std::size_t Remaining() const { return m_data.size() - m_position; }
-  std::string_view Bytes() const { return m_data; }
+  void Rewind() { position_ = 0; }
+  std::size_t Length() const { return data_.size(); }
+  std::size_t Remaining() const { return data_.size() - position_; }
+  std::string_view Bytes() const { return data_; }
 
  private:
-  std::string m_data;
-  std::size_t m_position = 0;
+  std::string data_;
+  std::size_t position_ = 0;
 };

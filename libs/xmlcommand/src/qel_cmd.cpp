@@ -4,9 +4,9 @@
 #include "number_text.h"
 #include "text_compare.h"
 
-CQelCmd::CQelCmd(const char* const* tagNames) : m_ppTagNames(tagNames) {
+CQelCmd::CQelCmd(const char* const* tagNames) : tagNames_(tagNames) {
   if (tagNames)
-    while (tagNames[m_nTagCount]) ++m_nTagCount;
+    while (tagNames[tagCount_]) ++tagCount_;
   TheApp().Log().Examine();
   Reset();
 }
@@ -15,29 +15,29 @@ CQelCmd::~CQelCmd() { FreeBuffers(); }
 
 void CQelCmd::Reset() {
   FreeBuffers();
-  m_strFilePath.clear();
-  m_nFileOffset = 0;
-  m_nFileLength = 0;
-  m_nError = 0;
-  m_strKey.clear();
-  m_paramNames.clear();
-  m_paramValues.clear();
+  filePath_.clear();
+  fileOffset_ = 0;
+  fileLength_ = 0;
+  error_ = 0;
+  key_.clear();
+  paramNames_.clear();
+  paramValues_.clear();
   ClearTree();
 }
 
 void CQelCmd::ClearTree() {
-  m_root.Clear();
-  m_pCurrent = &m_root;
+  root_.Clear();
+  current_ = &root_;
 }
 
 const char* CQelCmd::TagName(int tag) const {
-  if (tag < 0 || tag >= m_nTagCount) return nullptr;
-  return m_ppTagNames[tag];
+  if (tag < 0 || tag >= tagCount_) return nullptr;
+  return tagNames_[tag];
 }
 
 int CQelCmd::TagCodeOf(std::string_view name) const {
-  for (int tag = 0; tag < m_nTagCount; ++tag)
-    if (xwire::EqualsAnsiNoCase(m_ppTagNames[tag], name)) return tag;
+  for (int tag = 0; tag < tagCount_; ++tag)
+    if (xwire::EqualsAnsiNoCase(tagNames_[tag], name)) return tag;
   return -1;
 }
 
@@ -45,22 +45,22 @@ CXmlNode* CQelCmd::NewElement(int tag, std::string text) {
   const char* name = TagName(tag);
   if (!name || !*name) return nullptr;
   auto node = std::make_unique<CXmlNode>();
-  node->m_nTag = tag;
-  node->m_strName = name;
-  node->m_strText = std::move(text);
-  return m_pCurrent->AddChild(std::move(node));
+  node->tag_ = tag;
+  node->name_ = name;
+  node->text_ = std::move(text);
+  return current_->AddChild(std::move(node));
 }
 
 CXmlNode* CQelCmd::BeginElement(int tag) {
   CXmlNode* node = NewElement(tag, {});
-  if (node) m_pCurrent = node;
+  if (node) current_ = node;
   return node;
 }
 
 CXmlNode* CQelCmd::EndElement() {
-  if (m_pCurrent == &m_root) return nullptr;
-  CXmlNode* closed = m_pCurrent;
-  m_pCurrent = closed->m_pParent ? closed->m_pParent : &m_root;
+  if (current_ == &root_) return nullptr;
+  CXmlNode* closed = current_;
+  current_ = closed->parent_ ? closed->parent_ : &root_;
   return closed;
 }
 
@@ -74,23 +74,23 @@ CXmlNode* CQelCmd::AddElementHex(int tag, unsigned value, int format) {
 
 namespace {
 
-bool Matches(const CXmlNode& node, int tag) { return !node.m_strName.empty() && (tag == -1 || node.m_nTag == tag); }
+bool Matches(const CXmlNode& node, int tag) { return !node.name_.empty() && (tag == -1 || node.tag_ == tag); }
 
 }  // namespace
 
 CXmlNode* CQelCmd::FindFirst(int tag) {
-  for (CXmlNode* node = m_root.NextInDocumentOrder(&m_root); node; node = node->NextInDocumentOrder(&m_root)) {
-    if (Matches(*node, tag)) return m_pCurrent = node;
+  for (CXmlNode* node = root_.NextInDocumentOrder(&root_); node; node = node->NextInDocumentOrder(&root_)) {
+    if (Matches(*node, tag)) return current_ = node;
   }
-  m_pCurrent = &m_root;
+  current_ = &root_;
   return nullptr;
 }
 
 CXmlNode* CQelCmd::FindNext(int tag) {
-  if (m_pCurrent == &m_root) return nullptr;
-  for (CXmlNode* node = m_pCurrent->NextInDocumentOrder(&m_root); node; node = node->NextInDocumentOrder(&m_root)) {
-    if (Matches(*node, tag)) return m_pCurrent = node;
+  if (current_ == &root_) return nullptr;
+  for (CXmlNode* node = current_->NextInDocumentOrder(&root_); node; node = node->NextInDocumentOrder(&root_)) {
+    if (Matches(*node, tag)) return current_ = node;
   }
-  m_pCurrent = &m_root;
+  current_ = &root_;
   return nullptr;
 }

@@ -17,7 +17,7 @@
 // The form the last build gave the request body.
 enum class BodyForm { None, Xml, UrlEncoded, RawFile, Multipart };
 
-class CQelCmd : public CQelObject {
+class CQelCmd : public QelObject {
  public:
   // `tagNames`: the caller's NULL-terminated table of element names (may be NULL), kept, not
   // copied.
@@ -31,10 +31,10 @@ class CQelCmd : public CQelObject {
   void Reset();
 
   // Errors: the first one recorded in a call is kept.
-  int GetError() const { return m_nError; }
-  void ClearError() { m_nError = 0; }
+  int GetError() const { return error_; }
+  void ClearError() { error_ = 0; }
   void SetError(int error) {
-    if (m_nError == 0) m_nError = error;
+    if (error_ == 0) error_ = error;
   }
 
   // Element building, under the current element. NULL for a tag code outside the table or one
@@ -52,15 +52,15 @@ class CQelCmd : public CQelObject {
   // The index of the first table name equal to `name` without regard to case; -1 for none.
   int TagCodeOf(std::string_view name) const;
   const char* TagName(int tag) const;
-  int TagCount() const { return m_nTagCount; }
+  int TagCount() const { return tagCount_; }
 
-  CXmlNode& Root() { return m_root; }
-  const CXmlNode& Root() const { return m_root; }
-  CXmlNode* Current() const { return m_pCurrent; }
-  void SetCurrent(CXmlNode* node) { m_pCurrent = node; }
+  CXmlNode& Root() { return root_; }
+  const CXmlNode& Root() const { return root_; }
+  CXmlNode* Current() const { return current_; }
+  void SetCurrent(CXmlNode* node) { current_ = node; }
   // Empties the tree; the root becomes current.
   void ClearTree();
-  bool HasElements() const { return m_root.ChildCount() != 0; }
+  bool HasElements() const { return root_.ChildCount() != 0; }
 
   // Request bodies (request_body.cpp).
   void AddParam(const char* name, const char* value);
@@ -76,17 +76,17 @@ class CQelCmd : public CQelObject {
   int RequestContentType() const;
   // The parameters URL-encoded ("a=1&b=x+y"), for queries and form bodies.
   std::string UrlEncodedParams() const;
-  BodyForm BuiltForm() const { return m_form; }
+  BodyForm BuiltForm() const { return form_; }
   // The built XML document written again with every marked text as "***", for the trace log.
   std::string MaskedXmlDocument() const;
 
   // Replies (xml_reply_reader.cpp): replaces the tree with the parsed bytes.
   bool ParseResponse(std::string_view bytes);
 
-  const std::string& KeyText() const { return m_strKey; }
-  void SetKeyText(std::string key) { m_strKey = std::move(key); }
+  const std::string& KeyText() const { return key_; }
+  void SetKeyText(std::string key) { key_ = std::move(key); }
 
-  int m_nUserValue = 0;
+  int userValue_ = 0;
 
  private:
   CXmlNode* NewElement(int tag, std::string text);
@@ -95,21 +95,21 @@ class CQelCmd : public CQelObject {
   void OpenBodyFile();
   void BuildMultipart();
 
-  const char* const* m_ppTagNames;
-  int m_nTagCount = 0;
-  std::unique_ptr<CMemXmlFile> m_pBody;
-  std::unique_ptr<CMemXmlFile> m_pClosing;
-  xwire::BodyFile m_file;
-  std::string m_strFilePath;
-  std::uint32_t m_nFileOffset = 0;
-  std::uint32_t m_nFileLength = 0;
-  std::uint32_t m_nFileRemaining = 0;  // while the file is open: its bytes not yet read
-  std::string m_strKey;
-  std::vector<std::string> m_paramNames;
-  std::vector<std::string> m_paramValues;
-  CXmlNode m_root;
-  CXmlNode* m_pCurrent = nullptr;
-  int m_nError = 0;
-  BodyForm m_form = BodyForm::None;
-  int m_nFileContentType = 0;
+  const char* const* tagNames_;
+  int tagCount_ = 0;
+  std::unique_ptr<CMemXmlFile> body_;
+  std::unique_ptr<CMemXmlFile> closing_;
+  xwire::BodyFile file_;
+  std::string filePath_;
+  std::uint32_t fileOffset_ = 0;
+  std::uint32_t fileLength_ = 0;
+  std::uint32_t fileRemaining_ = 0;  // while the file is open: its bytes not yet read
+  std::string key_;
+  std::vector<std::string> paramNames_;
+  std::vector<std::string> paramValues_;
+  CXmlNode root_;
+  CXmlNode* current_ = nullptr;
+  int error_ = 0;
+  BodyForm form_ = BodyForm::None;
+  int fileContentType_ = 0;
 };

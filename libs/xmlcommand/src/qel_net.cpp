@@ -77,32 +77,32 @@ class OutputFile {
 }  // namespace
 
 CQelNet::CQelNet(const char* host, platform::Clock& clock)
-    : m_strHost(host ? host : ""), m_state(std::make_shared<xwire::ConnectionState>(clock)) {
+    : host_(host ? host : ""), state_(std::make_shared<xwire::ConnectionState>(clock)) {
   ApplyDefaults();
   Log().Examine();
 }
 
 CQelNet::~CQelNet() {
   CloseSession();
-  m_watchdog.reset();
+  watchdog_.reset();
 }
 
 void CQelNet::ApplyDefaults() {
-  m_nStatus = 0;
-  m_nContentType = 0;
-  m_nContentLength = 0;
+  status_ = 0;
+  contentType_ = 0;
+  contentLength_ = 0;
   ClearError();
-  m_strUserAgent = kDefaultUserAgent;
-  m_strUser.clear();
-  m_strPassword.clear();
-  m_nSecure = 0;
-  m_nRequestFlags = kHttpRequestFlags;
-  m_nAccessType = 0;
-  m_state->connectTimeout = 10000;
-  m_state->connectRetries = 0;
-  m_state->sendTimeout = 60000;
-  m_state->receiveTimeout = 60000;
-  m_dialog = {};
+  userAgent_ = kDefaultUserAgent;
+  user_.clear();
+  password_.clear();
+  secure_ = 0;
+  requestFlags_ = kHttpRequestFlags;
+  accessType_ = 0;
+  state_->connectTimeout = 10000;
+  state_->connectRetries = 0;
+  state_->sendTimeout = 60000;
+  state_->receiveTimeout = 60000;
+  dialog_ = {};
 }
 
 void CQelNet::Reset() {
@@ -110,68 +110,68 @@ void CQelNet::Reset() {
   ApplyDefaults();
 }
 
-void CQelNet::SetUserAgent(const char* agent) { m_strUserAgent = agent && *agent ? agent : kDefaultUserAgent; }
+void CQelNet::SetUserAgent(const char* agent) { userAgent_ = agent && *agent ? agent : kDefaultUserAgent; }
 
 void CQelNet::SetCredentials(const char* user, const char* password) {
-  m_strUser = user ? user : "";
-  m_strPassword = password ? password : "";
+  user_ = user ? user : "";
+  password_ = password ? password : "";
 }
 
 void CQelNet::SetTimeouts(unsigned connectMs, unsigned retries, unsigned sendMs, unsigned receiveMs) {
-  m_state->connectTimeout = connectMs ? connectMs : 10000;
-  m_state->connectRetries = retries;
-  m_state->sendTimeout = sendMs ? sendMs : 60000;
-  m_state->receiveTimeout = receiveMs ? receiveMs : 60000;
+  state_->connectTimeout = connectMs ? connectMs : 10000;
+  state_->connectRetries = retries;
+  state_->sendTimeout = sendMs ? sendMs : 60000;
+  state_->receiveTimeout = receiveMs ? receiveMs : 60000;
 }
 
 void CQelNet::SetAccessType(int type) {
-  if (type == 0 || type == 1) m_nAccessType = type;
+  if (type == 0 || type == 1) accessType_ = type;
 }
 
 void CQelNet::SetProgressDialog(unsigned delayMs, const char* caption, const char* message, const char* cancelText) {
-  m_dialog.delayMs = delayMs;
-  m_dialog.caption = caption ? caption : "";
-  m_dialog.message = message ? message : "";
-  m_dialog.cancelText = cancelText ? cancelText : "";
+  dialog_.delayMs = delayMs;
+  dialog_.caption = caption ? caption : "";
+  dialog_.message = message ? message : "";
+  dialog_.cancelText = cancelText ? cancelText : "";
 }
 
 bool CQelNet::OpenSession(int port) {
   Log().RestartClock();
   Log().Banner("");
-  Log().StampedLine(xwire::Format("OpenSession (Server=%s port=%d)", m_strHost.c_str(), port & 0xFFFF));
+  Log().StampedLine(xwire::Format("OpenSession (Server=%s port=%d)", host_.c_str(), port & 0xFFFF));
   if (Session()) CloseSession();  // one session at a time
   ClearError();
-  m_nPort = port & 0xFFFF;
-  std::unique_ptr<xwire::CInternetSessionEx> session = std::move(m_spare);
+  port_ = port & 0xFFFF;
+  std::unique_ptr<xwire::CInternetSessionEx> session = std::move(spare_);
   if (session)
     session->Renew();
   else
-    session = std::make_unique<xwire::CInternetSessionEx>(m_state->clock);
+    session = std::make_unique<xwire::CInternetSessionEx>(state_->clock);
   if (!session->IsValid()) {
     SetError(xwire::kInternetInternalError);
     Log().Error(kModule, __LINE__, "OpenSession", GetError(), "the HTTP stack could not be set up");
     return false;
   }
-  std::lock_guard lock(m_state->lock);
-  m_state->session = std::move(session);
+  std::lock_guard lock(state_->lock);
+  state_->session = std::move(session);
   return true;
 }
 
 void CQelNet::CloseSession() {
   {
-    std::lock_guard lock(m_state->lock);
-    if (m_state->session) {
-      m_state->session->Close();
-      m_spare = std::move(m_state->session);
+    std::lock_guard lock(state_->lock);
+    if (state_->session) {
+      state_->session->Close();
+      spare_ = std::move(state_->session);
       Log().StampedLine(xwire::Format("CloseSession (error=%d)", GetError()));
     }
   }
-  if (m_watchdog) m_watchdog->EndWatch();
+  if (watchdog_) watchdog_->EndWatch();
 }
 
 void CQelNet::StartWatchdog() {
-  if (!m_watchdog) m_watchdog = std::make_unique<xwire::SessionWatchdog>(m_state);
-  m_watchdog->Watch(m_dialog);
+  if (!watchdog_) watchdog_ = std::make_unique<xwire::SessionWatchdog>(state_);
+  watchdog_->Watch(dialog_);
 }
 
 std::string CQelNet::LoggedHeaderBlock(const std::string& requestLine, const std::vector<std::string>& headers) const {
@@ -188,9 +188,9 @@ std::string CQelNet::LoggedHeaderBlock(const std::string& requestLine, const std
 }
 
 bool CQelNet::SendRequest(int method, const char* path, CQelCmd* command) {
-  m_nStatus = 0;
-  m_nContentType = 0;
-  m_nContentLength = 0;
+  status_ = 0;
+  contentType_ = 0;
+  contentLength_ = 0;
   ClearError();
   xwire::CInternetSessionEx* session = Session();
   if (!session) {
@@ -200,19 +200,19 @@ bool CQelNet::SendRequest(int method, const char* path, CQelCmd* command) {
   }
   const bool post = method != 1;
   xwire::HttpRequestSpec spec;
-  spec.secure = m_nSecure != 0;
-  spec.host = m_strHost;
-  spec.port = static_cast<unsigned>(m_nPort);
+  spec.secure = secure_ != 0;
+  spec.host = host_;
+  spec.port = static_cast<unsigned>(port_);
   spec.target = path ? path : "";
   spec.get = !post;
-  spec.direct = m_nAccessType == 1;
+  spec.direct = accessType_ == 1;
   spec.ignoreCertificateErrors = spec.secure && xwire::IgnoreCertificateErrors();
   int contentType = 100;
   std::uint32_t total = 0;
   bool xmlBody = false;
   bool built = false;
 
-  const auto when = m_state->clock.WallNow();
+  const auto when = state_->clock.WallNow();
   const std::string dateText = xwire::HttpDateText(when);
   try {
     if (command) {
@@ -239,19 +239,19 @@ bool CQelNet::SendRequest(int method, const char* path, CQelCmd* command) {
     spec.noContentType = method != 0;
 
     spec.headers.push_back("Accept: application/*, text/*, image/*");
-    spec.headers.push_back("User-Agent: " + m_strUserAgent);
+    spec.headers.push_back("User-Agent: " + userAgent_);
     spec.headers.push_back("Date: " + dateText);
-    if (!m_strUser.empty()) {
+    if (!user_.empty()) {
       std::string encoded;
       try {
-        encoded = TheApp().Codec().Base64Encode(m_strUser + ":" + m_strPassword);
+        encoded = TheApp().Codec().Base64Encode(user_ + ":" + password_);
       } catch (const xwire::CodecFailure& failure) {
         Log().Error(kModule, __LINE__, failure.what(), failure.Number(), {});
       }
       spec.headers.push_back("Authorization: Basic " + encoded);
     }
     if (method == 0) spec.headers.push_back("Content-Type: " + std::string(xwire::ContentTypeText(contentType)));
-    if (!spec.secure && (m_nRequestFlags & 0x80000000u)) spec.headers.push_back("Cache-Control: no-cache");
+    if (!spec.secure && (requestFlags_ & 0x80000000u)) spec.headers.push_back("Cache-Control: no-cache");
 
     StartWatchdog();
 
@@ -319,14 +319,14 @@ bool CQelNet::SendRequest(int method, const char* path, CQelCmd* command) {
   if (headers.size() > kLoggedHeaderLimit) headers.resize(kLoggedHeaderLimit);
   Log().Write(headers);
 
-  m_nStatus = static_cast<int>(session->Status());
+  status_ = static_cast<int>(session->Status());
   if (const auto length = session->ReplyHeader("Content-Length")) {
     int value = 0;
-    if (xwire::ParseDecimalText(*length, value) && value >= 0) m_nContentLength = value;
+    if (xwire::ParseDecimalText(*length, value) && value >= 0) contentLength_ = value;
   }
-  session->Progress().downloadTotal = static_cast<std::uint32_t>(m_nContentLength);
+  session->Progress().downloadTotal = static_cast<std::uint32_t>(contentLength_);
   session->Progress().downloadDone = 0;
-  if (const auto type = session->ReplyHeader("Content-Type")) m_nContentType = xwire::ContentTypeOfReply(*type);
+  if (const auto type = session->ReplyHeader("Content-Type")) contentType_ = xwire::ContentTypeOfReply(*type);
   return GetError() == 0;
 }
 
@@ -337,9 +337,9 @@ int CQelNet::ReadPiece(char* buffer, std::size_t size, std::size_t& got) {
   if (error || got == 0) return error;
   xwire::SessionProgress& progress = session->Progress();
   progress.downloadDone += static_cast<std::uint32_t>(got);
-  progress.lastActivity = GetTickCount(m_state->clock);
-  if (static_cast<std::uint32_t>(m_nContentLength) > kLoggedBodyLimit)
-    Log().StampedLine(xwire::Format("%zu(%u/%d) bytes Received", got, progress.downloadDone.load(), m_nContentLength));
+  progress.lastActivity = GetTickCount(state_->clock);
+  if (static_cast<std::uint32_t>(contentLength_) > kLoggedBodyLimit)
+    Log().StampedLine(xwire::Format("%zu(%u/%d) bytes Received", got, progress.downloadDone.load(), contentLength_));
   else
     Log().Write(std::string_view(buffer, got));
   return 0;
@@ -359,7 +359,7 @@ bool CQelNet::Read(void* buffer, unsigned size, int* bytesRead) {
 
 bool CQelNet::ReceiveXml(CQelCmd& command) {
   ClearError();
-  const std::size_t piece = PieceSize(static_cast<std::uint32_t>(m_nContentLength));
+  const std::size_t piece = PieceSize(static_cast<std::uint32_t>(contentLength_));
   const xwire::ReplyLimits limits;
   std::string body;
   try {
@@ -405,7 +405,7 @@ bool CQelNet::WriteBodyToFile(const char* path, bool append) {
     Log().Error(kModule, __LINE__, "CreateFile", GetError(), path);
     return false;
   }
-  std::string buffer(PieceSize(static_cast<std::uint32_t>(m_nContentLength)), '\0');
+  std::string buffer(PieceSize(static_cast<std::uint32_t>(contentLength_)), '\0');
   std::uint64_t written = 0;
   for (;;) {
     std::size_t got = 0;
@@ -438,7 +438,7 @@ bool CQelNet::ReceiveToFile(const char* path) {
 bool CQelNet::Post(int port, const char* path, CQelCmd& command) {
   if (OpenSession(port)) {
     if (SendRequest(0, path, &command)) {
-      if (m_nStatus == kStatusOk)
+      if (status_ == kStatusOk)
         ReceiveXml(command);
       else
         SetError(xwire::kHttpInvalidServerResponse);
@@ -451,7 +451,7 @@ bool CQelNet::Post(int port, const char* path, CQelCmd& command) {
 bool CQelNet::GetToFile(int port, const char* path, CQelCmd* command, const char* filePath, bool append) {
   if (OpenSession(port)) {
     if (SendRequest(1, path, command)) {
-      if (m_nStatus == kStatusOk) {
+      if (status_ == kStatusOk) {
         try {
           WriteBodyToFile(filePath, append);
         } catch (const std::bad_alloc&) {

@@ -15,13 +15,13 @@
 
 class CQelCmd;
 
-class CQelNet : public CQelObject {
+class CQelNet : public QelObject {
  public:
   explicit CQelNet(const char* host, platform::Clock& clock = platform::SystemClock());
   ~CQelNet() override;
 
   const char* GetRuntimeClassName() const override { return "CQelNet"; }
-  int GetCountField() const override { return m_nContentLength; }
+  int GetCountField() const override { return contentLength_; }
 
   // Closes the session and restores every default but the host.
   void Reset();
@@ -30,7 +30,7 @@ class CQelNet : public CQelObject {
   void SetCredentials(const char* user, const char* password);
   void SetTimeouts(unsigned connectMs, unsigned retries, unsigned sendMs, unsigned receiveMs);
   void SetAccessType(int type);
-  void SetSecure(int secure) { m_nSecure = secure; }
+  void SetSecure(int secure) { secure_ = secure; }
   void SetProgressDialog(unsigned delayMs, const char* caption, const char* message, const char* cancelText);
 
   bool OpenSession(int port);
@@ -44,42 +44,42 @@ class CQelNet : public CQelObject {
   bool Post(int port, const char* path, CQelCmd& command);
   bool GetToFile(int port, const char* path, CQelCmd* command, const char* filePath, bool append);
 
-  int GetError() const { return m_state->error; }
-  void SetError(int error) { m_state->RecordError(error); }
-  int GetStatus() const { return m_nStatus; }
-  int GetContentType() const { return m_nContentType; }
-  int GetContentLength() const { return m_nContentLength; }
+  int GetError() const { return state_->error; }
+  void SetError(int error) { state_->RecordError(error); }
+  int GetStatus() const { return status_; }
+  int GetContentType() const { return contentType_; }
+  int GetContentLength() const { return contentLength_; }
 
   // Read-only views for tests of the defaults.
-  const xwire::ConnectionState& State() const { return *m_state; }
-  int AccessType() const { return m_nAccessType; }
-  const std::string& UserAgent() const { return m_strUserAgent; }
+  const xwire::ConnectionState& State() const { return *state_; }
+  int AccessType() const { return accessType_; }
+  const std::string& UserAgent() const { return userAgent_; }
 
  private:
   void ApplyDefaults();
-  void ClearError() { m_state->error = 0; }
-  xwire::CInternetSessionEx* Session() const { return m_state->session.get(); }
+  void ClearError() { state_->error = 0; }
+  xwire::CInternetSessionEx* Session() const { return state_->session.get(); }
   // The next body piece, with the progress and the log kept.
   int ReadPiece(char* buffer, std::size_t size, std::size_t& got);
   bool WriteBodyToFile(const char* path, bool append);
   void StartWatchdog();
   std::string LoggedHeaderBlock(const std::string& requestLine, const std::vector<std::string>& headers) const;
 
-  const std::string m_strHost;
-  std::shared_ptr<xwire::ConnectionState> m_state;
-  std::unique_ptr<xwire::SessionWatchdog> m_watchdog;
-  std::unique_ptr<xwire::CInternetSessionEx> m_spare;  // the last closed session, renewed at the next open
-  int m_nPort = 0;
-  int m_nStatus = 0;
-  int m_nContentType = 0;
-  int m_nContentLength = 0;
-  std::string m_strUserAgent;
-  std::string m_strUser;
-  std::string m_strPassword;
-  int m_nSecure = 0;
-  std::uint32_t m_nRequestFlags = 0;
-  int m_nAccessType = 0;
-  xwire::DialogSettings m_dialog;
+  const std::string host_;
+  std::shared_ptr<xwire::ConnectionState> state_;
+  std::unique_ptr<xwire::SessionWatchdog> watchdog_;
+  std::unique_ptr<xwire::CInternetSessionEx> spare_;  // the last closed session, renewed at the next open
+  int port_ = 0;
+  int status_ = 0;
+  int contentType_ = 0;
+  int contentLength_ = 0;
+  std::string userAgent_;
+  std::string user_;
+  std::string password_;
+  int secure_ = 0;
+  std::uint32_t requestFlags_ = 0;
+  int accessType_ = 0;
+  xwire::DialogSettings dialog_;
 };
 
 inline constexpr const char* kDefaultUserAgent = "QELClient";

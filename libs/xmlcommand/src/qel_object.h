@@ -3,12 +3,12 @@
 // The common base of the library's objects: each knows its run-time class name, and one release
 // function destroys any of them through the virtual destructor.
 
-class CQelObject {
+class QelObject {
  public:
-  CQelObject() = default;
-  CQelObject(const CQelObject&) = delete;
-  CQelObject& operator=(const CQelObject&) = delete;
-  virtual ~CQelObject() = default;
+  QelObject() = default;
+  QelObject(const QelObject&) = delete;
+  QelObject& operator=(const QelObject&) = delete;
+  virtual ~QelObject() = default;
 
   virtual const char* GetRuntimeClassName() const = 0;
   // The 32-bit count kept at the same place of every object that has one: a node's child count,

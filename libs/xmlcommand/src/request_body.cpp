@@ -29,30 +29,30 @@ void WriteDisposition(CMemXmlFile& out, std::string_view name) {
 }  // namespace
 
 void CQelCmd::AddParam(const char* name, const char* value) {
-  m_paramNames.emplace_back(name ? name : "");
-  m_paramValues.emplace_back(value ? value : "");
+  paramNames_.emplace_back(name ? name : "");
+  paramValues_.emplace_back(value ? value : "");
 }
 
 void CQelCmd::SetFilePath(const char* path) {
-  if (path && *path) m_strFilePath = path;
+  if (path && *path) filePath_ = path;
 }
 
 void CQelCmd::SetFileRange(unsigned offset, unsigned length) {
-  if (offset != 0) m_nFileOffset = offset;
-  if (length != 0) m_nFileLength = length;
+  if (offset != 0) fileOffset_ = offset;
+  if (length != 0) fileLength_ = length;
 }
 
 void CQelCmd::FreeBuffers() {
-  m_pBody.reset();
-  m_pClosing.reset();
-  m_file.Close();
-  m_nFileRemaining = 0;
+  body_.reset();
+  closing_.reset();
+  file_.Close();
+  fileRemaining_ = 0;
 }
 
 BodyForm CQelCmd::ChooseForm() const {
-  const bool params = !m_paramNames.empty();
+  const bool params = !paramNames_.empty();
   const bool elements = HasElements();
-  const bool file = !m_strFilePath.empty();
+  const bool file = !filePath_.empty();
   if (!params) {
     if (elements) return file ? BodyForm::Multipart : BodyForm::Xml;
     return file ? BodyForm::RawFile : BodyForm::UrlEncoded;
@@ -68,7 +68,7 @@ int CQelCmd::RequestContentType() const {
     case BodyForm::Xml:
       return 2;
     case BodyForm::RawFile:
-      return xwire::ContentTypeOfFile(m_strFilePath);
+      return xwire::ContentTypeOfFile(filePath_);
     default:
       return 100;
   }
@@ -88,63 +88,63 @@ std::string CQelCmd::UrlEncodedParams() const {
     }
   };
   std::string text;
-  for (std::size_t i = 0; i < m_paramNames.size(); ++i) {
+  for (std::size_t i = 0; i < paramNames_.size(); ++i) {
     bool ok = true;
-    const std::string name = encode(m_paramNames[i], ok);
+    const std::string name = encode(paramNames_[i], ok);
     if (name.empty()) continue;
     if (i != 0) text += '&';
     text += name;
     text += '=';
-    text += encode(m_paramValues[i], ok);
+    text += encode(paramValues_[i], ok);
   }
   return text;
 }
 
 // The bytes still to send are kept apart from the range the caller set, so that building the
 // same command again sends the same range.
-void CQelCmd::OpenBodyFile() { m_nFileRemaining = m_file.Open(m_strFilePath, m_nFileOffset, m_nFileLength); }
+void CQelCmd::OpenBodyFile() { fileRemaining_ = file_.Open(filePath_, fileOffset_, fileLength_); }
 
 void CQelCmd::BuildMultipart() {
-  m_pBody = std::make_unique<CMemXmlFile>();
-  for (std::size_t i = 0; i < m_paramNames.size(); ++i) {
-    WriteDelimiter(*m_pBody);
-    WriteDisposition(*m_pBody, m_paramNames[i]);
-    m_pBody->Write("\r\n");
-    m_pBody->Write(m_paramValues[i]);
-    m_pBody->Write("\r\n");
+  body_ = std::make_unique<CMemXmlFile>();
+  for (std::size_t i = 0; i < paramNames_.size(); ++i) {
+    WriteDelimiter(*body_);
+    WriteDisposition(*body_, paramNames_[i]);
+    body_->Write("\r\n");
+    body_->Write(paramValues_[i]);
+    body_->Write("\r\n");
   }
   if (HasElements()) {
-    WriteDelimiter(*m_pBody);
-    WriteDisposition(*m_pBody, "datafile");
-    m_pBody->Write("Content-Type: application/xml\r\n\r\n");
-    xwire::WriteXmlTree(m_root, m_strKey, xwire::MarkedText::Scramble, *m_pBody);
+    WriteDelimiter(*body_);
+    WriteDisposition(*body_, "datafile");
+    body_->Write("Content-Type: application/xml\r\n\r\n");
+    xwire::WriteXmlTree(root_, key_, xwire::MarkedText::Scramble, *body_);
   }
-  if (!m_strFilePath.empty()) {
-    WriteDelimiter(*m_pBody);
-    WriteDisposition(*m_pBody, "binfile");
-    m_pBody->Write("Content-Type: ");
-    m_pBody->Write(xwire::ContentTypeText(xwire::ContentTypeOfFile(m_strFilePath)));
-    m_pBody->Write("\r\n\r\n");
+  if (!filePath_.empty()) {
+    WriteDelimiter(*body_);
+    WriteDisposition(*body_, "binfile");
+    body_->Write("Content-Type: ");
+    body_->Write(xwire::ContentTypeText(xwire::ContentTypeOfFile(filePath_)));
+    body_->Write("\r\n\r\n");
     OpenBodyFile();
   }
-  m_pClosing = std::make_unique<CMemXmlFile>();
-  m_pClosing->Write("\r\n--");
-  m_pClosing->Write(xwire::kMultipartBoundary);
-  m_pClosing->Write("--");
+  closing_ = std::make_unique<CMemXmlFile>();
+  closing_->Write("\r\n--");
+  closing_->Write(xwire::kMultipartBoundary);
+  closing_->Write("--");
 }
 
 void CQelCmd::BuildForm(BodyForm form) {
-  m_form = form;
+  form_ = form;
   switch (form) {
     case BodyForm::Xml:
-      m_pBody = std::make_unique<CMemXmlFile>();
-      xwire::WriteXmlTree(m_root, m_strKey, xwire::MarkedText::Scramble, *m_pBody);
+      body_ = std::make_unique<CMemXmlFile>();
+      xwire::WriteXmlTree(root_, key_, xwire::MarkedText::Scramble, *body_);
       break;
     case BodyForm::UrlEncoded: {
       const std::string text = UrlEncodedParams();
       if (!text.empty()) {
-        m_pBody = std::make_unique<CMemXmlFile>();
-        m_pBody->Write(text);
+        body_ = std::make_unique<CMemXmlFile>();
+        body_->Write(text);
       }
       break;
     }
@@ -190,15 +190,15 @@ bool RunBuild(CQelCmd& command, int place, Step&& step) {
 bool CQelCmd::BuildRequest() {
   return RunBuild(*this, __LINE__, [&] {
     BuildForm(ChooseForm());
-    if (m_pBody) m_pBody->Rewind();
-    if (m_pClosing) m_pClosing->Rewind();
+    if (body_) body_->Rewind();
+    if (closing_) closing_->Rewind();
   });
 }
 
 bool CQelCmd::BuildXml() {
   return RunBuild(*this, __LINE__, [&] {
     BuildForm(BodyForm::Xml);
-    m_pBody->Rewind();
+    body_->Rewind();
   });
 }
 
@@ -214,39 +214,39 @@ bool CQelCmd::BuildUsbRequest(int method, const char* path, bool withEscape) {
       BuildForm(ChooseForm());
       header += "Content-Length: " + std::to_string(GetRequestLength()) + "\r\n\r\n";
     } else {
-      m_form = BodyForm::None;
+      form_ = BodyForm::None;
     }
-    if (!m_pBody) m_pBody = std::make_unique<CMemXmlFile>();
-    m_pBody->InsertFront(header);
+    if (!body_) body_ = std::make_unique<CMemXmlFile>();
+    body_->InsertFront(header);
     if (withEscape) {
-      if (!m_pClosing) m_pClosing = std::make_unique<CMemXmlFile>();
-      m_pClosing->Write(kEscapeLine);
+      if (!closing_) closing_ = std::make_unique<CMemXmlFile>();
+      closing_->Write(kEscapeLine);
     }
-    m_pBody->Rewind();
-    if (m_pClosing) m_pClosing->Rewind();
+    body_->Rewind();
+    if (closing_) closing_->Rewind();
   });
 }
 
 unsigned CQelCmd::GetRequestLength() const {
-  std::size_t length = m_file.IsOpen() ? m_nFileRemaining : 0;
-  if (m_pBody) length += m_pBody->Remaining();
-  if (m_pClosing) length += m_pClosing->Remaining();
+  std::size_t length = file_.IsOpen() ? fileRemaining_ : 0;
+  if (body_) length += body_->Remaining();
+  if (closing_) length += closing_->Remaining();
   return static_cast<unsigned>(length);
 }
 
 bool CQelCmd::ReadRequest(void* buffer, unsigned size, unsigned* bytesRead) {
   if (bytesRead) *bytesRead = 0;
-  m_nError = 0;
+  error_ = 0;
   if (size == 0) return true;
   char* out = static_cast<char*>(buffer);
   try {
-    std::size_t copied = m_pBody ? m_pBody->Read(out, size) : 0;
-    if (copied < size && m_file.IsOpen() && m_nFileRemaining != 0) {
-      const std::size_t fromFile = std::min<std::size_t>(m_nFileRemaining, size - copied);
-      copied += m_file.Read(out + copied, fromFile);
-      m_nFileRemaining -= static_cast<std::uint32_t>(fromFile);
+    std::size_t copied = body_ ? body_->Read(out, size) : 0;
+    if (copied < size && file_.IsOpen() && fileRemaining_ != 0) {
+      const std::size_t fromFile = std::min<std::size_t>(fileRemaining_, size - copied);
+      copied += file_.Read(out + copied, fromFile);
+      fileRemaining_ -= static_cast<std::uint32_t>(fromFile);
     }
-    if (copied < size && m_pClosing) copied += m_pClosing->Read(out + copied, size - copied);
+    if (copied < size && closing_) copied += closing_->Read(out + copied, size - copied);
     if (bytesRead) *bytesRead = static_cast<unsigned>(copied);
     return true;
   } catch (const xwire::Failure& failure) {
@@ -261,6 +261,6 @@ bool CQelCmd::ReadRequest(void* buffer, unsigned size, unsigned* bytesRead) {
 
 std::string CQelCmd::MaskedXmlDocument() const {
   CMemXmlFile masked;
-  xwire::WriteXmlTree(m_root, {}, xwire::MarkedText::Mask, masked);
+  xwire::WriteXmlTree(root_, {}, xwire::MarkedText::Mask, masked);
   return std::string(masked.Bytes());
 }

@@ -8,18 +8,18 @@
 
 #include "qel_object.h"
 
-class CXmlNode : public CQelObject {
+class CXmlNode : public QelObject {
  public:
   CXmlNode() = default;
   ~CXmlNode() override { Clear(); }
 
   const char* GetRuntimeClassName() const override { return "CXmlNode"; }
-  int GetCountField() const override { return static_cast<int>(m_children.size()); }
+  int GetCountField() const override { return static_cast<int>(children_.size()); }
 
   // Appends a child in document order and returns it.
   CXmlNode* AddChild(std::unique_ptr<CXmlNode> child);
-  CXmlNode* Child(std::size_t index) const { return index < m_children.size() ? m_children[index].get() : nullptr; }
-  std::size_t ChildCount() const { return m_children.size(); }
+  CXmlNode* Child(std::size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+  std::size_t ChildCount() const { return children_.size(); }
   // The next sibling, or nullptr for the last child and the root.
   CXmlNode* NextSibling() const;
   // The next element in document order (children first, then following siblings, then those of
@@ -30,16 +30,16 @@ class CXmlNode : public CQelObject {
   // name, attribute and text, flags 0, parent none, tag code -1.
   void Clear();
 
-  int m_nTag = -1;
-  std::string m_strName;
-  std::string m_strAttr;
-  std::string m_strText;
-  int m_nFlags = 0;
-  CXmlNode* m_pParent = nullptr;
+  int tag_ = -1;
+  std::string name_;
+  std::string attr_;
+  std::string text_;
+  int flags_ = 0;
+  CXmlNode* parent_ = nullptr;
 
  private:
-  std::vector<std::unique_ptr<CXmlNode>> m_children;
-  std::size_t m_nIndex = 0;  // position among the parent's children
+  std::vector<std::unique_ptr<CXmlNode>> children_;
+  std::size_t index_ = 0;  // position among the parent's children
 };
 
 inline constexpr int kNodeEncrypt = 0x1;

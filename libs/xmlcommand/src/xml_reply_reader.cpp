@@ -60,9 +60,9 @@ class ReplyReader {
           break;
         case TagKind::End: {
           CXmlNode* current = command_.Current();
-          if (current == &command_.Root() || !EqualsName(current->m_strName, tag.name))
+          if (current == &command_.Root() || !EqualsName(current->name_, tag.name))
             throw Malformed{"Mismatched end tag.", __LINE__};
-          command_.SetCurrent(current->m_pParent ? current->m_pParent : &command_.Root());
+          command_.SetCurrent(current->parent_ ? current->parent_ : &command_.Root());
           --depth_;
           break;
         }
@@ -179,18 +179,18 @@ class ReplyReader {
   CXmlNode* AddNode(Tag tag, std::string text) {
     if (++elements_ > limits_.maxElements) throw Malformed{"Too many XML elements.", __LINE__};
     auto node = std::make_unique<CXmlNode>();
-    node->m_nTag = command_.TagCodeOf(tag.name);
-    node->m_strName = std::move(tag.name);
-    node->m_strAttr = std::move(tag.attribute);
-    node->m_strText = std::move(text);
+    node->tag_ = command_.TagCodeOf(tag.name);
+    node->name_ = std::move(tag.name);
+    node->attr_ = std::move(tag.attribute);
+    node->text_ = std::move(text);
     if (log_.IsOn()) LogNode(*node);
     return command_.Current()->AddChild(std::move(node));
   }
 
   void LogNode(const CXmlNode& node) {
-    std::string line = Format("TAG=%s(%d)", node.m_strName.c_str(), node.m_nTag);
-    if (!node.m_strAttr.empty()) line += " ATTR=" + node.m_strAttr;
-    if (!node.m_strText.empty()) line += " Text=" + node.m_strText;
+    std::string line = Format("TAG=%s(%d)", node.name_.c_str(), node.tag_);
+    if (!node.attr_.empty()) line += " ATTR=" + node.attr_;
+    if (!node.text_.empty()) line += " Text=" + node.text_;
     log_.Line(line);
   }
 

@@ -20,33 +20,33 @@ bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c =
 
 void WriteText(const CXmlNode& node, std::string_view keyText, MarkedText marked, CMemXmlFile& out) {
   const CodecBinding& codec = TheApp().Codec();
-  if (node.m_nFlags & 0x1) {
+  if (node.flags_ & 0x1) {
     if (marked == MarkedText::Mask) {
       out.Write("***");
       return;
     }
-    std::string text = codec.MBCSToUTF8(node.m_strText);
+    std::string text = codec.MBCSToUTF8(node.text_);
     if (!keyText.empty()) text = codec.PasswordEncryptWithDate(text, keyText);
     out.Write(codec.XMLEncode(text));
     return;
   }
-  if (!node.m_strText.empty()) out.Write(codec.XMLEncode(codec.MBCSToUTF8(node.m_strText)));
+  if (!node.text_.empty()) out.Write(codec.XMLEncode(codec.MBCSToUTF8(node.text_)));
 }
 
 void WriteStartTag(const CXmlNode& node, CMemXmlFile& out) {
   out.Write("<");
-  out.Write(node.m_strName);
-  if (!node.m_strAttr.empty()) {
-    if (!IsSafeAttributeText(node.m_strAttr)) throw Failure(kErrorBadXml, "InvalidAttribute");
+  out.Write(node.name_);
+  if (!node.attr_.empty()) {
+    if (!IsSafeAttributeText(node.attr_)) throw Failure(kErrorBadXml, "InvalidAttribute");
     out.Write(" ");
-    out.Write(node.m_strAttr);
+    out.Write(node.attr_);
   }
   out.Write(">");
 }
 
 void WriteEndTag(const CXmlNode& node, CMemXmlFile& out) {
   out.Write("</");
-  out.Write(node.m_strName);
+  out.Write(node.name_);
   out.Write(">");
 }
 
@@ -89,7 +89,7 @@ void WriteXmlTree(const CXmlNode& root, std::string_view keyText, MarkedText mar
     auto& [node, next] = stack.back();
     if (next < node->ChildCount()) {
       const CXmlNode* child = node->Child(next++);
-      if (child->m_strName.empty()) continue;  // only named elements are written
+      if (child->name_.empty()) continue;  // only named elements are written
       WriteStartTag(*child, out);
       WriteText(*child, keyText, marked, out);
       stack.emplace_back(child, 0);

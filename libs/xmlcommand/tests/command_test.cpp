@@ -27,8 +27,8 @@ TEST(CommandTest, BuildsElementsUnderTheCurrentOne) {
   command.BeginElement(PARAM);
   command.AddElementInt(USER, -5);
   command.AddElementHex(USER, 26, 0x304);
-  EXPECT_EQ(command.EndElement()->m_strName, "PARAM");
-  EXPECT_EQ(command.EndElement()->m_strName, "REQUEST");
+  EXPECT_EQ(command.EndElement()->name_, "PARAM");
+  EXPECT_EQ(command.EndElement()->name_, "REQUEST");
   EXPECT_EQ(command.EndElement(), nullptr) << "the root is current";
 
   EXPECT_EQ(Written(command),
@@ -68,7 +68,7 @@ TEST(CommandTest, FindsInDocumentOrderAndFallsBackToTheRoot) {
   EXPECT_EQ(command.FindNext(-1), nullptr) << "from the root FindNext gives up at once";
 
   EXPECT_EQ(command.FindFirst(COMMAND), other);
-  EXPECT_EQ(command.FindFirst(-1)->m_strName, "REQUEST");
+  EXPECT_EQ(command.FindFirst(-1)->name_, "REQUEST");
   EXPECT_EQ(command.FindFirst(PASSWORD), nullptr);
 }
 
@@ -95,17 +95,17 @@ TEST(CommandTest, WritesOnlyWellFormedAttributeTexts) {
     EXPECT_FALSE(xwire::IsSafeAttributeText(bad)) << bad;
 
   CQelCmd command(kTags);
-  command.BeginElement(REQUEST)->m_strAttr = "version=\"2\"";
+  command.BeginElement(REQUEST)->attr_ = "version=\"2\"";
   EXPECT_NE(Written(command).find("<REQUEST version=\"2\"></REQUEST>"), std::string::npos);
-  command.Current()->m_strAttr = "x=\"1\"><EVIL/";
+  command.Current()->attr_ = "x=\"1\"><EVIL/";
   EXPECT_THROW(Written(command), xwire::Failure);
 }
 
 TEST(CommandTest, MarkedTextsArePlainWithoutKeyScrambledWithOneAndMaskedInTheLog) {
   CQelCmd command(kTags);
   command.BeginElement(PARAM);
-  command.AddElement(PASSWORD, "secret")->m_nFlags = kNodeEncrypt;
-  command.AddElement(USER, "")->m_nFlags = kNodeEncrypt;
+  command.AddElement(PASSWORD, "secret")->flags_ = kNodeEncrypt;
+  command.AddElement(USER, "")->flags_ = kNodeEncrypt;
 
   EXPECT_NE(Written(command).find("<PASSWORD>secret</PASSWORD><USER></USER>"), std::string::npos);
 
@@ -125,7 +125,7 @@ TEST(CommandTest, MarkedTextsArePlainWithoutKeyScrambledWithOneAndMaskedInTheLog
 
 TEST(CommandTest, APasswordTheScrambleRefusesFailsTheWrite) {
   CQelCmd command(kTags);
-  command.AddElement(PASSWORD, std::string(33, 'a').c_str())->m_nFlags = kNodeEncrypt;
+  command.AddElement(PASSWORD, std::string(33, 'a').c_str())->flags_ = kNodeEncrypt;
   EXPECT_THROW(Written(command, "34010420122636"), xwire::CodecFailure);
   EXPECT_TRUE(command.BuildXml()) << "no key yet: written plain";
   EXPECT_EQ(command.GetError(), 0);
@@ -137,7 +137,7 @@ TEST(CommandTest, APasswordTheScrambleRefusesFailsTheWrite) {
 
 TEST(CommandTest, ResetKeepsOnlyTheUserValueAndTheTable) {
   CQelCmd command(kTags);
-  command.m_nUserValue = 42;
+  command.userValue_ = 42;
   command.AddElement(REQUEST, "x");
   command.AddParam("a", "1");
   command.SetFilePath("/nonexistent");
@@ -147,7 +147,7 @@ TEST(CommandTest, ResetKeepsOnlyTheUserValueAndTheTable) {
   EXPECT_FALSE(command.HasElements());
   EXPECT_EQ(command.GetError(), 0);
   EXPECT_TRUE(command.KeyText().empty());
-  EXPECT_EQ(command.m_nUserValue, 42);
+  EXPECT_EQ(command.userValue_, 42);
   EXPECT_EQ(command.TagCount(), 7);
   EXPECT_TRUE(command.BuildRequest()) << "no file, no parameters: an empty form";
   EXPECT_EQ(command.GetRequestLength(), 0u);

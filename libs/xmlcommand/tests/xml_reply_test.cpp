@@ -21,13 +21,13 @@ TEST(XmlReplyTest, ReadsElementsTextsAndTagCodes) {
   EXPECT_EQ(command.Current(), &command.Root());
   CXmlNode* response = command.FindFirst(0);
   ASSERT_NE(response, nullptr);
-  EXPECT_EQ(response->m_strAttr, "a=\"1\" b='2'");
+  EXPECT_EQ(response->attr_, "a=\"1\" b='2'");
   ASSERT_EQ(response->ChildCount(), 4u);
-  EXPECT_EQ(response->Child(0)->m_strText, "SUCCESS");
-  EXPECT_EQ(response->Child(1)->m_strText, "x y");
-  EXPECT_EQ(response->Child(2)->m_strName, "Other");
-  EXPECT_EQ(response->Child(2)->m_nTag, -1);
-  EXPECT_EQ(response->Child(3)->m_nTag, 3);
+  EXPECT_EQ(response->Child(0)->text_, "SUCCESS");
+  EXPECT_EQ(response->Child(1)->text_, "x y");
+  EXPECT_EQ(response->Child(2)->name_, "Other");
+  EXPECT_EQ(response->Child(2)->tag_, -1);
+  EXPECT_EQ(response->Child(3)->tag_, 3);
   EXPECT_EQ(response->Child(3)->ChildCount(), 0u);
   EXPECT_EQ(command.FindFirst(-1), response);
 }
@@ -37,9 +37,9 @@ TEST(XmlReplyTest, KeepsCdataAsItIsAndDecodesEverythingElse) {
   ASSERT_TRUE(command.ParseResponse(
       Reply("<RESPONSE><RESULT><![CDATA[ a&amp;b ]]></RESULT><USER>&lt;&#x41;&#66;&quot;\xC3\xA9</USER>"
             "<B>text<RESULT/>mixed content is skipped</B></RESPONSE>")));
-  EXPECT_EQ(command.FindFirst(1)->m_strText, " a&amp;b ");
-  EXPECT_EQ(command.FindFirst(2)->m_strText, "<AB\"\xC3\xA9");
-  EXPECT_EQ(command.FindFirst(3)->m_strText, "text");
+  EXPECT_EQ(command.FindFirst(1)->text_, " a&amp;b ");
+  EXPECT_EQ(command.FindFirst(2)->text_, "<AB\"\xC3\xA9");
+  EXPECT_EQ(command.FindFirst(3)->text_, "text");
 }
 
 TEST(XmlReplyTest, RefusesMalformedRepliesWith160) {

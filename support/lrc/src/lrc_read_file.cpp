@@ -35,22 +35,22 @@ class ReadOnlyFile {
  public:
   explicit ReadOnlyFile(const std::string& path)
       // Non-blocking, so that a FIFO named as a string file cannot stall the program.
-      : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
   ~ReadOnlyFile() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (fd_ >= 0) ::close(fd_);
   }
 
-  bool IsOpen() const { return m_fd >= 0; }
-  int Descriptor() const { return m_fd; }
+  bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
 
   // Reads exactly `size` bytes. False with the last error set: ERROR_HANDLE_EOF when the file
   // ends first, the system's error when reading fails.
   bool ReadExactly(void* buffer, std::size_t size) {
     auto* out = static_cast<BYTE*>(buffer);
     while (size > 0) {
-      const ssize_t got = ::read(m_fd, out, size);
+      const ssize_t got = ::read(fd_, out, size);
       if (got < 0) {
         if (errno == EINTR) continue;
         SetLastError(WindowsErrorFromErrno(errno));
@@ -67,7 +67,7 @@ class ReadOnlyFile {
   }
 
  private:
-  int m_fd;
+  int fd_;
 };
 
 bool LrcCheckHeader(const LrcHeader& header, std::uint64_t fileSize) {

@@ -18,10 +18,10 @@ namespace {
 // The input as a file without touching the disk.
 class MemoryFile {
  public:
-  MemoryFile(const std::uint8_t* data, std::size_t size) : m_fd(::memfd_create("lrc", MFD_CLOEXEC)) {
+  MemoryFile(const std::uint8_t* data, std::size_t size) : fd_(::memfd_create("lrc", MFD_CLOEXEC)) {
     std::size_t written = 0;
-    while (m_fd >= 0 && written < size) {
-      const ssize_t n = ::write(m_fd, data + written, size - written);
+    while (fd_ >= 0 && written < size) {
+      const ssize_t n = ::write(fd_, data + written, size - written);
       if (n <= 0) std::abort();
       written += static_cast<std::size_t>(n);
     }
@@ -29,12 +29,12 @@ class MemoryFile {
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
   ~MemoryFile() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (fd_ >= 0) ::close(fd_);
   }
-  std::u16string Path() const { return platform::Utf8ToWide("/proc/self/fd/" + std::to_string(m_fd)); }
+  std::u16string Path() const { return platform::Utf8ToWide("/proc/self/fd/" + std::to_string(fd_)); }
 
  private:
-  int m_fd;
+  int fd_;
 };
 
 void Consume(WCHAR* text) {

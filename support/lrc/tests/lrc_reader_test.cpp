@@ -38,12 +38,12 @@ fs::path WriteFile(const std::string& bytes, const char* name = "strings.lrc") {
 
 bool Open(const fs::path& path) { return CLrcReader::Open(lrc_test::WidePath(path).c_str()); }
 
-class CLrcReaderTest : public ::testing::Test {
+class LrcReaderTest : public ::testing::Test {
  protected:
   void TearDown() override { CLrcReader::Close(); }
 };
 
-TEST_F(CLrcReaderTest, WithoutAFileEveryTextComesFromTheStringTable) {
+TEST_F(LrcReaderTest, WithoutAFileEveryTextComesFromTheStringTable) {
   SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(CLrcReader::LoadString(5001), u"Table: only in the table");
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
@@ -55,7 +55,7 @@ TEST_F(CLrcReaderTest, WithoutAFileEveryTextComesFromTheStringTable) {
   EXPECT_EQ(CLrcReader::GetVersion(), u"-");
 }
 
-TEST_F(CLrcReaderTest, TheFileWinsAndTheStringTableFillsItsGaps) {
+TEST_F(LrcReaderTest, TheFileWinsAndTheStringTableFillsItsGaps) {
   ASSERT_TRUE(Open(WriteFile(FileBytes())));
   EXPECT_EQ(CLrcReader::LoadString(5002), u"File: also in the file");
   EXPECT_EQ(CLrcReader::LoadString(6000), u"Name:");
@@ -68,13 +68,13 @@ TEST_F(CLrcReaderTest, TheFileWinsAndTheStringTableFillsItsGaps) {
   EXPECT_EQ(version, u"2.1.0.7 !");
 }
 
-TEST_F(CLrcReaderTest, AFileWithoutStringTableCountsNoMiss) {
+TEST_F(LrcReaderTest, AFileWithoutStringTableCountsNoMiss) {
   ASSERT_TRUE(Open(WriteFile(lrc_testing::FileBytes({}))));
   EXPECT_EQ(CLrcReader::LoadString(5001), u"Table: only in the table");
   EXPECT_EQ(CLrcReader::GetVersion(), u"1.0.0.0");
 }
 
-TEST_F(CLrcReaderTest, AFailedOpenLeavesNoFileOpen) {
+TEST_F(LrcReaderTest, AFailedOpenLeavesNoFileOpen) {
   ASSERT_TRUE(Open(WriteFile(FileBytes())));
   std::string bad = FileBytes();
   bad.pop_back();
@@ -88,13 +88,13 @@ TEST_F(CLrcReaderTest, AFailedOpenLeavesNoFileOpen) {
   EXPECT_EQ(CLrcReader::GetVersion(), u"-");
 }
 
-TEST_F(CLrcReaderTest, AFileWhoseScriptNoFontShowsIsRefused) {
+TEST_F(LrcReaderTest, AFileWhoseScriptNoFontShowsIsRefused) {
   const auto noFonts = lrc_testing::ScopedFontConfig::WithoutFonts();
   EXPECT_FALSE(Open(WriteFile(FileBytes())));
   EXPECT_EQ(CLrcReader::LoadString(5002), u"Table: also in the file");
 }
 
-TEST_F(CLrcReaderTest, TheDefaultPathLiesBesideTheModule) {
+TEST_F(LrcReaderTest, TheDefaultPathLiesBesideTheModule) {
   const std::u16string folder = lrc_test::WidePath(platform::CurrentModulePath().parent_path()) + u"/";
   struct Case {
     const char16_t* name;
@@ -115,7 +115,7 @@ TEST_F(CLrcReaderTest, TheDefaultPathLiesBesideTheModule) {
 }
 
 // A library keeps its own file and falls back to its own string table, beside the program's.
-TEST_F(CLrcReaderTest, EachModuleHasItsOwnFileAndStringTable) {
+TEST_F(LrcReaderTest, EachModuleHasItsOwnFileAndStringTable) {
   const fs::path folder = platform_testing::CurrentRoot() / "modules";
   fs::create_directories(folder);
   fs::copy_file(platform_testing::BinaryFolder() / "LrcReaderProbe.so", folder / "LrcReaderProbe.so");

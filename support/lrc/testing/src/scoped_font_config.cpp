@@ -37,18 +37,18 @@ ScopedFontConfig ScopedFontConfig::WithInstalledFont(const char* family, const c
   return ScopedFontConfig(config);
 }
 
-ScopedFontConfig::ScopedFontConfig(FcConfig* config) : m_previous(FcConfigReference(nullptr)), m_config(config) {
-  if (!m_config || !FcConfigSetCurrent(m_config)) throw std::runtime_error("cannot set the font configuration");
+ScopedFontConfig::ScopedFontConfig(FcConfig* config) : previous_(FcConfigReference(nullptr)), config_(config) {
+  if (!config_ || !FcConfigSetCurrent(config_)) throw std::runtime_error("cannot set the font configuration");
 }
 
 ScopedFontConfig::ScopedFontConfig(ScopedFontConfig&& other) noexcept
-    : m_previous(std::exchange(other.m_previous, nullptr)), m_config(std::exchange(other.m_config, nullptr)) {}
+    : previous_(std::exchange(other.previous_, nullptr)), config_(std::exchange(other.config_, nullptr)) {}
 
 ScopedFontConfig::~ScopedFontConfig() {
-  if (!m_config) return;
-  FcConfigSetCurrent(m_previous);
-  FcConfigDestroy(m_previous);
-  FcConfigDestroy(m_config);
+  if (!config_) return;
+  FcConfigSetCurrent(previous_);
+  FcConfigDestroy(previous_);
+  FcConfigDestroy(config_);
 }
 
 }  // namespace lrc_testing

@@ -22,8 +22,8 @@ class ScopedFontConfig {
 
  private:
   explicit ScopedFontConfig(_FcConfig* config);
-  _FcConfig* m_previous;
-  _FcConfig* m_config;
+  _FcConfig* previous_;
+  _FcConfig* config_;
 };
 
 }  // namespace lrc_testing
