@@ -17,40 +17,40 @@ namespace {
 class LanguageResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = platform_testing::CurrentRoot() / "source";
-    fs::create_directories(m_folder);
-    fs::copy_file(platform_testing::BinaryFolder() / "LrcPlainProbe.so", m_folder / "LrcPlainProbe.so");
+    folder_ = platform_testing::CurrentRoot() / "source";
+    fs::create_directories(folder_);
+    fs::copy_file(platform_testing::BinaryFolder() / "LrcPlainProbe.so", folder_ / "LrcPlainProbe.so");
   }
   void TearDown() override {
     lrc_plain::FreeLanguageResources();
-    if (m_module) FreeLibrary(m_module);
+    if (module_) FreeLibrary(module_);
   }
 
   void AddResourceLibrary() {
-    fs::copy_file(platform_testing::BinaryFolder() / "LrcPlainProber.so", m_folder / "LrcPlainProber.so");
+    fs::copy_file(platform_testing::BinaryFolder() / "LrcPlainProber.so", folder_ / "LrcPlainProber.so");
   }
-  void AddStringFile(const std::string& bytes) { lrc_testing::WriteBytes(m_folder / "LrcPlainProbe.lrc", bytes); }
+  void AddStringFile(const std::string& bytes) { lrc_testing::WriteBytes(folder_ / "LrcPlainProbe.lrc", bytes); }
   static std::string StringFile() {
     return lrc_testing::SimpleFile({{.id = 300, .text = u"File: in every source"}, {.id = 301, .text = u""}},
                                    {1, 2, 3, 4});
   }
 
   HMODULE Load() {
-    m_module = platform::LoadLibraryFrom(m_folder, "LrcPlainProbe.dll");
-    EXPECT_NE(m_module, nullptr);
-    lrc_plain::LoadLanguageResources(m_module);
-    return m_module;
+    module_ = platform::LoadLibraryFrom(folder_, "LrcPlainProbe.dll");
+    EXPECT_NE(module_, nullptr);
+    lrc_plain::LoadLanguageResources(module_);
+    return module_;
   }
 
   std::string Text(UINT id, int size = 64, bool withModule = true) {
     char buffer[64] = "garbage";
-    const int length = lrc_plain::LoadLocalizedString(withModule ? m_module : nullptr, id, buffer, size);
+    const int length = lrc_plain::LoadLocalizedString(withModule ? module_ : nullptr, id, buffer, size);
     EXPECT_EQ(static_cast<std::size_t>(length), std::string(buffer).size()) << id;
     return buffer;
   }
 
-  fs::path m_folder;
-  HMODULE m_module = nullptr;
+  fs::path folder_;
+  HMODULE module_ = nullptr;
 };
 
 TEST_F(LanguageResourcesTest, LooksInTheFileThenTheResourceLibraryThenTheModule) {
@@ -83,9 +83,9 @@ TEST_F(LanguageResourcesTest, EitherResourceMayBeMissing) {
   EXPECT_EQ(Text(301), "");
   EXPECT_EQ(Text(302), "Module: only here");
 
-  fs::remove(m_folder / "LrcPlainProbe.lrc");
+  fs::remove(folder_ / "LrcPlainProbe.lrc");
   AddResourceLibrary();
-  lrc_plain::LoadLanguageResources(m_module);
+  lrc_plain::LoadLanguageResources(module_);
   EXPECT_EQ(lrc_plain::LanguageFile(), nullptr);
   EXPECT_EQ(Text(300), "Library: in every source");
 }
@@ -107,7 +107,7 @@ TEST_F(LanguageResourcesTest, FreeingForgetsBothResources) {
   EXPECT_EQ(lrc_plain::LanguageFile(), nullptr);
   EXPECT_EQ(lrc_plain::LanguageResourceLibrary(), nullptr);
   EXPECT_EQ(Text(300), "Module: in every source");
-  EXPECT_EQ(lrc_plain::LoadLocalizedString(m_module, 300, nullptr, 10), 0);
+  EXPECT_EQ(lrc_plain::LoadLocalizedString(module_, 300, nullptr, 10), 0);
 }
 
 }  // namespace
