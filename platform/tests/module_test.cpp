@@ -59,11 +59,11 @@ TEST(CurrentModule, EachModuleGetsItsOwnAnswer) {
 
   HMODULE probe = platform::LoadLibraryFrom(BinaryFolder(), "PlatformProbe.dll");
   ASSERT_NE(probe, nullptr);
-  EXPECT_EQ(Proc<ProbeCurrentModuleFn>(probe, "ProbeCurrentModule")(), probe);
+  EXPECT_EQ(Proc<PFN_ProbeCurrentModule>(probe, "ProbeCurrentModule")(), probe);
   EXPECT_EQ(platform::ModulePath(probe), BinaryFolder() / kProbe);
 
   WCHAR buffer[MAX_PATH];
-  const DWORD length = Proc<ProbeModuleFileNameFn>(probe, "ProbeModuleFileName")(buffer, MAX_PATH);
+  const DWORD length = Proc<PFN_ProbeModuleFileName>(probe, "ProbeModuleFileName")(buffer, MAX_PATH);
   EXPECT_EQ(std::u16string(buffer, length), (BinaryFolder() / kProbe).u16string());
   EXPECT_TRUE(FreeLibrary(probe));
 }
@@ -102,7 +102,7 @@ TEST(LoadLibrary, SearchesTheCallersFolderThenTheLinkerPath) {
   HMODULE beside = platform::LoadLibraryFrom(folder, "Beside.dll");
   ASSERT_NE(beside, nullptr);
   EXPECT_EQ(platform::ModulePath(beside), folder / "Beside.so");
-  EXPECT_EQ(Proc<ProbeAnswerFn>(beside, "ProbeAnswer")(), 42);
+  EXPECT_EQ(Proc<PFN_ProbeAnswer>(beside, "ProbeAnswer")(), 42);
 
   // Not beside the caller: the standard linker path finds a system library.
   HMODULE fromLinkerPath = platform::LoadLibraryFrom(folder, "libm.so.6");
@@ -141,7 +141,7 @@ TEST(LoadLibrary, InlineFormSearchesTheFolderOfTheModuleThatCalls) {
   const fs::path folder = FolderWithProbes("own", {"Caller.so", "Sibling.so"});
   HMODULE caller = platform::LoadLibraryFrom(folder, "Caller.dll");
   ASSERT_NE(caller, nullptr);
-  HMODULE sibling = Proc<ProbeLoadLibraryFn>(caller, "ProbeLoadLibrary")("Sibling.dll");
+  HMODULE sibling = Proc<PFN_ProbeLoadLibrary>(caller, "ProbeLoadLibrary")("Sibling.dll");
   ASSERT_NE(sibling, nullptr);
   EXPECT_EQ(platform::ModulePath(sibling), folder / "Sibling.so");
   EXPECT_EQ(LoadLibrary("Sibling.dll"), nullptr);
@@ -187,22 +187,22 @@ TEST(Library, BindsExportsWithTheirPublishedTypesAndFreesTheModuleOnce) {
     platform::Library probe = platform::Library::LoadFrom(folder, "Owned.dll");
     ASSERT_TRUE(probe);
     EXPECT_TRUE(IsLoaded(folder / "Owned.so"));
-    const ProbeAnswerFn answer = probe.Bind<ProbeAnswerFn>("ProbeAnswer");
+    const PFN_ProbeAnswer answer = probe.Bind<PFN_ProbeAnswer>("ProbeAnswer");
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
-    ProbeCurrentModuleFn current = nullptr;
+    PFN_ProbeCurrentModule current = nullptr;
     ASSERT_TRUE(probe.Bind("ProbeCurrentModule", current));
     EXPECT_EQ(current(), probe.Handle());
 
     // Moving hands the one reference on: the moved-from object owns nothing and frees nothing.
     platform::Library moved = std::move(probe);
     EXPECT_FALSE(probe);
-    EXPECT_EQ(moved.Bind<ProbeAnswerFn>("ProbeAnswer")(), 42);
+    EXPECT_EQ(moved.Bind<PFN_ProbeAnswer>("ProbeAnswer")(), 42);
     platform::Library assigned;
     assigned = std::move(moved);
     EXPECT_FALSE(moved);
     EXPECT_TRUE(IsLoaded(folder / "Owned.so"));
-    EXPECT_EQ(assigned.Bind<ProbeAnswerFn>("ProbeAnswer")(), 42);
+    EXPECT_EQ(assigned.Bind<PFN_ProbeAnswer>("ProbeAnswer")(), 42);
   }
   EXPECT_FALSE(IsLoaded(folder / "Owned.so"));
 
@@ -218,13 +218,13 @@ TEST(Library, MissingModulesAndExportsBindToNothing) {
   platform::Library missing = platform::Library::LoadFrom(BinaryFolder(), "NoSuchModule.dll");
   EXPECT_FALSE(missing);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
-  EXPECT_EQ(missing.Bind<ProbeAnswerFn>("ProbeAnswer"), nullptr);
+  EXPECT_EQ(missing.Bind<PFN_ProbeAnswer>("ProbeAnswer"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 
   // The test program's own folder is the build folder, where the probe is.
   platform::Library probe = platform::Library::Load("PlatformProbe.dll");
   ASSERT_TRUE(probe);
-  ProbeAnswerFn answer = [] { return 0; };
+  PFN_ProbeAnswer answer = [] { return 0; };
   EXPECT_FALSE(probe.Bind("NoSuchEntry", answer));
   EXPECT_EQ(answer, nullptr);
   EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
@@ -232,7 +232,7 @@ TEST(Library, MissingModulesAndExportsBindToNothing) {
 
 TEST(ExportGuard, NoExceptionCrossesTheModuleBoundary) {
   platform::Library probe = platform::Library::LoadFrom(BinaryFolder(), "PlatformProbe.dll");
-  const ProbeGuardedFn guarded = probe.Bind<ProbeGuardedFn>("ProbeGuarded");
+  const PFN_ProbeGuarded guarded = probe.Bind<PFN_ProbeGuarded>("ProbeGuarded");
   ASSERT_NE(guarded, nullptr);
   SetLastError(0);
   EXPECT_EQ(guarded(0, 7), 7);

@@ -42,9 +42,8 @@ constexpr unsigned kReceiveTimeoutMs = 30000;
 
 }  // namespace
 
-CUserAuthenHttpXml::CUserAuthenHttpXml(std::u16string_view address) {
-  m_hXwire = platform::LoadLibraryFrom(platform::CurrentModulePath().parent_path(), "tavxwire.dll");
-  auto* getApi = m_hXwire ? reinterpret_cast<PFN_GetHTTPXML>(GetProcAddress(m_hXwire, "GetHTTPXML")) : nullptr;
+CUserAuthenHttpXml::CUserAuthenHttpXml(std::u16string_view address) : xwire_(platform::Library::Load("tavxwire.dll")) {
+  const auto getApi = xwire_.Bind<PFN_GetHTTPXML>("GetHTTPXML");
   if (!getApi || !getApi(&m_api, sizeof m_api)) {
     Release();
     SetLastError(AUTHERR_PARAMETER);
@@ -69,8 +68,7 @@ void CUserAuthenHttpXml::Release() {
   if (m_hCommand) m_api.HttpXmlCmdRelease(m_hCommand);
   m_hConnection = nullptr;
   m_hCommand = nullptr;
-  if (m_hXwire) FreeLibrary(m_hXwire);
-  m_hXwire = nullptr;
+  xwire_.Free();
   m_api = {};
   m_bFailed = true;
 }

@@ -83,7 +83,7 @@ inline HMODULE LoadLibrary(std::u16string_view fileName) {
 // them, so a caller whose idea of a signature differs from the export's does not compile:
 //
 //   platform::Library codec = platform::Library::Load("tavcodec.dll");
-//   auto encode = codec.Bind<QelBase64EncodeFn>("QelBase64Encode");  // nullptr when missing
+//   auto encode = codec.Bind<PFN_QelBase64Encode>("QelBase64Encode");  // nullptr when missing
 class Library {
  public:
   Library() = default;

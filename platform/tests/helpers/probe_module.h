@@ -13,8 +13,8 @@ SUITE_EXPORT int ProbeAnswer();
 // ERROR_OUTOFMEMORY for the first kind, ERROR_GEN_FAILURE for the others.
 SUITE_EXPORT int ProbeGuarded(int failure, int value);
 
-using ProbeCurrentModuleFn = decltype(&ProbeCurrentModule);
-using ProbeModuleFileNameFn = decltype(&ProbeModuleFileName);
-using ProbeLoadLibraryFn = decltype(&ProbeLoadLibrary);
-using ProbeAnswerFn = decltype(&ProbeAnswer);
-using ProbeGuardedFn = decltype(&ProbeGuarded);
+using PFN_ProbeCurrentModule = decltype(&ProbeCurrentModule);
+using PFN_ProbeModuleFileName = decltype(&ProbeModuleFileName);
+using PFN_ProbeLoadLibrary = decltype(&ProbeLoadLibrary);
+using PFN_ProbeAnswer = decltype(&ProbeAnswer);
+using PFN_ProbeGuarded = decltype(&ProbeGuarded);
