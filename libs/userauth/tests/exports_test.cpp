@@ -50,7 +50,7 @@ TEST_F(ExportsTest, TableFillsWholeSlotsWithinTheGivenSizeOnly) {
   EXPECT_EQ(GetLastError(), 1234u);
 
   AuthenticateApiTableA tableA{};
-  ASSERT_TRUE(m_ugate->Get<BOOL(AuthenticateApiTableA*, DWORD)>("GetAuthenticateAPIA")(&tableA, sizeof tableA));
+  ASSERT_TRUE(m_ugate->Get<decltype(GetAuthenticateAPIA)>("GetAuthenticateAPIA")(&tableA, sizeof tableA));
   EXPECT_EQ(reinterpret_cast<void*>(tableA.GetUserPassword), m_ugate->Export("GetUserPasswordA"));
 }
 
@@ -82,11 +82,11 @@ TEST_F(ExportsTest, MissingArgumentsFailWithTheParameterError) {
       {"option flags, no flags", [&] { return w.GetAuthenticationUserOptionFlags(kQueue, nullptr); }},
       {"option flags A, no name", [&] { return a.GetAuthenticationUserOptionFlags(nullptr, &flags); }},
       {"supported Ex, no record",
-       [&] { return m_ugate->Get<BOOL(const AuthenticationPrinterExW*)>("IsSupportedPrinterExW")(nullptr); }},
+       [&] { return m_ugate->Get<decltype(IsSupportedPrinterExW)>("IsSupportedPrinterExW")(nullptr); }},
       {"supported Ex, no name",
        [&] {
          const AuthenticationPrinterExW ex{7, nullptr, 7, 0};
-         return m_ugate->Get<BOOL(const AuthenticationPrinterExW*)>("IsSupportedPrinterExW")(&ex);
+         return m_ugate->Get<decltype(IsSupportedPrinterExW)>("IsSupportedPrinterExW")(&ex);
        }},
   };
   for (const Case& c : cases) {

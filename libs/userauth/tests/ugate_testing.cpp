@@ -46,16 +46,14 @@ DWORD XcvMonitor(const std::u16string& monitor, const std::u16string& command, c
 
 }  // namespace
 
-LoadedUgate::LoadedUgate() : m_hModule(platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "tavugate.dll")) {
-  if (!m_hModule) throw std::runtime_error("cannot load tavugate");
-  Get<BOOL(AuthenticateApiTableW*, DWORD)>("GetAuthenticateAPIW")(&m_tableW, sizeof m_tableW);
-  Get<BOOL(AuthenticateApiTableA*, DWORD)>("GetAuthenticateAPIA")(&m_tableA, sizeof m_tableA);
+LoadedUgate::LoadedUgate() : library_(platform::Library::LoadFrom(platform_testing::BinaryFolder(), "tavugate.dll")) {
+  if (!library_) throw std::runtime_error("cannot load tavugate");
+  Get<decltype(GetAuthenticateAPIW)>("GetAuthenticateAPIW")(&m_tableW, sizeof m_tableW);
+  Get<decltype(GetAuthenticateAPIA)>("GetAuthenticateAPIA")(&m_tableA, sizeof m_tableA);
 }
 
-LoadedUgate::~LoadedUgate() { FreeLibrary(m_hModule); }
-
 void* LoadedUgate::Export(const char* name) const {
-  void* function = GetProcAddress(m_hModule, name);
+  void* function = GetProcAddress(library_.Handle(), name);
   if (!function) throw std::runtime_error(std::string("no export ") + name);
   return function;
 }
