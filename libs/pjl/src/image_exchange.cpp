@@ -102,7 +102,7 @@ bool ExchangePage(ImageExchange& exchange, const BYTE* buffer) {
     job.blockSize = BlockSizeFor(job.widthBytes, job.header.Coding, job.pageSize);
   }
   job.totalPages += 1;
-  job.header.Coding = 1;  // MMR
+  job.header.Coding = static_cast<SHORT>(TAVSEALR_CODING_MMR);
 
   if (booklet) return AddBookletPage(job, rows);
 
@@ -140,8 +140,9 @@ bool ExchangePage(ImageExchange& exchange, const BYTE* buffer) {
 }  // namespace
 
 std::size_t BlockSizeFor(std::size_t widthBytes, int incomingCoding, std::size_t pageSize) {
-  const std::size_t block =
-      incomingCoding == 2 ? (0x20000 / widthBytes) * widthBytes * 128 : (0x1000000 / widthBytes) * widthBytes;
+  const std::size_t block = incomingCoding == static_cast<int>(TAVSEALR_CODING_JBIG)
+                                ? (0x20000 / widthBytes) * widthBytes * 128
+                                : (0x1000000 / widthBytes) * widthBytes;
   return block < pageSize ? pageSize : block;
 }
 
