@@ -105,41 +105,67 @@ AuthenticationUserInfoA* ToAnsiList(AuthenticationUserInfoW* wide, DWORD count) 
   return ansi;
 }
 
+// A login dialog without a printer name: the error message, the trace and AUTHERR_PARAMETER.
+bool MissingPrinter(const char* name, const void* printerName, int line) {
+  if (printerName) return false;
+  ShowParameterError();
+  ParameterError(name, line);
+  return true;
+}
+
 BOOL OpenDialogW(const char* name, LPCWSTR printerName, HWND hWnd, WORD wPort, BOOL bSSL, BOOL bRetry, BOOL bSave,
                  AuthenticationUserInfoW* pUserInfo, const AuthenticationPrinterExW* printerEx) {
   return Exported(name, FALSE, [&] {
-    BOOL result = FALSE;
-    if (!printerName) {
-      ShowParameterError();
-      ParameterError(name, __LINE__);
-    } else {
-      result = OpenAuthenticationDialog(printerName, hWnd, wPort, bSSL, bRetry, bSave, pUserInfo, printerEx);
-    }
-    return result;
+    if (MissingPrinter(name, printerName, __LINE__)) return FALSE;
+    return OpenAuthenticationDialog(printerName, hWnd, wPort, bSSL, bRetry, bSave, pUserInfo, printerEx);
   });
 }
 
 BOOL OpenDialogA(const char* name, LPCSTR printerName, HWND hWnd, WORD wPort, BOOL bSSL, BOOL bRetry, BOOL bSave,
                  AuthenticationUserInfoA* pUserInfo, const AuthenticationPrinterExA* printerExA) {
   return Exported(name, FALSE, [&] {
-    BOOL result = FALSE;
-    if (!printerName) {
-      ShowParameterError();
-      ParameterError(name, __LINE__);
-    } else {
-      const WideArg wideName(printerName);
-      AuthenticationPrinterExW printerEx{};
-      if (printerExA) printerEx = {printerExA->Flags, wideName.Get(), printerExA->PortKinds, printerExA->SecureOff};
-      AuthenticationUserInfoW user{};
-      result = OpenAuthenticationDialog(wideName.Get(), hWnd, wPort, bSSL, bRetry, bSave, pUserInfo ? &user : nullptr,
-                                        printerExA ? &printerEx : nullptr);
-      if (result && pUserInfo) {
-        const DWORD error = GetLastError();
-        ToAnsiRecord(user, *pUserInfo);
-        SetLastError(error);
-      }
+    if (MissingPrinter(name, printerName, __LINE__)) return FALSE;
+    const WideArg wideName(printerName);
+    AuthenticationPrinterExW printerEx{};
+    if (printerExA) printerEx = {printerExA->Flags, wideName.Get(), printerExA->PortKinds, printerExA->SecureOff};
+    AuthenticationUserInfoW user{};
+    const BOOL result = OpenAuthenticationDialog(wideName.Get(), hWnd, wPort, bSSL, bRetry, bSave,
+                                                 pUserInfo ? &user : nullptr, printerExA ? &printerEx : nullptr);
+    if (result && pUserInfo) {
+      const DWORD error = GetLastError();
+      ToAnsiRecord(user, *pUserInfo);
+      SetLastError(error);
     }
     return result;
+  });
+}
+
+// The list exports: the device's users found by a queue name or an address.
+using ListOperation = AuthenticationUserInfoW* (*)(LPCWSTR, WORD, BOOL, DWORD*);
+
+AuthenticationUserInfoW* ListW(const char* name, ListOperation operation, LPCWSTR text, WORD port, BOOL ssl,
+                               DWORD* count) {
+  return Exported(name, static_cast<AuthenticationUserInfoW*>(nullptr), [&]() -> AuthenticationUserInfoW* {
+    if (!text || !count) {
+      ParameterError(name, __LINE__);
+      return nullptr;
+    }
+    return operation(text, port, ssl, count);
+  });
+}
+
+AuthenticationUserInfoA* ListA(const char* name, ListOperation operation, LPCSTR text, WORD port, BOOL ssl,
+                               DWORD* count) {
+  return Exported(name, static_cast<AuthenticationUserInfoA*>(nullptr), [&]() -> AuthenticationUserInfoA* {
+    if (!text || !count) {
+      ParameterError(name, __LINE__);
+      return nullptr;
+    }
+    DWORD wideCount = 0;
+    AuthenticationUserInfoW* wide = operation(WideArg(text).Get(), port, ssl, &wideCount);
+    AuthenticationUserInfoA* list = ToAnsiList(wide, wideCount);
+    if (list) *count = wideCount;
+    return list;
   });
 }
 
@@ -237,61 +263,21 @@ SUITE_EXPORT BOOL SetAuthenticationUserInfoA(LPCSTR printerName, WORD port, BOOL
 
 SUITE_EXPORT AuthenticationUserInfoW* GetUserInfoListFromPrinterNameW(LPCWSTR printerName, WORD port, BOOL ssl,
                                                                       DWORD* count) {
-  constexpr const char* kName = "GetUserInfoListFromPrinterNameW";
-  return Exported(kName, static_cast<AuthenticationUserInfoW*>(nullptr), [&] {
-    AuthenticationUserInfoW* list = nullptr;
-    if (!printerName || !count)
-      ParameterError(kName, __LINE__);
-    else
-      list = GetUserInfoListFromPrinterName(printerName, port, ssl, count);
-    return list;
-  });
+  return ListW("GetUserInfoListFromPrinterNameW", GetUserInfoListFromPrinterName, printerName, port, ssl, count);
 }
 
 SUITE_EXPORT AuthenticationUserInfoA* GetUserInfoListFromPrinterNameA(LPCSTR printerName, WORD port, BOOL ssl,
                                                                       DWORD* count) {
-  constexpr const char* kName = "GetUserInfoListFromPrinterNameA";
-  return Exported(kName, static_cast<AuthenticationUserInfoA*>(nullptr), [&] {
-    AuthenticationUserInfoA* list = nullptr;
-    if (!printerName || !count) {
-      ParameterError(kName, __LINE__);
-    } else {
-      DWORD wideCount = 0;
-      AuthenticationUserInfoW* wide = GetUserInfoListFromPrinterName(WideArg(printerName).Get(), port, ssl, &wideCount);
-      list = ToAnsiList(wide, wideCount);
-      if (list) *count = wideCount;
-    }
-    return list;
-  });
+  return ListA("GetUserInfoListFromPrinterNameA", GetUserInfoListFromPrinterName, printerName, port, ssl, count);
 }
 
 SUITE_EXPORT AuthenticationUserInfoW* GetUserInfoListFromIPAddressW(LPCWSTR address, WORD port, BOOL ssl,
                                                                     DWORD* count) {
-  constexpr const char* kName = "GetUserInfoListFromIPAddressW";
-  return Exported(kName, static_cast<AuthenticationUserInfoW*>(nullptr), [&] {
-    AuthenticationUserInfoW* list = nullptr;
-    if (!address || !count)
-      ParameterError(kName, __LINE__);
-    else
-      list = GetUserInfoListFromIPAddress(address, port, ssl, count);
-    return list;
-  });
+  return ListW("GetUserInfoListFromIPAddressW", GetUserInfoListFromIPAddress, address, port, ssl, count);
 }
 
 SUITE_EXPORT AuthenticationUserInfoA* GetUserInfoListFromIPAddressA(LPCSTR address, WORD port, BOOL ssl, DWORD* count) {
-  constexpr const char* kName = "GetUserInfoListFromIPAddressA";
-  return Exported(kName, static_cast<AuthenticationUserInfoA*>(nullptr), [&] {
-    AuthenticationUserInfoA* list = nullptr;
-    if (!address || !count) {
-      ParameterError(kName, __LINE__);
-    } else {
-      DWORD wideCount = 0;
-      AuthenticationUserInfoW* wide = GetUserInfoListFromIPAddress(WideArg(address).Get(), port, ssl, &wideCount);
-      list = ToAnsiList(wide, wideCount);
-      if (list) *count = wideCount;
-    }
-    return list;
-  });
+  return ListA("GetUserInfoListFromIPAddressA", GetUserInfoListFromIPAddress, address, port, ssl, count);
 }
 
 SUITE_EXPORT void ReleaseUserInfoListW(AuthenticationUserInfoW* list) {
