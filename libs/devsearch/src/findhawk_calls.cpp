@@ -56,7 +56,7 @@ Result RunCall(HWND parent, int* errorOut, Work&& work) noexcept {
 }
 
 // The body of both Selected forms: the stored choice (zeroed, `selected` false, when there is
-// none), or nothing with `error` set.
+// none), or nothing with `error` set when the dialog was cancelled. A failure throws.
 std::optional<CMfpAddr> Selected(CFindhawkDLLApp& app, HWND parent, bool haveRecord, DWORD flags,
                                  const std::u16string& initialAddress, int& error, bool& selected) {
   if (!haveRecord) {
@@ -74,7 +74,8 @@ std::optional<CMfpAddr> Selected(CFindhawkDLLApp& app, HWND parent, bool haveRec
   return choice.value_or(CMfpAddr());
 }
 
-// The body of every Detected form: the devices, or nothing with `error` set.
+// The body of every Detected form: the devices, or nothing with `error` set when the search
+// failed. A failure throws.
 std::optional<std::vector<CMfpAddr>> Detected(CFindhawkDLLApp& app, HWND parent, DWORD flags, UINT* count,
                                               std::optional<int> sendPort, int& error) {
   if (!count) {
