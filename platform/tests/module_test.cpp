@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "helpers/probe_module.h"
 #include "platform/error.h"
 #include "platform_testing/fresh_root.h"
 
@@ -15,11 +16,6 @@ using platform_testing::BinaryFolder;
 using platform_testing::CurrentRoot;
 
 namespace {
-
-using CurrentModuleFn = HMODULE (*)();
-using ModuleFileNameFn = DWORD (*)(WCHAR*, DWORD);
-using LoadLibraryFn = HMODULE (*)(const char*);
-using AnswerFn = int (*)();
 
 const fs::path kProbe = "PlatformProbe.so";
 
@@ -63,11 +59,11 @@ TEST(CurrentModule, EachModuleGetsItsOwnAnswer) {
 
   HMODULE probe = platform::LoadLibraryFrom(BinaryFolder(), "PlatformProbe.dll");
   ASSERT_NE(probe, nullptr);
-  EXPECT_EQ(Proc<CurrentModuleFn>(probe, "ProbeCurrentModule")(), probe);
+  EXPECT_EQ(Proc<PFN_ProbeCurrentModule>(probe, "ProbeCurrentModule")(), probe);
   EXPECT_EQ(platform::ModulePath(probe), BinaryFolder() / kProbe);
 
   WCHAR buffer[MAX_PATH];
-  const DWORD length = Proc<ModuleFileNameFn>(probe, "ProbeModuleFileName")(buffer, MAX_PATH);
+  const DWORD length = Proc<PFN_ProbeModuleFileName>(probe, "ProbeModuleFileName")(buffer, MAX_PATH);
   EXPECT_EQ(std::u16string(buffer, length), (BinaryFolder() / kProbe).u16string());
   EXPECT_TRUE(FreeLibrary(probe));
 }
@@ -106,7 +102,7 @@ TEST(LoadLibrary, SearchesTheCallersFolderThenTheLinkerPath) {
   HMODULE beside = platform::LoadLibraryFrom(folder, "Beside.dll");
   ASSERT_NE(beside, nullptr);
   EXPECT_EQ(platform::ModulePath(beside), folder / "Beside.so");
-  EXPECT_EQ(Proc<AnswerFn>(beside, "ProbeAnswer")(), 42);
+  EXPECT_EQ(Proc<PFN_ProbeAnswer>(beside, "ProbeAnswer")(), 42);
 
   // Not beside the caller: the standard linker path finds a system library.
   HMODULE fromLinkerPath = platform::LoadLibraryFrom(folder, "libm.so.6");
@@ -145,7 +141,7 @@ TEST(LoadLibrary, InlineFormSearchesTheFolderOfTheModuleThatCalls) {
   const fs::path folder = FolderWithProbes("own", {"Caller.so", "Sibling.so"});
   HMODULE caller = platform::LoadLibraryFrom(folder, "Caller.dll");
   ASSERT_NE(caller, nullptr);
-  HMODULE sibling = Proc<LoadLibraryFn>(caller, "ProbeLoadLibrary")("Sibling.dll");
+  HMODULE sibling = Proc<PFN_ProbeLoadLibrary>(caller, "ProbeLoadLibrary")("Sibling.dll");
   ASSERT_NE(sibling, nullptr);
   EXPECT_EQ(platform::ModulePath(sibling), folder / "Sibling.so");
   EXPECT_EQ(LoadLibrary("Sibling.dll"), nullptr);
@@ -176,6 +172,80 @@ TEST(FindModulesBySuffix, MatchesWithoutCaseInNameOrder) {
   const auto found = platform::FindModulesBySuffix(folder, "XWire.dll");
   EXPECT_EQ(found, (std::vector<fs::path>{folder / "QELXWIRE.SO", folder / "tavxwire.so"}));
   EXPECT_TRUE(platform::FindModulesBySuffix(folder / "missing", "xwire.dll").empty());
+}
+
+// Whether the module at `path` is loaded in this process.
+bool IsLoaded(const fs::path& path) {
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle) ::dlclose(handle);
+  return handle != nullptr;
+}
+
+TEST(Library, BindsExportsWithTheirPublishedTypesAndFreesTheModuleOnce) {
+  const fs::path folder = FolderWithProbes("owned", {"Owned.so"});
+  {
+    platform::Library probe = platform::Library::LoadFrom(folder, "Owned.dll");
+    ASSERT_TRUE(probe);
+    EXPECT_TRUE(IsLoaded(folder / "Owned.so"));
+    const PFN_ProbeAnswer answer = probe.Bind<PFN_ProbeAnswer>("ProbeAnswer");
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer(), 42);
+    PFN_ProbeCurrentModule current = nullptr;
+    ASSERT_TRUE(probe.Bind("ProbeCurrentModule", current));
+    EXPECT_EQ(current(), probe.Handle());
+
+    // Moving hands the one reference on: the moved-from object owns nothing and frees nothing.
+    platform::Library moved = std::move(probe);
+    EXPECT_FALSE(probe);
+    EXPECT_EQ(moved.Bind<PFN_ProbeAnswer>("ProbeAnswer")(), 42);
+    platform::Library assigned;
+    assigned = std::move(moved);
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(IsLoaded(folder / "Owned.so"));
+    EXPECT_EQ(assigned.Bind<PFN_ProbeAnswer>("ProbeAnswer")(), 42);
+  }
+  EXPECT_FALSE(IsLoaded(folder / "Owned.so"));
+
+  // Assigning over a library frees the module it held.
+  platform::Library first = platform::Library::LoadFrom(folder, "Owned.dll");
+  ASSERT_TRUE(first);
+  first = platform::Library();
+  EXPECT_FALSE(IsLoaded(folder / "Owned.so"));
+}
+
+TEST(Library, MissingModulesAndExportsBindToNothing) {
+  SetLastError(0);
+  platform::Library missing = platform::Library::LoadFrom(BinaryFolder(), "NoSuchModule.dll");
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(missing.Bind<PFN_ProbeAnswer>("ProbeAnswer"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
+  // The test program's own folder is the build folder, where the probe is.
+  platform::Library probe = platform::Library::Load("PlatformProbe.dll");
+  ASSERT_TRUE(probe);
+  PFN_ProbeAnswer answer = [] { return 0; };
+  EXPECT_FALSE(probe.Bind("NoSuchEntry", answer));
+  EXPECT_EQ(answer, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+}
+
+TEST(ExportGuard, NoExceptionCrossesTheModuleBoundary) {
+  platform::Library probe = platform::Library::LoadFrom(BinaryFolder(), "PlatformProbe.dll");
+  const PFN_ProbeGuarded guarded = probe.Bind<PFN_ProbeGuarded>("ProbeGuarded");
+  ASSERT_NE(guarded, nullptr);
+  SetLastError(0);
+  EXPECT_EQ(guarded(0, 7), 7);
+  EXPECT_EQ(GetLastError(), 0u);
+  const struct {
+    int failure;
+    DWORD lastError;
+  } cases[] = {{1, ERROR_OUTOFMEMORY}, {2, ERROR_GEN_FAILURE}, {3, ERROR_GEN_FAILURE}};
+  for (const auto& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(guarded(c.failure, 7), -1) << c.failure;
+    EXPECT_EQ(GetLastError(), c.lastError) << c.failure;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "page_coder.h"
+#include "platform/export_guard.h"
 #include "tavsealr/tavsealr.h"
 
 namespace {
@@ -69,18 +70,24 @@ BOOL Deliver(void* block, BYTE* rows, LONG rowCount, bool right) {
 
 SUITE_EXPORT BOOL RotateInit(void* block, LONG height, LONG width, SealrReadProc read, SealrSeekProc seek,
                              HANDLE file) {
-  if (block == nullptr) return FALSE;
-  std::memset(block, 0, sizeof(RotateState));
-  if (height < 1 || width < 1 || height > tavsealr::kMaxSide || width > tavsealr::kMaxSide || read == nullptr ||
-      seek == nullptr)
-    return FALSE;
-  const RotateState state{kRotateTag, height, width, 0, read, seek, file};
-  std::memcpy(block, &state, sizeof state);
-  return TRUE;
+  return platform::GuardExport(
+      [&]() -> BOOL {
+        if (block == nullptr) return FALSE;
+        std::memset(block, 0, sizeof(RotateState));
+        if (height < 1 || width < 1 || height > tavsealr::kMaxSide || width > tavsealr::kMaxSide || read == nullptr ||
+            seek == nullptr)
+          return FALSE;
+        const RotateState state{kRotateTag, height, width, 0, read, seek, file};
+        std::memcpy(block, &state, sizeof state);
+        return TRUE;
+      },
+      platform::FailWith(FALSE));
 }
 
-SUITE_EXPORT BOOL RotateOut(void* block, BYTE* rows, LONG rowCount) { return Deliver(block, rows, rowCount, true); }
+SUITE_EXPORT BOOL RotateOut(void* block, BYTE* rows, LONG rowCount) {
+  return platform::GuardExport([&] { return Deliver(block, rows, rowCount, true); }, platform::FailWith(FALSE));
+}
 
 SUITE_EXPORT BOOL LeftRotateOut(void* block, BYTE* rows, LONG rowCount) {
-  return Deliver(block, rows, rowCount, false);
+  return platform::GuardExport([&] { return Deliver(block, rows, rowCount, false); }, platform::FailWith(FALSE));
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/types.h"
+
 namespace tavsealr {
 
 inline constexpr std::uint32_t kLiveTag = 0x52534C53;  // "SLSR"
@@ -38,6 +40,16 @@ std::unique_ptr<T> Take(void* state) {
     std::memcpy(state, &freed, sizeof freed);
   }
   return object;
+}
+
+// The export guard's mapping for the calls on a coder's state: what escapes frees the state, and
+// the call answers FALSE.
+template <class T>
+auto FreeStateOnFailure(void* state) noexcept {
+  return [state]() noexcept {
+    Take<T>(state);
+    return FALSE;
+  };
 }
 
 }  // namespace tavsealr

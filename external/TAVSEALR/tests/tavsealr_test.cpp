@@ -120,10 +120,10 @@ TEST(TavSealr, MissingRowsAreWhite) {
 TEST(TavSealr, RefusesBadCalls) {
   alignas(8) BYTE state[TAVSEALR_FAX_STATE_SIZE] = {};
   MemoryFile file;
-  EXPECT_FALSE(
-      FaxEncodeInit(state, 0, 10, 255, 1, 600, &MemoryFile::Write, &MemoryFile::Read, &MemoryFile::Seek, &file));
-  EXPECT_FALSE(
-      FaxEncodeInit(state, 10, 40000, 255, 1, 600, &MemoryFile::Write, &MemoryFile::Read, &MemoryFile::Seek, &file));
+  EXPECT_FALSE(FaxEncodeInit(state, 0, 10, TAVSEALR_WHITE_LEVEL, TAVSEALR_CODING_MMR, 600, &MemoryFile::Write,
+                             &MemoryFile::Read, &MemoryFile::Seek, &file));
+  EXPECT_FALSE(FaxEncodeInit(state, 10, 40000, TAVSEALR_WHITE_LEVEL, TAVSEALR_CODING_MMR, 600, &MemoryFile::Write,
+                             &MemoryFile::Read, &MemoryFile::Seek, &file));
   EXPECT_FALSE(FaxEncodeOut(state, nullptr, 1));
   EXPECT_FALSE(TiffEncodeFree(state));
   alignas(8) BYTE rotate[TAVSEALR_ROTATE_STATE_SIZE] = {};

@@ -1,18 +1,18 @@
 #pragma once
 
-// The boundary of every export: the work runs inside one guard, and what escapes it becomes the
-// export's result code. No exception leaves the library.
+// The codec's mapping for the export guard (platform/export_guard.h): what escapes an export
+// becomes its result code. No exception leaves the library.
 #include <new>
 
 #include "exceptions.h"
+#include "platform/export_guard.h"
 #include "tavcodec/tavcodec.h"
 
 namespace qelcodec {
 
-template <class Work>
-int RunGuarded(Work&& work) noexcept {
+inline int ResultOfFailure() noexcept {
   try {
-    return work();
+    throw;
   } catch (const InvalidPassword&) {
     return QELCODEC_ERROR_INVALID_PASSWORD;
   } catch (const MD5Exception&) {
@@ -22,6 +22,12 @@ int RunGuarded(Work&& work) noexcept {
   } catch (...) {
     return QELCODEC_ERROR;
   }
+}
+
+// Runs an export's work inside the guard.
+template <class Work>
+int RunGuarded(Work&& work) noexcept {
+  return platform::GuardExport(work, ResultOfFailure);
 }
 
 }  // namespace qelcodec

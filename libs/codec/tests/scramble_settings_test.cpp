@@ -76,7 +76,7 @@ TEST_F(ScrambleSettingsFile, DefaultFileGivesTheBuiltLibrarysTexts) {
   std::string copy;
   ASSERT_EQ(Scramble("abc", &copy), QELCODEC_SUCCESS);
   NarrowOutput out;
-  ASSERT_EQ(QelPasswordEncryptWithDateA("abc", 3, "20250101", 8, &out.data, &out.length), 0);
+  ASSERT_EQ(QelPasswordEncryptWithDateA("abc", 3, "20250101", 8, &out.data, &out.length), QELCODEC_SUCCESS);
   EXPECT_EQ(copy, out.text());
 }
 
@@ -130,7 +130,7 @@ TEST_F(ScrambleSettingsFile, ValuesComeFromTheFile) {
   std::string decimal;
   ASSERT_EQ(Scramble("abc", &decimal), QELCODEC_SUCCESS);
   NarrowOutput builtIn;
-  ASSERT_EQ(QelPasswordEncryptWithDateA("abc", 3, "20250101", 8, &builtIn.data, &builtIn.length), 0);
+  ASSERT_EQ(QelPasswordEncryptWithDateA("abc", 3, "20250101", 8, &builtIn.data, &builtIn.length), QELCODEC_SUCCESS);
   EXPECT_EQ(decimal, builtIn.text());
 
   NewCopy();

@@ -104,7 +104,7 @@ TEST(URLEncode, LongOutputIsComplete) {
     }
   }
   NarrowOutput out;
-  ASSERT_EQ(QelURLEncode(input.data(), static_cast<DWORD>(input.size()), &out.data, &out.length), 0);
+  ASSERT_EQ(QelURLEncode(input.data(), static_cast<DWORD>(input.size()), &out.data, &out.length), QELCODEC_SUCCESS);
   EXPECT_EQ(out.text(), expected);
   EXPECT_EQ(out.terminator(), '\0');
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "findhawk_error.h"
 #include "findhawk_exceptions.h"
 #include "findhawk_log.h"
+#include "platform/export_guard.h"
 #include "platform/gui_thread.h"
 #include "platform/text.h"
 #include "record_convert.h"
@@ -38,119 +40,106 @@ bool ChooseInDialog(CFindhawkDLLApp& app, HWND parent, DWORD flags, const std::u
   return chosen.value_or(false);
 }
 
-// The body of both Selected forms: the stored choice (zeroed, `selected` false, when there is
-// none), or nothing with `error` set.
-std::optional<CMfpAddr> Selected(CFindhawkDLLApp& app, HWND parent, bool haveRecord, DWORD flags,
-                                 const std::u16string& initialAddress, int& error, bool& selected) {
-  try {
-    if (!haveRecord) {
-      findhawk_log::ProcessError(kModule, __LINE__);
-      throw ProcessException("no record");
-    }
-    app.Initialize();
-    if (!(flags & FHA_SELECT_NO_DIALOG) && !ChooseInDialog(app, parent, flags, initialAddress)) {
-      error = FHA_ERROR_CANCELLED;
-      return std::nullopt;
-    }
-    error = FHA_ERROR_NONE;
-    const std::optional<CMfpAddr> choice = app.Profile().GetSelected();
-    selected = choice.has_value();
-    return choice.value_or(CMfpAddr());
-  } catch (...) {
-    error = findhawk_log::FailureToError(kModule, __LINE__);
-    return std::nullopt;
-  }
+// The frame of every export: the work runs inside the export guard and sets `error`; what escapes
+// it is logged and becomes its error number. Then the error goes out, and is shown, as the exports
+// document.
+template <class Result, class Work>
+Result RunCall(HWND parent, int* errorOut, Work&& work) noexcept {
+  int error = FHA_ERROR_NONE;
+  const Result answer = platform::GuardExport([&]() -> Result { return work(error); },
+                                              [&]() noexcept {
+                                                error = findhawk_log::FailureToError(kModule, __LINE__);
+                                                return Result{};
+                                              });
+  Finish(parent, error, errorOut);
+  return answer;
 }
 
-// The body of every Detected form: the devices, or nothing with `error` set.
-std::optional<std::vector<CMfpAddr>> Detected(CFindhawkDLLApp& app, HWND parent, DWORD flags, UINT* count,
-                                              std::optional<int> sendPort, int& error) {
-  try {
-    if (!count) {
-      findhawk_log::ProcessError(kModule, __LINE__);
-      throw ProcessException("no count");
-    }
-    *count = 0;
-    app.Initialize();
-    FindhawkSettings& settings = app.Settings();
-    if (sendPort) settings.SendPort = static_cast<WORD>(*sendPort);
-    if (!(flags & FHA_DETECT_NO_SEARCH)) {
-      error = app.Search(ParentWidget(parent), settings.SendPort, settings.ReceiveTimeout);
-      if (error != FHA_ERROR_NONE) return std::nullopt;
-    }
-    error = FHA_ERROR_NONE;
-    return app.Profile().ReadResults();
-  } catch (...) {
-    error = findhawk_log::FailureToError(kModule, __LINE__);
+// The body of both Selected forms: the stored choice (zeroed, `selected` false, when there is
+// none), or nothing with `error` set when the dialog was cancelled. A failure throws.
+std::optional<CMfpAddr> Selected(CFindhawkDLLApp& app, HWND parent, bool haveRecord, DWORD flags,
+                                 const std::u16string& initialAddress, int& error, bool& selected) {
+  if (!haveRecord) {
+    findhawk_log::ProcessError(kModule, __LINE__);
+    throw ProcessException("no record");
+  }
+  app.Initialize();
+  if (!(flags & FHA_SELECT_NO_DIALOG) && !ChooseInDialog(app, parent, flags, initialAddress)) {
+    error = FHA_ERROR_CANCELLED;
     return std::nullopt;
   }
+  error = FHA_ERROR_NONE;
+  const std::optional<CMfpAddr> choice = app.Profile().GetSelected();
+  selected = choice.has_value();
+  return choice.value_or(CMfpAddr());
+}
+
+// The body of every Detected form: the devices, or nothing with `error` set when the search
+// failed. A failure throws.
+std::optional<std::vector<CMfpAddr>> Detected(CFindhawkDLLApp& app, HWND parent, DWORD flags, UINT* count,
+                                              std::optional<int> sendPort, int& error) {
+  if (!count) {
+    findhawk_log::ProcessError(kModule, __LINE__);
+    throw ProcessException("no count");
+  }
+  *count = 0;
+  app.Initialize();
+  FindhawkSettings& settings = app.Settings();
+  if (sendPort) settings.SendPort = static_cast<WORD>(*sendPort);
+  if (!(flags & FHA_DETECT_NO_SEARCH)) {
+    error = app.Search(ParentWidget(parent), settings.SendPort, settings.ReceiveTimeout);
+    if (error != FHA_ERROR_NONE) return std::nullopt;
+  }
+  error = FHA_ERROR_NONE;
+  return app.Profile().ReadResults();
 }
 
 // A copy of `records` on this library's heap, converted by `convert`.
 template <class Record, class Convert>
 Record* HandOut(const std::vector<CMfpAddr>& records, Convert convert) {
-  auto* array = static_cast<Record*>(std::calloc(records.size(), sizeof(Record)));
+  std::unique_ptr<Record, decltype(&std::free)> array(static_cast<Record*>(std::calloc(records.size(), sizeof(Record))),
+                                                      &std::free);
   if (!array) throw std::bad_alloc();
-  for (std::size_t i = 0; i < records.size(); ++i) array[i] = convert(records[i]);
-  return array;
+  for (std::size_t i = 0; i < records.size(); ++i) array.get()[i] = convert(records[i]);
+  return array.release();
 }
 
 template <class Record, class Convert>
 Record* DetectedArray(CFindhawkDLLApp& app, HWND parent, DWORD flags, UINT* count, int* errorOut,
                       std::optional<int> sendPort, Convert convert) noexcept {
-  int error = FHA_ERROR_NONE;
-  Record* array = nullptr;
-  const std::optional<std::vector<CMfpAddr>> records = Detected(app, parent, flags, count, sendPort, error);
-  if (records && !records->empty()) {
-    try {
-      array = HandOut<Record>(*records, convert);
-      *count = static_cast<UINT>(records->size());
-    } catch (...) {
-      error = findhawk_log::FailureToError(kModule, __LINE__);
-    }
-  }
-  Finish(parent, error, errorOut);
-  return array;
+  return RunCall<Record*>(parent, errorOut, [&](int& error) -> Record* {
+    const std::optional<std::vector<CMfpAddr>> records = Detected(app, parent, flags, count, sendPort, error);
+    if (!records || records->empty()) return nullptr;
+    Record* array = HandOut<Record>(*records, convert);
+    *count = static_cast<UINT>(records->size());
+    return array;
+  });
 }
 
 }  // namespace
 
 BOOL GetSelectedW(CFindhawkDLLApp& app, HWND parent, tagFHAMFPADDRW* address, DWORD flags, LPCWSTR initialAddress,
                   int* errorOut) noexcept {
-  int error = FHA_ERROR_NONE;
-  BOOL answer = FALSE;
-  try {
+  return RunCall<BOOL>(parent, errorOut, [&](int& error) {
     const std::u16string initial = initialAddress ? initialAddress : u"";
     bool selected = false;
-    if (const std::optional<CMfpAddr> chosen =
-            Selected(app, parent, address != nullptr, flags, initial, error, selected)) {
-      *address = *chosen;
-      answer = selected ? TRUE : FALSE;
-    }
-  } catch (...) {
-    error = findhawk_log::FailureToError(kModule, __LINE__);
-  }
-  Finish(parent, error, errorOut);
-  return answer;
+    const std::optional<CMfpAddr> chosen = Selected(app, parent, address != nullptr, flags, initial, error, selected);
+    if (!chosen) return FALSE;
+    *address = *chosen;
+    return selected ? TRUE : FALSE;
+  });
 }
 
 BOOL GetSelectedA(CFindhawkDLLApp& app, HWND parent, tagFHAMFPADDRA* address, DWORD flags, LPCSTR initialAddress,
                   int* errorOut) noexcept {
-  int error = FHA_ERROR_NONE;
-  BOOL answer = FALSE;
-  try {
+  return RunCall<BOOL>(parent, errorOut, [&](int& error) {
     const std::u16string initial = initialAddress ? platform::AnsiToWide(initialAddress) : u"";
     bool selected = false;
-    if (const std::optional<CMfpAddr> chosen =
-            Selected(app, parent, address != nullptr, flags, initial, error, selected)) {
-      answer = selected ? TRUE : FALSE;
-      if (answer) *address = ToAnsiRecord(*chosen);
-    }
-  } catch (...) {
-    error = findhawk_log::FailureToError(kModule, __LINE__);
-  }
-  Finish(parent, error, errorOut);
-  return answer;
+    const std::optional<CMfpAddr> chosen = Selected(app, parent, address != nullptr, flags, initial, error, selected);
+    if (!chosen || !selected) return FALSE;
+    *address = ToAnsiRecord(*chosen);
+    return TRUE;
+  });
 }
 
 tagFHAMFPADDRW* GetDetectedW(CFindhawkDLLApp& app, HWND parent, DWORD flags, UINT* count, int* error,

@@ -21,6 +21,8 @@
 #include "search_dlg.h"
 #include "tavfhawk/tavfhawk.h"
 
+using namespace findhawk::resources;
+
 namespace {
 
 constexpr int kMaxAddressChars = 15;

@@ -6,6 +6,8 @@
 #include "platform/gui_thread.h"
 #include "tavfhawk/tavfhawk.h"
 
+using namespace findhawk::resources;
+
 FindhawkErrorMessage FindhawkErrorMessageOf(int error) {
   switch (error) {
     case FHA_ERROR_NONE:

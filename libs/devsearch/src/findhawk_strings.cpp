@@ -3,6 +3,8 @@
 #include "lrc/lrc_reader.h"
 #include "platform/string_table.h"
 
+using namespace findhawk::resources;
+
 namespace {
 
 const platform::StringTableEntry kStrings[] = {

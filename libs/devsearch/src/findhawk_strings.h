@@ -6,6 +6,9 @@
 
 #include "platform/types.h"
 
+// The ids live in the library's namespace, so that two libraries' ids never meet in one program.
+namespace findhawk::resources {
+
 inline constexpr UINT IDS_APP_NAME = 6000;
 inline constexpr UINT IDS_FINDHAWK_TITLE = 6001;
 inline constexpr UINT IDS_OK = 6008;
@@ -21,6 +24,8 @@ inline constexpr UINT IDS_COLUMN_NAME = 6041;
 inline constexpr UINT IDS_ERROR_COMMUNICATION = 6050;
 inline constexpr UINT IDS_ERROR_PROCESS = 6051;
 inline constexpr UINT IDS_ERROR_MEMORY = 6052;
+
+}  // namespace findhawk::resources
 
 // Text `id` of the module this code is linked into.
 std::u16string FindhawkText(UINT id);

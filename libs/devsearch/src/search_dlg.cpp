@@ -11,6 +11,8 @@
 #include "findhawk_log.h"
 #include "findhawk_strings.h"
 
+using namespace findhawk::resources;
+
 namespace {
 constexpr int kTimerInterval = 200;  // ms
 }

@@ -12,18 +12,15 @@
 class LoadedFindhawk {
  public:
   explicit LoadedFindhawk(const std::filesystem::path& folder)
-      : module_(platform::LoadLibraryFrom(folder, "tavfhawk.dll")) {
-    if (!module_) throw std::runtime_error("cannot load tavfhawk from " + folder.string());
+      : library_(platform::Library::LoadFrom(folder, "tavfhawk.dll")) {
+    if (!library_) throw std::runtime_error("cannot load tavfhawk from " + folder.string());
   }
-  ~LoadedFindhawk() { FreeLibrary(module_); }
-  LoadedFindhawk(const LoadedFindhawk&) = delete;
-  LoadedFindhawk& operator=(const LoadedFindhawk&) = delete;
 
   // The export of `ordinal`, bound by its name as callers that import by ordinal do.
   template <class F>
   F* Export(int ordinal) const {
     const std::string name(FindhawkExportName(ordinal));
-    auto* function = reinterpret_cast<F*>(GetProcAddress(module_, name.c_str()));
+    F* function = library_.Bind<F*>(name.c_str());
     if (!function) throw std::runtime_error("no export " + name);
     return function;
   }
@@ -42,5 +39,5 @@ class LoadedFindhawk {
   }
 
  private:
-  HMODULE module_;
+  platform::Library library_;
 };

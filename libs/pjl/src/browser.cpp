@@ -2,12 +2,12 @@
 #include <string>
 
 #include "bounded_copy.h"
+#include "export_guard.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "tavpjlkit/tavpjlkit.h"
 
 namespace {
-
 
 // The default value (REG_SZ) of a key below HKEY_CLASSES_ROOT; empty when missing.
 std::u16string DefaultValue(const std::u16string& key) {
@@ -52,22 +52,26 @@ std::u16string ExecutableOf(const std::u16string& command) {
 using namespace pjlkit;
 
 SUITE_EXPORT BOOL GetDefBrowser(WCHAR* path) {
-  if (path == nullptr) return FALSE;
-  path[0] = 0;
-  const std::u16string command = VerbCommand(u"HTTP", DefaultValue(u"HTTP\\shell"));
-  const std::u16string executable = ExecutableOf(command);
-  return !executable.empty() && CopyWhole<char16_t>(executable, path, MAX_PATH) ? TRUE : FALSE;
+  return Guarded("GetDefBrowser", FALSE, [&]() -> BOOL {
+    if (path == nullptr) return FALSE;
+    path[0] = 0;
+    const std::u16string command = VerbCommand(u"HTTP", DefaultValue(u"HTTP\\shell"));
+    const std::u16string executable = ExecutableOf(command);
+    return !executable.empty() && CopyWhole<char16_t>(executable, path, MAX_PATH) ? TRUE : FALSE;
+  });
 }
 
 SUITE_EXPORT BOOL GetExecutable(const WCHAR* extension, WCHAR* path) {
-  if (path == nullptr) return FALSE;
-  path[0] = 0;
-  if (extension == nullptr) return FALSE;
-  std::u16string dotted(extension);
-  if (dotted.empty() || dotted == u".") return FALSE;
-  if (dotted[0] != u'.') dotted.insert(dotted.begin(), u'.');
-  const std::u16string fileClass = DefaultValue(dotted);
-  if (fileClass.empty()) return FALSE;
-  const std::u16string executable = ExecutableOf(VerbCommand(fileClass, u"open"));
-  return !executable.empty() && CopyWhole<char16_t>(executable, path, MAX_PATH) ? TRUE : FALSE;
+  return Guarded("GetExecutable", FALSE, [&]() -> BOOL {
+    if (path == nullptr) return FALSE;
+    path[0] = 0;
+    if (extension == nullptr) return FALSE;
+    std::u16string dotted(extension);
+    if (dotted.empty() || dotted == u".") return FALSE;
+    if (dotted[0] != u'.') dotted.insert(dotted.begin(), u'.');
+    const std::u16string fileClass = DefaultValue(dotted);
+    if (fileClass.empty()) return FALSE;
+    const std::u16string executable = ExecutableOf(VerbCommand(fileClass, u"open"));
+    return !executable.empty() && CopyWhole<char16_t>(executable, path, MAX_PATH) ? TRUE : FALSE;
+  });
 }

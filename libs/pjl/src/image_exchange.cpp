@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "debug_log.h"
+#include "export_guard.h"
 #include "image_job.h"
 #include "pjl_context.h"
 #include "platform/error.h"
@@ -101,7 +102,7 @@ bool ExchangePage(ImageExchange& exchange, const BYTE* buffer) {
     job.blockSize = BlockSizeFor(job.widthBytes, job.header.Coding, job.pageSize);
   }
   job.totalPages += 1;
-  job.header.Coding = 1;  // MMR
+  job.header.Coding = static_cast<SHORT>(TAVSEALR_CODING_MMR);
 
   if (booklet) return AddBookletPage(job, rows);
 
@@ -139,8 +140,9 @@ bool ExchangePage(ImageExchange& exchange, const BYTE* buffer) {
 }  // namespace
 
 std::size_t BlockSizeFor(std::size_t widthBytes, int incomingCoding, std::size_t pageSize) {
-  const std::size_t block =
-      incomingCoding == 2 ? (0x20000 / widthBytes) * widthBytes * 128 : (0x1000000 / widthBytes) * widthBytes;
+  const std::size_t block = incomingCoding == static_cast<int>(TAVSEALR_CODING_JBIG)
+                                ? (0x20000 / widthBytes) * widthBytes * 128
+                                : (0x1000000 / widthBytes) * widthBytes;
   return block < pageSize ? pageSize : block;
 }
 
@@ -169,82 +171,88 @@ bool CodeTurnedRows(TempFile& file, bool right, LONG height, LONG width, std::si
 using namespace pjlkit;
 
 SUITE_EXPORT BOOL InitializeImage(const WCHAR* documentName, SpoolWriteCallback lpfnSpool, LONG_PTR PrtDev) {
-  debuglog::Line("InitializeImage: start\n");
-  if (g_pBkImgXChg != nullptr && g_pBkImgXChg->job) {
-    // A job is open: the following pages continue it.
-    g_pBkImgXChg->job->bitmap = {};
-    g_pBkImgXChg->job->rotationFile.Remove();
-    g_pBkImgXChg->firstDataLength = 0;
-    debuglog::Line("InitializeImage: continues the open job\n");
+  return Guarded("InitializeImage", FALSE, [&]() -> BOOL {
+    debuglog::Line("InitializeImage: start\n");
+    if (g_pBkImgXChg != nullptr && g_pBkImgXChg->job) {
+      // A job is open: the following pages continue it.
+      g_pBkImgXChg->job->bitmap = {};
+      g_pBkImgXChg->job->rotationFile.Remove();
+      g_pBkImgXChg->firstDataLength = 0;
+      debuglog::Line("InitializeImage: continues the open job\n");
+      return TRUE;
+    }
+    auto exchange = std::make_unique<ImageExchange>();
+    exchange->job = std::make_unique<JobRecord>();
+    if (!InitPjlCmd(documentName, lpfnSpool, PrtDev)) return FALSE;
+    g_pBkImgXChg = exchange.release();
+    debuglog::Line("InitializeImage: end TRUE\n");
     return TRUE;
-  }
-  auto exchange = std::make_unique<ImageExchange>();
-  exchange->job = std::make_unique<JobRecord>();
-  if (!InitPjlCmd(documentName, lpfnSpool, PrtDev)) return FALSE;
-  g_pBkImgXChg = exchange.release();
-  debuglog::Line("InitializeImage: end TRUE\n");
-  return TRUE;
+  });
 }
 
 SUITE_EXPORT BOOL XChgImage(void* pBuffer, DWORD cbBuf) {
-  debuglog::Line("XChgImage: start, %u bytes\n", cbBuf);
-  if (g_pBkImgXChg == nullptr || !g_pBkImgXChg->job || !PageIsSound(static_cast<const BYTE*>(pBuffer), cbBuf)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  bool ok;
-  try {
-    ok = ExchangePage(*g_pBkImgXChg, static_cast<const BYTE*>(pBuffer));
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_OUTOFMEMORY);
-    ok = false;
-  }
-  const PjlContext* context = Context();
-  if (context != nullptr && context->writeFailed) {
-    SetLastError(ERROR_WRITE_FAULT);
-    ok = false;
-  }
-  debuglog::Line("XChgImage: end %s\n", ok ? "TRUE" : "FALSE");
-  return ok ? TRUE : FALSE;
+  return Guarded("XChgImage", FALSE, [&]() -> BOOL {
+    debuglog::Line("XChgImage: start, %u bytes\n", cbBuf);
+    if (g_pBkImgXChg == nullptr || !g_pBkImgXChg->job || !PageIsSound(static_cast<const BYTE*>(pBuffer), cbBuf)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    bool ok;
+    try {
+      ok = ExchangePage(*g_pBkImgXChg, static_cast<const BYTE*>(pBuffer));
+    } catch (const std::bad_alloc&) {
+      SetLastError(ERROR_OUTOFMEMORY);
+      ok = false;
+    }
+    const PjlContext* context = Context();
+    if (context != nullptr && context->writeFailed) {
+      SetLastError(ERROR_WRITE_FAULT);
+      ok = false;
+    }
+    debuglog::Line("XChgImage: end %s\n", ok ? "TRUE" : "FALSE");
+    return ok ? TRUE : FALSE;
+  });
 }
 
 SUITE_EXPORT BOOL TerminateImage(WCHAR* digest) {
-  debuglog::Line("TerminateImage: start\n");
-  if (g_pBkImgXChg == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::unique_ptr<ImageExchange> exchange(g_pBkImgXChg);
-  g_pBkImgXChg = nullptr;
-  JobRecord& job = *exchange->job;
-  job.bitmap = {};
-  job.rotationFile.Remove();
-  bool pagesLost = false;
-  try {
-    if (job.totalPages > 0 && job.info.DevId != PI_DEVID_FAX) {
-      if (job.info.DevId == PI_DEVID_TIF) {
-        job.tiffFile.Close();
-        std::ifstream in(job.tiffFile.Path(), std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SpoolDirect(bytes.data(), bytes.size());
-        job.tiffFile.Remove();
-      } else if (job.header.MultPagePrint == MULTPAGE_BOOKLET) {
-        pagesLost = !BookletSend(job, job.totalPages);
-      }
+  return Guarded("TerminateImage", FALSE, [&]() -> BOOL {
+    debuglog::Line("TerminateImage: start\n");
+    if (g_pBkImgXChg == nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
     }
-  } catch (const std::bad_alloc&) {
-    debuglog::Line("TerminateImage: no memory for the job's end\n");
-    pagesLost = true;
-  }
-  exchange->job.reset();  // deletes every booklet and temporary file left
-  SetPjlCmdEnd();
-  FlushPjlCmd();
-  if (digest != nullptr) GetDigest2(digest, 65, static_cast<DWORD>(exchange->firstDataLength));
-  const PjlContext* context = Context();
-  const bool writeFailed = context != nullptr && context->writeFailed;
-  const bool failed = writeFailed || pagesLost;
-  EndPjlCmd();
-  if (failed) SetLastError(writeFailed ? ERROR_WRITE_FAULT : ERROR_GEN_FAILURE);
-  debuglog::Line("TerminateImage: end %s\n", failed ? "FALSE" : "TRUE");
-  return failed ? FALSE : TRUE;
+    std::unique_ptr<ImageExchange> exchange(g_pBkImgXChg);
+    g_pBkImgXChg = nullptr;
+    JobRecord& job = *exchange->job;
+    job.bitmap = {};
+    job.rotationFile.Remove();
+    bool pagesLost = false;
+    try {
+      if (job.totalPages > 0 && job.info.DevId != PI_DEVID_FAX) {
+        if (job.info.DevId == PI_DEVID_TIF) {
+          job.tiffFile.Close();
+          std::ifstream in(job.tiffFile.Path(), std::ios::binary);
+          const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+          SpoolDirect(bytes.data(), bytes.size());
+          job.tiffFile.Remove();
+        } else if (job.header.MultPagePrint == MULTPAGE_BOOKLET) {
+          pagesLost = !BookletSend(job, job.totalPages);
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      debuglog::Line("TerminateImage: no memory for the job's end\n");
+      pagesLost = true;
+    }
+    exchange->job.reset();  // deletes every booklet and temporary file left
+    SetPjlCmdEnd();
+    FlushPjlCmd();
+    if (digest != nullptr) GetDigest2(digest, 65, static_cast<DWORD>(exchange->firstDataLength));
+    const PjlContext* context = Context();
+    const bool writeFailed = context != nullptr && context->writeFailed;
+    const bool failed = writeFailed || pagesLost;
+    EndPjlCmd();
+    if (failed) SetLastError(writeFailed ? ERROR_WRITE_FAULT : ERROR_GEN_FAILURE);
+    debuglog::Line("TerminateImage: end %s\n", failed ? "FALSE" : "TRUE");
+    return failed ? FALSE : TRUE;
+  });
 }

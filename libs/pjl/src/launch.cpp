@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "debug_log.h"
+#include "export_guard.h"
 #include "platform/command_line.h"
 #include "platform/error.h"
 #include "platform/launcher.h"
@@ -36,37 +37,45 @@ platform::Process StartCommandLine(const WCHAR* commandLine) {
 }  // namespace
 
 SUITE_EXPORT BOOL LaunchProcess_0(const WCHAR* commandLine, HANDLE* process) {
-  if (process != nullptr) *process = nullptr;
-  platform::Process started = StartCommandLine(commandLine);
-  if (!started) return FALSE;
-  // The handle is the process id; the platform keeps the process and reaps it when it ends.
-  if (process != nullptr) *process = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(started.Id()));
-  return TRUE;
+  return pjlkit::Guarded("LaunchProcess_0", FALSE, [&]() -> BOOL {
+    if (process != nullptr) *process = nullptr;
+    platform::Process started = StartCommandLine(commandLine);
+    if (!started) return FALSE;
+    // The handle is the process id; the platform keeps the process and reaps it when it ends.
+    if (process != nullptr) *process = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(started.Id()));
+    return TRUE;
+  });
 }
 
 SUITE_EXPORT BOOL LaunchProcess(const WCHAR* commandLine, BOOL wait) {
-  platform::Process started = StartCommandLine(commandLine);
-  if (!started) return FALSE;
-  if (wait && !started.Wait()) {
-    pjlkit::debuglog::Line("LaunchProcess: the wait failed\n");
-    return FALSE;
-  }
-  return TRUE;
+  return pjlkit::Guarded("LaunchProcess", FALSE, [&]() -> BOOL {
+    platform::Process started = StartCommandLine(commandLine);
+    if (!started) return FALSE;
+    if (wait && !started.Wait()) {
+      pjlkit::debuglog::Line("LaunchProcess: the wait failed\n");
+      return FALSE;
+    }
+    return TRUE;
+  });
 }
 
 SUITE_EXPORT void LunchProcessActive(const WCHAR* program, const WCHAR* argument) {
-  if (program == nullptr || program[0] == 0) return;
-  std::vector<std::string> arguments;
-  if (argument != nullptr) arguments.push_back(platform::WideToUtf8(argument));
-  const std::string path = platform::WideToUtf8(program);
-  // There are no windows to bring forward here: the program is started and left to itself.
-  if (!platform::StartProgram(path, std::move(arguments)))
-    pjlkit::debuglog::Line("LunchProcessActive: %s did not start\n", path.c_str());
+  pjlkit::Guarded("LunchProcessActive", [&] {
+    if (program == nullptr || program[0] == 0) return;
+    std::vector<std::string> arguments;
+    if (argument != nullptr) arguments.push_back(platform::WideToUtf8(argument));
+    const std::string path = platform::WideToUtf8(program);
+    // There are no windows to bring forward here: the program is started and left to itself.
+    if (!platform::StartProgram(path, std::move(arguments)))
+      pjlkit::debuglog::Line("LunchProcessActive: %s did not start\n", path.c_str());
+  });
 }
 
 SUITE_EXPORT BOOL SetForegroundWindow2(HWND window) {
-  // No window system stands in for the desktop's windows on this platform.
-  pjlkit::debuglog::Line("SetForegroundWindow2: %p cannot be brought forward here\n", window);
-  SetLastError(window == nullptr ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED);
-  return FALSE;
+  return pjlkit::Guarded("SetForegroundWindow2", FALSE, [&]() -> BOOL {
+    // No window system stands in for the desktop's windows on this platform.
+    pjlkit::debuglog::Line("SetForegroundWindow2: %p cannot be brought forward here\n", window);
+    SetLastError(window == nullptr ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED);
+    return FALSE;
+  });
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "debug_log.h"
+#include "export_guard.h"
 #include "host_identity.h"
 #include "outside_text.h"
 #include "pjl_context.h"
@@ -279,82 +280,94 @@ std::size_t ReadFileSetPjlCmd(const std::filesystem::path& file) {
 using namespace pjlkit;
 
 SUITE_EXPORT BOOL InitPjlCmd(const WCHAR* documentName, SpoolWriteCallback lpfnSpool, LONG_PTR PrtDev) {
-  debuglog::Line("InitPjlCmd: start\n");
-  if (g_pBkPjlCmd == nullptr) {
-    auto* context = new (std::nothrow) PjlContext;
-    BYTE* spool = static_cast<BYTE*>(std::calloc(kSpoolBufferBytes, 1));
-    if (context == nullptr || spool == nullptr) {
-      debuglog::Line("InitPjlCmd: no memory for %zu bytes\n", kSpoolBufferBytes);
-      delete context;
-      std::free(spool);
-      return FALSE;
+  return Guarded("InitPjlCmd", FALSE, [&]() -> BOOL {
+    debuglog::Line("InitPjlCmd: start\n");
+    if (g_pBkPjlCmd == nullptr) {
+      auto* context = new (std::nothrow) PjlContext;
+      BYTE* spool = static_cast<BYTE*>(std::calloc(kSpoolBufferBytes, 1));
+      if (context == nullptr || spool == nullptr) {
+        debuglog::Line("InitPjlCmd: no memory for %zu bytes\n", kSpoolBufferBytes);
+        delete context;
+        std::free(spool);
+        return FALSE;
+      }
+      context->spool = spool;
+      context->documentName = BoundedText(documentName, kDocumentNameLimit);
+      context->spoolWrite = lpfnSpool;
+      context->prtDev = PrtDev;
+      g_pBkPjlCmd = context;
     }
-    context->spool = spool;
-    context->documentName = BoundedText(documentName, kDocumentNameLimit);
-    context->spoolWrite = lpfnSpool;
-    context->prtDev = PrtDev;
-    g_pBkPjlCmd = context;
-  }
-  ClearPjlCmd();
-  debuglog::Line("InitPjlCmd: end TRUE\n");
-  return TRUE;
+    ClearPjlCmd();
+    debuglog::Line("InitPjlCmd: end TRUE\n");
+    return TRUE;
+  });
 }
 
 SUITE_EXPORT void SetPjlCmd(const PAGEINFO* pageInfo, PAGEHEADER* pageHeader, BOOL alternativeLanguage) {
-  PjlContext* context = g_pBkPjlCmd;
-  if (context == nullptr || pageInfo == nullptr || pageHeader == nullptr) {
-    debuglog::Line("SetPjlCmd: no context or no page records\n");
-    return;
-  }
-  if (context->blockCount == 0) JobLines(*context, *pageInfo, *pageHeader, alternativeLanguage);
-  PageLines(*context, *pageHeader);
+  Guarded("SetPjlCmd", [&] {
+    PjlContext* context = g_pBkPjlCmd;
+    if (context == nullptr || pageInfo == nullptr || pageHeader == nullptr) {
+      debuglog::Line("SetPjlCmd: no context or no page records\n");
+      return;
+    }
+    if (context->blockCount == 0) JobLines(*context, *pageInfo, *pageHeader, alternativeLanguage);
+    PageLines(*context, *pageHeader);
+  });
 }
 
 SUITE_EXPORT BOOL SetPjlCmdHeader(DWORD dataLength) {
-  PjlContext* context = g_pBkPjlCmd;
-  if (context == nullptr) {
-    debuglog::Line("SetPjlCmdHeader: no context\n");
-    return FALSE;
-  }
-  bool ok = true;
-  if (context->language == kFax && context->blockCount == 1) {
-    char digest[65] = {};
-    GetDigestA2(digest, sizeof digest, dataLength);
-    ok = Line("@PJL SET DIGEST=%s\r\n", digest) && ok;
-  }
-  ok = Line("@PJL SET GDILENGTH = %u\r\n", dataLength) && ok;
-  ok = OutText(context->language == kFax || context->language == kTiffOutput ? "TIFDATA[" : "PICDATA[") && ok;
-  return ok ? TRUE : FALSE;
+  return Guarded("SetPjlCmdHeader", FALSE, [&]() -> BOOL {
+    PjlContext* context = g_pBkPjlCmd;
+    if (context == nullptr) {
+      debuglog::Line("SetPjlCmdHeader: no context\n");
+      return FALSE;
+    }
+    bool ok = true;
+    if (context->language == kFax && context->blockCount == 1) {
+      char digest[65] = {};
+      GetDigestA2(digest, sizeof digest, dataLength);
+      ok = Line("@PJL SET DIGEST=%s\r\n", digest) && ok;
+    }
+    ok = Line("@PJL SET GDILENGTH = %u\r\n", dataLength) && ok;
+    ok = OutText(context->language == kFax || context->language == kTiffOutput ? "TIFDATA[" : "PICDATA[") && ok;
+    return ok ? TRUE : FALSE;
+  });
 }
 
 SUITE_EXPORT BOOL SetPjlCmdEnd() {
-  if (g_pBkPjlCmd == nullptr) {
-    debuglog::Line("SetPjlCmdEnd: no context\n");
-    return FALSE;
-  }
-  return OutText(std::string("@PJL EOJ\r\n") + std::string(kUniversalExit)) ? TRUE : FALSE;
+  return Guarded("SetPjlCmdEnd", FALSE, [&]() -> BOOL {
+    if (g_pBkPjlCmd == nullptr) {
+      debuglog::Line("SetPjlCmdEnd: no context\n");
+      return FALSE;
+    }
+    return OutText(std::string("@PJL EOJ\r\n") + std::string(kUniversalExit)) ? TRUE : FALSE;
+  });
 }
 
 SUITE_EXPORT void ClearPjlCmd() {
-  PjlContext* context = g_pBkPjlCmd;
-  if (context == nullptr) {
-    debuglog::Line("ClearPjlCmd: no context\n");
-    return;
-  }
-  std::memset(context->spool, 0, context->spoolUsed);
-  context->spoolUsed = 0;
+  Guarded("ClearPjlCmd", [&] {
+    PjlContext* context = g_pBkPjlCmd;
+    if (context == nullptr) {
+      debuglog::Line("ClearPjlCmd: no context\n");
+      return;
+    }
+    std::memset(context->spool, 0, context->spoolUsed);
+    context->spoolUsed = 0;
+  });
 }
 
 SUITE_EXPORT void EndPjlCmd() {
-  PjlContext* context = g_pBkPjlCmd;
-  if (context == nullptr) {
-    debuglog::Line("EndPjlCmd: no context\n");
-    return;
-  }
-  std::free(context->spool);
-  std::free(context->fax.lpData);
-  delete context;
-  g_pBkPjlCmd = nullptr;
+  Guarded("EndPjlCmd", [&] {
+    PjlContext* context = g_pBkPjlCmd;
+    if (context == nullptr) {
+      debuglog::Line("EndPjlCmd: no context\n");
+      return;
+    }
+    std::free(context->spool);
+    std::free(context->fax.lpData);
+    delete context;
+    g_pBkPjlCmd = nullptr;
+  });
 }
 
 SUITE_EXPORT INT GetServiceNo() { return g_serviceId; }

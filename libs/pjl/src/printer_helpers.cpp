@@ -7,6 +7,7 @@
 
 #include "bounded_copy.h"
 #include "debug_log.h"
+#include "export_guard.h"
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
@@ -58,63 +59,71 @@ std::u16string DriverFolder(const WCHAR* printerName) {
 using namespace pjlkit;
 
 SUITE_EXPORT BOOL pridrvGetPrinterDriverFolder(const WCHAR* printerName, WCHAR* folder) {
-  if (folder == nullptr) return FALSE;
-  std::memset(folder, 0, MAX_PATH * sizeof(WCHAR));
-  const std::u16string found = DriverFolder(printerName);
-  return !found.empty() && CopyWhole<char16_t>(found, folder, MAX_PATH) ? TRUE : FALSE;
+  return Guarded("pridrvGetPrinterDriverFolder", FALSE, [&]() -> BOOL {
+    if (folder == nullptr) return FALSE;
+    std::memset(folder, 0, MAX_PATH * sizeof(WCHAR));
+    const std::u16string found = DriverFolder(printerName);
+    return !found.empty() && CopyWhole<char16_t>(found, folder, MAX_PATH) ? TRUE : FALSE;
+  });
 }
 
 SUITE_EXPORT BOOL pridrvGetPrinterGUID(const WCHAR* printerName, const WCHAR* valueName, WCHAR* out) {
-  constexpr DWORD kOutBytes = 128;  // what every caller gives
-  if (out == nullptr || valueName == nullptr) return FALSE;
-  OpenedPrinter printer(printerName);
-  if (printer.Get() == nullptr) return FALSE;
-  BYTE value[kOutBytes] = {};
-  DWORD type = 0, needed = 0;
-  // Room is kept for the terminator: a value that would not leave it is refused.
-  if (GetPrinterDataW(printer.Get(), valueName, &type, value, kOutBytes - sizeof(WCHAR), &needed) != 0) {
-    debuglog::Line("pridrvGetPrinterGUID: the value cannot be read (%u bytes needed)\n", needed);
-    return FALSE;
-  }
-  std::memset(out, 0, kOutBytes);
-  std::memcpy(out, value, std::min<DWORD>(needed, kOutBytes - sizeof(WCHAR)));
-  return TRUE;
+  return Guarded("pridrvGetPrinterGUID", FALSE, [&]() -> BOOL {
+    constexpr DWORD kOutBytes = 128;  // what every caller gives
+    if (out == nullptr || valueName == nullptr) return FALSE;
+    OpenedPrinter printer(printerName);
+    if (printer.Get() == nullptr) return FALSE;
+    BYTE value[kOutBytes] = {};
+    DWORD type = 0, needed = 0;
+    // Room is kept for the terminator: a value that would not leave it is refused.
+    if (GetPrinterDataW(printer.Get(), valueName, &type, value, kOutBytes - sizeof(WCHAR), &needed) != 0) {
+      debuglog::Line("pridrvGetPrinterGUID: the value cannot be read (%u bytes needed)\n", needed);
+      return FALSE;
+    }
+    std::memset(out, 0, kOutBytes);
+    std::memcpy(out, value, std::min<DWORD>(needed, kOutBytes - sizeof(WCHAR)));
+    return TRUE;
+  });
 }
 
 SUITE_EXPORT HMODULE pridrvLoadLibrary(const WCHAR* printerName, const WCHAR* fileName) {
-  if (fileName == nullptr || fileName[0] == 0) return nullptr;
-  const std::string name = platform::WideToUtf8(fileName);
-  const std::u16string driverFolder = DriverFolder(printerName);
-  if (!driverFolder.empty()) {
-    const fs::path folder = platform::WideToUtf8(driverFolder);
-    if (HMODULE module = platform::LoadLibraryFrom(folder, (folder / name).string())) return module;
-  }
-  const fs::path system = platform::KnownFolder(platform::Folder::System);
-  if (HMODULE module = platform::LoadLibraryFrom(system, (system / name).string())) return module;
-  return LoadLibrary(name);
+  return Guarded("pridrvLoadLibrary", HMODULE{nullptr}, [&]() -> HMODULE {
+    if (fileName == nullptr || fileName[0] == 0) return nullptr;
+    const std::string name = platform::WideToUtf8(fileName);
+    const std::u16string driverFolder = DriverFolder(printerName);
+    if (!driverFolder.empty()) {
+      const fs::path folder = platform::WideToUtf8(driverFolder);
+      if (HMODULE module = platform::LoadLibraryFrom(folder, (folder / name).string())) return module;
+    }
+    const fs::path system = platform::KnownFolder(platform::Folder::System);
+    if (HMODULE module = platform::LoadLibraryFrom(system, (system / name).string())) return module;
+    return LoadLibrary(name);
+  });
 }
 
 SUITE_EXPORT BOOL ModSec(const WCHAR* objectName, const WCHAR* accountName, DWORD accessMask, INT objectKind) {
-  debuglog::Line("ModSec: %s, %s, 0x%08X, kind %d\n", objectName ? platform::WideToUtf8(objectName).c_str() : "-",
-                 accountName ? platform::WideToUtf8(accountName).c_str() : "-", accessMask, objectKind);
-  if (objectName == nullptr || accountName == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (objectKind == 1) {
-    OpenedPrinter printer(objectName);
-    if (printer.Get() == nullptr) return FALSE;
-  } else if (objectKind == 0) {
-    std::error_code ec;
-    if (!fs::exists(fs::path(platform::WideToUtf8(objectName)), ec)) {
-      SetLastError(ERROR_FILE_NOT_FOUND);
+  return Guarded("ModSec", FALSE, [&]() -> BOOL {
+    debuglog::Line("ModSec: %s, %s, 0x%08X, kind %d\n", objectName ? platform::WideToUtf8(objectName).c_str() : "-",
+                   accountName ? platform::WideToUtf8(accountName).c_str() : "-", accessMask, objectKind);
+    if (objectName == nullptr || accountName == nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-  } else {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    if (objectKind == 1) {
+      OpenedPrinter printer(objectName);
+      if (printer.Get() == nullptr) return FALSE;
+    } else if (objectKind == 0) {
+      std::error_code ec;
+      if (!fs::exists(fs::path(platform::WideToUtf8(objectName)), ec)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+      }
+    } else {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    // Neither the spooler here nor the file system keeps access lists for named accounts.
+    SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
-  }
-  // Neither the spooler here nor the file system keeps access lists for named accounts.
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return FALSE;
+  });
 }

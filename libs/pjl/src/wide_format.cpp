@@ -1,3 +1,4 @@
+#include "export_guard.h"
 #include "wide_format.h"
 
 #include <cstdio>
@@ -153,9 +154,11 @@ std::u16string FormatWide(const char16_t* format, va_list args) {
 
 // The number of characters `format` yields with `args`.
 SUITE_EXPORT INT CalcPri(const WCHAR* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  const std::u16string text = pjlkit::FormatWide(format, copy);
-  va_end(copy);
-  return static_cast<INT>(text.size());
+  return pjlkit::Guarded("CalcPri", 0, [&]() -> INT {
+    va_list copy;
+    va_copy(copy, args);
+    const std::u16string text = pjlkit::FormatWide(format, copy);
+    va_end(copy);
+    return static_cast<INT>(text.size());
+  });
 }

@@ -1,5 +1,6 @@
 // The debug log, on a copy of the library in the test's own folder: nothing without "QLOG",
-// UTF-16 lines with the password masked, the purge of old logs and the cut of a large one.
+// UTF-16 lines with the password masked, the purge of old logs and the cut of a large one; and the
+// codec helpers of a copy without the codec beside it.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -21,12 +22,14 @@ namespace fs = std::filesystem;
 
 class DebugLog : public ::testing::Test {
  protected:
-  // Copies the library (and what it loads from its folder) and loads the copy.
-  void Load(bool withFolder) {
+  // Copies the library (and what it loads from its folder, the codec only when asked) and loads
+  // the copy.
+  void Load(bool withFolder, bool withCodec = true) {
     folder_ = platform_testing::CurrentRoot() / "module";
     fs::create_directories(folder_);
-    for (const char* name : {"TAVPJLKIT.so", "TAVSEALR.so", "tavcodec.so", "tavcodec.ini"})
-      fs::copy_file(platform_testing::BinaryFolder() / name, folder_ / name);
+    std::vector<const char*> names = {"TAVPJLKIT.so", "TAVSEALR.so"};
+    if (withCodec) names.insert(names.end(), {"tavcodec.so", "tavcodec.ini"});
+    for (const char* name : names) fs::copy_file(platform_testing::BinaryFolder() / name, folder_ / name);
     if (withFolder) fs::create_directory(LogFolder());
     library_ = ::dlopen((folder_ / "TAVPJLKIT.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library_, nullptr) << ::dlerror();
@@ -100,6 +103,16 @@ TEST_F(DebugLog, LinesAreStampedAndPasswordsMasked) {
   EXPECT_EQ(text.find("53 00 75 00 70 00"), std::string::npos);
   const std::string stem = TodaysLog().stem().string();
   EXPECT_EQ(text.substr(0, 8), stem.substr(stem.size() - 8));  // each line starts with the date
+}
+
+TEST_F(DebugLog, WithoutTheCodecTheDigestAndTheMD5HelperFail) {
+  Load(true, false);
+  char digest[65] = "unchanged";
+  EXPECT_FALSE(Export<decltype(GetDigestA2)>("GetDigestA2")(digest, sizeof digest, 10));
+  EXPECT_STREQ(digest, "unchanged");
+  BYTE md5[3] = {};
+  EXPECT_FALSE(Export<decltype(GetMD5)>("GetMD5")("key", "abc", md5));
+  EXPECT_NE(LogText().find("GetDigestA2: tavcodec.dll cannot be loaded"), std::string::npos);
 }
 
 TEST_F(DebugLog, OldLogsArePurgedAtStart) {

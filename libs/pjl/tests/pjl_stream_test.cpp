@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         ValueCase{"BookletNup",
                   [](PAGEINFO&, PAGEHEADER& h) {
-                    h.MultPagePrint = 9;
+                    h.MultPagePrint = MULTPAGE_BOOKLET;
                     h.DriverNupPJLCommandSend = 1;
                   },
                   {"@PJL SET DRIVERNUP = 2\r\n"},

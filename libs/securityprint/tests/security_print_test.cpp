@@ -13,11 +13,9 @@
 #include "platform/spooler_test_page.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
+#include "securityprint/toolface.h"
 
 namespace {
-
-using TestA = BOOL (*)(LPCSTR, LPCSTR, LPCSTR);
-using TestW = BOOL (*)(LPCWSTR, LPCWSTR, LPCWSTR);
 
 const std::string kUel = "\x1b%-12345X";
 const std::string kGdiJob = kUel + "@PJL JOB\r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET SECURITY = OFF\r\nPAGES";
@@ -33,10 +31,10 @@ class SecurityPrintTest : public devicesim::testing::SimulatorFixture {
  protected:
   void SetUp() override {
     SimulatorFixture::SetUp();
-    module_ = platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "Toolface.dll");
-    ASSERT_NE(module_, nullptr);
-    testA_ = reinterpret_cast<TestA>(GetProcAddress(module_, "TestSecurityPrintA"));
-    testW_ = reinterpret_cast<TestW>(GetProcAddress(module_, "TestSecurityPrintW"));
+    toolface_ = platform::Library::LoadFrom(platform_testing::BinaryFolder(), "Toolface.dll");
+    ASSERT_TRUE(toolface_);
+    testA_ = toolface_.Bind<PFN_TestSecurityPrintA>("TestSecurityPrintA");
+    testW_ = toolface_.Bind<PFN_TestSecurityPrintW>("TestSecurityPrintW");
     ASSERT_TRUE(testA_ && testW_);
 
     // Short waits, and the simulator's RAW port in place of 9100.
@@ -87,7 +85,7 @@ class SecurityPrintTest : public devicesim::testing::SimulatorFixture {
   }
 
   void TearDown() override {
-    if (module_) FreeLibrary(module_);
+    toolface_.Free();
     SimulatorFixture::TearDown();
   }
 
@@ -121,9 +119,9 @@ class SecurityPrintTest : public devicesim::testing::SimulatorFixture {
 
   platform::ScriptedRunner runner_;
   platform::ScopedRunner scoped_{runner_};
-  HMODULE module_ = nullptr;
-  TestA testA_ = nullptr;
-  TestW testW_ = nullptr;
+  platform::Library toolface_;
+  PFN_TestSecurityPrintA testA_ = nullptr;
+  PFN_TestSecurityPrintW testW_ = nullptr;
 };
 
 TEST_F(SecurityPrintTest, AHostRenderedTestPageReachesTheDeviceAsASecureJob) {

@@ -42,9 +42,8 @@ constexpr unsigned kReceiveTimeoutMs = 30000;
 
 }  // namespace
 
-CUserAuthenHttpXml::CUserAuthenHttpXml(std::u16string_view address) {
-  xwireModule_ = platform::LoadLibraryFrom(platform::CurrentModulePath().parent_path(), "tavxwire.dll");
-  auto* getApi = xwireModule_ ? reinterpret_cast<PFN_GetHTTPXML>(GetProcAddress(xwireModule_, "GetHTTPXML")) : nullptr;
+CUserAuthenHttpXml::CUserAuthenHttpXml(std::u16string_view address) : xwire_(platform::Library::Load("tavxwire.dll")) {
+  const auto getApi = xwire_.Bind<PFN_GetHTTPXML>("GetHTTPXML");
   if (!getApi || !getApi(&api_, sizeof api_)) {
     Release();
     SetLastError(AUTHERR_PARAMETER);
@@ -69,8 +68,7 @@ void CUserAuthenHttpXml::Release() {
   if (command_) api_.HttpXmlCmdRelease(command_);
   connection_ = nullptr;
   command_ = nullptr;
-  if (xwireModule_) FreeLibrary(xwireModule_);
-  xwireModule_ = nullptr;
+  xwire_.Free();
   api_ = {};
   failed_ = true;
 }

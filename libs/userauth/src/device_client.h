@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/module.h"
 #include "platform/types.h"
 #include "tavugate/tavugate.h"
 #include "tavxwire/tavxwire.h"
@@ -59,7 +60,7 @@ class CUserAuthenHttpXml {
   std::u16string NodeText(HXMLNODE node);
   void Release();
 
-  HMODULE xwireModule_ = nullptr;
+  platform::Library xwire_;
   HttpXmlApiTable api_{};
   HXMLCMD command_ = nullptr;
   HXMLNET connection_ = nullptr;

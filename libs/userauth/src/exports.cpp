@@ -1,9 +1,11 @@
 // The exports: trace the call, check the arguments, convert the ANSI forms, and run the operation.
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "login_flow.h"
 #include "platform/error.h"
+#include "platform/export_guard.h"
 #include "platform/string_table.h"
 #include "platform/text.h"
 #include "queue_address.h"
@@ -20,6 +22,50 @@ namespace {
 void Start(const char* name) { TraceFormat("%s() Start\r\n", name); }
 void End(const char* name, int result) { TraceFormat("%s() End(ret=%d)\r\n", name, result); }
 void End(const char* name) { TraceFormat("%s() End\r\n", name); }
+
+// What escaped an export, for the trace; a line that cannot be written is dropped.
+void TraceException(const char* name) noexcept {
+  try {
+    TraceFormat("%s Exception\r\n", name);
+  } catch (...) {
+  }
+}
+
+// The work of an export inside the export guard: what escapes it is traced and answers `failed`,
+// with the last error as the work left it.
+template <class Result, class Body>
+Result Guarded(const char* name, Result failed, Body&& body) noexcept {
+  return platform::GuardExport(body, [&]() noexcept {
+    TraceException(name);
+    return failed;
+  });
+}
+
+// The frame of an export: its Start and End trace lines around its work, all inside the guard
+// (the End line of a BOOL export holds the result).
+template <class Result, class Body>
+Result Exported(const char* name, Result failed, Body&& body) noexcept {
+  return Guarded(name, failed, [&] {
+    Start(name);
+    const Result result = body();
+    if constexpr (std::is_same_v<Result, BOOL>)
+      End(name, result);
+    else
+      End(name);
+    return result;
+  });
+}
+
+template <class Body>
+void Exported(const char* name, Body&& body) noexcept {
+  platform::GuardExport(
+      [&] {
+        Start(name);
+        body();
+        End(name);
+      },
+      [&]() noexcept { TraceException(name); });
+}
 
 // A failed argument check: trace, AUTHERR_PARAMETER.
 void ParameterError(const char* name, int line, const char* what = " parameter error") {
@@ -59,42 +105,68 @@ AuthenticationUserInfoA* ToAnsiList(AuthenticationUserInfoW* wide, DWORD count) 
   return ansi;
 }
 
+// A login dialog without a printer name: the error message, the trace and AUTHERR_PARAMETER.
+bool MissingPrinter(const char* name, const void* printerName, int line) {
+  if (printerName) return false;
+  ShowParameterError();
+  ParameterError(name, line);
+  return true;
+}
+
 BOOL OpenDialogW(const char* name, LPCWSTR printerName, HWND hWnd, WORD wPort, BOOL bSSL, BOOL bRetry, BOOL bSave,
                  AuthenticationUserInfoW* pUserInfo, const AuthenticationPrinterExW* printerEx) {
-  Start(name);
-  BOOL result = FALSE;
-  if (!printerName) {
-    ShowParameterError();
-    ParameterError(name, __LINE__);
-  } else {
-    result = OpenAuthenticationDialog(printerName, hWnd, wPort, bSSL, bRetry, bSave, pUserInfo, printerEx);
-  }
-  End(name, result);
-  return result;
+  return Exported(name, FALSE, [&] {
+    if (MissingPrinter(name, printerName, __LINE__)) return FALSE;
+    return OpenAuthenticationDialog(printerName, hWnd, wPort, bSSL, bRetry, bSave, pUserInfo, printerEx);
+  });
 }
 
 BOOL OpenDialogA(const char* name, LPCSTR printerName, HWND hWnd, WORD wPort, BOOL bSSL, BOOL bRetry, BOOL bSave,
                  AuthenticationUserInfoA* pUserInfo, const AuthenticationPrinterExA* printerExA) {
-  Start(name);
-  BOOL result = FALSE;
-  if (!printerName) {
-    ShowParameterError();
-    ParameterError(name, __LINE__);
-  } else {
+  return Exported(name, FALSE, [&] {
+    if (MissingPrinter(name, printerName, __LINE__)) return FALSE;
     const WideArg wideName(printerName);
     AuthenticationPrinterExW printerEx{};
     if (printerExA) printerEx = {printerExA->Flags, wideName.Get(), printerExA->PortKinds, printerExA->SecureOff};
     AuthenticationUserInfoW user{};
-    result = OpenAuthenticationDialog(wideName.Get(), hWnd, wPort, bSSL, bRetry, bSave, pUserInfo ? &user : nullptr,
-                                      printerExA ? &printerEx : nullptr);
+    const BOOL result = OpenAuthenticationDialog(wideName.Get(), hWnd, wPort, bSSL, bRetry, bSave,
+                                                 pUserInfo ? &user : nullptr, printerExA ? &printerEx : nullptr);
     if (result && pUserInfo) {
       const DWORD error = GetLastError();
       ToAnsiRecord(user, *pUserInfo);
       SetLastError(error);
     }
-  }
-  End(name, result);
-  return result;
+    return result;
+  });
+}
+
+// The list exports: the device's users found by a queue name or an address.
+using ListOperation = AuthenticationUserInfoW* (*)(LPCWSTR, WORD, BOOL, DWORD*);
+
+AuthenticationUserInfoW* ListW(const char* name, ListOperation operation, LPCWSTR text, WORD port, BOOL ssl,
+                               DWORD* count) {
+  return Exported(name, static_cast<AuthenticationUserInfoW*>(nullptr), [&]() -> AuthenticationUserInfoW* {
+    if (!text || !count) {
+      ParameterError(name, __LINE__);
+      return nullptr;
+    }
+    return operation(text, port, ssl, count);
+  });
+}
+
+AuthenticationUserInfoA* ListA(const char* name, ListOperation operation, LPCSTR text, WORD port, BOOL ssl,
+                               DWORD* count) {
+  return Exported(name, static_cast<AuthenticationUserInfoA*>(nullptr), [&]() -> AuthenticationUserInfoA* {
+    if (!text || !count) {
+      ParameterError(name, __LINE__);
+      return nullptr;
+    }
+    DWORD wideCount = 0;
+    AuthenticationUserInfoW* wide = operation(WideArg(text).Get(), port, ssl, &wideCount);
+    AuthenticationUserInfoA* list = ToAnsiList(wide, wideCount);
+    if (list) *count = wideCount;
+    return list;
+  });
 }
 
 }  // namespace
@@ -131,133 +203,89 @@ SUITE_EXPORT BOOL GetAuthenticateAPIA(AuthenticateApiTableA* table, DWORD size) 
 
 SUITE_EXPORT BOOL GetAuthenticationUserInfoW(LPCWSTR printerName, AuthenticationUserInfoW* userInfo) {
   constexpr const char* kName = "GetAuthenticationUserInfoW";
-  Start(kName);
-  BOOL result = FALSE;
-  if (!printerName || !userInfo)
-    ParameterError(kName, __LINE__);
-  else
-    result = GetAuthenticationUserInfo(printerName, *userInfo);
-  End(kName, result);
-  return result;
+  return Exported(kName, FALSE, [&] {
+    BOOL result = FALSE;
+    if (!printerName || !userInfo)
+      ParameterError(kName, __LINE__);
+    else
+      result = GetAuthenticationUserInfo(printerName, *userInfo);
+    return result;
+  });
 }
 
 SUITE_EXPORT BOOL GetAuthenticationUserInfoA(LPCSTR printerName, AuthenticationUserInfoA* userInfo) {
   constexpr const char* kName = "GetAuthenticationUserInfoA";
-  Start(kName);
-  BOOL result = FALSE;
-  if (!printerName || !userInfo) {
-    ParameterError(kName, __LINE__);
-  } else {
-    AuthenticationUserInfoW user{};
-    result = GetAuthenticationUserInfo(WideArg(printerName).Get(), user);
-    if (result) ToAnsiRecord(user, *userInfo);
-  }
-  End(kName, result);
-  return result;
+  return Exported(kName, FALSE, [&] {
+    BOOL result = FALSE;
+    if (!printerName || !userInfo) {
+      ParameterError(kName, __LINE__);
+    } else {
+      AuthenticationUserInfoW user{};
+      result = GetAuthenticationUserInfo(WideArg(printerName).Get(), user);
+      if (result) ToAnsiRecord(user, *userInfo);
+    }
+    return result;
+  });
 }
 
 SUITE_EXPORT BOOL SetAuthenticationUserInfoW(LPCWSTR printerName, WORD port, BOOL ssl,
                                              const AuthenticationUserInfoW* userInfo, LPCWSTR password) {
   constexpr const char* kName = "SetAuthenticationUserInfoW";
-  Start(kName);
-  BOOL result = FALSE;
-  if (!printerName || !userInfo || !password)
-    ParameterError(kName, __LINE__);
-  else if (FieldText(userInfo->UserName).empty())
-    ParameterError(kName, __LINE__);
-  else
-    result = SetAuthenticationUserInfo(printerName, port, ssl, *userInfo, password);
-  End(kName, result);
-  return result;
+  return Exported(kName, FALSE, [&] {
+    BOOL result = FALSE;
+    if (!printerName || !userInfo || !password)
+      ParameterError(kName, __LINE__);
+    else if (FieldText(userInfo->UserName).empty())
+      ParameterError(kName, __LINE__);
+    else
+      result = SetAuthenticationUserInfo(printerName, port, ssl, *userInfo, password);
+    return result;
+  });
 }
 
 SUITE_EXPORT BOOL SetAuthenticationUserInfoA(LPCSTR printerName, WORD port, BOOL ssl,
                                              const AuthenticationUserInfoA* userInfo, LPCSTR password) {
   constexpr const char* kName = "SetAuthenticationUserInfoA";
-  Start(kName);
-  BOOL result = FALSE;
-  if (!printerName || !userInfo || !password) {
-    ParameterError(kName, __LINE__);
-  } else if (FieldText(userInfo->UserName).empty()) {
-    ParameterError(kName, __LINE__);
-  } else {
-    AuthenticationUserInfoW user{};
-    ToWideRecord(*userInfo, user);
-    result = SetAuthenticationUserInfo(WideArg(printerName).Get(), port, ssl, user, WideArg(password).Get());
-  }
-  End(kName, result);
-  return result;
+  return Exported(kName, FALSE, [&] {
+    BOOL result = FALSE;
+    if (!printerName || !userInfo || !password) {
+      ParameterError(kName, __LINE__);
+    } else if (FieldText(userInfo->UserName).empty()) {
+      ParameterError(kName, __LINE__);
+    } else {
+      AuthenticationUserInfoW user{};
+      ToWideRecord(*userInfo, user);
+      result = SetAuthenticationUserInfo(WideArg(printerName).Get(), port, ssl, user, WideArg(password).Get());
+    }
+    return result;
+  });
 }
 
 SUITE_EXPORT AuthenticationUserInfoW* GetUserInfoListFromPrinterNameW(LPCWSTR printerName, WORD port, BOOL ssl,
                                                                       DWORD* count) {
-  constexpr const char* kName = "GetUserInfoListFromPrinterNameW";
-  Start(kName);
-  AuthenticationUserInfoW* list = nullptr;
-  if (!printerName || !count)
-    ParameterError(kName, __LINE__);
-  else
-    list = GetUserInfoListFromPrinterName(printerName, port, ssl, count);
-  End(kName);
-  return list;
+  return ListW("GetUserInfoListFromPrinterNameW", GetUserInfoListFromPrinterName, printerName, port, ssl, count);
 }
 
 SUITE_EXPORT AuthenticationUserInfoA* GetUserInfoListFromPrinterNameA(LPCSTR printerName, WORD port, BOOL ssl,
                                                                       DWORD* count) {
-  constexpr const char* kName = "GetUserInfoListFromPrinterNameA";
-  Start(kName);
-  AuthenticationUserInfoA* list = nullptr;
-  if (!printerName || !count) {
-    ParameterError(kName, __LINE__);
-  } else {
-    DWORD wideCount = 0;
-    AuthenticationUserInfoW* wide = GetUserInfoListFromPrinterName(WideArg(printerName).Get(), port, ssl, &wideCount);
-    list = ToAnsiList(wide, wideCount);
-    if (list) *count = wideCount;
-  }
-  End(kName);
-  return list;
+  return ListA("GetUserInfoListFromPrinterNameA", GetUserInfoListFromPrinterName, printerName, port, ssl, count);
 }
 
 SUITE_EXPORT AuthenticationUserInfoW* GetUserInfoListFromIPAddressW(LPCWSTR address, WORD port, BOOL ssl,
                                                                     DWORD* count) {
-  constexpr const char* kName = "GetUserInfoListFromIPAddressW";
-  Start(kName);
-  AuthenticationUserInfoW* list = nullptr;
-  if (!address || !count)
-    ParameterError(kName, __LINE__);
-  else
-    list = GetUserInfoListFromIPAddress(address, port, ssl, count);
-  End(kName);
-  return list;
+  return ListW("GetUserInfoListFromIPAddressW", GetUserInfoListFromIPAddress, address, port, ssl, count);
 }
 
 SUITE_EXPORT AuthenticationUserInfoA* GetUserInfoListFromIPAddressA(LPCSTR address, WORD port, BOOL ssl, DWORD* count) {
-  constexpr const char* kName = "GetUserInfoListFromIPAddressA";
-  Start(kName);
-  AuthenticationUserInfoA* list = nullptr;
-  if (!address || !count) {
-    ParameterError(kName, __LINE__);
-  } else {
-    DWORD wideCount = 0;
-    AuthenticationUserInfoW* wide = GetUserInfoListFromIPAddress(WideArg(address).Get(), port, ssl, &wideCount);
-    list = ToAnsiList(wide, wideCount);
-    if (list) *count = wideCount;
-  }
-  End(kName);
-  return list;
+  return ListA("GetUserInfoListFromIPAddressA", GetUserInfoListFromIPAddress, address, port, ssl, count);
 }
 
 SUITE_EXPORT void ReleaseUserInfoListW(AuthenticationUserInfoW* list) {
-  Start("ReleaseUserInfoListW");
-  ReleaseUserList(list);
-  End("ReleaseUserInfoListW");
+  Exported("ReleaseUserInfoListW", [&] { ReleaseUserList(list); });
 }
 
 SUITE_EXPORT void ReleaseUserInfoListA(AuthenticationUserInfoA* list) {
-  Start("ReleaseUserInfoListA");
-  ReleaseUserList(list);
-  End("ReleaseUserInfoListA");
+  Exported("ReleaseUserInfoListA", [&] { ReleaseUserList(list); });
 }
 
 SUITE_EXPORT BOOL OpenAuthenticationDialogW(LPCWSTR printerName, HWND hWnd, WORD wPort, BOOL bSSL, BOOL bRetry,
@@ -285,163 +313,167 @@ SUITE_EXPORT BOOL OpenAuthenticationDialogExA(const AuthenticationPrinterExA* pr
 SUITE_EXPORT BOOL GetUserPasswordW(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD bufferBytes,
                                    DWORD* neededBytes) {
   constexpr const char* kName = "GetUserPasswordW";
-  Start(kName);
-  BOOL result = FALSE;
-  if (!printerName || !userName || !neededBytes)
-    ParameterError(kName, __LINE__);
-  else if (bufferBytes != 0 && !buffer)
-    ParameterError(kName, __LINE__, " parameter matching error");
-  else
-    result = GetUserPassword(printerName, userName, buffer, bufferBytes, neededBytes);
-  End(kName, result);
-  return result;
+  return Exported(kName, FALSE, [&] {
+    BOOL result = FALSE;
+    if (!printerName || !userName || !neededBytes)
+      ParameterError(kName, __LINE__);
+    else if (bufferBytes != 0 && !buffer)
+      ParameterError(kName, __LINE__, " parameter matching error");
+    else
+      result = GetUserPassword(printerName, userName, buffer, bufferBytes, neededBytes);
+    return result;
+  });
 }
 
 SUITE_EXPORT BOOL GetUserPasswordA(LPCSTR printerName, LPCSTR userName, LPSTR buffer, DWORD bufferChars,
                                    DWORD* neededChars) {
   constexpr const char* kName = "GetUserPasswordA";
-  Start(kName);
-  BOOL result = FALSE;
-  if (!printerName || !userName || !neededChars) {
-    ParameterError(kName, __LINE__);
-  } else if (bufferChars != 0 && !buffer) {
-    ParameterError(kName, __LINE__, " parameter matching error");
-  } else {
-    const WideArg wideName(printerName);
-    const WideArg wideUser(userName);
-    DWORD neededBytes = 0;
-    result = GetUserPassword(wideName.Get(), wideUser.Get(), nullptr, 0, &neededBytes);
-    if (result) {
-      std::u16string password(neededBytes / sizeof(WCHAR), u'\0');
-      result = GetUserPassword(wideName.Get(), wideUser.Get(), password.data(), neededBytes, &neededBytes);
+  return Exported(kName, FALSE, [&] {
+    BOOL result = FALSE;
+    if (!printerName || !userName || !neededChars) {
+      ParameterError(kName, __LINE__);
+    } else if (bufferChars != 0 && !buffer) {
+      ParameterError(kName, __LINE__, " parameter matching error");
+    } else {
+      const WideArg wideName(printerName);
+      const WideArg wideUser(userName);
+      DWORD neededBytes = 0;
+      result = GetUserPassword(wideName.Get(), wideUser.Get(), nullptr, 0, &neededBytes);
       if (result) {
-        const std::string ansi = platform::WideToAnsi(password);
-        *neededChars = static_cast<DWORD>(ansi.size());
-        if (buffer && !ansi.empty() && ansi.size() <= bufferChars) {
-          std::memcpy(buffer, ansi.data(), ansi.size());
-          if (ansi.size() < bufferChars) buffer[ansi.size()] = '\0';
-        }
-      }
-    }
-  }
-  End(kName, result);
-  return result;
-}
-
-SUITE_EXPORT BOOL IsSupportedPrinterW(LPCWSTR printerName) {
-  TraceFormat("IsSupportedPrinterW(%s) Start\r\n", printerName ? U8(printerName).c_str() : "");
-  BOOL result = FALSE;
-  if (!printerName)
-    ParameterError("IsSupportedPrinterW", __LINE__);
-  else
-    result = IsSupportedPrinter(printerName);
-  End("IsSupportedPrinterW", result);
-  return result;
-}
-
-SUITE_EXPORT BOOL IsSupportedPrinterA(LPCSTR printerName) {
-  TraceFormat("IsSupportedPrinterA(%s) Start\r\n", printerName ? U8(WideArg(printerName).Get()).c_str() : "");
-  BOOL result = FALSE;
-  if (!printerName)
-    ParameterError("IsSupportedPrinterA", __LINE__);
-  else
-    result = IsSupportedPrinter(WideArg(printerName).Get());
-  End("IsSupportedPrinterA", result);
-  return result;
-}
-
-SUITE_EXPORT BOOL IsSupportedPrinterExW(const AuthenticationPrinterExW* printer) {
-  constexpr const char* kName = "IsSupportedPrinterExW";
-  Start(kName);
-  BOOL result = FALSE;
-  if (!printer || !printer->PrinterName)
-    ParameterError(kName, __LINE__);
-  else
-    result = IsSupportedPrinterEx(*printer);
-  End(kName, result);
-  return result;
-}
-
-SUITE_EXPORT BOOL IsSupportedPrinterExA(const AuthenticationPrinterExA* printer) {
-  constexpr const char* kName = "IsSupportedPrinterExA";
-  Start(kName);
-  BOOL result = FALSE;
-  if (!printer || !printer->PrinterName) {
-    ParameterError(kName, __LINE__);
-  } else {
-    const WideArg wideName(printer->PrinterName);
-    const AuthenticationPrinterExW wide{printer->Flags, wideName.Get(), printer->PortKinds, 0};
-    result = IsSupportedPrinterEx(wide);
-  }
-  End(kName, result);
-  return result;
-}
-
-SUITE_EXPORT BOOL GetPrinterAddressW(LPCWSTR printerName, LPWSTR buffer, DWORD bufferBytes, DWORD* neededBytes) {
-  constexpr const char* kName = "GetPrinterAddressW";
-  Start(kName);
-  BOOL result = FALSE;
-  if (!printerName || !neededBytes)
-    ParameterError(kName, __LINE__);
-  else if (bufferBytes != 0 && !buffer)
-    ParameterError(kName, __LINE__, " parameter matching error");
-  else
-    result = GetPrinterAddress(printerName, buffer, bufferBytes, neededBytes);
-  End(kName, result);
-  return result;
-}
-
-SUITE_EXPORT BOOL GetPrinterAddressA(LPCSTR printerName, LPSTR buffer, DWORD bufferChars, DWORD* neededChars) {
-  constexpr const char* kName = "GetPrinterAddressA";
-  Start(kName);
-  BOOL result = FALSE;
-  if (!printerName || !neededChars) {
-    ParameterError(kName, __LINE__);
-  } else if (bufferChars != 0 && !buffer) {
-    ParameterError(kName, __LINE__, " parameter matching error");
-  } else {
-    DWORD neededBytes = 0;
-    const WideArg wideName(printerName);
-    result = GetPrinterAddress(wideName.Get(), nullptr, 0, &neededBytes);
-    if (result) {
-      std::u16string address(neededBytes / sizeof(WCHAR), u'\0');
-      result = GetPrinterAddress(wideName.Get(), address.data(), neededBytes, &neededBytes);
-      if (result) {
-        const std::string ansi = platform::WideToAnsi(std::u16string_view(address.c_str()));
-        *neededChars = static_cast<DWORD>(ansi.size() + 1);
-        if (buffer) {
-          if (bufferChars < ansi.size() + 1) {
-            SetLastError(ERROR_SUCCESS);
-            result = FALSE;
-          } else {
-            std::memcpy(buffer, ansi.c_str(), ansi.size() + 1);
+        std::u16string password(neededBytes / sizeof(WCHAR), u'\0');
+        result = GetUserPassword(wideName.Get(), wideUser.Get(), password.data(), neededBytes, &neededBytes);
+        if (result) {
+          const std::string ansi = platform::WideToAnsi(password);
+          *neededChars = static_cast<DWORD>(ansi.size());
+          if (buffer && !ansi.empty() && ansi.size() <= bufferChars) {
+            std::memcpy(buffer, ansi.data(), ansi.size());
+            if (ansi.size() < bufferChars) buffer[ansi.size()] = '\0';
           }
         }
       }
     }
-  }
-  End(kName, result);
-  return result;
+    return result;
+  });
+}
+
+SUITE_EXPORT BOOL IsSupportedPrinterW(LPCWSTR printerName) {
+  return Guarded("IsSupportedPrinterW", FALSE, [&] {
+    TraceFormat("IsSupportedPrinterW(%s) Start\r\n", printerName ? U8(printerName).c_str() : "");
+    BOOL result = FALSE;
+    if (!printerName)
+      ParameterError("IsSupportedPrinterW", __LINE__);
+    else
+      result = IsSupportedPrinter(printerName);
+    End("IsSupportedPrinterW", result);
+    return result;
+  });
+}
+
+SUITE_EXPORT BOOL IsSupportedPrinterA(LPCSTR printerName) {
+  return Guarded("IsSupportedPrinterA", FALSE, [&] {
+    TraceFormat("IsSupportedPrinterA(%s) Start\r\n", printerName ? U8(WideArg(printerName).Get()).c_str() : "");
+    BOOL result = FALSE;
+    if (!printerName)
+      ParameterError("IsSupportedPrinterA", __LINE__);
+    else
+      result = IsSupportedPrinter(WideArg(printerName).Get());
+    End("IsSupportedPrinterA", result);
+    return result;
+  });
+}
+
+SUITE_EXPORT BOOL IsSupportedPrinterExW(const AuthenticationPrinterExW* printer) {
+  constexpr const char* kName = "IsSupportedPrinterExW";
+  return Exported(kName, FALSE, [&] {
+    BOOL result = FALSE;
+    if (!printer || !printer->PrinterName)
+      ParameterError(kName, __LINE__);
+    else
+      result = IsSupportedPrinterEx(*printer);
+    return result;
+  });
+}
+
+SUITE_EXPORT BOOL IsSupportedPrinterExA(const AuthenticationPrinterExA* printer) {
+  constexpr const char* kName = "IsSupportedPrinterExA";
+  return Exported(kName, FALSE, [&] {
+    BOOL result = FALSE;
+    if (!printer || !printer->PrinterName) {
+      ParameterError(kName, __LINE__);
+    } else {
+      const WideArg wideName(printer->PrinterName);
+      const AuthenticationPrinterExW wide{printer->Flags, wideName.Get(), printer->PortKinds, 0};
+      result = IsSupportedPrinterEx(wide);
+    }
+    return result;
+  });
+}
+
+SUITE_EXPORT BOOL GetPrinterAddressW(LPCWSTR printerName, LPWSTR buffer, DWORD bufferBytes, DWORD* neededBytes) {
+  constexpr const char* kName = "GetPrinterAddressW";
+  return Exported(kName, FALSE, [&] {
+    BOOL result = FALSE;
+    if (!printerName || !neededBytes)
+      ParameterError(kName, __LINE__);
+    else if (bufferBytes != 0 && !buffer)
+      ParameterError(kName, __LINE__, " parameter matching error");
+    else
+      result = GetPrinterAddress(printerName, buffer, bufferBytes, neededBytes);
+    return result;
+  });
+}
+
+SUITE_EXPORT BOOL GetPrinterAddressA(LPCSTR printerName, LPSTR buffer, DWORD bufferChars, DWORD* neededChars) {
+  constexpr const char* kName = "GetPrinterAddressA";
+  return Exported(kName, FALSE, [&] {
+    BOOL result = FALSE;
+    if (!printerName || !neededChars) {
+      ParameterError(kName, __LINE__);
+    } else if (bufferChars != 0 && !buffer) {
+      ParameterError(kName, __LINE__, " parameter matching error");
+    } else {
+      DWORD neededBytes = 0;
+      const WideArg wideName(printerName);
+      result = GetPrinterAddress(wideName.Get(), nullptr, 0, &neededBytes);
+      if (result) {
+        std::u16string address(neededBytes / sizeof(WCHAR), u'\0');
+        result = GetPrinterAddress(wideName.Get(), address.data(), neededBytes, &neededBytes);
+        if (result) {
+          const std::string ansi = platform::WideToAnsi(std::u16string_view(address.c_str()));
+          *neededChars = static_cast<DWORD>(ansi.size() + 1);
+          if (buffer) {
+            if (bufferChars < ansi.size() + 1) {
+              SetLastError(ERROR_SUCCESS);
+              result = FALSE;
+            } else {
+              std::memcpy(buffer, ansi.c_str(), ansi.size() + 1);
+            }
+          }
+        }
+      }
+    }
+    return result;
+  });
 }
 
 SUITE_EXPORT void DeleteAuthenticationUserInfoW(LPCWSTR printerName) {
   constexpr const char* kName = "DeleteAuthenticationUserInfoW";
-  Start(kName);
-  if (!printerName)
-    ParameterError(kName, __LINE__);
-  else
-    DeleteAuthenticationUserInfo(printerName);
-  End(kName);
+  Exported(kName, [&] {
+    if (!printerName)
+      ParameterError(kName, __LINE__);
+    else
+      DeleteAuthenticationUserInfo(printerName);
+  });
 }
 
 SUITE_EXPORT void DeleteAuthenticationUserInfoA(LPCSTR printerName) {
   constexpr const char* kName = "DeleteAuthenticationUserInfoA";
-  Start(kName);
-  if (!printerName)
-    ParameterError(kName, __LINE__);
-  else
-    DeleteAuthenticationUserInfo(WideArg(printerName).Get());
-  End(kName);
+  Exported(kName, [&] {
+    if (!printerName)
+      ParameterError(kName, __LINE__);
+    else
+      DeleteAuthenticationUserInfo(WideArg(printerName).Get());
+  });
 }
 
 namespace {
@@ -460,10 +492,13 @@ BOOL OptionFlags(LPCWSTR printerName, const void* nameArgument, DWORD* flags) {
 }  // namespace
 
 SUITE_EXPORT BOOL GetAuthenticationUserOptionFlagsW(LPCWSTR printerName, DWORD* flags) {
-  return OptionFlags(printerName, printerName, flags);
+  return Guarded("GetAuthenticationUserOptionFlagsW", FALSE,
+                 [&] { return OptionFlags(printerName, printerName, flags); });
 }
 
 SUITE_EXPORT BOOL GetAuthenticationUserOptionFlagsA(LPCSTR printerName, DWORD* flags) {
-  if (!printerName) return OptionFlags(nullptr, printerName, flags);
-  return OptionFlags(WideArg(printerName).Get(), printerName, flags);
+  return Guarded("GetAuthenticationUserOptionFlagsA", FALSE, [&] {
+    if (!printerName) return OptionFlags(nullptr, printerName, flags);
+    return OptionFlags(WideArg(printerName).Get(), printerName, flags);
+  });
 }

@@ -14,6 +14,8 @@
 #include "ugate_strings.h"
 #include "user_fields.h"
 
+using namespace ugate::resources;
+
 namespace {
 
 QString T(UINT id) { return QString::fromStdU16String(ugate::Text(id)); }

@@ -14,6 +14,8 @@
 #include "user_list.h"
 #include "user_store.h"
 
+using namespace ugate::resources;
+
 namespace ugate {
 namespace {
 

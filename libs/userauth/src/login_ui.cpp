@@ -8,6 +8,8 @@
 #include "platform/text.h"
 #include "ugate_strings.h"
 
+using namespace ugate::resources;
+
 namespace ugate {
 namespace {
 

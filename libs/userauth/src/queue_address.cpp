@@ -205,45 +205,30 @@ BOOL QueueAddress(const char* operation, LPCWSTR printerName, std::u16string& ad
 }  // namespace
 
 BOOL IsSupportedPrinter(LPCWSTR printerName) {
-  try {
-    std::u16string address;
-    return QueueAddress("IsSupportedPrinter", printerName, address, nullptr);
-  } catch (...) {
-    TraceFormat("IsSupportedPrinter Exception\r\n");
-    return FALSE;
-  }
+  std::u16string address;
+  return QueueAddress("IsSupportedPrinter", printerName, address, nullptr);
 }
 
 BOOL IsSupportedPrinterEx(const AuthenticationPrinterExW& printer) {
-  try {
-    std::u16string address;
-    WORD kind = 0;
-    if (!QueueAddress("IsSupportedPrinter", printer.PrinterName, address, &kind)) return FALSE;
-    if ((printer.Flags & AUTHEX_CHECK_PORT_KIND) && !(printer.PortKinds & kind)) return FALSE;
-    return TRUE;
-  } catch (...) {
-    TraceFormat("IsSupportedPrinter Exception\r\n");
-    return FALSE;
-  }
+  std::u16string address;
+  WORD kind = 0;
+  if (!QueueAddress("IsSupportedPrinter", printer.PrinterName, address, &kind)) return FALSE;
+  if ((printer.Flags & AUTHEX_CHECK_PORT_KIND) && !(printer.PortKinds & kind)) return FALSE;
+  return TRUE;
 }
 
 BOOL GetPrinterAddress(LPCWSTR printerName, LPWSTR buffer, DWORD bufferBytes, DWORD* neededBytes) {
-  try {
-    std::u16string address;
-    if (!QueueAddress("GetPrinterAddress", printerName, address, nullptr)) return FALSE;
-    const DWORD needed = static_cast<DWORD>((address.size() + 1) * sizeof(WCHAR));
-    *neededBytes = needed;
-    if (!buffer) return TRUE;
-    if (bufferBytes < needed) {
-      SetLastError(ERROR_SUCCESS);
-      return FALSE;
-    }
-    std::memcpy(buffer, address.c_str(), needed);
-    return TRUE;
-  } catch (...) {
-    TraceFormat("GetPrinterAddress Exception\r\n");
+  std::u16string address;
+  if (!QueueAddress("GetPrinterAddress", printerName, address, nullptr)) return FALSE;
+  const DWORD needed = static_cast<DWORD>((address.size() + 1) * sizeof(WCHAR));
+  *neededBytes = needed;
+  if (!buffer) return TRUE;
+  if (bufferBytes < needed) {
+    SetLastError(ERROR_SUCCESS);
     return FALSE;
   }
+  std::memcpy(buffer, address.c_str(), needed);
+  return TRUE;
 }
 
 }  // namespace ugate

@@ -5,6 +5,8 @@
 #include "platform/string_table.h"
 #include "platform/text.h"
 
+using namespace ugate::resources;
+
 namespace {
 
 const platform::StringTableEntry kStrings[] = {

@@ -6,6 +6,9 @@
 
 #include "platform/types.h"
 
+// The ids live in the library's namespace, so that two libraries' ids never meet in one program.
+namespace ugate::resources {
+
 inline constexpr UINT IDS_OK = 1;
 inline constexpr UINT IDS_CANCEL = 2;
 inline constexpr UINT IDS_COMM_TITLE = 3000;
@@ -28,6 +31,8 @@ inline constexpr UINT IDS_ERR_AUTHENTICATION = 10015;
 inline constexpr UINT IDS_ERR_NUMBER = 10016;  // %d: the error number
 inline constexpr UINT IDS_ERR_NO_USERS = 10017;
 inline constexpr UINT IDS_ERR_NOT_NETWORK = 10018;
+
+}  // namespace ugate::resources
 
 namespace ugate {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/module.h"
 #include "platform/types.h"
 
 namespace ugate {
@@ -14,11 +15,8 @@ class CUserAuthenCodec {
  public:
   // Loads "tavcodec.dll" from the library's folder, else by plain name.
   CUserAuthenCodec();
-  ~CUserAuthenCodec();
-  CUserAuthenCodec(const CUserAuthenCodec&) = delete;
-  CUserAuthenCodec& operator=(const CUserAuthenCodec&) = delete;
 
-  bool Usable() const { return codecModule_ != nullptr; }
+  bool Usable() const { return static_cast<bool>(codec_); }
   // Whether the codec can scramble `password` (at most 32 ASCII characters).
   bool IsValidPassword(std::u16string_view password) const;
   // The scrambled text, or nothing when the codec refuses.
@@ -26,10 +24,10 @@ class CUserAuthenCodec {
   std::optional<std::u16string> DecryptPassword(std::u16string_view scrambled, std::u16string_view key) const;
 
  private:
-  using Crypt = int (*)(const WCHAR*, DWORD, const WCHAR*, DWORD, WCHAR**, DWORD*);
-  std::optional<std::u16string> Run(const char* function, std::u16string_view input, std::u16string_view key) const;
+  template <class Crypt>
+  std::optional<std::u16string> Run(Crypt crypt, std::u16string_view input, std::u16string_view key) const;
 
-  HMODULE codecModule_ = nullptr;
+  platform::Library codec_;
 };
 
 }  // namespace ugate

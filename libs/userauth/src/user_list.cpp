@@ -44,75 +44,65 @@ AuthenticationUserInfoA* AllocateAnsiUserList(DWORD count) {
 void ReleaseUserList(void* list) { std::free(list); }
 
 AuthenticationUserInfoW* GetUserInfoListFromPrinterName(LPCWSTR printerName, WORD port, BOOL ssl, DWORD* count) {
-  try {
-    SetLastError(ERROR_SUCCESS);
-    PrinterHandle printer;
-    std::u16string keyPath;
-    if (!OpenQueue("GetUserInfoListFromPrinterName", printerName, printer, keyPath)) return nullptr;
-    std::u16string address;
-    if (!GetIPAddress(printer.Get(), address, nullptr)) {
-      const DWORD error = GetLastError();
-      TraceFormat("GetUserInfoListFromPrinterName GetIPAddress() Error\r\n");
-      TraceLastError(error);
-      SetLastError(error);
-      return nullptr;
-    }
-    const Connection connection = ApplyPortRule(port, ssl, keyPath);
-    CUserAuthenHttpXml client(address);
-    if (client.Failed()) {
-      TraceFormat("GetUserInfoListFromPrinterName CUserAuthenHttpXml() Error\r\n");
-      SetLastError(AUTHERR_PARAMETER);
-      return nullptr;
-    }
-    int users = 0;
-    if (!client.XMLCMD_GetUserListNum(connection.port, connection.ssl, users) || users < 1) {
-      TraceFormat("GetUserInfoListFromPrinterName XMLCMD_GetUserListNum() Error\r\n");
-      SetLastError(AUTHERR_COMMUNICATION);
-      return nullptr;
-    }
-    ListPtr list = ReadList(client, users);
-    if (!list) return nullptr;
-    if (WriteRecentTransfer(keyPath, connection) != ERROR_SUCCESS) {
-      TraceFormat("GetUserInfoListFromPrinterName RegSetValueEx() Error\r\n");
-      SetLastError(AUTHERR_PARAMETER);
-    }
-    *count = static_cast<DWORD>(users);
-    return list.release();
-  } catch (...) {
-    TraceFormat("GetUserInfoListFromPrinterName Exception\r\n");
+  SetLastError(ERROR_SUCCESS);
+  PrinterHandle printer;
+  std::u16string keyPath;
+  if (!OpenQueue("GetUserInfoListFromPrinterName", printerName, printer, keyPath)) return nullptr;
+  std::u16string address;
+  if (!GetIPAddress(printer.Get(), address, nullptr)) {
+    const DWORD error = GetLastError();
+    TraceFormat("GetUserInfoListFromPrinterName GetIPAddress() Error\r\n");
+    TraceLastError(error);
+    SetLastError(error);
     return nullptr;
   }
+  const Connection connection = ApplyPortRule(port, ssl, keyPath);
+  CUserAuthenHttpXml client(address);
+  if (client.Failed()) {
+    TraceFormat("GetUserInfoListFromPrinterName CUserAuthenHttpXml() Error\r\n");
+    SetLastError(AUTHERR_PARAMETER);
+    return nullptr;
+  }
+  int users = 0;
+  if (!client.XMLCMD_GetUserListNum(connection.port, connection.ssl, users) || users < 1) {
+    TraceFormat("GetUserInfoListFromPrinterName XMLCMD_GetUserListNum() Error\r\n");
+    SetLastError(AUTHERR_COMMUNICATION);
+    return nullptr;
+  }
+  ListPtr list = ReadList(client, users);
+  if (!list) return nullptr;
+  if (WriteRecentTransfer(keyPath, connection) != ERROR_SUCCESS) {
+    TraceFormat("GetUserInfoListFromPrinterName RegSetValueEx() Error\r\n");
+    SetLastError(AUTHERR_PARAMETER);
+  }
+  *count = static_cast<DWORD>(users);
+  return list.release();
 }
 
 AuthenticationUserInfoW* GetUserInfoListFromIPAddress(LPCWSTR address, WORD port, BOOL ssl, DWORD* count) {
-  try {
-    SetLastError(ERROR_SUCCESS);
-    const WORD usedPort = port != 0 ? port : (ssl == 1 ? kDefaultHttpsPort : kDefaultHttpPort);
-    CUserAuthenHttpXml client(address);
-    if (client.Failed()) {
-      TraceFormat("GetUserInfoListFromIPAddress CUserAuthenHttpXml() Error\r\n");
-      SetLastError(AUTHERR_PARAMETER);
-      return nullptr;
-    }
-    int users = 0;
-    if (!client.XMLCMD_GetUserListNum(usedPort, ssl, users) || users < 0) {
-      TraceFormat("GetUserInfoListFromIPAddress XMLCMD_GetUserListNum() Error\r\n");
-      SetLastError(AUTHERR_COMMUNICATION);
-      return nullptr;
-    }
-    if (users == 0) {
-      TraceFormat("GetUserInfoListFromIPAddress XMLCMD_GetUserListNum() Error(UserListNum == 0)\r\n");
-      return nullptr;
-    }
-    ListPtr list = ReadList(client, users);
-    if (!list) return nullptr;
-    *count = static_cast<DWORD>(users);
-    SetLastError(ERROR_SUCCESS);
-    return list.release();
-  } catch (...) {
-    TraceFormat("GetUserInfoListFromIPAddress Exception\r\n");
+  SetLastError(ERROR_SUCCESS);
+  const WORD usedPort = port != 0 ? port : (ssl == 1 ? kDefaultHttpsPort : kDefaultHttpPort);
+  CUserAuthenHttpXml client(address);
+  if (client.Failed()) {
+    TraceFormat("GetUserInfoListFromIPAddress CUserAuthenHttpXml() Error\r\n");
+    SetLastError(AUTHERR_PARAMETER);
     return nullptr;
   }
+  int users = 0;
+  if (!client.XMLCMD_GetUserListNum(usedPort, ssl, users) || users < 0) {
+    TraceFormat("GetUserInfoListFromIPAddress XMLCMD_GetUserListNum() Error\r\n");
+    SetLastError(AUTHERR_COMMUNICATION);
+    return nullptr;
+  }
+  if (users == 0) {
+    TraceFormat("GetUserInfoListFromIPAddress XMLCMD_GetUserListNum() Error(UserListNum == 0)\r\n");
+    return nullptr;
+  }
+  ListPtr list = ReadList(client, users);
+  if (!list) return nullptr;
+  *count = static_cast<DWORD>(users);
+  SetLastError(ERROR_SUCCESS);
+  return list.release();
 }
 
 }  // namespace ugate

@@ -75,209 +75,184 @@ DWORD StoreLoggedInUser(const std::u16string& keyPath, const AuthenticationUserI
 }
 
 BOOL GetAuthenticationUserInfo(LPCWSTR printerName, AuthenticationUserInfoW& userInfo) {
-  try {
-    SetLastError(ERROR_SUCCESS);
-    TraceFormat("  GetAuthenticationUserInfo pszPrinterName %s\r\n", U8(printerName).c_str());
-    PrinterHandle printer;
-    std::u16string keyPath;
-    if (!OpenQueue("GetAuthenticationUserInfo", printerName, printer, keyPath)) return FALSE;
-    RegKey key;
-    if (key.OpenForRead(keyPath) != ERROR_SUCCESS) {
-      TraceSourceError("GetAuthenticationUserInfo RegOpenKeyEx() Error", __LINE__);
-      SetLastError(AUTHERR_PARAMETER);
-      return FALSE;
-    }
-    AuthenticationUserInfoW read{};
-    LONG status = key.GetText(kValueUserName, read.UserName, kUserNameChars);
-    if (status == ERROR_SUCCESS) status = key.GetText(kValueDisplayName, read.DisplayName, kDisplayNameChars);
-    if (status == ERROR_SUCCESS) status = key.GetText(kValueUserGroup, read.UserGroup, kUserGroupChars);
-    if (status != ERROR_SUCCESS) {
-      TraceSourceError("GetAuthenticationUserInfo RegQueryValueEx() Error", __LINE__);
-      SetLastError(AUTHERR_PARAMETER);
-      return FALSE;
-    }
-    userInfo = read;
-    return TRUE;
-  } catch (...) {
-    TraceFormat("GetAuthenticationUserInfo Exception\r\n");
+  SetLastError(ERROR_SUCCESS);
+  TraceFormat("  GetAuthenticationUserInfo pszPrinterName %s\r\n", U8(printerName).c_str());
+  PrinterHandle printer;
+  std::u16string keyPath;
+  if (!OpenQueue("GetAuthenticationUserInfo", printerName, printer, keyPath)) return FALSE;
+  RegKey key;
+  if (key.OpenForRead(keyPath) != ERROR_SUCCESS) {
+    TraceSourceError("GetAuthenticationUserInfo RegOpenKeyEx() Error", __LINE__);
+    SetLastError(AUTHERR_PARAMETER);
     return FALSE;
   }
+  AuthenticationUserInfoW read{};
+  LONG status = key.GetText(kValueUserName, read.UserName, kUserNameChars);
+  if (status == ERROR_SUCCESS) status = key.GetText(kValueDisplayName, read.DisplayName, kDisplayNameChars);
+  if (status == ERROR_SUCCESS) status = key.GetText(kValueUserGroup, read.UserGroup, kUserGroupChars);
+  if (status != ERROR_SUCCESS) {
+    TraceSourceError("GetAuthenticationUserInfo RegQueryValueEx() Error", __LINE__);
+    SetLastError(AUTHERR_PARAMETER);
+    return FALSE;
+  }
+  userInfo = read;
+  return TRUE;
 }
 
 BOOL SetAuthenticationUserInfo(LPCWSTR printerName, WORD port, BOOL ssl, const AuthenticationUserInfoW& userInfo,
                                LPCWSTR password) {
-  try {
-    SetLastError(ERROR_SUCCESS);
-    PrinterHandle printer;
-    std::u16string keyPath;
-    if (!OpenQueue("SetAuthenticationUserInfo", printerName, printer, keyPath)) return FALSE;
-    // A password the codec cannot scramble can neither reach the device nor be stored.
-    {
-      CUserAuthenCodec codec;
-      if (!codec.IsValidPassword(password)) {
-        TraceSourceError("SetAuthenticationUserInfo password cannot be stored", __LINE__);
-        SetLastError(AUTHERR_PARAMETER);
-        return FALSE;
-      }
-    }
-    std::u16string address;
-    if (!GetIPAddress(printer.Get(), address, nullptr)) {
-      const DWORD error = GetLastError();
-      TraceFormat("SetAuthenticationUserInfo GetIPAddress() Error\r\n");
-      TraceLastError(error);
-      SetLastError(error);
-      return FALSE;
-    }
-    const Connection connection = ApplyPortRule(port, ssl, keyPath);
-    CUserAuthenHttpXml client(address);
-    if (client.Failed()) {
-      TraceFormat("SetAuthenticationUserInfo CUserAuthenHttpXml() Error\r\n");
+  SetLastError(ERROR_SUCCESS);
+  PrinterHandle printer;
+  std::u16string keyPath;
+  if (!OpenQueue("SetAuthenticationUserInfo", printerName, printer, keyPath)) return FALSE;
+  // A password the codec cannot scramble can neither reach the device nor be stored.
+  {
+    CUserAuthenCodec codec;
+    if (!codec.IsValidPassword(password)) {
+      TraceSourceError("SetAuthenticationUserInfo password cannot be stored", __LINE__);
       SetLastError(AUTHERR_PARAMETER);
       return FALSE;
     }
-    if (!client.XMLCMD_Authenticate(connection.port, connection.ssl, FieldText(userInfo.UserName), password))
-      return FALSE;
-    RegKey key;
-    if (key.Create(keyPath) != ERROR_SUCCESS) {
-      TraceSourceError("SetAuthenticationUserInfo RegCreateKeyEx() Error", __LINE__);
-      SetLastError(AUTHERR_PARAMETER);
-      return FALSE;
-    }
-    DWORD failure = static_cast<DWORD>(key.SetDword(kValueRecentTransfer, RecentTransferValue(connection)));
-    if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(StoreNames(key, userInfo));
-    if (failure == ERROR_SUCCESS) failure = StorePassword(key, userInfo, password);
-    if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(key.SetDword(kValueOptionFlags, 0));
-    if (failure != ERROR_SUCCESS) {
-      TraceSourceError("SetAuthenticationUserInfo RegCreateKeyEx() Error", __LINE__);
-      SetLastError(AUTHERR_PARAMETER);
-      return FALSE;
-    }
-    return TRUE;
-  } catch (...) {
-    TraceFormat("SetAuthenticationUserInfo Exception\r\n");
+  }
+  std::u16string address;
+  if (!GetIPAddress(printer.Get(), address, nullptr)) {
+    const DWORD error = GetLastError();
+    TraceFormat("SetAuthenticationUserInfo GetIPAddress() Error\r\n");
+    TraceLastError(error);
+    SetLastError(error);
     return FALSE;
   }
+  const Connection connection = ApplyPortRule(port, ssl, keyPath);
+  CUserAuthenHttpXml client(address);
+  if (client.Failed()) {
+    TraceFormat("SetAuthenticationUserInfo CUserAuthenHttpXml() Error\r\n");
+    SetLastError(AUTHERR_PARAMETER);
+    return FALSE;
+  }
+  if (!client.XMLCMD_Authenticate(connection.port, connection.ssl, FieldText(userInfo.UserName), password))
+    return FALSE;
+  RegKey key;
+  if (key.Create(keyPath) != ERROR_SUCCESS) {
+    TraceSourceError("SetAuthenticationUserInfo RegCreateKeyEx() Error", __LINE__);
+    SetLastError(AUTHERR_PARAMETER);
+    return FALSE;
+  }
+  DWORD failure = static_cast<DWORD>(key.SetDword(kValueRecentTransfer, RecentTransferValue(connection)));
+  if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(StoreNames(key, userInfo));
+  if (failure == ERROR_SUCCESS) failure = StorePassword(key, userInfo, password);
+  if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(key.SetDword(kValueOptionFlags, 0));
+  if (failure != ERROR_SUCCESS) {
+    TraceSourceError("SetAuthenticationUserInfo RegCreateKeyEx() Error", __LINE__);
+    SetLastError(AUTHERR_PARAMETER);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL GetUserPassword(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD bufferBytes, DWORD* neededBytes) {
-  try {
-    SetLastError(ERROR_SUCCESS);
-    PrinterHandle printer;
-    std::u16string keyPath;
-    if (!OpenQueue("GetUserPassword", printerName, printer, keyPath)) return FALSE;
-    RegKey key;
-    LONG status = key.OpenForRead(keyPath);
-    if (status != ERROR_SUCCESS) {
-      TraceFormat("GetUserPassword RegOpenKeyEx() Error\r\n");
-      TraceLastError(static_cast<DWORD>(status));
-      SetLastError(static_cast<DWORD>(status));
-      return FALSE;
-    }
-    DWORD size = 0;
-    DWORD type = 0;
-    status = RegQueryValueExW(key.Get(), kValuePassword, nullptr, &type, nullptr, &size);
-    std::vector<WCHAR> stored(size / sizeof(WCHAR) + 1, u'\0');
-    if (status == ERROR_SUCCESS)
-      status =
-          RegQueryValueExW(key.Get(), kValuePassword, nullptr, &type, reinterpret_cast<BYTE*>(stored.data()), &size);
-    if (status != ERROR_SUCCESS) {
-      TraceFormat("GetUserPassword RegQueryValueEx() Error\r\n");
-      TraceLastError(static_cast<DWORD>(status));
-      SetLastError(static_cast<DWORD>(status));
-      return FALSE;
-    }
-    const std::u16string scrambled(stored.data());
-    if (scrambled.empty()) return FALSE;
-    CUserAuthenCodec codec;
-    if (!codec.Usable()) {
-      SetLastError(AUTHERR_PARAMETER);
-      return FALSE;
-    }
-    const std::optional<std::u16string> password = codec.DecryptPassword(scrambled, userName);
-    if (!password) {
-      TraceSourceError("GetUserPassword DecryptPassword() Error", __LINE__);
-      SetLastError(AUTHERR_PARAMETER);
-      return FALSE;
-    }
-    const DWORD needed = static_cast<DWORD>(password->size() * sizeof(WCHAR));
-    *neededBytes = needed;
-    if (buffer && needed != 0 && needed <= bufferBytes) std::memcpy(buffer, password->data(), needed);
-    return TRUE;
-  } catch (...) {
-    TraceFormat("GetUserPassword Exception\r\n");
+  SetLastError(ERROR_SUCCESS);
+  PrinterHandle printer;
+  std::u16string keyPath;
+  if (!OpenQueue("GetUserPassword", printerName, printer, keyPath)) return FALSE;
+  RegKey key;
+  LONG status = key.OpenForRead(keyPath);
+  if (status != ERROR_SUCCESS) {
+    TraceFormat("GetUserPassword RegOpenKeyEx() Error\r\n");
+    TraceLastError(static_cast<DWORD>(status));
+    SetLastError(static_cast<DWORD>(status));
     return FALSE;
   }
+  DWORD size = 0;
+  DWORD type = 0;
+  status = RegQueryValueExW(key.Get(), kValuePassword, nullptr, &type, nullptr, &size);
+  std::vector<WCHAR> stored(size / sizeof(WCHAR) + 1, u'\0');
+  if (status == ERROR_SUCCESS)
+    status = RegQueryValueExW(key.Get(), kValuePassword, nullptr, &type, reinterpret_cast<BYTE*>(stored.data()), &size);
+  if (status != ERROR_SUCCESS) {
+    TraceFormat("GetUserPassword RegQueryValueEx() Error\r\n");
+    TraceLastError(static_cast<DWORD>(status));
+    SetLastError(static_cast<DWORD>(status));
+    return FALSE;
+  }
+  const std::u16string scrambled(stored.data());
+  if (scrambled.empty()) return FALSE;
+  CUserAuthenCodec codec;
+  if (!codec.Usable()) {
+    SetLastError(AUTHERR_PARAMETER);
+    return FALSE;
+  }
+  const std::optional<std::u16string> password = codec.DecryptPassword(scrambled, userName);
+  if (!password) {
+    TraceSourceError("GetUserPassword DecryptPassword() Error", __LINE__);
+    SetLastError(AUTHERR_PARAMETER);
+    return FALSE;
+  }
+  const DWORD needed = static_cast<DWORD>(password->size() * sizeof(WCHAR));
+  *neededBytes = needed;
+  if (buffer && needed != 0 && needed <= bufferBytes) std::memcpy(buffer, password->data(), needed);
+  return TRUE;
 }
 
 void DeleteAuthenticationUserInfo(LPCWSTR printerName) {
-  try {
-    SetLastError(ERROR_SUCCESS);
-    PrinterHandle printer;
-    std::u16string keyPath;
-    if (!OpenQueue("DeleteAuthenticationUserInfo", printerName, printer, keyPath)) return;
-    RegKey key;
-    if (key.OpenForWrite(keyPath) != ERROR_SUCCESS) {
-      TraceSourceError("DeleteAuthenticationUserInfo RegOpenKeyEx() Error", __LINE__);
-      SetLastError(AUTHERR_PARAMETER);
-      return;
-    }
-    struct Value {
-      LPCWSTR name;
-      const char* label;
-    };
-    const Value values[] = {
-        {kValueUserName, "USERNAME"}, {kValueDisplayName, "DISPLAYNAME"},        {kValueUserGroup, "USERGROUP"},
-        {kValuePassword, "PASSWORD"}, {kValueRecentTransfer, "Recent Transfer"}, {kValueOptionFlags, "OptionFlag"}};
-    LONG status = ERROR_SUCCESS;
-    for (const Value& value : values) {
-      status = RegDeleteValueW(key.Get(), value.name);
-      if (status != ERROR_SUCCESS) {
-        TraceSourceError("DeleteAuthenticationUserInfo RegDeleteKey() Error", __LINE__);
-        TraceFormat("RegKey = [%s] ErrorCode = [%d]\r\n", value.label, static_cast<int>(status));
-      }
-    }
-    if (status != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(status));
-  } catch (...) {
-    TraceFormat("DeleteAuthenticationUserInfo Exception\r\n");
+  SetLastError(ERROR_SUCCESS);
+  PrinterHandle printer;
+  std::u16string keyPath;
+  if (!OpenQueue("DeleteAuthenticationUserInfo", printerName, printer, keyPath)) return;
+  RegKey key;
+  if (key.OpenForWrite(keyPath) != ERROR_SUCCESS) {
+    TraceSourceError("DeleteAuthenticationUserInfo RegOpenKeyEx() Error", __LINE__);
+    SetLastError(AUTHERR_PARAMETER);
+    return;
   }
+  struct Value {
+    LPCWSTR name;
+    const char* label;
+  };
+  const Value values[] = {
+      {kValueUserName, "USERNAME"}, {kValueDisplayName, "DISPLAYNAME"},        {kValueUserGroup, "USERGROUP"},
+      {kValuePassword, "PASSWORD"}, {kValueRecentTransfer, "Recent Transfer"}, {kValueOptionFlags, "OptionFlag"}};
+  LONG status = ERROR_SUCCESS;
+  for (const Value& value : values) {
+    status = RegDeleteValueW(key.Get(), value.name);
+    if (status != ERROR_SUCCESS) {
+      TraceSourceError("DeleteAuthenticationUserInfo RegDeleteKey() Error", __LINE__);
+      TraceFormat("RegKey = [%s] ErrorCode = [%d]\r\n", value.label, static_cast<int>(status));
+    }
+  }
+  if (status != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(status));
 }
 
 BOOL GetAuthenticationUserOptionFlags(LPCWSTR printerName, DWORD* flags) {
-  try {
-    SetLastError(ERROR_SUCCESS);
-    PrinterHandle printer;
-    if (!printer.Open(printerName)) {
-      TraceFormat("GetAuthenticationUserRegKey OpenPrinter() Error\r\n");
-      SetLastError(AUTHERR_PARAMETER);
-      return FALSE;
-    }
-    std::u16string guid;
-    const DWORD guidStatus = ReadPrinterGuid(printer.Get(), guid);
-    if (guidStatus != ERROR_SUCCESS) {
-      TraceFormat("GetAuthenticationUserRegKey GetPrinterData() Error\r\n");
-      TraceLastError(guidStatus);
-      SetLastError(AUTHERR_PARAMETER);
-      return FALSE;
-    }
-    RegKey key;
-    DWORD value = 0;
-    if (key.OpenForRead(QueueKeyPath(guid)) != ERROR_SUCCESS) {
-      TraceFormat("GetAuthenticationUserOptionFlags RegOpenKeyEx() Error\r\n");
-      SetLastError(AUTHERR_PARAMETER);
-      return FALSE;
-    }
-    if (key.GetDword(kValueOptionFlags, value) != ERROR_SUCCESS) {
-      TraceFormat("GetAuthenticationUserOptionFlags RegQueryValueEx() Error\r\n");
-      SetLastError(AUTHERR_PARAMETER);
-      return FALSE;
-    }
-    *flags = value;
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
-  } catch (...) {
-    TraceFormat("GetAuthenticationUserOptionFlags Exception\r\n");
+  SetLastError(ERROR_SUCCESS);
+  PrinterHandle printer;
+  if (!printer.Open(printerName)) {
+    TraceFormat("GetAuthenticationUserRegKey OpenPrinter() Error\r\n");
+    SetLastError(AUTHERR_PARAMETER);
     return FALSE;
   }
+  std::u16string guid;
+  const DWORD guidStatus = ReadPrinterGuid(printer.Get(), guid);
+  if (guidStatus != ERROR_SUCCESS) {
+    TraceFormat("GetAuthenticationUserRegKey GetPrinterData() Error\r\n");
+    TraceLastError(guidStatus);
+    SetLastError(AUTHERR_PARAMETER);
+    return FALSE;
+  }
+  RegKey key;
+  DWORD value = 0;
+  if (key.OpenForRead(QueueKeyPath(guid)) != ERROR_SUCCESS) {
+    TraceFormat("GetAuthenticationUserOptionFlags RegOpenKeyEx() Error\r\n");
+    SetLastError(AUTHERR_PARAMETER);
+    return FALSE;
+  }
+  if (key.GetDword(kValueOptionFlags, value) != ERROR_SUCCESS) {
+    TraceFormat("GetAuthenticationUserOptionFlags RegQueryValueEx() Error\r\n");
+    SetLastError(AUTHERR_PARAMETER);
+    return FALSE;
+  }
+  *flags = value;
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
 }
 
 }  // namespace ugate

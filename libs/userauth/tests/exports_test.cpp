@@ -50,7 +50,7 @@ TEST_F(ExportsTest, TableFillsWholeSlotsWithinTheGivenSizeOnly) {
   EXPECT_EQ(GetLastError(), 1234u);
 
   AuthenticateApiTableA tableA{};
-  ASSERT_TRUE(ugate_->Get<BOOL(AuthenticateApiTableA*, DWORD)>("GetAuthenticateAPIA")(&tableA, sizeof tableA));
+  ASSERT_TRUE(ugate_->Get<decltype(GetAuthenticateAPIA)>("GetAuthenticateAPIA")(&tableA, sizeof tableA));
   EXPECT_EQ(reinterpret_cast<void*>(tableA.GetUserPassword), ugate_->Export("GetUserPasswordA"));
 }
 
@@ -82,11 +82,11 @@ TEST_F(ExportsTest, MissingArgumentsFailWithTheParameterError) {
       {"option flags, no flags", [&] { return w.GetAuthenticationUserOptionFlags(kQueue, nullptr); }},
       {"option flags A, no name", [&] { return a.GetAuthenticationUserOptionFlags(nullptr, &flags); }},
       {"supported Ex, no record",
-       [&] { return ugate_->Get<BOOL(const AuthenticationPrinterExW*)>("IsSupportedPrinterExW")(nullptr); }},
+       [&] { return ugate_->Get<decltype(IsSupportedPrinterExW)>("IsSupportedPrinterExW")(nullptr); }},
       {"supported Ex, no name",
        [&] {
          const AuthenticationPrinterExW ex{7, nullptr, 7, 0};
-         return ugate_->Get<BOOL(const AuthenticationPrinterExW*)>("IsSupportedPrinterExW")(&ex);
+         return ugate_->Get<decltype(IsSupportedPrinterExW)>("IsSupportedPrinterExW")(&ex);
        }},
   };
   for (const Case& c : cases) {

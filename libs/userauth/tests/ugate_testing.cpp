@@ -46,16 +46,14 @@ DWORD XcvMonitor(const std::u16string& monitor, const std::u16string& command, c
 
 }  // namespace
 
-LoadedUgate::LoadedUgate() : module_(platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "tavugate.dll")) {
-  if (!module_) throw std::runtime_error("cannot load tavugate");
-  Get<BOOL(AuthenticateApiTableW*, DWORD)>("GetAuthenticateAPIW")(&tableW_, sizeof tableW_);
-  Get<BOOL(AuthenticateApiTableA*, DWORD)>("GetAuthenticateAPIA")(&tableA_, sizeof tableA_);
+LoadedUgate::LoadedUgate() : library_(platform::Library::LoadFrom(platform_testing::BinaryFolder(), "tavugate.dll")) {
+  if (!library_) throw std::runtime_error("cannot load tavugate");
+  Get<decltype(GetAuthenticateAPIW)>("GetAuthenticateAPIW")(&tableW_, sizeof tableW_);
+  Get<decltype(GetAuthenticateAPIA)>("GetAuthenticateAPIA")(&tableA_, sizeof tableA_);
 }
 
-LoadedUgate::~LoadedUgate() { FreeLibrary(module_); }
-
 void* LoadedUgate::Export(const char* name) const {
-  void* function = GetProcAddress(module_, name);
+  void* function = GetProcAddress(library_.Handle(), name);
   if (!function) throw std::runtime_error(std::string("no export ") + name);
   return function;
 }

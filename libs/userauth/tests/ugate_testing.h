@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "devicesim_testing/simulator_fixture.h"
+#include "platform/module.h"
 #include "platform/types.h"
 #include "tavugate/tavugate.h"
 
@@ -26,9 +27,6 @@ inline constexpr const char16_t* kQueue = u"Office MFP";
 class LoadedUgate {
  public:
   LoadedUgate();
-  ~LoadedUgate();
-  LoadedUgate(const LoadedUgate&) = delete;
-  LoadedUgate& operator=(const LoadedUgate&) = delete;
   void* Export(const char* name) const;
   template <class F>
   F* Get(const char* name) const {
@@ -38,7 +36,7 @@ class LoadedUgate {
   const AuthenticateApiTableA& A() const { return tableA_; }
 
  private:
-  HMODULE module_;
+  platform::Library library_;
   AuthenticateApiTableW tableW_{};
   AuthenticateApiTableA tableA_{};
 };

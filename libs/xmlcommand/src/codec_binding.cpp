@@ -22,44 +22,33 @@ DWORD Length(std::string_view text) {
 bool CodecBinding::Bind(const std::filesystem::path& folder, TraceLog& log) {
   Unbind();
   // The library's own folder first, then the system's search order.
-  HMODULE module = platform::LoadLibraryFrom(folder, kCodecLibrary);
-  if (!module) {
+  platform::Library codec = platform::Library::LoadFrom(folder, kCodecLibrary);
+  if (!codec) {
     const DWORD code = GetLastError();
     log.SystemError(kModule, __LINE__, code ? code : ERROR_MOD_NOT_FOUND, kCodecLibrary);
     SetLastError(code ? code : ERROR_MOD_NOT_FOUND);
     return false;
   }
-  struct Slot {
-    const char* name;
-    void** target;
+  const char* missing = nullptr;
+  const auto bind = [&](const char* name, auto& function) {
+    if (!missing && !codec.Bind(name, function)) missing = name;
   };
-  const Slot slots[] = {
-      {"QelXMLDecode", reinterpret_cast<void**>(&xmlDecode_)},
-      {"QelXMLEncode", reinterpret_cast<void**>(&xmlEncode_)},
-      {"QelURLEncode", reinterpret_cast<void**>(&urlEncode_)},
-      {"QelBase64Encode", reinterpret_cast<void**>(&base64Encode_)},
-      {"QelPasswordEncryptWithDateA", reinterpret_cast<void**>(&passwordEncryptWithDate_)},
-      {"QelUTF8ToMBCS", reinterpret_cast<void**>(&utf8ToMbcs_)},
-      {"QelMBCSToUTF8", reinterpret_cast<void**>(&mbcsToUtf8_)},
-      {"QelCodecFree", reinterpret_cast<void**>(&codecFree_)},
-  };
-  for (const Slot& slot : slots) {
-    *slot.target = GetProcAddress(module, slot.name);
-    if (!*slot.target) {
-      log.SystemError(kModule, __LINE__, ERROR_PROC_NOT_FOUND, slot.name);
-      FreeLibrary(module);
-      for (const Slot& bound : slots) *bound.target = nullptr;
-      SetLastError(ERROR_PROC_NOT_FOUND);
-      return false;
-    }
+  bind("QelXMLDecode", xmlDecode_);
+  bind("QelXMLEncode", xmlEncode_);
+  bind("QelURLEncode", urlEncode_);
+  bind("QelBase64Encode", base64Encode_);
+  bind("QelPasswordEncryptWithDateA", passwordEncryptWithDate_);
+  bind("QelUTF8ToMBCS", utf8ToMbcs_);
+  bind("QelMBCSToUTF8", mbcsToUtf8_);
+  bind("QelCodecFree", codecFree_);
+  if (missing) {
+    log.SystemError(kModule, __LINE__, ERROR_PROC_NOT_FOUND, missing);
+    Unbind();
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return false;
   }
-  module_ = module;
+  codec_ = std::move(codec);
   return true;
-}
-
-void CodecBinding::Unbind() {
-  if (module_) FreeLibrary(module_);
-  module_ = nullptr;
 }
 
 std::string CodecBinding::TakeOutput(int result, char* output, DWORD length, const char* function) const {

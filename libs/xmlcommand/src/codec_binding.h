@@ -7,24 +7,21 @@
 #include <string>
 #include <string_view>
 
+#include "platform/module.h"
 #include "platform/types.h"
+#include "tavcodec/tavcodec.h"
 #include "trace_log.h"
 
 namespace xwire {
 
 class CodecBinding {
  public:
-  CodecBinding() = default;
-  CodecBinding(const CodecBinding&) = delete;
-  CodecBinding& operator=(const CodecBinding&) = delete;
-  ~CodecBinding() { Unbind(); }
-
   // Loads "tavcodec.dll" from `folder`, else by its plain name, and binds the functions. On
   // failure logs a System Error line (with "tavcodec.dll" or the missing function's name), sets
   // the last error and returns false.
   bool Bind(const std::filesystem::path& folder, TraceLog& log);
-  void Unbind();
-  bool IsBound() const { return module_ != nullptr; }
+  void Unbind() { *this = CodecBinding(); }
+  bool IsBound() const { return static_cast<bool>(codec_); }
 
   // Each throws CodecFailure with the function's name when the codec fails.
   std::string MBCSToUTF8(std::string_view text) const;
@@ -37,22 +34,17 @@ class CodecBinding {
   std::string PasswordEncryptWithDate(std::string_view password, std::string_view dateKey) const;
 
  private:
-  using TextFunction = int (*)(const char*, DWORD, char**, DWORD*);
-  using BytesFunction = int (*)(const void*, DWORD, char**, DWORD*);
-  using PasswordFunction = int (*)(const char*, DWORD, const char*, DWORD, char**, DWORD*);
-  using FreeFunction = void (*)(void*);
-
   std::string TakeOutput(int result, char* output, DWORD length, const char* function) const;
 
-  void* module_ = nullptr;
-  TextFunction xmlDecode_ = nullptr;
-  BytesFunction xmlEncode_ = nullptr;
-  BytesFunction urlEncode_ = nullptr;
-  BytesFunction base64Encode_ = nullptr;
-  PasswordFunction passwordEncryptWithDate_ = nullptr;
-  TextFunction utf8ToMbcs_ = nullptr;
-  TextFunction mbcsToUtf8_ = nullptr;
-  FreeFunction codecFree_ = nullptr;
+  platform::Library codec_;
+  PFN_QelXMLDecode xmlDecode_ = nullptr;
+  PFN_QelXMLEncode xmlEncode_ = nullptr;
+  PFN_QelURLEncode urlEncode_ = nullptr;
+  PFN_QelBase64Encode base64Encode_ = nullptr;
+  PFN_QelPasswordEncryptWithDateA passwordEncryptWithDate_ = nullptr;
+  PFN_QelUTF8ToMBCS utf8ToMbcs_ = nullptr;
+  PFN_QelMBCSToUTF8 mbcsToUtf8_ = nullptr;
+  PFN_QelCodecFree codecFree_ = nullptr;
 };
 
 }  // namespace xwire

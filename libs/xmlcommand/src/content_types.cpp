@@ -12,21 +12,21 @@ struct ContentTypeRow {
 };
 
 constexpr ContentTypeRow kRows[] = {
-    {1, "application/octet-stream", ""},
-    {2, "application/xml", ".xml"},
-    {2, "text/xml", ".xml"},
-    {3, "text/html", ".html"},
-    {3, "text/html", ".htm"},
-    {4, "text/plain", ".txt"},
-    {5, "image/tiff", ".tif"},
-    {5, "image/tiff", ".tiff"},
-    {6, "application/pdf", ".pdf"},
-    {7, "image/jpeg", ".jpeg"},
-    {7, "image/jpeg", ".jpg"},
-    {7, "image/jpeg", ".jpe"},
-    {8, "image/png", ".png"},
-    {100, "application/x-www-form-urlencoded", ""},
-    {101, "multipart/form-data; boundary=------Tideway", ""},
+    {HTTPXML_TYPE_OCTET_STREAM, "application/octet-stream", ""},
+    {HTTPXML_TYPE_XML, "application/xml", ".xml"},
+    {HTTPXML_TYPE_XML, "text/xml", ".xml"},
+    {HTTPXML_TYPE_HTML, "text/html", ".html"},
+    {HTTPXML_TYPE_HTML, "text/html", ".htm"},
+    {HTTPXML_TYPE_TEXT, "text/plain", ".txt"},
+    {HTTPXML_TYPE_TIFF, "image/tiff", ".tif"},
+    {HTTPXML_TYPE_TIFF, "image/tiff", ".tiff"},
+    {HTTPXML_TYPE_PDF, "application/pdf", ".pdf"},
+    {HTTPXML_TYPE_JPEG, "image/jpeg", ".jpeg"},
+    {HTTPXML_TYPE_JPEG, "image/jpeg", ".jpg"},
+    {HTTPXML_TYPE_JPEG, "image/jpeg", ".jpe"},
+    {HTTPXML_TYPE_PNG, "image/png", ".png"},
+    {HTTPXML_TYPE_FORM, "application/x-www-form-urlencoded", ""},
+    {HTTPXML_TYPE_MULTIPART, "multipart/form-data; boundary=------Tideway", ""},
 };
 constexpr std::string_view kEndRowText = "application/octet-stream";
 
@@ -40,18 +40,18 @@ std::string_view ContentTypeText(int code) {
 
 int ContentTypeOfFile(std::string_view path) {
   const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string_view::npos) return 0;
+  if (dot == std::string_view::npos) return HTTPXML_TYPE_UNKNOWN;
   const std::string_view extension = path.substr(dot);
-  if (extension.find_first_of("/\\") != std::string_view::npos) return 0;  // a dot in a folder name
+  if (extension.find_first_of("/\\") != std::string_view::npos) return HTTPXML_TYPE_UNKNOWN;  // a dot in a folder name
   for (const ContentTypeRow& row : kRows)
     if (!row.extension.empty() && EqualsAsciiNoCase(row.extension, extension)) return row.code;
-  return 0;
+  return HTTPXML_TYPE_UNKNOWN;
 }
 
 int ContentTypeOfReply(std::string_view value) {
   for (const ContentTypeRow& row : kRows)
     if (EqualsAsciiNoCase(row.text, value)) return row.code;
-  return 0;
+  return HTTPXML_TYPE_UNKNOWN;
 }
 
 }  // namespace xwire

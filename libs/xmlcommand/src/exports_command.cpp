@@ -6,12 +6,8 @@
 
 HXMLCMD HttpXmlCmdCreate(const char* const* tagNames) {
   if (!LibraryStarted()) return nullptr;
-  try {
-    return HandleOf(new CQelCmd(tagNames));
-  } catch (...) {
-    SetLastError(ERROR_OUTOFMEMORY);
-    return nullptr;
-  }
+  return platform::GuardExport([&] { return HandleOf(new CQelCmd(tagNames)); },
+                               platform::FailWith(HXMLCMD{nullptr}, ERROR_OUTOFMEMORY));
 }
 
 // One release for every object of the library: ordinals 3 and 38.

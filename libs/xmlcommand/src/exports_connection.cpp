@@ -7,12 +7,8 @@ BOOL HttpXmlSocketInit() { return LibraryStarted() ? TRUE : FALSE; }
 
 HXMLNET HttpXmlNetCreate(const char* host) {
   if (!LibraryStarted() || !host || !*host) return nullptr;
-  try {
-    return HandleOf(new CQelNet(host));
-  } catch (...) {
-    SetLastError(ERROR_OUTOFMEMORY);
-    return nullptr;
-  }
+  return platform::GuardExport([&] { return HandleOf(new CQelNet(host)); },
+                               platform::FailWith(HXMLNET{nullptr}, ERROR_OUTOFMEMORY));
 }
 
 int HttpXmlNetGetError(HXMLNET connection) {

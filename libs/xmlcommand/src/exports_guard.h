@@ -1,21 +1,20 @@
 #pragma once
 
 // The frame of every export: a library that did not start refuses work, a NULL handle gives the
-// documented result, and no exception leaves the library.
+// documented result, and no exception leaves the library (the platform's export guard).
 #include <new>
 
 #include "http_xml_app.h"
 #include "platform/error.h"
+#include "platform/export_guard.h"
 #include "qel_cmd.h"
 #include "qel_net.h"
 #include "xml_node.h"
 #include "xwire_error.h"
 
-inline constexpr DWORD kErrorDllInitFailed = 1114;  // ERROR_DLL_INIT_FAILED
-
 inline bool LibraryStarted() {
   if (TheApp().IsStarted()) return true;
-  SetLastError(kErrorDllInitFailed);
+  SetLastError(ERROR_DLL_INIT_FAILED);
   return false;
 }
 
@@ -30,21 +29,29 @@ void* HandleOf(T* object) {
   return object ? static_cast<void*>(static_cast<QelObject*>(object)) : nullptr;
 }
 
+// The object's error number for what escaped an export: 14 memory, 13 anything else.
+inline int ErrorOfFailure() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return xwire::kErrorOutOfMemory;
+  } catch (...) {
+    return xwire::kErrorOther;
+  }
+}
+
 // Runs `body` for a live object; `failed` is the result for a NULL handle, an unstarted library
-// or a failure, which is recorded in the object (14 memory, 13 anything else).
+// or a failure, which is recorded in the object.
 template <class T, class R, class Body>
 R Guarded(void* handle, R failed, Body&& body) {
   if (!LibraryStarted()) return failed;
   T* object = ObjectOf<T>(handle);
   if (!object) return failed;
-  try {
-    return body(*object);
-  } catch (const std::bad_alloc&) {
-    if constexpr (requires { object->SetError(0); }) object->SetError(xwire::kErrorOutOfMemory);
-  } catch (...) {
-    if constexpr (requires { object->SetError(0); }) object->SetError(xwire::kErrorOther);
-  }
-  return failed;
+  return platform::GuardExport([&] { return body(*object); },
+                               [&]() noexcept {
+                                 if constexpr (requires { object->SetError(0); }) object->SetError(ErrorOfFailure());
+                                 return failed;
+                               });
 }
 
 template <class T, class Body>

@@ -198,7 +198,7 @@ bool CQelNet::SendRequest(int method, const char* path, CQelCmd* command) {
     Log().Error(kModule, __LINE__, "SendRequest", GetError(), "no open session");
     return false;
   }
-  const bool post = method != 1;
+  const bool post = method != HTTPXML_METHOD_GET;
   xwire::HttpRequestSpec spec;
   spec.secure = secure_ != 0;
   spec.host = host_;
@@ -207,7 +207,7 @@ bool CQelNet::SendRequest(int method, const char* path, CQelCmd* command) {
   spec.get = !post;
   spec.direct = accessType_ == 1;
   spec.ignoreCertificateErrors = spec.secure && xwire::IgnoreCertificateErrors();
-  int contentType = 100;
+  int contentType = HTTPXML_TYPE_FORM;
   std::uint32_t total = 0;
   bool xmlBody = false;
   bool built = false;
@@ -217,7 +217,7 @@ bool CQelNet::SendRequest(int method, const char* path, CQelCmd* command) {
   try {
     if (command) {
       command->SetKeyText(xwire::RequestDateKeyText(when));
-      if (method == 0) {
+      if (method == HTTPXML_METHOD_POST) {
         contentType = command->RequestContentType();
         if (!command->BuildRequest()) {
           SetError(command->GetError());
@@ -229,14 +229,14 @@ bool CQelNet::SendRequest(int method, const char* path, CQelCmd* command) {
         xmlBody = command->BuiltForm() == BodyForm::Xml;
         spec.pulledLength = total;
         spec.pieceSize = PieceSize(total);
-      } else if (method == 1) {
+      } else if (method == HTTPXML_METHOD_GET) {
         const std::string query = command->UrlEncodedParams();
         if (!query.empty()) spec.target += "?" + query;
       } else {
         spec.fixedBody = command->UrlEncodedParams();
       }
     }
-    spec.noContentType = method != 0;
+    spec.noContentType = method != HTTPXML_METHOD_POST;
 
     spec.headers.push_back("Accept: application/*, text/*, image/*");
     spec.headers.push_back("User-Agent: " + userAgent_);
@@ -250,7 +250,8 @@ bool CQelNet::SendRequest(int method, const char* path, CQelCmd* command) {
       }
       spec.headers.push_back("Authorization: Basic " + encoded);
     }
-    if (method == 0) spec.headers.push_back("Content-Type: " + std::string(xwire::ContentTypeText(contentType)));
+    if (method == HTTPXML_METHOD_POST)
+      spec.headers.push_back("Content-Type: " + std::string(xwire::ContentTypeText(contentType)));
     if (!spec.secure && (requestFlags_ & 0x80000000u)) spec.headers.push_back("Cache-Control: no-cache");
 
     StartWatchdog();

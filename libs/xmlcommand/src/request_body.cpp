@@ -64,13 +64,13 @@ BodyForm CQelCmd::ChooseForm() const {
 int CQelCmd::RequestContentType() const {
   switch (ChooseForm()) {
     case BodyForm::Multipart:
-      return 101;
+      return HTTPXML_TYPE_MULTIPART;
     case BodyForm::Xml:
-      return 2;
+      return HTTPXML_TYPE_XML;
     case BodyForm::RawFile:
       return xwire::ContentTypeOfFile(filePath_);
     default:
-      return 100;
+      return HTTPXML_TYPE_FORM;
   }
 }
 
@@ -207,10 +207,10 @@ bool CQelCmd::BuildUsbRequest(int method, const char* path, bool withEscape) {
   return RunBuild(*this, __LINE__, [&] {
     std::string header;
     if (withEscape) header += kEscapeLine;
-    header += method == 1 ? "GET " : "POST ";
+    header += method == HTTPXML_METHOD_GET ? "GET " : "POST ";
     header += path;
     header += " USB\r\n";
-    if (method == 0) {
+    if (method == HTTPXML_METHOD_POST) {
       BuildForm(ChooseForm());
       header += "Content-Length: " + std::to_string(GetRequestLength()) + "\r\n\r\n";
     } else {

@@ -6,11 +6,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "tavxwire/tavxwire.h"
+
 namespace xwire {
 
-inline constexpr int kErrorOther = 13;
-inline constexpr int kErrorOutOfMemory = 14;
-inline constexpr int kErrorBadXml = 160;
+inline constexpr int kErrorOther = HTTPXML_ERROR_OTHER;
+inline constexpr int kErrorOutOfMemory = HTTPXML_ERROR_OUT_OF_MEMORY;
+inline constexpr int kErrorBadXml = HTTPXML_ERROR_BAD_XML;
 
 class Failure : public std::runtime_error {
  public:

@@ -6,6 +6,7 @@
 
 #include "platform/module.h"
 #include "platform_testing/fresh_root.h"
+#include "tavxwire/tavxwire.h"
 #include "xwire_library.h"
 
 namespace {
@@ -39,8 +40,8 @@ TEST(ApiTableTest, SlotsFollowTheOrdinalsAndShareTheirFunctions) {
 
 TEST(ApiTableTest, NullHandlesGiveTheDocumentedResults) {
   const HttpXmlApiTable& api = Api();
-  EXPECT_EQ(api.HttpXmlCmdGetError(nullptr), 6);
-  EXPECT_EQ(api.HttpXmlNetGetError(nullptr), 6);
+  EXPECT_EQ(api.HttpXmlCmdGetError(nullptr), HTTPXML_ERROR_NULL_HANDLE);
+  EXPECT_EQ(api.HttpXmlNetGetError(nullptr), HTTPXML_ERROR_NULL_HANDLE);
   EXPECT_EQ(api.HttpXmlNetGetStatus(nullptr), 404);
   EXPECT_EQ(api.HttpXmlNodeGetTag(nullptr), -1);
   EXPECT_EQ(api.HttpXmlNodeGetText(nullptr), nullptr);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "qel_cmd.h"
+#include "tavxwire/tavxwire.h"
 #include "xml_tree_writer.h"
 #include "xwire_error.h"
 
@@ -128,10 +129,10 @@ TEST(CommandTest, APasswordTheScrambleRefusesFailsTheWrite) {
   command.AddElement(PASSWORD, std::string(33, 'a').c_str())->flags_ = kNodeEncrypt;
   EXPECT_THROW(Written(command, "34010420122636"), xwire::CodecFailure);
   EXPECT_TRUE(command.BuildXml()) << "no key yet: written plain";
-  EXPECT_EQ(command.GetError(), 0);
+  EXPECT_EQ(command.GetError(), HTTPXML_ERROR_NONE);
   command.SetKeyText("34010420122636");
   EXPECT_FALSE(command.BuildRequest());
-  EXPECT_EQ(command.GetError(), 160);
+  EXPECT_EQ(command.GetError(), HTTPXML_ERROR_BAD_XML);
   EXPECT_EQ(command.GetRequestLength(), 0u) << "the half-built buffers are freed";
 }
 
@@ -145,7 +146,7 @@ TEST(CommandTest, ResetKeepsOnlyTheUserValueAndTheTable) {
   command.SetError(13);
   command.Reset();
   EXPECT_FALSE(command.HasElements());
-  EXPECT_EQ(command.GetError(), 0);
+  EXPECT_EQ(command.GetError(), HTTPXML_ERROR_NONE);
   EXPECT_TRUE(command.KeyText().empty());
   EXPECT_EQ(command.userValue_, 42);
   EXPECT_EQ(command.TagCount(), 7);

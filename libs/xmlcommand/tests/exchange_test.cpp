@@ -10,6 +10,7 @@
 #include "device_routes.h"
 #include "devicesim_testing/simulator_fixture.h"
 #include "platform_testing/fresh_root.h"
+#include "tavxwire/tavxwire.h"
 #include "xwire_library.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST_F(ExchangeTest, PostsAnXmlCommandAndParsesTheReply) {
   ASSERT_EQ(api.HttpXmlNetPost(connection_.get(), HttpPort(), xwire_testing::kTestPath, command_.get()), 1)
       << api.HttpXmlNetGetError(connection_.get());
   EXPECT_EQ(api.HttpXmlNetGetStatus(connection_.get()), 200);
-  EXPECT_EQ(api.HttpXmlNetGetContentType(connection_.get()), 2);
+  EXPECT_EQ(api.HttpXmlNetGetContentType(connection_.get()), HTTPXML_TYPE_XML);
   EXPECT_EQ(Text(command_.get(), RESULT), "SUCCESS");
   EXPECT_EQ(Text(command_.get(), ECHOED), tricky);
   EXPECT_EQ(Api().HttpXmlNodeGetTag(Api().HttpXmlCmdFindFirst(command_.get(), -1)), RESPONSE);
@@ -99,7 +100,7 @@ TEST_F(ExchangeTest, RunsASessionStepByStepWithPulledReads) {
       api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_GET, xwire_testing::kDownloadPath, command_.get()),
       1);
   EXPECT_EQ(api.HttpXmlNetGetStatus(connection_.get()), 200);
-  EXPECT_EQ(api.HttpXmlNetGetContentType(connection_.get()), 7);
+  EXPECT_EQ(api.HttpXmlNetGetContentType(connection_.get()), HTTPXML_TYPE_JPEG);
   EXPECT_EQ(api.HttpXmlNetGetContentLength(connection_.get()), static_cast<int>(size));
 
   std::string body;
@@ -157,7 +158,7 @@ TEST_F(ExchangeTest, DownloadsToAFileTruncatedOrAppended) {
   EXPECT_EQ(
       api.HttpXmlNetGetToFile(connection_.get(), HttpPort(), xwire_testing::kDownloadPath, nullptr, file.c_str(), 0),
       0);
-  EXPECT_EQ(api.HttpXmlNetGetError(connection_.get()), 12031);
+  EXPECT_EQ(api.HttpXmlNetGetError(connection_.get()), HTTPXML_ERROR_EMPTY_REPLY);
 }
 
 TEST_F(ExchangeTest, SendsParametersAsAFormOrWithoutAType) {
@@ -208,7 +209,7 @@ TEST_F(ExchangeTest, SendsBasicCredentialsOnlyWithAUser) {
   Build(command_.get(), "LOGIN", [](HXMLCMD) {});
   api.HttpXmlNetSetCredentials(connection_.get(), "", "wonder1and");
   EXPECT_EQ(api.HttpXmlNetPost(connection_.get(), HttpPort(), xwire_testing::kLoginPath, command_.get()), 0);
-  EXPECT_EQ(api.HttpXmlNetGetError(connection_.get()), 12152);
+  EXPECT_EQ(api.HttpXmlNetGetError(connection_.get()), HTTPXML_ERROR_STATUS);
   EXPECT_EQ(api.HttpXmlNetGetStatus(connection_.get()), 401);
   EXPECT_EQ(Log().Entries()[0].Header("Authorization"), "");
 

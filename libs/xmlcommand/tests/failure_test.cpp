@@ -8,6 +8,7 @@
 #include "devicesim_testing/simulator_fixture.h"
 #include "platform/error.h"
 #include "platform/registry.h"
+#include "tavxwire/tavxwire.h"
 #include "xwire_library.h"
 
 namespace {
@@ -50,11 +51,11 @@ TEST_F(FailureTest, DeviceAnswersThatAreNotAnXmlReply) {
     int status;
   };
   const Case cases[] = {
-      {Fault::WithStatus(404), 12152, 404},
-      {Fault::WithStatus(503), 12152, 503},
+      {Fault::WithStatus(404), HTTPXML_ERROR_STATUS, 404},
+      {Fault::WithStatus(503), HTTPXML_ERROR_STATUS, 503},
       {Fault::Do(FaultAction::MalformedBody), 160, 200},
-      {Fault::Do(FaultAction::Empty), 12031, 200},
-      {Fault::Do(FaultAction::Close), 12031, 200},
+      {Fault::Do(FaultAction::Empty), HTTPXML_ERROR_EMPTY_REPLY, 200},
+      {Fault::Do(FaultAction::Close), HTTPXML_ERROR_EMPTY_REPLY, 200},
   };
   for (const Case& c : cases) {
     Faults().Set(xwire_testing::kTestPath, c.fault);
@@ -77,7 +78,7 @@ TEST_F(FailureTest, TheWatchdogEndsADeviceThatNeverAnswers) {
   Faults().Set(xwire_testing::kTestPath, Fault::Do(FaultAction::NoAnswer));
   Api().HttpXmlNetSetTimeouts(connection_.get(), 1000, 0, 300, 300);
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(Post(HttpPort()), std::make_pair(0, 12002));
+  EXPECT_EQ(Post(HttpPort()), std::make_pair(0, HTTPXML_ERROR_TIMEOUT));
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_GE(took, std::chrono::milliseconds(300));
   EXPECT_LT(took, std::chrono::seconds(20));
@@ -93,8 +94,8 @@ TEST_F(FailureTest, OperationsOutOfOrderFailWithoutHarm) {
   const HttpXmlApiTable& api = Api();
   char buffer[16];
   int got = 0;
-  EXPECT_EQ(api.HttpXmlNetSendRequest(connection_.get(), 0, "/x", nullptr), 0) << "no session";
-  EXPECT_NE(api.HttpXmlNetGetError(connection_.get()), 0);
+  EXPECT_EQ(api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_POST, "/x", nullptr), 0) << "no session";
+  EXPECT_NE(api.HttpXmlNetGetError(connection_.get()), HTTPXML_ERROR_NONE);
   EXPECT_EQ(api.HttpXmlNetRead(connection_.get(), buffer, sizeof buffer, &got), 0);
   ASSERT_EQ(api.HttpXmlNetOpenSession(connection_.get(), HttpPort()), 1);
   EXPECT_EQ(api.HttpXmlNetReceiveXml(connection_.get(), command_.get()), 0) << "nothing sent yet";
@@ -106,7 +107,7 @@ TEST_F(FailureTest, AHostTextCannotBecomeAPathOrACredential) {
   for (const std::string host : {"127.0.0.1/cgi-bin/Test.cgi?", "user@127.0.0.1", "127.0.0.1 x"}) {
     xwire_testing::Connection connection(host.c_str());
     EXPECT_EQ(Api().HttpXmlNetPost(connection.get(), HttpPort(), xwire_testing::kTestPath, command_.get()), 0) << host;
-    EXPECT_NE(Api().HttpXmlNetGetError(connection.get()), 0) << host;
+    EXPECT_NE(Api().HttpXmlNetGetError(connection.get()), HTTPXML_ERROR_NONE) << host;
   }
   EXPECT_TRUE(Log().Entries().empty());
 }

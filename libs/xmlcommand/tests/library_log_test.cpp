@@ -105,7 +105,7 @@ TEST_F(LibraryLogTest, LogsTheExchangeButNoSecret) {
 TEST_F(LibraryLogTest, WithoutTheCodecTheLibraryRefusesToWork) {
   const fs::path folder = Folder(false);
   std::ofstream(folder / "tavxwire.log").close();
-  EXPECT_EQ(Run(folder, HttpPort()), "table=0\n");
+  EXPECT_EQ(Run(folder, HttpPort()), "table=0\ntable error=1114 create=0 error=1114\n");
   const std::string log = Contents(folder / "tavxwire.log");
   EXPECT_TRUE(std::regex_search(log, std::regex("System Error\\(\\d+\\)\r\nMessage: tavcodec\\.dll\r\n$"))) << log;
   EXPECT_TRUE(Log().Entries().empty());

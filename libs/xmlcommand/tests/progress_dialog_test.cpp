@@ -13,6 +13,7 @@
 
 #include "device_routes.h"
 #include "devicesim_testing/simulator_fixture.h"
+#include "tavxwire/tavxwire.h"
 #include "xwire_library.h"
 
 namespace {
@@ -84,7 +85,7 @@ TEST_F(ProgressDialogTest, ShowsAfterTheDelayAndCancelEndsTheSessionWith12017) {
 
   cancel->click();
   ASSERT_TRUE(SpinUntil([&] { return post.wait_for(0ms) == std::future_status::ready; }, 3s));
-  EXPECT_EQ(post.get(), std::make_pair(0, 12017));
+  EXPECT_EQ(post.get(), std::make_pair(0, HTTPXML_ERROR_CANCELLED));
   EXPECT_TRUE(SpinUntil([] { return VisibleDialog() == nullptr; }));
 }
 

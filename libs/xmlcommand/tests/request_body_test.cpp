@@ -5,8 +5,10 @@
 #include <string>
 
 #include "content_types.h"
+#include "platform/error.h"
 #include "platform_testing/fresh_root.h"
 #include "qel_cmd.h"
+#include "tavxwire/tavxwire.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ TEST(RequestBodyTest, ParametersAloneMakeAUrlEncodedForm) {
   command.AddParam("", "dropped");
   command.AddParam("c&d", "\xC3\xA9/");
   ASSERT_TRUE(command.BuildRequest());
-  EXPECT_EQ(command.RequestContentType(), 100);
+  EXPECT_EQ(command.RequestContentType(), HTTPXML_TYPE_FORM);
   EXPECT_EQ(ReadAll(command, 4096), "a=1&b=x+y&c%26d=%C3%A9%2F");
   EXPECT_EQ(command.UrlEncodedParams(), "a=1&b=x+y&c%26d=%C3%A9%2F");
 }
@@ -54,7 +56,7 @@ TEST(RequestBodyTest, ElementsAloneMakeTheXmlDocument) {
   CQelCmd command(kTags);
   AddDocument(command);
   ASSERT_TRUE(command.BuildRequest());
-  EXPECT_EQ(command.RequestContentType(), 2);
+  EXPECT_EQ(command.RequestContentType(), HTTPXML_TYPE_XML);
   EXPECT_EQ(command.GetRequestLength(), kDocument.size());
   EXPECT_EQ(ReadAll(command, 4096), kDocument);
   EXPECT_EQ(command.GetRequestLength(), 0u);
@@ -68,7 +70,7 @@ TEST(RequestBodyTest, ElementsAndAFileMakeTheMultipartForm) {
   command.SetFilePath(file.c_str());
   command.SetFileRange(5, 4);
   ASSERT_TRUE(command.BuildRequest());
-  EXPECT_EQ(command.RequestContentType(), 101);
+  EXPECT_EQ(command.RequestContentType(), HTTPXML_TYPE_MULTIPART);
   const std::string expected = std::string() +
                                "--------Tideway\r\n"
                                "Content-Disposition: form-data; name=\"mode\"\r\n\r\n"
@@ -95,7 +97,7 @@ TEST(RequestBodyTest, AFileAloneIsSentRawWithItsType) {
   CQelCmd command(kTags);
   command.SetFilePath(file.c_str());
   ASSERT_TRUE(command.BuildRequest());
-  EXPECT_EQ(command.RequestContentType(), 7);
+  EXPECT_EQ(command.RequestContentType(), HTTPXML_TYPE_JPEG);
   EXPECT_EQ(ReadAll(command, 3), "0123456789");
 
   command.SetFileRange(10, 0);  // at the end: nothing of the file
@@ -119,22 +121,22 @@ TEST(RequestBodyTest, AMissingFileFailsTheBuildWithTheSystemsNumber) {
   CQelCmd command(kTags);
   command.SetFilePath((platform_testing::CurrentRoot() / "missing.tif").c_str());
   EXPECT_FALSE(command.BuildRequest());
-  EXPECT_EQ(command.GetError(), 2);
+  EXPECT_EQ(command.GetError(), static_cast<int>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(command.GetRequestLength(), 0u);
 }
 
 TEST(RequestBodyTest, ContentTypeLookups) {
-  EXPECT_EQ(xwire::ContentTypeOfFile("scan.PDF"), 6);
-  EXPECT_EQ(xwire::ContentTypeOfFile("a.tiff"), 5);
-  EXPECT_EQ(xwire::ContentTypeOfFile("noext"), 0);
-  EXPECT_EQ(xwire::ContentTypeOfFile("dir.pdf/noext"), 0);
-  EXPECT_EQ(xwire::ContentTypeOfFile("a.doc"), 0);
-  EXPECT_EQ(xwire::ContentTypeOfReply("TEXT/XML"), 2);
-  EXPECT_EQ(xwire::ContentTypeOfReply("text/xml; charset=UTF-8"), 0);
-  EXPECT_EQ(xwire::ContentTypeText(3), "text/html");
-  EXPECT_EQ(xwire::ContentTypeText(0), "application/octet-stream");
+  EXPECT_EQ(xwire::ContentTypeOfFile("scan.PDF"), HTTPXML_TYPE_PDF);
+  EXPECT_EQ(xwire::ContentTypeOfFile("a.tiff"), HTTPXML_TYPE_TIFF);
+  EXPECT_EQ(xwire::ContentTypeOfFile("noext"), HTTPXML_TYPE_UNKNOWN);
+  EXPECT_EQ(xwire::ContentTypeOfFile("dir.pdf/noext"), HTTPXML_TYPE_UNKNOWN);
+  EXPECT_EQ(xwire::ContentTypeOfFile("a.doc"), HTTPXML_TYPE_UNKNOWN);
+  EXPECT_EQ(xwire::ContentTypeOfReply("TEXT/XML"), HTTPXML_TYPE_XML);
+  EXPECT_EQ(xwire::ContentTypeOfReply("text/xml; charset=UTF-8"), HTTPXML_TYPE_UNKNOWN);
+  EXPECT_EQ(xwire::ContentTypeText(HTTPXML_TYPE_HTML), "text/html");
+  EXPECT_EQ(xwire::ContentTypeText(HTTPXML_TYPE_UNKNOWN), "application/octet-stream");
   EXPECT_EQ(xwire::ContentTypeText(42), "application/octet-stream");
-  EXPECT_EQ(xwire::ContentTypeText(101), "multipart/form-data; boundary=------Tideway");
+  EXPECT_EQ(xwire::ContentTypeText(HTTPXML_TYPE_MULTIPART), "multipart/form-data; boundary=------Tideway");
 }
 
 TEST(UsbRequestTest, FramesAPostWithItsBodyLength) {
@@ -146,20 +148,20 @@ TEST(UsbRequestTest, FramesAPostWithItsBodyLength) {
   ASSERT_EQ(bodyLength, 120u);
   const std::string body = ReadAll(command, 4096);
 
-  ASSERT_TRUE(command.BuildUsbRequest(0, "/ScanBox.cgi", false));
+  ASSERT_TRUE(command.BuildUsbRequest(HTTPXML_METHOD_POST, "/ScanBox.cgi", false));
   EXPECT_EQ(command.GetRequestLength(), 166u);
   EXPECT_EQ(ReadAll(command, 5), "POST /ScanBox.cgi USB\r\nContent-Length: 120\r\n\r\n" + body);
 
-  ASSERT_TRUE(command.BuildUsbRequest(0, "/ScanBox.cgi", true));
+  ASSERT_TRUE(command.BuildUsbRequest(HTTPXML_METHOD_POST, "/ScanBox.cgi", true));
   EXPECT_EQ(ReadAll(command, 4096),
             "\x1B%12345X\r\nPOST /ScanBox.cgi USB\r\nContent-Length: 120\r\n\r\n" + body + "\x1B%12345X\r\n");
 }
 
 TEST(UsbRequestTest, GetAndEmptyPostHaveTheirFixedForms) {
   CQelCmd command(kTags);
-  ASSERT_TRUE(command.BuildUsbRequest(1, "/loadimg.cgi", true));
+  ASSERT_TRUE(command.BuildUsbRequest(HTTPXML_METHOD_GET, "/loadimg.cgi", true));
   EXPECT_EQ(ReadAll(command, 4096), "\x1B%12345X\r\nGET /loadimg.cgi USB\r\n\x1B%12345X\r\n");
-  ASSERT_TRUE(command.BuildUsbRequest(0, "/x.cgi", false));
+  ASSERT_TRUE(command.BuildUsbRequest(HTTPXML_METHOD_POST, "/x.cgi", false));
   EXPECT_EQ(ReadAll(command, 4096), "POST /x.cgi USB\r\nContent-Length: 0\r\n\r\n");
   ASSERT_TRUE(command.BuildUsbRequest(2, "/x.cgi", false));
   EXPECT_EQ(ReadAll(command, 4096), "POST /x.cgi USB\r\n");
@@ -167,7 +169,7 @@ TEST(UsbRequestTest, GetAndEmptyPostHaveTheirFixedForms) {
   // A multipart body keeps its file between the header and the closing lines.
   command.SetFilePath(WriteFile("u.txt", "FILE").c_str());
   command.BeginElement(0);
-  ASSERT_TRUE(command.BuildUsbRequest(0, "/x.cgi", true));
+  ASSERT_TRUE(command.BuildUsbRequest(HTTPXML_METHOD_POST, "/x.cgi", true));
   const std::string stream = ReadAll(command, 4096);
   EXPECT_EQ(stream.rfind("\x1B%12345X\r\n", 0), 0u);
   EXPECT_NE(stream.find("FILE\r\n--------Tideway--\x1B%12345X\r\n"), std::string::npos);

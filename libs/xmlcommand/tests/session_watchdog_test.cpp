@@ -8,6 +8,7 @@
 #include "http_date.h"
 #include "platform/clock.h"
 #include "session_watchdog.h"
+#include "tavxwire/tavxwire.h"
 
 namespace xwire {
 namespace {
@@ -34,7 +35,7 @@ TEST_F(WatchdogTest, ConnectingGetsTheConnectTimeForEveryTry) {
   EXPECT_FALSE(CheckSessionTime(*state_));
   clock_.Advance(milliseconds(1));
   EXPECT_TRUE(CheckSessionTime(*state_));
-  EXPECT_EQ(state_->error, 12002);
+  EXPECT_EQ(state_->error, HTTPXML_ERROR_TIMEOUT);
   EXPECT_TRUE(session.IsClosed());
 }
 
@@ -61,10 +62,10 @@ TEST_F(WatchdogTest, SendingAndReceivingHaveTheirOwnLimits) {
 TEST_F(WatchdogTest, AnEarlierErrorIsKept) {
   state_->receiveTimeout = 10;
   Open().Progress().Notify(kStatusReceiving, GetTickCount(clock_));
-  state_->RecordError(12017);
+  state_->RecordError(HTTPXML_ERROR_CANCELLED);
   clock_.Advance(milliseconds(11));
   EXPECT_TRUE(CheckSessionTime(*state_));
-  EXPECT_EQ(state_->error, 12017);
+  EXPECT_EQ(state_->error, HTTPXML_ERROR_CANCELLED);
 }
 
 TEST_F(WatchdogTest, AWatchEndsWhenItFiresOrTheSessionGoes) {
@@ -76,7 +77,7 @@ TEST_F(WatchdogTest, AWatchEndsWhenItFiresOrTheSessionGoes) {
   clock_.Advance(milliseconds(51));
   for (int i = 0; i < 5000 && watchdog.Watching(); ++i) std::this_thread::sleep_for(milliseconds(1));
   EXPECT_FALSE(watchdog.Watching());
-  EXPECT_EQ(state_->error, 12002);
+  EXPECT_EQ(state_->error, HTTPXML_ERROR_TIMEOUT);
 
   // The next session is watched by the same thread.
   state_->error = 0;

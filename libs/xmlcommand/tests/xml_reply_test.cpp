@@ -4,6 +4,7 @@
 #include <string>
 
 #include "qel_cmd.h"
+#include "tavxwire/tavxwire.h"
 #include "xml_reply_reader.h"
 
 namespace {
@@ -70,42 +71,42 @@ TEST(XmlReplyTest, RefusesMalformedRepliesWith160) {
   for (const char* body : cases) {
     CQelCmd command(kTags);
     EXPECT_FALSE(command.ParseResponse(body)) << body;
-    EXPECT_EQ(command.GetError(), 160) << body;
+    EXPECT_EQ(command.GetError(), HTTPXML_ERROR_BAD_XML) << body;
   }
   CQelCmd command(kTags);
   const std::string withNul("<RESPONSE>a\0b</RESPONSE>", 24);
   EXPECT_FALSE(command.ParseResponse(withNul));
-  EXPECT_EQ(command.GetError(), 160);
+  EXPECT_EQ(command.GetError(), HTTPXML_ERROR_BAD_XML);
 }
 
 TEST(XmlReplyTest, BoundsSizeDepthAndElementCount) {
   const xwire::ReplyLimits limits{1024, 8, 16};
   CQelCmd command(kTags);
   EXPECT_FALSE(xwire::ReadXmlReply(command, std::string(2000, ' ') + "<A></A>", limits));
-  EXPECT_EQ(command.GetError(), 160);
+  EXPECT_EQ(command.GetError(), HTTPXML_ERROR_BAD_XML);
 
   std::string deep;
   for (int i = 0; i < 9; ++i) deep += "<A>";
   EXPECT_FALSE(xwire::ReadXmlReply(command, deep, limits));
-  EXPECT_EQ(command.GetError(), 160);
+  EXPECT_EQ(command.GetError(), HTTPXML_ERROR_BAD_XML);
 
   std::string wide = "<A>";
   for (int i = 0; i < 16; ++i) wide += "<B/>";
   EXPECT_FALSE(xwire::ReadXmlReply(command, wide + "</A>", limits));
-  EXPECT_EQ(command.GetError(), 160);
+  EXPECT_EQ(command.GetError(), HTTPXML_ERROR_BAD_XML);
 
   // With the default limits a very deep reply is refused, not followed down.
   std::string abyss;
   for (int i = 0; i < 100000; ++i) abyss += "<A>";
   EXPECT_FALSE(command.ParseResponse(abyss));
-  EXPECT_EQ(command.GetError(), 160);
+  EXPECT_EQ(command.GetError(), HTTPXML_ERROR_BAD_XML);
 }
 
 TEST(XmlReplyTest, ANewParseReplacesTheTreeAndClearsTheError) {
   CQelCmd command(kTags);
   EXPECT_FALSE(command.ParseResponse("<RESPONSE>"));
   ASSERT_TRUE(command.ParseResponse("<RESPONSE><RESULT>OK</RESULT></RESPONSE>"));
-  EXPECT_EQ(command.GetError(), 0);
+  EXPECT_EQ(command.GetError(), HTTPXML_ERROR_NONE);
   EXPECT_EQ(command.Root().ChildCount(), 1u);
 }
 

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/export.h"
@@ -75,6 +77,64 @@ inline HMODULE LoadLibrary(std::string_view fileName) {
 inline HMODULE LoadLibrary(std::u16string_view fileName) {
   return LoadLibraryFrom(CurrentModulePath().parent_path(), fileName);
 }
+
+// A loaded module owned by one object: freed (FreeLibrary) when the object goes; movable, not
+// copyable. Its exports are bound by name with the type the library's public header publishes for
+// them, so a caller whose idea of a signature differs from the export's does not compile:
+//
+//   platform::Library codec = platform::Library::Load("tavcodec.dll");
+//   auto encode = codec.Bind<PFN_QelBase64Encode>("QelBase64Encode");  // nullptr when missing
+class Library {
+ public:
+  Library() = default;
+  // Takes over a handle that LoadLibrary or LoadLibraryFrom gave (nullptr: an empty library).
+  explicit Library(HMODULE module) noexcept : module_(module) {}
+  Library(Library&& other) noexcept : module_(std::exchange(other.module_, nullptr)) {}
+  Library& operator=(Library&& other) noexcept {
+    if (this != &other) {
+      Free();
+      module_ = std::exchange(other.module_, nullptr);
+    }
+    return *this;
+  }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+  ~Library() { Free(); }
+
+  // LoadLibrary as the calling module does it (its own folder, then the linker path), and
+  // LoadLibraryFrom; an empty library with the last error set when the module cannot be loaded.
+  static Library Load(std::string_view fileName) { return Library(LoadLibrary(fileName)); }
+  static Library LoadFrom(const std::filesystem::path& callerFolder, std::string_view fileName) {
+    return Library(LoadLibraryFrom(callerFolder, fileName));
+  }
+
+  explicit operator bool() const noexcept { return module_ != nullptr; }
+  HMODULE Handle() const noexcept { return module_; }
+
+  // The export `name` as a `Function` (a function pointer type); nullptr with the last error
+  // ERROR_PROC_NOT_FOUND when the module has no such export, ERROR_INVALID_HANDLE when empty.
+  template <class Function>
+  Function Bind(const char* name) const {
+    static_assert(std::is_pointer_v<Function> && std::is_function_v<std::remove_pointer_t<Function>>,
+                  "Bind takes a function pointer type");
+    return reinterpret_cast<Function>(GetProcAddress(module_, name));
+  }
+
+  // The same into `function`, whose type names the export's; false when it is missing.
+  template <class Function>
+  bool Bind(const char* name, Function& function) const {
+    function = Bind<Function>(name);
+    return function != nullptr;
+  }
+
+  void Free() noexcept {
+    if (module_) FreeLibrary(module_);
+    module_ = nullptr;
+  }
+
+ private:
+  HMODULE module_ = nullptr;
+};
 
 }  // namespace platform
 

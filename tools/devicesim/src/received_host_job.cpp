@@ -4,12 +4,10 @@
 
 #include "platform/module.h"
 #include "platform/types.h"
+#include "tavcodec/tavcodec.h"
 
 namespace devicesim {
 namespace {
-
-using EncryptWithString = int (*)(const char*, DWORD, const char*, DWORD, char**, DWORD*);
-using CodecFree = void (*)(void*);
 
 std::uint32_t Dimension(const HostJobBlock& block, const char* name) {
   const auto found = block.settings.find(name);
@@ -49,22 +47,21 @@ std::string_view DigestCheckName(DigestCheck check) {
 }
 
 std::string ExpectedJobDigest(std::string_view password, std::size_t dataLength) {
-  HMODULE codec = LoadLibrary("tavcodec.dll");
-  if (codec == nullptr) return {};
-  auto encrypt = reinterpret_cast<EncryptWithString>(GetProcAddress(codec, "QelPasswordEncryptWithStringA"));
-  auto release = reinterpret_cast<CodecFree>(GetProcAddress(codec, "QelCodecFree"));
+  const platform::Library codec = platform::Library::Load("tavcodec.dll");
+  if (!codec) return {};
+  const auto encrypt = codec.Bind<PFN_QelPasswordEncryptWithStringA>("QelPasswordEncryptWithStringA");
+  const auto release = codec.Bind<PFN_QelCodecFree>("QelCodecFree");
   std::string digest;
   if (encrypt != nullptr && release != nullptr) {
     const std::string key = std::to_string(dataLength);
     char* output = nullptr;
     DWORD length = 0;
     if (encrypt(password.data(), static_cast<DWORD>(password.size()), key.data(), static_cast<DWORD>(key.size()),
-                &output, &length) == 0 &&
+                &output, &length) == QELCODEC_SUCCESS &&
         output != nullptr)
       digest.assign(output, length);
     release(output);
   }
-  FreeLibrary(codec);
   return digest;
 }
 

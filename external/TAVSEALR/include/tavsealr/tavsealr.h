@@ -60,6 +60,17 @@ SUITE_EXPORT BOOL RotateInit(void* state, LONG height, LONG width, SealrReadProc
 SUITE_EXPORT BOOL RotateOut(void* state, BYTE* rows, LONG rowCount);      // turned right
 SUITE_EXPORT BOOL LeftRotateOut(void* state, BYTE* rows, LONG rowCount);  // turned left
 
+// The type of every export, for callers that bind the library by name (platform::Library).
+using PFN_TiffEncodeInit = decltype(&TiffEncodeInit);
+using PFN_TiffEncodeOut = decltype(&TiffEncodeOut);
+using PFN_TiffEncodeFree = decltype(&TiffEncodeFree);
+using PFN_FaxEncodeInit = decltype(&FaxEncodeInit);
+using PFN_FaxEncodeOut = decltype(&FaxEncodeOut);
+using PFN_FaxEncodeFree = decltype(&FaxEncodeFree);
+using PFN_RotateInit = decltype(&RotateInit);
+using PFN_RotateOut = decltype(&RotateOut);
+using PFN_LeftRotateOut = decltype(&LeftRotateOut);
+
 // The ordinal of every export; callers that import by ordinal link the name of the same row.
 struct TavSealrOrdinal {
   unsigned ordinal;

@@ -78,6 +78,31 @@ SUITE_EXPORT int QelMD5Decrypt(const void* input, DWORD inputLength, const void*
 // Frees a block handed over by any export of this library; null is accepted.
 SUITE_EXPORT void QelCodecFree(void* block);
 
+// The type of every export, for callers that bind the library by name (platform::Library).
+using PFN_QelPasswordEncryptWithDateA = decltype(&QelPasswordEncryptWithDateA);
+using PFN_QelPasswordEncryptWithDateW = decltype(&QelPasswordEncryptWithDateW);
+using PFN_QelPasswordEncryptWithStringA = decltype(&QelPasswordEncryptWithStringA);
+using PFN_QelPasswordEncryptWithStringW = decltype(&QelPasswordEncryptWithStringW);
+using PFN_QelPasswordDecryptWithDateA = decltype(&QelPasswordDecryptWithDateA);
+using PFN_QelPasswordDecryptWithDateW = decltype(&QelPasswordDecryptWithDateW);
+using PFN_QelPasswordDecryptWithStringA = decltype(&QelPasswordDecryptWithStringA);
+using PFN_QelPasswordDecryptWithStringW = decltype(&QelPasswordDecryptWithStringW);
+using PFN_QelIsValidPasswordA = decltype(&QelIsValidPasswordA);
+using PFN_QelIsValidPasswordW = decltype(&QelIsValidPasswordW);
+using PFN_QelWCSToMBCS = decltype(&QelWCSToMBCS);
+using PFN_QelWCSToUTF8 = decltype(&QelWCSToUTF8);
+using PFN_QelMBCSToWCS = decltype(&QelMBCSToWCS);
+using PFN_QelUTF8ToWCS = decltype(&QelUTF8ToWCS);
+using PFN_QelMBCSToUTF8 = decltype(&QelMBCSToUTF8);
+using PFN_QelUTF8ToMBCS = decltype(&QelUTF8ToMBCS);
+using PFN_QelBase64Encode = decltype(&QelBase64Encode);
+using PFN_QelURLEncode = decltype(&QelURLEncode);
+using PFN_QelXMLEncode = decltype(&QelXMLEncode);
+using PFN_QelXMLDecode = decltype(&QelXMLDecode);
+using PFN_QelMD5Encrypt = decltype(&QelMD5Encrypt);
+using PFN_QelMD5Decrypt = decltype(&QelMD5Decrypt);
+using PFN_QelCodecFree = decltype(&QelCodecFree);
+
 // The ordinal of every export. Callers that import by ordinal link the name of the same row.
 struct QelCodecOrdinal {
   unsigned ordinal;

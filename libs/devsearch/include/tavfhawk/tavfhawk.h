@@ -83,3 +83,13 @@ SUITE_EXPORT tagFHAMFPADDRA* FHAGetDetectedMFPAddrSpecifyPortA(HWND parent, DWOR
 // Frees an array of a Detected export; null is accepted.
 SUITE_EXPORT void FHAFreeMFPAddrW(tagFHAMFPADDRW* addresses);
 SUITE_EXPORT void FHAFreeMFPAddrA(tagFHAMFPADDRA* addresses);
+
+// The type of every export, for callers that bind the library by name (platform::Library).
+using PFN_FHAGetSelectedMFPAddrW = decltype(&FHAGetSelectedMFPAddrW);
+using PFN_FHAGetSelectedMFPAddrA = decltype(&FHAGetSelectedMFPAddrA);
+using PFN_FHAGetDetectedMFPAddrW = decltype(&FHAGetDetectedMFPAddrW);
+using PFN_FHAGetDetectedMFPAddrA = decltype(&FHAGetDetectedMFPAddrA);
+using PFN_FHAGetDetectedMFPAddrSpecifyPortW = decltype(&FHAGetDetectedMFPAddrSpecifyPortW);
+using PFN_FHAGetDetectedMFPAddrSpecifyPortA = decltype(&FHAGetDetectedMFPAddrSpecifyPortA);
+using PFN_FHAFreeMFPAddrW = decltype(&FHAFreeMFPAddrW);
+using PFN_FHAFreeMFPAddrA = decltype(&FHAFreeMFPAddrA);

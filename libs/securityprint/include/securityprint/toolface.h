@@ -15,3 +15,7 @@
 // the texts are in the ANSI code page (A) or UTF-16 (W, a null text counts as empty).
 SUITE_EXPORT BOOL TestSecurityPrintA(LPCSTR host, LPCSTR printerName, LPCSTR userName);
 SUITE_EXPORT BOOL TestSecurityPrintW(LPCWSTR host, LPCWSTR printerName, LPCWSTR userName);
+
+// The type of every export, for callers that bind the library by name (platform::Library).
+using PFN_TestSecurityPrintA = decltype(&TestSecurityPrintA);
+using PFN_TestSecurityPrintW = decltype(&TestSecurityPrintW);

@@ -71,78 +71,6 @@ static_assert(sizeof(AuthenticationPrinterExW) == 24 && offsetof(AuthenticationP
               offsetof(AuthenticationPrinterExW, SecureOff) == 18);
 static_assert(sizeof(AuthenticationPrinterExA) == 24 && offsetof(AuthenticationPrinterExA, PortKinds) == 16);
 
-extern "C" {
-using PFN_GetAuthenticationUserInfoW = BOOL (*)(LPCWSTR printerName, AuthenticationUserInfoW* userInfo);
-using PFN_GetAuthenticationUserInfoA = BOOL (*)(LPCSTR printerName, AuthenticationUserInfoA* userInfo);
-using PFN_SetAuthenticationUserInfoW = BOOL (*)(LPCWSTR printerName, WORD port, BOOL ssl,
-                                                const AuthenticationUserInfoW* userInfo, LPCWSTR password);
-using PFN_SetAuthenticationUserInfoA = BOOL (*)(LPCSTR printerName, WORD port, BOOL ssl,
-                                                const AuthenticationUserInfoA* userInfo, LPCSTR password);
-using PFN_GetUserInfoListFromPrinterNameW = AuthenticationUserInfoW* (*)(LPCWSTR printerName, WORD port, BOOL ssl,
-                                                                         DWORD* count);
-using PFN_GetUserInfoListFromPrinterNameA = AuthenticationUserInfoA* (*)(LPCSTR printerName, WORD port, BOOL ssl,
-                                                                         DWORD* count);
-using PFN_GetUserInfoListFromIPAddressW = AuthenticationUserInfoW* (*)(LPCWSTR address, WORD port, BOOL ssl,
-                                                                       DWORD* count);
-using PFN_GetUserInfoListFromIPAddressA = AuthenticationUserInfoA* (*)(LPCSTR address, WORD port, BOOL ssl,
-                                                                       DWORD* count);
-using PFN_ReleaseUserInfoListW = void (*)(AuthenticationUserInfoW* list);
-using PFN_ReleaseUserInfoListA = void (*)(AuthenticationUserInfoA* list);
-using PFN_OpenAuthenticationDialogW = BOOL (*)(LPCWSTR printerName, HWND hWnd, WORD wPort, BOOL bSSL, BOOL bRetry,
-                                               BOOL bSave, AuthenticationUserInfoW* pUserInfo);
-using PFN_OpenAuthenticationDialogA = BOOL (*)(LPCSTR printerName, HWND hWnd, WORD wPort, BOOL bSSL, BOOL bRetry,
-                                               BOOL bSave, AuthenticationUserInfoA* pUserInfo);
-using PFN_GetUserPasswordW = BOOL (*)(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD bufferBytes,
-                                      DWORD* neededBytes);
-using PFN_GetUserPasswordA = BOOL (*)(LPCSTR printerName, LPCSTR userName, LPSTR buffer, DWORD bufferChars,
-                                      DWORD* neededChars);
-using PFN_IsSupportedPrinterW = BOOL (*)(LPCWSTR printerName);
-using PFN_IsSupportedPrinterA = BOOL (*)(LPCSTR printerName);
-using PFN_GetPrinterAddressW = BOOL (*)(LPCWSTR printerName, LPWSTR buffer, DWORD bufferBytes, DWORD* neededBytes);
-using PFN_GetPrinterAddressA = BOOL (*)(LPCSTR printerName, LPSTR buffer, DWORD bufferChars, DWORD* neededChars);
-using PFN_DeleteAuthenticationUserInfoW = void (*)(LPCWSTR printerName);
-using PFN_DeleteAuthenticationUserInfoA = void (*)(LPCSTR printerName);
-using PFN_GetAuthenticationUserOptionFlagsW = BOOL (*)(LPCWSTR printerName, DWORD* flags);
-using PFN_GetAuthenticationUserOptionFlagsA = BOOL (*)(LPCSTR printerName, DWORD* flags);
-}
-
-// The function table: slot i at byte offset i * sizeof(void*). A caller passes sizeof of the part
-// it knows; slots beyond the size it passes stay absent.
-struct AuthenticateApiTableW {
-  PFN_GetAuthenticationUserInfoW GetAuthenticationUserInfo;                // 0
-  PFN_SetAuthenticationUserInfoW SetAuthenticationUserInfo;                // 1
-  PFN_GetUserInfoListFromPrinterNameW GetUserInfoListFromPrinterName;      // 2
-  PFN_GetUserInfoListFromIPAddressW GetUserInfoListFromIPAddress;          // 3
-  PFN_ReleaseUserInfoListW ReleaseUserInfoList;                            // 4
-  PFN_OpenAuthenticationDialogW OpenAuthenticationDialog;                  // 5
-  PFN_GetUserPasswordW GetUserPassword;                                    // 6
-  PFN_IsSupportedPrinterW IsSupportedPrinter;                              // 7
-  PFN_GetPrinterAddressW GetPrinterAddress;                                // 8
-  PFN_DeleteAuthenticationUserInfoW DeleteAuthenticationUserInfo;          // 9
-  PFN_GetAuthenticationUserOptionFlagsW GetAuthenticationUserOptionFlags;  // 10
-};
-struct AuthenticateApiTableA {
-  PFN_GetAuthenticationUserInfoA GetAuthenticationUserInfo;
-  PFN_SetAuthenticationUserInfoA SetAuthenticationUserInfo;
-  PFN_GetUserInfoListFromPrinterNameA GetUserInfoListFromPrinterName;
-  PFN_GetUserInfoListFromIPAddressA GetUserInfoListFromIPAddress;
-  PFN_ReleaseUserInfoListA ReleaseUserInfoList;
-  PFN_OpenAuthenticationDialogA OpenAuthenticationDialog;
-  PFN_GetUserPasswordA GetUserPassword;
-  PFN_IsSupportedPrinterA IsSupportedPrinter;
-  PFN_GetPrinterAddressA GetPrinterAddress;
-  PFN_DeleteAuthenticationUserInfoA DeleteAuthenticationUserInfo;
-  PFN_GetAuthenticationUserOptionFlagsA GetAuthenticationUserOptionFlags;
-};
-using AuthenticateApiTable = AuthenticateApiTableW;
-inline constexpr std::size_t kAuthenticateApiSlots = 11;
-static_assert(sizeof(AuthenticateApiTableW) == 88 && sizeof(AuthenticateApiTableA) == 88, "64-bit tables");
-static_assert(offsetof(AuthenticateApiTableW, GetPrinterAddress) == 8 * sizeof(void*));
-static_assert(offsetof(AuthenticateApiTableW, GetAuthenticationUserOptionFlags) == 10 * sizeof(void*));
-
-// Ordinals 1 and 2: fill `size` bytes of the table (a whole number of slots, at least one).
-SUITE_EXPORT BOOL GetAuthenticateAPIA(AuthenticateApiTableA* table, DWORD size);
-SUITE_EXPORT BOOL GetAuthenticateAPIW(AuthenticateApiTableW* table, DWORD size);
 // 3, 4: the stored user of the queue.
 SUITE_EXPORT BOOL GetAuthenticationUserInfoA(LPCSTR printerName, AuthenticationUserInfoA* userInfo);
 SUITE_EXPORT BOOL GetAuthenticationUserInfoW(LPCWSTR printerName, AuthenticationUserInfoW* userInfo);
@@ -192,6 +120,75 @@ SUITE_EXPORT BOOL OpenAuthenticationDialogExA(const AuthenticationPrinterExA* pr
                                               BOOL bRetry, BOOL bSave, AuthenticationUserInfoA* pUserInfo);
 SUITE_EXPORT BOOL OpenAuthenticationDialogExW(const AuthenticationPrinterExW* printer, HWND hWnd, WORD wPort, BOOL bSSL,
                                               BOOL bRetry, BOOL bSave, AuthenticationUserInfoW* pUserInfo);
+
+// The type of every export: the slot types of the function tables below, and the types for
+// callers that bind the library by name (platform::Library).
+using PFN_GetAuthenticationUserInfoA = decltype(&GetAuthenticationUserInfoA);
+using PFN_GetAuthenticationUserInfoW = decltype(&GetAuthenticationUserInfoW);
+using PFN_SetAuthenticationUserInfoA = decltype(&SetAuthenticationUserInfoA);
+using PFN_SetAuthenticationUserInfoW = decltype(&SetAuthenticationUserInfoW);
+using PFN_GetUserInfoListFromPrinterNameA = decltype(&GetUserInfoListFromPrinterNameA);
+using PFN_GetUserInfoListFromPrinterNameW = decltype(&GetUserInfoListFromPrinterNameW);
+using PFN_GetUserInfoListFromIPAddressA = decltype(&GetUserInfoListFromIPAddressA);
+using PFN_GetUserInfoListFromIPAddressW = decltype(&GetUserInfoListFromIPAddressW);
+using PFN_ReleaseUserInfoListA = decltype(&ReleaseUserInfoListA);
+using PFN_ReleaseUserInfoListW = decltype(&ReleaseUserInfoListW);
+using PFN_OpenAuthenticationDialogA = decltype(&OpenAuthenticationDialogA);
+using PFN_OpenAuthenticationDialogW = decltype(&OpenAuthenticationDialogW);
+using PFN_GetUserPasswordA = decltype(&GetUserPasswordA);
+using PFN_GetUserPasswordW = decltype(&GetUserPasswordW);
+using PFN_IsSupportedPrinterA = decltype(&IsSupportedPrinterA);
+using PFN_IsSupportedPrinterW = decltype(&IsSupportedPrinterW);
+using PFN_GetPrinterAddressA = decltype(&GetPrinterAddressA);
+using PFN_GetPrinterAddressW = decltype(&GetPrinterAddressW);
+using PFN_DeleteAuthenticationUserInfoA = decltype(&DeleteAuthenticationUserInfoA);
+using PFN_DeleteAuthenticationUserInfoW = decltype(&DeleteAuthenticationUserInfoW);
+using PFN_GetAuthenticationUserOptionFlagsA = decltype(&GetAuthenticationUserOptionFlagsA);
+using PFN_GetAuthenticationUserOptionFlagsW = decltype(&GetAuthenticationUserOptionFlagsW);
+using PFN_IsSupportedPrinterExA = decltype(&IsSupportedPrinterExA);
+using PFN_IsSupportedPrinterExW = decltype(&IsSupportedPrinterExW);
+using PFN_OpenAuthenticationDialogExA = decltype(&OpenAuthenticationDialogExA);
+using PFN_OpenAuthenticationDialogExW = decltype(&OpenAuthenticationDialogExW);
+
+// The function table: slot i at byte offset i * sizeof(void*). A caller passes sizeof of the part
+// it knows; slots beyond the size it passes stay absent.
+struct AuthenticateApiTableW {
+  PFN_GetAuthenticationUserInfoW GetAuthenticationUserInfo;                // 0
+  PFN_SetAuthenticationUserInfoW SetAuthenticationUserInfo;                // 1
+  PFN_GetUserInfoListFromPrinterNameW GetUserInfoListFromPrinterName;      // 2
+  PFN_GetUserInfoListFromIPAddressW GetUserInfoListFromIPAddress;          // 3
+  PFN_ReleaseUserInfoListW ReleaseUserInfoList;                            // 4
+  PFN_OpenAuthenticationDialogW OpenAuthenticationDialog;                  // 5
+  PFN_GetUserPasswordW GetUserPassword;                                    // 6
+  PFN_IsSupportedPrinterW IsSupportedPrinter;                              // 7
+  PFN_GetPrinterAddressW GetPrinterAddress;                                // 8
+  PFN_DeleteAuthenticationUserInfoW DeleteAuthenticationUserInfo;          // 9
+  PFN_GetAuthenticationUserOptionFlagsW GetAuthenticationUserOptionFlags;  // 10
+};
+struct AuthenticateApiTableA {
+  PFN_GetAuthenticationUserInfoA GetAuthenticationUserInfo;
+  PFN_SetAuthenticationUserInfoA SetAuthenticationUserInfo;
+  PFN_GetUserInfoListFromPrinterNameA GetUserInfoListFromPrinterName;
+  PFN_GetUserInfoListFromIPAddressA GetUserInfoListFromIPAddress;
+  PFN_ReleaseUserInfoListA ReleaseUserInfoList;
+  PFN_OpenAuthenticationDialogA OpenAuthenticationDialog;
+  PFN_GetUserPasswordA GetUserPassword;
+  PFN_IsSupportedPrinterA IsSupportedPrinter;
+  PFN_GetPrinterAddressA GetPrinterAddress;
+  PFN_DeleteAuthenticationUserInfoA DeleteAuthenticationUserInfo;
+  PFN_GetAuthenticationUserOptionFlagsA GetAuthenticationUserOptionFlags;
+};
+using AuthenticateApiTable = AuthenticateApiTableW;
+inline constexpr std::size_t kAuthenticateApiSlots = 11;
+static_assert(sizeof(AuthenticateApiTableW) == 88 && sizeof(AuthenticateApiTableA) == 88, "64-bit tables");
+static_assert(offsetof(AuthenticateApiTableW, GetPrinterAddress) == 8 * sizeof(void*));
+static_assert(offsetof(AuthenticateApiTableW, GetAuthenticationUserOptionFlags) == 10 * sizeof(void*));
+
+// Ordinals 1 and 2: fill `size` bytes of the table (a whole number of slots, at least one).
+SUITE_EXPORT BOOL GetAuthenticateAPIA(AuthenticateApiTableA* table, DWORD size);
+SUITE_EXPORT BOOL GetAuthenticateAPIW(AuthenticateApiTableW* table, DWORD size);
+using PFN_GetAuthenticateAPIA = decltype(&GetAuthenticateAPIA);
+using PFN_GetAuthenticateAPIW = decltype(&GetAuthenticateAPIW);
 
 // The export name of each ordinal (1 to 28).
 inline constexpr const char* kAuthenticateExportNames[] = {

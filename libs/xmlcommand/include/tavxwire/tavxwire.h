@@ -59,67 +59,124 @@ inline constexpr int HTTPXML_NODE_ENCRYPT = 0x1;
 inline constexpr int HTTPXML_HEX_PREFIX_X = 0x100;
 inline constexpr int HTTPXML_HEX_PREFIX_0 = 0x200;
 
-extern "C" {
-using PFN_HttpXmlCmdCreate = HXMLCMD (*)(const char* const* tagNames);
-using PFN_HttpXmlCmdRelease = void (*)(void* object);
-using PFN_HttpXmlCmdReset = void (*)(HXMLCMD command);
-using PFN_HttpXmlCmdGetError = int (*)(HXMLCMD command);
-using PFN_HttpXmlCmdGetRequestLength = unsigned (*)(HXMLCMD command);
-using PFN_HttpXmlCmdBuildXml = BOOL (*)(HXMLCMD command);
-using PFN_HttpXmlCmdBuildRequest = BOOL (*)(HXMLCMD command);
-using PFN_HttpXmlCmdBuildUsbRequest = BOOL (*)(HXMLCMD command, int method, const char* path, int withEscape);
-using PFN_HttpXmlCmdFreeBuffers = void (*)(HXMLCMD command);
-using PFN_HttpXmlCmdReadRequest = BOOL (*)(HXMLCMD command, void* buffer, unsigned size, unsigned* bytesRead);
-using PFN_HttpXmlCmdParseResponse = BOOL (*)(HXMLCMD command, const void* data, unsigned length);
-using PFN_HttpXmlCmdSetFilePath = void (*)(HXMLCMD command, const char* path);
-using PFN_HttpXmlCmdSetFileRange = void (*)(HXMLCMD command, unsigned offset, unsigned length);
-using PFN_HttpXmlCmdAddParam = void (*)(HXMLCMD command, const char* name, const char* value);
-using PFN_HttpXmlCmdBeginElement = HXMLNODE (*)(HXMLCMD command, int tag);
-using PFN_HttpXmlCmdEndElement = HXMLNODE (*)(HXMLCMD command);
-using PFN_HttpXmlCmdAddElement = HXMLNODE (*)(HXMLCMD command, int tag, const char* text);
-using PFN_HttpXmlCmdAddElementInt = HXMLNODE (*)(HXMLCMD command, int tag, int value);
-using PFN_HttpXmlCmdAddElementHex = HXMLNODE (*)(HXMLCMD command, int tag, unsigned value, int format);
-using PFN_HttpXmlCmdFindFirst = HXMLNODE (*)(HXMLCMD command, int tag);
-using PFN_HttpXmlCmdFindNext = HXMLNODE (*)(HXMLCMD command, int tag);
-using PFN_HttpXmlNodeGetParent = HXMLNODE (*)(HXMLNODE node);
-using PFN_HttpXmlNodeGetChild = HXMLNODE (*)(HXMLNODE node, int index);
-using PFN_HttpXmlNodeGetChildCount = int (*)(HXMLNODE node);
-using PFN_HttpXmlNodeGetTag = int (*)(HXMLNODE node);
-using PFN_HttpXmlNodeSetText = void (*)(HXMLNODE node, const char* text);
-using PFN_HttpXmlNodeGetText = const char* (*)(HXMLNODE node);
-using PFN_HttpXmlNodeGetInt = BOOL (*)(HXMLNODE node, int* value);
-using PFN_HttpXmlNodeGetHex = BOOL (*)(HXMLNODE node, unsigned* value);
-using PFN_HttpXmlNodeSetAttr = void (*)(HXMLNODE node, const char* text);
-using PFN_HttpXmlNodeGetFlags = int (*)(HXMLNODE node);
-using PFN_HttpXmlNodeSetEncrypt = void (*)(HXMLNODE node, int on);
-using PFN_HttpXmlCmdSetUserValue = void (*)(HXMLCMD command, int value);
-using PFN_HttpXmlCmdGetUserValue = int (*)(HXMLCMD command);
-using PFN_HttpXmlSocketInit = BOOL (*)();
-using PFN_HttpXmlNetCreate = HXMLNET (*)(const char* host);
-using PFN_HttpXmlNetRelease = void (*)(void* object);
-using PFN_HttpXmlNetGetError = int (*)(HXMLNET connection);
-using PFN_HttpXmlNetReset = void (*)(HXMLNET connection);
-using PFN_HttpXmlNetGetToFile = BOOL (*)(HXMLNET connection, int port, const char* path, HXMLCMD command,
-                                         const char* filePath, int append);
-using PFN_HttpXmlNetPost = BOOL (*)(HXMLNET connection, int port, const char* path, HXMLCMD command);
-using PFN_HttpXmlNetOpenSession = BOOL (*)(HXMLNET connection, int port);
-using PFN_HttpXmlNetCloseSession = void (*)(HXMLNET connection);
-using PFN_HttpXmlNetSendRequest = BOOL (*)(HXMLNET connection, int method, const char* path, HXMLCMD command);
-using PFN_HttpXmlNetRead = BOOL (*)(HXMLNET connection, void* buffer, unsigned size, int* bytesRead);
-using PFN_HttpXmlNetReceiveXml = BOOL (*)(HXMLNET connection, HXMLCMD command);
-using PFN_HttpXmlNetReceiveToFile = BOOL (*)(HXMLNET connection, const char* filePath);
-using PFN_HttpXmlNetGetStatus = int (*)(HXMLNET connection);
-using PFN_HttpXmlNetGetContentType = int (*)(HXMLNET connection);
-using PFN_HttpXmlNetGetContentLength = int (*)(HXMLNET connection);
-using PFN_HttpXmlNetSetUserAgent = void (*)(HXMLNET connection, const char* agent);
-using PFN_HttpXmlNetSetCredentials = void (*)(HXMLNET connection, const char* user, const char* password);
-using PFN_HttpXmlNetSetTimeouts = void (*)(HXMLNET connection, unsigned connectMs, unsigned retries, unsigned sendMs,
-                                           unsigned receiveMs);
-using PFN_HttpXmlNetSetAccessType = void (*)(HXMLNET connection, int type);
-using PFN_HttpXmlNetSetSecure = void (*)(HXMLNET connection, int secure);
-using PFN_HttpXmlNetSetProgressDialog = void (*)(HXMLNET connection, unsigned delayMs, const char* caption,
-                                                 const char* message, const char* cancelText);
-}
+// The entry points by name, for callers that link them, and their types (the slot types of the
+// table below).
+SUITE_EXPORT HXMLCMD HttpXmlCmdCreate(const char* const* tagNames);
+SUITE_EXPORT void HttpXmlCmdRelease(void* object);
+SUITE_EXPORT void HttpXmlCmdReset(HXMLCMD command);
+SUITE_EXPORT int HttpXmlCmdGetError(HXMLCMD command);
+SUITE_EXPORT unsigned HttpXmlCmdGetRequestLength(HXMLCMD command);
+SUITE_EXPORT BOOL HttpXmlCmdBuildXml(HXMLCMD command);
+SUITE_EXPORT BOOL HttpXmlCmdBuildRequest(HXMLCMD command);
+SUITE_EXPORT BOOL HttpXmlCmdBuildUsbRequest(HXMLCMD command, int method, const char* path, int withEscape);
+SUITE_EXPORT void HttpXmlCmdFreeBuffers(HXMLCMD command);
+SUITE_EXPORT BOOL HttpXmlCmdReadRequest(HXMLCMD command, void* buffer, unsigned size, unsigned* bytesRead);
+SUITE_EXPORT BOOL HttpXmlCmdParseResponse(HXMLCMD command, const void* data, unsigned length);
+SUITE_EXPORT void HttpXmlCmdSetFilePath(HXMLCMD command, const char* path);
+SUITE_EXPORT void HttpXmlCmdSetFileRange(HXMLCMD command, unsigned offset, unsigned length);
+SUITE_EXPORT void HttpXmlCmdAddParam(HXMLCMD command, const char* name, const char* value);
+SUITE_EXPORT HXMLNODE HttpXmlCmdBeginElement(HXMLCMD command, int tag);
+SUITE_EXPORT HXMLNODE HttpXmlCmdEndElement(HXMLCMD command);
+SUITE_EXPORT HXMLNODE HttpXmlCmdAddElement(HXMLCMD command, int tag, const char* text);
+SUITE_EXPORT HXMLNODE HttpXmlCmdAddElementInt(HXMLCMD command, int tag, int value);
+SUITE_EXPORT HXMLNODE HttpXmlCmdAddElementHex(HXMLCMD command, int tag, unsigned value, int format);
+SUITE_EXPORT HXMLNODE HttpXmlCmdFindFirst(HXMLCMD command, int tag);
+SUITE_EXPORT HXMLNODE HttpXmlCmdFindNext(HXMLCMD command, int tag);
+SUITE_EXPORT HXMLNODE HttpXmlNodeGetParent(HXMLNODE node);
+SUITE_EXPORT HXMLNODE HttpXmlNodeGetChild(HXMLNODE node, int index);
+SUITE_EXPORT int HttpXmlNodeGetChildCount(HXMLNODE node);
+SUITE_EXPORT int HttpXmlNodeGetTag(HXMLNODE node);
+SUITE_EXPORT void HttpXmlNodeSetText(HXMLNODE node, const char* text);
+SUITE_EXPORT const char* HttpXmlNodeGetText(HXMLNODE node);
+SUITE_EXPORT BOOL HttpXmlNodeGetInt(HXMLNODE node, int* value);
+SUITE_EXPORT BOOL HttpXmlNodeGetHex(HXMLNODE node, unsigned* value);
+SUITE_EXPORT void HttpXmlNodeSetAttr(HXMLNODE node, const char* text);
+SUITE_EXPORT int HttpXmlNodeGetFlags(HXMLNODE node);
+SUITE_EXPORT void HttpXmlNodeSetEncrypt(HXMLNODE node, int on);
+SUITE_EXPORT void HttpXmlCmdSetUserValue(HXMLCMD command, int value);
+SUITE_EXPORT int HttpXmlCmdGetUserValue(HXMLCMD command);
+SUITE_EXPORT BOOL HttpXmlSocketInit();
+SUITE_EXPORT HXMLNET HttpXmlNetCreate(const char* host);
+SUITE_EXPORT void HttpXmlNetRelease(void* object);
+SUITE_EXPORT int HttpXmlNetGetError(HXMLNET connection);
+SUITE_EXPORT void HttpXmlNetReset(HXMLNET connection);
+SUITE_EXPORT BOOL HttpXmlNetGetToFile(HXMLNET connection, int port, const char* path, HXMLCMD command,
+                                      const char* filePath, int append);
+SUITE_EXPORT BOOL HttpXmlNetPost(HXMLNET connection, int port, const char* path, HXMLCMD command);
+SUITE_EXPORT BOOL HttpXmlNetOpenSession(HXMLNET connection, int port);
+SUITE_EXPORT void HttpXmlNetCloseSession(HXMLNET connection);
+SUITE_EXPORT BOOL HttpXmlNetSendRequest(HXMLNET connection, int method, const char* path, HXMLCMD command);
+SUITE_EXPORT BOOL HttpXmlNetRead(HXMLNET connection, void* buffer, unsigned size, int* bytesRead);
+SUITE_EXPORT BOOL HttpXmlNetReceiveXml(HXMLNET connection, HXMLCMD command);
+SUITE_EXPORT BOOL HttpXmlNetReceiveToFile(HXMLNET connection, const char* filePath);
+SUITE_EXPORT int HttpXmlNetGetStatus(HXMLNET connection);
+SUITE_EXPORT int HttpXmlNetGetContentType(HXMLNET connection);
+SUITE_EXPORT int HttpXmlNetGetContentLength(HXMLNET connection);
+SUITE_EXPORT void HttpXmlNetSetUserAgent(HXMLNET connection, const char* agent);
+SUITE_EXPORT void HttpXmlNetSetCredentials(HXMLNET connection, const char* user, const char* password);
+SUITE_EXPORT void HttpXmlNetSetTimeouts(HXMLNET connection, unsigned connectMs, unsigned retries, unsigned sendMs,
+                                        unsigned receiveMs);
+SUITE_EXPORT void HttpXmlNetSetAccessType(HXMLNET connection, int type);
+SUITE_EXPORT void HttpXmlNetSetSecure(HXMLNET connection, int secure);
+SUITE_EXPORT void HttpXmlNetSetProgressDialog(HXMLNET connection, unsigned delayMs, const char* caption,
+                                              const char* message, const char* cancelText);
+
+using PFN_HttpXmlCmdCreate = decltype(&HttpXmlCmdCreate);
+using PFN_HttpXmlCmdRelease = decltype(&HttpXmlCmdRelease);
+using PFN_HttpXmlCmdReset = decltype(&HttpXmlCmdReset);
+using PFN_HttpXmlCmdGetError = decltype(&HttpXmlCmdGetError);
+using PFN_HttpXmlCmdGetRequestLength = decltype(&HttpXmlCmdGetRequestLength);
+using PFN_HttpXmlCmdBuildXml = decltype(&HttpXmlCmdBuildXml);
+using PFN_HttpXmlCmdBuildRequest = decltype(&HttpXmlCmdBuildRequest);
+using PFN_HttpXmlCmdBuildUsbRequest = decltype(&HttpXmlCmdBuildUsbRequest);
+using PFN_HttpXmlCmdFreeBuffers = decltype(&HttpXmlCmdFreeBuffers);
+using PFN_HttpXmlCmdReadRequest = decltype(&HttpXmlCmdReadRequest);
+using PFN_HttpXmlCmdParseResponse = decltype(&HttpXmlCmdParseResponse);
+using PFN_HttpXmlCmdSetFilePath = decltype(&HttpXmlCmdSetFilePath);
+using PFN_HttpXmlCmdSetFileRange = decltype(&HttpXmlCmdSetFileRange);
+using PFN_HttpXmlCmdAddParam = decltype(&HttpXmlCmdAddParam);
+using PFN_HttpXmlCmdBeginElement = decltype(&HttpXmlCmdBeginElement);
+using PFN_HttpXmlCmdEndElement = decltype(&HttpXmlCmdEndElement);
+using PFN_HttpXmlCmdAddElement = decltype(&HttpXmlCmdAddElement);
+using PFN_HttpXmlCmdAddElementInt = decltype(&HttpXmlCmdAddElementInt);
+using PFN_HttpXmlCmdAddElementHex = decltype(&HttpXmlCmdAddElementHex);
+using PFN_HttpXmlCmdFindFirst = decltype(&HttpXmlCmdFindFirst);
+using PFN_HttpXmlCmdFindNext = decltype(&HttpXmlCmdFindNext);
+using PFN_HttpXmlNodeGetParent = decltype(&HttpXmlNodeGetParent);
+using PFN_HttpXmlNodeGetChild = decltype(&HttpXmlNodeGetChild);
+using PFN_HttpXmlNodeGetChildCount = decltype(&HttpXmlNodeGetChildCount);
+using PFN_HttpXmlNodeGetTag = decltype(&HttpXmlNodeGetTag);
+using PFN_HttpXmlNodeSetText = decltype(&HttpXmlNodeSetText);
+using PFN_HttpXmlNodeGetText = decltype(&HttpXmlNodeGetText);
+using PFN_HttpXmlNodeGetInt = decltype(&HttpXmlNodeGetInt);
+using PFN_HttpXmlNodeGetHex = decltype(&HttpXmlNodeGetHex);
+using PFN_HttpXmlNodeSetAttr = decltype(&HttpXmlNodeSetAttr);
+using PFN_HttpXmlNodeGetFlags = decltype(&HttpXmlNodeGetFlags);
+using PFN_HttpXmlNodeSetEncrypt = decltype(&HttpXmlNodeSetEncrypt);
+using PFN_HttpXmlCmdSetUserValue = decltype(&HttpXmlCmdSetUserValue);
+using PFN_HttpXmlCmdGetUserValue = decltype(&HttpXmlCmdGetUserValue);
+using PFN_HttpXmlSocketInit = decltype(&HttpXmlSocketInit);
+using PFN_HttpXmlNetCreate = decltype(&HttpXmlNetCreate);
+using PFN_HttpXmlNetRelease = decltype(&HttpXmlNetRelease);
+using PFN_HttpXmlNetGetError = decltype(&HttpXmlNetGetError);
+using PFN_HttpXmlNetReset = decltype(&HttpXmlNetReset);
+using PFN_HttpXmlNetGetToFile = decltype(&HttpXmlNetGetToFile);
+using PFN_HttpXmlNetPost = decltype(&HttpXmlNetPost);
+using PFN_HttpXmlNetOpenSession = decltype(&HttpXmlNetOpenSession);
+using PFN_HttpXmlNetCloseSession = decltype(&HttpXmlNetCloseSession);
+using PFN_HttpXmlNetSendRequest = decltype(&HttpXmlNetSendRequest);
+using PFN_HttpXmlNetRead = decltype(&HttpXmlNetRead);
+using PFN_HttpXmlNetReceiveXml = decltype(&HttpXmlNetReceiveXml);
+using PFN_HttpXmlNetReceiveToFile = decltype(&HttpXmlNetReceiveToFile);
+using PFN_HttpXmlNetGetStatus = decltype(&HttpXmlNetGetStatus);
+using PFN_HttpXmlNetGetContentType = decltype(&HttpXmlNetGetContentType);
+using PFN_HttpXmlNetGetContentLength = decltype(&HttpXmlNetGetContentLength);
+using PFN_HttpXmlNetSetUserAgent = decltype(&HttpXmlNetSetUserAgent);
+using PFN_HttpXmlNetSetCredentials = decltype(&HttpXmlNetSetCredentials);
+using PFN_HttpXmlNetSetTimeouts = decltype(&HttpXmlNetSetTimeouts);
+using PFN_HttpXmlNetSetAccessType = decltype(&HttpXmlNetSetAccessType);
+using PFN_HttpXmlNetSetSecure = decltype(&HttpXmlNetSetSecure);
+using PFN_HttpXmlNetSetProgressDialog = decltype(&HttpXmlNetSetProgressDialog);
 
 // The 56 entry points in ordinal order. Slot 36 holds the same function as slot 1 (release of a
 // command or a connection); slot 49 the same as slot 23 (a node's child count, a connection's
@@ -193,68 +250,7 @@ static_assert(offsetof(HttpXmlApiTable, HttpXmlNetSetProgressDialog) == 55 * siz
 // Fills the caller's table (byteSize must be sizeof(HttpXmlApiTable)) and returns 1; 0 and nothing
 // written for a NULL table, another size, or a library that could not start.
 SUITE_EXPORT int GetHTTPXML(HttpXmlApiTable* table, unsigned byteSize);
-using PFN_GetHTTPXML = int (*)(HttpXmlApiTable* table, unsigned byteSize);
-
-// The entry points by name, for callers that link them.
-SUITE_EXPORT HXMLCMD HttpXmlCmdCreate(const char* const* tagNames);
-SUITE_EXPORT void HttpXmlCmdRelease(void* object);
-SUITE_EXPORT void HttpXmlCmdReset(HXMLCMD command);
-SUITE_EXPORT int HttpXmlCmdGetError(HXMLCMD command);
-SUITE_EXPORT unsigned HttpXmlCmdGetRequestLength(HXMLCMD command);
-SUITE_EXPORT BOOL HttpXmlCmdBuildXml(HXMLCMD command);
-SUITE_EXPORT BOOL HttpXmlCmdBuildRequest(HXMLCMD command);
-SUITE_EXPORT BOOL HttpXmlCmdBuildUsbRequest(HXMLCMD command, int method, const char* path, int withEscape);
-SUITE_EXPORT void HttpXmlCmdFreeBuffers(HXMLCMD command);
-SUITE_EXPORT BOOL HttpXmlCmdReadRequest(HXMLCMD command, void* buffer, unsigned size, unsigned* bytesRead);
-SUITE_EXPORT BOOL HttpXmlCmdParseResponse(HXMLCMD command, const void* data, unsigned length);
-SUITE_EXPORT void HttpXmlCmdSetFilePath(HXMLCMD command, const char* path);
-SUITE_EXPORT void HttpXmlCmdSetFileRange(HXMLCMD command, unsigned offset, unsigned length);
-SUITE_EXPORT void HttpXmlCmdAddParam(HXMLCMD command, const char* name, const char* value);
-SUITE_EXPORT HXMLNODE HttpXmlCmdBeginElement(HXMLCMD command, int tag);
-SUITE_EXPORT HXMLNODE HttpXmlCmdEndElement(HXMLCMD command);
-SUITE_EXPORT HXMLNODE HttpXmlCmdAddElement(HXMLCMD command, int tag, const char* text);
-SUITE_EXPORT HXMLNODE HttpXmlCmdAddElementInt(HXMLCMD command, int tag, int value);
-SUITE_EXPORT HXMLNODE HttpXmlCmdAddElementHex(HXMLCMD command, int tag, unsigned value, int format);
-SUITE_EXPORT HXMLNODE HttpXmlCmdFindFirst(HXMLCMD command, int tag);
-SUITE_EXPORT HXMLNODE HttpXmlCmdFindNext(HXMLCMD command, int tag);
-SUITE_EXPORT HXMLNODE HttpXmlNodeGetParent(HXMLNODE node);
-SUITE_EXPORT HXMLNODE HttpXmlNodeGetChild(HXMLNODE node, int index);
-SUITE_EXPORT int HttpXmlNodeGetChildCount(HXMLNODE node);
-SUITE_EXPORT int HttpXmlNodeGetTag(HXMLNODE node);
-SUITE_EXPORT void HttpXmlNodeSetText(HXMLNODE node, const char* text);
-SUITE_EXPORT const char* HttpXmlNodeGetText(HXMLNODE node);
-SUITE_EXPORT BOOL HttpXmlNodeGetInt(HXMLNODE node, int* value);
-SUITE_EXPORT BOOL HttpXmlNodeGetHex(HXMLNODE node, unsigned* value);
-SUITE_EXPORT void HttpXmlNodeSetAttr(HXMLNODE node, const char* text);
-SUITE_EXPORT int HttpXmlNodeGetFlags(HXMLNODE node);
-SUITE_EXPORT void HttpXmlNodeSetEncrypt(HXMLNODE node, int on);
-SUITE_EXPORT void HttpXmlCmdSetUserValue(HXMLCMD command, int value);
-SUITE_EXPORT int HttpXmlCmdGetUserValue(HXMLCMD command);
-SUITE_EXPORT BOOL HttpXmlSocketInit();
-SUITE_EXPORT HXMLNET HttpXmlNetCreate(const char* host);
-SUITE_EXPORT void HttpXmlNetRelease(void* object);
-SUITE_EXPORT int HttpXmlNetGetError(HXMLNET connection);
-SUITE_EXPORT void HttpXmlNetReset(HXMLNET connection);
-SUITE_EXPORT BOOL HttpXmlNetGetToFile(HXMLNET connection, int port, const char* path, HXMLCMD command,
-                                      const char* filePath, int append);
-SUITE_EXPORT BOOL HttpXmlNetPost(HXMLNET connection, int port, const char* path, HXMLCMD command);
-SUITE_EXPORT BOOL HttpXmlNetOpenSession(HXMLNET connection, int port);
-SUITE_EXPORT void HttpXmlNetCloseSession(HXMLNET connection);
-SUITE_EXPORT BOOL HttpXmlNetSendRequest(HXMLNET connection, int method, const char* path, HXMLCMD command);
-SUITE_EXPORT BOOL HttpXmlNetRead(HXMLNET connection, void* buffer, unsigned size, int* bytesRead);
-SUITE_EXPORT BOOL HttpXmlNetReceiveXml(HXMLNET connection, HXMLCMD command);
-SUITE_EXPORT BOOL HttpXmlNetReceiveToFile(HXMLNET connection, const char* filePath);
-SUITE_EXPORT int HttpXmlNetGetStatus(HXMLNET connection);
-SUITE_EXPORT int HttpXmlNetGetContentType(HXMLNET connection);
-SUITE_EXPORT int HttpXmlNetGetContentLength(HXMLNET connection);
-SUITE_EXPORT void HttpXmlNetSetUserAgent(HXMLNET connection, const char* agent);
-SUITE_EXPORT void HttpXmlNetSetCredentials(HXMLNET connection, const char* user, const char* password);
-SUITE_EXPORT void HttpXmlNetSetTimeouts(HXMLNET connection, unsigned connectMs, unsigned retries, unsigned sendMs,
-                                        unsigned receiveMs);
-SUITE_EXPORT void HttpXmlNetSetAccessType(HXMLNET connection, int type);
-SUITE_EXPORT void HttpXmlNetSetSecure(HXMLNET connection, int secure);
-SUITE_EXPORT void HttpXmlNetSetProgressDialog(HXMLNET connection, unsigned delayMs, const char* caption,
-                                              const char* message, const char* cancelText);
+using PFN_GetHTTPXML = decltype(&GetHTTPXML);
 
 // The ordinal of every entry point; slot = ordinal - 2.
 struct HttpXmlOrdinal {

@@ -1,9 +1,11 @@
 // A program that binds tavxwire as programs do (by name, from its own folder) and, given a port,
 // sends one command with credentials and a password element to the device there. Prints what the
-// library answered, for tests of the library's start-up and trace log.
+// library answered (and, when it could not start, the last errors it set), for tests of the
+// library's start-up and trace log.
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/error.h"
 #include "platform/module.h"
 #include "tavxwire/tavxwire.h"
 
@@ -14,6 +16,14 @@ int main(int argc, char** argv) {
   HttpXmlApiTable api{};
   const int bound = get ? get(&api, sizeof api) : -1;
   std::printf("table=%d\n", bound);
+  if (bound == 0) {
+    // A library that could not start refuses its entry points too, each with the same last error.
+    const DWORD tableError = GetLastError();
+    auto create = module ? reinterpret_cast<PFN_HttpXmlCmdCreate>(GetProcAddress(module, "HttpXmlCmdCreate")) : nullptr;
+    SetLastError(0);
+    const bool created = create && create(nullptr) != nullptr;
+    std::printf("table error=%u create=%d error=%u\n", tableError, created ? 1 : 0, GetLastError());
+  }
   std::fflush(stdout);
   if (bound == 1 && port != 0) {
     static const char* const kTags[] = {"REQUEST", "COMMAND", "PARAM", "USER_NAME", "PASSWORD", "RESULT", nullptr};
