@@ -28,7 +28,7 @@ endif()
 
 suite_fuzzer(fuzz_bramble_config
   SOURCES ${BRAMBLE_DIR}/tests/fuzz_bramble_config.cpp
-  LIBS bramble
+  LIBS bramble platform_temporary_root
   CORPUS ${BRAMBLE_DIR}/tests/fuzz_corpus/fuzz_bramble_config)
 target_include_directories(fuzz_bramble_config PRIVATE ${BRAMBLE_DIR}/src)
 suite_fuzzer(fuzz_bramble_rfc822
