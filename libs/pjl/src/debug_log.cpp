@@ -4,7 +4,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/format.h"
 #include "platform/module.h"
 #include "platform/text.h"
@@ -168,9 +168,7 @@ void PurgeOld(const fs::path& folder, std::string_view module, const fs::path& c
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.size() < module.size() + 4 || name.compare(0, module.size(), module) != 0) continue;
-    std::string extension = name.substr(name.size() - 4);
-    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (extension != ".LOG" || entry.path() == current) continue;
+    if (!platform::AsciiEqualsNoCase(name.substr(name.size() - 4), ".LOG") || entry.path() == current) continue;
     std::error_code timeError;
     const auto written = fs::last_write_time(entry.path(), timeError);
     if (timeError) continue;

@@ -9,27 +9,17 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/ascii.h"
+
 namespace toolface {
 namespace {
 
 constexpr std::string_view kUel = "\x1b%-12345X";
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
 bool ContainsNoCase(std::string_view text, std::string_view word) {
   for (std::size_t i = 0; i + word.size() <= text.size(); ++i)
-    if (EqualNoCase(text.substr(i, word.size()), word)) return true;
+    if (platform::AsciiStartsWithNoCase(text.substr(i), word)) return true;
   return false;
-}
-
-std::string_view Trim(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
 }
 
 // One PJL line of the header: "@PJL <command> <variable> = <value>".
@@ -57,7 +47,7 @@ PjlLine ParseLine(std::string_view job, std::size_t start, std::size_t end) {
   if (equals != std::string_view::npos) {
     std::string_view value = rest.substr(equals + 1);
     const std::size_t lead = std::min(value.find_first_not_of(" \t"), value.size());
-    line.value = Trim(value);
+    line.value = platform::AsciiTrim(value);
     line.valueOffset = static_cast<std::size_t>(value.data() + lead - job.data());
   }
   return line;
@@ -102,7 +92,7 @@ RewriteResult RewriteHeader(std::string_view job, const std::string& userUtf8, s
       at = start + (rest[0] == '\r' ? 2 : 1);
       continue;
     }
-    if (rest.size() < 4 || !EqualNoCase(rest.substr(0, 4), "@PJL")) break;
+    if (!platform::AsciiStartsWithNoCase(rest, "@PJL")) break;
     const std::size_t feed = job.find('\n', start);
     if (feed == std::string_view::npos || feed >= kMaxHeaderBytes) {
       if (job.size() < kMaxHeaderBytes && feed == std::string_view::npos) break;  // the last line of the job
@@ -110,17 +100,20 @@ RewriteResult RewriteHeader(std::string_view job, const std::string& userUtf8, s
     }
     const PjlLine line = ParseLine(job, start, feed + 1);
     at = feed + 1;
-    if (EqualNoCase(line.command, "ENTER") && EqualNoCase(line.variable, "LANGUAGE")) {
+    const auto is = [&line](std::string_view command, std::string_view variable) {
+      return platform::AsciiEqualsNoCase(line.command, command) && platform::AsciiEqualsNoCase(line.variable, variable);
+    };
+    if (is("ENTER", "LANGUAGE")) {
       if (!language) language = line;
-    } else if (EqualNoCase(line.command, "SET") && EqualNoCase(line.variable, "SECURITY")) {
+    } else if (is("SET", "SECURITY")) {
       if (!security) security = line;
-    } else if (EqualNoCase(line.command, "SET") && EqualNoCase(line.variable, "USERNAME")) {
+    } else if (is("SET", "USERNAME")) {
       userNamed = userNamed || NamesAUser(line.value);
     }
   }
   if (!language) return RewriteResult::NoLanguage;
-  const bool securityOff = security && security->value.size() >= 3 && EqualNoCase(security->value.substr(0, 3), "OFF");
-  if (security && !securityOff && !(security->value.size() >= 2 && EqualNoCase(security->value.substr(0, 2), "ON")))
+  const bool securityOff = security && platform::AsciiStartsWithNoCase(security->value, "OFF");
+  if (security && !securityOff && !platform::AsciiStartsWithNoCase(security->value, "ON"))
     return RewriteResult::BadSecurity;
 
   headerEnd = at;
