@@ -1,7 +1,6 @@
 #include "job_rewrite.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <optional>
 
 #include "platform/ascii.h"
+#include "platform/atomic_file.h"
 
 namespace toolface {
 namespace {
@@ -57,16 +57,6 @@ bool NamesAUser(std::string_view value) {
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
   return std::any_of(value.begin(), value.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) ||
          std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace
@@ -156,23 +146,15 @@ RewriteResult RewriteJobFile(const std::filesystem::path& file, const std::strin
     return result;
   }
   // The new file: the rewritten header, the rest of what was read, then the rest of the file.
-  std::string temp = file.string() + ".XXXXXX";
-  const int out = ::mkstemp(temp.data());
-  bool ok = out >= 0;
-  struct stat mode {};
-  if (ok && ::fstat(in, &mode) == 0) ::fchmod(out, mode.st_mode & 0777);
-  ok = ok && WriteAll(out, rewritten) && WriteAll(out, std::string_view(head).substr(headerEnd));
+  platform::AtomicFileWriter out(file);
+  bool ok = !out.Write(rewritten) && !out.Write(std::string_view(head).substr(headerEnd));
   char block[65536];
   for (ssize_t n = 0; ok && (n = ::read(in, block, sizeof block)) != 0;) {
     if (n < 0 && errno == EINTR) continue;
-    ok = n > 0 && WriteAll(out, std::string_view(block, static_cast<std::size_t>(n)));
+    ok = n > 0 && !out.Write(std::string_view(block, static_cast<std::size_t>(n)));
   }
-  ok = ok && ::fsync(out) == 0;
-  if (out >= 0 && ::close(out) != 0) ok = false;
   ::close(in);
-  if (ok && ::rename(temp.c_str(), file.c_str()) == 0) return RewriteResult::Done;
-  if (out >= 0) ::unlink(temp.c_str());
-  return RewriteResult::FileError;
+  return ok && !out.Commit() ? RewriteResult::Done : RewriteResult::FileError;
 }
 
 }  // namespace toolface
