@@ -1,6 +1,5 @@
 #include "debug_log.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "platform/ascii.h"
 #include "platform/format.h"
 #include "platform/module.h"
+#include "platform/module_log.h"
 #include "platform/text.h"
 
 namespace pjlkit::debuglog {
@@ -48,19 +48,11 @@ std::string UserName() {
   return std::string(found->pw_name).substr(0, 30);
 }
 
+// A line that cannot be written is dropped.
 void Append(const fs::path& file, std::string_view utf8) {
   const std::u16string wide = platform::Utf8ToWide(utf8);
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) return;  // the line is dropped
-  const char* bytes = reinterpret_cast<const char*>(wide.data());
-  std::size_t left = wide.size() * sizeof(char16_t);
-  while (left > 0) {
-    const ssize_t n = ::write(fd, bytes, left);
-    if (n <= 0) break;
-    bytes += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  ::close(fd);
+  platform::AppendToLog(file,
+                        std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t)));
 }
 
 void WriteLine(std::string message) {
