@@ -11,11 +11,11 @@
 #include <QStyle>
 #include <QTreeWidget>
 
-#include "dialog_units.h"
 #include "findhawk_app.h"
 #include "findhawk_error.h"
 #include "findhawk_log.h"
 #include "findhawk_strings.h"
+#include "platform/dialog_units.h"
 #include "platform/text.h"
 #include "port_text.h"
 #include "search_dlg.h"
@@ -45,7 +45,7 @@ CFindhawkDlg::CFindhawkDlg(CFindhawkDLLApp& app, QWidget* parent)
       m_pPort(new QLineEdit(this)) {
   setObjectName("CFindhawkDlg");
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  setFixedSize(DialogUnitRect(*this, 0, 0, 234, 198).size());
+  setFixedSize(platform::gui::DialogUnitRect(*this, 0, 0, 234, 198).size());
 
   // Controls named after their identifiers: 1, 2, 6010 ... 6017.
   auto* addressLabel = new QLabel(this);
@@ -64,17 +64,17 @@ CFindhawkDlg::CFindhawkDlg(CFindhawkDLLApp& app, QWidget* parent)
   m_pChangePort->setObjectName("IDC_CHANGE_PORT");
   m_pPort->setObjectName("IDC_PORT");
 
-  PlaceByDialogUnits(*m_pOk, 162, 12, 66, 14);
-  PlaceByDialogUnits(*m_pCancel, 162, 30, 66, 14);
-  PlaceByDialogUnits(*m_pRefresh, 162, 54, 66, 14);
-  PlaceByDialogUnits(*addressLabel, 6, 12, 156, 8);
-  PlaceByDialogUnits(*icon, 12, 24, 20, 20);
-  PlaceByDialogUnits(*m_pAddress, 36, 30, 114, 14);
-  PlaceByDialogUnits(*detectedLabel, 6, 60, 156, 8);
-  PlaceByDialogUnits(*m_pList, 12, 72, 216, 72);
-  PlaceByDialogUnits(*portGroup, 6, 150, 222, 42);
-  PlaceByDialogUnits(*m_pChangePort, 12, 162, 210, 10);
-  PlaceByDialogUnits(*m_pPort, 24, 174, 40, 14);
+  platform::gui::PlaceByDialogUnits(*m_pOk, 162, 12, 66, 14);
+  platform::gui::PlaceByDialogUnits(*m_pCancel, 162, 30, 66, 14);
+  platform::gui::PlaceByDialogUnits(*m_pRefresh, 162, 54, 66, 14);
+  platform::gui::PlaceByDialogUnits(*addressLabel, 6, 12, 156, 8);
+  platform::gui::PlaceByDialogUnits(*icon, 12, 24, 20, 20);
+  platform::gui::PlaceByDialogUnits(*m_pAddress, 36, 30, 114, 14);
+  platform::gui::PlaceByDialogUnits(*detectedLabel, 6, 60, 156, 8);
+  platform::gui::PlaceByDialogUnits(*m_pList, 12, 72, 216, 72);
+  platform::gui::PlaceByDialogUnits(*portGroup, 6, 150, 222, 42);
+  platform::gui::PlaceByDialogUnits(*m_pChangePort, 12, 162, 210, 10);
+  platform::gui::PlaceByDialogUnits(*m_pPort, 24, 174, 40, 14);
   portGroup->lower();
 
   setWindowTitle(Text(IDS_FINDHAWK_TITLE));
@@ -87,7 +87,7 @@ CFindhawkDlg::CFindhawkDlg(CFindhawkDLLApp& app, QWidget* parent)
   detectedLabel->setBuddy(m_pList);
   portGroup->setTitle(Text(IDS_PORT_GROUP));
   m_pChangePort->setText(Text(IDS_CHANGE_PORT));
-  const int iconSize = DialogUnitRect(*this, 0, 0, 20, 20).height();
+  const int iconSize = platform::gui::DialogUnitRect(*this, 0, 0, 20, 20).height();
   icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(iconSize, iconSize));
 
   m_pOk->setDefault(true);

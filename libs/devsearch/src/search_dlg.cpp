@@ -6,10 +6,10 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "dialog_units.h"
 #include "findhawk_app.h"
 #include "findhawk_log.h"
 #include "findhawk_strings.h"
+#include "platform/dialog_units.h"
 
 namespace {
 constexpr int kTimerInterval = 200;  // ms
@@ -26,9 +26,9 @@ CSearchDlg::CSearchDlg(CFindhawkDLLApp& app, QWidget* parent, platform::Clock* t
   m_pLabel->setObjectName("IDC_SEARCHING");    // 6019
   m_pProgress->setObjectName("IDC_PROGRESS");  // 6018
   m_pProgress->setTextVisible(false);
-  setFixedSize(DialogUnitRect(*this, 0, 0, 191, 50).size());
-  PlaceByDialogUnits(*m_pProgress, 12, 30, 168, 12);
-  PlaceByDialogUnits(*m_pLabel, 18, 12, 156, 8);
+  setFixedSize(platform::gui::DialogUnitRect(*this, 0, 0, 191, 50).size());
+  platform::gui::PlaceByDialogUnits(*m_pProgress, 12, 30, 168, 12);
+  platform::gui::PlaceByDialogUnits(*m_pLabel, 18, 12, 156, 8);
   m_pTimer->setInterval(kTimerInterval);
   connect(m_pTimer, &QTimer::timeout, this, [this] { OnTimer(); });
 }
