@@ -1,10 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 
 #include "platform/paths.h"
 #include "platform_testing/fresh_root.h"

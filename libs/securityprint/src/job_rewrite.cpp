@@ -90,14 +90,14 @@ RewriteResult RewriteHeader(std::string_view job, const std::string& userUtf8, s
     }
     const PjlLine line = ParseLine(job, start, feed + 1);
     at = feed + 1;
-    const auto is = [&line](std::string_view command, std::string_view variable) {
+    const auto lineIs = [&line](std::string_view command, std::string_view variable) {
       return platform::AsciiEqualsNoCase(line.command, command) && platform::AsciiEqualsNoCase(line.variable, variable);
     };
-    if (is("ENTER", "LANGUAGE")) {
+    if (lineIs("ENTER", "LANGUAGE")) {
       if (!language) language = line;
-    } else if (is("SET", "SECURITY")) {
+    } else if (lineIs("SET", "SECURITY")) {
       if (!security) security = line;
-    } else if (is("SET", "USERNAME")) {
+    } else if (lineIs("SET", "USERNAME")) {
       userNamed = userNamed || NamesAUser(line.value);
     }
   }
