@@ -1,21 +1,18 @@
 // Reading the devices of a search from Findhawk.ini, by the number of devices found.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "mfp_profile.h"
+#include "platform_testing/temporary_root.h"
 
 namespace {
 
 std::filesystem::path WriteResults(int devices) {
-  std::string root = (std::filesystem::temp_directory_path() / "bench-findhawk-XXXXXX").string();
-  if (!::mkdtemp(root.data())) std::abort();
-  ::setenv("SUITE_PLATFORM_ROOT", root.c_str(), 1);
-  const std::filesystem::path path = std::filesystem::path(root) / "Findhawk.ini";
-  std::ofstream file(path, std::ios::binary);
+  const std::filesystem::path path = platform_testing::TemporaryRoot() / "Findhawk.ini";
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << "[Application]\r\nSendPort=61000\r\nReceivePort=61000\r\nSendTimeout=4\r\nReceiveTimeout=4\r\n";
   for (int n = 0; n < devices; ++n)
     file << "[Address" << n << "]\r\nStatus=1\r\nIPv4=10.0." << n / 250 << "." << n % 250 + 1
@@ -29,7 +26,6 @@ void ReadResults(benchmark::State& state) {
   CMfpProfile profile(path);
   for (auto _ : state) benchmark::DoNotOptimize(profile.ReadResults());
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  std::filesystem::remove_all(path.parent_path());
 }
 BENCHMARK(ReadResults)->Arg(2)->Arg(16)->Arg(64)->Arg(256);
 

@@ -1,7 +1,6 @@
 // Opening a string file (read whole, every check once) and looking texts up in it (a linear walk
 // over the entries, then one allocation for the formatted text).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,18 +10,16 @@
 #include "lrc/lrc_file.h"
 #include "lrc_testing/lrc_writer.h"
 #include "platform/text.h"
+#include "platform_testing/temporary_root.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A file of `count` menu texts with accelerators, ids 1 to count, in a folder removed at exit.
+// A file of `count` menu texts with accelerators, ids 1 to count, in the run's root.
 class BenchFile {
  public:
   explicit BenchFile(int count) {
-    std::string pattern = (fs::temp_directory_path() / "bench-lrc-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    m_folder = pattern;
     std::vector<lrc_testing::Entry> entries;
     for (int id = 1; id <= count; ++id)
       entries.push_back({.id = static_cast<DWORD>(id),
@@ -30,21 +27,14 @@ class BenchFile {
                          .kind = lrc::kKindMenuText,
                          .flags = lrc::kFlagAccelerator | lrc::kFlagEllipsis,
                          .letter = u'a'});
-    const fs::path path = m_folder / "bench.lrc";
+    const fs::path path = platform_testing::TemporaryRoot() / ("bench" + std::to_string(count) + ".lrc");
     lrc_testing::WriteBytes(path, lrc_testing::SimpleFile(entries));
-    m_path = platform::Utf8ToWide(path.string());
+    path_ = platform::Utf8ToWide(path.string());
   }
-  BenchFile(const BenchFile&) = delete;
-  BenchFile& operator=(const BenchFile&) = delete;
-  ~BenchFile() {
-    std::error_code ec;
-    fs::remove_all(m_folder, ec);
-  }
-  const char16_t* Path() const { return m_path.c_str(); }
+  const char16_t* Path() const { return path_.c_str(); }
 
  private:
-  fs::path m_folder;
-  std::u16string m_path;
+  std::u16string path_;
 };
 
 void BM_OpenAndCheck(benchmark::State& state) {

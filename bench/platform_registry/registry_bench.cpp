@@ -3,45 +3,21 @@
 // changed it.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "platform_testing/temporary_root.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
 
-// A platform root of its own for the run.
-class BenchRoot {
- public:
-  BenchRoot() {
-    std::string pattern = (fs::temp_directory_path() / "suite-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-    ::setenv(kRootVariable, path_.c_str(), 1);
-  }
-  ~BenchRoot() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-
- private:
-  fs::path path_;
-};
-
-BenchRoot& Root() {
-  static BenchRoot root;
-  return root;
-}
-
 // <hive>\Bench\<name> with `subkeys` subkeys and a string value "Value".
 HKEY Prepare(const std::u16string& name, int subkeys, HKEY hive = HKEY_CURRENT_USER) {
-  Root();
+  platform_testing::TemporaryRoot();
   HKEY key = nullptr;
   RegCreateKeyExW(hive, (u"Bench\\" + name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
                   nullptr);
@@ -115,7 +91,7 @@ void BM_QueryAfterOutsideChange(benchmark::State& state) {
   // The machine hive holds nothing else, so its size is what the argument says.
   RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Bench");
   HKEY key = Prepare(u"Reload", static_cast<int>(state.range(0)), HKEY_LOCAL_MACHINE);
-  const fs::path hive = fs::path(std::getenv(kRootVariable)) / "registry" / "machine.hive";
+  const fs::path hive = platform_testing::TemporaryRoot() / "registry" / "machine.hive";
   BYTE buffer[256];
   for (auto _ : state) {
     fs::last_write_time(hive, fs::last_write_time(hive) + std::chrono::seconds(1));

@@ -1,7 +1,6 @@
 // Reading one key from a large profile file: every call reads and parses the file, as callers
 // that read a setting each time they need it rely on.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -9,27 +8,11 @@
 #include "platform/atomic_file.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "platform_testing/temporary_root.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A temporary folder for the run's files, removed at exit.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "bench-profile-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // `sections` sections of 10 keys each, as ANSI (UTF-8) or UTF-16LE with a byte-order mark.
 std::u16string MakeFile(const fs::path& folder, int sections, bool utf16) {
@@ -50,15 +33,10 @@ std::u16string MakeFile(const fs::path& folder, int sections, bool utf16) {
   return platform::Utf8ToWide(path.string());
 }
 
-TempFolder& Folder() {
-  static TempFolder folder;
-  return folder;
-}
-
 // Args: number of sections, and 1 for a UTF-16 file. The key is in the last section.
 void BM_GetPrivateProfileStringLargeFile(benchmark::State& state) {
   const int sections = static_cast<int>(state.range(0));
-  const std::u16string file = MakeFile(Folder().path(), sections, state.range(1) != 0);
+  const std::u16string file = MakeFile(platform_testing::TemporaryRoot(), sections, state.range(1) != 0);
   const std::u16string section = u"device" + platform::Utf8ToWide(std::to_string(sections - 1));
   WCHAR value[64];
   for (auto _ : state) {
@@ -70,7 +48,7 @@ void BM_GetPrivateProfileStringLargeFile(benchmark::State& state) {
 BENCHMARK(BM_GetPrivateProfileStringLargeFile)->Args({100, 0})->Args({5000, 0})->Args({5000, 1});
 
 void BM_GetPrivateProfileIntSmallFile(benchmark::State& state) {
-  const std::u16string file = MakeFile(Folder().path(), 5, false);
+  const std::u16string file = MakeFile(platform_testing::TemporaryRoot(), 5, false);
   for (auto _ : state) benchmark::DoNotOptimize(GetPrivateProfileIntW(u"Device4", u"Key3", 0, file.c_str()));
 }
 BENCHMARK(BM_GetPrivateProfileIntSmallFile);

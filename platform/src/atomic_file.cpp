@@ -29,30 +29,60 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::error_code WriteFileAtomically(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
+AtomicFileWriter::AtomicFileWriter(const fs::path& path, const WriteOptions& options)
+    : path_(path), temp_(path.string() + ".XXXXXX") {
   mode_t mode = static_cast<mode_t>(options.mode);
   struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
-
-  std::string temp = path.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return LastErrno();
-  std::error_code error;
-  if (::fchmod(fd, mode) != 0 || !WriteAll(fd, bytes) || ::fsync(fd) != 0) error = LastErrno();
-  if (::close(fd) != 0 && !error) error = LastErrno();
-  if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = LastErrno();
-  if (error) {
-    ::unlink(temp.c_str());
-    return error;
+  fd_ = ::mkstemp(temp_.data());
+  if (fd_ < 0) {
+    error_ = LastErrno();
+    temp_.clear();
+  } else if (::fchmod(fd_, mode) != 0) {
+    error_ = LastErrno();
   }
+}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+std::error_code AtomicFileWriter::Write(std::string_view bytes) {
+  if (!error_ && fd_ < 0) error_ = std::make_error_code(std::errc::bad_file_descriptor);  // after Commit
+  if (!error_ && !WriteAll(fd_, bytes)) error_ = LastErrno();
+  return error_;
+}
+
+std::error_code AtomicFileWriter::Commit() {
+  if (!error_ && fd_ < 0) error_ = std::make_error_code(std::errc::bad_file_descriptor);
+  if (!error_ && ::fsync(fd_) != 0) error_ = LastErrno();
+  if (fd_ >= 0 && ::close(fd_) != 0 && !error_) error_ = LastErrno();
+  fd_ = -1;
+  if (!error_ && ::rename(temp_.c_str(), path_.c_str()) != 0) error_ = LastErrno();
+  if (error_) {
+    Discard();
+    return error_;
+  }
+  temp_.clear();
   // Make the rename itself durable.
   const int dir =
-      ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ::open(path_.parent_path().empty() ? "." : path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
   return {};
+}
+
+std::error_code WriteFileAtomically(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
+  AtomicFileWriter writer(path, options);
+  writer.Write(bytes);
+  return writer.Commit();
 }
 
 std::error_code ReadWholeFile(const fs::path& path, std::string& bytes, std::size_t maxBytes) {

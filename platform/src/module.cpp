@@ -7,6 +7,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -14,14 +15,6 @@ namespace fs = std::filesystem;
 
 namespace platform {
 namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return AsciiLower(c); });
-  return lower;
-}
 
 fs::path MainProgramPath() {
   std::error_code ec;
@@ -61,7 +54,7 @@ std::string MapModuleFileName(std::string_view windowsName) {
   const std::size_t dot = name.rfind('.');
   // No extension, or a dot that only starts the base name (".dll") or lies in a folder name.
   if (dot == std::string::npos || dot <= baseStart) return name;
-  const std::string extension = AsciiLower(std::string_view(name).substr(dot));
+  const std::string extension = AsciiToLower(std::string_view(name).substr(dot));
   if (extension == ".dll") return name.substr(0, dot) + ".so";
   if (extension == ".exe") return name.substr(0, dot);
   return name;
@@ -148,14 +141,14 @@ BOOL FreeLibrary(HMODULE module) {
 
 std::vector<fs::path> FindModulesBySuffix(const fs::path& folder, std::string_view windowsSuffix) {
   std::vector<fs::path> found;
-  const std::string suffix = AsciiLower(MapModuleFileName(windowsSuffix));
+  const std::string suffix = AsciiToLower(MapModuleFileName(windowsSuffix));
   if (suffix.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return found;
   }
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = AsciiLower(it->path().filename().string());
+    const std::string name = AsciiToLower(it->path().filename().string());
     std::error_code statusError;
     if (name.size() < 3 || name.compare(name.size() - 3, 3, ".so") != 0) continue;
     if (name.find(suffix) == std::string::npos || !it->is_regular_file(statusError)) continue;

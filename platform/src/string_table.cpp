@@ -38,19 +38,19 @@ class Registry {
     for (const StringTableEntry& entry : entries) texts.emplace_back(entry.id, entry.text);
     // Stable, so that of two equal ids the first one declared is found.
     std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::lock_guard lock(m_mutex);
-    m_registrations.push_back({owner, module, std::move(texts)});
+    std::lock_guard lock(mutex_);
+    registrations_.push_back({owner, module, std::move(texts)});
   }
 
   void Remove(const ModuleStringTable* owner) {
-    std::lock_guard lock(m_mutex);
-    std::erase_if(m_registrations, [owner](const Registration& r) { return r.owner == owner; });
+    std::lock_guard lock(mutex_);
+    std::erase_if(registrations_, [owner](const Registration& r) { return r.owner == owner; });
   }
 
   // Copies the text out under the lock: the module may be unloaded right after.
   bool Find(HMODULE module, UINT id, std::u16string* text) const {
-    std::lock_guard lock(m_mutex);
-    for (const Registration& r : m_registrations) {
+    std::lock_guard lock(mutex_);
+    for (const Registration& r : registrations_) {
       if (r.module != module) continue;
       const auto it = std::lower_bound(r.texts.begin(), r.texts.end(), id,
                                        [](const auto& entry, UINT key) { return entry.first < key; });
@@ -63,8 +63,8 @@ class Registry {
   }
 
  private:
-  mutable std::mutex m_mutex;
-  std::vector<Registration> m_registrations;
+  mutable std::mutex mutex_;
+  std::vector<Registration> registrations_;
 };
 
 HMODULE MainProgram() {
@@ -86,8 +86,8 @@ bool IsWholeAnsiText(const char* text, std::size_t size) {
 }  // namespace
 
 ModuleStringTable::ModuleStringTable(std::span<const StringTableEntry> entries)
-    : m_module(ModuleFromAddress(entries.data())) {
-  Registry::Instance().Add(this, m_module, entries);
+    : module_(ModuleFromAddress(entries.data())) {
+  Registry::Instance().Add(this, module_, entries);
 }
 
 ModuleStringTable::~ModuleStringTable() { Registry::Instance().Remove(this); }

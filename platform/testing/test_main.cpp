@@ -1,13 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 
 #include "platform/paths.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/temporary_root.h"
 
 namespace fs = std::filesystem;
 
@@ -18,9 +17,7 @@ fs::path g_root;
 
 class FreshRootListener : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
-    std::string pattern = (fs::temp_directory_path() / "suite-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    g_root = pattern;
+    g_root = MakeTemporaryFolder(fs::temp_directory_path(), "suite-test");
     ::setenv(platform::kRootVariable, g_root.c_str(), 1);
   }
   void OnTestEnd(const ::testing::TestInfo& info) override {

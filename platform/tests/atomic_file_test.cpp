@@ -53,3 +53,38 @@ TEST(AtomicFile, ReadRefusesOversizedAndMissingFiles) {
   EXPECT_EQ(read, "untouched");
   EXPECT_EQ(platform::ReadWholeFile(platform::Root() / "none", read), std::errc::no_such_file_or_directory);
 }
+
+TEST(AtomicFile, AWriterInPiecesReplacesTheFileOnlyWhenCommitted) {
+  const fs::path file = platform::Root() / "job.prn";
+  const auto entries = [] { return std::distance(fs::directory_iterator(platform::Root()), fs::directory_iterator()); };
+  const auto content = [&file] {
+    std::string read;
+    EXPECT_FALSE(platform::ReadWholeFile(file, read));
+    return read;
+  };
+  ASSERT_FALSE(platform::WriteFileAtomically(file, "old"));
+  {
+    platform::AtomicFileWriter abandoned(file);
+    EXPECT_FALSE(abandoned.Write("never "));
+    EXPECT_FALSE(abandoned.Write("seen"));
+    EXPECT_EQ(entries(), 2);  // the sibling beside the old file
+  }
+  EXPECT_EQ(content(), "old");
+  EXPECT_EQ(entries(), 1);
+
+  platform::AtomicFileWriter writer(file);
+  EXPECT_FALSE(writer.Write("first "));
+  EXPECT_FALSE(writer.Write(""));
+  EXPECT_FALSE(writer.Write("second"));
+  EXPECT_EQ(content(), "old");
+  EXPECT_FALSE(writer.Commit());
+  EXPECT_EQ(content(), "first second");
+  EXPECT_EQ(entries(), 1);
+  EXPECT_TRUE(writer.Write("late"));  // after the commit nothing more goes in
+  EXPECT_EQ(content(), "first second");
+
+  // A writer that cannot make its sibling says so at every step.
+  platform::AtomicFileWriter nowhere(platform::Root() / "missing" / "file");
+  EXPECT_EQ(nowhere.Write("x"), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(nowhere.Commit(), std::errc::no_such_file_or_directory);
+}

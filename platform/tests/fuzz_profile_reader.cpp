@@ -1,45 +1,18 @@
 // Feeds arbitrary bytes to the profile reader as a file, then reads every section and key, and
 // writes one key: nothing may crash, read out of bounds or grow without bound.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/profile.h"
-
-namespace {
-
-// A private folder for the input file, removed when the process ends.
-struct ScratchFolder {
-  std::filesystem::path path;
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
-std::filesystem::path ScratchFile() {
-  static ScratchFolder folder;
-  static const std::filesystem::path file = [] {
-    // tmpfs where there is one: every input is written and synced to disk otherwise.
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string dir = (base / "fuzz-profile-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) std::abort();
-    folder.path = dir;
-    return folder.path / "fuzz.ini";
-  }();
-  return file;
-}
-
-}  // namespace
+#include "platform_testing/temporary_root.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::filesystem::path file = ScratchFile();
+  // In memory: every input is written and synced.
+  const std::filesystem::path file =
+      platform_testing::TemporaryRoot(platform_testing::RootStorage::kMemory) / "fuzz.ini";
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

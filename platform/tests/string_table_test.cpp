@@ -24,13 +24,13 @@ std::u16string Load(HMODULE module, UINT id) {
 
 class AnsiCodePage {
  public:
-  explicit AnsiCodePage(UINT page) : m_saved(platform::GetAnsiCodePage()) {
+  explicit AnsiCodePage(UINT page) : saved_(platform::GetAnsiCodePage()) {
     EXPECT_TRUE(platform::SetAnsiCodePage(page));
   }
-  ~AnsiCodePage() { platform::SetAnsiCodePage(m_saved); }
+  ~AnsiCodePage() { platform::SetAnsiCodePage(saved_); }
 
  private:
-  UINT m_saved;
+  UINT saved_;
 };
 
 TEST(StringTable, FindsTheTextsOfTheModuleThatDeclaredThem) {

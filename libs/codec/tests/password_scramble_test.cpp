@@ -4,6 +4,7 @@
 #include <string>
 
 #include "codec_output.h"
+#include "platform/ascii.h"
 #include "tavcodec/tavcodec.h"
 
 namespace {
@@ -160,9 +161,7 @@ TEST(PasswordScramble, ShortTextsAndDigitCase) {
   EXPECT_EQ(none.code, QELCODEC_SUCCESS);
   EXPECT_EQ(none.text, "");
   // Lower-case digits read; the output is upper-case.
-  std::string lower = scrambled;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  EXPECT_EQ(Call(QelPasswordDecryptWithStringA, lower, kKey).text, "abc");
+  EXPECT_EQ(Call(QelPasswordDecryptWithStringA, platform::AsciiToLower(scrambled), kKey).text, "abc");
   EXPECT_EQ(scrambled.find_first_of("abcdef"), std::string::npos);
 }
 

@@ -11,11 +11,11 @@
 #include <QStyle>
 #include <QTreeWidget>
 
-#include "dialog_units.h"
 #include "findhawk_app.h"
 #include "findhawk_error.h"
 #include "findhawk_log.h"
 #include "findhawk_strings.h"
+#include "platform/dialog_units.h"
 #include "platform/text.h"
 #include "port_text.h"
 #include "search_dlg.h"
@@ -47,7 +47,7 @@ CFindhawkDlg::CFindhawkDlg(CFindhawkDLLApp& app, QWidget* parent)
       portEdit_(new QLineEdit(this)) {
   setObjectName("CFindhawkDlg");
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  setFixedSize(DialogUnitRect(*this, 0, 0, 234, 198).size());
+  setFixedSize(platform::gui::DialogUnitRect(*this, 0, 0, 234, 198).size());
 
   // Controls named after their identifiers: 1, 2, 6010 ... 6017.
   auto* addressLabel = new QLabel(this);
@@ -66,17 +66,17 @@ CFindhawkDlg::CFindhawkDlg(CFindhawkDLLApp& app, QWidget* parent)
   changePortCheck_->setObjectName("IDC_CHANGE_PORT");
   portEdit_->setObjectName("IDC_PORT");
 
-  PlaceByDialogUnits(*okButton_, 162, 12, 66, 14);
-  PlaceByDialogUnits(*cancelButton_, 162, 30, 66, 14);
-  PlaceByDialogUnits(*refreshButton_, 162, 54, 66, 14);
-  PlaceByDialogUnits(*addressLabel, 6, 12, 156, 8);
-  PlaceByDialogUnits(*icon, 12, 24, 20, 20);
-  PlaceByDialogUnits(*addressEdit_, 36, 30, 114, 14);
-  PlaceByDialogUnits(*detectedLabel, 6, 60, 156, 8);
-  PlaceByDialogUnits(*list_, 12, 72, 216, 72);
-  PlaceByDialogUnits(*portGroup, 6, 150, 222, 42);
-  PlaceByDialogUnits(*changePortCheck_, 12, 162, 210, 10);
-  PlaceByDialogUnits(*portEdit_, 24, 174, 40, 14);
+  platform::gui::PlaceByDialogUnits(*okButton_, 162, 12, 66, 14);
+  platform::gui::PlaceByDialogUnits(*cancelButton_, 162, 30, 66, 14);
+  platform::gui::PlaceByDialogUnits(*refreshButton_, 162, 54, 66, 14);
+  platform::gui::PlaceByDialogUnits(*addressLabel, 6, 12, 156, 8);
+  platform::gui::PlaceByDialogUnits(*icon, 12, 24, 20, 20);
+  platform::gui::PlaceByDialogUnits(*addressEdit_, 36, 30, 114, 14);
+  platform::gui::PlaceByDialogUnits(*detectedLabel, 6, 60, 156, 8);
+  platform::gui::PlaceByDialogUnits(*list_, 12, 72, 216, 72);
+  platform::gui::PlaceByDialogUnits(*portGroup, 6, 150, 222, 42);
+  platform::gui::PlaceByDialogUnits(*changePortCheck_, 12, 162, 210, 10);
+  platform::gui::PlaceByDialogUnits(*portEdit_, 24, 174, 40, 14);
   portGroup->lower();
 
   setWindowTitle(Text(IDS_FINDHAWK_TITLE));
@@ -89,7 +89,7 @@ CFindhawkDlg::CFindhawkDlg(CFindhawkDLLApp& app, QWidget* parent)
   detectedLabel->setBuddy(list_);
   portGroup->setTitle(Text(IDS_PORT_GROUP));
   changePortCheck_->setText(Text(IDS_CHANGE_PORT));
-  const int iconSize = DialogUnitRect(*this, 0, 0, 20, 20).height();
+  const int iconSize = platform::gui::DialogUnitRect(*this, 0, 0, 20, 20).height();
   icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(iconSize, iconSize));
 
   okButton_->setDefault(true);

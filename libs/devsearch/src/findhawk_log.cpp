@@ -30,12 +30,8 @@ void Append(const std::string& line) {
   LogState& state = State();
   std::lock_guard lock(state.mutex);
   if (state.path.empty()) return;
-  if (std::FILE* file = std::fopen(state.path.c_str(), "ab")) {
-    // Texts go out in the ANSI code page.
-    const std::string text = platform::WideToAnsi(platform::Utf8ToWide(line));
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-  }
+  // Texts go out in the ANSI code page.
+  platform::AppendToLog(state.path, platform::WideToAnsi(platform::Utf8ToWide(line)));
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "dialog_units.h"
 #include "findhawk_app.h"
 #include "findhawk_log.h"
 #include "findhawk_strings.h"
+#include "platform/dialog_units.h"
 
 using namespace findhawk::resources;
 
@@ -28,9 +28,9 @@ CSearchDlg::CSearchDlg(CFindhawkDLLApp& app, QWidget* parent, platform::Clock* t
   label_->setObjectName("IDC_SEARCHING");       // 6019
   progressBar_->setObjectName("IDC_PROGRESS");  // 6018
   progressBar_->setTextVisible(false);
-  setFixedSize(DialogUnitRect(*this, 0, 0, 191, 50).size());
-  PlaceByDialogUnits(*progressBar_, 12, 30, 168, 12);
-  PlaceByDialogUnits(*label_, 18, 12, 156, 8);
+  setFixedSize(platform::gui::DialogUnitRect(*this, 0, 0, 191, 50).size());
+  platform::gui::PlaceByDialogUnits(*progressBar_, 12, 30, 168, 12);
+  platform::gui::PlaceByDialogUnits(*label_, 18, 12, 156, 8);
   timer_->setInterval(kTimerInterval);
   connect(timer_, &QTimer::timeout, this, [this] { OnTimer(); });
 }

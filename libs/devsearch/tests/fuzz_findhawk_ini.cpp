@@ -1,6 +1,4 @@
 // The library's readers of Findhawk.ini, fed arbitrary files.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -8,23 +6,11 @@
 #include <string>
 
 #include "mfp_profile.h"
-
-namespace {
-
-std::filesystem::path FilePath() {
-  static const std::filesystem::path path = [] {
-    std::string root = (std::filesystem::temp_directory_path() / "fuzz-findhawk-XXXXXX").string();
-    if (!::mkdtemp(root.data())) std::abort();
-    ::setenv("SUITE_PLATFORM_ROOT", root.c_str(), 1);
-    return std::filesystem::path(root) / "Findhawk.ini";
-  }();
-  return path;
-}
-
-}  // namespace
+#include "platform_testing/temporary_root.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::filesystem::path path = FilePath();
+  const std::filesystem::path path =
+      platform_testing::TemporaryRoot(platform_testing::RootStorage::kMemory) / "Findhawk.ini";
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   CMfpProfile profile(path);

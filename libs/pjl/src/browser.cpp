@@ -3,7 +3,7 @@
 
 #include "bounded_copy.h"
 #include "export_guard.h"
-#include "platform/registry.h"
+#include "platform/registry_key.h"
 #include "platform/text.h"
 #include "tavpjlkit/tavpjlkit.h"
 
@@ -11,16 +11,11 @@ namespace {
 
 // The default value (REG_SZ) of a key below HKEY_CLASSES_ROOT; empty when missing.
 std::u16string DefaultValue(const std::u16string& key) {
-  HKEY handle = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != 0) return {};
-  std::u16string value(1024, u'\0');
-  DWORD type = 0;
-  DWORD bytes = static_cast<DWORD>(value.size() * sizeof(char16_t));
-  const LONG result = RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &bytes);
-  RegCloseKey(handle);
-  if (result != 0 || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
-  value.resize(bytes / sizeof(char16_t));
-  while (!value.empty() && value.back() == 0) value.pop_back();
+  platform::RegistryKey handle;
+  std::u16string value;
+  if (handle.Open(HKEY_CLASSES_ROOT, key, KEY_QUERY_VALUE) != ERROR_SUCCESS ||
+      handle.ReadString(nullptr, value) != ERROR_SUCCESS)
+    return {};
   return value;
 }
 

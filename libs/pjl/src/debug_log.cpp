@@ -1,10 +1,8 @@
 #include "debug_log.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -12,8 +10,10 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/format.h"
 #include "platform/module.h"
+#include "platform/module_log.h"
 #include "platform/text.h"
 
 namespace pjlkit::debuglog {
@@ -48,19 +48,11 @@ std::string UserName() {
   return std::string(found->pw_name).substr(0, 30);
 }
 
+// A line that cannot be written is dropped.
 void Append(const fs::path& file, std::string_view utf8) {
   const std::u16string wide = platform::Utf8ToWide(utf8);
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) return;  // the line is dropped
-  const char* bytes = reinterpret_cast<const char*>(wide.data());
-  std::size_t left = wide.size() * sizeof(char16_t);
-  while (left > 0) {
-    const ssize_t n = ::write(fd, bytes, left);
-    if (n <= 0) break;
-    bytes += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  ::close(fd);
+  platform::AppendToLog(file,
+                        std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t)));
 }
 
 void WriteLine(std::string message) {
@@ -168,9 +160,7 @@ void PurgeOld(const fs::path& folder, std::string_view module, const fs::path& c
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.size() < module.size() + 4 || name.compare(0, module.size(), module) != 0) continue;
-    std::string extension = name.substr(name.size() - 4);
-    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (extension != ".LOG" || entry.path() == current) continue;
+    if (!platform::AsciiEqualsNoCase(name.substr(name.size() - 4), ".LOG") || entry.path() == current) continue;
     std::error_code timeError;
     const auto written = fs::last_write_time(entry.path(), timeError);
     if (timeError) continue;

@@ -11,6 +11,7 @@
 #include "debug_log.h"
 #include "export_guard.h"
 #include "host_identity.h"
+#include "platform/host_address.h"
 #include "platform/text.h"
 #include "tavpjlkit/tavpjlkit.h"
 
@@ -21,21 +22,6 @@ std::string HostName() {
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return {};
   return name;
-}
-
-// The first IPv4 address of `host` in dotted form.
-std::string FirstIPv4(const std::string& host) {
-  if (host.empty()) return {};
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return {};
-  char text[INET_ADDRSTRLEN] = {};
-  const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-  const bool ok = ::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
-  ::freeaddrinfo(found);
-  return ok ? text : std::string();
 }
 
 template <class Char>
@@ -65,7 +51,7 @@ std::string ComputerName() {
   return name.substr(0, 15);
 }
 
-std::string LocalIPv4() { return FirstIPv4(HostName()); }
+std::string LocalIPv4() { return platform::FirstIPv4Address(HostName()); }
 
 }  // namespace pjlkit
 
@@ -100,7 +86,7 @@ SUITE_EXPORT BOOL GetPCIPAddressW(const WCHAR* computerName, WCHAR* out, DWORD c
     out[0] = 0;
     const std::string host =
         computerName != nullptr && computerName[0] != 0 ? platform::WideToUtf8(computerName) : HostName();
-    const std::string address = FirstIPv4(host);
+    const std::string address = platform::FirstIPv4Address(host);
     return !address.empty() && CopyWhole<char16_t>(platform::Utf8ToWide(address), out, characters) ? TRUE : FALSE;
   });
 }

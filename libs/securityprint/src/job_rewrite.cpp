@@ -1,7 +1,6 @@
 #include "job_rewrite.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,27 +8,18 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/ascii.h"
+#include "platform/atomic_file.h"
+
 namespace toolface {
 namespace {
 
 constexpr std::string_view kUel = "\x1b%-12345X";
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
 bool ContainsNoCase(std::string_view text, std::string_view word) {
   for (std::size_t i = 0; i + word.size() <= text.size(); ++i)
-    if (EqualNoCase(text.substr(i, word.size()), word)) return true;
+    if (platform::AsciiStartsWithNoCase(text.substr(i), word)) return true;
   return false;
-}
-
-std::string_view Trim(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
 }
 
 // One PJL line of the header: "@PJL <command> <variable> = <value>".
@@ -57,7 +47,7 @@ PjlLine ParseLine(std::string_view job, std::size_t start, std::size_t end) {
   if (equals != std::string_view::npos) {
     std::string_view value = rest.substr(equals + 1);
     const std::size_t lead = std::min(value.find_first_not_of(" \t"), value.size());
-    line.value = Trim(value);
+    line.value = platform::AsciiTrim(value);
     line.valueOffset = static_cast<std::size_t>(value.data() + lead - job.data());
   }
   return line;
@@ -67,16 +57,6 @@ bool NamesAUser(std::string_view value) {
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
   return std::any_of(value.begin(), value.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) ||
          std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace
@@ -102,7 +82,7 @@ RewriteResult RewriteHeader(std::string_view job, const std::string& userUtf8, s
       at = start + (rest[0] == '\r' ? 2 : 1);
       continue;
     }
-    if (rest.size() < 4 || !EqualNoCase(rest.substr(0, 4), "@PJL")) break;
+    if (!platform::AsciiStartsWithNoCase(rest, "@PJL")) break;
     const std::size_t feed = job.find('\n', start);
     if (feed == std::string_view::npos || feed >= kMaxHeaderBytes) {
       if (job.size() < kMaxHeaderBytes && feed == std::string_view::npos) break;  // the last line of the job
@@ -110,17 +90,20 @@ RewriteResult RewriteHeader(std::string_view job, const std::string& userUtf8, s
     }
     const PjlLine line = ParseLine(job, start, feed + 1);
     at = feed + 1;
-    if (EqualNoCase(line.command, "ENTER") && EqualNoCase(line.variable, "LANGUAGE")) {
+    const auto lineIs = [&line](std::string_view command, std::string_view variable) {
+      return platform::AsciiEqualsNoCase(line.command, command) && platform::AsciiEqualsNoCase(line.variable, variable);
+    };
+    if (lineIs("ENTER", "LANGUAGE")) {
       if (!language) language = line;
-    } else if (EqualNoCase(line.command, "SET") && EqualNoCase(line.variable, "SECURITY")) {
+    } else if (lineIs("SET", "SECURITY")) {
       if (!security) security = line;
-    } else if (EqualNoCase(line.command, "SET") && EqualNoCase(line.variable, "USERNAME")) {
+    } else if (lineIs("SET", "USERNAME")) {
       userNamed = userNamed || NamesAUser(line.value);
     }
   }
   if (!language) return RewriteResult::NoLanguage;
-  const bool securityOff = security && security->value.size() >= 3 && EqualNoCase(security->value.substr(0, 3), "OFF");
-  if (security && !securityOff && !(security->value.size() >= 2 && EqualNoCase(security->value.substr(0, 2), "ON")))
+  const bool securityOff = security && platform::AsciiStartsWithNoCase(security->value, "OFF");
+  if (security && !securityOff && !platform::AsciiStartsWithNoCase(security->value, "ON"))
     return RewriteResult::BadSecurity;
 
   headerEnd = at;
@@ -163,23 +146,15 @@ RewriteResult RewriteJobFile(const std::filesystem::path& file, const std::strin
     return result;
   }
   // The new file: the rewritten header, the rest of what was read, then the rest of the file.
-  std::string temp = file.string() + ".XXXXXX";
-  const int out = ::mkstemp(temp.data());
-  bool ok = out >= 0;
-  struct stat mode {};
-  if (ok && ::fstat(in, &mode) == 0) ::fchmod(out, mode.st_mode & 0777);
-  ok = ok && WriteAll(out, rewritten) && WriteAll(out, std::string_view(head).substr(headerEnd));
+  platform::AtomicFileWriter out(file);
+  bool ok = !out.Write(rewritten) && !out.Write(std::string_view(head).substr(headerEnd));
   char block[65536];
   for (ssize_t n = 0; ok && (n = ::read(in, block, sizeof block)) != 0;) {
     if (n < 0 && errno == EINTR) continue;
-    ok = n > 0 && WriteAll(out, std::string_view(block, static_cast<std::size_t>(n)));
+    ok = n > 0 && !out.Write(std::string_view(block, static_cast<std::size_t>(n)));
   }
-  ok = ok && ::fsync(out) == 0;
-  if (out >= 0 && ::close(out) != 0) ok = false;
   ::close(in);
-  if (ok && ::rename(temp.c_str(), file.c_str()) == 0) return RewriteResult::Done;
-  if (out >= 0) ::unlink(temp.c_str());
-  return RewriteResult::FileError;
+  return ok && !out.Commit() ? RewriteResult::Done : RewriteResult::FileError;
 }
 
 }  // namespace toolface

@@ -19,63 +19,16 @@ void PrinterHandle::Close() {
   printer_ = nullptr;
 }
 
-LONG RegKey::OpenForRead(const std::u16string& path) {
-  Close();
-  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key_);
+LONG OpenQueueKey(platform::RegistryKey& key, const std::u16string& path, bool forWrite) {
+  return key.Open(HKEY_CURRENT_USER, path, forWrite ? KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY : KEY_READ);
 }
 
-LONG RegKey::OpenForWrite(const std::u16string& path) {
-  Close();
-  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &key_);
-}
-
-LONG RegKey::Create(const std::u16string& path) {
-  Close();
-  HKEY parent = nullptr;
-  LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kPrintersKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                KEY_ALL_ACCESS, nullptr, &parent, nullptr);
+LONG CreateQueueKey(platform::RegistryKey& key, const std::u16string& path) {
+  platform::RegistryKey parent;
+  const LONG status = parent.Create(HKEY_CURRENT_USER, kPrintersKeyPath, KEY_ALL_ACCESS);
   if (status != ERROR_SUCCESS) return status;
-  RegCloseKey(parent);
-  return RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                         KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, nullptr, &key_, nullptr);
-}
-
-void RegKey::Close() {
-  if (key_) RegCloseKey(key_);
-  key_ = nullptr;
-}
-
-LONG RegKey::SetText(LPCWSTR name, const WCHAR* text, DWORD bytes) {
-  return RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes);
-}
-
-LONG RegKey::SetDword(LPCWSTR name, DWORD value) {
-  return RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-}
-
-LONG RegKey::GetDword(LPCWSTR name, DWORD& value) {
-  DWORD read = 0;
-  DWORD size = sizeof read;
-  DWORD type = 0;
-  const LONG status = RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&read), &size);
-  if (status != ERROR_SUCCESS) return status;
-  if (size != sizeof read) return ERROR_INVALID_DATA;
-  value = read;
-  return ERROR_SUCCESS;
-}
-
-LONG RegKey::GetText(LPCWSTR name, WCHAR* field, std::size_t fieldChars) {
-  // One unit more than the field, so a value that fills it whole still ends in a NUL here.
-  std::vector<WCHAR> buffer(fieldChars + 1, u'\0');
-  DWORD size = static_cast<DWORD>(fieldChars * sizeof(WCHAR));
-  DWORD type = 0;
-  const LONG status = RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
-  if (status != ERROR_SUCCESS) return status;
-  std::size_t length = 0;
-  while (length + 1 < fieldChars && buffer[length] != u'\0') ++length;
-  std::copy(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length), field);
-  std::fill(field + length, field + fieldChars, u'\0');
-  return ERROR_SUCCESS;
+  parent.Close();
+  return key.Create(HKEY_CURRENT_USER, path, KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY);
 }
 
 DWORD ReadPrinterGuid(HANDLE printer, std::u16string& guid) {

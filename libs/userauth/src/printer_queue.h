@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/registry.h"
+#include "platform/registry_key.h"
 #include "platform/spooler.h"
 #include "platform/types.h"
 
@@ -30,30 +30,11 @@ class PrinterHandle {
   HANDLE printer_ = nullptr;
 };
 
-// An open registry key, closed when it goes.
-class RegKey {
- public:
-  RegKey() = default;
-  ~RegKey() { Close(); }
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-
-  LONG OpenForRead(const std::u16string& path);
-  LONG OpenForWrite(const std::u16string& path);  // read, set-value and create-subkey; never creates
-  // Creates the parent key "Software\Pellan\Printers" (and closes it), then creates or opens `path`.
-  LONG Create(const std::u16string& path);
-  void Close();
-  HKEY Get() const { return key_; }
-
-  LONG SetText(LPCWSTR name, const WCHAR* text, DWORD bytes);
-  LONG SetDword(LPCWSTR name, DWORD value);
-  LONG GetDword(LPCWSTR name, DWORD& value);
-  // Reads a REG_SZ value into `field` (at most `fieldChars` characters, the last one always NUL).
-  LONG GetText(LPCWSTR name, WCHAR* field, std::size_t fieldChars);
-
- private:
-  HKEY key_ = nullptr;
-};
+// The queue's key `path` below HKEY_CURRENT_USER, opened to read, or to change values and add
+// subkeys (never created).
+LONG OpenQueueKey(platform::RegistryKey& key, const std::u16string& path, bool forWrite = false);
+// Creates the parent key "Software\Pellan\Printers", then creates or opens `path` to change it.
+LONG CreateQueueKey(platform::RegistryKey& key, const std::u16string& path);
 
 // Reads the queue's PrinterGUID text; the printer-data status (0 on success).
 DWORD ReadPrinterGuid(HANDLE printer, std::u16string& guid);

@@ -1,13 +1,10 @@
 #include "queue_address.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
-
 #include <cstring>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/host_address.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "printer_queue.h"
@@ -27,22 +24,8 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
 // A host name or dotted address as the sockets library writes it back; nothing when it does not
 // resolve to an IPv4 address.
 std::optional<std::u16string> ResolveHost(std::u16string_view host) {
-  const std::string ansi = platform::WideToAnsi(host);
-  if (ansi.empty() || ansi.find('\0') != std::string::npos) return std::nullopt;
-  in_addr address{};
-  char dotted[INET_ADDRSTRLEN] = {};
-  if (::inet_pton(AF_INET, ansi.c_str(), &address) == 1) {
-    ::inet_ntop(AF_INET, &address, dotted, sizeof dotted);
-    return platform::AnsiToWide(dotted);
-  }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(ansi.c_str(), nullptr, &hints, &found) != 0 || !found) return std::nullopt;
-  const auto* first = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-  ::inet_ntop(AF_INET, &first->sin_addr, dotted, sizeof dotted);
-  ::freeaddrinfo(found);
+  const std::string dotted = platform::FirstIPv4Address(platform::WideToAnsi(host));
+  if (dotted.empty()) return std::nullopt;
   return platform::AnsiToWide(dotted);
 }
 

@@ -1,9 +1,5 @@
 #include "ugate_trace.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -31,30 +27,11 @@ TraceState& State() {
   return state;
 }
 
-// Keeps the thread's last error across a record.
-class LastErrorKeeper {
- public:
-  LastErrorKeeper() : error_(GetLastError()) {}
-  ~LastErrorKeeper() { SetLastError(error_); }
-
- private:
-  DWORD error_;
-};
-
+// Appending leaves the thread's last error as it was.
 void WriteRaw(const std::string& bytes) {
   const TraceState& state = State();
   if (!state.on || bytes.empty()) return;
-  const int fd = ::open(state.path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) return;  // dropped without a report
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written <= 0) break;
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  ::close(fd);
+  platform::AppendToLog(state.path, bytes);  // a line that cannot be written is dropped
 }
 
 void WriteUtf8(std::string_view text) { WriteRaw(platform::WideToAnsi(platform::Utf8ToWide(text))); }
@@ -64,7 +41,6 @@ void WriteUtf8(std::string_view text) { WriteRaw(platform::WideToAnsi(platform::
 std::string U8(std::u16string_view text) { return platform::WideToUtf8(text); }
 
 void TraceOpen(const std::filesystem::path& logPath) {
-  LastErrorKeeper keep;
   TraceState& state = State();
   state.path = logPath;
   state.on = platform::SwitchOnExistingLog(logPath);
@@ -86,13 +62,11 @@ bool TraceOn() { return State().on; }
 
 void TraceText(std::u16string_view text) {
   if (!State().on) return;
-  LastErrorKeeper keep;
   WriteRaw(platform::WideToAnsi(text));
 }
 
 void TraceFormat(const char* format, ...) {
   if (!State().on) return;
-  LastErrorKeeper keep;
   va_list args;
   va_start(args, format);
   const std::string text = platform::FormatV(format, args);

@@ -1,7 +1,6 @@
 #include "user_store.h"
 
 #include <cstring>
-#include <vector>
 
 #include "device_client.h"
 #include "platform/error.h"
@@ -16,12 +15,24 @@ namespace ugate {
 namespace {
 
 template <std::size_t N>
-LONG SetField(RegKey& key, LPCWSTR name, const WCHAR (&field)[N]) {
+LONG SetField(platform::RegistryKey& key, LPCWSTR name, const WCHAR (&field)[N]) {
   // The whole field, NUL padding included.
-  return key.SetText(name, field, static_cast<DWORD>(N * sizeof(WCHAR)));
+  return key.WriteValue(name, REG_SZ, field, static_cast<DWORD>(N * sizeof(WCHAR)));
 }
 
-LONG StoreNames(RegKey& key, const AuthenticationUserInfoW& user) {
+// A REG_SZ value into its field: a text of the field's size loses its last character to the NUL,
+// a longer one is refused.
+template <std::size_t N>
+LONG GetField(const platform::RegistryKey& key, LPCWSTR name, WCHAR (&field)[N]) {
+  std::u16string text;
+  const LONG status = key.ReadString(name, text);
+  if (status != ERROR_SUCCESS) return status;
+  if (text.size() > N) return ERROR_MORE_DATA;
+  CopyToField(field, text);
+  return ERROR_SUCCESS;
+}
+
+LONG StoreNames(platform::RegistryKey& key, const AuthenticationUserInfoW& user) {
   LONG status = SetField(key, kValueUserName, user.UserName);
   if (status == ERROR_SUCCESS) status = SetField(key, kValueDisplayName, user.DisplayName);
   if (status == ERROR_SUCCESS) status = SetField(key, kValueUserGroup, user.UserGroup);
@@ -30,22 +41,21 @@ LONG StoreNames(RegKey& key, const AuthenticationUserInfoW& user) {
 
 // The password scrambled with the user name as key; AUTHERR_PARAMETER when the codec is missing
 // or refuses the password.
-DWORD StorePassword(RegKey& key, const AuthenticationUserInfoW& user, std::u16string_view password) {
+DWORD StorePassword(platform::RegistryKey& key, const AuthenticationUserInfoW& user, std::u16string_view password) {
   CUserAuthenCodec codec;
   if (!codec.Usable()) return AUTHERR_PARAMETER;
   const std::optional<std::u16string> scrambled = codec.EncryptPassword(password, FieldText(user.UserName));
   if (!scrambled) return AUTHERR_PARAMETER;
-  return static_cast<DWORD>(
-      key.SetText(kValuePassword, scrambled->c_str(), static_cast<DWORD>((scrambled->size() + 1) * sizeof(WCHAR))));
+  return static_cast<DWORD>(key.WriteString(kValuePassword, *scrambled));
 }
 
 }  // namespace
 
 Connection ApplyPortRule(WORD port, BOOL ssl, const std::u16string& keyPath) {
   if (port != 0) return {port, ssl};
-  RegKey key;
+  platform::RegistryKey key;
   DWORD recent = 0;
-  if (key.OpenForRead(keyPath) == ERROR_SUCCESS && key.GetDword(kValueRecentTransfer, recent) == ERROR_SUCCESS)
+  if (OpenQueueKey(key, keyPath) == ERROR_SUCCESS && key.ReadDword(kValueRecentTransfer, recent) == ERROR_SUCCESS)
     return {static_cast<WORD>(recent >> 16), static_cast<BOOL>(recent & 0xFFFF)};
   return {ssl == 1 ? kDefaultHttpsPort : kDefaultHttpPort, ssl};
 }
@@ -55,21 +65,21 @@ DWORD RecentTransferValue(const Connection& connection) {
 }
 
 LONG WriteRecentTransfer(const std::u16string& keyPath, const Connection& connection) {
-  RegKey key;
-  const LONG status = key.Create(keyPath);
+  platform::RegistryKey key;
+  const LONG status = CreateQueueKey(key, keyPath);
   if (status != ERROR_SUCCESS) return status;
-  return key.SetDword(kValueRecentTransfer, RecentTransferValue(connection));
+  return key.WriteDword(kValueRecentTransfer, RecentTransferValue(connection));
 }
 
 DWORD StoreLoggedInUser(const std::u16string& keyPath, const AuthenticationUserInfoW& user,
                         std::u16string_view password, DWORD optionFlags) {
-  RegKey key;
-  LONG status = key.Create(keyPath);
+  platform::RegistryKey key;
+  LONG status = CreateQueueKey(key, keyPath);
   if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
   DWORD failure = static_cast<DWORD>(StoreNames(key, user));
   if (failure == ERROR_SUCCESS) failure = StorePassword(key, user, password);
   // The flags belong to this login whatever became of the other values.
-  status = key.SetDword(kValueOptionFlags, optionFlags);
+  status = key.WriteDword(kValueOptionFlags, optionFlags);
   if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(status);
   return failure;
 }
@@ -80,16 +90,16 @@ BOOL GetAuthenticationUserInfo(LPCWSTR printerName, AuthenticationUserInfoW& use
   PrinterHandle printer;
   std::u16string keyPath;
   if (!OpenQueue("GetAuthenticationUserInfo", printerName, printer, keyPath)) return FALSE;
-  RegKey key;
-  if (key.OpenForRead(keyPath) != ERROR_SUCCESS) {
+  platform::RegistryKey key;
+  if (OpenQueueKey(key, keyPath) != ERROR_SUCCESS) {
     TraceSourceError("GetAuthenticationUserInfo RegOpenKeyEx() Error", __LINE__);
     SetLastError(AUTHERR_PARAMETER);
     return FALSE;
   }
   AuthenticationUserInfoW read{};
-  LONG status = key.GetText(kValueUserName, read.UserName, kUserNameChars);
-  if (status == ERROR_SUCCESS) status = key.GetText(kValueDisplayName, read.DisplayName, kDisplayNameChars);
-  if (status == ERROR_SUCCESS) status = key.GetText(kValueUserGroup, read.UserGroup, kUserGroupChars);
+  LONG status = GetField(key, kValueUserName, read.UserName);
+  if (status == ERROR_SUCCESS) status = GetField(key, kValueDisplayName, read.DisplayName);
+  if (status == ERROR_SUCCESS) status = GetField(key, kValueUserGroup, read.UserGroup);
   if (status != ERROR_SUCCESS) {
     TraceSourceError("GetAuthenticationUserInfo RegQueryValueEx() Error", __LINE__);
     SetLastError(AUTHERR_PARAMETER);
@@ -131,16 +141,16 @@ BOOL SetAuthenticationUserInfo(LPCWSTR printerName, WORD port, BOOL ssl, const A
   }
   if (!client.XMLCMD_Authenticate(connection.port, connection.ssl, FieldText(userInfo.UserName), password))
     return FALSE;
-  RegKey key;
-  if (key.Create(keyPath) != ERROR_SUCCESS) {
+  platform::RegistryKey key;
+  if (CreateQueueKey(key, keyPath) != ERROR_SUCCESS) {
     TraceSourceError("SetAuthenticationUserInfo RegCreateKeyEx() Error", __LINE__);
     SetLastError(AUTHERR_PARAMETER);
     return FALSE;
   }
-  DWORD failure = static_cast<DWORD>(key.SetDword(kValueRecentTransfer, RecentTransferValue(connection)));
+  DWORD failure = static_cast<DWORD>(key.WriteDword(kValueRecentTransfer, RecentTransferValue(connection)));
   if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(StoreNames(key, userInfo));
   if (failure == ERROR_SUCCESS) failure = StorePassword(key, userInfo, password);
-  if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(key.SetDword(kValueOptionFlags, 0));
+  if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(key.WriteDword(kValueOptionFlags, 0));
   if (failure != ERROR_SUCCESS) {
     TraceSourceError("SetAuthenticationUserInfo RegCreateKeyEx() Error", __LINE__);
     SetLastError(AUTHERR_PARAMETER);
@@ -154,27 +164,22 @@ BOOL GetUserPassword(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD
   PrinterHandle printer;
   std::u16string keyPath;
   if (!OpenQueue("GetUserPassword", printerName, printer, keyPath)) return FALSE;
-  RegKey key;
-  LONG status = key.OpenForRead(keyPath);
+  platform::RegistryKey key;
+  LONG status = OpenQueueKey(key, keyPath);
   if (status != ERROR_SUCCESS) {
     TraceFormat("GetUserPassword RegOpenKeyEx() Error\r\n");
     TraceLastError(static_cast<DWORD>(status));
     SetLastError(static_cast<DWORD>(status));
     return FALSE;
   }
-  DWORD size = 0;
-  DWORD type = 0;
-  status = RegQueryValueExW(key.Get(), kValuePassword, nullptr, &type, nullptr, &size);
-  std::vector<WCHAR> stored(size / sizeof(WCHAR) + 1, u'\0');
-  if (status == ERROR_SUCCESS)
-    status = RegQueryValueExW(key.Get(), kValuePassword, nullptr, &type, reinterpret_cast<BYTE*>(stored.data()), &size);
+  std::u16string scrambled;
+  status = key.ReadString(kValuePassword, scrambled);
   if (status != ERROR_SUCCESS) {
     TraceFormat("GetUserPassword RegQueryValueEx() Error\r\n");
     TraceLastError(static_cast<DWORD>(status));
     SetLastError(static_cast<DWORD>(status));
     return FALSE;
   }
-  const std::u16string scrambled(stored.data());
   if (scrambled.empty()) return FALSE;
   CUserAuthenCodec codec;
   if (!codec.Usable()) {
@@ -198,8 +203,8 @@ void DeleteAuthenticationUserInfo(LPCWSTR printerName) {
   PrinterHandle printer;
   std::u16string keyPath;
   if (!OpenQueue("DeleteAuthenticationUserInfo", printerName, printer, keyPath)) return;
-  RegKey key;
-  if (key.OpenForWrite(keyPath) != ERROR_SUCCESS) {
+  platform::RegistryKey key;
+  if (OpenQueueKey(key, keyPath, true) != ERROR_SUCCESS) {
     TraceSourceError("DeleteAuthenticationUserInfo RegOpenKeyEx() Error", __LINE__);
     SetLastError(AUTHERR_PARAMETER);
     return;
@@ -213,7 +218,7 @@ void DeleteAuthenticationUserInfo(LPCWSTR printerName) {
       {kValuePassword, "PASSWORD"}, {kValueRecentTransfer, "Recent Transfer"}, {kValueOptionFlags, "OptionFlag"}};
   LONG status = ERROR_SUCCESS;
   for (const Value& value : values) {
-    status = RegDeleteValueW(key.Get(), value.name);
+    status = key.DeleteValue(value.name);
     if (status != ERROR_SUCCESS) {
       TraceSourceError("DeleteAuthenticationUserInfo RegDeleteKey() Error", __LINE__);
       TraceFormat("RegKey = [%s] ErrorCode = [%d]\r\n", value.label, static_cast<int>(status));
@@ -238,14 +243,14 @@ BOOL GetAuthenticationUserOptionFlags(LPCWSTR printerName, DWORD* flags) {
     SetLastError(AUTHERR_PARAMETER);
     return FALSE;
   }
-  RegKey key;
+  platform::RegistryKey key;
   DWORD value = 0;
-  if (key.OpenForRead(QueueKeyPath(guid)) != ERROR_SUCCESS) {
+  if (OpenQueueKey(key, QueueKeyPath(guid)) != ERROR_SUCCESS) {
     TraceFormat("GetAuthenticationUserOptionFlags RegOpenKeyEx() Error\r\n");
     SetLastError(AUTHERR_PARAMETER);
     return FALSE;
   }
-  if (key.GetDword(kValueOptionFlags, value) != ERROR_SUCCESS) {
+  if (key.ReadDword(kValueOptionFlags, value) != ERROR_SUCCESS) {
     TraceFormat("GetAuthenticationUserOptionFlags RegQueryValueEx() Error\r\n");
     SetLastError(AUTHERR_PARAMETER);
     return FALSE;

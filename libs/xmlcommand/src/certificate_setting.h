@@ -5,8 +5,8 @@
 // HKLM\SOFTWARE\Pellan\tavxwire\IgnoreCertificateErrors is not 0. Read at every HTTPS send.
 namespace xwire {
 
-inline constexpr const char* kSettingsKey = "SOFTWARE\\Pellan\\tavxwire";
-inline constexpr const char* kIgnoreCertificateErrors = "IgnoreCertificateErrors";
+inline constexpr const char16_t* kSettingsKey = u"SOFTWARE\\Pellan\\tavxwire";
+inline constexpr const char16_t* kIgnoreCertificateErrors = u"IgnoreCertificateErrors";
 
 bool IgnoreCertificateErrors();
 

@@ -1,6 +1,6 @@
 #include "content_types.h"
 
-#include "text_compare.h"
+#include "platform/ascii.h"
 
 namespace xwire {
 namespace {
@@ -44,13 +44,13 @@ int ContentTypeOfFile(std::string_view path) {
   const std::string_view extension = path.substr(dot);
   if (extension.find_first_of("/\\") != std::string_view::npos) return HTTPXML_TYPE_UNKNOWN;  // a dot in a folder name
   for (const ContentTypeRow& row : kRows)
-    if (!row.extension.empty() && EqualsAsciiNoCase(row.extension, extension)) return row.code;
+    if (!row.extension.empty() && platform::AsciiEqualsNoCase(row.extension, extension)) return row.code;
   return HTTPXML_TYPE_UNKNOWN;
 }
 
 int ContentTypeOfReply(std::string_view value) {
   for (const ContentTypeRow& row : kRows)
-    if (EqualsAsciiNoCase(row.text, value)) return row.code;
+    if (platform::AsciiEqualsNoCase(row.text, value)) return row.code;
   return HTTPXML_TYPE_UNKNOWN;
 }
 

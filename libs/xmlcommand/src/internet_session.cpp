@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/ascii.h"
 #include "platform/error.h"
 #include "wininet_errors.h"
 
@@ -20,18 +21,8 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-         });
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-    text.remove_suffix(1);
-  return text;
-}
+// Header lines keep their CR LF.
+constexpr std::string_view kHeaderBlanks = " \t\r\n";
 
 long StatusOfLine(std::string_view line) {
   // "HTTP/1.x NNN reason"
@@ -106,8 +97,9 @@ std::optional<std::string> CInternetSessionEx::ReplyHeader(std::string_view name
       continue;
     }
     const std::size_t colon = line.find(':');
-    if (colon != std::string_view::npos && EqualsNoCase(Trim(line.substr(0, colon)), name))
-      return std::string(Trim(line.substr(colon + 1)));
+    if (colon != std::string_view::npos &&
+        platform::AsciiEqualsNoCase(platform::AsciiTrim(line.substr(0, colon), kHeaderBlanks), name))
+      return std::string(platform::AsciiTrim(line.substr(colon + 1), kHeaderBlanks));
   }
   return std::nullopt;
 }

@@ -1,11 +1,10 @@
 #include "text_compare.h"
 
+#include "platform/ascii.h"
 #include "platform/text.h"
 
 namespace xwire {
 namespace {
-
-char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsAscii(std::string_view text) {
   for (char c : text)
@@ -15,18 +14,11 @@ bool IsAscii(std::string_view text) {
 
 }  // namespace
 
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
-
 bool EqualsAnsiNoCase(std::string_view a, std::string_view b) {
   // Most names are ASCII: no conversion for them. (Every ANSI code page keeps ASCII bytes as
   // single characters except as trail bytes, which a pure-ASCII text cannot hold.)
   const bool asciiA = IsAscii(a), asciiB = IsAscii(b);
-  if (asciiA && asciiB) return EqualsAsciiNoCase(a, b);
+  if (asciiA && asciiB) return platform::AsciiEqualsNoCase(a, b);
   if (a == b) return true;
   return platform::CompareNoCase(platform::AnsiToWide(a), platform::AnsiToWide(b)) == 0;
 }

@@ -5,9 +5,6 @@
 
 namespace xwire {
 
-// ASCII letters folded, every other byte compared as it is.
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
-
 // Texts in the ANSI code page, folded as the system folds characters, so that a multi-byte
 // character's trail byte is never taken for a letter.
 bool EqualsAnsiNoCase(std::string_view a, std::string_view b);

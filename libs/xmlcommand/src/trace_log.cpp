@@ -1,46 +1,10 @@
 #include "trace_log.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
 
 namespace xwire {
-namespace {
-
-// An open file with an exclusive lock, closed on scope exit.
-class LockedFile {
- public:
-  LockedFile(const std::filesystem::path& path, int flags) : fd_(::open(path.c_str(), flags | O_CLOEXEC, 0644)) {
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~LockedFile() {
-    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
-  }
-  LockedFile(const LockedFile&) = delete;
-  LockedFile& operator=(const LockedFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written <= 0) return;  // a failed log write is dropped
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-}  // namespace
 
 void TraceLog::SetPath(const std::filesystem::path& path) { path_ = path; }
 
@@ -70,8 +34,7 @@ void TraceLog::Write(std::string_view bytes, int lineEnds) {
   if (!IsOn()) return;
   std::string text(bytes);
   for (int i = 0; i < lineEnds; ++i) text += "\r\n";
-  LockedFile file(path_, O_RDWR | O_CREAT | O_APPEND);
-  if (file.fd() >= 0) WriteAll(file.fd(), text);
+  platform::AppendToLog(path_, text);
 }
 
 void TraceLog::Line(std::string_view text) { Write(text, 1); }

@@ -4,6 +4,7 @@
 // flushed to disk, then renamed over the old file: a crash or a failed write never leaves a
 // half-written file, and the old one stays until the new one is complete.
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -20,6 +21,29 @@ struct WriteOptions {
 // on failure; the temporary sibling is removed.
 PLATFORM_API std::error_code WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                                  const WriteOptions& options = {});
+
+// The same for a file written in pieces: Write as often as needed, then Commit. The first error
+// sticks (later writes do nothing, Commit answers it); a writer that goes without a successful
+// Commit removes its temporary sibling and leaves `path` as it was.
+class PLATFORM_API AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(const std::filesystem::path& path, const WriteOptions& options = {});
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  std::error_code Write(std::string_view bytes);
+  // Flushes the new content to disk and renames it over `path`.
+  std::error_code Commit();
+
+ private:
+  void Discard();
+
+  std::filesystem::path path_;
+  std::string temp_;
+  int fd_ = -1;
+  std::error_code error_;
+};
 
 // Reads a whole file, refusing one larger than `maxBytes` (std::errc::file_too_large).
 PLATFORM_API std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& bytes,

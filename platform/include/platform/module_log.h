@@ -5,6 +5,7 @@
 // module starts using it.
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/export.h"
 
@@ -16,5 +17,11 @@ inline constexpr std::uintmax_t kModuleLogLimit = 10u * 1024 * 1024;
 // `limit` bytes has been emptied (under the file's lock, so writers in other processes never see
 // half of it). A file that cannot be emptied stays on, only longer.
 PLATFORM_API bool SwitchOnExistingLog(const std::filesystem::path& path, std::uintmax_t limit = kModuleLogLimit);
+
+// Appends `bytes` to the log file `path` (created with mode 0600 when it went missing meanwhile)
+// under the file's lock, so that what one call writes never mixes with another thread's or
+// process's. A log line is no event for the caller: the thread's last error and errno stay as
+// they were, and a line that cannot be written is dropped (false).
+PLATFORM_API bool AppendToLog(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace platform

@@ -11,7 +11,7 @@
 //   HKEY_CURRENT_USER   the hive of the process's effective uid, the same one HKEY_USERS shows.
 //   HKEY_CLASSES_ROOT   the key SOFTWARE\Classes of HKEY_LOCAL_MACHINE.
 // HKEY_PERFORMANCE_DATA, HKEY_CURRENT_CONFIG and HKEY_DYN_DATA are not kept: calls on them answer
-// ERROR_INVALID_HANDLE. The file format is described in src/registry_hive.h.
+// ERROR_INVALID_HANDLE. The file format is described in internal/registry_hive.h.
 //
 // Several processes may use a hive at once. Every call locks the hive's lock file (<name>.lock
 // beside it; shared to read, exclusive to change), reads the hive again when the file was

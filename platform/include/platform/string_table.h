@@ -32,10 +32,10 @@ class PLATFORM_API ModuleStringTable {
   ModuleStringTable(const ModuleStringTable&) = delete;
   ModuleStringTable& operator=(const ModuleStringTable&) = delete;
 
-  HMODULE Module() const { return m_module; }
+  HMODULE Module() const { return module_; }
 
  private:
-  HMODULE m_module;
+  HMODULE module_;
 };
 
 // Below, a null module names the main program, as on Windows.

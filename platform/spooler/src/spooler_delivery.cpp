@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/spooler_raw_port.h"
 #include "platform/text.h"
@@ -88,23 +89,15 @@ DWORD ForEachPiece(const fs::path& spool, Sink&& sink) {
 // The file is written whole: into a sibling first, then renamed over the target, so a reader
 // never sees part of a job.
 DWORD WriteToFile(const fs::path& spool, const std::string& path) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return WriteError(errno);
-  DWORD error = ForEachPiece(spool, [&](std::string_view bytes) -> DWORD {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return WriteError(errno);
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return ERROR_SUCCESS;
+  // A new file is private to the user, as the spool file was.
+  AtomicFileWriter file(path, {.mode = 0600});
+  const DWORD error = ForEachPiece(spool, [&](std::string_view bytes) -> DWORD {
+    const std::error_code written = file.Write(bytes);
+    return written ? WriteError(written.value()) : ERROR_SUCCESS;
   });
-  if (!error && ::fsync(fd) != 0) error = WriteError(errno);
-  if (::close(fd) != 0 && !error) error = WriteError(errno);
-  if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = WriteError(errno);
-  if (error) ::unlink(temp.c_str());
-  return error;
+  if (error) return error;
+  const std::error_code committed = file.Commit();
+  return committed ? WriteError(committed.value()) : ERROR_SUCCESS;
 }
 
 DWORD SendRaw(const fs::path& spool, const Target& target) {

@@ -1,7 +1,6 @@
 #include "platform/spooler_raw_port.h"
 
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,9 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/error.h"
+#include "platform/host_address.h"
 
 namespace platform {
 namespace {
@@ -47,17 +46,10 @@ bool RawPortConnection::Fail(Step step, int error) {
 bool RawPortConnection::Connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout) {
   Close();
   failure_ = {};
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (host.empty() || host.find('\0') != std::string::npos) return Fail(Step::Resolve, EAI_NONAME);
-  if (const int error = ::getaddrinfo(host.c_str(), nullptr, &hints, &found); error != 0 || !found)
-    return Fail(Step::Resolve, error ? error : EAI_NONAME);
   sockaddr_in address{};
-  std::memcpy(&address, found->ai_addr, sizeof address);
-  ::freeaddrinfo(found);
+  address.sin_family = AF_INET;
   address.sin_port = htons(port);
+  if (const int error = ResolveFirstIPv4(host, address.sin_addr)) return Fail(Step::Resolve, error);
 
   socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (socket_ < 0) return Fail(Step::Create, errno);

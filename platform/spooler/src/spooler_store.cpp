@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "../../src/registry_store.h"
+#include "registry_store.h"
 #include "platform/error.h"
 #include "platform/text.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../../src/registry_hive.h"
+#include "registry_hive.h"
 #include "platform/types.h"
 
 namespace platform::spooler {

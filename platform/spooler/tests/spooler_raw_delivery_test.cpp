@@ -1,18 +1,17 @@
-// Jobs on a Standard TCP/IP port reach the device simulator's RAW port over a real socket.
+// Jobs on a Standard TCP/IP port reach a RAW listener over a real socket.
 #include <gtest/gtest.h>
 
-#include "devicesim_testing/simulator_fixture.h"
 #include "platform/spooler_settings.h"
+#include "raw_listener.h"
 #include "spooler_fixture.h"
 
 using namespace spooler_testing;
 
 namespace {
 
-class SpoolerRawDeliveryTest : public devicesim::testing::SimulatorFixture {
+class SpoolerRawDeliveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SimulatorFixture::SetUp();
     AddDriver();
     // Short waits: a device that does not answer fails the job at once.
     ASSERT_TRUE(platform::SetSpoolerSettings({.connectTimeoutMs = 2000, .sendTimeoutMs = 300}));
@@ -27,52 +26,48 @@ class SpoolerRawDeliveryTest : public devicesim::testing::SimulatorFixture {
     const InfoBuffer info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetJobW(printer, id, 1, b, s, n); });
     return info.As<JOB_INFO_1W>()->Status;
   }
+
+  RawListener device_;
 };
 
 TEST_F(SpoolerRawDeliveryTest, AJobReachesTheDeviceWholeWithItsPjlHeader) {
-  HANDLE printer = PrinterOnPort(Sim().RawPortNumber());
+  HANDLE printer = PrinterOnPort(device_.Port());
   const std::string job =
       "\x1b%-12345X@PJL JOB NAME=\"T\"\r\n@PJL SET USERNAME = \"alice\"\r\n@PJL ENTER LANGUAGE = PCL\r\n" +
       std::string(300000, 'p') + "\x1b%-12345X";
   PrintJob(printer, job);
   ASSERT_TRUE(EndDocPrinter(printer)) << GetLastError();
-  ASSERT_TRUE(Sim().Raw().WaitForJobs(1, std::chrono::seconds(30)));
-  const auto jobs = Sim().Raw().Jobs();
+  ASSERT_TRUE(device_.WaitForJobs(1, std::chrono::seconds(30)));
+  const auto jobs = device_.Jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].bytes, job);
   EXPECT_EQ(jobs[0].peer.rfind("127.0.0.1:", 0), 0u);
-  const std::vector<std::string> header{"@PJL JOB NAME=\"T\"", "@PJL SET USERNAME = \"alice\"",
-                                        "@PJL ENTER LANGUAGE = PCL"};
-  EXPECT_EQ(jobs[0].pjlHeader, header);
-  const auto logged = Log().ForPath("/raw");
-  ASSERT_EQ(logged.size(), 1u);
-  EXPECT_EQ(logged[0].body, job);
   ClosePrinter(printer);
 }
 
 TEST_F(SpoolerRawDeliveryTest, ADeviceThatMisbehavesFailsTheJobWithAClearError) {
   struct Case {
     const char* what;
-    devicesim::RawPortBehaviour behaviour;
+    RawListener::Behaviour behaviour;
     bool stopped;  // no one listens any more
     DWORD error;
   } cases[] = {
-      {"never reads", devicesim::RawPortBehaviour::NeverRead, false, ERROR_SEM_TIMEOUT},
-      {"closes early", devicesim::RawPortBehaviour::CloseAtOnce, false, ERROR_NETNAME_DELETED},
-      {"refuses", devicesim::RawPortBehaviour::Receive, true, ERROR_CONNECTION_REFUSED},
+      {"never reads", RawListener::Behaviour::NeverRead, false, ERROR_SEM_TIMEOUT},
+      {"closes early", RawListener::Behaviour::CloseAtOnce, false, ERROR_NETNAME_DELETED},
+      {"refuses", RawListener::Behaviour::Receive, true, ERROR_CONNECTION_REFUSED},
   };
-  HANDLE printer = PrinterOnPort(Sim().RawPortNumber());
+  HANDLE printer = PrinterOnPort(device_.Port());
   const std::string big(16u << 20, 'x');  // more than the socket buffers hold
   for (const auto& c : cases) {
-    Sim().Raw().SetBehaviour(c.behaviour);
-    if (c.stopped) Sim().Stop();
+    device_.SetBehaviour(c.behaviour);
+    if (c.stopped) device_.Stop();
     const DWORD id = PrintJob(printer, big);
     EXPECT_FALSE(EndDocPrinter(printer)) << c.what;
     EXPECT_EQ(GetLastError(), c.error) << c.what;
     EXPECT_EQ(JobStatus(printer, id), JOB_STATUS_ERROR) << c.what;
     ASSERT_TRUE(SetJobW(printer, id, 0, nullptr, JOB_CONTROL_DELETE));
   }
-  EXPECT_TRUE(Sim().Raw().Jobs().empty());
+  EXPECT_TRUE(device_.Jobs().empty());
   EXPECT_TRUE(std::filesystem::is_empty(Root() / "spooler" / "PRINTERS"));
   ClosePrinter(printer);
 }

@@ -2,17 +2,14 @@
 
 #include <charconv>
 
+#include "platform/ascii.h"
+
 namespace bramble::config_text {
 namespace {
 
 constexpr std::string_view kBlank = " \t\r\n";
 
-std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(kBlank);
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(kBlank);
-  return text.substr(first, last - first + 1);
-}
+std::string_view trim(std::string_view text) { return platform::AsciiTrim(text, kBlank); }
 
 }  // namespace
 

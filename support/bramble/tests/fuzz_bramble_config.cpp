@@ -1,7 +1,5 @@
 // Loads arbitrary bytes as a settings file: every outcome must be one of the documented ones, the
 // file must stay as it was, and a completed load must hold exactly the defined keys.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +9,7 @@
 
 #include "bramble/config.h"
 #include "bramble/exception.h"
+#include "platform_testing/temporary_root.h"
 
 namespace fs = std::filesystem;
 
@@ -33,25 +32,11 @@ class FuzzSettings : public bramble::config {
   fs::path file_;
 };
 
-const fs::path& SettingsFile() {
-  static const fs::path file = [] {
-    std::string folder = (fs::temp_directory_path() / "fuzz-bramble-config-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) std::abort();
-    static const fs::path created = folder;
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(created, ec);
-    });
-    return created / "config.dat";
-  }();
-  return file;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const fs::path& file = SettingsFile();
+  const fs::path file = platform_testing::TemporaryRoot(platform_testing::RootStorage::kMemory) / "config.dat";
   // A new file each time: rewriting one in place makes ext4 flush it on every close.
   std::error_code ec;
   fs::remove(file, ec);

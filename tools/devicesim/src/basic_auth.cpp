@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "header_value.h"
+#include "platform/ascii.h"
 
 namespace devicesim {
 namespace {
@@ -32,10 +32,11 @@ bool SameText(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<std::string> AcceptedUser(std::string_view authorization, const DeviceState& state) {
-  authorization = TrimBlanks(authorization);
+  authorization = platform::AsciiTrim(authorization);
   const auto blank = authorization.find(' ');
-  if (blank == std::string_view::npos || ToLower(authorization.substr(0, blank)) != "basic") return std::nullopt;
-  const auto decoded = DecodeBase64(TrimBlanks(authorization.substr(blank + 1)));
+  if (blank == std::string_view::npos || !platform::AsciiEqualsNoCase(authorization.substr(0, blank), "basic"))
+    return std::nullopt;
+  const auto decoded = DecodeBase64(platform::AsciiTrim(authorization.substr(blank + 1)));
   if (!decoded) return std::nullopt;
   const auto colon = decoded->find(':');
   if (colon == std::string::npos) return std::nullopt;

@@ -1,14 +1,13 @@
 #include "devicesim/exchange.h"
 
 #include "devicesim/xml_writer.h"
-#include "header_value.h"
+#include "platform/ascii.h"
 
 namespace devicesim {
 
 std::optional<std::string> FindHeader(const Headers& headers, std::string_view name) {
-  const std::string wanted = ToLower(name);
   for (const auto& [key, value] : headers)
-    if (ToLower(key) == wanted) return value;
+    if (platform::AsciiEqualsNoCase(key, name)) return value;
   return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "header_value.h"
 
+#include "platform/ascii.h"
+
 namespace devicesim {
 namespace {
 
@@ -36,20 +38,6 @@ std::optional<std::string> Unquote(std::string_view text) {
 
 }  // namespace
 
-std::string ToLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
 std::optional<std::string> HeaderValue::Parameter(std::string_view name) const {
   for (const auto& [key, value] : parameters)
     if (key == name) return value;
@@ -60,15 +48,16 @@ std::optional<HeaderValue> ParseHeaderValue(std::string_view value) {
   std::vector<std::string_view> segments;
   if (!SplitParameters(value, segments)) return std::nullopt;
   HeaderValue parsed;
-  parsed.token = ToLower(TrimBlanks(segments.front()));
+  parsed.token = platform::AsciiToLower(platform::AsciiTrim(segments.front()));
   for (std::size_t i = 1; i < segments.size(); ++i) {
-    const std::string_view segment = TrimBlanks(segments[i]);
+    const std::string_view segment = platform::AsciiTrim(segments[i]);
     if (segment.empty()) continue;
     const auto equals = segment.find('=');
     if (equals == std::string_view::npos) return std::nullopt;
-    auto unquoted = Unquote(TrimBlanks(segment.substr(equals + 1)));
+    auto unquoted = Unquote(platform::AsciiTrim(segment.substr(equals + 1)));
     if (!unquoted) return std::nullopt;
-    parsed.parameters.emplace_back(ToLower(TrimBlanks(segment.substr(0, equals))), std::move(*unquoted));
+    parsed.parameters.emplace_back(platform::AsciiToLower(platform::AsciiTrim(segment.substr(0, equals))),
+                                   std::move(*unquoted));
   }
   return parsed;
 }

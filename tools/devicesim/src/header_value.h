@@ -20,7 +20,4 @@ struct HeaderValue {
 // Nothing when a quoted string is not closed or a parameter has no "=".
 std::optional<HeaderValue> ParseHeaderValue(std::string_view value);
 
-std::string ToLower(std::string_view text);
-std::string_view TrimBlanks(std::string_view text);
-
 }  // namespace devicesim

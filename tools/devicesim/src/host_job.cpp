@@ -1,26 +1,15 @@
 #include "devicesim/host_job.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
+
+#include "platform/ascii.h"
 
 namespace devicesim {
 namespace {
 
 constexpr std::string_view kUel = "\x1b%-12345X";
 constexpr std::string_view kPjl = "@PJL";
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 std::string Unquote(std::string_view value) {
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
@@ -44,7 +33,7 @@ class Reader {
         continue;
       }
       const std::string_view line = NextLine();
-      if (Trim(line).empty()) continue;
+      if (platform::AsciiTrim(line).empty()) continue;
       if (line.starts_with("PICDATA[") || line.starts_with("TIFDATA[")) Fail("data block without a length line");
       if (!line.starts_with(kPjl)) Fail("not a PJL line");
       Command(line.substr(kPjl.size()));
@@ -74,14 +63,15 @@ class Reader {
   void Command(std::string_view text) {
     if (job_.commands.size() == limits_.maxCommands) Fail("too many PJL commands");
     PjlCommand command;
-    text = Trim(text);
+    text = platform::AsciiTrim(text);
     const std::size_t space = text.find_first_of(" \t");
-    command.command = Upper(text.substr(0, space));
-    const std::string_view operands = space == std::string_view::npos ? std::string_view() : Trim(text.substr(space));
+    command.command = platform::AsciiToUpper(text.substr(0, space));
+    const std::string_view operands =
+        space == std::string_view::npos ? std::string_view() : platform::AsciiTrim(text.substr(space));
     const std::size_t equals = operands.find('=');
     if (equals != std::string_view::npos) {
-      command.name = Upper(Trim(operands.substr(0, equals)));
-      command.value = Unquote(Trim(operands.substr(equals + 1)));
+      command.name = platform::AsciiToUpper(platform::AsciiTrim(operands.substr(0, equals)));
+      command.value = Unquote(platform::AsciiTrim(operands.substr(equals + 1)));
     } else {
       command.name = std::string(operands);
     }

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "connection_control.h"
-#include "header_value.h"
+#include "platform/ascii.h"
 
 namespace devicesim {
 namespace {
@@ -18,7 +18,7 @@ void Write(const Answer& answer, httplib::Response& out) {
   out.status = answer.status;
   std::string contentType;
   for (const auto& [name, value] : answer.headers) {
-    if (ToLower(name) == "content-type")
+    if (platform::AsciiEqualsNoCase(name, "content-type"))
       contentType = value;
     else
       out.set_header(name, value);

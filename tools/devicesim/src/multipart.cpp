@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "header_value.h"
+#include "platform/ascii.h"
 
 namespace devicesim {
 namespace {
@@ -20,10 +21,11 @@ bool ParsePartHeaders(std::string_view block, FormPart& part, std::string& error
       error = "malformed part header line";
       return false;
     }
-    part.headers.emplace_back(std::string(line.substr(0, colon)), std::string(TrimBlanks(line.substr(colon + 1))));
+    part.headers.emplace_back(std::string(line.substr(0, colon)),
+                              std::string(platform::AsciiTrim(line.substr(colon + 1))));
   }
   for (const auto& [name, value] : part.headers) {
-    const std::string key = ToLower(name);
+    const std::string key = platform::AsciiToLower(name);
     if (key == "content-type") {
       part.contentType = value;
     } else if (key == "content-disposition") {

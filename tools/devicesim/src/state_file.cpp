@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "header_value.h"
+#include "platform/ascii.h"
 #include "platform/atomic_file.h"
 
 namespace devicesim {
@@ -18,8 +18,6 @@ constexpr int kMaxDelayMs = 600000;
 [[noreturn]] void Fail(std::size_t line, const std::string& what) {
   throw StateFileError("line " + std::to_string(line) + ": " + what);
 }
-
-std::string_view Trim(std::string_view text) { return TrimBlanks(text); }
 
 int ParseNumber(std::size_t line, std::string_view key, std::string_view value, int min, int max) {
   int number = 0;
@@ -49,13 +47,13 @@ class Parser {
   void ReadLine(std::string_view raw) {
     for (const char c : raw)
       if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) Fail(line_, "control character");
-    const std::string_view text = Trim(raw);
+    const std::string_view text = platform::AsciiTrim(raw);
     if (text.empty() || text.front() == '#' || text.front() == ';') return;
     if (text.front() == '[') return OpenSection(text);
     const auto equals = text.find('=');
     if (equals == std::string_view::npos) Fail(line_, "expected [section] or key = value");
-    const std::string key = ToLower(Trim(text.substr(0, equals)));
-    const std::string value(Trim(text.substr(equals + 1)));
+    const std::string key = platform::AsciiToLower(platform::AsciiTrim(text.substr(0, equals)));
+    const std::string value(platform::AsciiTrim(text.substr(equals + 1)));
     if (key.empty()) Fail(line_, "key is empty");
     if (kind_ == Kind::None) Fail(line_, "key outside a section");
     if (!keys_.insert(key).second) Fail(line_, "key " + key + " given twice");
@@ -65,10 +63,10 @@ class Parser {
   void OpenSection(std::string_view text) {
     FinishSection();
     if (text.back() != ']') Fail(line_, "section header is not closed by ]");
-    const std::string_view inner = Trim(text.substr(1, text.size() - 2));
+    const std::string_view inner = platform::AsciiTrim(text.substr(1, text.size() - 2));
     const auto blank = inner.find_first_of(" \t");
-    const std::string kind = ToLower(inner.substr(0, blank));
-    name_ = blank == std::string_view::npos ? std::string() : std::string(Trim(inner.substr(blank)));
+    const std::string kind = platform::AsciiToLower(inner.substr(0, blank));
+    name_ = blank == std::string_view::npos ? std::string() : std::string(platform::AsciiTrim(inner.substr(blank)));
     sectionLine_ = line_;
     keys_.clear();
     if (kind == "device" || kind == "settings") {

@@ -1,17 +1,11 @@
 #include "devicesim_testing/http_client.h"
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
+
+#include "platform/ascii.h"
 
 namespace devicesim::testing {
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 std::size_t CollectBody(char* data, std::size_t size, std::size_t count, void* target) {
   static_cast<std::string*>(target)->append(data, size * count);
@@ -22,9 +16,7 @@ std::size_t CollectHeader(char* data, std::size_t size, std::size_t count, void*
   const std::string_view line(data, size * count);
   const auto colon = line.find(':');
   if (colon != std::string_view::npos) {
-    std::string_view value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
+    const std::string_view value = platform::AsciiTrim(line.substr(colon + 1), " \t\r\n");
     static_cast<HttpReply*>(target)->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
   }
   return size * count;
@@ -34,7 +26,7 @@ std::size_t CollectHeader(char* data, std::size_t size, std::size_t count, void*
 
 std::string HttpReply::Header(std::string_view name) const {
   for (const auto& [key, value] : headers)
-    if (Lower(key) == Lower(name)) return value;
+    if (platform::AsciiEqualsNoCase(key, name)) return value;
   return {};
 }
 

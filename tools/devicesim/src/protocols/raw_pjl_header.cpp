@@ -1,19 +1,12 @@
 // The PJL header of a job that arrived on the RAW port.
-#include <algorithm>
-#include <cctype>
 
 #include "devicesim/raw_port.h"
+#include "platform/ascii.h"
 
 namespace devicesim {
 namespace {
 
 constexpr std::string_view kUel = "\x1b%-12345X";
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-         });
-}
 
 }  // namespace
 
@@ -25,7 +18,7 @@ std::vector<std::string> ParsePjlHeader(std::string_view job, const RawPortLimit
       job.remove_prefix(job[0] == '\r' ? 2 : 1);
       continue;
     }
-    if (!StartsWithNoCase(job, "@PJL")) break;
+    if (!platform::AsciiStartsWithNoCase(job, "@PJL")) break;
     // Only as far as a line may reach: the data after the header is never scanned.
     const std::size_t end = job.substr(0, limits.maxLineBytes + 1).find('\n');
     if (end == std::string_view::npos) break;

@@ -1,0 +1,25 @@
+#pragma once
+
+// Narrow texts of protocols, file formats and names where only ASCII letters have a case and only
+// ASCII blanks are trimmed; every other byte (a UTF-8 or ANSI multi-byte character's included)
+// stays as it is. Independent of the C locale.
+#include <string>
+#include <string_view>
+
+#include "platform/export.h"
+
+namespace platform {
+
+// Space and tab, the blanks of header and PJL lines.
+inline constexpr std::string_view kAsciiBlanks = " \t";
+
+// `text` without the `blanks` at its start and end.
+PLATFORM_API std::string_view AsciiTrim(std::string_view text, std::string_view blanks = kAsciiBlanks);
+
+PLATFORM_API std::string AsciiToLower(std::string_view text);
+PLATFORM_API std::string AsciiToUpper(std::string_view text);
+
+PLATFORM_API bool AsciiEqualsNoCase(std::string_view a, std::string_view b);
+PLATFORM_API bool AsciiStartsWithNoCase(std::string_view text, std::string_view prefix);
+
+}  // namespace platform

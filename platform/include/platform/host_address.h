@@ -1,0 +1,21 @@
+#pragma once
+
+// The IPv4 address of a host named by a name or a dotted address, as the system's resolver (hosts
+// file, DNS) gives it.
+#include <netinet/in.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/export.h"
+
+namespace platform {
+
+// The first IPv4 address of `host`: 0 with `address` set, or the getaddrinfo error (EAI_NONAME
+// for an empty name or one that holds a NUL).
+PLATFORM_API int ResolveFirstIPv4(std::string_view host, in_addr& address);
+
+// The same in dotted form; empty when the host has no IPv4 address.
+PLATFORM_API std::string FirstIPv4Address(std::string_view host);
+
+}  // namespace platform

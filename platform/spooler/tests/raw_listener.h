@@ -1,0 +1,60 @@
+#pragma once
+
+// A RAW print port for the spooler tests: a TCP listener on 127.0.0.1 with an ephemeral port.
+// Each connection is one job, read until the sender closes its side; or the listener misbehaves
+// as a device may, to see how the spooler copes.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace spooler_testing {
+
+class RawListener {
+ public:
+  enum class Behaviour {
+    Receive,      // read the job
+    NeverRead,    // hold the connection without reading until Stop
+    CloseAtOnce,  // close the connection as soon as it is taken
+  };
+
+  struct Job {
+    std::string peer;  // "address:port" of the sender
+    std::string bytes;
+  };
+
+  // Listening on return.
+  RawListener();
+  ~RawListener();
+  RawListener(const RawListener&) = delete;
+  RawListener& operator=(const RawListener&) = delete;
+
+  std::uint16_t Port() const { return port_; }
+  void SetBehaviour(Behaviour behaviour);
+  // Ends every connection and closes the listener: connections are refused from then on.
+  void Stop();
+
+  // Jobs read to their end, in the order they ended.
+  std::vector<Job> Jobs() const;
+  bool WaitForJobs(std::size_t count, std::chrono::milliseconds limit) const;
+
+ private:
+  void Accept();
+  void Serve(int socket, std::string peer);
+
+  int listener_ = -1;
+  int stop_ = -1;  // an eventfd every wait watches
+  std::uint16_t port_ = 0;
+  std::thread acceptor_;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable received_;
+  Behaviour behaviour_ = Behaviour::Receive;
+  std::vector<std::thread> connections_;
+  std::vector<Job> jobs_;
+};
+
+}  // namespace spooler_testing

@@ -1,0 +1,32 @@
+#include "platform/host_address.h"
+
+#include <gtest/gtest.h>
+#include <netdb.h>
+
+using namespace std::string_view_literals;
+
+TEST(HostAddress, TheFirstIPv4AddressOfANameOrDottedAddress) {
+  const struct {
+    std::string_view host;
+    const char* address;  // empty: none
+  } cases[] = {
+      {"127.0.0.1", "127.0.0.1"},
+      {"10.1.2.3", "10.1.2.3"},
+      {"127.1", "127.0.0.1"},  // the short forms the resolver accepts
+      {"localhost", "127.0.0.1"},
+      {"", ""},
+      {"127.0.0.1\0evil"sv, ""},  // a NUL would cut the name short
+      {"::1", ""},                // IPv6 only
+      {"256.1.1.1", ""},
+      {"no-such-host.invalid", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::FirstIPv4Address(c.host), c.address) << c.host;
+}
+
+TEST(HostAddress, ResolvingSaysWhyItFailed) {
+  in_addr address{};
+  EXPECT_EQ(platform::ResolveFirstIPv4("", address), EAI_NONAME);
+  EXPECT_NE(platform::ResolveFirstIPv4("no-such-host.invalid", address), 0);
+  ASSERT_EQ(platform::ResolveFirstIPv4("127.0.0.2", address), 0);
+  EXPECT_EQ(ntohl(address.s_addr), 0x7F000002u);
+}
