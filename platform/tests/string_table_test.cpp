@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/module.h"
 #include "platform/text.h"
+#include "platform_testing/ansi_code_page.h"
 #include "platform_testing/fresh_root.h"
 
 namespace {
@@ -21,17 +22,6 @@ std::u16string Load(HMODULE module, UINT id) {
   std::u16string text;
   return platform::LoadModuleString(module, id, text) ? text : u"<missing>";
 }
-
-class AnsiCodePage {
- public:
-  explicit AnsiCodePage(UINT page) : saved_(platform::GetAnsiCodePage()) {
-    EXPECT_TRUE(platform::SetAnsiCodePage(page));
-  }
-  ~AnsiCodePage() { platform::SetAnsiCodePage(saved_); }
-
- private:
-  UINT saved_;
-};
 
 TEST(StringTable, FindsTheTextsOfTheModuleThatDeclaredThem) {
   EXPECT_EQ(g_strings.Module(), platform::CurrentModule());
@@ -95,7 +85,7 @@ TEST(StringTable, LoadStringAConvertsAndNeverCutsACharacterInTwo) {
       {932, 102, 4, u"\u65E5"},
   };
   for (const Case& c : cases) {
-    AnsiCodePage page(c.codePage);
+    platform_testing::ScopedAnsiCodePage page(c.codePage);
     char buffer[32];
     const int length = LoadStringA(nullptr, c.id, buffer, c.bufferMax);
     EXPECT_EQ(platform::AnsiToWide(std::string(buffer, static_cast<std::size_t>(length))), c.expected)

@@ -10,6 +10,7 @@
 #include "lrc_testing/lrc_writer.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "platform_testing/ansi_code_page.h"
 #include "platform_testing/fresh_root.h"
 
 namespace fs = std::filesystem;
@@ -35,17 +36,6 @@ std::string TakeA(LPSTR text) {
   lrc_plain::LrcFreeString(nullptr, text);
   return copy;
 }
-
-class AnsiCodePage {
- public:
-  explicit AnsiCodePage(UINT page) : saved_(platform::GetAnsiCodePage()) {
-    EXPECT_TRUE(platform::SetAnsiCodePage(page));
-  }
-  ~AnsiCodePage() { platform::SetAnsiCodePage(saved_); }
-
- private:
-  UINT saved_;
-};
 
 TEST(LrcPlain, AFileWithoutStringTableCountsEveryLookupAsAMiss) {
   LrcFile* file = lrc_plain::LrcOpenW(platform::Utf8ToWide(WriteFile(lrc_testing::FileBytes({}))).c_str());
@@ -101,7 +91,7 @@ TEST(LrcPlain, AnsiFormsUseTheProcessCodePage) {
       {932, "\x93\xFA\x96\x7B\x8C\xEA\x93\xFA\x96\x7B\x8C\xEA", "&Gr??e:"},
   };
   for (const Case& c : cases) {
-    AnsiCodePage page(c.codePage);
+    platform_testing::ScopedAnsiCodePage page(c.codePage);
     LrcFile* file = lrc_plain::LrcOpenA(path.c_str());
     ASSERT_NE(file, nullptr) << c.codePage;
     EXPECT_EQ(TakeA(lrc_plain::LrcGetStringA(file, 1)), c.first) << c.codePage;
