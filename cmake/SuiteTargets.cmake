@@ -36,6 +36,8 @@ function(suite_test name)
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   suite_apply_extras(${name} T)
   target_link_libraries(${name} PRIVATE ${T_LIBS} platform_testmain GTest::gmock)
+  set_property(TARGET ${name} PROPERTY SUITE_NO_FUZZ_COVERAGE ON)
+  set_property(GLOBAL APPEND PROPERTY SUITE_TESTS ${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
@@ -48,31 +50,101 @@ function(suite_benchmark name)
   add_executable(${name} ${B_SOURCES} ${B_UNPARSED_ARGUMENTS})
   suite_apply_extras(${name} B)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
+  set_property(TARGET ${name} PROPERTY SUITE_NO_FUZZ_COVERAGE ON)
 endfunction()
 
 # suite_fuzzer(NAME SOURCES ... [LIBS ...] [INCLUDES ...] [DEFINITIONS ...] [DEPENDS ...]
-#              [CORPUS dir]): a fuzz target defining LLVMFuzzerTestOneInput. With SUITE_FUZZ (a
-# clang build) it is a libFuzzer program that scripts/test runs briefly; otherwise it is built with
-# a replay driver that feeds the corpus and seeded mutations of it, and runs as a ctest under the
-# sanitizers.
+#              [CORPUS dir]): a fuzz target defining LLVMFuzzerTestOneInput. Its sources are compiled once. Linked with a replay driver that feeds the
+# corpus and seeded mutations of it, it runs as the ctest NAME under the sanitizers. With SUITE_FUZZ
+# (one clang tree, instrumented for libFuzzer) the target NAME is the libFuzzer program, which
+# scripts/test runs for a share of its fuzz budget, and the replay is NAME_replay from the same
+# objects; otherwise NAME is the replay.
 function(suite_fuzzer name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   add_executable(${name} ${F_SOURCES} ${F_UNPARSED_ARGUMENTS})
   suite_apply_extras(${name} F)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set(replay ${name})
   if(SUITE_FUZZ)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_property(GLOBAL APPEND PROPERTY SUITE_FUZZERS ${name})
-    if(F_CORPUS)
-      set_property(TARGET ${name} PROPERTY SUITE_CORPUS ${F_CORPUS})
-    endif()
+    set_property(TARGET ${name} PROPERTY SUITE_CORPUS ${F_CORPUS})
     add_dependencies(fuzzers ${name})
-  else()
-    target_link_libraries(${name} PRIVATE platform_fuzzreplay)
-    if(SUITE_BUILD_TESTS)
-      add_test(NAME ${name} COMMAND ${name} ${F_CORPUS})
-      set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    set(replay ${name}_replay)
+    # The libraries of NAME as they stand when the tree is generated, so that what the component
+    # adds to NAME after this call reaches the replay too.
+    add_executable(${replay} $<TARGET_OBJECTS:${name}>)
+    target_link_libraries(${replay} PRIVATE $<TARGET_PROPERTY:${name},LINK_LIBRARIES>)
+    if(F_DEPENDS)
+      add_dependencies(${replay} ${F_DEPENDS})
     endif()
   endif()
+  target_link_libraries(${replay} PRIVATE platform_fuzzreplay)
+  if(SUITE_BUILD_TESTS)
+    add_test(NAME ${name} COMMAND ${replay} ${F_CORPUS})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
+
+# Precompiled headers of the test programs (SUITE_PCH): GoogleTest, GoogleMock and the standard
+# headers that tests use most are compiled once, in a small donor program, and every test reuses
+# them. A precompiled header must agree with its user on position independence and on the macros
+# that shape the headers, so the tests that link Qt Widgets (which Qt compiles with -fPIC and its
+# own definitions) reuse a second donor that links it too. Qt's own headers stay out: their keyword
+# macros (slots, signals, emit) must not reach sources that did not include Qt. Tests that link
+# only Qt Core compile without them. The tests are sorted once the whole tree is known, since a
+# test may link a library that a later folder defines.
+set(SUITE_PCH_TEST_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+  <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <sstream> <stdexcept>
+  <string> <string_view> <thread> <utility> <vector>)
+
+function(_suite_pch_donor name)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${name}.cpp CONTENT "int main() { return 0; }\n")
+  add_executable(${name} EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE GTest::gmock ${ARGN})
+  set_property(TARGET ${name} PROPERTY SUITE_NO_FUZZ_COVERAGE ON)
+  target_precompile_headers(${name} PRIVATE ${SUITE_PCH_TEST_HEADERS})
+endfunction()
+
+# The targets whose usage requirements reach TARGET's compile (its links, then the public links
+# of each of them, as far as they go).
+function(_suite_compile_closure target out)
+  get_target_property(todo ${target} LINK_LIBRARIES)
+  set(seen "")
+  while(todo)
+    list(POP_FRONT todo item)
+    if(item MATCHES "^\\$<" OR item IN_LIST seen OR NOT TARGET ${item})
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND todo ${aliased})
+    endif()
+    get_target_property(public ${item} INTERFACE_LINK_LIBRARIES)
+    if(public)
+      list(APPEND todo ${public})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(_suite_test_pch)
+  get_property(tests GLOBAL PROPERTY SUITE_TESTS)
+  if(NOT SUITE_PCH OR NOT tests)
+    return()
+  endif()
+  _suite_pch_donor(suite_pch_tests)
+  _suite_pch_donor(suite_pch_qt_tests Qt6::Widgets)
+  foreach(test IN LISTS tests)
+    _suite_compile_closure(${test} closure)
+    if(NOT "Qt6::Core" IN_LIST closure)
+      target_precompile_headers(${test} REUSE_FROM suite_pch_tests)
+    elseif("Qt6::Widgets" IN_LIST closure)
+      target_precompile_headers(${test} REUSE_FROM suite_pch_qt_tests)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _suite_test_pch)

@@ -13,10 +13,11 @@ namespace {
 class ExportsTest : public UgateFixture {};
 
 TEST_F(ExportsTest, TableFillsWholeSlotsWithinTheGivenSizeOnly) {
-  auto getW = ugate_->Get<BOOL(void*, DWORD)>("GetAuthenticateAPIW");
+  auto getW = ugate_->Get<decltype(GetAuthenticateAPIW)>("GetAuthenticateAPIW");
   void* cells[12];
+  auto* table = reinterpret_cast<AuthenticateApiTableW*>(cells);
   std::memset(cells, 0xAB, sizeof cells);
-  ASSERT_TRUE(getW(cells, 88));
+  ASSERT_TRUE(getW(table, 88));
   const char* names[] = {"GetAuthenticationUserInfoW",
                          "SetAuthenticationUserInfoW",
                          "GetUserInfoListFromPrinterNameW",
@@ -34,17 +35,17 @@ TEST_F(ExportsTest, TableFillsWholeSlotsWithinTheGivenSizeOnly) {
   EXPECT_EQ(cells[11], marker);
 
   std::memset(cells, 0xAB, sizeof cells);
-  ASSERT_TRUE(getW(cells, 16));
+  ASSERT_TRUE(getW(table, 16));
   EXPECT_EQ(cells[1], ugate_->Export("SetAuthenticationUserInfoW"));
   EXPECT_EQ(cells[2], marker);
 
-  ASSERT_TRUE(getW(cells, 96));
+  ASSERT_TRUE(getW(table, 96));
   EXPECT_EQ(cells[10], ugate_->Export("GetAuthenticationUserOptionFlagsW"));
   EXPECT_EQ(cells[11], nullptr);
 
   std::memset(cells, 0xAB, sizeof cells);
   SetLastError(1234);
-  for (DWORD bad : {12u, 0u, 4u}) EXPECT_FALSE(getW(cells, bad)) << bad;
+  for (DWORD bad : {12u, 0u, 4u}) EXPECT_FALSE(getW(table, bad)) << bad;
   EXPECT_FALSE(getW(nullptr, 88));
   EXPECT_EQ(cells[0], marker);
   EXPECT_EQ(GetLastError(), 1234u);

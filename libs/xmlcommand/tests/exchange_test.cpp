@@ -227,7 +227,7 @@ TEST_F(ExchangeTest, PasswordElementsTravelScrambledWithTheDateKey) {
   const HttpXmlApiTable& api = Api();
   for (const auto& [password, result] : {std::pair{"wonder1and", "SUCCESS"}, std::pair{"guess", "FAIL_PASSWORD"}}) {
     api.HttpXmlCmdReset(command_.get());
-    Build(command_.get(), "CHECKPASSWORD", [&](HXMLCMD c) {
+    Build(command_.get(), "CHECKPASSWORD", [&, password = password](HXMLCMD c) {
       api.HttpXmlCmdAddElement(c, USER_NAME, "alice");
       api.HttpXmlNodeSetEncrypt(api.HttpXmlCmdAddElement(c, PASSWORD, password), 1);
     });
