@@ -1,0 +1,176 @@
+// A canary password stored for the device user in the authentication library's per-user store:
+// a reader fills it into its in-process record, and nothing that passed the scrub (printer data
+// written, the queue's default DEVMODE, a job DEVMODE handed out) holds it anywhere under the
+// platform root.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "devicesim_testing/simulator_fixture.h"
+#include "driverrecord/settings.h"
+#include "driverrecord/stored_records.h"
+#include "platform/module.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform_testing/fresh_root.h"
+#include "tavugate/tavugate.h"
+
+using namespace driverrecord;
+
+namespace {
+
+constexpr const char16_t* kQueue = u"Canary Queue";
+constexpr const char16_t* kCanary = u"Canary-7fQ2zX";
+
+class PasswordCanaryTest : public devicesim::testing::SimulatorFixture {
+ protected:
+  void Configure(devicesim::Simulator& simulator) override {
+    simulator.GetDevice().Update([](devicesim::DeviceState& state) {
+      state.users = {{"dave", "Canary-7fQ2zX", "Dave D", "Ops"}};
+    });
+  }
+
+  void SetUp() override {
+    SimulatorFixture::SetUp();
+    std::u16string driver = u"Record Driver", env = u"Windows x64", path = u"qx71xpgd.so", data = u"qx71xprt.ini",
+                   config = u"qx71xpui.so";
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = driver.data();
+    info.pEnvironment = env.data();
+    info.pDriverPath = path.data();
+    info.pDataFile = data.data();
+    info.pConfigFile = config.data();
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+
+    PORT_DATA_1 port{};
+    port.dwVersion = 1;
+    port.cbSize = sizeof port;
+    port.dwProtocol = PROTOCOL_RAWTCP_TYPE;
+    port.dwPortNumber = 9100;
+    std::memcpy(port.sztPortName, u"IP_127.0.0.1", 24);
+    std::memcpy(port.sztHostAddress, u"127.0.0.1", 18);
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    HANDLE xcv = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &xcv, &admin));
+    DWORD needed = 0, status = 1;
+    XcvDataW(xcv, u"AddPort", reinterpret_cast<const BYTE*>(&port), sizeof port, nullptr, 0, &needed, &status);
+    ClosePrinter(xcv);
+    ASSERT_EQ(status, 0u);
+
+    std::u16string name = kQueue, portName = u"IP_127.0.0.1";
+    PRINTER_INFO_2W printer{};
+    printer.pPrinterName = name.data();
+    printer.pPortName = portName.data();
+    printer.pDriverName = driver.data();
+    printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+    ASSERT_NE(printer_, nullptr);
+    const std::u16string guid = u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
+    ASSERT_EQ(SetPrinterDataW(printer_, kPrinterGuidValue, REG_SZ, reinterpret_cast<const BYTE*>(guid.c_str()),
+                              static_cast<DWORD>((guid.size() + 1) * 2)),
+              0u);
+
+    ugate_ = platform::Library::LoadFrom(platform_testing::BinaryFolder(), "tavugate.dll");
+    ASSERT_TRUE(ugate_);
+    AuthenticationUserInfoW user{};
+    std::memcpy(user.UserName, u"dave", 8);
+    std::memcpy(user.DisplayName, u"Dave D", 12);
+    ASSERT_TRUE(ugate_.Bind<PFN_SetAuthenticationUserInfoW>("SetAuthenticationUserInfoW")(kQueue, HttpPort(), 0, &user,
+                                                                                          kCanary))
+        << std::hex << GetLastError();
+  }
+
+  void TearDown() override {
+    if (printer_) ClosePrinter(printer_);
+    ugate_ = {};
+    SimulatorFixture::TearDown();
+  }
+
+  // What a reader does: the user record and the password from the authentication library.
+  void FillUser(AuthUserInfo& info) {
+    ASSERT_TRUE(ugate_.Bind<PFN_GetAuthenticationUserInfoW>("GetAuthenticationUserInfoW")(kQueue, &info.User));
+    DWORD needed = 0;
+    ASSERT_TRUE(ugate_.Bind<PFN_GetUserPasswordW>("GetUserPasswordW")(kQueue, info.User.UserName, info.Password,
+                                                                      sizeof info.Password, &needed));
+  }
+
+  // Every file under the root that holds the canary, as UTF-16 or UTF-8.
+  static std::string FilesHoldingCanary() {
+    const std::u16string wide = kCanary;
+    const std::string narrow(wide.begin(), wide.end());
+    const std::string wideBytes(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+    std::string found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(platform_testing::CurrentRoot())) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (content.find(wideBytes) != std::string::npos || content.find(narrow) != std::string::npos)
+        found += entry.path().string() + " ";
+    }
+    return found;
+  }
+
+  HANDLE printer_ = nullptr;
+  platform::Library ugate_;
+};
+
+TEST_F(PasswordCanaryTest, NothingThatPassedTheScrubHoldsThePassword) {
+  ASSERT_EQ(FilesHoldingCanary(), "");  // the store keeps it scrambled only
+
+  PrinterData record;
+  InitDefaultPrinterData(record, u"missing.ini", true);
+  FillUser(record.AuthUserInfo);
+  ASSERT_EQ(std::u16string(record.AuthUserInfo.Password), kCanary);  // in-process copies keep it
+
+  // Printer data written.
+  PrinterData outgoing = record;
+  ScrubPassword(outgoing);
+  const DWORD size = sizeof outgoing;
+  ASSERT_EQ(SetPrinterDataW(printer_, u"PrinterDataSize", REG_DWORD, reinterpret_cast<const BYTE*>(&size), 4), 0u);
+  ASSERT_EQ(SetPrinterDataW(printer_, u"PrinterData", REG_BINARY, reinterpret_cast<const BYTE*>(&outgoing), size), 0u);
+
+  // The queue's default DEVMODE, scrubbed as a DEVMODE seen through its public part.
+  auto devmode = std::make_unique<DriverDevmode>();
+  std::memset(devmode.get(), 0, sizeof *devmode);
+  CopyGroupsToDevmode(record, *devmode);
+  FillPublicDevmode(devmode.get(), PublicChoices{});
+  ASSERT_EQ(std::u16string(devmode->Private.AuthUserInfo.Password), kCanary);
+  ASSERT_EQ(ScrubPassword(&devmode->Public), TRUE);
+  PRINTER_INFO_2W info{};
+  std::u16string name = kQueue;
+  info.pPrinterName = name.data();
+  std::u16string portName = u"IP_127.0.0.1", driver = u"Record Driver";
+  info.pPortName = portName.data();
+  info.pDriverName = driver.data();
+  info.pDevMode = &devmode->Public;
+  ASSERT_TRUE(SetPrinterW(printer_, 2, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+
+  // A job DEVMODE handed out by a fax build.
+  auto faxDevmode = std::make_unique<fax::DriverDevmode>();
+  std::memset(faxDevmode.get(), 0, sizeof *faxDevmode);
+  fax::PrinterData faxRecord;
+  InitDefaultPrinterData(faxRecord, true);
+  std::memcpy(&faxRecord.AuthUserInfo, &record.AuthUserInfo, sizeof faxRecord.AuthUserInfo);
+  CopyGroupsToDevmode(faxRecord, *faxDevmode);
+  ScrubPassword(*faxDevmode);
+  std::ofstream(platform_testing::CurrentRoot() / "job.devmode", std::ios::binary)
+      .write(reinterpret_cast<const char*>(faxDevmode.get()), sizeof *faxDevmode);
+
+  EXPECT_EQ(FilesHoldingCanary(), "");
+  // What was written is the record without its password, and the reader fills it again.
+  PrinterData read;
+  ASSERT_TRUE(ReadStoredPrinterData(printer_, read));
+  EXPECT_EQ(read.AuthUserInfo.Password[0], 0);
+  EXPECT_EQ(std::u16string(read.AuthUserInfo.User.UserName), u"dave");
+  FillUser(read.AuthUserInfo);
+  EXPECT_EQ(std::u16string(read.AuthUserInfo.Password), kCanary);
+  // The in-process record still holds it.
+  EXPECT_EQ(std::u16string(record.AuthUserInfo.Password), kCanary);
+}
+
+}  // namespace
