@@ -18,6 +18,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform_testing/fresh_root.h"
+#include "record_queue.h"
 #include "tavugate/tavugate.h"
 
 using namespace driverrecord;
@@ -37,17 +38,6 @@ class PasswordCanaryTest : public devicesim::testing::SimulatorFixture {
 
   void SetUp() override {
     SimulatorFixture::SetUp();
-    std::u16string driver = u"Record Driver", env = u"Windows x64", path = u"qx71xpgd.so", data = u"qx71xprt.ini",
-                   config = u"qx71xpui.so";
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = driver.data();
-    info.pEnvironment = env.data();
-    info.pDriverPath = path.data();
-    info.pDataFile = data.data();
-    info.pConfigFile = config.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
-
     PORT_DATA_1 port{};
     port.dwVersion = 1;
     port.cbSize = sizeof port;
@@ -63,12 +53,7 @@ class PasswordCanaryTest : public devicesim::testing::SimulatorFixture {
     ClosePrinter(xcv);
     ASSERT_EQ(status, 0u);
 
-    std::u16string name = kQueue, portName = u"IP_127.0.0.1";
-    PRINTER_INFO_2W printer{};
-    printer.pPrinterName = name.data();
-    printer.pPortName = portName.data();
-    printer.pDriverName = driver.data();
-    printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+    printer_ = driverrecord_testing::AddRecordQueue(kQueue, u"IP_127.0.0.1");
     ASSERT_NE(printer_, nullptr);
     const std::u16string guid = u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
     ASSERT_EQ(SetPrinterDataW(printer_, kPrinterGuidValue, REG_SZ, reinterpret_cast<const BYTE*>(guid.c_str()),
@@ -144,7 +129,7 @@ TEST_F(PasswordCanaryTest, NothingThatPassedTheScrubHoldsThePassword) {
   PRINTER_INFO_2W info{};
   std::u16string name = kQueue;
   info.pPrinterName = name.data();
-  std::u16string portName = u"IP_127.0.0.1", driver = u"Record Driver";
+  std::u16string portName = u"IP_127.0.0.1", driver = driverrecord_testing::kDriverName;
   info.pPortName = portName.data();
   info.pDriverName = driver.data();
   info.pDevMode = &devmode->Public;

@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "record_queue.h"
 
 using namespace driverrecord;
 
@@ -29,22 +30,7 @@ Bytes BytesOf(const T& value) {
 class QueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::u16string name = u"Record Driver", env = u"Windows x64", path = u"qx71xpgd.so", data = u"qx71xprt.ini",
-                   config = u"qx71xpui.so";
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = name.data();
-    driver.pEnvironment = env.data();
-    driver.pDriverPath = path.data();
-    driver.pDataFile = data.data();
-    driver.pConfigFile = config.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
-    std::u16string queue = u"Record Queue", port = u"FILE:";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = queue.data();
-    info.pPortName = port.data();
-    info.pDriverName = name.data();
-    printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    printer_ = driverrecord_testing::AddRecordQueue(u"Record Queue", u"FILE:");
     ASSERT_NE(printer_, nullptr);
   }
   void TearDown() override { ClosePrinter(printer_); }
