@@ -99,7 +99,7 @@ std::size_t SendBookletData(JobRecord& job, BookFileEntry* first, BookFileEntry*
   if (!ok) return 0;
   mmr.Close();
   SetPjlCmd(&job.info, &job.header, FALSE);
-  return ReadFileSetPjlCmd(mmr.Path());
+  return ReadFileSetPjlCmd(mmr.Path()).length;
 }
 
 }  // namespace

@@ -72,12 +72,12 @@ bool SpoolPage(ImageExchange& exchange, TempFile& file) {
   JobRecord& job = *exchange.job;
   SetPjlCmd(&job.info, &job.header, FALSE);
   file.Close();
-  const std::size_t length = ReadFileSetPjlCmd(file.Path());
+  const DataBlock block = ReadFileSetPjlCmd(file.Path());
   file.Remove();
   bool ok = true;
   if (job.totalPages == 1) {
-    exchange.firstDataLength = length;
-    ok = length != 0;
+    exchange.firstDataLength = block.length;
+    ok = block.length != 0;
   }
   return FlushPjlCmd() && ok;
 }
@@ -204,11 +204,6 @@ SUITE_EXPORT BOOL XChgImage(void* pBuffer, DWORD cbBuf) {
       SetLastError(ERROR_OUTOFMEMORY);
       ok = false;
     }
-    const PjlContext* context = Context();
-    if (context != nullptr && context->writeFailed) {
-      SetLastError(ERROR_WRITE_FAULT);
-      ok = false;
-    }
     debuglog::Line("XChgImage: end %s\n", ok ? "TRUE" : "FALSE");
     return ok ? TRUE : FALSE;
   });
@@ -247,12 +242,9 @@ SUITE_EXPORT BOOL TerminateImage(WCHAR* digest) {
     SetPjlCmdEnd();
     FlushPjlCmd();
     if (digest != nullptr) GetDigest2(digest, 65, static_cast<DWORD>(exchange->firstDataLength));
-    const PjlContext* context = Context();
-    const bool writeFailed = context != nullptr && context->writeFailed;
-    const bool failed = writeFailed || pagesLost;
     EndPjlCmd();
-    if (failed) SetLastError(writeFailed ? ERROR_WRITE_FAULT : ERROR_GEN_FAILURE);
-    debuglog::Line("TerminateImage: end %s\n", failed ? "FALSE" : "TRUE");
-    return failed ? FALSE : TRUE;
+    if (pagesLost) SetLastError(ERROR_GEN_FAILURE);
+    debuglog::Line("TerminateImage: end %s\n", pagesLost ? "FALSE" : "TRUE");
+    return pagesLost ? FALSE : TRUE;
   });
 }

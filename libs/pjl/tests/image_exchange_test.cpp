@@ -121,41 +121,22 @@ TEST(ImageExchange, WithoutAJobCallsFail) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
-struct SpoolFailure {
-  const char* name;
-  int failFromCall;
-  DWORD take;
-  bool pageFails;
-};
-
-void PrintTo(const SpoolFailure& value, std::ostream* out) { *out << value.name; }
-
-class FailingSpool : public ::testing::TestWithParam<SpoolFailure> {};
-
-TEST_P(FailingSpool, IsReportedNotRetried) {
-  SpoolCapture capture;
-  capture.failFromCall = GetParam().failFromCall;
-  capture.takeWhenFailing = GetParam().take;
-  ASSERT_TRUE(InitializeImage(u"Doc", &SpoolCapture::Write, capture.Device()));
-  std::vector<BYTE> buffer = MakePage(64, 16).Buffer();
-  SetLastError(0);
-  EXPECT_EQ(XChgImage(buffer.data(), static_cast<DWORD>(buffer.size())), GetParam().pageFails ? FALSE : TRUE);
-  if (GetParam().pageFails) {
-    EXPECT_EQ(GetLastError(), ERROR_WRITE_FAULT);
+// The spool writer has no result: its failures are its owner's to see. The library hands on every
+// part of the job in order, whatever became of the earlier ones, and its own results stay TRUE.
+TEST(ImageExchange, SpoolWriterFailuresAreTheCallersToSee) {
+  for (const int failFromCall : {1, 2}) {
+    SpoolCapture capture;
+    capture.failFromCall = failFromCall;
+    ASSERT_TRUE(InitializeImage(u"Doc", &SpoolCapture::Write, capture.Device()));
+    for (const unsigned seed : {1u, 2u}) {
+      std::vector<BYTE> buffer = MakePage(64, 16, seed).Buffer();
+      EXPECT_TRUE(XChgImage(buffer.data(), static_cast<DWORD>(buffer.size()))) << failFromCall;
+    }
+    EXPECT_TRUE(TerminateImage(nullptr)) << failFromCall;
+    EXPECT_TRUE(capture.failed);
+    EXPECT_EQ(capture.calls, 3) << failFromCall;  // each page, then the end of the job
   }
-  const int callsAfterPage = capture.calls;
-  EXPECT_FALSE(TerminateImage(nullptr));
-  EXPECT_EQ(GetLastError(), ERROR_WRITE_FAULT);
-  EXPECT_EQ(capture.calls, GetParam().pageFails ? callsAfterPage : callsAfterPage + 1);
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, FailingSpool,
-                         ::testing::Values(SpoolFailure{"PageWritesNothing", 1, 0, true},
-                                           SpoolFailure{"PageWritesPart", 1, 10, true},
-                                           SpoolFailure{"EndWritesNothing", 2, 0, false}),
-                         [](const ::testing::TestParamInfo<SpoolFailure>& info) {
-                           return std::string(info.param.name);
-                         });
 
 TEST(ImageExchange, SecondInitializeContinuesTheJob) {
   SpoolCapture capture;

@@ -126,10 +126,11 @@ static_assert(offsetof(PAGEHEADER, UserPassword) == 392 && offsetof(PAGEHEADER, 
 static_assert(offsetof(PAGEHEADER, CrissCross) == 468);
 static_assert(sizeof(PAGEBITMAPFILEHEADER) == 62);
 
-// The caller's spool writer: receives each filled part of the job in order and answers how many
-// bytes it wrote. Anything short of `dwSize` (0 included) fails the job: the library neither
-// retries nor goes on as if it had been written.
-using SpoolWriteCallback = DWORD (*)(LONG_PTR PrtDev, const void* lpData, DWORD dwSize);
+// The caller's spool writer: receives each filled part of the job in order, with the `PrtDev`
+// given to InitializeImage; it has no result. The library clears each part after the call
+// returns and goes on with the job: a failed or short write is the caller's to see (the callback
+// is the caller's own), so the caller records it and fails the page and the job itself.
+using SpoolWriteCallback = void (*)(LONG_PTR PrtDev, const void* lpData, DWORD dwSize);
 
 // ---- Fax parameter block --------------------------------------------------------------------
 
