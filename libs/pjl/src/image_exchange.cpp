@@ -193,7 +193,8 @@ SUITE_EXPORT BOOL InitializeImage(const WCHAR* documentName, SpoolWriteCallback 
 SUITE_EXPORT BOOL XChgImage(void* pBuffer, DWORD cbBuf) {
   return Guarded("XChgImage", FALSE, [&]() -> BOOL {
     debuglog::Line("XChgImage: start, %u bytes\n", cbBuf);
-    if (g_pBkImgXChg == nullptr || !g_pBkImgXChg->job || !PageIsSound(static_cast<const BYTE*>(pBuffer), cbBuf)) {
+    if (g_pBkImgXChg == nullptr || !g_pBkImgXChg->job || Context() == nullptr ||
+        !PageIsSound(static_cast<const BYTE*>(pBuffer), cbBuf)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
@@ -218,6 +219,12 @@ SUITE_EXPORT BOOL TerminateImage(WCHAR* digest) {
     }
     std::unique_ptr<ImageExchange> exchange(g_pBkImgXChg);
     g_pBkImgXChg = nullptr;
+    if (Context() == nullptr) {
+      // The PJL context was ended under the job: its pages are dropped with it.
+      debuglog::Line("TerminateImage: no PJL context, the job is discarded\n");
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
     JobRecord& job = *exchange->job;
     job.bitmap = {};
     job.rotationFile.Remove();

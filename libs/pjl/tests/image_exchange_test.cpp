@@ -110,6 +110,27 @@ TEST(ImageExchange, BadPagesAreRefusedAndTheJobGoesOn) {
   EXPECT_TRUE(SamePixels(good, received.pages[0]));
 }
 
+// EndPjlCmd in the middle of a job takes the PJL context away: the job's calls fail, for printer,
+// fax and TIFF-output pages alike, and nothing more reaches the spooler.
+TEST(ImageExchange, WithoutThePjlContextTheJobFails) {
+  for (const INT devId : {208, PI_DEVID_FAX, PI_DEVID_TIF}) {
+    SpoolCapture capture;
+    ASSERT_TRUE(InitializeImage(u"Doc", &SpoolCapture::Write, capture.Device()));
+    std::vector<BYTE> buffer = MakePage(64, 16, 1, devId).Buffer();
+    ASSERT_TRUE(XChgImage(buffer.data(), static_cast<DWORD>(buffer.size()))) << devId;
+    const int calls = capture.calls;
+    EndPjlCmd();
+    SetLastError(0);
+    EXPECT_FALSE(XChgImage(buffer.data(), static_cast<DWORD>(buffer.size()))) << devId;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << devId;
+    SetLastError(0);
+    EXPECT_FALSE(TerminateImage(nullptr)) << devId;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << devId;
+    EXPECT_EQ(capture.calls, calls) << devId;
+    EXPECT_FALSE(TerminateImage(nullptr)) << devId;  // the job is gone
+  }
+}
+
 TEST(ImageExchange, WithoutAJobCallsFail) {
   const std::vector<BYTE> buffer = MakePage(16, 4).Buffer();
   std::vector<BYTE> copy = buffer;
