@@ -10,13 +10,26 @@
 namespace pjlkit {
 namespace {
 
-// A whole side turned by 180 degrees: the bytes in reverse order, each with its bits reversed.
-void TurnHalfway(std::vector<BYTE>& bytes) {
+BYTE ReversedBits(BYTE b) {
+  b = static_cast<BYTE>(((b & 0xF0) >> 4) | ((b & 0x0F) << 4));
+  b = static_cast<BYTE>(((b & 0xCC) >> 2) | ((b & 0x33) << 2));
+  return static_cast<BYTE>(((b & 0xAA) >> 1) | ((b & 0x55) << 1));
+}
+
+// A whole side turned by 180 degrees: the rows in reverse order, each with its pixels in reverse
+// order. A row's padding (the bits past `width`) stays on its right, as white.
+void TurnHalfway(std::vector<BYTE>& bytes, std::size_t width, std::size_t widthBytes) {
   std::reverse(bytes.begin(), bytes.end());
-  for (BYTE& b : bytes) {
-    b = static_cast<BYTE>(((b & 0xF0) >> 4) | ((b & 0x0F) << 4));
-    b = static_cast<BYTE>(((b & 0xCC) >> 2) | ((b & 0x33) << 2));
-    b = static_cast<BYTE>(((b & 0xAA) >> 1) | ((b & 0x55) << 1));
+  for (BYTE& b : bytes) b = ReversedBits(b);
+  // Reversed, each row starts with its padding: move its pixels left by the padding's width.
+  const std::size_t padding = widthBytes * 8 - width;
+  const std::size_t byteShift = padding / 8, bitShift = padding % 8;
+  if (padding == 0) return;
+  for (std::size_t row = 0; row + widthBytes <= bytes.size(); row += widthBytes) {
+    BYTE* r = bytes.data() + row;
+    const auto at = [&](std::size_t i) -> unsigned { return i < widthBytes ? r[i] : 0xFFu; };
+    for (std::size_t i = 0; i < widthBytes; ++i)
+      r[i] = static_cast<BYTE>((at(i + byteShift) << bitShift) | (at(i + byteShift + 1) >> (8 - bitShift)));
   }
 }
 
@@ -76,7 +89,9 @@ std::size_t SendBookletData(JobRecord& job, BookFileEntry* first, BookFileEntry*
   if (ok && side % 2 == 0 && job.header.Orient == 0) {
     whole.resize(first->pageSize);
     ok = sideFile.Rewind() && sideFile.ReadAll(whole.data(), whole.size());
-    TurnHalfway(whole);
+    // The side file holds the rows as the pages came, before any quarter turn.
+    const long sourceWidth = first->info.BmpRotate != 0 ? header.Height : header.Width;
+    TurnHalfway(whole, static_cast<std::size_t>(sourceWidth), RowBytes(sourceWidth));
     ok = ok && turnedFile.Rewind() && turnedFile.WriteAll(whole.data(), whole.size());
     whole = {};
   }

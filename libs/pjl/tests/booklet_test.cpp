@@ -8,10 +8,10 @@
 namespace pjltest {
 namespace {
 
-std::vector<TestPage> BookletPages(int count, SHORT orient, SHORT rotate = 0) {
+std::vector<TestPage> BookletPages(int count, SHORT orient, SHORT rotate = 0, int width = 64) {
   std::vector<TestPage> pages;
   for (int i = 1; i <= count; ++i) {
-    TestPage page = MakePage(64, 48, static_cast<unsigned>(i));
+    TestPage page = MakePage(width, 48, static_cast<unsigned>(i));
     page.header.MultPagePrint = MULTPAGE_BOOKLET;
     page.header.Orient = orient;
     page.info.BmpRotate = rotate;
@@ -69,6 +69,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, BookletSides,
                          [](const ::testing::TestParamInfo<BookletCase>& info) {
                            return std::to_string(info.param.pages) + "Pages";
                          });
+
+// Rows are padded to 16 bits: the turned side keeps its padding on the right, so no pixel moves,
+// also when the side is then turned by a quarter.
+TEST(Booklet, SidesOfAnyWidthAreTurnedPixelForPixel) {
+  for (const SHORT rotate : {0, 3}) {
+    for (const int width : {61, 72, 4961}) {  // not a multiple of 8; of 8 but not 16; wide
+      const std::vector<TestPage> pages = BookletPages(2, 0, rotate, width);
+      const devicesim::ReceivedHostJob received = Decode(RunJob(u"Booklet", pages));
+      ASSERT_EQ(received.pages.size(), 2u) << width;
+      for (int s = 0; s < 2; ++s) {
+        const TestPage side = Side(pages, s + 1, 0, s == 1);
+        EXPECT_TRUE(SamePixels(rotate != 0 ? Turned(side, true) : side, received.pages[static_cast<std::size_t>(s)]))
+            << "width " << width << ", rotate " << rotate << ", side " << s + 1;
+      }
+    }
+  }
+}
 
 TEST(Booklet, LandscapeSidesAreNotTurnedHalfway) {
   const std::vector<TestPage> pages = BookletPages(2, 1);
