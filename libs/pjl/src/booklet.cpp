@@ -121,7 +121,7 @@ std::size_t SendBookletData(JobRecord& job, BookFileEntry* first, BookFileEntry*
 
 bool AddBookletPage(JobRecord& job, const BYTE* rows) {
   auto entry = std::make_unique<BookFileEntry>();
-  entry->pageNumber = job.totalPages;
+  entry->pageNumber = static_cast<int>(job.booklet.size()) + 1;
   entry->pageSize = job.pageSize;
   entry->info = job.info;
   entry->header = job.header;
@@ -137,7 +137,8 @@ bool AddBookletPage(JobRecord& job, const BYTE* rows) {
   return true;
 }
 
-BOOL BookletSend(JobRecord& job, int totalPages) {
+BOOL BookletSend(JobRecord& job) {
+  const int totalPages = static_cast<int>(job.booklet.size());
   const int maxPage = (totalPages + 3) / 4 * 4;
   const int sides = totalPages == 1 ? 1 : maxPage / 2;
   std::size_t result = 0;

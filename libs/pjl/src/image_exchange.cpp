@@ -82,8 +82,26 @@ bool SpoolPage(ImageExchange& exchange, TempFile& file) {
   return FlushPjlCmd() && ok;
 }
 
+bool IsBookletPage(const PAGEINFO& info, const PAGEHEADER& header) {
+  return header.MultPagePrint == MULTPAGE_BOOKLET && info.DevId != PI_DEVID_FAX && info.DevId != PI_DEVID_TIF;
+}
+
 bool ExchangePage(ImageExchange& exchange, const BYTE* buffer) {
   JobRecord& job = *exchange.job;
+  PAGEINFO info;
+  PAGEHEADER header;
+  std::memcpy(&info, buffer, sizeof info);
+  std::memcpy(&header, buffer + sizeof info, sizeof header);
+  if (!job.booklet.empty() && !IsBookletPage(info, header)) {
+    // A page that is not a booklet page ends the booklet: its sides go out first.
+    const bool sent = BookletSend(job) != FALSE;
+    FlushPjlCmd();
+    if (!sent) {
+      debuglog::Line("XChgImage: the booklet before page %d could not be sent\n", job.totalPages + 1);
+      SetLastError(ERROR_GEN_FAILURE);
+      return false;
+    }
+  }
   std::memcpy(&job.info, buffer, sizeof job.info);
   std::memcpy(&job.header, buffer + sizeof job.info, sizeof job.header);
   std::memcpy(&job.bitmapHeader, buffer + sizeof job.info + sizeof job.header, sizeof job.bitmapHeader);
@@ -91,8 +109,7 @@ bool ExchangePage(ImageExchange& exchange, const BYTE* buffer) {
   job.pageSize = static_cast<std::size_t>(job.header.Length) - 62;
   LogRecords(job);
 
-  const bool booklet =
-      job.header.MultPagePrint == MULTPAGE_BOOKLET && job.info.DevId != PI_DEVID_FAX && job.info.DevId != PI_DEVID_TIF;
+  const bool booklet = IsBookletPage(job.info, job.header);
   if (!booklet) {
     if (job.info.BmpRotate != 0) {
       std::swap(job.header.Width, job.header.Height);
@@ -230,16 +247,14 @@ SUITE_EXPORT BOOL TerminateImage(WCHAR* digest) {
     job.rotationFile.Remove();
     bool pagesLost = false;
     try {
-      if (job.totalPages > 0 && job.info.DevId != PI_DEVID_FAX) {
-        if (job.info.DevId == PI_DEVID_TIF) {
-          job.tiffFile.Close();
-          std::ifstream in(job.tiffFile.Path(), std::ios::binary);
-          const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-          SpoolDirect(bytes.data(), bytes.size());
-          job.tiffFile.Remove();
-        } else if (job.header.MultPagePrint == MULTPAGE_BOOKLET) {
-          pagesLost = !BookletSend(job, job.totalPages);
-        }
+      if (!job.booklet.empty()) {
+        pagesLost = !BookletSend(job);
+      } else if (job.totalPages > 0 && job.info.DevId == PI_DEVID_TIF) {
+        job.tiffFile.Close();
+        std::ifstream in(job.tiffFile.Path(), std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SpoolDirect(bytes.data(), bytes.size());
+        job.tiffFile.Remove();
       }
     } catch (const std::bad_alloc&) {
       debuglog::Line("TerminateImage: no memory for the job's end\n");

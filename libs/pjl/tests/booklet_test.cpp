@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "job_helpers.h"
+#include "platform/error.h"
 
 namespace pjltest {
 namespace {
@@ -113,20 +114,47 @@ TEST(Booklet, NothingLeavesBeforeTheEnd) {
   EXPECT_EQ(Decode(capture.bytes).pages.size(), 2u);
 }
 
+// Booklet pages and other pages in one job: a change of mode ends the booklet collected so far,
+// which goes out before the page that ended it; every booklet counts its pages from 1.
+TEST(Booklet, AChangeOfModeSendsTheBookletSoFar) {
+  const std::vector<TestPage> booklet = BookletPages(3, 0);
+  const TestPage plain = MakePage(64, 48, 11);
+  const std::vector<TestPage> second = BookletPages(2, 0);
+  const std::vector<TestPage> job = {booklet[0], booklet[1], booklet[2], plain, second[0], second[1]};
+  const devicesim::ReceivedHostJob received = Decode(RunJob(u"Mixed", job));
+  const std::vector<TestPage> expected = {Side(booklet, 1, 0, false), Side(booklet, 2, 3, true), plain,
+                                          Side(second, 1, 0, false), Side(second, 2, 0, true)};
+  ASSERT_EQ(received.pages.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_TRUE(SamePixels(expected[i], received.pages[i])) << "page " << i + 1;
+}
+
+// Side 2 (pages 2 and 3) cannot be put together: its loss fails the call that ends the booklet,
+// TerminateImage or the next page that is not a booklet page; the job still ends.
 TEST(Booklet, SidesOfDifferentSizesFailAndTheJobStillEnds) {
   std::vector<TestPage> pages = BookletPages(3, 0);
   pages[2] = MakePage(64, 32, 9);
   pages[2].header.MultPagePrint = MULTPAGE_BOOKLET;
-  SpoolCapture capture;
-  ASSERT_TRUE(InitializeImage(u"Booklet", &SpoolCapture::Write, capture.Device()));
-  for (const TestPage& page : pages) {
-    std::vector<BYTE> buffer = page.Buffer();
-    ASSERT_TRUE(XChgImage(buffer.data(), static_cast<DWORD>(buffer.size())));
+  for (const bool endedByAPage : {false, true}) {
+    SpoolCapture capture;
+    ASSERT_TRUE(InitializeImage(u"Booklet", &SpoolCapture::Write, capture.Device()));
+    for (const TestPage& page : pages) {
+      std::vector<BYTE> buffer = page.Buffer();
+      ASSERT_TRUE(XChgImage(buffer.data(), static_cast<DWORD>(buffer.size())));
+    }
+    if (endedByAPage) {
+      std::vector<BYTE> buffer = MakePage(64, 48, 5).Buffer();
+      SetLastError(0);
+      EXPECT_FALSE(XChgImage(buffer.data(), static_cast<DWORD>(buffer.size())));
+      EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+      EXPECT_TRUE(TerminateImage(nullptr));
+    } else {
+      EXPECT_FALSE(TerminateImage(nullptr));
+    }
+    const devicesim::ReceivedHostJob received = Decode(capture.bytes);
+    EXPECT_EQ(received.pages.size(), 1u) << endedByAPage;
+    EXPECT_TRUE(received.job.endOfJob);
   }
-  EXPECT_FALSE(TerminateImage(nullptr));  // side 2 (pages 2 and 3) is lost
-  const devicesim::ReceivedHostJob received = Decode(capture.bytes);
-  EXPECT_EQ(received.pages.size(), 1u);
-  EXPECT_TRUE(received.job.endOfJob);
 }
 
 }  // namespace

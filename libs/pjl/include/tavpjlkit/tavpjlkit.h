@@ -165,7 +165,10 @@ inline constexpr DWORD FAXPARAM_LAST = 0x4;
 
 // ---- Exports --------------------------------------------------------------------------------
 
-// Page image exchange and print job.
+// Page image exchange and print job. Printer and fax pages reach the spool callback before
+// XChgImage returns. Booklet pages (MultPagePrint 9 on printer pages) are collected and go out as
+// the booklet's sides when the job ends or when a page that is not a booklet page follows; a
+// booklet that cannot be sent fails that call.
 SUITE_EXPORT BOOL InitializeImage(const WCHAR* documentName, SpoolWriteCallback lpfnSpool, LONG_PTR PrtDev);
 SUITE_EXPORT BOOL XChgImage(void* pBuffer, DWORD cbBuf);
 SUITE_EXPORT BOOL TerminateImage(WCHAR* digest /* 65 characters or NULL */);
