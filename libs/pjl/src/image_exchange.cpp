@@ -190,13 +190,23 @@ using namespace pjlkit;
 SUITE_EXPORT BOOL InitializeImage(const WCHAR* documentName, SpoolWriteCallback lpfnSpool, LONG_PTR PrtDev) {
   return Guarded("InitializeImage", FALSE, [&]() -> BOOL {
     debuglog::Line("InitializeImage: start\n");
-    if (g_pBkImgXChg != nullptr && g_pBkImgXChg->job) {
-      // A job is open: the following pages continue it.
+    const PjlContext* context = Context();
+    const bool sameCaller = context != nullptr && context->spoolWrite == lpfnSpool && context->prtDev == PrtDev;
+    if (g_pBkImgXChg != nullptr && sameCaller) {
+      // The caller's job is open: the following pages continue it.
       g_pBkImgXChg->job->bitmap = {};
       g_pBkImgXChg->job->rotationFile.Remove();
       g_pBkImgXChg->firstDataLength = 0;
       debuglog::Line("InitializeImage: continues the open job\n");
       return TRUE;
+    }
+    if (g_pBkImgXChg != nullptr || (context != nullptr && !sameCaller)) {
+      // A job of another caller (or one left without its PJL context) is stale: it is dropped with
+      // its files and pages, and nothing more goes to its spool writer.
+      debuglog::Line("InitializeImage: drops the stale job of another caller\n");
+      delete g_pBkImgXChg;
+      g_pBkImgXChg = nullptr;
+      EndPjlCmd();
     }
     auto exchange = std::make_unique<ImageExchange>();
     exchange->job = std::make_unique<JobRecord>();

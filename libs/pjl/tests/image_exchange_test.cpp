@@ -176,6 +176,45 @@ TEST(ImageExchange, SecondInitializeContinuesTheJob) {
   EXPECT_EQ(capture.bytes.find("@PJL ENTER"), capture.bytes.rfind("@PJL ENTER"));  // one job
 }
 
+SpoolCapture g_elsewhere;
+void WriteElsewhere(LONG_PTR, const void* data, DWORD size) { SpoolCapture::Write(g_elsewhere.Device(), data, size); }
+
+// InitializeImage of another caller (another spool callback or PrtDev) while a job is open: the
+// stale job is dropped, with its pending booklet, and nothing more goes to its writer; the new
+// job starts clean.
+TEST(ImageExchange, AnotherCallerStartsAFreshJob) {
+  for (const bool otherCallback : {false, true}) {
+    SpoolCapture first, second;
+    g_elsewhere = SpoolCapture{};
+    SpoolCapture& target = otherCallback ? g_elsewhere : second;
+    ASSERT_TRUE(InitializeImage(u"First", &SpoolCapture::Write, first.Device()));
+    std::vector<BYTE> plain = MakePage(64, 16, 1).Buffer();
+    ASSERT_TRUE(XChgImage(plain.data(), static_cast<DWORD>(plain.size())));
+    TestPage bookletPage = MakePage(64, 16, 2);
+    bookletPage.header.MultPagePrint = MULTPAGE_BOOKLET;
+    std::vector<BYTE> booklet = bookletPage.Buffer();
+    ASSERT_TRUE(XChgImage(booklet.data(), static_cast<DWORD>(booklet.size())));
+    const int firstCalls = first.calls;
+
+    if (otherCallback) {
+      ASSERT_TRUE(InitializeImage(u"Second", &WriteElsewhere, first.Device()));
+    } else {
+      ASSERT_TRUE(InitializeImage(u"Second", &SpoolCapture::Write, second.Device()));
+    }
+    const TestPage page = MakePage(48, 16, 3);
+    std::vector<BYTE> buffer = page.Buffer();
+    ASSERT_TRUE(XChgImage(buffer.data(), static_cast<DWORD>(buffer.size())));
+    ASSERT_TRUE(TerminateImage(nullptr));
+
+    EXPECT_EQ(first.calls, firstCalls) << otherCallback;
+    const devicesim::ReceivedHostJob received = Decode(target.bytes);
+    ASSERT_EQ(received.pages.size(), 1u) << otherCallback;
+    EXPECT_TRUE(SamePixels(page, received.pages[0]));
+    EXPECT_NE(target.bytes.find("@PJL JOB NAME = \"Second\""), std::string::npos);
+    EXPECT_TRUE(received.job.endOfJob);
+  }
+}
+
 TEST(ImageExchange, TemporaryFilesAreGoneAfterTheJob) {
   const std::string job = RunJob(u"Doc", {MakePage(64, 16), MakePage(48, 16)});
   ASSERT_FALSE(job.empty());

@@ -168,7 +168,9 @@ inline constexpr DWORD FAXPARAM_LAST = 0x4;
 // Page image exchange and print job. Printer and fax pages reach the spool callback before
 // XChgImage returns. Booklet pages (MultPagePrint 9 on printer pages) are collected and go out as
 // the booklet's sides when the job ends or when a page that is not a booklet page follows; a
-// booklet that cannot be sent fails that call.
+// booklet that cannot be sent fails that call. InitializeImage while a job is open continues it
+// when the same spool callback and PrtDev are given; another caller's call drops the stale job
+// (nothing more goes to its callback) and starts a new one.
 SUITE_EXPORT BOOL InitializeImage(const WCHAR* documentName, SpoolWriteCallback lpfnSpool, LONG_PTR PrtDev);
 SUITE_EXPORT BOOL XChgImage(void* pBuffer, DWORD cbBuf);
 SUITE_EXPORT BOOL TerminateImage(WCHAR* digest /* 65 characters or NULL */);
