@@ -185,7 +185,11 @@ SUITE_EXPORT void EndPjlCmd();
 SUITE_EXPORT INT GetServiceNo();
 SUITE_EXPORT INT CalcPri(const WCHAR* format, va_list args);
 
-// Fax parameter block.
+// Fax parameter block. SetPjlCmdFAX and SetPjlCmdFAXParam answer the bytes their lines take (a
+// pool without data only counts them). In a filling pass a call whose pieces do not all fit in
+// the pool writes nothing and answers -1 (last error ERROR_INSUFFICIENT_BUFFER). In destination
+// texts (number or address, company, person, ID) the separators of the line, "," ":" and "/",
+// become blanks, so no text adds or changes a destination.
 SUITE_EXPORT INT SetPjlCmdFAX(FAXPOOL* lpFaxpool, SHORT report, SHORT fileFormat, BOOL coverPage, SHORT coverPageNo,
                               const WCHAR* coverSubject, const WCHAR* coverComment);
 SUITE_EXPORT INT SetPjlCmdFAXParam(FAXPOOL* lpFaxpool, INT type, const FaxDestinationEntry* entries, INT count,
