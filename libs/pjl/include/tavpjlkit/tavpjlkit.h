@@ -212,7 +212,8 @@ SUITE_EXPORT BOOL GetDefBrowser(WCHAR* path /* 260 */);
 SUITE_EXPORT BOOL GetExecutable(const WCHAR* extension, WCHAR* path /* 260 */);
 SUITE_EXPORT BOOL ModSec(const WCHAR* objectName, const WCHAR* accountName, DWORD accessMask, INT objectKind);
 
-// Network.
+// Network. GetIPAdddress(W) give this computer's address as the device sees it (the job's
+// SENDERIP): its first non-loopback interface address, loopback only when it has no other.
 SUITE_EXPORT BOOL GetIPAdddress(char* out /* 16 */);
 SUITE_EXPORT BOOL GetIPAdddressW(WCHAR* out /* 64 */);
 SUITE_EXPORT BOOL GetPCIPAddressW(const WCHAR* computerName, WCHAR* out, DWORD characters);
