@@ -1,13 +1,14 @@
 // InitializeImage / XChgImage / TerminateImage: rendered pages in, one spooled PJL job out.
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "debug_log.h"
 #include "export_guard.h"
 #include "image_job.h"
 #include "pjl_context.h"
+#include "platform/atomic_file.h"
 #include "platform/error.h"
 
 namespace pjlkit {
@@ -255,28 +256,32 @@ SUITE_EXPORT BOOL TerminateImage(WCHAR* digest) {
     JobRecord& job = *exchange->job;
     job.bitmap = {};
     job.rotationFile.Remove();
-    bool pagesLost = false;
+    DWORD failure = ERROR_SUCCESS;  // what lost pages of the job
     try {
       if (!job.booklet.empty()) {
-        pagesLost = !BookletSend(job);
+        if (!BookletSend(job)) failure = ERROR_GEN_FAILURE;
       } else if (job.totalPages > 0 && job.info.DevId == PI_DEVID_TIF) {
         job.tiffFile.Close();
-        std::ifstream in(job.tiffFile.Path(), std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SpoolDirect(bytes.data(), bytes.size());
+        std::string bytes;
+        if (platform::ReadWholeFile(job.tiffFile.Path(), bytes, std::numeric_limits<std::size_t>::max())) {
+          debuglog::Line("TerminateImage: the TIFF output file cannot be read\n");
+          failure = ERROR_READ_FAULT;
+        } else {
+          SpoolDirect(bytes.data(), bytes.size());
+        }
         job.tiffFile.Remove();
       }
     } catch (const std::bad_alloc&) {
       debuglog::Line("TerminateImage: no memory for the job's end\n");
-      pagesLost = true;
+      failure = ERROR_OUTOFMEMORY;
     }
     exchange->job.reset();  // deletes every booklet and temporary file left
     SetPjlCmdEnd();
     FlushPjlCmd();
     if (digest != nullptr) GetDigest2(digest, 65, static_cast<DWORD>(exchange->firstDataLength));
     EndPjlCmd();
-    if (pagesLost) SetLastError(ERROR_GEN_FAILURE);
-    debuglog::Line("TerminateImage: end %s\n", pagesLost ? "FALSE" : "TRUE");
-    return pagesLost ? FALSE : TRUE;
+    if (failure != ERROR_SUCCESS) SetLastError(failure);
+    debuglog::Line("TerminateImage: end %s\n", failure != ERROR_SUCCESS ? "FALSE" : "TRUE");
+    return failure != ERROR_SUCCESS ? FALSE : TRUE;
   });
 }

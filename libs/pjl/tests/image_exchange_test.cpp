@@ -65,6 +65,22 @@ TEST(ImageExchange, TiffOutputJobIsTheFileAndTheEnd) {
   EXPECT_TRUE(SamePixels(pages[1], received.pages[1]));
 }
 
+// The TIFF output file is read back whole at the end: one that cannot be read fails the job.
+TEST(ImageExchange, AnUnreadableTiffOutputFileFailsTheJob) {
+  SpoolCapture capture;
+  ASSERT_TRUE(InitializeImage(u"To file", &SpoolCapture::Write, capture.Device()));
+  std::vector<BYTE> buffer = MakePage(96, 40, 1, PI_DEVID_TIF).Buffer();
+  ASSERT_TRUE(XChgImage(buffer.data(), static_cast<DWORD>(buffer.size())));
+  std::size_t removed = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(platform_testing::CurrentRoot()))
+    if (entry.path().extension() == ".tif") removed += std::filesystem::remove(entry.path()) ? 1 : 0;
+  ASSERT_EQ(removed, 1u);
+  SetLastError(0);
+  EXPECT_FALSE(TerminateImage(nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_READ_FAULT);
+  EXPECT_EQ(capture.bytes, "@PJL EOJ\r\n\x1b%-12345X");
+}
+
 TEST(ImageExchange, BadPagesAreRefusedAndTheJobGoesOn) {
   SpoolCapture capture;
   ASSERT_TRUE(InitializeImage(u"Doc", &SpoolCapture::Write, capture.Device()));

@@ -173,6 +173,8 @@ inline constexpr DWORD FAXPARAM_LAST = 0x4;
 // (nothing more goes to its callback) and starts a new one.
 SUITE_EXPORT BOOL InitializeImage(const WCHAR* documentName, SpoolWriteCallback lpfnSpool, LONG_PTR PrtDev);
 SUITE_EXPORT BOOL XChgImage(void* pBuffer, DWORD cbBuf);
+// TerminateImage ends the job whatever happened; it answers FALSE when pages were lost at its end
+// (a booklet side that could not be made, a TIFF output file that cannot be read back).
 SUITE_EXPORT BOOL TerminateImage(WCHAR* digest /* 65 characters or NULL */);
 
 // PJL command builder and spool buffer.
