@@ -47,11 +47,10 @@ std::size_t SendBookletData(JobRecord& job, BookFileEntry* first, BookFileEntry*
   if (!sideFile.Create("Tmp") || !turnedFile.Create("18R")) return 0;
 
   PAGEHEADER& header = first->header;
-  if (first->info.BmpRotate != 0) {
-    std::swap(header.Width, header.Height);
-    job.header.Width = header.Width;
-    job.header.Height = header.Height;
-  }
+  if (first->info.BmpRotate != 0) std::swap(header.Width, header.Height);
+  // The side's page lines go out with the job's stored records: they carry the size it is coded at.
+  job.header.Width = header.Width;
+  job.header.Height = header.Height;
   const std::size_t widthBytes = RowBytes(header.Width);
   const std::size_t blockSize = std::min(BlockSizeFor(widthBytes, header.Coding, 0), first->pageSize);
   std::vector<BYTE> block(blockSize), other(blockSize);
