@@ -95,9 +95,8 @@ std::size_t SendBookletData(JobRecord& job, BookFileEntry* first, BookFileEntry*
     whole = {};
   }
   if (ok && first->info.BmpRotate != 0) {
-    std::vector<BYTE> work;
     ok = CodeTurnedRows(turnedFile, TurnsRight(first->info.BmpRotate, header.Paper), header.Height, header.Width,
-                        blockSize, job.rotateState, job.mmrState, &FaxEncodeOut, work);
+                        blockSize, job.rotateState, job.mmrState, &FaxEncodeOut, job.bitmap);
   } else if (ok) {
     ok = turnedFile.Rewind();
     for (std::size_t done = 0; ok && done + widthBytes <= first->pageSize;) {

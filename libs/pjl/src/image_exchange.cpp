@@ -142,7 +142,6 @@ bool ExchangePage(ImageExchange& exchange, const BYTE* buffer) {
                  &ReadCallback, &SeekCallback, file.Handle()) != FALSE;
   ok = ok && CodeRows(job, rows, tiff);
   ok = ((tiff ? TiffEncodeFree(state) : FaxEncodeFree(state)) != FALSE) && ok;
-  job.bitmap = {};
   if (!ok) {
     debuglog::Line("XChgImage: the encoder failed on page %d\n", job.totalPages);
     if (job.info.DevId != PI_DEVID_TIF) file.Remove();

@@ -25,7 +25,7 @@ struct JobRecord {
   std::size_t widthBytes = 0;
   std::vector<std::unique_ptr<BookFileEntry>> booklet;  // in page order
   TempFile tiffFile, rotationFile, mmrFile;
-  std::vector<BYTE> bitmap;  // pBitMap: the work buffer of turned rows
+  std::vector<BYTE> bitmap;  // pBitMap: the work buffer of turned rows, kept from page to page
   alignas(8) BYTE tiffState[TAVSEALR_TIFF_STATE_SIZE]{};
   alignas(8) BYTE mmrState[TAVSEALR_FAX_STATE_SIZE]{};
   alignas(8) BYTE rotateState[TAVSEALR_ROTATE_STATE_SIZE]{};
