@@ -185,6 +185,8 @@ SUITE_EXPORT BOOL SetPjlCmdEnd();
 SUITE_EXPORT void ClearPjlCmd();
 SUITE_EXPORT void EndPjlCmd();
 SUITE_EXPORT INT GetServiceNo();
+// The number of UTF-16 characters a printf-style wide format yields with `args`; -1 when the
+// count, or a width or precision in it, is beyond INT's range.
 SUITE_EXPORT INT CalcPri(const WCHAR* format, va_list args);
 
 // Fax parameter block. SetPjlCmdFAX and SetPjlCmdFAXParam answer the bytes their lines take (a
