@@ -15,9 +15,10 @@ namespace {
 
 const std::string kUel = "\x1b%-12345X";
 
-// T.6 data of a white page with one black pixel at the top left (and, with `rightEdge`, a black
-// run that ends at the right edge, which pins the width), coded by libtiff.
-std::string MmrPage(std::uint32_t width, std::uint32_t height, bool rightEdge = false) {
+// A page as a TIFF file coded by libtiff (T.6, one strip): white with one black pixel at the top
+// left and, with `rightEdge`, a black run that ends at the right edge (which pins the width). Its
+// path.
+std::string WriteTiff(std::uint32_t width, std::uint32_t height, bool rightEdge) {
   const std::string path = (platform_testing::CurrentRoot() / "page.tif").string();
   TIFF* tiff = TIFFOpen(path.c_str(), "w");
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
@@ -35,11 +36,22 @@ std::string MmrPage(std::uint32_t width, std::uint32_t height, bool rightEdge = 
     TIFFWriteScanline(tiff, row.data(), y, 0);
   }
   TIFFClose(tiff);
-  tiff = TIFFOpen(path.c_str(), "r");
+  return path;
+}
+
+// The page's bare T.6 data.
+std::string MmrPage(std::uint32_t width, std::uint32_t height, bool rightEdge = false) {
+  TIFF* tiff = TIFFOpen(WriteTiff(width, height, rightEdge).c_str(), "r");
   std::string strip(static_cast<std::size_t>(TIFFRawStripSize(tiff, 0)), '\0');
   TIFFReadRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
   TIFFClose(tiff);
   return strip;
+}
+
+// The page's TIFF file, as a fax job's data block.
+std::string TiffFile(std::uint32_t width, std::uint32_t height) {
+  std::ifstream in(WriteTiff(width, height, false), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string Job(const std::string& data, const std::string& extra = "", const std::string& beforeEnd = "",
@@ -48,23 +60,6 @@ std::string Job(const std::string& data, const std::string& extra = "", const st
          extra + "@PJL SET PAPERWIDTH = " + std::to_string(width) +
          "\r\n@PJL SET PAPERLENGTH = 8\r\n@PJL SET GDILENGTH = " + std::to_string(data.size()) + "\r\nPICDATA[" + data +
          "]\r\n" + beforeEnd + "@PJL EOJ\r\n" + kUel;
-}
-
-// A TIFF file of one white page, as a fax job's data block.
-std::string TiffFile(std::uint32_t width, std::uint32_t height) {
-  const std::string path = (platform_testing::CurrentRoot() / "fax.tif").string();
-  TIFF* tiff = TIFFOpen(path.c_str(), "w");
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
-  const std::string row((width + 7) / 8, '\0');
-  for (std::uint32_t y = 0; y < height; ++y) TIFFWriteScanline(tiff, const_cast<char*>(row.data()), y, 0);
-  TIFFClose(tiff);
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string FaxJob(const std::string& file, std::uint32_t width) {
