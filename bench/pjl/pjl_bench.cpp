@@ -50,10 +50,7 @@ const std::vector<BYTE>& A4Page() {
 }
 
 std::size_t g_spooled = 0;
-DWORD CountBytes(LONG_PTR, const void*, DWORD size) {
-  g_spooled += size;
-  return size;
-}
+void CountBytes(LONG_PTR, const void*, DWORD size) { g_spooled += size; }
 
 void BM_XChgImageA4(benchmark::State& state) {
   std::vector<BYTE> page = A4Page();

@@ -1,7 +1,10 @@
 #include "platform/host_address.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netdb.h>
+
+#include "platform_testing/interface_address.h"
 
 using namespace std::string_view_literals;
 
@@ -29,4 +32,13 @@ TEST(HostAddress, ResolvingSaysWhyItFailed) {
   EXPECT_NE(platform::ResolveFirstIPv4("no-such-host.invalid", address), 0);
   ASSERT_EQ(platform::ResolveFirstIPv4("127.0.0.2", address), 0);
   EXPECT_EQ(ntohl(address.s_addr), 0x7F000002u);
+}
+
+// This machine's address for a peer to see (a job's sender): an interface's, not the host name's,
+// which is loopback on most Linux machines.
+TEST(HostAddress, TheFirstNonLoopbackInterfaceAddress) {
+  const std::string address = platform::FirstNonLoopbackIPv4Address();
+  EXPECT_EQ(address, platform_testing::FirstNonLoopbackIPv4ByIoctl());
+  in_addr parsed{};
+  EXPECT_EQ(::inet_pton(AF_INET, address.c_str(), &parsed), 1) << address;
 }

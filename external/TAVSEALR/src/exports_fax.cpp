@@ -1,7 +1,7 @@
-// FaxEncodeInit/Out/Free: one page of bare T.6 data. The page is coded into a TIFF in memory;
-// its one strip is the T.6 data, which goes to the caller's file at the end.
+// FaxEncodeInit/Out/Free: one page of bare T.6 data. The page is coded as the one strip of a TIFF
+// whose strip bytes alone reach the caller's file, as they are coded; the TIFF around them is
+// never written.
 #include <memory>
-#include <vector>
 
 #include "page_coder.h"
 #include "platform/export_guard.h"
@@ -13,10 +13,13 @@ namespace tavsealr {
 namespace {
 
 struct FaxPage {
-  MemoryIo memory;
+  FaxPage(SealrWriteProc write, HANDLE file) : io(write, file) {}
+  ~FaxPage() {
+    io.Stop();  // what closing the TIFF writes never reaches the caller's file
+    coder.reset();
+  }
+  StripIo io;
   std::unique_ptr<PageCoder> coder;
-  SealrWriteProc write = nullptr;
-  HANDLE file = nullptr;
 };
 
 }  // namespace
@@ -32,15 +35,11 @@ SUITE_EXPORT BOOL FaxEncodeInit(void* state, LONG width, LONG height, LONG /*lev
         if (state == nullptr) return FALSE;
         Take<FaxPage>(state);
         if (write == nullptr) return FALSE;
-        auto page = std::make_unique<FaxPage>();
-        page->write = write;
-        page->file = file;
-        // Room for a coded page of ordinary content, so the buffer seldom grows.
-        if (width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide)
-          page->memory.Reserve((static_cast<std::size_t>(width) + 7) / 8 * static_cast<std::size_t>(height) / 2);
+        auto page = std::make_unique<FaxPage>(write, file);
         // This coder writes T.6 whatever the coding asks: the page header says MMR.
-        page->coder = PageCoder::Start(page->memory, "w", PageFormat{width, height, TAVSEALR_CODING_MMR, resolution});
+        page->coder = PageCoder::Start(page->io, "w", PageFormat{width, height, TAVSEALR_CODING_MMR, resolution});
         if (!page->coder) return FALSE;
+        page->io.Forward();  // the header is out (and dropped): what follows is the strip
         Store(state, std::move(page));
         return TRUE;
       },
@@ -64,10 +63,9 @@ SUITE_EXPORT BOOL FaxEncodeFree(void* state) {
       [&]() -> BOOL {
         std::unique_ptr<FaxPage> page = Take<FaxPage>(state);
         std::uint64_t offset = 0, count = 0;
-        if (!page || !page->coder->Finish(&offset, &count)) return FALSE;
-        const std::vector<BYTE>& bytes = page->memory.Bytes();
-        if (offset > bytes.size() || count > bytes.size() - offset || count > 0xFFFFFFFFu) return FALSE;
-        return count == 0 || page->write(page->file, bytes.data() + offset, static_cast<DWORD>(count)) ? TRUE : FALSE;
+        if (!page || !page->coder->CompleteData(offset, count)) return FALSE;
+        page->io.Stop();  // the directory that closing writes stays here
+        return page->io.Forwarded(offset, count) ? TRUE : FALSE;
       },
       FreeStateOnFailure<FaxPage>(state));
 }

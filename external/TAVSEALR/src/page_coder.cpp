@@ -31,7 +31,10 @@ std::unique_ptr<PageCoder> PageCoder::Start(TiffIo& io, const char* mode, const 
       ok = ok && TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
       break;
   }
-  ok = ok && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(format.height));
+  // One strip, coded row by row through a small buffer of coded bytes rather than one of the
+  // strip's uncoded size.
+  ok = ok && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(format.height)) &&
+       TIFFWriteBufferSetup(tiff, nullptr, kCodedBufferBytes) != 0;
   if (!ok) {
     TIFFClose(tiff);
     return nullptr;
@@ -43,43 +46,50 @@ PageCoder::PageCoder(TIFF* tiff, const PageFormat& format)
     : tiff_(tiff),
       format_(format),
       scanline_((static_cast<std::size_t>(format.width) + 7) / 8),
-      pixels_(new BYTE[scanline_ * static_cast<std::size_t>(format.height)]) {}  // rows are written before use
+      row_((scanline_ + 7) / 8) {}
 
 PageCoder::~PageCoder() {
   if (tiff_ != nullptr) TIFFClose(tiff_);
 }
 
+bool PageCoder::WriteRow(const BYTE* row) {
+  // Our rows say 1 for white; the stored image says 0 for white. Whole words at a time.
+  std::memcpy(row_.data(), row, scanline_);
+  for (std::uint64_t& word : row_) word = ~word;
+  return TIFFWriteScanline(tiff_, row_.data(), static_cast<uint32_t>(nextRow_++), 0) == 1;
+}
+
 bool PageCoder::Write(const BYTE* rows, LONG rowCount) {
   if (tiff_ == nullptr || rows == nullptr || rowCount < 0 || rowCount > format_.height - nextRow_) return false;
   const std::size_t stride = CallerRowBytes(format_.width);
-  BYTE* out = pixels_.get() + static_cast<std::size_t>(nextRow_) * scanline_;
-  // Our rows say 1 for white; the stored image says 0 for white.
-  for (LONG i = 0; i < rowCount; ++i, out += scanline_, rows += stride)
-    for (std::size_t b = 0; b < scanline_; ++b) out[b] = static_cast<BYTE>(~rows[b]);
-  nextRow_ += rowCount;
+  for (LONG i = 0; i < rowCount; ++i, rows += stride)
+    if (!WriteRow(rows)) return false;
   return true;
 }
 
-bool PageCoder::Finish(std::uint64_t* stripOffset, std::uint64_t* stripBytes) {
+bool PageCoder::CompleteData(std::uint64_t& stripOffset, std::uint64_t& stripBytes) {
   if (tiff_ == nullptr) return false;
-  const std::size_t bytes = scanline_ * static_cast<std::size_t>(format_.height);
-  const std::size_t given = scanline_ * static_cast<std::size_t>(nextRow_);
-  std::memset(pixels_.get() + given, 0, bytes - given);  // rows not given are white
-  bool ok = TIFFWriteEncodedStrip(tiff_, 0, pixels_.get(), static_cast<tmsize_t>(bytes)) >= 0;
-  if (ok && stripOffset != nullptr && stripBytes != nullptr) {
-    const uint64_t* offsets = nullptr;
-    const uint64_t* counts = nullptr;
-    ok = TIFFGetField(tiff_, TIFFTAG_STRIPOFFSETS, &offsets) && TIFFGetField(tiff_, TIFFTAG_STRIPBYTECOUNTS, &counts) &&
-         offsets != nullptr && counts != nullptr;
-    if (ok) {
-      *stripOffset = offsets[0];
-      *stripBytes = counts[0];
-    }
+  bool ok = true;
+  if (nextRow_ < format_.height) {  // rows not given are white
+    const std::vector<BYTE> white(scanline_, 0xFF);
+    while (ok && nextRow_ < format_.height) ok = WriteRow(white.data());
   }
-  ok = TIFFFlush(tiff_) && ok;
-  TIFFClose(tiff_);
+  const uint64_t* offsets = nullptr;
+  const uint64_t* counts = nullptr;
+  ok = ok && TIFFFlushData(tiff_) && TIFFGetField(tiff_, TIFFTAG_STRIPOFFSETS, &offsets) &&
+       TIFFGetField(tiff_, TIFFTAG_STRIPBYTECOUNTS, &counts) && offsets != nullptr && counts != nullptr;
+  if (ok) {
+    stripOffset = offsets[0];
+    stripBytes = counts[0];
+  }
+  return ok;
+}
+
+bool PageCoder::Finish() {
+  std::uint64_t offset = 0, bytes = 0;
+  const bool ok = CompleteData(offset, bytes) && TIFFFlush(tiff_);
+  if (tiff_ != nullptr) TIFFClose(tiff_);
   tiff_ = nullptr;
-  pixels_.reset();
   return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -81,29 +82,24 @@ toff_t CallbackIo::Size() {
   return static_cast<toff_t>(end);
 }
 
-tmsize_t MemoryIo::Read(void* buffer, tmsize_t count) {
-  if (count < 0) return -1;
-  const std::size_t available = position_ < bytes_.size() ? bytes_.size() - position_ : 0;
-  const std::size_t n = static_cast<std::size_t>(count) < available ? static_cast<std::size_t>(count) : available;
-  if (n > 0) std::memcpy(buffer, bytes_.data() + position_, n);
-  position_ += n;
-  return static_cast<tmsize_t>(n);
-}
+tmsize_t StripIo::Read(void*, tmsize_t count) { return count == 0 ? 0 : -1; }  // nothing to read back
 
-tmsize_t MemoryIo::Write(const void* buffer, tmsize_t count) {
-  if (count < 0) return -1;
-  const std::size_t n = static_cast<std::size_t>(count);
-  if (position_ + n > bytes_.size()) bytes_.resize(position_ + n);
-  if (n > 0) std::memcpy(bytes_.data() + position_, buffer, n);
-  position_ += n;
+tmsize_t StripIo::Write(const void* buffer, tmsize_t count) {
+  if (count < 0 || static_cast<std::uint64_t>(count) > std::numeric_limits<DWORD>::max()) return -1;
+  if (forwarding_) {
+    if (position_ != size_ || (count > 0 && !write_(file_, buffer, static_cast<DWORD>(count)))) return -1;
+    forwarded_ += static_cast<std::uint64_t>(count);
+  }
+  position_ += static_cast<std::uint64_t>(count);
+  size_ = std::max(size_, position_);
   return count;
 }
 
-toff_t MemoryIo::Seek(toff_t offset, int whence) {
-  std::uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? position_ : bytes_.size();
+toff_t StripIo::Seek(toff_t offset, int whence) {
+  const std::uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? position_ : size_;
   const std::uint64_t target = base + offset;  // libtiff passes negative offsets as wrapped values
   if (target > (std::uint64_t{1} << 40)) return kSeekFailed;
-  position_ = static_cast<std::size_t>(target);
+  position_ = target;
   return target;
 }
 

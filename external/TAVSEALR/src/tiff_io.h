@@ -4,8 +4,8 @@
 // Both hand libtiff the client procedures of TIFFClientOpen.
 #include <tiffio.h>
 
+#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "tavsealr/tavsealr.h"
 
@@ -46,21 +46,35 @@ class CallbackIo final : public TiffIo {
   HANDLE file_;
 };
 
-// A growing block of memory.
-class MemoryIo final : public TiffIo {
+// A TIFF of which only the strip's bytes are kept: they go straight to the caller's file (through
+// its write callback) as libtiff appends them, once forwarding is on. Everything else (header,
+// directory) is counted and dropped. Forwarded bytes must come in order at the file's end, as
+// libtiff appends a strip; anything else fails the write.
+class StripIo final : public TiffIo {
  public:
-  MemoryIo() = default;
-  explicit MemoryIo(std::vector<BYTE> bytes) : bytes_(std::move(bytes)) {}
+  StripIo(SealrWriteProc write, HANDLE file) : write_(write), file_(file) {}
   tmsize_t Read(void* buffer, tmsize_t count) override;
   tmsize_t Write(const void* buffer, tmsize_t count) override;
   toff_t Seek(toff_t offset, int whence) override;
-  toff_t Size() override { return bytes_.size(); }
-  const std::vector<BYTE>& Bytes() const { return bytes_; }
-  void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
+  toff_t Size() override { return size_; }
+
+  // From here until Stop, appended bytes go to the caller's file.
+  void Forward() {
+    forwarding_ = true;
+    forwardedFrom_ = size_;
+  }
+  void Stop() { forwarding_ = false; }
+  // Whether the bytes forwarded are exactly the file's range [offset, offset + count).
+  bool Forwarded(std::uint64_t offset, std::uint64_t count) const {
+    return offset == forwardedFrom_ && count == forwarded_;
+  }
 
  private:
-  std::vector<BYTE> bytes_;
-  std::size_t position_ = 0;
+  SealrWriteProc write_;
+  HANDLE file_;
+  std::uint64_t position_ = 0, size_ = 0;
+  bool forwarding_ = false;
+  std::uint64_t forwardedFrom_ = 0, forwarded_ = 0;
 };
 
 }  // namespace tavsealr

@@ -10,13 +10,26 @@
 namespace pjlkit {
 namespace {
 
-// A whole side turned by 180 degrees: the bytes in reverse order, each with its bits reversed.
-void TurnHalfway(std::vector<BYTE>& bytes) {
+BYTE ReversedBits(BYTE b) {
+  b = static_cast<BYTE>(((b & 0xF0) >> 4) | ((b & 0x0F) << 4));
+  b = static_cast<BYTE>(((b & 0xCC) >> 2) | ((b & 0x33) << 2));
+  return static_cast<BYTE>(((b & 0xAA) >> 1) | ((b & 0x55) << 1));
+}
+
+// A whole side turned by 180 degrees: the rows in reverse order, each with its pixels in reverse
+// order. A row's padding (the bits past `width`) stays on its right, as white.
+void TurnHalfway(std::vector<BYTE>& bytes, std::size_t width, std::size_t widthBytes) {
   std::reverse(bytes.begin(), bytes.end());
-  for (BYTE& b : bytes) {
-    b = static_cast<BYTE>(((b & 0xF0) >> 4) | ((b & 0x0F) << 4));
-    b = static_cast<BYTE>(((b & 0xCC) >> 2) | ((b & 0x33) << 2));
-    b = static_cast<BYTE>(((b & 0xAA) >> 1) | ((b & 0x55) << 1));
+  for (BYTE& b : bytes) b = ReversedBits(b);
+  // Reversed, each row starts with its padding: move its pixels left by the padding's width.
+  const std::size_t padding = widthBytes * 8 - width;
+  const std::size_t byteShift = padding / 8, bitShift = padding % 8;
+  if (padding == 0) return;
+  for (std::size_t row = 0; row + widthBytes <= bytes.size(); row += widthBytes) {
+    BYTE* r = bytes.data() + row;
+    const auto at = [&](std::size_t i) -> unsigned { return i < widthBytes ? r[i] : 0xFFu; };
+    for (std::size_t i = 0; i < widthBytes; ++i)
+      r[i] = static_cast<BYTE>((at(i + byteShift) << bitShift) | (at(i + byteShift + 1) >> (8 - bitShift)));
   }
 }
 
@@ -34,11 +47,10 @@ std::size_t SendBookletData(JobRecord& job, BookFileEntry* first, BookFileEntry*
   if (!sideFile.Create("Tmp") || !turnedFile.Create("18R")) return 0;
 
   PAGEHEADER& header = first->header;
-  if (first->info.BmpRotate != 0) {
-    std::swap(header.Width, header.Height);
-    job.header.Width = header.Width;
-    job.header.Height = header.Height;
-  }
+  if (first->info.BmpRotate != 0) std::swap(header.Width, header.Height);
+  // The side's page lines go out with the job's stored records: they carry the size it is coded at.
+  job.header.Width = header.Width;
+  job.header.Height = header.Height;
   const std::size_t widthBytes = RowBytes(header.Width);
   const std::size_t blockSize = std::min(BlockSizeFor(widthBytes, header.Coding, 0), first->pageSize);
   std::vector<BYTE> block(blockSize), other(blockSize);
@@ -76,14 +88,15 @@ std::size_t SendBookletData(JobRecord& job, BookFileEntry* first, BookFileEntry*
   if (ok && side % 2 == 0 && job.header.Orient == 0) {
     whole.resize(first->pageSize);
     ok = sideFile.Rewind() && sideFile.ReadAll(whole.data(), whole.size());
-    TurnHalfway(whole);
+    // The side file holds the rows as the pages came, before any quarter turn.
+    const long sourceWidth = first->info.BmpRotate != 0 ? header.Height : header.Width;
+    TurnHalfway(whole, static_cast<std::size_t>(sourceWidth), RowBytes(sourceWidth));
     ok = ok && turnedFile.Rewind() && turnedFile.WriteAll(whole.data(), whole.size());
     whole = {};
   }
   if (ok && first->info.BmpRotate != 0) {
-    std::vector<BYTE> work;
     ok = CodeTurnedRows(turnedFile, TurnsRight(first->info.BmpRotate, header.Paper), header.Height, header.Width,
-                        blockSize, job.rotateState, job.mmrState, &FaxEncodeOut, work);
+                        blockSize, job.rotateState, job.mmrState, &FaxEncodeOut, job.bitmap);
   } else if (ok) {
     ok = turnedFile.Rewind();
     for (std::size_t done = 0; ok && done + widthBytes <= first->pageSize;) {
@@ -99,14 +112,14 @@ std::size_t SendBookletData(JobRecord& job, BookFileEntry* first, BookFileEntry*
   if (!ok) return 0;
   mmr.Close();
   SetPjlCmd(&job.info, &job.header, FALSE);
-  return ReadFileSetPjlCmd(mmr.Path());
+  return ReadFileSetPjlCmd(mmr.Path()).length;
 }
 
 }  // namespace
 
 bool AddBookletPage(JobRecord& job, const BYTE* rows) {
   auto entry = std::make_unique<BookFileEntry>();
-  entry->pageNumber = job.totalPages;
+  entry->pageNumber = static_cast<int>(job.booklet.size()) + 1;
   entry->pageSize = job.pageSize;
   entry->info = job.info;
   entry->header = job.header;
@@ -122,7 +135,8 @@ bool AddBookletPage(JobRecord& job, const BYTE* rows) {
   return true;
 }
 
-BOOL BookletSend(JobRecord& job, int totalPages) {
+BOOL BookletSend(JobRecord& job) {
+  const int totalPages = static_cast<int>(job.booklet.size());
   const int maxPage = (totalPages + 3) / 4 * 4;
   const int sides = totalPages == 1 ? 1 : maxPage / 2;
   std::size_t result = 0;

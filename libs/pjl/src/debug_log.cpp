@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/atomic_file.h"
 #include "platform/format.h"
 #include "platform/module.h"
 #include "platform/module_log.h"
@@ -64,8 +65,7 @@ void WriteLine(std::string message) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d %02d:%02d:%02d:%03d[", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                 t.tm_hour, t.tm_min, t.tm_sec, millis);
-  if (!message.empty() && message.back() == '\n') message.pop_back();
-  Append(state.file, stamp + UserName() + "] - " + message + "\r\n");
+  Append(state.file, LineText(stamp, UserName(), std::move(message)));
   std::error_code ec;
   if (fs::file_size(state.file, ec) > kCutAbove && !ec) CutToTail(state.file, kCutAbove, kKeepLast);
 }
@@ -86,7 +86,7 @@ bool Start() {
   state.file =
       folder / FileName(state.module, program.stem().string(), today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
   state.active = true;
-  WriteLine("Start LogOut - Call Module=" + program.string());
+  WriteLine("Start LogOut - Call Module=" + program.string() + "\n");
   PurgeOld(folder, state.module, state.file, std::chrono::system_clock::now(), kPurgeAfterDays);
   return true;
 }
@@ -110,7 +110,7 @@ void Line(const char* format, ...) {
 
 void Dump(const char* title, const void* data, std::size_t count) {
   if (!Start()) return;
-  WriteLine(std::string(title) + "(" + std::to_string(count) + ")");
+  WriteLine(std::string(title) + "(" + std::to_string(count) + ")\n");
   const auto* bytes = static_cast<const unsigned char*>(data);
   for (std::size_t offset = 0; bytes != nullptr && offset < count; offset += 16) {
     std::string hex, text;
@@ -125,25 +125,37 @@ void Dump(const char* title, const void* data, std::size_t count) {
         hex += "   ";
       }
     }
-    WriteLine(hex + text);
+    WriteLine(hex + text + "\n");
   }
 }
 
 fs::path CurrentFile() { return State().active ? State().file : fs::path(); }
 
+std::string LineText(std::string_view stamp, std::string_view user, std::string message) {
+  if (!message.empty() && message.back() == '\n') {
+    message.pop_back();
+    message += "\r\n";
+  }
+  return std::string(stamp) + std::string(user) + "] - " + message;
+}
+
 void CutToTail(const fs::path& file, std::uintmax_t limit, std::uintmax_t keep) {
   std::error_code ec;
   const std::uintmax_t size = fs::file_size(file, ec);
   if (ec || size <= limit) return;
-  std::vector<char> tail(static_cast<std::size_t>(std::min(keep, size)));
-  {
-    std::ifstream in(file, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(size - tail.size()));
-    if (!in.read(tail.data(), static_cast<std::streamsize>(tail.size()))) return;
+  const std::uintmax_t tail = std::min(keep, size);
+  std::ifstream in(file, std::ios::binary);
+  if (!in.seekg(static_cast<std::streamoff>(size - tail))) return;
+  // The tail goes to a sibling that replaces the file once complete (with the file's mode): a
+  // failure on the way leaves the log as it was.
+  platform::AtomicFileWriter out(file, platform::WriteOptions{0600});
+  std::vector<char> chunk(static_cast<std::size_t>(std::min<std::uintmax_t>(tail, 1u << 20)));
+  for (std::uintmax_t left = tail; left > 0;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, chunk.size()));
+    if (!in.read(chunk.data(), static_cast<std::streamsize>(n)) || out.Write(std::string_view(chunk.data(), n))) return;
+    left -= n;
   }
-  fs::remove(file, ec);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+  out.Commit();
 }
 
 void PurgeOld(const fs::path& folder, std::string_view module, const fs::path& current,

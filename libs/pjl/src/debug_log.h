@@ -16,7 +16,8 @@ inline constexpr std::uintmax_t kCutAbove = 0xC800000;  // 200 MiB
 inline constexpr std::uintmax_t kKeepLast = 0xA000000;  // 160 MiB
 inline constexpr int kPurgeAfterDays = 10;
 
-// One line, printf-style (UTF-8 arguments).
+// One line, printf-style (UTF-8 arguments). A message that ends in a line feed ends in CR LF in
+// the file; any other message is written as it stands.
 void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // "title(count)" and one line per 16 bytes: "%02X " each, then the bytes as characters.
@@ -28,7 +29,11 @@ std::filesystem::path CurrentFile();
 // The file name for a module, calling program and date: "<module> Call <program> YYYYMMDD.LOG".
 std::string FileName(std::string_view module, std::string_view program, int year, int month, int day);
 
-// Cuts `file` to its last `keep` bytes when it is larger than `limit`.
+// The text of one log line: the stamp, the user, " - " and the message (see Line).
+std::string LineText(std::string_view stamp, std::string_view user, std::string message);
+
+// Cuts `file` to its last `keep` bytes when it is larger than `limit`: the tail is written to a
+// sibling, which then replaces the file; on any failure the file stays as it was.
 void CutToTail(const std::filesystem::path& file, std::uintmax_t limit, std::uintmax_t keep);
 
 // Deletes the logs of `module` in `folder` last written `days` or more calendar days before

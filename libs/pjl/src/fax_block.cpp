@@ -19,19 +19,44 @@ const char* const kChoiceWords[] = {"ON", "OFF", "TIFF", "TIFF-S", "PDF"};
 // The group prefixes still to come; 1 at load and after every call that starts a line.
 int g_toPending = 1, g_ccPending = 1, g_bccPending = 1;
 
-// out_text_calc: appends when the pool has data and room; answers the UTF-8 length either way.
-INT Append(FAXPOOL* pool, std::string_view text) {
-  if (pool->lpData != nullptr) {
-    if (pool->used >= 0 && text.size() <= static_cast<std::size_t>(pool->size - pool->used)) {
-      std::memcpy(pool->lpData + pool->used, text.data(), text.size());
-      pool->used += static_cast<INT>(text.size());
-    } else {
-      debuglog::Line("SetPjlCmdFAX: %zu bytes do not fit the pool (%d of %d used); left out\n", text.size(), pool->used,
-                     pool->size);
+// The pieces of one call (out_text_calc each): appended to the pool's data while they fit, or only
+// counted when it has none. A piece that does not fit fails the whole call, which takes back what
+// it wrote: a block is whole or the caller is told.
+class CallPieces {
+ public:
+  explicit CallPieces(FAXPOOL* pool) : pool_(pool), start_(pool->used) {}
+
+  void Add(std::string_view text) {
+    total_ += static_cast<long long>(text.size());
+    if (failed_ || pool_->lpData == nullptr) return;
+    if (pool_->used < 0 || pool_->used > pool_->size ||
+        text.size() > static_cast<std::size_t>(pool_->size - pool_->used)) {
+      failed_ = true;
+      return;
     }
+    std::memcpy(pool_->lpData + pool_->used, text.data(), text.size());
+    pool_->used += static_cast<INT>(text.size());
   }
-  return static_cast<INT>(text.size());
-}
+
+  // The call's byte count, or -1 (ERROR_INSUFFICIENT_BUFFER) when its pieces did not fit.
+  INT Result(const char* name) {
+    if (!failed_ && total_ <= 0x7FFFFFFF) return static_cast<INT>(total_);
+    debuglog::Line("%s: %lld bytes do not fit the pool (%d of %d used); nothing written\n", name, total_, start_,
+                   pool_->size);
+    if (pool_->lpData != nullptr && start_ >= 0 && pool_->used > start_) {
+      std::memset(pool_->lpData + start_, 0, static_cast<std::size_t>(pool_->used - start_));
+      pool_->used = start_;
+    }
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return -1;
+  }
+
+ private:
+  FAXPOOL* pool_;
+  INT start_;
+  long long total_ = 0;
+  bool failed_ = false;
+};
 
 const char* Choice(int index, int offset, int last) {
   if (index < 0 || index > last) {
@@ -42,6 +67,15 @@ const char* Choice(int index, int offset, int last) {
 }
 
 std::string Field(const WCHAR* text, std::size_t limit) { return LineSafeUtf8(BoundedText(text, limit)); }
+
+// A destination's texts: the device splits the line at "," (destinations), ":" (names, group
+// words) and "/" (company and person), so in a text each of them becomes a blank.
+std::string DestinationField(const WCHAR* text, std::size_t limit) {
+  std::string field = Field(text, limit);
+  for (char& c : field)
+    if (c == ',' || c == ':' || c == '/') c = ' ';
+  return field;
+}
 
 }  // namespace
 }  // namespace pjlkit
@@ -55,18 +89,19 @@ SUITE_EXPORT INT SetPjlCmdFAX(FAXPOOL* lpFaxpool, SHORT report, SHORT fileFormat
       debuglog::Line("SetPjlCmdFAX: no pool\n");
       return 0;
     }
-    INT total = Append(lpFaxpool, std::string("@PJL SET FAXTXREPORT = ") + Choice(report, 0, 1) + "\r\n");
-    total += Append(lpFaxpool, std::string("@PJL SET FAXFILEFORMAT = ") + Choice(fileFormat, 2, 2) + "\r\n");
+    CallPieces pieces(lpFaxpool);
+    pieces.Add(std::string("@PJL SET FAXTXREPORT = ") + Choice(report, 0, 1) + "\r\n");
+    pieces.Add(std::string("@PJL SET FAXFILEFORMAT = ") + Choice(fileFormat, 2, 2) + "\r\n");
     if (coverPage) {
       const unsigned number = static_cast<USHORT>(coverPageNo);
-      total += Append(lpFaxpool, "@PJL SET COVERPAGE = ON\r\n");
-      total += Append(lpFaxpool, "@PJL SET COVERPAGENO = " + std::to_string(number <= 999 ? number : 0) + "\r\n");
-      total += Append(lpFaxpool, "@PJL SET COVERSUBJECT = " + Field(coverSubject, 80) + "\r\n");
-      total += Append(lpFaxpool, "@PJL SET COVERCOMMENT = " + Field(coverComment, 1024) + "\r\n");
+      pieces.Add("@PJL SET COVERPAGE = ON\r\n");
+      pieces.Add("@PJL SET COVERPAGENO = " + std::to_string(number <= 999 ? number : 0) + "\r\n");
+      pieces.Add("@PJL SET COVERSUBJECT = " + Field(coverSubject, 80) + "\r\n");
+      pieces.Add("@PJL SET COVERCOMMENT = " + Field(coverComment, 1024) + "\r\n");
     } else {
-      total += Append(lpFaxpool, "@PJL SET COVERPAGE = OFF\r\n");
+      pieces.Add("@PJL SET COVERPAGE = OFF\r\n");
     }
-    return total;
+    return pieces.Result("SetPjlCmdFAX");
   });
 }
 
@@ -81,60 +116,60 @@ SUITE_EXPORT INT SetPjlCmdFAXParam(FAXPOOL* lpFaxpool, INT type, const FaxDestin
     static const char* const kKeys[] = {
         "@PJL SET FAXNUMBER=",  "@PJL SET MAILADDRESS=",  "@PJL SET MAILADDRESS=",  "@PJL SET MAILADDRESS=",
         "@PJL SET AFAXNUMBER=", "@PJL SET AMAILADDRESS=", "@PJL SET AMAILADDRESS=", "@PJL SET AMAILADDRESS="};
-    INT total = 0;
+    CallPieces pieces(lpFaxpool);
+    const int groupsBefore[] = {g_toPending, g_ccPending, g_bccPending};
+    const INT indexBefore = *index;
     const bool first = (flags & FAXPARAM_FIRST) != 0;
-    if (first && type >= FAXDEST_FAXNUMBER && type <= FAXDEST_BOOK_MAIL_BCC) total += Append(lpFaxpool, kKeys[type]);
+    if (first && type >= FAXDEST_FAXNUMBER && type <= FAXDEST_BOOK_MAIL_BCC) pieces.Add(kKeys[type]);
     if (first) g_toPending = g_ccPending = g_bccPending = 1;
 
-    std::string prefix;
     switch (type) {
       case FAXDEST_FAXNUMBER:
       case FAXDEST_BOOK_FAXNUMBER:
-        if (!first) prefix = ",";
+        if (!first) pieces.Add(",");
         break;
       case FAXDEST_MAIL_TO:
       case FAXDEST_BOOK_MAIL_TO:
-        prefix = g_toPending ? "TO:" : ",";
+        pieces.Add(g_toPending ? "TO:" : ",");
         g_toPending = 0;
         break;
       case FAXDEST_MAIL_CC:
       case FAXDEST_BOOK_MAIL_CC:
-        if (g_ccPending) {
-          prefix = !g_toPending ? ",CC:" : "CC:";
-          g_ccPending = 0;
-        } else {
-          prefix = ",";
-        }
+        pieces.Add(!g_ccPending ? "," : !g_toPending ? ",CC:" : "CC:");
+        g_ccPending = 0;
         break;
       case FAXDEST_MAIL_BCC:
       case FAXDEST_BOOK_MAIL_BCC:
-        if (g_bccPending) {
-          prefix = (!g_toPending || !g_ccPending) ? ",BCC:" : "BCC:";
-          g_bccPending = 0;
-        } else {
-          prefix = ",";
-        }
+        pieces.Add(!g_bccPending ? "," : (!g_toPending || !g_ccPending) ? ",BCC:" : "BCC:");
+        g_bccPending = 0;
         break;
       default:
         break;
     }
-    if (!prefix.empty()) total += Append(lpFaxpool, prefix);
 
     const bool byBook = type >= FAXDEST_BOOK_FAXNUMBER;
     for (; *index < count; ++*index) {
       const FaxDestinationEntry& entry = entries[*index];
-      std::string text =
-          byBook ? Field(entry.szId, std::size(entry.szId) - 1) : Field(entry.szNumber, std::size(entry.szNumber) - 1);
+      std::string text = byBook ? DestinationField(entry.szId, std::size(entry.szId) - 1)
+                                : DestinationField(entry.szNumber, std::size(entry.szNumber) - 1);
       if (!byBook && withNames) {
-        const std::string company = Field(entry.szCompany, std::size(entry.szCompany) - 1);
-        const std::string person = Field(entry.szName, std::size(entry.szName) - 1);
+        const std::string company = DestinationField(entry.szCompany, std::size(entry.szCompany) - 1);
+        const std::string person = DestinationField(entry.szName, std::size(entry.szName) - 1);
         if (!company.empty() || !person.empty()) text += ":" + company + "/" + person;
       }
       if (*index + 1 < count) text += ",";
-      total += Append(lpFaxpool, text);
+      pieces.Add(text);
     }
-    if (flags & FAXPARAM_LAST) total += Append(lpFaxpool, "\r\n");
-    return total;
+    if (flags & FAXPARAM_LAST) pieces.Add("\r\n");
+    const INT result = pieces.Result("SetPjlCmdFAXParam");
+    if (result < 0) {
+      // Nothing of the call was written: it can be made again.
+      g_toPending = groupsBefore[0];
+      g_ccPending = groupsBefore[1];
+      g_bccPending = groupsBefore[2];
+      *index = indexBefore;
+    }
+    return result;
   });
 }
 

@@ -1,13 +1,14 @@
 // InitializeImage / XChgImage / TerminateImage: rendered pages in, one spooled PJL job out.
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "debug_log.h"
 #include "export_guard.h"
 #include "image_job.h"
 #include "pjl_context.h"
+#include "platform/atomic_file.h"
 #include "platform/error.h"
 
 namespace pjlkit {
@@ -72,18 +73,36 @@ bool SpoolPage(ImageExchange& exchange, TempFile& file) {
   JobRecord& job = *exchange.job;
   SetPjlCmd(&job.info, &job.header, FALSE);
   file.Close();
-  const std::size_t length = ReadFileSetPjlCmd(file.Path());
+  const DataBlock block = ReadFileSetPjlCmd(file.Path());
   file.Remove();
   bool ok = true;
   if (job.totalPages == 1) {
-    exchange.firstDataLength = length;
-    ok = length != 0;
+    exchange.firstDataLength = block.length;
+    ok = block.length != 0;
   }
   return FlushPjlCmd() && ok;
 }
 
+bool IsBookletPage(const PAGEINFO& info, const PAGEHEADER& header) {
+  return header.MultPagePrint == MULTPAGE_BOOKLET && info.DevId != PI_DEVID_FAX && info.DevId != PI_DEVID_TIF;
+}
+
 bool ExchangePage(ImageExchange& exchange, const BYTE* buffer) {
   JobRecord& job = *exchange.job;
+  PAGEINFO info;
+  PAGEHEADER header;
+  std::memcpy(&info, buffer, sizeof info);
+  std::memcpy(&header, buffer + sizeof info, sizeof header);
+  if (!job.booklet.empty() && !IsBookletPage(info, header)) {
+    // A page that is not a booklet page ends the booklet: its sides go out first.
+    const bool sent = BookletSend(job) != FALSE;
+    FlushPjlCmd();
+    if (!sent) {
+      debuglog::Line("XChgImage: the booklet before page %d could not be sent\n", job.totalPages + 1);
+      SetLastError(ERROR_GEN_FAILURE);
+      return false;
+    }
+  }
   std::memcpy(&job.info, buffer, sizeof job.info);
   std::memcpy(&job.header, buffer + sizeof job.info, sizeof job.header);
   std::memcpy(&job.bitmapHeader, buffer + sizeof job.info + sizeof job.header, sizeof job.bitmapHeader);
@@ -91,8 +110,7 @@ bool ExchangePage(ImageExchange& exchange, const BYTE* buffer) {
   job.pageSize = static_cast<std::size_t>(job.header.Length) - 62;
   LogRecords(job);
 
-  const bool booklet =
-      job.header.MultPagePrint == MULTPAGE_BOOKLET && job.info.DevId != PI_DEVID_FAX && job.info.DevId != PI_DEVID_TIF;
+  const bool booklet = IsBookletPage(job.info, job.header);
   if (!booklet) {
     if (job.info.BmpRotate != 0) {
       std::swap(job.header.Width, job.header.Height);
@@ -124,7 +142,6 @@ bool ExchangePage(ImageExchange& exchange, const BYTE* buffer) {
                  &ReadCallback, &SeekCallback, file.Handle()) != FALSE;
   ok = ok && CodeRows(job, rows, tiff);
   ok = ((tiff ? TiffEncodeFree(state) : FaxEncodeFree(state)) != FALSE) && ok;
-  job.bitmap = {};
   if (!ok) {
     debuglog::Line("XChgImage: the encoder failed on page %d\n", job.totalPages);
     if (job.info.DevId != PI_DEVID_TIF) file.Remove();
@@ -173,13 +190,23 @@ using namespace pjlkit;
 SUITE_EXPORT BOOL InitializeImage(const WCHAR* documentName, SpoolWriteCallback lpfnSpool, LONG_PTR PrtDev) {
   return Guarded("InitializeImage", FALSE, [&]() -> BOOL {
     debuglog::Line("InitializeImage: start\n");
-    if (g_pBkImgXChg != nullptr && g_pBkImgXChg->job) {
-      // A job is open: the following pages continue it.
+    const PjlContext* context = Context();
+    const bool sameCaller = context != nullptr && context->spoolWrite == lpfnSpool && context->prtDev == PrtDev;
+    if (g_pBkImgXChg != nullptr && sameCaller) {
+      // The caller's job is open: the following pages continue it.
       g_pBkImgXChg->job->bitmap = {};
       g_pBkImgXChg->job->rotationFile.Remove();
       g_pBkImgXChg->firstDataLength = 0;
       debuglog::Line("InitializeImage: continues the open job\n");
       return TRUE;
+    }
+    if (g_pBkImgXChg != nullptr || (context != nullptr && !sameCaller)) {
+      // A job of another caller (or one left without its PJL context) is stale: it is dropped with
+      // its files and pages, and nothing more goes to its spool writer.
+      debuglog::Line("InitializeImage: drops the stale job of another caller\n");
+      delete g_pBkImgXChg;
+      g_pBkImgXChg = nullptr;
+      EndPjlCmd();
     }
     auto exchange = std::make_unique<ImageExchange>();
     exchange->job = std::make_unique<JobRecord>();
@@ -193,7 +220,8 @@ SUITE_EXPORT BOOL InitializeImage(const WCHAR* documentName, SpoolWriteCallback 
 SUITE_EXPORT BOOL XChgImage(void* pBuffer, DWORD cbBuf) {
   return Guarded("XChgImage", FALSE, [&]() -> BOOL {
     debuglog::Line("XChgImage: start, %u bytes\n", cbBuf);
-    if (g_pBkImgXChg == nullptr || !g_pBkImgXChg->job || !PageIsSound(static_cast<const BYTE*>(pBuffer), cbBuf)) {
+    if (g_pBkImgXChg == nullptr || !g_pBkImgXChg->job || Context() == nullptr ||
+        !PageIsSound(static_cast<const BYTE*>(pBuffer), cbBuf)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
@@ -202,11 +230,6 @@ SUITE_EXPORT BOOL XChgImage(void* pBuffer, DWORD cbBuf) {
       ok = ExchangePage(*g_pBkImgXChg, static_cast<const BYTE*>(pBuffer));
     } catch (const std::bad_alloc&) {
       SetLastError(ERROR_OUTOFMEMORY);
-      ok = false;
-    }
-    const PjlContext* context = Context();
-    if (context != nullptr && context->writeFailed) {
-      SetLastError(ERROR_WRITE_FAULT);
       ok = false;
     }
     debuglog::Line("XChgImage: end %s\n", ok ? "TRUE" : "FALSE");
@@ -223,36 +246,41 @@ SUITE_EXPORT BOOL TerminateImage(WCHAR* digest) {
     }
     std::unique_ptr<ImageExchange> exchange(g_pBkImgXChg);
     g_pBkImgXChg = nullptr;
+    if (Context() == nullptr) {
+      // The PJL context was ended under the job: its pages are dropped with it.
+      debuglog::Line("TerminateImage: no PJL context, the job is discarded\n");
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
     JobRecord& job = *exchange->job;
     job.bitmap = {};
     job.rotationFile.Remove();
-    bool pagesLost = false;
+    DWORD failure = ERROR_SUCCESS;  // what lost pages of the job
     try {
-      if (job.totalPages > 0 && job.info.DevId != PI_DEVID_FAX) {
-        if (job.info.DevId == PI_DEVID_TIF) {
-          job.tiffFile.Close();
-          std::ifstream in(job.tiffFile.Path(), std::ios::binary);
-          const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!job.booklet.empty()) {
+        if (!BookletSend(job)) failure = ERROR_GEN_FAILURE;
+      } else if (job.totalPages > 0 && job.info.DevId == PI_DEVID_TIF) {
+        job.tiffFile.Close();
+        std::string bytes;
+        if (platform::ReadWholeFile(job.tiffFile.Path(), bytes, std::numeric_limits<std::size_t>::max())) {
+          debuglog::Line("TerminateImage: the TIFF output file cannot be read\n");
+          failure = ERROR_READ_FAULT;
+        } else {
           SpoolDirect(bytes.data(), bytes.size());
-          job.tiffFile.Remove();
-        } else if (job.header.MultPagePrint == MULTPAGE_BOOKLET) {
-          pagesLost = !BookletSend(job, job.totalPages);
         }
+        job.tiffFile.Remove();
       }
     } catch (const std::bad_alloc&) {
       debuglog::Line("TerminateImage: no memory for the job's end\n");
-      pagesLost = true;
+      failure = ERROR_OUTOFMEMORY;
     }
     exchange->job.reset();  // deletes every booklet and temporary file left
     SetPjlCmdEnd();
     FlushPjlCmd();
     if (digest != nullptr) GetDigest2(digest, 65, static_cast<DWORD>(exchange->firstDataLength));
-    const PjlContext* context = Context();
-    const bool writeFailed = context != nullptr && context->writeFailed;
-    const bool failed = writeFailed || pagesLost;
     EndPjlCmd();
-    if (failed) SetLastError(writeFailed ? ERROR_WRITE_FAULT : ERROR_GEN_FAILURE);
-    debuglog::Line("TerminateImage: end %s\n", failed ? "FALSE" : "TRUE");
-    return failed ? FALSE : TRUE;
+    if (failure != ERROR_SUCCESS) SetLastError(failure);
+    debuglog::Line("TerminateImage: end %s\n", failure != ERROR_SUCCESS ? "FALSE" : "TRUE");
+    return failure != ERROR_SUCCESS ? FALSE : TRUE;
   });
 }

@@ -25,7 +25,7 @@ struct JobRecord {
   std::size_t widthBytes = 0;
   std::vector<std::unique_ptr<BookFileEntry>> booklet;  // in page order
   TempFile tiffFile, rotationFile, mmrFile;
-  std::vector<BYTE> bitmap;  // pBitMap: the work buffer of turned rows
+  std::vector<BYTE> bitmap;  // pBitMap: the work buffer of turned rows, kept from page to page
   alignas(8) BYTE tiffState[TAVSEALR_TIFF_STATE_SIZE]{};
   alignas(8) BYTE mmrState[TAVSEALR_FAX_STATE_SIZE]{};
   alignas(8) BYTE rotateState[TAVSEALR_ROTATE_STATE_SIZE]{};
@@ -49,8 +49,11 @@ bool TurnsRight(SHORT rotate, SHORT paper);
 bool CodeTurnedRows(TempFile& file, bool right, LONG height, LONG width, std::size_t blockSize, BYTE* rotateState,
                     BYTE* encoderState, BOOL (*encodeOut)(void*, const BYTE*, LONG), std::vector<BYTE>& work);
 
-// Booklet (MultPagePrint 9): adds a page entry and its file; sends every side at the end.
+// Booklet (MultPagePrint 9 on a printer page): adds a page entry and its file, numbered from 1
+// within the booklet.
 bool AddBookletPage(JobRecord& job, const BYTE* rows);
-BOOL BookletSend(JobRecord& job, int totalPages);
+// Codes and sends every side of the booklet collected so far (with the job's stored records of
+// its last page), then empties it. FALSE when a side failed.
+BOOL BookletSend(JobRecord& job);
 
 }  // namespace pjlkit

@@ -51,7 +51,7 @@ std::string ComputerName() {
   return name.substr(0, 15);
 }
 
-std::string LocalIPv4() { return platform::FirstIPv4Address(HostName()); }
+std::string LocalIPv4() { return platform::FirstNonLoopbackIPv4Address(); }
 
 }  // namespace pjlkit
 

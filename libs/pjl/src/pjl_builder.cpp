@@ -35,19 +35,20 @@ bool Line(const char* format, ...) {
 
 const char* W(std::string_view word) { return word.data(); }  // the words are NUL-terminated literals
 
-// SendSpool: one call of the caller's writer; anything short of the whole piece fails the job.
-void SendSpool(PjlContext& context, const void* data, std::size_t size) {
-  if (context.spoolWrite == nullptr || size == 0 || context.writeFailed) return;
-  if (size > 0xFFFFFFFFu) {
-    context.writeFailed = true;
-    return;
-  }
-  const DWORD written = context.spoolWrite(context.prtDev, data, static_cast<DWORD>(size));
-  if (written != size) {
-    context.writeFailed = true;
-    debuglog::Line("SendSpool: the spool writer took %u of %zu bytes; the job has failed\n", written, size);
+// SendSpool: the caller's writer has no result; what becomes of the bytes is the caller's to see.
+void SendSpool(const PjlContext& context, const void* data, std::size_t size) {
+  if (context.spoolWrite == nullptr) return;
+  const auto* bytes = static_cast<const BYTE*>(data);
+  while (size > 0) {  // the writer takes a DWORD count
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 0x80000000u));
+    context.spoolWrite(context.prtDev, bytes, piece);
+    bytes += piece;
+    size -= piece;
   }
 }
+
+// Room for the head of a data block (DIGEST, GDILENGTH and the opening bracket) and its closing.
+constexpr std::size_t kBlockFrameBytes = 256;
 
 // RotateLeftRightAngle: the finisher angle follows the page's turn.
 void CorrectAngle(const PAGEINFO& info, PAGEHEADER& header) {
@@ -207,17 +208,16 @@ PjlContext* Context() { return g_pBkPjlCmd; }
 bool OutBinary(const void* data, std::size_t size) {
   PjlContext* context = g_pBkPjlCmd;
   if (context == nullptr) return false;
-  if (size == 0) return !context->writeFailed;
   if (context->spoolUsed + size > kSpoolBufferBytes) {
     FlushPjlCmd();
     if (size > kSpoolBufferBytes) {
       SendSpool(*context, data, size);
-      return !context->writeFailed;
+      return true;
     }
   }
-  std::memcpy(context->spool + context->spoolUsed, data, size);
+  if (size > 0) std::memcpy(context->spool + context->spoolUsed, data, size);
   context->spoolUsed += size;
-  return !context->writeFailed;
+  return true;
 }
 
 bool OutText(std::string_view text) { return OutBinary(text.data(), text.size()); }
@@ -225,54 +225,57 @@ bool OutText(std::string_view text) { return OutBinary(text.data(), text.size())
 bool FlushPjlCmd() {
   PjlContext* context = g_pBkPjlCmd;
   if (context == nullptr) return false;
-  SendSpool(*context, context->spool, context->spoolUsed);
+  if (context->spoolUsed > 0) SendSpool(*context, context->spool, context->spoolUsed);
   std::memset(context->spool, 0, context->spoolUsed);
   context->spoolUsed = 0;
-  return !context->writeFailed;
+  return true;
 }
 
 bool SpoolDirect(const void* data, std::size_t size) {
   if (!FlushPjlCmd()) return false;
   SendSpool(*g_pBkPjlCmd, data, size);
-  return !g_pBkPjlCmd->writeFailed;
+  return true;
 }
 
-std::size_t ReadFileSetPjlCmd(const std::filesystem::path& file) {
+DataBlock ReadFileSetPjlCmd(const std::filesystem::path& file) {
+  PjlContext* context = g_pBkPjlCmd;
+  if (context == nullptr) {
+    debuglog::Line("ReadFileSetPjlCmd: no context\n");
+    return {};
+  }
+  const auto unreadable = [&file] {
+    debuglog::Line("ReadFileSetPjlCmd: cannot read %s, no data block\n", file.c_str());
+    return DataBlock{};
+  };
   std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) {
-    debuglog::Line("ReadFileSetPjlCmd: cannot open %s\n", file.c_str());
-    return 0;
-  }
-  const std::streamoff size = in.tellg();
-  if (size <= 0 || size > 0x7FFFFFFF) {
-    debuglog::Line("ReadFileSetPjlCmd: %s holds %lld bytes, no data block\n", file.c_str(),
-                   static_cast<long long>(size));
-    return 0;
-  }
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size < 0 || size > 0x7FFFFFFF || !in.seekg(0)) return unreadable();
   const std::size_t length = static_cast<std::size_t>(size);
-  in.seekg(0);
-  SetPjlCmdHeader(static_cast<DWORD>(length));
-  PjlContext& context = *g_pBkPjlCmd;
-  bool read;
-  if (context.spoolUsed + length <= kSpoolBufferBytes) {
-    // Straight into the spool buffer: the common case, one copy less.
-    read = static_cast<bool>(in.read(reinterpret_cast<char*>(context.spool + context.spoolUsed), size));
-    if (read) context.spoolUsed += length;
-  } else {
-    std::vector<char> bytes(length);
-    read = static_cast<bool>(in.read(bytes.data(), size));
-    if (read) OutBinary(bytes.data(), bytes.size());
+
+  // The head goes out only with its data, so a file that cannot be read adds nothing. Where the
+  // block fits, the data is read straight into the spool buffer behind its head.
+  const bool direct = context->spoolUsed + kBlockFrameBytes + length <= kSpoolBufferBytes;
+  std::vector<char> bytes;
+  if (!direct) {
+    bytes.resize(length);
+    if (!in.read(bytes.data(), size)) return unreadable();
   }
-  if (!read) {
-    // The block's head is out already: without its data the job cannot be read any more.
-    debuglog::Line("ReadFileSetPjlCmd: %s cannot be read back; the job has failed\n", file.c_str());
-    context.writeFailed = true;
-    return 0;
+  const std::size_t mark = context->spoolUsed;
+  SetPjlCmdHeader(static_cast<DWORD>(length));
+  if (direct) {
+    if (!in.read(reinterpret_cast<char*>(context->spool + context->spoolUsed), size)) {
+      std::memset(context->spool + mark, 0, context->spoolUsed + length - mark);
+      context->spoolUsed = mark;
+      return unreadable();
+    }
+    context->spoolUsed += length;
+  } else {
+    OutBinary(bytes.data(), length);
   }
   OutText("]\r\n");
-  ++context.blockCount;
+  ++context->blockCount;
   debuglog::Line("ReadFileSetPjlCmd: data block of %zu bytes\n", length);
-  return length;
+  return {true, length};
 }
 
 }  // namespace pjlkit
@@ -322,15 +325,14 @@ SUITE_EXPORT BOOL SetPjlCmdHeader(DWORD dataLength) {
       debuglog::Line("SetPjlCmdHeader: no context\n");
       return FALSE;
     }
-    bool ok = true;
     if (context->language == kFax && context->blockCount == 1) {
       char digest[65] = {};
       GetDigestA2(digest, sizeof digest, dataLength);
-      ok = Line("@PJL SET DIGEST=%s\r\n", digest) && ok;
+      Line("@PJL SET DIGEST=%s\r\n", digest);
     }
-    ok = Line("@PJL SET GDILENGTH = %u\r\n", dataLength) && ok;
-    ok = OutText(context->language == kFax || context->language == kTiffOutput ? "TIFDATA[" : "PICDATA[") && ok;
-    return ok ? TRUE : FALSE;
+    Line("@PJL SET GDILENGTH = %u\r\n", dataLength);
+    OutText(context->language == kFax || context->language == kTiffOutput ? "TIFDATA[" : "PICDATA[");
+    return TRUE;
   });
 }
 

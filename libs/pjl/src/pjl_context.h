@@ -28,20 +28,24 @@ struct PjlContext {
   FAXPOOL fax{};
   SpoolWriteCallback spoolWrite = nullptr;
   LONG_PTR prtDev = 0;
-  bool writeFailed = false;  // a spool write of this job failed; nothing more is handed on
 };
 
 // The context, or nullptr before InitPjlCmd / after EndPjlCmd.
 PjlContext* Context();
 
-// Appends bytes to the spool buffer (out_binary); false when a spool write failed.
+// Appends bytes to the spool buffer (out_binary); false without a context.
 bool OutBinary(const void* data, std::size_t size);
 bool OutText(std::string_view text);
-// Hands the buffer to the caller's spool writer (FlushPjlCmd); false when the job's writes failed.
+// Hands the buffer to the caller's spool writer (FlushPjlCmd); false without a context.
 bool FlushPjlCmd();
-// Flushes the buffer, then hands `data` to the spool writer in one call.
+// Flushes the buffer, then hands `data` to the spool writer; false without a context.
 bool SpoolDirect(const void* data, std::size_t size);
-// Writes one data block from a file (ReadFileSetPjlCmd); its byte count, 0 when it adds none.
-std::size_t ReadFileSetPjlCmd(const std::filesystem::path& file);
+
+// ReadFileSetPjlCmd: writes one data block from a file, its head and its bytes together.
+struct DataBlock {
+  bool written = false;    // false: the file could not be read (or no context); nothing was added
+  std::size_t length = 0;  // the file's byte count (0 for an empty file, whose block is empty)
+};
+DataBlock ReadFileSetPjlCmd(const std::filesystem::path& file);
 
 }  // namespace pjlkit

@@ -1,12 +1,14 @@
 #pragma once
 
-// printf-style formatting of UTF-16 formats, as the Windows wide formatter does it: "%s" takes a
-// UTF-16 string, "%S" a narrow one, "%c" a 16-bit character; numbers as in C.
+// Counting what a printf-style UTF-16 format yields, as the Windows wide formatter writes it:
+// "%s" takes a UTF-16 string, "%S" (and "%hs") a narrow one in the ANSI code page, "%c" a 16-bit
+// character; numbers as in C, where "l" is 32 bits wide and "ll" and "I64" 64.
 #include <cstdarg>
-#include <string>
 
 namespace pjlkit {
 
-std::u16string FormatWide(const char16_t* format, va_list args);
+// The number of UTF-16 characters; -1 when it, or a width or precision, is beyond INT's range.
+// Nothing is formatted at its full width, so any width costs the same.
+long long CountWide(const char16_t* format, va_list args);
 
 }  // namespace pjlkit

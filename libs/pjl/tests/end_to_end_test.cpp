@@ -29,7 +29,8 @@ TEST_F(EndToEnd, TwoPagesReachTheDeviceAsPictures) {
   std::u16string document = u"Demo document";
   DOC_INFO_1W doc{document.data(), nullptr, nullptr};
   ASSERT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
-  ASSERT_TRUE(InitializeImage(document.c_str(), &pjldemo::WriteToPrinter, reinterpret_cast<LONG_PTR>(printer)));
+  pjldemo::SpoolTarget target{printer};
+  ASSERT_TRUE(InitializeImage(document.c_str(), &pjldemo::WriteToPrinter, reinterpret_cast<LONG_PTR>(&target)));
   std::vector<std::vector<BYTE>> pages;
   for (int page = 1; page <= 2; ++page) {
     pages.push_back(pjldemo::RenderedPage(page, u"ann", u""));
@@ -37,6 +38,7 @@ TEST_F(EndToEnd, TwoPagesReachTheDeviceAsPictures) {
     ASSERT_TRUE(XChgImage(copy.data(), static_cast<DWORD>(copy.size())));
   }
   ASSERT_TRUE(TerminateImage(nullptr));
+  ASSERT_FALSE(target.failed);
   ASSERT_TRUE(EndDocPrinter(printer)) << GetLastError();
   ClosePrinter(printer);
   ASSERT_TRUE(Sim().Raw().WaitForJobs(1, std::chrono::seconds(30)));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
 #include "tavpjlkit/tavpjlkit.h"
 
 namespace {
@@ -132,6 +133,30 @@ TEST(FaxBlock, DestinationTextsCannotAddLines) {
   EXPECT_EQ(text, "@PJL SET FAXNUMBER=123  @PJL EOJ:A'B/\r\n");
 }
 
+// The device splits a destination line at "," (destinations), ":" (names, or after a group word)
+// and "/" (company and person): in a text these become blanks, so no text adds, moves or changes
+// a destination.
+TEST(FaxBlock, DestinationTextsCannotAddDestinations) {
+  const std::vector<FaxDestinationEntry> entries = {Entry(u"********", u"0123,0999", u"Smith, 0999888", u"Ann/Bob:x"),
+                                                    Entry(u"12,34:5/", u"a@b.example,c@d.example:e/f")};
+  const std::string numbers = TwoPasses([&](FAXPOOL* pool) {
+    INT index = 0;
+    return SetPjlCmdFAXParam(pool, FAXDEST_FAXNUMBER, entries.data(), 1, &index, FAXPARAM_FIRST | FAXPARAM_LAST, TRUE);
+  });
+  EXPECT_EQ(numbers, "@PJL SET FAXNUMBER=0123 0999:Smith  0999888/Ann Bob x\r\n");
+  const std::string mail = TwoPasses([&](FAXPOOL* pool) {
+    INT index = 1;
+    return SetPjlCmdFAXParam(pool, FAXDEST_MAIL_TO, entries.data(), 2, &index, FAXPARAM_FIRST | FAXPARAM_LAST, TRUE);
+  });
+  EXPECT_EQ(mail, "@PJL SET MAILADDRESS=TO:a@b.example c@d.example e f\r\n");
+  const std::string book = TwoPasses([&](FAXPOOL* pool) {
+    INT index = 1;
+    return SetPjlCmdFAXParam(pool, FAXDEST_BOOK_MAIL_CC, entries.data(), 2, &index, FAXPARAM_FIRST | FAXPARAM_LAST,
+                             TRUE);
+  });
+  EXPECT_EQ(book, "@PJL SET AMAILADDRESS=CC:12 34 5 \r\n");
+}
+
 TEST(FaxBlock, PoolFailuresOnlyLog) {
   FreePjlCmdFAXBuffer(nullptr);
   ClearPjlCmdFAXBuffer(nullptr);
@@ -139,12 +164,39 @@ TEST(FaxBlock, PoolFailuresOnlyLog) {
   ClearPjlCmdFAXBuffer(&empty);
   EXPECT_FALSE(CreatePjlCmdFAXBuffer(nullptr, 10));
   EXPECT_EQ(SetPjlCmdFAX(nullptr, 0, 0, FALSE, 0, nullptr, nullptr), 0);
-  // A filling pass over a pool too small leaves out what does not fit; nothing is overrun.
-  FAXPOOL small{};
-  ASSERT_TRUE(CreatePjlCmdFAXBuffer(&small, 30));
-  SetPjlCmdFAX(&small, 0, 0, FALSE, 0, nullptr, nullptr);
-  EXPECT_LE(small.used, 30);
-  FreePjlCmdFAXBuffer(&small);
+}
+
+// A filling pass over a pool smaller than the counting pass gave: the call whose pieces do not all
+// fit fails (-1, ERROR_INSUFFICIENT_BUFFER) and takes back what it wrote; nothing is overrun and
+// no destination is left out of a block that is then taken for whole.
+TEST(FaxBlock, ACallThatDoesNotFitFailsWhole) {
+  const std::vector<FaxDestinationEntry> entries = {Entry(u"********", u"0123"), Entry(u"********", u"0456")};
+  const auto calls = [&](FAXPOOL* pool, std::vector<INT>& results) {
+    results.push_back(SetPjlCmdFAX(pool, 0, 0, FALSE, 0, nullptr, nullptr));
+    INT index = 0;
+    results.push_back(
+        SetPjlCmdFAXParam(pool, FAXDEST_FAXNUMBER, entries.data(), 2, &index, FAXPARAM_FIRST | FAXPARAM_LAST, FALSE));
+  };
+  FAXPOOL pool{};
+  std::vector<INT> counted;
+  calls(&pool, counted);
+  const std::string header =
+      "@PJL SET FAXTXREPORT = ON\r\n@PJL SET FAXFILEFORMAT = TIFF\r\n@PJL SET COVERPAGE = OFF\r\n";
+  ASSERT_EQ(counted[0], static_cast<INT>(header.size()));
+  for (const INT shortBy : {1, 5, counted[1]}) {
+    ASSERT_TRUE(CreatePjlCmdFAXBuffer(&pool, counted[0] + counted[1] - shortBy));
+    std::vector<INT> filled;
+    SetLastError(0);
+    calls(&pool, filled);
+    EXPECT_EQ(filled[0], counted[0]) << shortBy;
+    EXPECT_EQ(filled[1], -1) << shortBy;
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER) << shortBy;
+    EXPECT_EQ(pool.used, counted[0]) << shortBy;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pool.lpData), static_cast<std::size_t>(pool.size)),
+              header + std::string(static_cast<std::size_t>(counted[1] - shortBy), '\0'))
+        << shortBy;
+  }
+  FreePjlCmdFAXBuffer(&pool);
 }
 
 }  // namespace

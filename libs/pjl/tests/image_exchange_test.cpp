@@ -65,6 +65,22 @@ TEST(ImageExchange, TiffOutputJobIsTheFileAndTheEnd) {
   EXPECT_TRUE(SamePixels(pages[1], received.pages[1]));
 }
 
+// The TIFF output file is read back whole at the end: one that cannot be read fails the job.
+TEST(ImageExchange, AnUnreadableTiffOutputFileFailsTheJob) {
+  SpoolCapture capture;
+  ASSERT_TRUE(InitializeImage(u"To file", &SpoolCapture::Write, capture.Device()));
+  std::vector<BYTE> buffer = MakePage(96, 40, 1, PI_DEVID_TIF).Buffer();
+  ASSERT_TRUE(XChgImage(buffer.data(), static_cast<DWORD>(buffer.size())));
+  std::size_t removed = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(platform_testing::CurrentRoot()))
+    if (entry.path().extension() == ".tif") removed += std::filesystem::remove(entry.path()) ? 1 : 0;
+  ASSERT_EQ(removed, 1u);
+  SetLastError(0);
+  EXPECT_FALSE(TerminateImage(nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_READ_FAULT);
+  EXPECT_EQ(capture.bytes, "@PJL EOJ\r\n\x1b%-12345X");
+}
+
 TEST(ImageExchange, BadPagesAreRefusedAndTheJobGoesOn) {
   SpoolCapture capture;
   ASSERT_TRUE(InitializeImage(u"Doc", &SpoolCapture::Write, capture.Device()));
@@ -110,6 +126,27 @@ TEST(ImageExchange, BadPagesAreRefusedAndTheJobGoesOn) {
   EXPECT_TRUE(SamePixels(good, received.pages[0]));
 }
 
+// EndPjlCmd in the middle of a job takes the PJL context away: the job's calls fail, for printer,
+// fax and TIFF-output pages alike, and nothing more reaches the spooler.
+TEST(ImageExchange, WithoutThePjlContextTheJobFails) {
+  for (const INT devId : {208, PI_DEVID_FAX, PI_DEVID_TIF}) {
+    SpoolCapture capture;
+    ASSERT_TRUE(InitializeImage(u"Doc", &SpoolCapture::Write, capture.Device()));
+    std::vector<BYTE> buffer = MakePage(64, 16, 1, devId).Buffer();
+    ASSERT_TRUE(XChgImage(buffer.data(), static_cast<DWORD>(buffer.size()))) << devId;
+    const int calls = capture.calls;
+    EndPjlCmd();
+    SetLastError(0);
+    EXPECT_FALSE(XChgImage(buffer.data(), static_cast<DWORD>(buffer.size()))) << devId;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << devId;
+    SetLastError(0);
+    EXPECT_FALSE(TerminateImage(nullptr)) << devId;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << devId;
+    EXPECT_EQ(capture.calls, calls) << devId;
+    EXPECT_FALSE(TerminateImage(nullptr)) << devId;  // the job is gone
+  }
+}
+
 TEST(ImageExchange, WithoutAJobCallsFail) {
   const std::vector<BYTE> buffer = MakePage(16, 4).Buffer();
   std::vector<BYTE> copy = buffer;
@@ -121,41 +158,22 @@ TEST(ImageExchange, WithoutAJobCallsFail) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
-struct SpoolFailure {
-  const char* name;
-  int failFromCall;
-  DWORD take;
-  bool pageFails;
-};
-
-void PrintTo(const SpoolFailure& value, std::ostream* out) { *out << value.name; }
-
-class FailingSpool : public ::testing::TestWithParam<SpoolFailure> {};
-
-TEST_P(FailingSpool, IsReportedNotRetried) {
-  SpoolCapture capture;
-  capture.failFromCall = GetParam().failFromCall;
-  capture.takeWhenFailing = GetParam().take;
-  ASSERT_TRUE(InitializeImage(u"Doc", &SpoolCapture::Write, capture.Device()));
-  std::vector<BYTE> buffer = MakePage(64, 16).Buffer();
-  SetLastError(0);
-  EXPECT_EQ(XChgImage(buffer.data(), static_cast<DWORD>(buffer.size())), GetParam().pageFails ? FALSE : TRUE);
-  if (GetParam().pageFails) {
-    EXPECT_EQ(GetLastError(), ERROR_WRITE_FAULT);
+// The spool writer has no result: its failures are its owner's to see. The library hands on every
+// part of the job in order, whatever became of the earlier ones, and its own results stay TRUE.
+TEST(ImageExchange, SpoolWriterFailuresAreTheCallersToSee) {
+  for (const int failFromCall : {1, 2}) {
+    SpoolCapture capture;
+    capture.failFromCall = failFromCall;
+    ASSERT_TRUE(InitializeImage(u"Doc", &SpoolCapture::Write, capture.Device()));
+    for (const unsigned seed : {1u, 2u}) {
+      std::vector<BYTE> buffer = MakePage(64, 16, seed).Buffer();
+      EXPECT_TRUE(XChgImage(buffer.data(), static_cast<DWORD>(buffer.size()))) << failFromCall;
+    }
+    EXPECT_TRUE(TerminateImage(nullptr)) << failFromCall;
+    EXPECT_TRUE(capture.failed);
+    EXPECT_EQ(capture.calls, 3) << failFromCall;  // each page, then the end of the job
   }
-  const int callsAfterPage = capture.calls;
-  EXPECT_FALSE(TerminateImage(nullptr));
-  EXPECT_EQ(GetLastError(), ERROR_WRITE_FAULT);
-  EXPECT_EQ(capture.calls, GetParam().pageFails ? callsAfterPage : callsAfterPage + 1);
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, FailingSpool,
-                         ::testing::Values(SpoolFailure{"PageWritesNothing", 1, 0, true},
-                                           SpoolFailure{"PageWritesPart", 1, 10, true},
-                                           SpoolFailure{"EndWritesNothing", 2, 0, false}),
-                         [](const ::testing::TestParamInfo<SpoolFailure>& info) {
-                           return std::string(info.param.name);
-                         });
 
 TEST(ImageExchange, SecondInitializeContinuesTheJob) {
   SpoolCapture capture;
@@ -172,6 +190,45 @@ TEST(ImageExchange, SecondInitializeContinuesTheJob) {
   EXPECT_EQ(received.pages.size(), 2u);
   EXPECT_NE(capture.bytes.find("\"First\""), std::string::npos);
   EXPECT_EQ(capture.bytes.find("@PJL ENTER"), capture.bytes.rfind("@PJL ENTER"));  // one job
+}
+
+SpoolCapture g_elsewhere;
+void WriteElsewhere(LONG_PTR, const void* data, DWORD size) { SpoolCapture::Write(g_elsewhere.Device(), data, size); }
+
+// InitializeImage of another caller (another spool callback or PrtDev) while a job is open: the
+// stale job is dropped, with its pending booklet, and nothing more goes to its writer; the new
+// job starts clean.
+TEST(ImageExchange, AnotherCallerStartsAFreshJob) {
+  for (const bool otherCallback : {false, true}) {
+    SpoolCapture first, second;
+    g_elsewhere = SpoolCapture{};
+    SpoolCapture& target = otherCallback ? g_elsewhere : second;
+    ASSERT_TRUE(InitializeImage(u"First", &SpoolCapture::Write, first.Device()));
+    std::vector<BYTE> plain = MakePage(64, 16, 1).Buffer();
+    ASSERT_TRUE(XChgImage(plain.data(), static_cast<DWORD>(plain.size())));
+    TestPage bookletPage = MakePage(64, 16, 2);
+    bookletPage.header.MultPagePrint = MULTPAGE_BOOKLET;
+    std::vector<BYTE> booklet = bookletPage.Buffer();
+    ASSERT_TRUE(XChgImage(booklet.data(), static_cast<DWORD>(booklet.size())));
+    const int firstCalls = first.calls;
+
+    if (otherCallback) {
+      ASSERT_TRUE(InitializeImage(u"Second", &WriteElsewhere, first.Device()));
+    } else {
+      ASSERT_TRUE(InitializeImage(u"Second", &SpoolCapture::Write, second.Device()));
+    }
+    const TestPage page = MakePage(48, 16, 3);
+    std::vector<BYTE> buffer = page.Buffer();
+    ASSERT_TRUE(XChgImage(buffer.data(), static_cast<DWORD>(buffer.size())));
+    ASSERT_TRUE(TerminateImage(nullptr));
+
+    EXPECT_EQ(first.calls, firstCalls) << otherCallback;
+    const devicesim::ReceivedHostJob received = Decode(target.bytes);
+    ASSERT_EQ(received.pages.size(), 1u) << otherCallback;
+    EXPECT_TRUE(SamePixels(page, received.pages[0]));
+    EXPECT_NE(target.bytes.find("@PJL JOB NAME = \"Second\""), std::string::npos);
+    EXPECT_TRUE(received.job.endOfJob);
+  }
 }
 
 TEST(ImageExchange, TemporaryFilesAreGoneAfterTheJob) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/text.h"
+#include "platform_testing/interface_address.h"
 
 namespace pjltest {
 
@@ -30,8 +30,8 @@ std::string HostLines() {
   std::string host(name);
   host = host.substr(0, host.find('.')).substr(0, 15);
   std::string lines = host.empty() ? "" : "@PJL SET OUTPUTPC = " + host + "\r\n";
-  WCHAR address[64] = {};
-  if (GetIPAdddressW(address)) lines += "@PJL SET SENDERIP = " + platform::WideToUtf8(address) + "\r\n";
+  const std::string address = platform_testing::FirstNonLoopbackIPv4ByIoctl();
+  if (!address.empty()) lines += "@PJL SET SENDERIP = " + address + "\r\n";
   return lines;
 }
 

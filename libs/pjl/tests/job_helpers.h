@@ -16,7 +16,8 @@ std::string RunJob(const std::u16string& documentName, const std::vector<TestPag
 // The device's reading of a job (with `state`'s users for the digest).
 devicesim::ReceivedHostJob Decode(const std::string& job, const devicesim::DeviceState& state = {});
 
-// The OUTPUTPC and SENDERIP lines this computer gets, as the golden streams expect them.
+// The OUTPUTPC and SENDERIP lines this computer gets, as the golden streams expect them: its
+// host name and its first non-loopback interface address, read here on their own.
 std::string HostLines();
 
 }  // namespace pjltest

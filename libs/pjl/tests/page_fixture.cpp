@@ -81,15 +81,14 @@ TestPage Turned(const TestPage& page, bool right) {
   return ::testing::AssertionSuccess();
 }
 
-DWORD SpoolCapture::Write(LONG_PTR prtDev, const void* data, DWORD size) {
+void SpoolCapture::Write(LONG_PTR prtDev, const void* data, DWORD size) {
   auto* capture = reinterpret_cast<SpoolCapture*>(prtDev);
   ++capture->calls;
   if (capture->failFromCall != 0 && capture->calls >= capture->failFromCall) {
-    capture->bytes.append(static_cast<const char*>(data), std::min(size, capture->takeWhenFailing));
-    return std::min(size, capture->takeWhenFailing);
+    capture->failed = true;
+    return;
   }
   capture->bytes.append(static_cast<const char*>(data), size);
-  return size;
 }
 
 std::string WithoutData(const std::string& job) {

@@ -37,14 +37,15 @@ TestPage Turned(const TestPage& page, bool right);
 // Whether a decoded page shows exactly the pixels of `page`.
 ::testing::AssertionResult SamePixels(const TestPage& page, const devicesim::PageImage& decoded);
 
-// Collects the job bytes; can be told to take fewer bytes than given from a call on.
+// Collects the job bytes, as a driver's spool writer does; can be told to drop what it is given
+// from a call on, and then notes the failure itself, as the writer's owner must.
 struct SpoolCapture {
   std::string bytes;
   int calls = 0;
   int failFromCall = 0;  // 0: never
-  DWORD takeWhenFailing = 0;
+  bool failed = false;
 
-  static DWORD Write(LONG_PTR prtDev, const void* data, DWORD size);
+  static void Write(LONG_PTR prtDev, const void* data, DWORD size);
   LONG_PTR Device() { return reinterpret_cast<LONG_PTR>(this); }
 };
 

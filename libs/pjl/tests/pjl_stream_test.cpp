@@ -1,8 +1,11 @@
 // The PJL streams of whole jobs, byte for byte, and the value rules of the job and page lines.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdarg>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "job_helpers.h"
 #include "platform/text.h"
@@ -300,6 +303,41 @@ TEST(PjlStream, CalcPriCountsFormattedCharacters) {
   EXPECT_EQ(Count(u"%-6s|%x|%X", u"ab", 255, 255), 12);
   EXPECT_EQ(Count(u"%.2f%%", 3.14159), 5);
   EXPECT_EQ(Count(u"%5.2s", u"abcdef"), 5);
+}
+
+// Numbers count as C's formatter writes them.
+TEST(PjlStream, CalcPriCountsNumbersAsCFormatsThem) {
+  for (const char* format : {"%d", "%+d", "% d", "%7d|", "%-7d|", "%07d", "%.4d", "%.0d", "%x", "%#X", "%#o", "%#.0o",
+                             "%#.5x", "%u", "%o"}) {
+    for (const int value : {0, 7, -42, 65535, INT_MIN}) {
+      const std::u16string wide(format, format + std::strlen(format));
+      EXPECT_EQ(Count(wide.c_str(), value), std::snprintf(nullptr, 0, format, value)) << format << " " << value;
+    }
+  }
+  for (const char* format : {"%f", "%.0f", "%#.0f", "%12.3f", "%e", "%.0E", "%g", "%#g", "%G", "%+.10g", "%-9.2e|"}) {
+    for (const double value : {0.0, 1.5, -2.5e-7, 9.999e99, 1e308, HUGE_VAL}) {
+      const std::u16string wide(format, format + std::strlen(format));
+      EXPECT_EQ(Count(wide.c_str(), value), std::snprintf(nullptr, 0, format, value)) << format << " " << value;
+    }
+  }
+  EXPECT_EQ(Count(u"%lld|%I64x", 1234567890123LL, 255LL), 16);
+  EXPECT_EQ(Count(u"%hd", 70000), 4);  // 70000 as a short is 4464
+}
+
+// Widths and precisions of any size are counted, never formatted; a count beyond INT's range
+// answers -1.
+TEST(PjlStream, CalcPriCountsHugeWidthsWithoutFormattingThem) {
+  EXPECT_EQ(Count(u"%2147483647d", 7), 2147483647);
+  EXPECT_EQ(Count(u"%-2147483647s", u"ab"), 2147483647);
+  EXPECT_EQ(Count(u"%.2147483646d", 7), 2147483646);
+  EXPECT_EQ(Count(u"%.2147483647s", u"ab"), 2);
+  EXPECT_EQ(Count(u"%2000000000.1000000000f", 1.5), 2000000000);
+  EXPECT_EQ(Count(u"%.1500000000e", 1.5), 1500000006);  // "1." + 1500000000 digits + "e+00"
+  EXPECT_EQ(Count(u"%*d", -2147483647, 7), 2147483647);
+  EXPECT_EQ(Count(u"%2147483647d%d", 7, 8), -1);
+  EXPECT_EQ(Count(u"%99999999999999999999d", 7), -1);
+  EXPECT_EQ(Count(u"%*d", INT_MIN, 7), -1);
+  EXPECT_EQ(Count(u"%.99999999999999999999f", 1.5), -1);
 }
 
 TEST(PjlStream, BuilderWithoutContextDoesNothing) {

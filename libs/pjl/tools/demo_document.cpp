@@ -125,18 +125,16 @@ HANDLE AddRawPrinter(const std::u16string& name, const std::u16string& host, std
   return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printerInfo));
 }
 
-DWORD WriteToPrinter(LONG_PTR printer, const void* data, DWORD size) {
-  // The spooler may take a piece at a time; a write that takes nothing ends the attempt.
+void WriteToPrinter(LONG_PTR target, const void* data, DWORD size) {
+  auto* spool = reinterpret_cast<SpoolTarget*>(target);
+  // The spooler may take a piece at a time; a write that fails or takes nothing fails the job.
   DWORD total = 0;
-  while (total < size) {
+  while (!spool->failed && total < size) {
     DWORD written = 0;
-    if (!WritePrinter(reinterpret_cast<HANDLE>(printer), static_cast<const BYTE*>(data) + total, size - total,
-                      &written) ||
-        written == 0)
-      break;
+    if (!WritePrinter(spool->printer, static_cast<const BYTE*>(data) + total, size - total, &written) || written == 0)
+      spool->failed = true;
     total += written;
   }
-  return total;
 }
 
 }  // namespace pjldemo

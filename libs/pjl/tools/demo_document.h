@@ -18,7 +18,15 @@ std::vector<BYTE> RenderedPage(int number, const std::u16string& user, const std
 // or nullptr with the last error set.
 HANDLE AddRawPrinter(const std::u16string& name, const std::u16string& host, std::uint16_t port);
 
-// The spool callback of a driver: WritePrinter on the printer handle given as PrtDev.
-DWORD WriteToPrinter(LONG_PTR printer, const void* data, DWORD size);
+// Where a job's bytes go: the spooler printer, and whether a write to it failed (the spool
+// callback has no result, so its owner keeps the failure).
+struct SpoolTarget {
+  HANDLE printer = nullptr;
+  bool failed = false;
+};
+
+// The spool callback of a driver: WritePrinter on the SpoolTarget given as PrtDev. After a failed
+// write the rest of the job is dropped.
+void WriteToPrinter(LONG_PTR target, const void* data, DWORD size);
 
 }  // namespace pjldemo

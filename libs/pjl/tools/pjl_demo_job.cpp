@@ -51,15 +51,16 @@ int main(int argc, char** argv) {
     std::cerr << "pjl_demo_job: cannot start the spooler job (" << GetLastError() << ")\n";
     return 1;
   }
-  bool ok = InitializeImage(document.c_str(), &pjldemo::WriteToPrinter, reinterpret_cast<LONG_PTR>(printer)) != FALSE;
+  pjldemo::SpoolTarget target{printer};
+  bool ok = InitializeImage(document.c_str(), &pjldemo::WriteToPrinter, reinterpret_cast<LONG_PTR>(&target)) != FALSE;
   for (int page = 1; ok && page <= 2; ++page) {
     std::vector<BYTE> buffer = pjldemo::RenderedPage(page, platform::Utf8ToWide(user), platform::Utf8ToWide(password));
-    ok = XChgImage(buffer.data(), static_cast<DWORD>(buffer.size())) != FALSE;
+    ok = XChgImage(buffer.data(), static_cast<DWORD>(buffer.size())) != FALSE && !target.failed;
     std::cout << "page " << page
               << ": 2480 x 3508 pixels at 300 dpi handed to XChgImage: " << (ok ? "coded and spooled" : "FAILED")
               << "\n";
   }
-  ok = TerminateImage(nullptr) != FALSE && ok;
+  ok = TerminateImage(nullptr) != FALSE && !target.failed && ok;
   std::cout << "TerminateImage: " << (ok ? "job ended" : "FAILED") << "\n";
   const bool delivered = EndDocPrinter(printer) != FALSE;
   std::cout << "spooler: job on \"Demo Printer\" " << (delivered ? "sent to " : "NOT sent to ") << host << ":" << port

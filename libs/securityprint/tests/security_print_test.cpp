@@ -154,6 +154,8 @@ TEST_F(SecurityPrintTest, APclTestPageGetsSecurityBeforeItsLanguageAndTheWideFor
   ExpectNothingLeft();
 }
 
+// Each case fails at its own step, with a runner of its own; the cases after the test page's
+// step show that they got past it.
 TEST_F(SecurityPrintTest, FailuresEndWithFalseAndLeaveThePrinterAsItWas) {
   const struct {
     const char* what;
@@ -162,21 +164,31 @@ TEST_F(SecurityPrintTest, FailuresEndWithFalseAndLeaveThePrinterAsItWas) {
     const char* printer;
     bool stopDevice;
     bool runnerFails;
+    bool pagePrinted;
   } cases[] = {
       {"a job without ENTER LANGUAGE",
        kUel + "@PJL JOB\r\n\x1b"
               "E page",
-       "127.0.0.1", "Secure Printer", false, false},
-      {"a printer that does not exist", kPclJob, "127.0.0.1", "No Such Printer", false, false},
-      {"a host that does not resolve", kPclJob, "no-such-host.invalid", "Secure Printer", false, false},
-      {"the test page cannot be started", kPclJob, "127.0.0.1", "Secure Printer", false, true},
-      {"a device that refuses the connection", kPclJob, "127.0.0.1", "Secure Printer", true, false},
+       "127.0.0.1", "Secure Printer", false, false, true},
+      {"a printer that does not exist", kPclJob, "127.0.0.1", "No Such Printer", false, false, false},
+      {"a host that does not resolve", kPclJob, "no-such-host.invalid", "Secure Printer", false, false, true},
+      {"the test page cannot be started", kPclJob, "127.0.0.1", "Secure Printer", false, true, false},
+      {"a device that refuses the connection", kPclJob, "127.0.0.1", "Secure Printer", true, false, true},
   };
   for (const auto& c : cases) {
     platform::ScopedTestPageSource page([&](const platform::TestPageInfo&) { return c.page; });
-    if (c.runnerFails) runner_.SetAnswer([](const platform::LaunchRequest&) { return std::nullopt; });
+    platform::ScriptedRunner runner;
+    int printed = 0;
+    runner.SetAnswer([&](const platform::LaunchRequest& request) -> std::optional<int> {
+      if (c.runnerFails || request.program != "rundll32") return std::nullopt;
+      ++printed;
+      return platform::RunPrintUiEntry(request.arguments);
+    });
+    platform::ScopedRunner scoped(runner);
     if (c.stopDevice) Sim().Stop();
     EXPECT_FALSE(testA_(c.host, c.printer, "alice")) << c.what;
+    EXPECT_EQ(printed > 0, c.pagePrinted) << c.what;
+    if (c.runnerFails) EXPECT_FALSE(runner.Requests().empty()) << c.what;
     ExpectNothingLeft();
   }
   EXPECT_TRUE(Sim().Raw().Jobs().empty());

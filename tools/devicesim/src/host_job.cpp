@@ -20,30 +20,45 @@ bool IsTiff(std::string_view bytes) {
   return bytes.substr(0, 4) == std::string_view("II*\0", 4) || bytes.substr(0, 4) == std::string_view("MM\0*", 4);
 }
 
+bool IsHostRenderedLanguage(std::string_view language) {
+  return language == "GDIP" || language == "GDIF" || language == "GDIX";
+}
+
 class Reader {
  public:
   Reader(std::string_view bytes, const HostJobLimits& limits) : bytes_(bytes), limits_(limits) {}
 
   HostJob Read() {
-    if (bytes_.size() > limits_.maxJobBytes) Fail("job larger than " + std::to_string(limits_.maxJobBytes) + " bytes");
-    if (IsTiff(bytes_)) ReadBareTiff();
+    if (bytes_.size() > limits_.maxJobBytes)
+      Fail("job larger than " + std::to_string(limits_.maxJobBytes) + " bytes", 0);
+    if (IsTiff(bytes_)) {
+      ReadBareTiff();
+    } else if (Rest().starts_with(kUel)) {
+      Exit();
+    } else {
+      Fail("job does not open with the universal exit", 0);
+    }
     while (position_ < bytes_.size()) {
       if (Rest().starts_with(kUel)) {
-        position_ += kUel.size();
+        Exit();
         continue;
       }
+      const std::size_t start = position_;
+      if (job_.endOfJob) Fail("@PJL EOJ not followed by the universal exit", start);
       const std::string_view line = NextLine();
       if (platform::AsciiTrim(line).empty()) continue;
-      if (line.starts_with("PICDATA[") || line.starts_with("TIFDATA[")) Fail("data block without a length line");
-      if (!line.starts_with(kPjl)) Fail("not a PJL line");
-      Command(line.substr(kPjl.size()));
+      if (line.starts_with("PICDATA[") || line.starts_with("TIFDATA[")) Fail("data block without a length line", start);
+      if (!line.starts_with(kPjl)) Fail("not a PJL line", start);
+      Command(line.substr(kPjl.size()), start);
     }
+    if (!job_.endOfJob) Fail("job without @PJL EOJ", position_);
+    if (!closed_) Fail("@PJL EOJ not followed by the universal exit", position_);
     return std::move(job_);
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& what) const {
-    throw HostJobError(what + " (at byte " + std::to_string(position_) + ")");
+  [[noreturn]] void Fail(const std::string& what, std::size_t at) const {
+    throw HostJobError(what + " (at byte " + std::to_string(at) + ")");
   }
   std::string_view Rest() const { return bytes_.substr(position_); }
 
@@ -52,7 +67,8 @@ class Reader {
     const std::string_view rest = Rest();
     std::size_t end = std::min(rest.find('\n'), rest.find(kUel));
     const std::size_t length = end == std::string_view::npos ? rest.size() : end;
-    if (length > limits_.maxLineBytes) Fail("line longer than " + std::to_string(limits_.maxLineBytes) + " bytes");
+    if (length > limits_.maxLineBytes)
+      Fail("line longer than " + std::to_string(limits_.maxLineBytes) + " bytes", position_);
     std::string_view line = rest.substr(0, length);
     position_ += length;
     if (position_ < bytes_.size() && bytes_[position_] == '\n') ++position_;
@@ -60,8 +76,24 @@ class Reader {
     return line;
   }
 
-  void Command(std::string_view text) {
-    if (job_.commands.size() == limits_.maxCommands) Fail("too many PJL commands");
+  // A universal exit. After "@PJL EOJ" it closes the job and is its last byte; anywhere else (the
+  // job's opening, or after a driver's preamble) it comes before the data and the "@PJL" line
+  // follows it.
+  void Exit() {
+    const std::size_t at = position_;
+    position_ += kUel.size();
+    if (job_.endOfJob) {
+      if (position_ != bytes_.size()) Fail("bytes after the job's end", position_);
+      closed_ = true;
+      return;
+    }
+    if (!job_.blocks.empty()) Fail("universal exit inside the job's data", at);
+    const std::size_t lineAt = position_;
+    if (platform::AsciiTrim(NextLine()) != kPjl) Fail("universal exit not followed by the @PJL line", lineAt);
+  }
+
+  void Command(std::string_view text, std::size_t at) {
+    if (job_.commands.size() == limits_.maxCommands) Fail("too many PJL commands", at);
     PjlCommand command;
     text = platform::AsciiTrim(text);
     const std::size_t space = text.find_first_of(" \t");
@@ -79,19 +111,22 @@ class Reader {
       settings_[command.name] = command.value;
       if (command.name == "DIGEST") digest_ = command.value;
     } else if (command.command == "ENTER" && command.name == "LANGUAGE") {
+      if (!IsHostRenderedLanguage(command.value))
+        Fail("ENTER LANGUAGE = " + command.value + " is not a host-rendered language", at);
+      if (!job_.blocks.empty()) Fail("ENTER LANGUAGE after the job's data", at);
       job_.language = command.value;
     } else if (command.command == "EOJ") {
       job_.endOfJob = true;
     }
     job_.commands.push_back(command);
-    if (command.command == "SET" && command.name == "GDILENGTH") Block(command.value);
+    if (command.command == "SET" && command.name == "GDILENGTH") Block(command.value, at);
   }
 
-  void Block(const std::string& lengthText) {
-    if (job_.blocks.size() == limits_.maxBlocks) Fail("too many data blocks");
+  void Block(const std::string& lengthText, std::size_t at) {
+    if (job_.blocks.size() == limits_.maxBlocks) Fail("too many data blocks", at);
     std::uint64_t length = 0;
     const auto [end, error] = std::from_chars(lengthText.data(), lengthText.data() + lengthText.size(), length);
-    if (error != std::errc() || end != lengthText.data() + lengthText.size()) Fail("GDILENGTH is not a number");
+    if (error != std::errc() || end != lengthText.data() + lengthText.size()) Fail("GDILENGTH is not a number", at);
     HostJobBlock block;
     const std::string_view rest = Rest();
     if (rest.starts_with("PICDATA[")) {
@@ -99,13 +134,15 @@ class Reader {
     } else if (rest.starts_with("TIFDATA[")) {
       block.kind = HostJobBlock::Kind::TiffFile;
     } else {
-      Fail("GDILENGTH not followed by PICDATA[ or TIFDATA[");
+      Fail("GDILENGTH not followed by PICDATA[ or TIFDATA[", position_);
     }
     position_ += 8;
-    if (length > bytes_.size() - position_) Fail("data block of " + lengthText + " bytes runs past the job's end");
+    if (length > bytes_.size() - position_)
+      Fail("data block of " + lengthText + " bytes runs past the job's end", position_);
+    block.offset = position_;
     block.data.assign(bytes_.substr(position_, static_cast<std::size_t>(length)));
     position_ += static_cast<std::size_t>(length);
-    if (!Rest().starts_with("]\r\n")) Fail("data block not closed by ] CR LF");
+    if (!Rest().starts_with("]\r\n")) Fail("data block not closed by ] CR LF", position_);
     position_ += 3;
     block.digest = std::move(digest_);
     digest_.reset();
@@ -116,7 +153,7 @@ class Reader {
   // TIFF output: the file, then "@PJL EOJ" and the universal exit.
   void ReadBareTiff() {
     const std::size_t end = bytes_.rfind("@PJL EOJ");
-    if (end == std::string_view::npos) Fail("TIFF job without @PJL EOJ");
+    if (end == std::string_view::npos) Fail("TIFF job without @PJL EOJ", bytes_.size());
     HostJobBlock block;
     block.kind = HostJobBlock::Kind::TiffFile;
     block.data.assign(bytes_.substr(0, end));
@@ -130,6 +167,7 @@ class Reader {
   HostJob job_;
   std::map<std::string, std::string> settings_;
   std::optional<std::string> digest_;
+  bool closed_ = false;  // the universal exit after "@PJL EOJ" was read
 };
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace devicesim {
 namespace {
@@ -129,6 +131,15 @@ PageImage ReadPage(TIFF* tiff, MemoryTiff& memory, const PageLimits& limits) {
   return page;
 }
 
+// The fields of a one-strip T.6 page, white-is-zero.
+bool SetMmrFields(TIFF* tiff, std::uint32_t width, std::uint32_t height) {
+  return TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width) && TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height) &&
+         TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1) &&
+         TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4) &&
+         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE) &&
+         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+}
+
 }  // namespace
 
 PageImage DecodeMmrPage(std::string_view data, std::uint32_t width, std::uint32_t height, const PageLimits& limits) {
@@ -139,11 +150,7 @@ PageImage DecodeMmrPage(std::string_view data, std::uint32_t width, std::uint32_
     TiffPtr out(wrapper.Open("w", limits));
     if (!out) throw PageDecodeError(wrapper.Error());
     TIFF* tiff = out.get();
-    const bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width) && TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height) &&
-                    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1) &&
-                    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4) &&
-                    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE) &&
-                    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height) &&
+    const bool ok = SetMmrFields(tiff, width, height) &&
                     TIFFWriteRawStrip(tiff, 0, const_cast<char*>(data.data()), static_cast<tmsize_t>(data.size())) ==
                         static_cast<tmsize_t>(data.size()) &&
                     TIFFFlush(tiff);
@@ -152,7 +159,39 @@ PageImage DecodeMmrPage(std::string_view data, std::uint32_t width, std::uint32_
   MemoryTiff memory(wrapper.Bytes());
   TiffPtr in(memory.Open("r", limits));
   if (!in) throw PageDecodeError(memory.Error());
-  return ReadPage(in.get(), memory, limits);
+  PageImage page = ReadPage(in.get(), memory, limits);
+  // The decoder stops after the last row: what follows must be the end-of-block code alone.
+  const std::string coded = EncodeMmrPage(page);
+  if (coded != data) {
+    const std::size_t at = static_cast<std::size_t>(
+        std::mismatch(coded.begin(), coded.end(), data.begin(), data.end()).second - data.begin());
+    if (data.size() > coded.size() && data.starts_with(coded))
+      throw PageDecodeError("bytes after the page's end-of-block code, from byte " + std::to_string(at) +
+                            " of the page data");
+    throw PageDecodeError("the page data is not the page's rows and end-of-block code, from byte " +
+                          std::to_string(at));
+  }
+  return page;
+}
+
+std::string EncodeMmrPage(const PageImage& page) {
+  MemoryTiff memory{std::string()};
+  TiffPtr out(memory.Open("w", PageLimits{}));
+  if (!out || !SetMmrFields(out.get(), page.width, page.height)) throw PageDecodeError(memory.Error());
+  const std::size_t stride = page.Stride();
+  std::vector<std::uint8_t> row(stride);
+  for (std::uint32_t y = 0; y < page.height; ++y) {
+    for (std::size_t i = 0; i < stride; ++i) row[i] = static_cast<std::uint8_t>(~page.rows[y * stride + i]);
+    if (TIFFWriteScanline(out.get(), row.data(), y, 0) != 1) throw PageDecodeError(memory.Error());
+  }
+  const uint64_t* offsets = nullptr;
+  const uint64_t* counts = nullptr;
+  // The strip is complete once the coder's last bits are out; the directory is of no interest.
+  if (!TIFFFlushData(out.get()) || !TIFFGetField(out.get(), TIFFTAG_STRIPOFFSETS, &offsets) ||
+      !TIFFGetField(out.get(), TIFFTAG_STRIPBYTECOUNTS, &counts) || offsets == nullptr || counts == nullptr ||
+      offsets[0] + counts[0] > memory.Bytes().size())
+    throw PageDecodeError(memory.Error());
+  return memory.Bytes().substr(offsets[0], counts[0]);
 }
 
 std::vector<PageImage> DecodeTiffPages(std::string_view data, const PageLimits& limits) {

@@ -69,11 +69,33 @@ ReceivedHostJob DecodeHostJob(std::string_view bytes, const DeviceState& state, 
   ReceivedHostJob received;
   received.job = ParseHostJob(bytes, options.job);
   for (const HostJobBlock& block : received.job.blocks) {
-    if (block.kind == HostJobBlock::Kind::MmrPage) {
-      received.pages.push_back(
-          DecodeMmrPage(block.data, Dimension(block, "PAPERWIDTH"), Dimension(block, "PAPERLENGTH"), options.page));
-    } else {
-      for (PageImage& page : DecodeTiffPages(block.data, options.page)) received.pages.push_back(std::move(page));
+    const std::string where = " (data block at byte " + std::to_string(block.offset) + ")";
+    try {
+      if (block.kind == HostJobBlock::Kind::MmrPage) {
+        const std::uint32_t width = Dimension(block, "PAPERWIDTH"), height = Dimension(block, "PAPERLENGTH");
+        try {
+          received.pages.push_back(DecodeMmrPage(block.data, width, height, options.page));
+        } catch (const PageDecodeError& e) {
+          throw PageDecodeError("not a page of " + std::to_string(width) + " x " + std::to_string(height) + ": " +
+                                e.what());
+        }
+      } else {
+        for (PageImage& page : DecodeTiffPages(block.data, options.page)) {
+          // In a job with page lines, each page of the file is the size they announce.
+          if (block.settings.contains("PAPERWIDTH") || block.settings.contains("PAPERLENGTH")) {
+            const std::uint32_t width = Dimension(block, "PAPERWIDTH"), height = Dimension(block, "PAPERLENGTH");
+            if (page.width != width || page.height != height)
+              throw PageDecodeError("TIFF page of " + std::to_string(page.width) + " x " + std::to_string(page.height) +
+                                    " where PAPERWIDTH and PAPERLENGTH say " + std::to_string(width) + " x " +
+                                    std::to_string(height));
+          }
+          received.pages.push_back(std::move(page));
+        }
+      }
+    } catch (const PageDecodeError& e) {
+      throw PageDecodeError(e.what() + where);
+    } catch (const HostJobError& e) {
+      throw HostJobError(e.what() + where);
     }
     if (received.pages.size() > options.page.maxPages) throw PageDecodeError("too many pages");
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -14,8 +15,10 @@ namespace {
 
 const std::string kUel = "\x1b%-12345X";
 
-// T.6 data of a white page with one black pixel at the top left, coded by libtiff.
-std::string MmrPage(std::uint32_t width, std::uint32_t height) {
+// A page as a TIFF file coded by libtiff (T.6, one strip): white with one black pixel at the top
+// left and, with `rightEdge`, a black run that ends at the right edge (which pins the width). Its
+// path.
+std::string WriteTiff(std::uint32_t width, std::uint32_t height, bool rightEdge) {
   const std::string path = (platform_testing::CurrentRoot() / "page.tif").string();
   TIFF* tiff = TIFFOpen(path.c_str(), "w");
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
@@ -26,22 +29,43 @@ std::string MmrPage(std::uint32_t width, std::uint32_t height) {
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
   std::string row((width + 7) / 8, '\0');
   for (std::uint32_t y = 0; y < height; ++y) {
-    row[0] = y == 0 ? static_cast<char>(0x80) : 0;
+    std::fill(row.begin(), row.end(), '\0');
+    if (y == 0) row[0] = static_cast<char>(0x80);
+    if (y == 0 && rightEdge)
+      for (std::uint32_t x = width - 12; x < width; ++x) row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
     TIFFWriteScanline(tiff, row.data(), y, 0);
   }
   TIFFClose(tiff);
-  tiff = TIFFOpen(path.c_str(), "r");
+  return path;
+}
+
+// The page's bare T.6 data.
+std::string MmrPage(std::uint32_t width, std::uint32_t height, bool rightEdge = false) {
+  TIFF* tiff = TIFFOpen(WriteTiff(width, height, rightEdge).c_str(), "r");
   std::string strip(static_cast<std::size_t>(TIFFRawStripSize(tiff, 0)), '\0');
   TIFFReadRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
   TIFFClose(tiff);
   return strip;
 }
 
-std::string Job(const std::string& data, const std::string& extra = "") {
+// The page's TIFF file, as a fax job's data block.
+std::string TiffFile(std::uint32_t width, std::uint32_t height) {
+  std::ifstream in(WriteTiff(width, height, false), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Job(const std::string& data, const std::string& extra = "", const std::string& beforeEnd = "",
+                std::uint32_t width = 40) {
   return kUel + "@PJL \r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET USERNAME = \"ann\"\r\n@PJL JOB NAME = \"Doc\"\r\n" +
-         extra +
-         "@PJL SET PAPERWIDTH = 40\r\n@PJL SET PAPERLENGTH = 8\r\n@PJL SET GDILENGTH = " + std::to_string(data.size()) +
-         "\r\nPICDATA[" + data + "]\r\n@PJL EOJ\r\n" + kUel;
+         extra + "@PJL SET PAPERWIDTH = " + std::to_string(width) +
+         "\r\n@PJL SET PAPERLENGTH = 8\r\n@PJL SET GDILENGTH = " + std::to_string(data.size()) + "\r\nPICDATA[" + data +
+         "]\r\n" + beforeEnd + "@PJL EOJ\r\n" + kUel;
+}
+
+std::string FaxJob(const std::string& file, std::uint32_t width) {
+  return kUel + "@PJL \r\n@PJL ENTER LANGUAGE = GDIF\r\n@PJL SET PAPERWIDTH = " + std::to_string(width) +
+         "\r\n@PJL SET PAPERLENGTH = 8\r\n@PJL SET GDILENGTH = " + std::to_string(file.size()) + "\r\nTIFDATA[" + file +
+         "]\r\n@PJL EOJ\r\n" + kUel;
 }
 
 TEST(HostJob, ReadsLinesBlocksAndPages) {
@@ -77,40 +101,70 @@ TEST(HostJob, DigestOfAnUnknownUser) {
 
 TEST(HostJob, MalformedJobsAreRefusedWithAReason) {
   const std::string page = MmrPage(40, 8);
+  const std::string edge = MmrPage(40, 8, true);
   std::string longer = Job(page);
   longer.replace(longer.find("GDILENGTH = ") + 12, std::to_string(page.size()).size(), "99999");
+  const std::string good = Job(page);
+  const auto BlockAt = [](const std::string& job) { return job.find("DATA[") + 5; };
+  const std::string junk = Job(page + "xyz"), wider = Job(edge, "", "", 48), narrower = Job(edge, "", "", 32);
+  const std::string fax = FaxJob(TiffFile(40, 8), 48);
+  const std::size_t endAt = good.find("@PJL EOJ");
   struct Case {
     const char* name;
     std::string job;
     const char* reason;
+    std::size_t at;  // the byte offset the reason names; npos: not checked
   };
+  const std::size_t any = std::string::npos;
   const std::vector<Case> cases = {
-      {"block past the end", longer, "runs past"},
-      {"length not a number", kUel + "@PJL SET GDILENGTH = 1x\r\nPICDATA[x]\r\n", "not a number"},
-      {"no block after the length", kUel + "@PJL SET GDILENGTH = 1\r\n@PJL EOJ\r\n", "not followed"},
+      {"block past the end", longer, "runs past", any},
+      {"length not a number", Job(page, "@PJL SET GDILENGTH = 1x\r\nPICDATA[x]\r\n"), "not a number", any},
+      {"no block after the length", Job(page, "@PJL SET GDILENGTH = 1\r\n"), "not followed", any},
       {"block not closed",
-       kUel + "@PJL SET PAPERWIDTH = 8\r\n@PJL SET PAPERLENGTH = 1\r\n@PJL SET GDILENGTH = 1\r\nPICDATA[xx",
-       "not closed"},
-      {"block without length", kUel + "PICDATA[abc]\r\n", "without a length"},
-      {"text that is not PJL", kUel + "hello\r\n", "not a PJL line"},
-      {"page without size", kUel + "@PJL SET GDILENGTH = 1\r\nPICDATA[x]\r\n", "page without"},
+       kUel + "@PJL\r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET PAPERWIDTH = 8\r\n@PJL SET PAPERLENGTH = 1\r\n" +
+           "@PJL SET GDILENGTH = 1\r\nPICDATA[xx",
+       "not closed", any},
+      {"block without length", Job(page, "PICDATA[abc]\r\n"), "without a length", any},
+      {"text that is not PJL", Job(page, "hello\r\n"), "not a PJL line", any},
+      {"page without size",
+       kUel + "@PJL\r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET GDILENGTH = 1\r\nPICDATA[x]\r\n@PJL EOJ\r\n" + kUel,
+       "page without", any},
       {"huge page",
-       kUel + "@PJL SET PAPERWIDTH = 30000\r\n@PJL SET PAPERLENGTH = 30000\r\n" +
-           "@PJL SET GDILENGTH = 1\r\nPICDATA[x]\r\n",
-       "too large"},
-      {"data that ends early", Job(page.substr(0, page.size() / 2)), "row"},
-      {"bad data", Job(std::string(page.size(), '\0')), "row"},
-      {"TIFF without end", std::string("II*\0garbage", 11), "without @PJL EOJ"},
-      {"bad TIFF", std::string("II*\0garbage", 11) + "@PJL EOJ\r\n" + kUel, ""},
+       kUel + "@PJL\r\n@PJL ENTER LANGUAGE = GDIP\r\n@PJL SET PAPERWIDTH = 30000\r\n@PJL SET PAPERLENGTH = 30000\r\n" +
+           "@PJL SET GDILENGTH = 1\r\nPICDATA[x]\r\n@PJL EOJ\r\n" + kUel,
+       "too large", any},
+      {"data that ends early", Job(page.substr(0, page.size() / 2)), "row", any},
+      {"bad data", Job(std::string(page.size(), '\0')), "row", any},
+      {"TIFF without end", std::string("II*\0garbage", 11), "without @PJL EOJ", any},
+      {"bad TIFF", std::string("II*\0garbage", 11) + "@PJL EOJ\r\n" + kUel, "", any},
+      // The frame of the job.
+      {"no opening exit", good.substr(kUel.size()), "universal exit", 0},
+      {"no @PJL after the opening exit", kUel + good.substr(kUel.size() + 7), "@PJL", kUel.size()},
+      {"no end of job", good.substr(0, endAt), "without @PJL EOJ", endAt},
+      {"no closing exit", good.substr(0, good.size() - kUel.size()), "universal exit", good.size() - kUel.size()},
+      {"bytes after the closing exit", good + "\r\n", "after the job's end", good.size()},
+      {"another language before the end", Job(page, "", "@PJL ENTER LANGUAGE = PCL\r\n"), "LANGUAGE", endAt},
+      {"a language that is not host-rendered", Job(page, "@PJL ENTER LANGUAGE = PCL\r\n"), "PCL", any},
+      // The page data must be exactly the page the lines announce.
+      {"junk after the end of the page's data", junk, "after the page's end-of-block", BlockAt(junk)},
+      {"width that disagrees with the page", wider, "48 x 8", BlockAt(wider)},
+      {"narrower than the page", narrower, "32 x 8", BlockAt(narrower)},
+      {"fax page that disagrees with the width", fax, "40 x 8 where", BlockAt(fax)},
   };
   for (const Case& c : cases) {
     try {
       DecodeHostJob(c.job, DeviceState{});
       ADD_FAILURE() << c.name << ": accepted";
     } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.name << ": " << e.what();
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.reason), std::string::npos) << c.name << ": " << what;
+      if (c.at != any)
+        EXPECT_NE(what.find("at byte " + std::to_string(c.at) + ")"), std::string::npos) << c.name << ": " << what;
     }
   }
+  EXPECT_NO_THROW(DecodeHostJob(good, DeviceState{}));
+  EXPECT_NO_THROW(DecodeHostJob(Job(edge), DeviceState{}));
+  EXPECT_NO_THROW(DecodeHostJob(FaxJob(TiffFile(40, 8), 40), DeviceState{}));
 }
 
 TEST(HostJob, LimitsBoundTheWork) {

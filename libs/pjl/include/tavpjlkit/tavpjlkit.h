@@ -126,10 +126,11 @@ static_assert(offsetof(PAGEHEADER, UserPassword) == 392 && offsetof(PAGEHEADER, 
 static_assert(offsetof(PAGEHEADER, CrissCross) == 468);
 static_assert(sizeof(PAGEBITMAPFILEHEADER) == 62);
 
-// The caller's spool writer: receives each filled part of the job in order and answers how many
-// bytes it wrote. Anything short of `dwSize` (0 included) fails the job: the library neither
-// retries nor goes on as if it had been written.
-using SpoolWriteCallback = DWORD (*)(LONG_PTR PrtDev, const void* lpData, DWORD dwSize);
+// The caller's spool writer: receives each filled part of the job in order, with the `PrtDev`
+// given to InitializeImage; it has no result. The library clears each part after the call
+// returns and goes on with the job: a failed or short write is the caller's to see (the callback
+// is the caller's own), so the caller records it and fails the page and the job itself.
+using SpoolWriteCallback = void (*)(LONG_PTR PrtDev, const void* lpData, DWORD dwSize);
 
 // ---- Fax parameter block --------------------------------------------------------------------
 
@@ -164,9 +165,16 @@ inline constexpr DWORD FAXPARAM_LAST = 0x4;
 
 // ---- Exports --------------------------------------------------------------------------------
 
-// Page image exchange and print job.
+// Page image exchange and print job. Printer and fax pages reach the spool callback before
+// XChgImage returns. Booklet pages (MultPagePrint 9 on printer pages) are collected and go out as
+// the booklet's sides when the job ends or when a page that is not a booklet page follows; a
+// booklet that cannot be sent fails that call. InitializeImage while a job is open continues it
+// when the same spool callback and PrtDev are given; another caller's call drops the stale job
+// (nothing more goes to its callback) and starts a new one.
 SUITE_EXPORT BOOL InitializeImage(const WCHAR* documentName, SpoolWriteCallback lpfnSpool, LONG_PTR PrtDev);
 SUITE_EXPORT BOOL XChgImage(void* pBuffer, DWORD cbBuf);
+// TerminateImage ends the job whatever happened; it answers FALSE when pages were lost at its end
+// (a booklet side that could not be made, a TIFF output file that cannot be read back).
 SUITE_EXPORT BOOL TerminateImage(WCHAR* digest /* 65 characters or NULL */);
 
 // PJL command builder and spool buffer.
@@ -177,9 +185,15 @@ SUITE_EXPORT BOOL SetPjlCmdEnd();
 SUITE_EXPORT void ClearPjlCmd();
 SUITE_EXPORT void EndPjlCmd();
 SUITE_EXPORT INT GetServiceNo();
+// The number of UTF-16 characters a printf-style wide format yields with `args`; -1 when the
+// count, or a width or precision in it, is beyond INT's range.
 SUITE_EXPORT INT CalcPri(const WCHAR* format, va_list args);
 
-// Fax parameter block.
+// Fax parameter block. SetPjlCmdFAX and SetPjlCmdFAXParam answer the bytes their lines take (a
+// pool without data only counts them). In a filling pass a call whose pieces do not all fit in
+// the pool writes nothing and answers -1 (last error ERROR_INSUFFICIENT_BUFFER). In destination
+// texts (number or address, company, person, ID) the separators of the line, "," ":" and "/",
+// become blanks, so no text adds or changes a destination.
 SUITE_EXPORT INT SetPjlCmdFAX(FAXPOOL* lpFaxpool, SHORT report, SHORT fileFormat, BOOL coverPage, SHORT coverPageNo,
                               const WCHAR* coverSubject, const WCHAR* coverComment);
 SUITE_EXPORT INT SetPjlCmdFAXParam(FAXPOOL* lpFaxpool, INT type, const FaxDestinationEntry* entries, INT count,
@@ -202,7 +216,8 @@ SUITE_EXPORT BOOL GetDefBrowser(WCHAR* path /* 260 */);
 SUITE_EXPORT BOOL GetExecutable(const WCHAR* extension, WCHAR* path /* 260 */);
 SUITE_EXPORT BOOL ModSec(const WCHAR* objectName, const WCHAR* accountName, DWORD accessMask, INT objectKind);
 
-// Network.
+// Network. GetIPAdddress(W) give this computer's address as the device sees it (the job's
+// SENDERIP): its first non-loopback interface address, loopback only when it has no other.
 SUITE_EXPORT BOOL GetIPAdddress(char* out /* 16 */);
 SUITE_EXPORT BOOL GetIPAdddressW(WCHAR* out /* 64 */);
 SUITE_EXPORT BOOL GetPCIPAddressW(const WCHAR* computerName, WCHAR* out, DWORD characters);

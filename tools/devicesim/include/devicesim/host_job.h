@@ -1,9 +1,12 @@
 #pragma once
 
-// A host-rendered job as the device reads it from its RAW port: PJL lines between universal
-// exits, and data blocks announced by "@PJL SET GDILENGTH = n" and framed as "PICDATA[" (a page
-// of T.6 data) or "TIFDATA[" (a TIFF file), n bytes and "]" CR LF. A job of bare TIFF output is
-// a TIFF file followed by "@PJL EOJ".
+// A host-rendered job as the device reads it from its RAW port: the universal exit and the "@PJL"
+// line, PJL lines (a driver's preamble may come first, ending in a line that runs into the job's
+// own universal exit), data blocks announced by "@PJL SET GDILENGTH = n" and framed as "PICDATA["
+// (a page of T.6 data) or "TIFDATA[" (a TIFF file), n bytes and "]" CR LF, and at the end
+// "@PJL EOJ" and the universal exit, with nothing after it. A job of bare TIFF output is a TIFF
+// file followed by "@PJL EOJ" and the universal exit. Every language entered is a host-rendered
+// one (GDIP, GDIF, GDIX), and only before the first data block.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -27,6 +30,7 @@ struct PjlCommand {
 struct HostJobBlock {
   enum class Kind { MmrPage, TiffFile };
   Kind kind = Kind::MmrPage;
+  std::size_t offset = 0;  // where its data starts in the job
   std::string data;
   std::optional<std::string> digest;            // the DIGEST line just before it, if any
   std::map<std::string, std::string> settings;  // every SET value in force at the block

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,9 +33,14 @@ struct PageLimits {
   std::size_t maxPages = 1000;           // pages of one TIFF file
 };
 
-// Decodes one page of bare T.6 data of the given size.
+// Decodes one page of bare T.6 data of the given size. The data must be exactly that page: its
+// rows, the end-of-block code and the zero bits up to the next byte, nothing more (checked by
+// coding the decoded page again, which T.6 makes unique).
 PageImage DecodeMmrPage(std::string_view data, std::uint32_t width, std::uint32_t height,
                         const PageLimits& limits = {});
+
+// The page coded as bare T.6 data (libtiff's coder): rows, end-of-block code, zero fill bits.
+std::string EncodeMmrPage(const PageImage& page);
 
 // Decodes every page of a TIFF file of 1-bit pages (any compression libtiff reads).
 std::vector<PageImage> DecodeTiffPages(std::string_view data, const PageLimits& limits = {});
