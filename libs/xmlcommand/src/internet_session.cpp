@@ -1,11 +1,13 @@
 #include "internet_session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "platform/gui_thread.h"
 #include "wininet_errors.h"
 
 namespace xwire {
@@ -15,6 +17,8 @@ constexpr long kReceiveBufferSize = 65536;
 constexpr long kMinUploadBuffer = 16384;
 constexpr long kMaxUploadBuffer = 524288;
 constexpr int kPollMs = 1000;
+// A GUI thread that waits serves its events this often, so a dialog stays live.
+constexpr int kGuiPollMs = 15;
 
 void GlobalInit() {
   static std::once_flag once;
@@ -61,6 +65,7 @@ void CInternetSessionEx::Close() {
 
 void CInternetSessionEx::Renew() {
   Detach();
+  serveGui_ = false;
   readBody_ = nullptr;
   bodyOpen_ = false;
   headersDone_ = false;
@@ -158,6 +163,7 @@ int CInternetSessionEx::Configure(const HttpRequestSpec& spec) {
 
   readBody_ = nullptr;
   bodyOpen_ = false;
+  serveGui_ = spec.serveGui;
   if (spec.get) {
     curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
   } else if (spec.readBody) {
@@ -252,7 +258,9 @@ int CInternetSessionEx::Drive(const std::function<bool()>& satisfied) {
     }
     if (closed_) return kInternetOperationCancelled;
     if (satisfied() || done_) return 0;
-    if (curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr) != CURLM_OK) return kInternetInternalError;
+    if (curl_multi_poll(multi_, nullptr, 0, serveGui_ ? kGuiPollMs : kPollMs, nullptr) != CURLM_OK)
+      return kInternetInternalError;
+    if (serveGui_) platform::gui::ServeGuiWhileWaiting(std::chrono::milliseconds(kGuiPollMs));
   }
 }
 

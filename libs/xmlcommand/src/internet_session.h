@@ -38,6 +38,9 @@ struct HttpRequestSpec {
 
   bool direct = false;                   // no proxy
   bool ignoreCertificateErrors = false;  // HTTPS without certificate checks
+  // The caller is the GUI thread and a progress dialog may show: while the request waits, the
+  // GUI thread serves the dialog (its Cancel closes the session).
+  bool serveGui = false;
 };
 
 class CInternetSessionEx {
@@ -87,6 +90,7 @@ class CInternetSessionEx {
   curl_slist* headerList_ = nullptr;
   CURLU* url_ = nullptr;
   bool attached_ = false;
+  bool serveGui_ = false;
   std::atomic<bool> closed_{false};
   SessionProgress progress_;
 

@@ -10,6 +10,7 @@
 
 #include "body_file.h"
 #include "platform/error.h"
+#include "platform/gui_thread.h"
 #include "certificate_setting.h"
 #include "content_types.h"
 #include "http_date.h"
@@ -207,6 +208,7 @@ bool CQelNet::SendRequest(int method, const char* path, CQelCmd* command) {
   spec.get = !post;
   spec.direct = accessType_ == 1;
   spec.ignoreCertificateErrors = spec.secure && xwire::IgnoreCertificateErrors();
+  spec.serveGui = dialog_.delayMs != 0 && platform::gui::OnGuiThread();
   int contentType = HTTPXML_TYPE_FORM;
   std::uint32_t total = 0;
   bool xmlBody = false;

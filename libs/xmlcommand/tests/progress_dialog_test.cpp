@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdlib>
@@ -108,10 +109,52 @@ TEST_F(ProgressDialogTest, WithoutCancelTextTheButtonIsHiddenAndTheDialogClosesI
   EXPECT_TRUE(SpinUntil([] { return VisibleDialog() == nullptr; }));
 }
 
+// Most programs send from their GUI thread: while it waits for the send it runs the dialog, and
+// Cancel ends the send.
+TEST_F(ProgressDialogTest, ACallerOnTheGuiThreadGetsTheDialogDuringTheSendAndCancelEndsIt) {
+  int argc = 1;
+  char name[] = "tavxwire_tests";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  Faults().Set(xwire_testing::kTestPath, Fault::Delay(5s));
+  Api().HttpXmlNetSetProgressDialog(connection_.get(), 100, "Sending", "Please wait", "Cancel");
+
+  // What the user does while the send runs: waits for the dialog, then presses its Cancel.
+  QString shownTitle;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    QWidget* dialog = VisibleDialog();
+    if (!dialog) return;
+    user.stop();
+    shownTitle = dialog->windowTitle();
+    dialog->findChild<QPushButton*>("IDCANCEL")->click();
+  });
+  user.start(20);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(Api().HttpXmlNetPost(connection_.get(), HttpPort(), xwire_testing::kTestPath, command_.get()), 0);
+  EXPECT_EQ(Api().HttpXmlNetGetError(connection_.get()), HTTPXML_ERROR_CANCELLED);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 4s) << "Cancel ended the send at once";
+  EXPECT_EQ(shownTitle, "Sending");
+  EXPECT_TRUE(SpinUntil([] { return VisibleDialog() == nullptr; }));
+}
+
 TEST_F(ProgressDialogTest, WithoutAnApplicationTheSessionRunsWithoutADialog) {
   Faults().Set(xwire_testing::kTestPath, Fault::Delay(400ms));
   Api().HttpXmlNetSetProgressDialog(connection_.get(), 50, "Sending", "Please wait", "Cancel");
   EXPECT_EQ(PostInBackground().get(), std::make_pair(1, 0));
+}
+
+// A program without widgets (a QCoreApplication) has no GUI thread for the dialog either.
+TEST_F(ProgressDialogTest, WithACoreApplicationTheSessionRunsWithoutADialog) {
+  int argc = 1;
+  char name[] = "tavxwire_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
+  Faults().Set(xwire_testing::kTestPath, Fault::Delay(400ms));
+  Api().HttpXmlNetSetProgressDialog(connection_.get(), 50, "Sending", "Please wait", "Cancel");
+  auto post = PostInBackground();
+  ASSERT_TRUE(SpinUntil([&] { return post.wait_for(0ms) == std::future_status::ready; }));
+  EXPECT_EQ(post.get(), std::make_pair(1, 0));
 }
 
 }  // namespace
