@@ -9,6 +9,7 @@
 #include <new>
 
 #include "body_file.h"
+#include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/gui_thread.h"
 #include "certificate_setting.h"
@@ -197,6 +198,13 @@ bool CQelNet::SendRequest(int method, const char* path, CQelCmd* command) {
   if (!session) {
     SetError(xwire::kInternetIncorrectHandleState);
     Log().Error(kModule, __LINE__, "SendRequest", GetError(), "no open session");
+    return false;
+  }
+  // The path and the user agent go into the request line and a header as they are: one that
+  // would split them is refused before anything is sent.
+  if (platform::AsciiHasControl(path ? path : "") || platform::AsciiHasControl(userAgent_)) {
+    SetError(ERROR_INVALID_PARAMETER);
+    Log().Error(kModule, __LINE__, "SendRequest", GetError(), "control character in the path or the user agent");
     return false;
   }
   const bool post = method != HTTPXML_METHOD_GET;

@@ -9,6 +9,7 @@
 
 #include "device_routes.h"
 #include "devicesim_testing/simulator_fixture.h"
+#include "platform/error.h"
 #include "platform_testing/fresh_root.h"
 #include "tavxwire/tavxwire.h"
 #include "xwire_library.h"
@@ -202,6 +203,41 @@ TEST_F(ExchangeTest, UploadsAFileWithTheDocumentInAMultipartForm) {
   EXPECT_EQ(request.Header("Content-Type"), "multipart/form-data; boundary=------Tideway");
   EXPECT_NE(request.body.find("Content-Type: image/tiff\r\n\r\n" + content + "\r\n--------Tideway--"),
             std::string::npos);
+}
+
+// What a caller gives is sent as it is, or not at all: a form value that would add a "datafile"
+// part, a path or user agent that would split the request line or add headers are refused with 87
+// before anything reaches the device.
+TEST_F(ExchangeTest, TextsThatWouldChangeTheRequestAreRefusedBeforeSending) {
+  const HttpXmlApiTable& api = Api();
+  const auto refused = [&](const char* path, const char* what) {
+    EXPECT_EQ(api.HttpXmlNetPost(connection_.get(), HttpPort(), path, command_.get()), 0) << what;
+    EXPECT_EQ(api.HttpXmlNetGetError(connection_.get()), static_cast<int>(ERROR_INVALID_PARAMETER)) << what;
+    Build(command_.get(), "STORE", [](HXMLCMD) {});  // a refused send leaves the command as it was
+  };
+  api.HttpXmlCmdAddParam(command_.get(), "box",
+                         "3\r\n--------Tideway\r\nContent-Disposition: form-data; name=\"datafile\"\r\n\r\n"
+                         "<REQUEST><COMMAND>ECHO</COMMAND></REQUEST>\r\n");
+  Build(command_.get(), "STORE", [](HXMLCMD) {});
+  refused(xwire_testing::kUploadPath, "injected part");
+
+  api.HttpXmlCmdReset(command_.get());
+  api.HttpXmlCmdAddParam(command_.get(), "a\"; name=\"datafile", "1");
+  Build(command_.get(), "STORE", [](HXMLCMD) {});
+  refused(xwire_testing::kUploadPath, "quote in a name");
+
+  api.HttpXmlCmdReset(command_.get());
+  Build(command_.get(), "ECHO", [](HXMLCMD) {});
+  refused("/cgi-bin/Test.cgi HTTP/1.0\r\nX-Injected: 1\r\n\r\nPOST /cgi-bin/Upload.cgi", "path");
+  api.HttpXmlNetSetUserAgent(connection_.get(), "QELClient\r\nAuthorization: Basic YWxpY2U6d29uZGVyMWFuZA==");
+  refused(xwire_testing::kLoginPath, "user agent");
+  EXPECT_EQ(Log().Size(), 0u);
+
+  ASSERT_EQ(api.HttpXmlNetOpenSession(connection_.get(), HttpPort()), 1);
+  EXPECT_EQ(api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_GET, "/cgi-bin/\nDownload.cgi", nullptr), 0);
+  EXPECT_EQ(api.HttpXmlNetGetError(connection_.get()), static_cast<int>(ERROR_INVALID_PARAMETER));
+  api.HttpXmlNetCloseSession(connection_.get());
+  EXPECT_EQ(Log().Size(), 0u);
 }
 
 TEST_F(ExchangeTest, SendsBasicCredentialsOnlyWithAUser) {
