@@ -112,16 +112,20 @@ std::optional<std::string> CInternetSessionEx::ReplyHeader(std::string_view name
 int CInternetSessionEx::Configure(const HttpRequestSpec& spec) {
   std::string host = spec.host;
   if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
-  const std::size_t question = spec.target.find('?');
-  std::string path = spec.target.substr(0, question);
-  if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
+  // Scheme, host and port are set (and so checked) one by one. The path and query then follow in
+  // one whole URL: set as parts, libcurl would rewrite their escapes in lower case.
   if (curl_url_set(url_, CURLUPART_URL, spec.secure ? "https://localhost/" : "http://localhost/", 0) != CURLUE_OK ||
       curl_url_set(url_, CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
-      curl_url_set(url_, CURLUPART_PORT, spec.port ? std::to_string(spec.port).c_str() : nullptr, 0) != CURLUE_OK ||
-      curl_url_set(url_, CURLUPART_PATH, path.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK ||
-      curl_url_set(url_, CURLUPART_QUERY, question == std::string::npos ? nullptr : spec.target.c_str() + question + 1,
-                   0) != CURLUE_OK)
+      curl_url_set(url_, CURLUPART_PORT, spec.port ? std::to_string(spec.port).c_str() : nullptr, 0) != CURLUE_OK)
     return kInternetInvalidUrl;
+  char* origin = nullptr;
+  if (curl_url_get(url_, CURLUPART_URL, &origin, 0) != CURLUE_OK) return kInternetInvalidUrl;
+  std::string whole(origin);  // "scheme://host:port/"
+  curl_free(origin);
+  whole.pop_back();
+  if (spec.target.empty() || spec.target.front() != '/') whole += '/';
+  whole += spec.target;
+  if (curl_url_set(url_, CURLUPART_URL, whole.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK) return kInternetInvalidUrl;
 
   curl_easy_reset(easy_);
   if (headerList_) curl_slist_free_all(headerList_);

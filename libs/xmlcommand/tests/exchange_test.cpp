@@ -96,6 +96,7 @@ TEST_F(ExchangeTest, RunsASessionStepByStepWithPulledReads) {
   const HttpXmlApiTable& api = Api();
   const std::size_t size = (1u << 20) + 12345;
   api.HttpXmlCmdAddParam(command_.get(), "size", std::to_string(size).c_str());
+  api.HttpXmlCmdAddParam(command_.get(), "name", "\xC3\xA9 x/y");
   ASSERT_EQ(api.HttpXmlNetOpenSession(connection_.get(), HttpPort()), 1);
   ASSERT_EQ(
       api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_GET, xwire_testing::kDownloadPath, command_.get()),
@@ -118,7 +119,9 @@ TEST_F(ExchangeTest, RunsASessionStepByStepWithPulledReads) {
   for (std::size_t i = 0; i < size; i += 4099) ASSERT_EQ(body[i], xwire_testing::PatternByte(i)) << i;
 
   const devicesim::LoggedRequest request = Log().Entries()[0];
-  EXPECT_EQ(request.target, std::string(xwire_testing::kDownloadPath) + "?size=" + std::to_string(size));
+  // The query goes out as the library built it: upper-case escapes, "+" for a blank.
+  EXPECT_EQ(request.target,
+            std::string(xwire_testing::kDownloadPath) + "?size=" + std::to_string(size) + "&name=%C3%A9+x%2Fy");
   EXPECT_EQ(request.Header("Content-Type"), "") << "a GET carries no Content-Type";
 }
 
