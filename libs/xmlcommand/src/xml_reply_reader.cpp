@@ -1,8 +1,11 @@
 #include "xml_reply_reader.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "http_xml_app.h"
 #include "qel_cmd.h"
@@ -165,15 +168,14 @@ class ReplyReader {
     return DecodeText(text);
   }
 
-  // Entity references decoded, then UTF-8 to the ANSI code page, both through the codec.
+  // References decoded to UTF-8 here (the codec's decoder emits a number's raw bytes, which is
+  // right below 128 only), then UTF-8 to the ANSI code page through the codec.
   std::string DecodeText(const std::string& raw) {
     if (!IsValidUtf8(raw)) throw Malformed{"Invalid UTF-8 text.", __LINE__};
-    if (!HasOnlyValidReferences(raw)) throw Malformed{"Invalid entity reference.", __LINE__};
-    const CodecBinding& codec = TheApp().Codec();
-    const std::string decoded = raw.find('&') == std::string::npos ? raw : codec.XMLDecode(raw);
-    if (decoded.find('\0') != std::string::npos) throw Malformed{"Null character was detected.", __LINE__};
+    std::optional<std::string> decoded = DecodeReferences(raw);
+    if (!decoded) throw Malformed{"Invalid entity reference.", __LINE__};
     // ASCII reads the same in every ANSI code page: only other texts need converting.
-    return IsAscii(decoded) ? decoded : codec.UTF8ToMBCS(decoded);
+    return IsAscii(*decoded) ? std::move(*decoded) : TheApp().Codec().UTF8ToMBCS(*decoded);
   }
 
   CXmlNode* AddNode(Tag tag, std::string text) {
@@ -207,29 +209,63 @@ bool ReplyReader::EqualsName(const std::string& a, const std::string& b) { retur
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
-bool IsValidReference(std::string_view body) {  // between "&" and ";"
-  if (body == "amp" || body == "lt" || body == "gt" || body == "quot" || body == "apos") return true;
-  if (body.size() < 2 || body[0] != '#') return false;
+// The character a reference stands for (between "&" and ";"): one of the five entities, or a
+// character number that is neither 0, a surrogate nor past U+10FFFF.
+std::optional<std::uint32_t> ReferencedCharacter(std::string_view body) {
+  static constexpr std::pair<std::string_view, char> kEntities[] = {
+      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& [name, character] : kEntities)
+    if (body == name) return static_cast<std::uint32_t>(character);
+  if (body.size() < 2 || body[0] != '#') return std::nullopt;
   const bool hex = body[1] == 'x';
   const std::string_view digits = body.substr(hex ? 2 : 1);
-  if (digits.empty() || digits.size() > (hex ? 6u : 7u)) return false;
-  unsigned long value = 0;
+  if (digits.empty() || digits.size() > (hex ? 6u : 7u)) return std::nullopt;
+  std::uint32_t value = 0;
   for (char c : digits) {
-    if (hex ? !IsHexDigit(c) : !(c >= '0' && c <= '9')) return false;
-    value = value * (hex ? 16 : 10) + static_cast<unsigned long>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    if (hex ? !IsHexDigit(c) : !(c >= '0' && c <= '9')) return std::nullopt;
+    value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
   }
-  return value != 0 && value <= 0x10FFFF;
+  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+  return value;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 }  // namespace
 
-bool HasOnlyValidReferences(std::string_view text) {
-  for (std::size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', amp + 1)) {
+std::optional<std::string> DecodeReferences(std::string_view text) {
+  std::size_t amp = text.find('&');
+  if (amp == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  for (; amp != std::string_view::npos; amp = text.find('&', copied)) {
     const std::size_t semicolon = text.find(';', amp + 1);
-    if (semicolon == std::string_view::npos || semicolon - amp > 10) return false;
-    if (!IsValidReference(text.substr(amp + 1, semicolon - amp - 1))) return false;
+    if (semicolon == std::string_view::npos || semicolon - amp > 10) return std::nullopt;
+    const std::optional<std::uint32_t> character = ReferencedCharacter(text.substr(amp + 1, semicolon - amp - 1));
+    if (!character) return std::nullopt;
+    out.append(text.substr(copied, amp - copied));
+    AppendUtf8(out, *character);
+    copied = semicolon + 1;
   }
-  return true;
+  out.append(text.substr(copied));
+  return out;
 }
 
 bool IsValidUtf8(std::string_view text) {
