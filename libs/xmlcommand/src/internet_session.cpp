@@ -190,6 +190,7 @@ int CInternetSessionEx::Send(const HttpRequestSpec& spec) {
   if (closed_ || !IsValid()) return ERROR_INVALID_HANDLE;
   Detach();
   bodyError_ = 0;
+  connected_ = false;
   headerBlock_.clear();
   replyHeaders_.clear();
   headersDone_ = false;
@@ -243,6 +244,10 @@ int CInternetSessionEx::TransferError() const {
   if (bodyError_) return bodyError_;
   // A reply cut off before its first body byte is an empty reply; later, an aborted one.
   if (result_ == CURLE_PARTIAL_FILE && bodyBytes_ == 0) return kInternetConnectionReset;
+  // A reply head that is not HTTP: libcurl calls a status line it cannot read an unsupported
+  // protocol (HTTP/0.9) and a head over its size limit a shortage of memory.
+  if (connected_ && !headersDone_ && (result_ == CURLE_UNSUPPORTED_PROTOCOL || result_ == CURLE_OUT_OF_MEMORY))
+    return kHttpInvalidServerResponse;
   long verifyResult = 0;
   curl_easy_getinfo(easy_, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
   return WinInetError(result_, verifyResult);
@@ -330,7 +335,9 @@ int CInternetSessionEx::OnProgress(void* self, curl_off_t, curl_off_t dlNow, cur
 }
 
 int CInternetSessionEx::OnConnected(void* self, char*, char*, int, int) {
-  static_cast<CInternetSessionEx*>(self)->Touch(kStatusSending);
+  auto& session = *static_cast<CInternetSessionEx*>(self);
+  session.connected_ = true;
+  session.Touch(kStatusSending);
   return CURL_PREREQFUNC_OK;
 }
 

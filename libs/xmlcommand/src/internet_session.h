@@ -100,6 +100,7 @@ class CInternetSessionEx {
   int bodyError_ = 0;
   std::string headerBlock_;
   std::string replyHeaders_;
+  bool connected_ = false;  // the request went out on a connection
   bool headersDone_ = false;
   long status_ = 0;
   bool done_ = false;
