@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "device_routes.h"
 #include "devicesim_testing/simulator_fixture.h"
@@ -29,6 +30,13 @@ std::string FileContents(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The names of a request's header lines, in the order they came.
+std::vector<std::string> HeaderNames(const devicesim::LoggedRequest& request) {
+  std::vector<std::string> names;
+  for (const std::string& line : request.headerLines) names.push_back(line.substr(0, line.find(':')));
+  return names;
 }
 
 class ExchangeTest : public devicesim::testing::SimulatorFixture {
@@ -76,6 +84,11 @@ TEST_F(ExchangeTest, PostsAnXmlCommandAndParsesTheReply) {
 
   ASSERT_EQ(Log().Size(), 1u);
   const devicesim::LoggedRequest request = Log().Entries()[0];
+  EXPECT_TRUE(request.headAsReceived);
+  EXPECT_EQ(request.requestLine, "POST /cgi-bin/Test.cgi HTTP/1.0");
+  // The library's headers in their order, between those libcurl adds.
+  EXPECT_EQ(HeaderNames(request), (std::vector<std::string>{"Host", "Accept", "User-Agent", "Date", "Content-Type",
+                                                            "Cache-Control", "Content-Length"}));
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.Header("Accept"), "application/*, text/*, image/*");
   EXPECT_EQ(request.Header("User-Agent"), "QELClient");
@@ -122,7 +135,9 @@ TEST_F(ExchangeTest, RunsASessionStepByStepWithPulledReads) {
   // The query goes out as the library built it: upper-case escapes, "+" for a blank.
   EXPECT_EQ(request.target,
             std::string(xwire_testing::kDownloadPath) + "?size=" + std::to_string(size) + "&name=%C3%A9+x%2Fy");
-  EXPECT_EQ(request.Header("Content-Type"), "") << "a GET carries no Content-Type";
+  EXPECT_EQ(request.requestLine, "GET " + request.target + " HTTP/1.0");
+  EXPECT_EQ(HeaderNames(request), (std::vector<std::string>{"Host", "Accept", "User-Agent", "Date", "Cache-Control"}))
+      << "a GET carries no Content-Type";
 }
 
 TEST_F(ExchangeTest, ReceivesXmlAndFilesOnAnOpenSession) {
@@ -260,6 +275,9 @@ TEST_F(ExchangeTest, SendsBasicCredentialsOnlyWithAUser) {
   ASSERT_EQ(api.HttpXmlNetPost(connection_.get(), HttpPort(), xwire_testing::kLoginPath, command_.get()), 1);
   EXPECT_EQ(Text(command_.get(), USER), "alice");
   EXPECT_EQ(Log().Entries()[2].Header("Authorization"), "Basic YWxpY2U6d29uZGVyMWFuZA==");
+  EXPECT_EQ(HeaderNames(Log().Entries()[2]),
+            (std::vector<std::string>{"Host", "Accept", "User-Agent", "Date", "Authorization", "Content-Type",
+                                      "Cache-Control", "Content-Length"}));
 }
 
 TEST_F(ExchangeTest, PasswordElementsTravelScrambledWithTheDateKey) {

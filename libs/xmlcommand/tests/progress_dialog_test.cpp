@@ -43,6 +43,16 @@ bool SpinUntil(Done&& done, std::chrono::milliseconds limit = 10s) {
   return true;
 }
 
+// The dialog closes and is destroyed (it deletes itself on close, which the GUI thread does
+// with its deferred deletes).
+bool DialogGone() {
+  if (!SpinUntil([] { return VisibleDialog() == nullptr; })) return false;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == "CSessionDlg") return false;
+  return true;
+}
+
 class ProgressDialogTest : public devicesim::testing::SimulatorFixture {
  protected:
   void SetUp() override {
@@ -87,7 +97,7 @@ TEST_F(ProgressDialogTest, ShowsAfterTheDelayAndCancelEndsTheSessionWith12017) {
   cancel->click();
   ASSERT_TRUE(SpinUntil([&] { return post.wait_for(0ms) == std::future_status::ready; }, 3s));
   EXPECT_EQ(post.get(), std::make_pair(0, HTTPXML_ERROR_CANCELLED));
-  EXPECT_TRUE(SpinUntil([] { return VisibleDialog() == nullptr; }));
+  EXPECT_TRUE(DialogGone());
 }
 
 TEST_F(ProgressDialogTest, WithoutCancelTextTheButtonIsHiddenAndTheDialogClosesItself) {
@@ -106,7 +116,7 @@ TEST_F(ProgressDialogTest, WithoutCancelTextTheButtonIsHiddenAndTheDialogClosesI
   EXPECT_FALSE(cancel->isEnabled());
   ASSERT_TRUE(SpinUntil([&] { return post.wait_for(0ms) == std::future_status::ready; }));
   EXPECT_EQ(post.get(), std::make_pair(1, 0));
-  EXPECT_TRUE(SpinUntil([] { return VisibleDialog() == nullptr; }));
+  EXPECT_TRUE(DialogGone());
 }
 
 // Most programs send from their GUI thread: while it waits for the send it runs the dialog, and
@@ -135,7 +145,7 @@ TEST_F(ProgressDialogTest, ACallerOnTheGuiThreadGetsTheDialogDuringTheSendAndCan
   EXPECT_EQ(Api().HttpXmlNetGetError(connection_.get()), HTTPXML_ERROR_CANCELLED);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 4s) << "Cancel ended the send at once";
   EXPECT_EQ(shownTitle, "Sending");
-  EXPECT_TRUE(SpinUntil([] { return VisibleDialog() == nullptr; }));
+  EXPECT_TRUE(DialogGone());
 }
 
 TEST_F(ProgressDialogTest, WithoutAnApplicationTheSessionRunsWithoutADialog) {
