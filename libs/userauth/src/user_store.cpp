@@ -40,13 +40,17 @@ LONG StoreNames(platform::RegistryKey& key, const AuthenticationUserInfoW& user)
 }
 
 // The password scrambled with the user name as key; AUTHERR_PARAMETER when the codec is missing
-// or refuses the password.
+// or refuses the password. The names are stored first, so when the new password is not written
+// the earlier user's is removed: it would be read back under the new user's name.
 DWORD StorePassword(platform::RegistryKey& key, const AuthenticationUserInfoW& user, std::u16string_view password) {
+  DWORD failure = AUTHERR_PARAMETER;
   CUserAuthenCodec codec;
-  if (!codec.Usable()) return AUTHERR_PARAMETER;
-  const std::optional<std::u16string> scrambled = codec.EncryptPassword(password, FieldText(user.UserName));
-  if (!scrambled) return AUTHERR_PARAMETER;
-  return static_cast<DWORD>(key.WriteString(kValuePassword, *scrambled));
+  if (codec.Usable()) {
+    if (const std::optional<std::u16string> scrambled = codec.EncryptPassword(password, FieldText(user.UserName)))
+      failure = static_cast<DWORD>(key.WriteString(kValuePassword, *scrambled));
+  }
+  if (failure != ERROR_SUCCESS) key.DeleteValue(kValuePassword);
+  return failure;
 }
 
 }  // namespace
