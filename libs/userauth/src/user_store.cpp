@@ -163,18 +163,18 @@ BOOL SetAuthenticationUserInfo(LPCWSTR printerName, WORD port, BOOL ssl, const A
   return TRUE;
 }
 
-BOOL GetUserPassword(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD bufferBytes, DWORD* neededBytes) {
+std::optional<std::u16string> ReadUserPassword(LPCWSTR printerName, LPCWSTR userName) {
   SetLastError(ERROR_SUCCESS);
   PrinterHandle printer;
   std::u16string keyPath;
-  if (!OpenQueue("GetUserPassword", printerName, printer, keyPath)) return FALSE;
+  if (!OpenQueue("GetUserPassword", printerName, printer, keyPath)) return std::nullopt;
   platform::RegistryKey key;
   LONG status = OpenQueueKey(key, keyPath);
   if (status != ERROR_SUCCESS) {
     TraceFormat("GetUserPassword RegOpenKeyEx() Error\r\n");
     TraceLastError(static_cast<DWORD>(status));
     SetLastError(static_cast<DWORD>(status));
-    return FALSE;
+    return std::nullopt;
   }
   std::u16string scrambled;
   status = key.ReadString(kValuePassword, scrambled);
@@ -182,20 +182,26 @@ BOOL GetUserPassword(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD
     TraceFormat("GetUserPassword RegQueryValueEx() Error\r\n");
     TraceLastError(static_cast<DWORD>(status));
     SetLastError(static_cast<DWORD>(status));
-    return FALSE;
+    return std::nullopt;
   }
-  if (scrambled.empty()) return FALSE;
+  if (scrambled.empty()) return std::nullopt;
   CUserAuthenCodec codec;
   if (!codec.Usable()) {
     SetLastError(AUTHERR_PARAMETER);
-    return FALSE;
+    return std::nullopt;
   }
   const std::optional<std::u16string> password = codec.DecryptPassword(scrambled, userName);
   if (!password) {
     TraceSourceError("GetUserPassword DecryptPassword() Error", __LINE__);
     SetLastError(AUTHERR_PARAMETER);
-    return FALSE;
+    return std::nullopt;
   }
+  return password;
+}
+
+BOOL GetUserPassword(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD bufferBytes, DWORD* neededBytes) {
+  const std::optional<std::u16string> password = ReadUserPassword(printerName, userName);
+  if (!password) return FALSE;
   const DWORD needed = static_cast<DWORD>(password->size() * sizeof(WCHAR));
   *neededBytes = needed;
   if (buffer && needed != 0 && needed <= bufferBytes) std::memcpy(buffer, password->data(), needed);
