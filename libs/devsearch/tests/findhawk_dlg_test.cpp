@@ -205,6 +205,31 @@ TEST_F(FindhawkDlgTest, AFailedRefreshShowsItsMessageAndKeepsListAndPort) {
   EXPECT_EQ(IniValue(u"Application", u"SendPort"), "61000");
 }
 
+// A search that succeeds but whose settings cannot be stored is a failed Refresh too: the list
+// and the port stay as they were while the error shows.
+TEST_F(FindhawkDlgTest, ARefreshWhoseSettingsCannotBeStoredKeepsListAndPort) {
+  // The agent writes one new device, then ends the file with a NUL byte: the results still read,
+  // but a file that is not wholly text is never written.
+  const std::string agent =
+      "f=\"${1#/F}\"\nprintf '[Address0]\\nStatus=1\\nIPv4=10.0.0.9\\nMachineName=New\\n' > \"$f.new\"\n"
+      "grep -v -e '^\\[Address' -e '^Status' -e '^IPv4' -e '^MachineName' \"$f\" >> \"$f.new\"\n"
+      "printf '\\000' >> \"$f.new\"\nmv \"$f.new\" \"$f\"";
+  Open(kTwoDevices, u"", 0, agent);
+  gui_testing::MessageRecorder messages;
+  Run([&] {
+    QTest::mouseClick(ChangePort(), Qt::LeftButton);
+    Port()->setText("5000");
+    QTest::mouseClick(Button("IDC_REFRESH"), Qt::LeftButton);
+    ASSERT_EQ(List()->topLevelItemCount(), 2);
+    EXPECT_EQ(List()->topLevelItem(1)->text(1), "Second");
+    dialog_->reject();
+  });
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0].caption, "Device Search");
+  EXPECT_EQ(app_->Settings().SendPort, 61000);
+  EXPECT_EQ(IniValue(u"Application", u"SendPort"), "61000");
+}
+
 TEST(SearchDlg, TheBarStaysFullWhileALateAgentRunsAndTheDialogClosesByItself) {
   WriteIni("[Application]\nReceiveTimeout=2\n");
   CFindhawkDLLApp app(LibraryWithScriptAgent("sleep 1\nexit 0"));
