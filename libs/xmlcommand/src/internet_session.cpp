@@ -58,9 +58,9 @@ CInternetSessionEx::~CInternetSessionEx() {
   if (url_) curl_url_cleanup(url_);
 }
 
-void CInternetSessionEx::Close() {
+void CInternetSessionEx::Close(bool fromOtherThread) {
   closed_ = true;
-  if (multi_) curl_multi_wakeup(multi_);
+  if (fromOtherThread && multi_) curl_multi_wakeup(multi_);
 }
 
 void CInternetSessionEx::Renew() {
@@ -149,6 +149,9 @@ int CInternetSessionEx::Configure(const HttpRequestSpec& spec) {
   curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+  // A session's connection ends with its request, as the device's HTTP/1.0 exchange does; none is
+  // kept for a later session.
+  curl_easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
   if (spec.direct) curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
   if (spec.secure && spec.ignoreCertificateErrors) {

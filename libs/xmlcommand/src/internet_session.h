@@ -63,8 +63,9 @@ class CInternetSessionEx {
   // Up to `size` body bytes; `got` 0 at the end of the body. 0 or an error number.
   int Read(char* buffer, std::size_t size, std::size_t& got);
 
-  // Thread-safe: closes the handle.
-  void Close();
+  // Closes the handle: the pending call and every later one fail at once. Thread-safe; pass
+  // `fromOtherThread` when the caller's thread may be waiting in the session, to wake it.
+  void Close(bool fromOtherThread = false);
   // Makes a closed or used session fresh for the next open, keeping libcurl's handles (and with
   // them its caches) instead of making new ones.
   void Renew();
