@@ -82,10 +82,8 @@ class ReplyReader {
   char Peek() const { return bytes_[position_]; }
 
   Tag NextTag() {
-    while (!AtEnd() && Peek() != '<') {
-      if (Peek() == '\0') throw Malformed{"Null character was detected.", __LINE__};
-      ++position_;
-    }
+    while (!AtEnd() && Peek() != '<' && Peek() != '\0') ++position_;
+    if (!AtEnd() && Peek() == '\0') throw Malformed{"Null character was detected.", __LINE__};
     if (AtEnd() || ++position_ >= bytes_.size()) return {};
     Tag tag;
     const char opening = Peek();
@@ -98,21 +96,7 @@ class ReplyReader {
       throw Malformed{"Invalid XML tag name.", __LINE__};
     }
 
-    std::string content;
-    bool pendingBlank = false;
-    while (!AtEnd() && Peek() != '>') {
-      const char c = Peek();
-      if (c == '\0') throw Malformed{"Null character was detected.", __LINE__};
-      if (IsBlank(c)) {
-        if (content.empty()) throw Malformed{"Invalid XML tag format.", __LINE__};
-        pendingBlank = true;
-      } else {
-        if (pendingBlank) content += ' ';
-        pendingBlank = false;
-        content += c;
-      }
-      ++position_;
-    }
+    std::string content = ReadFolded('>', true);
     if (AtEnd()) return {};  // the input ends inside the tag
     ++position_;
     if (content.empty()) throw Malformed{"No tag name.", __LINE__};
@@ -128,10 +112,11 @@ class ReplyReader {
       content.pop_back();
       if (!content.empty() && content.back() == ' ') content.pop_back();
     }
-    const std::string decoded = DecodeText(content);
-    const std::size_t blank = decoded.find(' ');
-    tag.name = decoded.substr(0, blank);
-    if (blank != std::string::npos) tag.attribute = decoded.substr(blank + 1);
+    tag.name = DecodeText(std::move(content));
+    if (const std::size_t blank = tag.name.find(' '); blank != std::string::npos) {
+      tag.attribute = tag.name.substr(blank + 1);
+      tag.name.resize(blank);
+    }
     return tag;
   }
 
@@ -151,31 +136,46 @@ class ReplyReader {
       position_ = end + 3;
       return std::string(section);
     }
-    std::string text;
+    return DecodeText(ReadFolded('<', false));
+  }
+
+  // The bytes up to `stop` (left unread) with every run of blanks folded into one blank and the
+  // blanks at the end dropped; a NUL byte is malformed, and so, with `noLeadingBlank`, is a blank
+  // before any other byte (one right after a tag's opening characters).
+  std::string ReadFolded(char stop, bool noLeadingBlank) {
+    std::string out;
     bool pendingBlank = false;
-    while (!AtEnd() && Peek() != '<') {
-      const char c = Peek();
-      if (c == '\0') throw Malformed{"Null character was detected.", __LINE__};
-      if (IsBlank(c)) {
-        pendingBlank = true;
-      } else {
-        if (pendingBlank) text += ' ';
+    const char* const bytes = bytes_.data();
+    const std::size_t size = bytes_.size();
+    while (position_ < size) {
+      std::size_t run = position_;
+      while (run < size && bytes[run] != stop && bytes[run] != '\0' && !IsBlank(bytes[run])) ++run;
+      if (run > position_) {
+        if (pendingBlank) out += ' ';
         pendingBlank = false;
-        text += c;
+        out.append(bytes + position_, run - position_);
+        position_ = run;
       }
+      if (position_ == size || bytes[position_] == stop) break;
+      if (bytes[position_] == '\0') throw Malformed{"Null character was detected.", __LINE__};
+      if (noLeadingBlank && out.empty()) throw Malformed{"Invalid XML tag format.", __LINE__};
+      pendingBlank = true;
       ++position_;
     }
-    return DecodeText(text);
+    return out;
   }
 
   // References decoded to UTF-8 here (the codec's decoder emits a number's raw bytes, which is
   // right below 128 only), then UTF-8 to the ANSI code page through the codec.
-  std::string DecodeText(const std::string& raw) {
-    if (!IsValidUtf8(raw)) throw Malformed{"Invalid UTF-8 text.", __LINE__};
-    std::optional<std::string> decoded = DecodeReferences(raw);
-    if (!decoded) throw Malformed{"Invalid entity reference.", __LINE__};
+  std::string DecodeText(std::string text) {
+    if (!IsValidUtf8(text)) throw Malformed{"Invalid UTF-8 text.", __LINE__};
+    if (text.find('&') != std::string::npos) {
+      std::optional<std::string> decoded = DecodeReferences(text);
+      if (!decoded) throw Malformed{"Invalid entity reference.", __LINE__};
+      text = std::move(*decoded);
+    }
     // ASCII reads the same in every ANSI code page: only other texts need converting.
-    return IsAscii(*decoded) ? std::move(*decoded) : TheApp().Codec().UTF8ToMBCS(*decoded);
+    return IsAscii(text) ? text : TheApp().Codec().UTF8ToMBCS(text);
   }
 
   CXmlNode* AddNode(Tag tag, std::string text) {
