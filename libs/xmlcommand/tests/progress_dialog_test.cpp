@@ -14,12 +14,14 @@
 
 #include "device_routes.h"
 #include "devicesim_testing/simulator_fixture.h"
+#include "platform_testing/test_application.h"
 #include "tavxwire/tavxwire.h"
 #include "xwire_library.h"
 
 namespace {
 
 using devicesim::Fault;
+using platform_testing::TestApplication;
 using xwire_testing::Api;
 using namespace std::chrono_literals;
 
@@ -76,10 +78,7 @@ class ProgressDialogTest : public devicesim::testing::SimulatorFixture {
 };
 
 TEST_F(ProgressDialogTest, ShowsAfterTheDelayAndCancelEndsTheSessionWith12017) {
-  int argc = 1;
-  char name[] = "tavxwire_tests";
-  char* argv[] = {name, nullptr};
-  QApplication application(argc, argv);
+  const TestApplication<QApplication> application;
   Faults().Set(xwire_testing::kTestPath, Fault::Delay(5s));
   Api().HttpXmlNetSetProgressDialog(connection_.get(), 100, "Sending", "Please wait", "Cancel");
 
@@ -101,10 +100,7 @@ TEST_F(ProgressDialogTest, ShowsAfterTheDelayAndCancelEndsTheSessionWith12017) {
 }
 
 TEST_F(ProgressDialogTest, WithoutCancelTextTheButtonIsHiddenAndTheDialogClosesItself) {
-  int argc = 1;
-  char name[] = "tavxwire_tests";
-  char* argv[] = {name, nullptr};
-  QApplication application(argc, argv);
+  const TestApplication<QApplication> application;
   Faults().Set(xwire_testing::kTestPath, Fault::Delay(1500ms));
   Api().HttpXmlNetSetProgressDialog(connection_.get(), 100, "Receiving", "One moment", "");
 
@@ -122,10 +118,7 @@ TEST_F(ProgressDialogTest, WithoutCancelTextTheButtonIsHiddenAndTheDialogClosesI
 // Most programs send from their GUI thread: while it waits for the send it runs the dialog, and
 // Cancel ends the send.
 TEST_F(ProgressDialogTest, ACallerOnTheGuiThreadGetsTheDialogDuringTheSendAndCancelEndsIt) {
-  int argc = 1;
-  char name[] = "tavxwire_tests";
-  char* argv[] = {name, nullptr};
-  QApplication application(argc, argv);
+  const TestApplication<QApplication> application;
   Faults().Set(xwire_testing::kTestPath, Fault::Delay(5s));
   Api().HttpXmlNetSetProgressDialog(connection_.get(), 100, "Sending", "Please wait", "Cancel");
 
@@ -156,10 +149,7 @@ TEST_F(ProgressDialogTest, WithoutAnApplicationTheSessionRunsWithoutADialog) {
 
 // A program without widgets (a QCoreApplication) has no GUI thread for the dialog either.
 TEST_F(ProgressDialogTest, WithACoreApplicationTheSessionRunsWithoutADialog) {
-  int argc = 1;
-  char name[] = "tavxwire_tests";
-  char* argv[] = {name, nullptr};
-  QCoreApplication application(argc, argv);
+  const TestApplication<QCoreApplication> application;
   Faults().Set(xwire_testing::kTestPath, Fault::Delay(400ms));
   Api().HttpXmlNetSetProgressDialog(connection_.get(), 50, "Sending", "Please wait", "Cancel");
   auto post = PostInBackground();

@@ -10,6 +10,10 @@
 #include <chrono>
 #include <thread>
 
+#include "platform_testing/test_application.h"
+
+using platform_testing::TestApplication;
+
 TEST(GuiThread, WithoutApplicationNothingRuns) {
   ASSERT_EQ(QCoreApplication::instance(), nullptr);
   bool ran = false;
@@ -20,10 +24,8 @@ TEST(GuiThread, WithoutApplicationNothingRuns) {
 }
 
 TEST(GuiThread, WorkerAsksTheGuiThreadAndWaits) {
-  int argc = 1;
-  char name[] = "gui_thread_test";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  TestApplication<QApplication> program;
+  auto& app = program.app;
   EXPECT_TRUE(platform::gui::OnGuiThread());
 
   std::optional<bool> answeredOnGui;
@@ -49,10 +51,7 @@ TEST(GuiThread, WorkerAsksTheGuiThreadAndWaits) {
 // A QCoreApplication (or a QGuiApplication) is no GUI thread for widgets: making one there aborts
 // the process, so the helper must not offer that thread.
 TEST(GuiThread, ACoreApplicationIsNoWidgetGuiThread) {
-  int argc = 1;
-  char name[] = "gui_thread_test";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+  const TestApplication<QCoreApplication> program;
   bool ran = false;
   EXPECT_FALSE(platform::gui::HasGuiThread());
   EXPECT_FALSE(platform::gui::OnGuiThread());
@@ -66,10 +65,7 @@ TEST(GuiThread, ACoreApplicationIsNoWidgetGuiThread) {
 // A GUI thread that waits for something outside Qt runs what other threads posted to it (a dialog
 // they asked for, its timers) when it serves the GUI; other threads serve nothing.
 TEST(GuiThread, AWaitingGuiThreadServesPostedWorkAndTimers) {
-  int argc = 1;
-  char name[] = "gui_thread_test";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  const TestApplication<QApplication> program;
   std::atomic<bool> posted{false};
   bool ran = false;
   std::thread worker([&] {

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "connection_control.h"
+
 namespace devicesim {
 namespace {
 
@@ -27,20 +29,6 @@ bool WaitFor(int socket, short events, std::chrono::microseconds timeout) {
     if (ready < 0 && errno == EINTR) continue;
     return ready > 0 && (watch.revents & (events | POLLHUP | POLLERR)) != 0;
   }
-}
-
-void AddressText(const sockaddr_storage& address, std::string& ip, int& port) {
-  char text[INET6_ADDRSTRLEN] = {};
-  if (address.ss_family == AF_INET) {
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-    inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
-    port = ntohs(v4.sin_port);
-  } else if (address.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-    inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
-    port = ntohs(v6.sin6_port);
-  }
-  ip = text;
 }
 
 // Clears the thread's serving stream when the request handling ends.
@@ -138,13 +126,13 @@ ssize_t HeadRecordingStream::write(const char* data, std::size_t size) {
 void HeadRecordingStream::get_remote_ip_and_port(std::string& ip, int& port) const {
   sockaddr_storage address{};
   socklen_t size = sizeof address;
-  if (::getpeername(socket_, reinterpret_cast<sockaddr*>(&address), &size) == 0) AddressText(address, ip, port);
+  if (::getpeername(socket_, reinterpret_cast<sockaddr*>(&address), &size) == 0) SocketAddressText(address, ip, port);
 }
 
 void HeadRecordingStream::get_local_ip_and_port(std::string& ip, int& port) const {
   sockaddr_storage address{};
   socklen_t size = sizeof address;
-  if (::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) == 0) AddressText(address, ip, port);
+  if (::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) == 0) SocketAddressText(address, ip, port);
 }
 
 bool ServeRecordingHeads(int socket, const ConnectionRules& rules, const std::function<bool()>& running,
