@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <libxml/parser.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -133,5 +134,22 @@ void ParseReply1MiB(benchmark::State& state) {
   api.HttpXmlCmdRelease(command);
 }
 BENCHMARK(ParseReply1MiB)->Unit(benchmark::kMillisecond);
+
+// The same bytes read by libxml2 into a document tree (elements, texts with their references
+// decoded, attributes), the standard parser the figure above is set beside.
+void ParseReply1MiBLibxml2(benchmark::State& state) {
+  const std::string reply = LargeReply();
+  for (auto _ : state) {
+    xmlDocPtr document = xmlReadMemory(reply.data(), static_cast<int>(reply.size()), nullptr, nullptr, XML_PARSE_NONET);
+    if (!document) {
+      state.SkipWithError("libxml2 refused the reply");
+      break;
+    }
+    benchmark::DoNotOptimize(document);
+    xmlFreeDoc(document);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * reply.size()));
+}
+BENCHMARK(ParseReply1MiBLibxml2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,3 +49,11 @@ TEST(Ascii, ComparesWithoutRegardToAsciiCase) {
   EXPECT_FALSE(AsciiStartsWithNoCase("@PJ", "@PJL"));
   EXPECT_FALSE(AsciiStartsWithNoCase(" @PJL", "@PJL"));
 }
+
+TEST(Ascii, FindsControlCharactersOnly) {
+  using namespace std::string_view_literals;
+  for (const std::string_view text : {"a\rb"sv, "\n"sv, "x\ty"sv, "\x7F"sv, "a\0b"sv, "\x1F"sv})
+    EXPECT_TRUE(platform::AsciiHasControl(text)) << text;
+  for (const std::string_view text : {""sv, "GET /a?b=%0D HTTP/1.0"sv, "\xC3\xA9 \x80\xFF"sv, "~ !"sv})
+    EXPECT_FALSE(platform::AsciiHasControl(text)) << text;
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codec_output.h"
+#include "platform/error.h"
 #include "platform/module.h"
 #include "platform_testing/fresh_root.h"
 #include "tavcodec/tavcodec.h"
@@ -38,7 +39,26 @@ TEST(CodecExports, EveryExportResolvesByNameInTheLoadedModule) {
   FreeLibrary(module);
 }
 
-TEST(CodecExports, FreeAcceptsNull) { QelCodecFree(nullptr); }
+// QelCodecFree takes back the blocks the exports hand over (the sanitizer reports a block freed
+// by another heap or twice) and does nothing with a null pointer, the thread's last error included.
+TEST(CodecExports, FreeTakesBackOutputsAndIgnoresNull) {
+  HMODULE module = platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "tavcodec.dll");
+  ASSERT_NE(module, nullptr);
+  const auto release = reinterpret_cast<PFN_QelCodecFree>(GetProcAddress(module, "QelCodecFree"));
+  const auto encode = reinterpret_cast<PFN_QelBase64Encode>(GetProcAddress(module, "QelBase64Encode"));
+  ASSERT_TRUE(release && encode);
+  SetLastError(1234);
+  release(nullptr);
+  EXPECT_EQ(GetLastError(), 1234u);
+  for (int i = 0; i < 3; ++i) {
+    char* out = nullptr;
+    DWORD length = 0;
+    ASSERT_EQ(encode("abc", 3, &out, &length), QELCODEC_SUCCESS);
+    EXPECT_EQ(std::string(out, length), "YWJj");
+    release(out);
+  }
+  FreeLibrary(module);
+}
 
 // A caller's mistake (no output pointer, no input behind a length) is refused with 999, reads
 // nothing and hands nothing over.

@@ -196,10 +196,15 @@ void CFindhawkDlg::OnRefresh() {
   search.exec();
   int error = search.Result();
   if (error == FHA_ERROR_NONE) {
+    // The list and the port change only once the new settings are stored: a failed Refresh keeps
+    // both as they were.
     try {
-      FillList(app_.Profile().ReadResults());
-      app_.Settings().SendPort = *port;
-      app_.Profile().SaveSettings(app_.Settings());
+      const std::vector<CMfpAddr> found = app_.Profile().ReadResults();
+      FindhawkSettings settings = app_.Settings();
+      settings.SendPort = *port;
+      app_.Profile().SaveSettings(settings);
+      app_.Settings() = settings;
+      FillList(found);
     } catch (...) {
       error = findhawk_log::FailureToError("FindhawkDLL", __LINE__);
     }

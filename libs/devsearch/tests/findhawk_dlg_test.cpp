@@ -169,11 +169,16 @@ TEST_F(FindhawkDlgTest, OkStoresATypedAddressAndCancelStoresNothing) {
   EXPECT_EQ(IniValue(u"Application", u"InputAddress"), "");
 }
 
+// A search agent that finds one device, 10.0.0.9 "New", and writes it in place of the results;
+// `before` runs on the new file just before it replaces the old one.
+std::string OneDeviceAgent(const std::string& before = "") {
+  return "f=\"${1#/F}\"\nprintf '[Address0]\\nStatus=1\\nIPv4=10.0.0.9\\nMachineName=New\\n' > \"$f.new\"\n"
+         "grep -v -e '^\\[Address' -e '^Status' -e '^IPv4' -e '^MachineName' \"$f\" >> \"$f.new\"\n" +
+         before + "mv \"$f.new\" \"$f\"";
+}
+
 TEST_F(FindhawkDlgTest, ASuccessfulRefreshRefillsTheListAndKeepsThePort) {
-  const std::string agent =
-      "f=\"${1#/F}\"\nprintf '[Address0]\\nStatus=1\\nIPv4=10.0.0.9\\nMachineName=New\\n' > \"$f.new\"\n"
-      "grep -v -e '^\\[Address' -e '^Status' -e '^IPv4' -e '^MachineName' \"$f\" >> \"$f.new\"\nmv \"$f.new\" \"$f\"";
-  Open(kTwoDevices, u"", 0, agent);
+  Open(kTwoDevices, u"", 0, OneDeviceAgent());
   Run([&] {
     QTest::mouseClick(ChangePort(), Qt::LeftButton);
     Port()->setText("+5000");
@@ -187,22 +192,38 @@ TEST_F(FindhawkDlgTest, ASuccessfulRefreshRefillsTheListAndKeepsThePort) {
   EXPECT_EQ(IniValue(u"Application", u"ReceiveTimeout"), "4");
 }
 
+// A Refresh fails when the search fails, and also when the search succeeds but the settings
+// cannot be stored: either way its message shows and the list and the port stay as they were.
 TEST_F(FindhawkDlgTest, AFailedRefreshShowsItsMessageAndKeepsListAndPort) {
-  Open(kTwoDevices, u"", 0, "exit 2");
-  gui_testing::MessageRecorder messages;
-  Run([&] {
-    QTest::mouseClick(ChangePort(), Qt::LeftButton);
-    Port()->setText("5000");
-    QTest::mouseClick(Button("IDC_REFRESH"), Qt::LeftButton);
-    EXPECT_EQ(List()->topLevelItemCount(), 2);
-    dialog_->reject();
-  });
-  ASSERT_EQ(messages.Messages().size(), 1u);
-  EXPECT_EQ(messages.Messages()[0].text, "An error has occurred while communicating with the machine.");
-  EXPECT_EQ(messages.Messages()[0].caption, "Device Search");
-  EXPECT_EQ(messages.Messages()[0].icon, QMessageBox::Warning);
-  EXPECT_EQ(app_->Settings().SendPort, 61000);
-  EXPECT_EQ(IniValue(u"Application", u"SendPort"), "61000");
+  const struct {
+    const char* what;
+    std::string agent;
+    const char* text;
+    QMessageBox::Icon icon;
+  } cases[] = {
+      {"search failed", "exit 2", "An error has occurred while communicating with the machine.", QMessageBox::Warning},
+      // The results still read from a file that ends in a NUL byte, but such a file is not written.
+      {"settings not stored", OneDeviceAgent("printf '\\000' >> \"$f.new\"\n"),
+       "Insufficient memory, or file access failure.", QMessageBox::Critical},
+  };
+  for (const auto& c : cases) {
+    Open(kTwoDevices, u"", 0, c.agent);
+    gui_testing::MessageRecorder messages;
+    Run([&] {
+      QTest::mouseClick(ChangePort(), Qt::LeftButton);
+      Port()->setText("5000");
+      QTest::mouseClick(Button("IDC_REFRESH"), Qt::LeftButton);
+      EXPECT_EQ(List()->topLevelItemCount(), 2) << c.what;
+      EXPECT_EQ(List()->topLevelItem(1)->text(1), "Second") << c.what;
+      dialog_->reject();
+    });
+    ASSERT_EQ(messages.Messages().size(), 1u) << c.what;
+    EXPECT_EQ(messages.Messages()[0].text, c.text) << c.what;
+    EXPECT_EQ(messages.Messages()[0].caption, "Device Search") << c.what;
+    EXPECT_EQ(messages.Messages()[0].icon, c.icon) << c.what;
+    EXPECT_EQ(app_->Settings().SendPort, 61000) << c.what;
+    EXPECT_EQ(IniValue(u"Application", u"SendPort"), "61000") << c.what;
+  }
 }
 
 TEST(SearchDlg, TheBarStaysFullWhileALateAgentRunsAndTheDialogClosesByItself) {

@@ -335,21 +335,16 @@ SUITE_EXPORT BOOL GetUserPasswordA(LPCSTR printerName, LPCSTR userName, LPSTR bu
     } else if (bufferChars != 0 && !buffer) {
       ParameterError(kName, __LINE__, " parameter matching error");
     } else {
-      const WideArg wideName(printerName);
-      const WideArg wideUser(userName);
-      DWORD neededBytes = 0;
-      result = GetUserPassword(wideName.Get(), wideUser.Get(), nullptr, 0, &neededBytes);
-      if (result) {
-        std::u16string password(neededBytes / sizeof(WCHAR), u'\0');
-        result = GetUserPassword(wideName.Get(), wideUser.Get(), password.data(), neededBytes, &neededBytes);
-        if (result) {
-          const std::string ansi = platform::WideToAnsi(password);
-          *neededChars = static_cast<DWORD>(ansi.size());
-          if (buffer && !ansi.empty() && ansi.size() <= bufferChars) {
-            std::memcpy(buffer, ansi.data(), ansi.size());
-            if (ansi.size() < bufferChars) buffer[ansi.size()] = '\0';
-          }
+      // One read: a login stored between two reads would make the sizes disagree.
+      if (const std::optional<std::u16string> password =
+              ReadUserPassword(WideArg(printerName).Get(), WideArg(userName).Get())) {
+        const std::string ansi = platform::WideToAnsi(*password);
+        *neededChars = static_cast<DWORD>(ansi.size());
+        if (buffer && !ansi.empty() && ansi.size() <= bufferChars) {
+          std::memcpy(buffer, ansi.data(), ansi.size());
+          if (ansi.size() < bufferChars) buffer[ansi.size()] = '\0';
         }
+        result = TRUE;
       }
     }
     return result;

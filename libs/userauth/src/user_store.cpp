@@ -40,13 +40,17 @@ LONG StoreNames(platform::RegistryKey& key, const AuthenticationUserInfoW& user)
 }
 
 // The password scrambled with the user name as key; AUTHERR_PARAMETER when the codec is missing
-// or refuses the password.
+// or refuses the password. The names are stored first, so when the new password is not written
+// the earlier user's is removed: it would be read back under the new user's name.
 DWORD StorePassword(platform::RegistryKey& key, const AuthenticationUserInfoW& user, std::u16string_view password) {
+  DWORD failure = AUTHERR_PARAMETER;
   CUserAuthenCodec codec;
-  if (!codec.Usable()) return AUTHERR_PARAMETER;
-  const std::optional<std::u16string> scrambled = codec.EncryptPassword(password, FieldText(user.UserName));
-  if (!scrambled) return AUTHERR_PARAMETER;
-  return static_cast<DWORD>(key.WriteString(kValuePassword, *scrambled));
+  if (codec.Usable()) {
+    if (const std::optional<std::u16string> scrambled = codec.EncryptPassword(password, FieldText(user.UserName)))
+      failure = static_cast<DWORD>(key.WriteString(kValuePassword, *scrambled));
+  }
+  if (failure != ERROR_SUCCESS) key.DeleteValue(kValuePassword);
+  return failure;
 }
 
 }  // namespace
@@ -159,18 +163,18 @@ BOOL SetAuthenticationUserInfo(LPCWSTR printerName, WORD port, BOOL ssl, const A
   return TRUE;
 }
 
-BOOL GetUserPassword(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD bufferBytes, DWORD* neededBytes) {
+std::optional<std::u16string> ReadUserPassword(LPCWSTR printerName, LPCWSTR userName) {
   SetLastError(ERROR_SUCCESS);
   PrinterHandle printer;
   std::u16string keyPath;
-  if (!OpenQueue("GetUserPassword", printerName, printer, keyPath)) return FALSE;
+  if (!OpenQueue("GetUserPassword", printerName, printer, keyPath)) return std::nullopt;
   platform::RegistryKey key;
   LONG status = OpenQueueKey(key, keyPath);
   if (status != ERROR_SUCCESS) {
     TraceFormat("GetUserPassword RegOpenKeyEx() Error\r\n");
     TraceLastError(static_cast<DWORD>(status));
     SetLastError(static_cast<DWORD>(status));
-    return FALSE;
+    return std::nullopt;
   }
   std::u16string scrambled;
   status = key.ReadString(kValuePassword, scrambled);
@@ -178,20 +182,26 @@ BOOL GetUserPassword(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD
     TraceFormat("GetUserPassword RegQueryValueEx() Error\r\n");
     TraceLastError(static_cast<DWORD>(status));
     SetLastError(static_cast<DWORD>(status));
-    return FALSE;
+    return std::nullopt;
   }
-  if (scrambled.empty()) return FALSE;
+  if (scrambled.empty()) return std::nullopt;
   CUserAuthenCodec codec;
   if (!codec.Usable()) {
     SetLastError(AUTHERR_PARAMETER);
-    return FALSE;
+    return std::nullopt;
   }
   const std::optional<std::u16string> password = codec.DecryptPassword(scrambled, userName);
   if (!password) {
     TraceSourceError("GetUserPassword DecryptPassword() Error", __LINE__);
     SetLastError(AUTHERR_PARAMETER);
-    return FALSE;
+    return std::nullopt;
   }
+  return password;
+}
+
+BOOL GetUserPassword(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD bufferBytes, DWORD* neededBytes) {
+  const std::optional<std::u16string> password = ReadUserPassword(printerName, userName);
+  if (!password) return FALSE;
   const DWORD needed = static_cast<DWORD>(password->size() * sizeof(WCHAR));
   *neededBytes = needed;
   if (buffer && needed != 0 && needed <= bufferBytes) std::memcpy(buffer, password->data(), needed);

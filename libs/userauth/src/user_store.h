@@ -3,6 +3,7 @@
 // The device user stored for a print queue and the current Windows user, under HKCU
 // "Software\Pellan\Printers\<PrinterGUID>": the three names, the password scrambled with the user
 // name as key, the option flags and the port that the device last answered on.
+#include <optional>
 #include <string>
 
 #include "platform/types.h"
@@ -41,6 +42,9 @@ DWORD StoreLoggedInUser(const std::u16string& keyPath, const AuthenticationUserI
 BOOL GetAuthenticationUserInfo(LPCWSTR printerName, AuthenticationUserInfoW& userInfo);
 BOOL SetAuthenticationUserInfo(LPCWSTR printerName, WORD port, BOOL ssl, const AuthenticationUserInfoW& userInfo,
                                LPCWSTR password);
+// The stored password, read once; nothing (with the last error set) when there is none or it
+// cannot be read back with `userName` as key.
+std::optional<std::u16string> ReadUserPassword(LPCWSTR printerName, LPCWSTR userName);
 BOOL GetUserPassword(LPCWSTR printerName, LPCWSTR userName, LPWSTR buffer, DWORD bufferBytes, DWORD* neededBytes);
 void DeleteAuthenticationUserInfo(LPCWSTR printerName);
 BOOL GetAuthenticationUserOptionFlags(LPCWSTR printerName, DWORD* flags);

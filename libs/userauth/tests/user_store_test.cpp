@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/error.h"
 #include "platform/registry.h"
@@ -91,6 +94,50 @@ TEST_F(UserStoreTest, RefusedOrUnstorablePasswordsLeaveNoPassword) {
   EXPECT_EQ(GetLastError(), AUTHERR_PARAMETER);
   EXPECT_FALSE(HasValue(u"Password"));
   EXPECT_FALSE(HasValue(u"OptionFlags"));
+}
+
+// A new user whose password cannot be stored must not inherit the previous user's: the stored
+// password would then be read back with the new user's name.
+TEST_F(UserStoreTest, AUserWhosePasswordCannotBeStoredKeepsNoEarlierPassword) {
+  const std::u16string key = std::u16string(u"Software\\Pellan\\Printers\\") + kGuid;
+  for (const std::u16string& unstorable : {std::u16string(33, u'x'), std::u16string(u"p\u00E4ssword")}) {
+    ASSERT_EQ(ugate::StoreLoggedInUser(key, User(u"bob", u"Bob B", u"Support"), u"hunter22", 0), 0u);
+    ASSERT_EQ(TextValue(u"Password").size(), 64u);
+    EXPECT_EQ(ugate::StoreLoggedInUser(key, User(u"alice", u"Alice Archer", u"Sales"), unstorable, 1),
+              static_cast<DWORD>(AUTHERR_PARAMETER));
+    EXPECT_EQ(std::u16string(TextValue(u"UserName").c_str()), u"alice");
+    EXPECT_FALSE(HasValue(u"Password"));
+    EXPECT_EQ(DwordValue(u"OptionFlags"), 1u);
+    DWORD needed = 0;
+    EXPECT_FALSE(ugate_->W().GetUserPassword(kQueue, u"alice", nullptr, 0, &needed));
+  }
+}
+
+// The ANSI form reads the stored password once: a store between a size read and a text read
+// gave TRUE and a password of NUL characters.
+TEST_F(UserStoreTest, TheAnsiPasswordIsReadWholeWhileAnotherLoginStoresOne) {
+  const std::u16string key = std::u16string(u"Software\\Pellan\\Printers\\") + kGuid;
+  const std::string shortPassword = "a";
+  const std::string longPassword = "abcdefghijklmnopqrstuvwxyz012345";
+  const AuthenticationUserInfoW bob = User(u"bob", u"Bob B", u"Support");
+  ASSERT_EQ(ugate::StoreLoggedInUser(key, bob, u"a", 0), 0u);
+  std::atomic<bool> reading{true};
+  std::thread storing([&] {
+    for (bool shortOne = false; reading; shortOne = !shortOne)
+      ugate::StoreLoggedInUser(key, bob, shortOne ? u"a" : u"abcdefghijklmnopqrstuvwxyz012345", 0);
+  });
+  int wrong = 0;
+  for (int i = 0; i < 300 && wrong == 0; ++i) {
+    char password[64];
+    DWORD chars = 0;
+    std::fill(std::begin(password), std::end(password), '#');
+    if (!ugate_->A().GetUserPassword("Office MFP", "bob", password, sizeof password, &chars)) continue;
+    const std::string read(password, std::min<DWORD>(chars, sizeof password));
+    if (read != shortPassword && read != longPassword) ++wrong;
+  }
+  reading = false;
+  storing.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(UserStoreTest, NoAnswerFromTheDeviceIsACommunicationError) {

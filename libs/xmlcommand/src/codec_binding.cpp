@@ -88,13 +88,6 @@ std::string CodecBinding::XMLEncode(std::string_view text) const {
   return TakeOutput(result, output, length, "QelXMLEncode");
 }
 
-std::string CodecBinding::XMLDecode(std::string_view text) const {
-  char* output = nullptr;
-  DWORD length = 0;
-  const int result = xmlDecode_(text.data(), Length(text), &output, &length);
-  return TakeOutput(result, output, length, "QelXMLDecode");
-}
-
 std::string CodecBinding::URLEncode(std::string_view text) const {
   char* output = nullptr;
   DWORD length = 0;

@@ -27,7 +27,6 @@ class CodecBinding {
   std::string MBCSToUTF8(std::string_view text) const;
   std::string UTF8ToMBCS(std::string_view text) const;
   std::string XMLEncode(std::string_view text) const;
-  std::string XMLDecode(std::string_view text) const;
   std::string URLEncode(std::string_view text) const;
   std::string Base64Encode(std::string_view bytes) const;
   // The 64 hexadecimal digits of a password scrambled with the date key text.
@@ -37,6 +36,8 @@ class CodecBinding {
   std::string TakeOutput(int result, char* output, DWORD length, const char* function) const;
 
   platform::Library codec_;
+  // Bound with the others, as the start-up requires, though replies decode their references
+  // themselves (to UTF-8, which the codec's decoder does not give).
   PFN_QelXMLDecode xmlDecode_ = nullptr;
   PFN_QelXMLEncode xmlEncode_ = nullptr;
   PFN_QelURLEncode urlEncode_ = nullptr;

@@ -24,7 +24,7 @@ bool CheckSessionTime(ConnectionState& state) {
   const std::uint32_t elapsed = GetTickCount(state.clock) - progress.lastActivity;
   if (elapsed <= limit || state.session->IsClosed()) return false;
   state.RecordError(kInternetTimeout);
-  state.session->Close();
+  state.session->Close(true);
   TheApp().Log().StampedLine("SessionTimeout");
   return true;
 }
@@ -33,7 +33,7 @@ bool CancelSession(ConnectionState& state) {
   std::lock_guard lock(state.lock);
   if (!state.session || state.session->IsClosed()) return false;
   state.RecordError(kInternetOperationCancelled);
-  state.session->Close();
+  state.session->Close(true);
   TheApp().Log().StampedLine("SessionCancelled");
   return true;
 }

@@ -1,11 +1,13 @@
 #include "internet_session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "platform/gui_thread.h"
 #include "wininet_errors.h"
 
 namespace xwire {
@@ -15,6 +17,8 @@ constexpr long kReceiveBufferSize = 65536;
 constexpr long kMinUploadBuffer = 16384;
 constexpr long kMaxUploadBuffer = 524288;
 constexpr int kPollMs = 1000;
+// A GUI thread that waits serves its events this often, so a dialog stays live.
+constexpr int kGuiPollMs = 15;
 
 void GlobalInit() {
   static std::once_flag once;
@@ -54,13 +58,14 @@ CInternetSessionEx::~CInternetSessionEx() {
   if (url_) curl_url_cleanup(url_);
 }
 
-void CInternetSessionEx::Close() {
+void CInternetSessionEx::Close(bool fromOtherThread) {
   closed_ = true;
-  if (multi_) curl_multi_wakeup(multi_);
+  if (fromOtherThread && multi_) curl_multi_wakeup(multi_);
 }
 
 void CInternetSessionEx::Renew() {
   Detach();
+  serveGui_ = false;
   readBody_ = nullptr;
   bodyOpen_ = false;
   headersDone_ = false;
@@ -107,16 +112,20 @@ std::optional<std::string> CInternetSessionEx::ReplyHeader(std::string_view name
 int CInternetSessionEx::Configure(const HttpRequestSpec& spec) {
   std::string host = spec.host;
   if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
-  const std::size_t question = spec.target.find('?');
-  std::string path = spec.target.substr(0, question);
-  if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
+  // Scheme, host and port are set (and so checked) one by one. The path and query then follow in
+  // one whole URL: set as parts, libcurl would rewrite their escapes in lower case.
   if (curl_url_set(url_, CURLUPART_URL, spec.secure ? "https://localhost/" : "http://localhost/", 0) != CURLUE_OK ||
       curl_url_set(url_, CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
-      curl_url_set(url_, CURLUPART_PORT, spec.port ? std::to_string(spec.port).c_str() : nullptr, 0) != CURLUE_OK ||
-      curl_url_set(url_, CURLUPART_PATH, path.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK ||
-      curl_url_set(url_, CURLUPART_QUERY, question == std::string::npos ? nullptr : spec.target.c_str() + question + 1,
-                   0) != CURLUE_OK)
+      curl_url_set(url_, CURLUPART_PORT, spec.port ? std::to_string(spec.port).c_str() : nullptr, 0) != CURLUE_OK)
     return kInternetInvalidUrl;
+  char* origin = nullptr;
+  if (curl_url_get(url_, CURLUPART_URL, &origin, 0) != CURLUE_OK) return kInternetInvalidUrl;
+  std::string whole(origin);  // "scheme://host:port/"
+  curl_free(origin);
+  whole.pop_back();
+  if (spec.target.empty() || spec.target.front() != '/') whole += '/';
+  whole += spec.target;
+  if (curl_url_set(url_, CURLUPART_URL, whole.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK) return kInternetInvalidUrl;
 
   curl_easy_reset(easy_);
   if (headerList_) curl_slist_free_all(headerList_);
@@ -140,6 +149,9 @@ int CInternetSessionEx::Configure(const HttpRequestSpec& spec) {
   curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+  // A session's connection ends with its request, as the device's HTTP/1.0 exchange does; none is
+  // kept for a later session.
+  curl_easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
   if (spec.direct) curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
   if (spec.secure && spec.ignoreCertificateErrors) {
@@ -158,6 +170,7 @@ int CInternetSessionEx::Configure(const HttpRequestSpec& spec) {
 
   readBody_ = nullptr;
   bodyOpen_ = false;
+  serveGui_ = spec.serveGui;
   if (spec.get) {
     curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
   } else if (spec.readBody) {
@@ -180,6 +193,7 @@ int CInternetSessionEx::Send(const HttpRequestSpec& spec) {
   if (closed_ || !IsValid()) return ERROR_INVALID_HANDLE;
   Detach();
   bodyError_ = 0;
+  connected_ = false;
   headerBlock_.clear();
   replyHeaders_.clear();
   headersDone_ = false;
@@ -233,6 +247,10 @@ int CInternetSessionEx::TransferError() const {
   if (bodyError_) return bodyError_;
   // A reply cut off before its first body byte is an empty reply; later, an aborted one.
   if (result_ == CURLE_PARTIAL_FILE && bodyBytes_ == 0) return kInternetConnectionReset;
+  // A reply head that is not HTTP: libcurl calls a status line it cannot read an unsupported
+  // protocol (HTTP/0.9) and a head over its size limit a shortage of memory.
+  if (connected_ && !headersDone_ && (result_ == CURLE_UNSUPPORTED_PROTOCOL || result_ == CURLE_OUT_OF_MEMORY))
+    return kHttpInvalidServerResponse;
   long verifyResult = 0;
   curl_easy_getinfo(easy_, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
   return WinInetError(result_, verifyResult);
@@ -252,7 +270,9 @@ int CInternetSessionEx::Drive(const std::function<bool()>& satisfied) {
     }
     if (closed_) return kInternetOperationCancelled;
     if (satisfied() || done_) return 0;
-    if (curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr) != CURLM_OK) return kInternetInternalError;
+    if (curl_multi_poll(multi_, nullptr, 0, serveGui_ ? kGuiPollMs : kPollMs, nullptr) != CURLM_OK)
+      return kInternetInternalError;
+    if (serveGui_) platform::gui::ServeGuiWhileWaiting(std::chrono::milliseconds(kGuiPollMs));
   }
 }
 
@@ -318,7 +338,9 @@ int CInternetSessionEx::OnProgress(void* self, curl_off_t, curl_off_t dlNow, cur
 }
 
 int CInternetSessionEx::OnConnected(void* self, char*, char*, int, int) {
-  static_cast<CInternetSessionEx*>(self)->Touch(kStatusSending);
+  auto& session = *static_cast<CInternetSessionEx*>(self);
+  session.connected_ = true;
+  session.Touch(kStatusSending);
   return CURL_PREREQFUNC_OK;
 }
 

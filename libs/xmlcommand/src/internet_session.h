@@ -38,6 +38,9 @@ struct HttpRequestSpec {
 
   bool direct = false;                   // no proxy
   bool ignoreCertificateErrors = false;  // HTTPS without certificate checks
+  // The caller is the GUI thread and a progress dialog may show: while the request waits, the
+  // GUI thread serves the dialog (its Cancel closes the session).
+  bool serveGui = false;
 };
 
 class CInternetSessionEx {
@@ -60,8 +63,9 @@ class CInternetSessionEx {
   // Up to `size` body bytes; `got` 0 at the end of the body. 0 or an error number.
   int Read(char* buffer, std::size_t size, std::size_t& got);
 
-  // Thread-safe: closes the handle.
-  void Close();
+  // Closes the handle: the pending call and every later one fail at once. Thread-safe; pass
+  // `fromOtherThread` when the caller's thread may be waiting in the session, to wake it.
+  void Close(bool fromOtherThread = false);
   // Makes a closed or used session fresh for the next open, keeping libcurl's handles (and with
   // them its caches) instead of making new ones.
   void Renew();
@@ -87,6 +91,7 @@ class CInternetSessionEx {
   curl_slist* headerList_ = nullptr;
   CURLU* url_ = nullptr;
   bool attached_ = false;
+  bool serveGui_ = false;
   std::atomic<bool> closed_{false};
   SessionProgress progress_;
 
@@ -96,6 +101,7 @@ class CInternetSessionEx {
   int bodyError_ = 0;
   std::string headerBlock_;
   std::string replyHeaders_;
+  bool connected_ = false;  // the request went out on a connection
   bool headersDone_ = false;
   long status_ = 0;
   bool done_ = false;

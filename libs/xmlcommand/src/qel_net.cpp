@@ -1,7 +1,6 @@
 #include "qel_net.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +8,10 @@
 #include <new>
 
 #include "body_file.h"
+#include "platform/ascii.h"
+#include "platform/atomic_file.h"
 #include "platform/error.h"
+#include "platform/gui_thread.h"
 #include "certificate_setting.h"
 #include "content_types.h"
 #include "http_date.h"
@@ -37,40 +39,39 @@ std::size_t PieceSize(std::uint64_t length) {
   return static_cast<std::size_t>(std::min<std::uint64_t>(length, kMaxPiece));
 }
 
-// An open output file with other writers locked out.
-class OutputFile {
+// Where a download goes: a temporary sibling of the target that replaces it only when the whole
+// body came, so a failed download leaves the old file as it was. Appending copies the old file
+// into the sibling first.
+class DownloadFile {
  public:
-  OutputFile(const char* path, bool append)
-      : fd_(::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0), 0644)) {
-    if (fd_ < 0) {
-      error_ = xwire::WindowsErrorOfErrno(errno, true);
-    } else if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || (!append && ::ftruncate(fd_, 0) != 0)) {
-      error_ = xwire::WindowsErrorOfErrno(errno, true);
-      ::close(fd_);
-      fd_ = -1;
-    }
+  DownloadFile(const char* path, bool append) : writer_(path) {
+    std::error_code error = writer_.Write({});
+    if (!error && append) error = CopyInto(path);
+    error_ = ErrorNumber(error);
   }
-  ~OutputFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
   int Error() const { return error_; }
-  int Write(const char* data, std::size_t size) {
-    while (size != 0) {
-      const ssize_t written = ::write(fd_, data, size);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return xwire::WindowsErrorOfErrno(errno, true);
-      }
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-  }
+  int Write(const char* data, std::size_t size) { return ErrorNumber(writer_.Write(std::string_view(data, size))); }
+  int Commit() { return ErrorNumber(writer_.Commit()); }
 
  private:
-  int fd_;
+  static int ErrorNumber(std::error_code error) { return error ? xwire::WindowsErrorOfErrno(error.value(), true) : 0; }
+
+  std::error_code CopyInto(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? std::error_code() : std::error_code(errno, std::generic_category());
+    std::error_code error;
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) error = std::error_code(errno, std::generic_category());
+      if (got <= 0 || (error = writer_.Write(std::string_view(buffer, static_cast<std::size_t>(got))))) break;
+    }
+    ::close(fd);
+    return error;
+  }
+
+  platform::AtomicFileWriter writer_;
   int error_ = 0;
 };
 
@@ -198,6 +199,13 @@ bool CQelNet::SendRequest(int method, const char* path, CQelCmd* command) {
     Log().Error(kModule, __LINE__, "SendRequest", GetError(), "no open session");
     return false;
   }
+  // The path and the user agent go into the request line and a header as they are: one that
+  // would split them is refused before anything is sent.
+  if (platform::AsciiHasControl(path ? path : "") || platform::AsciiHasControl(userAgent_)) {
+    SetError(ERROR_INVALID_PARAMETER);
+    Log().Error(kModule, __LINE__, "SendRequest", GetError(), "control character in the path or the user agent");
+    return false;
+  }
   const bool post = method != HTTPXML_METHOD_GET;
   xwire::HttpRequestSpec spec;
   spec.secure = secure_ != 0;
@@ -207,6 +215,7 @@ bool CQelNet::SendRequest(int method, const char* path, CQelCmd* command) {
   spec.get = !post;
   spec.direct = accessType_ == 1;
   spec.ignoreCertificateErrors = spec.secure && xwire::IgnoreCertificateErrors();
+  spec.serveGui = dialog_.delayMs != 0 && platform::gui::OnGuiThread();
   int contentType = HTTPXML_TYPE_FORM;
   std::uint32_t total = 0;
   bool xmlBody = false;
@@ -400,7 +409,7 @@ bool CQelNet::WriteBodyToFile(const char* path, bool append) {
     SetError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  OutputFile file(path, append);
+  DownloadFile file(path, append);
   if (file.Error()) {
     SetError(file.Error());
     Log().Error(kModule, __LINE__, "CreateFile", GetError(), path);
@@ -423,7 +432,12 @@ bool CQelNet::WriteBodyToFile(const char* path, bool append) {
     }
     written += got;
   }
-  if (written == 0) SetError(xwire::kInternetConnectionReset);
+  if (written == 0) {
+    SetError(xwire::kInternetConnectionReset);
+  } else if (const int error = file.Commit()) {
+    SetError(error);
+    Log().Error(kModule, __LINE__, "WriteFile", GetError(), path);
+  }
   return GetError() == 0;
 }
 

@@ -6,6 +6,8 @@
 
 #include "content_types.h"
 #include "http_xml_app.h"
+#include "platform/ascii.h"
+#include "platform/error.h"
 #include "qel_cmd.h"
 #include "xml_tree_writer.h"
 #include "xwire_error.h"
@@ -18,6 +20,15 @@ void WriteDelimiter(CMemXmlFile& out) {
   out.Write("--");
   out.Write(xwire::kMultipartBoundary);
   out.Write("\r\n");
+}
+
+// Names and values go into the form without escaping, so one that would end its header line (a
+// quote, a line break) or its part (the boundary) is refused: it cannot be sent as given.
+void RequireFormText(std::string_view name, std::string_view value) {
+  if (name.find('"') != std::string_view::npos || platform::AsciiHasControl(name))
+    throw xwire::Failure(ERROR_INVALID_PARAMETER, "a form name holds a quote or a control character");
+  if (value.find(xwire::kMultipartBoundary) != std::string_view::npos)
+    throw xwire::Failure(ERROR_INVALID_PARAMETER, "a form value holds the multipart boundary");
 }
 
 void WriteDisposition(CMemXmlFile& out, std::string_view name) {
@@ -105,6 +116,7 @@ std::string CQelCmd::UrlEncodedParams() const {
 void CQelCmd::OpenBodyFile() { fileRemaining_ = file_.Open(filePath_, fileOffset_, fileLength_); }
 
 void CQelCmd::BuildMultipart() {
+  for (std::size_t i = 0; i < paramNames_.size(); ++i) RequireFormText(paramNames_[i], paramValues_[i]);
   body_ = std::make_unique<CMemXmlFile>();
   for (std::size_t i = 0; i < paramNames_.size(); ++i) {
     WriteDelimiter(*body_);
@@ -205,6 +217,8 @@ bool CQelCmd::BuildXml() {
 bool CQelCmd::BuildUsbRequest(int method, const char* path, bool withEscape) {
   static constexpr std::string_view kEscapeLine = "\x1B%12345X\r\n";
   return RunBuild(*this, __LINE__, [&] {
+    if (platform::AsciiHasControl(path))
+      throw xwire::Failure(ERROR_INVALID_PARAMETER, "the path holds a control character");
     std::string header;
     if (withEscape) header += kEscapeLine;
     header += method == HTTPXML_METHOD_GET ? "GET " : "POST ";

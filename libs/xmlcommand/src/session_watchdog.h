@@ -4,7 +4,9 @@
 // poll, and once the dialog delay has passed it asks the GUI thread to show the progress dialog
 // (the checks go on here meanwhile, so a GUI thread that is busy never holds up a time-out).
 // The thread is started by the first watch and parked between sessions, so that closing a
-// session never waits for a thread to be scheduled; it ends with the connection.
+// session never waits for a thread to be scheduled; it ends with the connection. After a watch it
+// goes on polling for a while before it parks: a session that follows soon (a program sends its
+// commands one after another) is then picked up at the next poll, without waking the thread.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -49,6 +51,8 @@ class SessionWatchdog {
   std::condition_variable wake_;
   bool stopping_ = false;
   bool watching_ = false;
+  bool parked_ = false;  // waits for a watch without polling: a watch wakes it
+  std::chrono::steady_clock::time_point watchStart_;
   DialogSettings dialog_;
   std::shared_ptr<std::atomic<bool>> alive_;  // this watch's, for its dialog
   std::thread thread_;

@@ -23,4 +23,18 @@ bool EqualsAnsiNoCase(std::string_view a, std::string_view b) {
   return platform::CompareNoCase(platform::AnsiToWide(a), platform::AnsiToWide(b)) == 0;
 }
 
+bool EqualsAnsiNoCase(const char* a, std::string_view b) {
+  // Up to the first byte outside ASCII the texts are single-byte characters in every code page.
+  std::size_t i = 0;
+  for (; i < b.size() && a[i] != '\0'; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 0x80 || y >= 0x80) return EqualsAnsiNoCase(std::string_view(a), b);
+    if (x != y && (x | 0x20) != (y | 0x20)) return false;
+    if (x != y && ((x | 0x20) < 'a' || (x | 0x20) > 'z')) return false;
+  }
+  if (i == b.size() && a[i] == '\0') return true;
+  // One is longer; only a byte outside ASCII in the rest could fold differently.
+  return EqualsAnsiNoCase(std::string_view(a), b);
+}
+
 }  // namespace xwire

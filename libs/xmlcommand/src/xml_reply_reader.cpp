@@ -1,8 +1,11 @@
 #include "xml_reply_reader.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "http_xml_app.h"
 #include "qel_cmd.h"
@@ -79,10 +82,8 @@ class ReplyReader {
   char Peek() const { return bytes_[position_]; }
 
   Tag NextTag() {
-    while (!AtEnd() && Peek() != '<') {
-      if (Peek() == '\0') throw Malformed{"Null character was detected.", __LINE__};
-      ++position_;
-    }
+    while (!AtEnd() && Peek() != '<' && Peek() != '\0') ++position_;
+    if (!AtEnd() && Peek() == '\0') throw Malformed{"Null character was detected.", __LINE__};
     if (AtEnd() || ++position_ >= bytes_.size()) return {};
     Tag tag;
     const char opening = Peek();
@@ -95,21 +96,7 @@ class ReplyReader {
       throw Malformed{"Invalid XML tag name.", __LINE__};
     }
 
-    std::string content;
-    bool pendingBlank = false;
-    while (!AtEnd() && Peek() != '>') {
-      const char c = Peek();
-      if (c == '\0') throw Malformed{"Null character was detected.", __LINE__};
-      if (IsBlank(c)) {
-        if (content.empty()) throw Malformed{"Invalid XML tag format.", __LINE__};
-        pendingBlank = true;
-      } else {
-        if (pendingBlank) content += ' ';
-        pendingBlank = false;
-        content += c;
-      }
-      ++position_;
-    }
+    std::string content = ReadFolded('>', true);
     if (AtEnd()) return {};  // the input ends inside the tag
     ++position_;
     if (content.empty()) throw Malformed{"No tag name.", __LINE__};
@@ -125,10 +112,11 @@ class ReplyReader {
       content.pop_back();
       if (!content.empty() && content.back() == ' ') content.pop_back();
     }
-    const std::string decoded = DecodeText(content);
-    const std::size_t blank = decoded.find(' ');
-    tag.name = decoded.substr(0, blank);
-    if (blank != std::string::npos) tag.attribute = decoded.substr(blank + 1);
+    tag.name = DecodeText(std::move(content));
+    if (const std::size_t blank = tag.name.find(' '); blank != std::string::npos) {
+      tag.attribute = tag.name.substr(blank + 1);
+      tag.name.resize(blank);
+    }
     return tag;
   }
 
@@ -148,32 +136,46 @@ class ReplyReader {
       position_ = end + 3;
       return std::string(section);
     }
-    std::string text;
-    bool pendingBlank = false;
-    while (!AtEnd() && Peek() != '<') {
-      const char c = Peek();
-      if (c == '\0') throw Malformed{"Null character was detected.", __LINE__};
-      if (IsBlank(c)) {
-        pendingBlank = true;
-      } else {
-        if (pendingBlank) text += ' ';
-        pendingBlank = false;
-        text += c;
-      }
-      ++position_;
-    }
-    return DecodeText(text);
+    return DecodeText(ReadFolded('<', false));
   }
 
-  // Entity references decoded, then UTF-8 to the ANSI code page, both through the codec.
-  std::string DecodeText(const std::string& raw) {
-    if (!IsValidUtf8(raw)) throw Malformed{"Invalid UTF-8 text.", __LINE__};
-    if (!HasOnlyValidReferences(raw)) throw Malformed{"Invalid entity reference.", __LINE__};
-    const CodecBinding& codec = TheApp().Codec();
-    const std::string decoded = raw.find('&') == std::string::npos ? raw : codec.XMLDecode(raw);
-    if (decoded.find('\0') != std::string::npos) throw Malformed{"Null character was detected.", __LINE__};
+  // The bytes up to `stop` (left unread) with every run of blanks folded into one blank and the
+  // blanks at the end dropped; a NUL byte is malformed, and so, with `noLeadingBlank`, is a blank
+  // before any other byte (one right after a tag's opening characters).
+  std::string ReadFolded(char stop, bool noLeadingBlank) {
+    std::string out;
+    bool pendingBlank = false;
+    const char* const bytes = bytes_.data();
+    const std::size_t size = bytes_.size();
+    while (position_ < size) {
+      std::size_t run = position_;
+      while (run < size && bytes[run] != stop && bytes[run] != '\0' && !IsBlank(bytes[run])) ++run;
+      if (run > position_) {
+        if (pendingBlank) out += ' ';
+        pendingBlank = false;
+        out.append(bytes + position_, run - position_);
+        position_ = run;
+      }
+      if (position_ == size || bytes[position_] == stop) break;
+      if (bytes[position_] == '\0') throw Malformed{"Null character was detected.", __LINE__};
+      if (noLeadingBlank && out.empty()) throw Malformed{"Invalid XML tag format.", __LINE__};
+      pendingBlank = true;
+      ++position_;
+    }
+    return out;
+  }
+
+  // References decoded to UTF-8 here (the codec's decoder emits a number's raw bytes, which is
+  // right below 128 only), then UTF-8 to the ANSI code page through the codec.
+  std::string DecodeText(std::string text) {
+    if (!IsValidUtf8(text)) throw Malformed{"Invalid UTF-8 text.", __LINE__};
+    if (text.find('&') != std::string::npos) {
+      std::optional<std::string> decoded = DecodeReferences(text);
+      if (!decoded) throw Malformed{"Invalid entity reference.", __LINE__};
+      text = std::move(*decoded);
+    }
     // ASCII reads the same in every ANSI code page: only other texts need converting.
-    return IsAscii(decoded) ? decoded : codec.UTF8ToMBCS(decoded);
+    return IsAscii(text) ? text : TheApp().Codec().UTF8ToMBCS(text);
   }
 
   CXmlNode* AddNode(Tag tag, std::string text) {
@@ -207,29 +209,63 @@ bool ReplyReader::EqualsName(const std::string& a, const std::string& b) { retur
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
-bool IsValidReference(std::string_view body) {  // between "&" and ";"
-  if (body == "amp" || body == "lt" || body == "gt" || body == "quot" || body == "apos") return true;
-  if (body.size() < 2 || body[0] != '#') return false;
+// The character a reference stands for (between "&" and ";"): one of the five entities, or a
+// character number that is neither 0, a surrogate nor past U+10FFFF.
+std::optional<std::uint32_t> ReferencedCharacter(std::string_view body) {
+  static constexpr std::pair<std::string_view, char> kEntities[] = {
+      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& [name, character] : kEntities)
+    if (body == name) return static_cast<std::uint32_t>(character);
+  if (body.size() < 2 || body[0] != '#') return std::nullopt;
   const bool hex = body[1] == 'x';
   const std::string_view digits = body.substr(hex ? 2 : 1);
-  if (digits.empty() || digits.size() > (hex ? 6u : 7u)) return false;
-  unsigned long value = 0;
+  if (digits.empty() || digits.size() > (hex ? 6u : 7u)) return std::nullopt;
+  std::uint32_t value = 0;
   for (char c : digits) {
-    if (hex ? !IsHexDigit(c) : !(c >= '0' && c <= '9')) return false;
-    value = value * (hex ? 16 : 10) + static_cast<unsigned long>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    if (hex ? !IsHexDigit(c) : !(c >= '0' && c <= '9')) return std::nullopt;
+    value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
   }
-  return value != 0 && value <= 0x10FFFF;
+  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+  return value;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 }  // namespace
 
-bool HasOnlyValidReferences(std::string_view text) {
-  for (std::size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', amp + 1)) {
+std::optional<std::string> DecodeReferences(std::string_view text) {
+  std::size_t amp = text.find('&');
+  if (amp == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  for (; amp != std::string_view::npos; amp = text.find('&', copied)) {
     const std::size_t semicolon = text.find(';', amp + 1);
-    if (semicolon == std::string_view::npos || semicolon - amp > 10) return false;
-    if (!IsValidReference(text.substr(amp + 1, semicolon - amp - 1))) return false;
+    if (semicolon == std::string_view::npos || semicolon - amp > 10) return std::nullopt;
+    const std::optional<std::uint32_t> character = ReferencedCharacter(text.substr(amp + 1, semicolon - amp - 1));
+    if (!character) return std::nullopt;
+    out.append(text.substr(copied, amp - copied));
+    AppendUtf8(out, *character);
+    copied = semicolon + 1;
   }
-  return true;
+  out.append(text.substr(copied));
+  return out;
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -5,6 +5,8 @@
 // skipped) and strict where bytes would be lost or misread: NUL bytes, malformed tags, invalid
 // entity references, invalid UTF-8, unclosed elements. Size, depth and element count are bounded.
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 class CQelCmd;
@@ -21,8 +23,9 @@ struct ReplyLimits {
 // is 160, the reason is logged, and the elements read before the failure stay.
 bool ReadXmlReply(CQelCmd& command, std::string_view bytes, const ReplyLimits& limits = {});
 
-// Whether every "&" of `text` starts a complete entity or character reference XML knows.
-bool HasOnlyValidReferences(std::string_view text);
+// `text` with every entity and character reference replaced by its character in UTF-8; nothing
+// when an "&" starts no complete reference XML knows (or one to 0, a surrogate or past U+10FFFF).
+std::optional<std::string> DecodeReferences(std::string_view text);
 // Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool IsValidUtf8(std::string_view text);
 

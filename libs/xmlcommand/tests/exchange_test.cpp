@@ -6,9 +6,11 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "device_routes.h"
 #include "devicesim_testing/simulator_fixture.h"
+#include "platform/error.h"
 #include "platform_testing/fresh_root.h"
 #include "tavxwire/tavxwire.h"
 #include "xwire_library.h"
@@ -28,6 +30,13 @@ std::string FileContents(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The names of a request's header lines, in the order they came.
+std::vector<std::string> HeaderNames(const devicesim::LoggedRequest& request) {
+  std::vector<std::string> names;
+  for (const std::string& line : request.headerLines) names.push_back(line.substr(0, line.find(':')));
+  return names;
 }
 
 class ExchangeTest : public devicesim::testing::SimulatorFixture {
@@ -75,6 +84,11 @@ TEST_F(ExchangeTest, PostsAnXmlCommandAndParsesTheReply) {
 
   ASSERT_EQ(Log().Size(), 1u);
   const devicesim::LoggedRequest request = Log().Entries()[0];
+  EXPECT_TRUE(request.headAsReceived);
+  EXPECT_EQ(request.requestLine, "POST /cgi-bin/Test.cgi HTTP/1.0");
+  // The library's headers in their order, between those libcurl adds.
+  EXPECT_EQ(HeaderNames(request), (std::vector<std::string>{"Host", "Accept", "User-Agent", "Date", "Content-Type",
+                                                            "Cache-Control", "Content-Length"}));
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.Header("Accept"), "application/*, text/*, image/*");
   EXPECT_EQ(request.Header("User-Agent"), "QELClient");
@@ -95,6 +109,7 @@ TEST_F(ExchangeTest, RunsASessionStepByStepWithPulledReads) {
   const HttpXmlApiTable& api = Api();
   const std::size_t size = (1u << 20) + 12345;
   api.HttpXmlCmdAddParam(command_.get(), "size", std::to_string(size).c_str());
+  api.HttpXmlCmdAddParam(command_.get(), "name", "\xC3\xA9 x/y");
   ASSERT_EQ(api.HttpXmlNetOpenSession(connection_.get(), HttpPort()), 1);
   ASSERT_EQ(
       api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_GET, xwire_testing::kDownloadPath, command_.get()),
@@ -117,8 +132,12 @@ TEST_F(ExchangeTest, RunsASessionStepByStepWithPulledReads) {
   for (std::size_t i = 0; i < size; i += 4099) ASSERT_EQ(body[i], xwire_testing::PatternByte(i)) << i;
 
   const devicesim::LoggedRequest request = Log().Entries()[0];
-  EXPECT_EQ(request.target, std::string(xwire_testing::kDownloadPath) + "?size=" + std::to_string(size));
-  EXPECT_EQ(request.Header("Content-Type"), "") << "a GET carries no Content-Type";
+  // The query goes out as the library built it: upper-case escapes, "+" for a blank.
+  EXPECT_EQ(request.target,
+            std::string(xwire_testing::kDownloadPath) + "?size=" + std::to_string(size) + "&name=%C3%A9+x%2Fy");
+  EXPECT_EQ(request.requestLine, "GET " + request.target + " HTTP/1.0");
+  EXPECT_EQ(HeaderNames(request), (std::vector<std::string>{"Host", "Accept", "User-Agent", "Date", "Cache-Control"}))
+      << "a GET carries no Content-Type";
 }
 
 TEST_F(ExchangeTest, ReceivesXmlAndFilesOnAnOpenSession) {
@@ -204,6 +223,41 @@ TEST_F(ExchangeTest, UploadsAFileWithTheDocumentInAMultipartForm) {
             std::string::npos);
 }
 
+// What a caller gives is sent as it is, or not at all: a form value that would add a "datafile"
+// part, a path or user agent that would split the request line or add headers are refused with 87
+// before anything reaches the device.
+TEST_F(ExchangeTest, TextsThatWouldChangeTheRequestAreRefusedBeforeSending) {
+  const HttpXmlApiTable& api = Api();
+  const auto refused = [&](const char* path, const char* what) {
+    EXPECT_EQ(api.HttpXmlNetPost(connection_.get(), HttpPort(), path, command_.get()), 0) << what;
+    EXPECT_EQ(api.HttpXmlNetGetError(connection_.get()), static_cast<int>(ERROR_INVALID_PARAMETER)) << what;
+    Build(command_.get(), "STORE", [](HXMLCMD) {});  // a refused send leaves the command as it was
+  };
+  api.HttpXmlCmdAddParam(command_.get(), "box",
+                         "3\r\n--------Tideway\r\nContent-Disposition: form-data; name=\"datafile\"\r\n\r\n"
+                         "<REQUEST><COMMAND>ECHO</COMMAND></REQUEST>\r\n");
+  Build(command_.get(), "STORE", [](HXMLCMD) {});
+  refused(xwire_testing::kUploadPath, "injected part");
+
+  api.HttpXmlCmdReset(command_.get());
+  api.HttpXmlCmdAddParam(command_.get(), "a\"; name=\"datafile", "1");
+  Build(command_.get(), "STORE", [](HXMLCMD) {});
+  refused(xwire_testing::kUploadPath, "quote in a name");
+
+  api.HttpXmlCmdReset(command_.get());
+  Build(command_.get(), "ECHO", [](HXMLCMD) {});
+  refused("/cgi-bin/Test.cgi HTTP/1.0\r\nX-Injected: 1\r\n\r\nPOST /cgi-bin/Upload.cgi", "path");
+  api.HttpXmlNetSetUserAgent(connection_.get(), "QELClient\r\nAuthorization: Basic YWxpY2U6d29uZGVyMWFuZA==");
+  refused(xwire_testing::kLoginPath, "user agent");
+  EXPECT_EQ(Log().Size(), 0u);
+
+  ASSERT_EQ(api.HttpXmlNetOpenSession(connection_.get(), HttpPort()), 1);
+  EXPECT_EQ(api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_GET, "/cgi-bin/\nDownload.cgi", nullptr), 0);
+  EXPECT_EQ(api.HttpXmlNetGetError(connection_.get()), static_cast<int>(ERROR_INVALID_PARAMETER));
+  api.HttpXmlNetCloseSession(connection_.get());
+  EXPECT_EQ(Log().Size(), 0u);
+}
+
 TEST_F(ExchangeTest, SendsBasicCredentialsOnlyWithAUser) {
   const HttpXmlApiTable& api = Api();
   Build(command_.get(), "LOGIN", [](HXMLCMD) {});
@@ -221,6 +275,9 @@ TEST_F(ExchangeTest, SendsBasicCredentialsOnlyWithAUser) {
   ASSERT_EQ(api.HttpXmlNetPost(connection_.get(), HttpPort(), xwire_testing::kLoginPath, command_.get()), 1);
   EXPECT_EQ(Text(command_.get(), USER), "alice");
   EXPECT_EQ(Log().Entries()[2].Header("Authorization"), "Basic YWxpY2U6d29uZGVyMWFuZA==");
+  EXPECT_EQ(HeaderNames(Log().Entries()[2]),
+            (std::vector<std::string>{"Host", "Accept", "User-Agent", "Date", "Authorization", "Content-Type",
+                                      "Cache-Control", "Content-Length"}));
 }
 
 TEST_F(ExchangeTest, PasswordElementsTravelScrambledWithTheDateKey) {

@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "canned_reply_server.h"
 #include "device_routes.h"
 #include "devicesim_testing/simulator_fixture.h"
 #include "platform/error.h"
 #include "platform/registry.h"
+#include "platform_testing/fresh_root.h"
 #include "tavxwire/tavxwire.h"
 #include "xwire_library.h"
 
@@ -18,6 +23,13 @@ using devicesim::FaultAction;
 using xwire_testing::Api;
 
 const char* const kTags[] = {"REQUEST", "COMMAND", "RESULT", nullptr};
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 class FailureTest : public devicesim::testing::SimulatorFixture {
  protected:
@@ -110,6 +122,65 @@ TEST_F(FailureTest, AHostTextCannotBecomeAPathOrACredential) {
     EXPECT_NE(Api().HttpXmlNetGetError(connection.get()), HTTPXML_ERROR_NONE) << host;
   }
   EXPECT_TRUE(Log().Entries().empty());
+}
+
+// A reply that is not HTTP at all is a protocol error the caller can act on (12152, no status),
+// not a shortage of memory or an unknown scheme.
+TEST_F(FailureTest, RepliesThatAreNotHttpAreInvalidServerResponses) {
+  const std::string replies[] = {
+      "garbage\r\n\r\n<RESPONSE/>",
+      "HTTP/1.0 200 OK\r\nX-Filler: " + std::string(200 * 1024, 'a') + "\r\n\r\n<RESPONSE/>",
+      "HTTP/1.0 2x0 OK\r\n\r\n<RESPONSE/>",
+  };
+  for (const std::string& reply : replies) {
+    xwire_testing::CannedReplyServer device(reply);
+    EXPECT_EQ(Post(device.Port()), std::make_pair(0, static_cast<int>(HTTPXML_ERROR_STATUS))) << reply.substr(0, 24);
+    EXPECT_EQ(Api().HttpXmlNetGetStatus(connection_.get()), 0) << reply.substr(0, 24);
+  }
+}
+
+// A download that fails leaves the file as it was: the new body replaces it, or is appended to
+// it, only once it came whole.
+TEST_F(FailureTest, AFailedDownloadLeavesTheFileAsItWas) {
+  const HttpXmlApiTable& api = Api();
+  const std::string file = (platform_testing::CurrentRoot() / "scan.jpg").string();
+  const std::string old = "the scan of yesterday";
+  std::ofstream(file, std::ios::binary) << old;
+  xwire_testing::Command query(kTags);
+  api.HttpXmlCmdAddParam(query.get(), "size", "10");
+  const auto download = [&](int port, int append) {
+    return api.HttpXmlNetGetToFile(connection_.get(), port, xwire_testing::kDownloadPath, query.get(), file.c_str(),
+                                   append);
+  };
+
+  Faults().Set(xwire_testing::kDownloadPath, Fault::Do(FaultAction::Close));
+  for (const int append : {0, 1}) {
+    EXPECT_EQ(download(HttpPort(), append), 0) << append;
+    EXPECT_EQ(api.HttpXmlNetGetError(connection_.get()), HTTPXML_ERROR_EMPTY_REPLY) << append;
+    EXPECT_EQ(Contents(file), old) << append;
+  }
+  ASSERT_EQ(api.HttpXmlNetOpenSession(connection_.get(), HttpPort()), 1);
+  ASSERT_EQ(api.HttpXmlNetSendRequest(connection_.get(), HTTPXML_METHOD_GET, xwire_testing::kDownloadPath, query.get()),
+            1);
+  EXPECT_EQ(api.HttpXmlNetReceiveToFile(connection_.get(), file.c_str()), 0);
+  api.HttpXmlNetCloseSession(connection_.get());
+  EXPECT_EQ(Contents(file), old);
+
+  // A body cut after its first bytes.
+  xwire_testing::CannedReplyServer cut("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
+  for (const int append : {0, 1}) {
+    EXPECT_EQ(download(cut.Port(), append), 0) << append;
+    EXPECT_NE(api.HttpXmlNetGetError(connection_.get()), HTTPXML_ERROR_NONE) << append;
+    EXPECT_EQ(Contents(file), old) << append;
+  }
+
+  Faults().ClearAll();
+  ASSERT_EQ(download(HttpPort(), 1), 1);
+  EXPECT_EQ(Contents(file), old + "ABCDEFGHIJ");
+  ASSERT_EQ(download(HttpPort(), 0), 1);
+  EXPECT_EQ(Contents(file), "ABCDEFGHIJ");
+  for (const auto& entry : std::filesystem::directory_iterator(platform_testing::CurrentRoot()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("scan.jpg.")) << "left behind: " << entry.path();
 }
 
 class HttpsFailureTest : public FailureTest {};

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,12 +14,14 @@
 
 #include "device_routes.h"
 #include "devicesim_testing/simulator_fixture.h"
+#include "platform_testing/test_application.h"
 #include "tavxwire/tavxwire.h"
 #include "xwire_library.h"
 
 namespace {
 
 using devicesim::Fault;
+using platform_testing::TestApplication;
 using xwire_testing::Api;
 using namespace std::chrono_literals;
 
@@ -39,6 +42,16 @@ bool SpinUntil(Done&& done, std::chrono::milliseconds limit = 10s) {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
     std::this_thread::sleep_for(5ms);
   }
+  return true;
+}
+
+// The dialog closes and is destroyed (it deletes itself on close, which the GUI thread does
+// with its deferred deletes).
+bool DialogGone() {
+  if (!SpinUntil([] { return VisibleDialog() == nullptr; })) return false;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == "CSessionDlg") return false;
   return true;
 }
 
@@ -65,10 +78,7 @@ class ProgressDialogTest : public devicesim::testing::SimulatorFixture {
 };
 
 TEST_F(ProgressDialogTest, ShowsAfterTheDelayAndCancelEndsTheSessionWith12017) {
-  int argc = 1;
-  char name[] = "tavxwire_tests";
-  char* argv[] = {name, nullptr};
-  QApplication application(argc, argv);
+  const TestApplication<QApplication> application;
   Faults().Set(xwire_testing::kTestPath, Fault::Delay(5s));
   Api().HttpXmlNetSetProgressDialog(connection_.get(), 100, "Sending", "Please wait", "Cancel");
 
@@ -86,14 +96,11 @@ TEST_F(ProgressDialogTest, ShowsAfterTheDelayAndCancelEndsTheSessionWith12017) {
   cancel->click();
   ASSERT_TRUE(SpinUntil([&] { return post.wait_for(0ms) == std::future_status::ready; }, 3s));
   EXPECT_EQ(post.get(), std::make_pair(0, HTTPXML_ERROR_CANCELLED));
-  EXPECT_TRUE(SpinUntil([] { return VisibleDialog() == nullptr; }));
+  EXPECT_TRUE(DialogGone());
 }
 
 TEST_F(ProgressDialogTest, WithoutCancelTextTheButtonIsHiddenAndTheDialogClosesItself) {
-  int argc = 1;
-  char name[] = "tavxwire_tests";
-  char* argv[] = {name, nullptr};
-  QApplication application(argc, argv);
+  const TestApplication<QApplication> application;
   Faults().Set(xwire_testing::kTestPath, Fault::Delay(1500ms));
   Api().HttpXmlNetSetProgressDialog(connection_.get(), 100, "Receiving", "One moment", "");
 
@@ -105,13 +112,49 @@ TEST_F(ProgressDialogTest, WithoutCancelTextTheButtonIsHiddenAndTheDialogClosesI
   EXPECT_FALSE(cancel->isEnabled());
   ASSERT_TRUE(SpinUntil([&] { return post.wait_for(0ms) == std::future_status::ready; }));
   EXPECT_EQ(post.get(), std::make_pair(1, 0));
-  EXPECT_TRUE(SpinUntil([] { return VisibleDialog() == nullptr; }));
+  EXPECT_TRUE(DialogGone());
+}
+
+// Most programs send from their GUI thread: while it waits for the send it runs the dialog, and
+// Cancel ends the send.
+TEST_F(ProgressDialogTest, ACallerOnTheGuiThreadGetsTheDialogDuringTheSendAndCancelEndsIt) {
+  const TestApplication<QApplication> application;
+  Faults().Set(xwire_testing::kTestPath, Fault::Delay(5s));
+  Api().HttpXmlNetSetProgressDialog(connection_.get(), 100, "Sending", "Please wait", "Cancel");
+
+  // What the user does while the send runs: waits for the dialog, then presses its Cancel.
+  QString shownTitle;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    QWidget* dialog = VisibleDialog();
+    if (!dialog) return;
+    user.stop();
+    shownTitle = dialog->windowTitle();
+    dialog->findChild<QPushButton*>("IDCANCEL")->click();
+  });
+  user.start(20);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(Api().HttpXmlNetPost(connection_.get(), HttpPort(), xwire_testing::kTestPath, command_.get()), 0);
+  EXPECT_EQ(Api().HttpXmlNetGetError(connection_.get()), HTTPXML_ERROR_CANCELLED);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 4s) << "Cancel ended the send at once";
+  EXPECT_EQ(shownTitle, "Sending");
+  EXPECT_TRUE(DialogGone());
 }
 
 TEST_F(ProgressDialogTest, WithoutAnApplicationTheSessionRunsWithoutADialog) {
   Faults().Set(xwire_testing::kTestPath, Fault::Delay(400ms));
   Api().HttpXmlNetSetProgressDialog(connection_.get(), 50, "Sending", "Please wait", "Cancel");
   EXPECT_EQ(PostInBackground().get(), std::make_pair(1, 0));
+}
+
+// A program without widgets (a QCoreApplication) has no GUI thread for the dialog either.
+TEST_F(ProgressDialogTest, WithACoreApplicationTheSessionRunsWithoutADialog) {
+  const TestApplication<QCoreApplication> application;
+  Faults().Set(xwire_testing::kTestPath, Fault::Delay(400ms));
+  Api().HttpXmlNetSetProgressDialog(connection_.get(), 50, "Sending", "Please wait", "Cancel");
+  auto post = PostInBackground();
+  ASSERT_TRUE(SpinUntil([&] { return post.wait_for(0ms) == std::future_status::ready; }));
+  EXPECT_EQ(post.get(), std::make_pair(1, 0));
 }
 
 }  // namespace

@@ -125,6 +125,42 @@ TEST(RequestBodyTest, AMissingFileFailsTheBuildWithTheSystemsNumber) {
   EXPECT_EQ(command.GetRequestLength(), 0u);
 }
 
+// Form names and values go into the multipart body as they are: one that would end its part (the
+// boundary) or its header line (a quote, a line break) is refused with 87 and nothing is built.
+TEST(RequestBodyTest, NamesAndValuesThatWouldChangeTheFormAreRefused) {
+  const struct {
+    const char* name;
+    const char* value;
+  } refused[] = {
+      {"mode", "x\r\n--------Tideway\r\nContent-Disposition: form-data; name=\"datafile\"\r\n\r\n<REQUEST/>"},
+      {"mode", "--------Tideway--"},
+      {"mode", "------Tideway"},
+      {"a\"; filename=\"x", "1"},
+      {"a\r\nContent-Type: text/html", "1"},
+      {"a\nb", "1"},
+      {"a\tb", "1"},
+  };
+  for (const auto& c : refused) {
+    CQelCmd command(kTags);
+    command.AddParam(c.name, c.value);
+    AddDocument(command);
+    EXPECT_FALSE(command.BuildRequest()) << c.name << " = " << c.value;
+    EXPECT_EQ(command.GetError(), static_cast<int>(ERROR_INVALID_PARAMETER)) << c.name;
+    EXPECT_EQ(command.GetRequestLength(), 0u) << c.name;
+    EXPECT_FALSE(command.BuildUsbRequest(HTTPXML_METHOD_POST, "/x.cgi", false)) << c.name;
+  }
+  // Line breaks and quotes are ordinary text in a value; a URL-encoded form escapes everything.
+  CQelCmd command(kTags);
+  command.AddParam("note", "two\r\nlines \"quoted\" --------Tide");
+  AddDocument(command);
+  ASSERT_TRUE(command.BuildRequest());
+  EXPECT_NE(ReadAll(command, 4096).find("\r\n\r\ntwo\r\nlines \"quoted\" --------Tide\r\n"), std::string::npos);
+  CQelCmd form(kTags);
+  form.AddParam("a\"\r\n", "------Tideway");
+  ASSERT_TRUE(form.BuildRequest());
+  EXPECT_EQ(ReadAll(form, 4096), "a%22%0D%0A=------Tideway");
+}
+
 TEST(RequestBodyTest, ContentTypeLookups) {
   EXPECT_EQ(xwire::ContentTypeOfFile("scan.PDF"), HTTPXML_TYPE_PDF);
   EXPECT_EQ(xwire::ContentTypeOfFile("a.tiff"), HTTPXML_TYPE_TIFF);
@@ -155,6 +191,16 @@ TEST(UsbRequestTest, FramesAPostWithItsBodyLength) {
   ASSERT_TRUE(command.BuildUsbRequest(HTTPXML_METHOD_POST, "/ScanBox.cgi", true));
   EXPECT_EQ(ReadAll(command, 4096),
             "\x1B%12345X\r\nPOST /ScanBox.cgi USB\r\nContent-Length: 120\r\n\r\n" + body + "\x1B%12345X\r\n");
+}
+
+TEST(UsbRequestTest, APathThatWouldSplitTheRequestLineIsRefused) {
+  for (const char* path : {"/x.cgi USB\r\nContent-Length: 0\r\n\r\nPOST /y.cgi", "/x\n.cgi", "/x\t.cgi", "/x\x7F"}) {
+    CQelCmd command(kTags);
+    AddDocument(command);
+    EXPECT_FALSE(command.BuildUsbRequest(HTTPXML_METHOD_POST, path, true)) << path;
+    EXPECT_EQ(command.GetError(), static_cast<int>(ERROR_INVALID_PARAMETER)) << path;
+    EXPECT_EQ(command.GetRequestLength(), 0u) << path;
+  }
 }
 
 TEST(UsbRequestTest, GetAndEmptyPostHaveTheirFixedForms) {

@@ -91,6 +91,15 @@ TEST_F(WatchdogTest, AWatchEndsWhenItFiresOrTheSessionGoes) {
   for (int i = 0; i < 5000 && watchdog.Watching(); ++i) std::this_thread::sleep_for(milliseconds(1));
   EXPECT_FALSE(watchdog.Watching());
   EXPECT_EQ(state_->error, 0);
+
+  // Long after, when the thread has parked, a watch wakes it.
+  std::this_thread::sleep_for(milliseconds(50));
+  Open().Progress().Notify(kStatusReceiving, GetTickCount(clock_));
+  watchdog.Watch({});
+  clock_.Advance(milliseconds(51));
+  for (int i = 0; i < 5000 && watchdog.Watching(); ++i) std::this_thread::sleep_for(milliseconds(1));
+  EXPECT_FALSE(watchdog.Watching());
+  EXPECT_EQ(state_->error, HTTPXML_ERROR_TIMEOUT);
 }
 
 TEST_F(WatchdogTest, TheBarShowsUploadThenDownload) {

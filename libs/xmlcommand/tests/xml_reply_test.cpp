@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform_testing/ansi_code_page.h"
 #include "qel_cmd.h"
 #include "tavxwire/tavxwire.h"
 #include "xml_reply_reader.h"
@@ -43,6 +44,37 @@ TEST(XmlReplyTest, KeepsCdataAsItIsAndDecodesEverythingElse) {
   EXPECT_EQ(command.FindFirst(3)->text_, "text");
 }
 
+// A character reference stands for a character, whatever its number: it arrives in the ANSI code
+// page like the same character written out in UTF-8.
+TEST(XmlReplyTest, CharacterReferencesBecomeTheirCharacters) {
+  const struct {
+    const char* reference;
+    const char* utf8;
+  } cases[] = {
+      {"&#233;", "\xC3\xA9"},
+      {"&#xE9;", "\xC3\xA9"},
+      {"&#x3042;", "\xE3\x81\x82"},
+      {"&#12354;", "\xE3\x81\x82"},
+      {"&#x1F600;", "\xF0\x9F\x98\x80"},
+      {"&#x7F;", "\x7F"},
+      {"&#x80;", "\xC2\x80"},
+      {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
+      {"&#65;&#x42;&amp;", "AB&"},
+  };
+  for (const auto& c : cases) {
+    CQelCmd command(kTags);
+    ASSERT_TRUE(command.ParseResponse(
+        Reply(std::string("<RESPONSE a=\"") + c.reference + "\"><RESULT>" + c.reference + "</RESULT></RESPONSE>")))
+        << c.reference;
+    EXPECT_EQ(command.FindFirst(1)->text_, c.utf8) << c.reference;
+    EXPECT_EQ(command.FindFirst(0)->attr_, std::string("a=\"") + c.utf8 + "\"") << c.reference;
+  }
+  platform_testing::ScopedAnsiCodePage windows1252(1252);
+  CQelCmd command(kTags);
+  ASSERT_TRUE(command.ParseResponse(Reply("<RESPONSE>&#233;\xC3\xA9&#x20AC;</RESPONSE>")));
+  EXPECT_EQ(command.FindFirst(0)->text_, "\xE9\xE9\x80");
+}
+
 TEST(XmlReplyTest, RefusesMalformedRepliesWith160) {
   const char* const cases[] = {
       "",                         // nothing
@@ -62,6 +94,7 @@ TEST(XmlReplyTest, RefusesMalformedRepliesWith160) {
       "<RESPONSE>&bogus;</RESPONSE>",                      // unknown entity
       "<RESPONSE>a & b</RESPONSE>",                        // bare ampersand
       "<RESPONSE>&#x110000;</RESPONSE>",                   // beyond Unicode
+      "<RESPONSE>&#xD800;</RESPONSE>",                     // a surrogate by reference
       "<RESPONSE>\xC3</RESPONSE>",                         // truncated UTF-8
       "<RESPONSE>\xC0\xAF</RESPONSE>",                     // overlong UTF-8
       "<RESPONSE>\xED\xA0\x80</RESPONSE>",                 // a surrogate

@@ -22,4 +22,8 @@ PLATFORM_API std::string AsciiToUpper(std::string_view text);
 PLATFORM_API bool AsciiEqualsNoCase(std::string_view a, std::string_view b);
 PLATFORM_API bool AsciiStartsWithNoCase(std::string_view text, std::string_view prefix);
 
+// Whether `text` holds an ASCII control character (0x00 to 0x1F, 0x7F): one that would end or
+// split a protocol line (a request line, a header) it is written into.
+PLATFORM_API bool AsciiHasControl(std::string_view text);
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <boost/exception/errinfo_errno.hpp>
 #include <boost/exception/errinfo_file_name.hpp>
+#include <stdexcept>
 #include <system_error>
 
 #include "bramble/exception.h"
@@ -76,6 +77,9 @@ void config::set_version(double version) {
 }
 
 void config::define(const std::string& key, const std::string& default_text) {
+  if (!config_text::can_carry_key(key)) throw std::invalid_argument("settings key \"" + key + "\" cannot be written");
+  if (!config_text::can_carry_value(default_text))
+    throw std::invalid_argument("default of settings key \"" + key + "\" cannot be written");
   definitions_->defaults.emplace(key, default_text);
 }
 
@@ -90,6 +94,13 @@ double config::version() const { return definitions_->version; }
 
 std::string& config::get(const std::string& key) { return values_->at(key); }
 const std::string& config::get(const std::string& key) const { return values_->at(key); }
+
+void config::set(const std::string& key, const std::string& value) {
+  std::string& stored = values_->at(key);
+  if (!config_text::can_carry_value(value))
+    throw std::invalid_argument("value of settings key \"" + key + "\" cannot be written");
+  stored = value;
+}
 const std::string& config::default_of(const std::string& key) const { return definitions_->defaults.at(key); }
 
 void config::set_defaults() { *values_ = definitions_->defaults; }
@@ -161,6 +172,10 @@ void config::load() {
 void config::save(bool keep_backup) const {
   const fs::path& file = *path_;
   if (file.empty()) BOOST_THROW_EXCEPTION(open_failure(file, std::make_error_code(std::errc::invalid_argument)));
+  // A value given through get()'s reference is checked here, before anything is written.
+  for (const auto& [key, value] : *values_)
+    if (!config_text::can_carry_value(value))
+      throw std::invalid_argument("value of settings key \"" + key + "\" cannot be written");
   if (file.has_parent_path()) fs::create_directories(file.parent_path());
 
   // The new file is complete and on disk before the old one is touched: a failed write leaves the

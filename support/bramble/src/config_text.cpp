@@ -41,6 +41,14 @@ config::value_map parse(std::string_view text) {
   return values;
 }
 
+bool can_carry_value(std::string_view value) {
+  return value.find_first_of("#\r\n") == std::string_view::npos && trim(value).size() == value.size();
+}
+
+bool can_carry_key(std::string_view key) {
+  return can_carry_value(key) && key.find('=') == std::string_view::npos && !key.starts_with('[');
+}
+
 std::string format(const config::value_map& values) {
   std::string text;
   for (const auto& [key, value] : values) {

@@ -13,6 +13,10 @@ namespace bramble::config_text {
 // line.
 config::value_map parse(std::string_view text);
 
+// Whether a key or a value reads back as it is from its "key = value" line.
+bool can_carry_key(std::string_view key);
+bool can_carry_value(std::string_view value);
+
 // One "key = value\n" line per entry, in key order.
 std::string format(const config::value_map& values);
 

@@ -95,8 +95,10 @@ TEST(Actor, StopInterruptsAWaitingRun) {
   actor.stop();
   EXPECT_FALSE(actor.is_running());
   EXPECT_EQ(actor.exit_code(), 0) << "run never returned";
-  // The interruption that ended run is kept like any other exception.
-  EXPECT_THROW(actor.rethrow(), boost::thread_interrupted);
+  // The interruption that ended run is kept as an unknown exception, which a controller that
+  // handles std::exception after stop() catches.
+  EXPECT_THROW(actor.rethrow(), boost::unknown_exception);
+  EXPECT_THROW(actor.rethrow(), std::exception);
 }
 
 TEST(Actor, ExceptionOfRunIsRethrownWithItsTypeAfterStop) {

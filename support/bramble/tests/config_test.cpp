@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "bramble/exception.h"
@@ -22,6 +23,7 @@ class Settings : public bramble::config {
   std::function<void(Settings&)> extra_setup;
 
   using bramble::config::add_conversion;
+  using bramble::config::define;
 
  protected:
   void setup() override {
@@ -268,6 +270,44 @@ TEST_F(ConfigTest, TypedValuesFallBackToTheirDefault) {
   EXPECT_EQ(settings_.get_as<int>("PORT"), -5);
   EXPECT_FALSE(settings_.get_as<bool>("POPUP"));
   EXPECT_EQ(bramble::config::to_text(2.5), "2.5");
+}
+
+// The file cannot carry a "#" (it starts a comment), a line break, blanks at either end (they are
+// trimmed) or a key that would make its line read as a section or split at its "=": such texts
+// are refused when they are set, and a file with one is never written.
+TEST_F(ConfigTest, RefusesTextsTheFileCannotCarry) {
+  settings_.load();
+  for (const char* value : {"a#b", "#", "two\nlines", "cr\r", "x\ry", " lead", "trail ", "\ttab", "tab\t"}) {
+    EXPECT_THROW(settings_.set("NAME", value), std::invalid_argument) << value;
+    EXPECT_EQ(settings_.get("NAME"), "monitor") << value;
+  }
+  EXPECT_THROW(settings_.set("UNDEFINED", "x"), std::out_of_range);
+  const std::string carried = "a = b [c] ; d\\e \"f\" x]";
+  settings_.set("NAME", carried);
+  settings_.set("net.Port", "");
+  settings_.save(false);
+  Settings reread(file_);
+  reread.load();
+  EXPECT_EQ(reread.get("NAME"), carried);
+  EXPECT_EQ(reread.get("net.Port"), "");
+
+  // A value given through get()'s reference is checked when the file is written.
+  const std::string before = ReadFile(file_);
+  settings_.get("NAME") = "x\nVERSION = 9";
+  EXPECT_THROW(settings_.save(true), std::invalid_argument);
+  EXPECT_EQ(ReadFile(file_), before);
+  EXPECT_FALSE(fs::exists(settings_.backup_path()));
+  EXPECT_FALSE(fs::exists(settings_.temporary_path()));
+
+  for (const char* key : {"[a", "a=b", "a#b", " a", "a ", "a\nb"}) {
+    Settings owner(file_);
+    owner.extra_setup = [key](Settings& s) { s.define(key, "x"); };
+    EXPECT_THROW(owner.load(), std::invalid_argument) << key;
+  }
+  Settings badDefault(file_);
+  badDefault.extra_setup = [](Settings& s) { s.define("NOTE", "a#b"); };
+  EXPECT_THROW(badDefault.load(), std::invalid_argument);
+  EXPECT_EQ(ReadFile(file_), before);
 }
 
 TEST_F(ConfigTest, RelativePathIsTakenAgainstTheStartFolder) {

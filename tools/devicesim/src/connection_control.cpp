@@ -14,18 +14,10 @@ namespace devicesim {
 namespace {
 
 bool SameEndpoint(const sockaddr_storage& address, const std::string& ip, int port) {
-  char text[INET6_ADDRSTRLEN] = {};
+  std::string actualIp;
   int actualPort = -1;
-  if (address.ss_family == AF_INET) {
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-    inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
-    actualPort = ntohs(v4.sin_port);
-  } else if (address.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-    inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
-    actualPort = ntohs(v6.sin6_port);
-  }
-  return actualPort == port && ip == text;
+  SocketAddressText(address, actualIp, actualPort);
+  return actualPort == port && ip == actualIp;
 }
 
 bool Carries(int socket, const httplib::Request& request) {
@@ -40,6 +32,22 @@ bool Carries(int socket, const httplib::Request& request) {
 }
 
 }  // namespace
+
+void SocketAddressText(const sockaddr_storage& address, std::string& ip, int& port) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (address.ss_family == AF_INET) {
+    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+    inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+    port = ntohs(v4.sin_port);
+  } else if (address.ss_family == AF_INET6) {
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+    inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+    port = ntohs(v6.sin6_port);
+  } else {
+    return;
+  }
+  ip = text;
+}
 
 int ConnectionSocket(const httplib::Request& request) {
   if (request.ssl) return SSL_get_fd(request.ssl);

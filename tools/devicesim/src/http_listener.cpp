@@ -3,10 +3,12 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 
 #include "connection_control.h"
 #include "platform/ascii.h"
+#include "request_head_stream.h"
 
 namespace devicesim {
 namespace {
@@ -40,6 +42,24 @@ Request Convert(const httplib::Request& in, const std::string& scheme) {
   return request;
 }
 
+// Plain HTTP connections run on the simulator's own stream, which keeps each request's head as
+// received for the log (request_head_stream.h); HTTPS ones on the library's.
+class HeadKeepingServer : public httplib::Server {
+ private:
+  bool process_and_close_socket(socket_t socket) override {
+    ConnectionRules rules;
+    rules.maxRequests = keep_alive_max_count_;
+    rules.keepAlive = std::chrono::seconds(keep_alive_timeout_sec_);
+    rules.stream.read = std::chrono::seconds(read_timeout_sec_) + std::chrono::microseconds(read_timeout_usec_);
+    rules.stream.write = std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_);
+    return ServeRecordingHeads(
+        socket, rules, [this] { return svr_sock_ != INVALID_SOCKET; },
+        [this](httplib::Stream& stream, bool closeConnection, bool& closed) {
+          return process_request(stream, closeConnection, closed, nullptr);
+        });
+  }
+};
+
 }  // namespace
 
 HttpListener::HttpListener(const ListenerServices& services, const Certificate* certificate)
@@ -47,7 +67,7 @@ HttpListener::HttpListener(const ListenerServices& services, const Certificate* 
   if (certificate)
     server_ = std::make_unique<httplib::SSLServer>(certificate->Cert(), certificate->Key());
   else
-    server_ = std::make_unique<httplib::Server>();
+    server_ = std::make_unique<HeadKeepingServer>();
   if (!server_->is_valid()) throw std::runtime_error("cannot set up the " + scheme_ + " server");
 
   server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
@@ -106,6 +126,16 @@ void HttpListener::Handle(const httplib::Request& in, httplib::Response& out,
   LoggedRequest entry;
   entry.time = std::chrono::system_clock::now();
   entry.scheme = request.scheme;
+  entry.version = in.version;
+  if (std::optional<RequestHead> head = CurrentRequestHead()) {
+    entry.requestLine = std::move(head->requestLine);
+    entry.headerLines = std::move(head->headerLines);
+    entry.headAsReceived = true;
+  } else {
+    // Over HTTPS the library's own stream keeps no head: it is written again from what it parsed.
+    entry.requestLine = in.method + " " + in.target + " " + in.version;
+    for (const auto& [name, value] : request.headers) entry.headerLines.push_back(name + ": " + value);
+  }
   entry.method = request.method;
   entry.path = request.path;
   entry.target = request.target;

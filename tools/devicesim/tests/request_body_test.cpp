@@ -17,14 +17,21 @@ const std::string kRequest =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
     "<REQUEST><COMMAND>GETUSERINFO</COMMAND><PARAM><USERNAME>ann</USERNAME></PARAM></REQUEST>\r\n";
 
-TEST(DevicesimRequestBodyTest, TakesTheWholeBodyAsTheDocumentWhateverItsType) {
-  for (const char* type : {"application/xml", "text/xml", "application/x-www-form-urlencoded", ""}) {
+// A whole-body document comes as XML, as the command library sends it; another type is refused
+// as a strict device would.
+TEST(DevicesimRequestBodyTest, TakesTheWholeBodyAsTheDocumentOnlyWhenItIsXml) {
+  for (const char* type : {"application/xml", "text/xml", "Text/XML; charset=UTF-8"}) {
     std::string error;
     const auto body = ParseRequestBody(type, kRequest, error);
     ASSERT_TRUE(body) << type << ": " << error;
     ASSERT_TRUE(body->document) << type;
     EXPECT_EQ(body->document->name, "REQUEST");
     EXPECT_TRUE(body->parts.empty());
+  }
+  for (const char* type : {"application/x-www-form-urlencoded", "", "text/plain", "application/xml-dtd", ";"}) {
+    std::string error;
+    EXPECT_FALSE(ParseRequestBody(type, kRequest, error)) << type;
+    EXPECT_NE(error.find("Content-Type"), std::string::npos) << type << ": " << error;
   }
 }
 
@@ -59,11 +66,14 @@ TEST(DevicesimRequestBodyTest, RefusesMalformedBodies) {
     std::string contentType;
     std::string body;
   } cases[] = {
-      {"not XML", "application/x-www-form-urlencoded", "a=1&b=2"},
+      {"not XML", "text/xml", "a=1&b=2"},
       {"cut off XML", "text/xml", kRequest.substr(0, 60)},
       {"form without boundary", "multipart/form-data", MultipartBody({{"datafile", kRequest, ""}})},
       {"broken form", MultipartContentType(), "--------Tideway\r\n"},
       {"malformed datafile", MultipartContentType(), MultipartBody({{"datafile", "<REQUEST>", ""}})},
+      {"two datafile parts", MultipartContentType(),
+       MultipartBody({{"datafile", kRequest, "application/xml"}, {"datafile", "<REQUEST/>", "application/xml"}})},
+      {"two parts of one name", MultipartContentType(), MultipartBody({{"box", "1", ""}, {"box", "2", ""}})},
   };
   for (const auto& c : cases) {
     std::string error;

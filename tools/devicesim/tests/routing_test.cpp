@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -98,6 +102,16 @@ TEST_F(DevicesimRoutingTest, BadRequestsGetWhatTheDeviceAnswers) {
       {"other root", Post(kSettingsPath, "<RESPONSE><COMMAND>GETMACHINESETTINGS</COMMAND></RESPONSE>"), 400, ""},
       {"form without datafile", Post(kSettingsPath, MultipartBody({{"version", "1", ""}}), MultipartContentType()), 400,
        ""},
+      {"document sent as a form",
+       Post(kSettingsPath, "<REQUEST><COMMAND>GETMACHINESETTINGS</COMMAND></REQUEST>",
+            "application/x-www-form-urlencoded"),
+       400, ""},
+      {"two datafile parts",
+       Post(kSettingsPath,
+            MultipartBody({{"datafile", "<REQUEST><COMMAND>GETMACHINESETTINGS</COMMAND></REQUEST>", "application/xml"},
+                           {"datafile", "<REQUEST><COMMAND>X</COMMAND></REQUEST>", "application/xml"}}),
+            MultipartContentType()),
+       400, ""},
       {"unknown REQUEST command", Post(kSettingsPath, "<REQUEST><COMMAND>FORMAT_DISK</COMMAND></REQUEST>"), 200,
        xmlPrologue + "<RESPONSE><RESULT>FAIL_UNKNOWN_COMMAND</RESULT></RESPONSE>\r\n"},
       {"unknown JOB command", Post(kSettingsPath, "<JOB><COMMAND>SHRED</COMMAND><TYPE>X</TYPE></JOB>"), 200,
@@ -158,6 +172,53 @@ TEST_F(DevicesimRoutingTest, LogsWhatTheDeviceReceived) {
   EXPECT_LE(entries[1].time, after);
   EXPECT_EQ(entries[1].path, "/cgi-bin/Nothing.cgi");
   EXPECT_EQ(Log().ForPath("/raw.cgi").size(), 1u);
+}
+
+// Sends `bytes` on a connection of its own and reads until the simulator closes it.
+std::string Exchange(std::uint16_t port, const std::string& bytes) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  std::string reply;
+  char buffer[4096];
+  for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+    reply.append(buffer, static_cast<std::size_t>(got));
+  ::close(fd);
+  return reply;
+}
+
+// The log keeps each request's head as it came: the request line with its version and the header
+// lines in their order and spelling, also for the second request on a kept connection.
+TEST_F(DevicesimRoutingTest, LogsEachRequestHeadAsItCame) {
+  const std::string first =
+      "POST /raw.cgi?x=%C3%A9 HTTP/1.1\r\nZ-Last: 1\r\nhost: 127.0.0.1\r\nA-First:  two  blanks\r\n"
+      "Content-Length: 5\r\n\r\nfirst";
+  const std::string second =
+      "POST /raw.cgi HTTP/1.1\r\nHost: h\r\nConnection: close\r\nContent-Length: 6\r\n\r\nsecond";
+  const std::string reply = Exchange(HttpPort(), first + second);
+  EXPECT_NE(reply.find("raw first"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("raw second"), std::string::npos) << reply;
+  Exchange(HttpPort(), "GET /raw.cgi HTTP/1.0\r\nX: y\r\n\r\n");
+
+  const auto entries = Log().Entries();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_TRUE(entries[0].headAsReceived);
+  EXPECT_EQ(entries[0].version, "HTTP/1.1");
+  EXPECT_EQ(entries[0].requestLine, "POST /raw.cgi?x=%C3%A9 HTTP/1.1");
+  EXPECT_EQ(entries[0].headerLines,
+            (std::vector<std::string>{"Z-Last: 1", "host: 127.0.0.1", "A-First:  two  blanks", "Content-Length: 5"}));
+  EXPECT_EQ(entries[0].body, "first");
+  EXPECT_TRUE(entries[1].headAsReceived);
+  EXPECT_EQ(entries[1].requestLine, "POST /raw.cgi HTTP/1.1");
+  EXPECT_EQ(entries[1].headerLines, (std::vector<std::string>{"Host: h", "Connection: close", "Content-Length: 6"}));
+  EXPECT_EQ(entries[1].body, "second");
+  EXPECT_EQ(entries[2].version, "HTTP/1.0");
+  EXPECT_EQ(entries[2].requestLine, "GET /raw.cgi HTTP/1.0");
+  EXPECT_EQ(entries[2].headerLines, std::vector<std::string>{"X: y"});
 }
 
 TEST(DevicesimRouteTableTest, CommandsOfOnePathShareTheirCredentialRule) {

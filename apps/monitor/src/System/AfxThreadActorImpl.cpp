@@ -31,6 +31,8 @@ void AfxThreadActorImpl::join(holder& state) {
   if (application != nullptr && QThread::currentThread() == application->thread()) {
     while (!state.done)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    // An event served meanwhile may have stopped the actor again, and that stop joined the thread.
+    if (!state.thread) return;
   }
   state.thread->wait();
   state.thread.reset();

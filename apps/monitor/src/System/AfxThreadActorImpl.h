@@ -4,7 +4,8 @@
 // notices): the actor runs on a Qt thread, and since widgets live on the GUI thread only, its
 // run() asks the GUI thread for them and may wait for the answer. So that such an actor can
 // finish while the GUI thread stops it, join() on the GUI thread keeps serving the GUI thread's
-// queued calls (user input excepted) until the actor's thread has ended.
+// queued calls (user input excepted) until the actor's thread has ended. One of those calls may
+// stop the same actor again: the inner join then ends the thread and the outer one returns.
 //
 // Interrupting does nothing: such a run() ends through its own queue or flag.
 #include <atomic>

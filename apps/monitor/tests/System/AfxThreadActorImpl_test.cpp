@@ -100,6 +100,32 @@ TEST_F(AfxThreadActorImplTest, StopOnTheGuiThreadServesTheActorsCallsToIt) {
   EXPECT_EQ(actor.exit_code(), 1);
 }
 
+// While stop() waits on the GUI thread it serves the GUI thread's events; one of them may stop the
+// same actor again. The inner stop joins the thread; the outer one then finds nothing left to do.
+TEST_F(AfxThreadActorImplTest, AStopFromAnEventServedWhileStoppingIsSafe) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  UiActor actor([&] {
+    released.wait();
+    return 3;
+  });
+  actor.start();
+  bool innerStopped = false;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [&] {
+        release.set_value();
+        actor.stop();
+        innerStopped = !actor.is_running();
+      },
+      Qt::QueuedConnection);
+  actor.stop();  // on the GUI thread
+  EXPECT_TRUE(innerStopped);
+  EXPECT_FALSE(actor.is_running());
+  EXPECT_EQ(actor.exit_code(), 3);
+  actor.stop();
+}
+
 TEST_F(AfxThreadActorImplTest, ExceptionOfRunIsKeptAndStopFromAnotherThreadWaits) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();

@@ -13,6 +13,12 @@
 // page and copied, except the tag-name table, which the command only points to. Node handles and
 // text pointers stay valid until the command's tree is cleared or the command released. A NULL
 // handle is accepted everywhere and gives the function's failure result.
+//
+// What a caller gives is sent as it is or not at all: a path, user agent or USB request line with
+// a control character, a form name with a quote or a control character and a form value holding
+// the multipart boundary are refused with ERROR_INVALID_PARAMETER (87) before anything is sent. A
+// download (HttpXmlNetGetToFile, HttpXmlNetReceiveToFile) replaces or extends its file only once
+// the whole body came; a failed one leaves the file as it was.
 #include <cstddef>
 
 #include "platform/export.h"

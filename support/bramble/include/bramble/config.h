@@ -16,6 +16,11 @@
 //   defective_config     a defined key was missing (values completed with defaults)
 //   config_syntax_error  a line that is neither comment, section nor key and value
 // A file that fails to load is never written by load(); only save() writes.
+//
+// The file cannot carry a "#" (it starts a comment), a line break, or blanks at either end of a
+// key or value (they are trimmed), nor a key that holds "=" or starts with "[" (its line would
+// split elsewhere or read as a section). define(), set() and save() refuse such texts with
+// std::invalid_argument, save() before it writes anything, so the next load gives what was saved.
 #include <charconv>
 #include <filesystem>
 #include <functional>
@@ -59,6 +64,8 @@ class config {
   // The value text of a defined key (std::out_of_range for any other key).
   std::string& get(const std::string& key);
   const std::string& get(const std::string& key) const;
+  // Sets it; std::invalid_argument for a text the file cannot carry.
+  void set(const std::string& key, const std::string& value);
 
   // The value of a typed key; the key's default when the stored text is not a T.
   template <class T>

@@ -25,11 +25,12 @@ struct RequestBody {
   std::optional<Element> document;  // absent for an empty body or a form without "datafile"
   std::vector<FormPart> parts;      // the form's parts, "datafile" included; empty for a plain body
 
-  const FormPart* Part(std::string_view name) const;  // the first part of that name
+  const FormPart* Part(std::string_view name) const;  // the part of that name
 };
 
-// Any Content-Type but multipart/form-data carries the document as the whole body (clients send
-// XML as application/xml, text/xml or as a form's default type alike).
+// A multipart/form-data body carries the document in its "datafile" part (two parts of one name
+// are refused); any other body is the document itself and must come as application/xml or
+// text/xml. An empty body carries no document, whatever its type.
 std::optional<RequestBody> ParseRequestBody(std::string_view contentType, std::string_view body, std::string& error,
                                             const RequestLimits& limits = {});
 

@@ -4,7 +4,8 @@
 //
 // start() runs on_start() and then starts the thread; request_stop() interrupts it and runs
 // on_stop(); stop() does both and waits for the thread. An exception that ends run() is kept and
-// can be rethrown with its own type by rethrow() on the controlling thread. A run() that returns
+// can be rethrown with its own type by rethrow() on the controlling thread; the interruption
+// signal (boost::thread_interrupted) is kept as boost::unknown_exception. A run() that returns
 // by itself leaves the actor running until stop().
 //
 // The destructor neither stops nor joins: every concrete actor calls stop() in its own destructor,
@@ -13,6 +14,7 @@
 #include <mutex>
 
 #include <boost/exception_ptr.hpp>
+#include <boost/thread/exceptions.hpp>
 
 #include "bramble/thread/inf_actor.h"
 
@@ -91,14 +93,21 @@ class actor : public inf_actor {
       const int code = run();
       std::lock_guard state(state_lock_);
       exit_code_ = code;
+    } catch (const boost::thread_interrupted&) {
+      // The thread library's interruption signal is no exception class a controller handles: it
+      // is kept as an unknown exception (a std::exception).
+      store(boost::copy_exception(boost::unknown_exception()));
     } catch (...) {
       try {
-        boost::exception_ptr captured = boost::current_exception();
-        std::lock_guard state(state_lock_);
-        exception_ = std::move(captured);
+        store(boost::current_exception());
       } catch (...) {
       }
     }
+  }
+
+  void store(boost::exception_ptr captured) {
+    std::lock_guard state(state_lock_);
+    exception_ = std::move(captured);
   }
 
   typename ThreadPolicy::holder thread_;

@@ -14,9 +14,9 @@ struct HttpCall {
   std::string method = "POST";
   std::string url;
   std::string body;
-  std::string contentType;           // none when empty (curl then sends its form default)
-  std::vector<std::string> headers;  // extra "Name: value" lines
-  std::string user;                  // Basic credentials when not empty
+  std::string contentType = "application/xml";  // the device's documents; empty: curl's form default
+  std::vector<std::string> headers;             // extra "Name: value" lines
+  std::string user;                             // Basic credentials when not empty
   std::string password;
   std::string caFile;  // HTTPS: trust only this certificate (PEM file)
   long timeoutMs = 30000;
