@@ -672,19 +672,7 @@ bool PassesChecks(const Entry& entry) {
   }
 }
 
-std::string EncodeUtf8(const std::wstring& text) {
-  std::u16string utf16;
-  for (const wchar_t c : text) {
-    const auto cp = static_cast<std::uint32_t>(c);
-    if (cp < 0x10000) {
-      utf16.push_back(static_cast<char16_t>(cp));
-    } else {
-      utf16.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      utf16.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    }
-  }
-  return platform::WideToUtf8(utf16);
-}
+std::string EncodeUtf8(const std::wstring& text) { return platform::WideToUtf8(Utf16(text)); }
 
 }  // namespace
 }  // namespace Watchpost::MonitoredEntry::archive
