@@ -1,0 +1,792 @@
+#include "MonitoredEntry/Serializer.h"
+
+#include <sys/stat.h>
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <boost/archive/xml_wiarchive.hpp>
+#include <boost/archive/xml_woarchive.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/item_version_type.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/split_free.hpp>
+#include <boost/serialization/tracking.hpp>
+#include <boost/serialization/version.hpp>
+
+#include "System/ConfigSnapshot.h"
+#include "platform/atomic_file.h"
+#include "platform/text.h"
+
+namespace Watchpost::MonitoredEntry {
+bool LegacyConfigMarker = false;
+}
+
+// The archive is written from, and read into, plain records that mirror the file's element tree;
+// the records carry the traits the file needs (class information, tracking, versions). Objects
+// that the file reaches through pointers (entries, event properties, event times) are small boxes
+// holding an index into the records of the archive in progress, so that whatever the reader's
+// input, every loaded object is owned and freed exactly once.
+namespace Watchpost::MonitoredEntry::archive {
+namespace {
+
+using boost::serialization::make_nvp;
+
+struct WString {
+  std::wstring text;
+  template <class A>
+  void serialize(A& ar, unsigned) {
+    ar& make_nvp("string", text);
+  }
+};
+
+template <class T>
+struct Optional {
+  bool initialized = false;
+  T value{};
+  template <class A>
+  void save(A& ar, unsigned) const {
+    ar << make_nvp("initialized", initialized);
+    if (!initialized) return;
+    const boost::serialization::item_version_type itemVersion(0);
+    ar << make_nvp("item_version", itemVersion);
+    ar << make_nvp("value", value);
+  }
+  template <class A>
+  void load(A& ar, unsigned) {
+    ar >> make_nvp("initialized", initialized);
+    if (!initialized) return;
+    boost::serialization::item_version_type itemVersion(0);
+    ar >> make_nvp("item_version", itemVersion);
+    ar >> make_nvp("value", value);
+  }
+  BOOST_SERIALIZATION_SPLIT_MEMBER()
+};
+
+struct IDRecord {
+  std::int32_t value = 0;
+  template <class A>
+  void serialize(A& ar, unsigned) {
+    ar& make_nvp("value", value);
+  }
+};
+
+// A collection: "count", "item_version", then each item as the element `item` writes it.
+template <class A, class Container, class SaveItem>
+void SaveSequence(A& ar, const Container& items, unsigned itemVersion, SaveItem saveItem) {
+  const boost::serialization::collection_size_type count(items.size());
+  ar << make_nvp("count", count);
+  const boost::serialization::item_version_type version(itemVersion);
+  ar << make_nvp("item_version", version);
+  for (const auto& item : items) saveItem(item);
+}
+
+// The count only bounds the loop: nothing is reserved by it, and a short file ends in an archive
+// exception.
+template <class A, class LoadItem>
+void LoadSequence(A& ar, LoadItem loadItem) {
+  boost::serialization::collection_size_type count;
+  ar >> make_nvp("count", count);
+  boost::serialization::item_version_type version(0);
+  if (ar.get_library_version() > boost::archive::library_version_type(3)) ar >> make_nvp("item_version", version);
+  for (std::size_t i = 0; i < count; ++i) loadItem();
+}
+
+struct Bytes {
+  std::vector<std::uint8_t> data;
+  template <class A>
+  void save(A& ar, unsigned) const {
+    SaveSequence(ar, data, 0, [&](std::uint8_t byte) {
+      const unsigned value = byte;
+      ar << make_nvp("item", value);
+    });
+  }
+  template <class A>
+  void load(A& ar, unsigned) {
+    data.clear();
+    LoadSequence(ar, [&] {
+      unsigned value = 0;
+      ar >> make_nvp("item", value);
+      if (value > 255) throw boost::archive::archive_exception(boost::archive::archive_exception::other_exception);
+      data.push_back(static_cast<std::uint8_t>(value));
+    });
+  }
+  BOOST_SERIALIZATION_SPLIT_MEMBER()
+};
+
+struct PasswordRecord {
+  Bytes data;
+  template <class A>
+  void serialize(A& ar, unsigned) {
+    ar& make_nvp("Data", data);
+  }
+};
+
+struct MFPRecord {
+  Optional<WString> name;
+  WString host;
+  Optional<std::int32_t> http;
+  Optional<std::int32_t> https;
+  bool ssl = false;
+  template <class A>
+  void serialize(A& ar, unsigned) {
+    ar& make_nvp("Name", name);
+    ar& make_nvp("Host", host);
+    ar& make_nvp("HTTP", http);
+    ar& make_nvp("HTTPS", https);
+    ar& make_nvp("SSL", ssl);
+  }
+};
+
+struct UserRecord {
+  Optional<WString> name;
+  WString id;
+  PasswordRecord password;
+  template <class A>
+  void serialize(A& ar, unsigned) {
+    ar& make_nvp("Name", name);
+    ar& make_nvp("ID", id);
+    ar& make_nvp("Password", password);
+  }
+};
+
+struct ConfigRecord {
+  Config config;
+  template <class A>
+  void save(A& ar, unsigned) const {
+    ar << make_nvp("LogMax", config.LogMax);
+    ar << make_nvp("Interval", config.Interval);
+    ar << make_nvp("Notice", config.Notice);
+    LegacyConfigMarker = true;
+    ar << make_nvp("EraseTime", config.EraseTime);
+    ar << make_nvp("EventRead", config.EventRead);
+    ar << make_nvp("DeleteMsg", config.DeleteMsg);
+    LegacyConfigMarker = false;
+  }
+  template <class A>
+  void load(A& ar, unsigned) {
+    ar >> make_nvp("LogMax", config.LogMax);
+    ar >> make_nvp("Interval", config.Interval);
+    ar >> make_nvp("Notice", config.Notice);
+    if (LegacyConfigMarker) {
+      config.EraseTime = ConfigSnapshot::POPUP_EVENT_ERASE_INTERVAL_MS;
+      config.EventRead = ConfigSnapshot::ENTRY_DEFAULT_ENABLE_EVENT_READ;
+      config.DeleteMsg = ConfigSnapshot::ENTRY_DEFAULT_ENABLE_DELETE_MSG;
+      return;
+    }
+    LegacyConfigMarker = true;
+    ar >> make_nvp("EraseTime", config.EraseTime);
+    ar >> make_nvp("EventRead", config.EventRead);
+    ar >> make_nvp("DeleteMsg", config.DeleteMsg);
+    LegacyConfigMarker = false;
+  }
+  BOOST_SERIALIZATION_SPLIT_MEMBER()
+};
+
+struct PropertyRecord {
+  bool monitoring = false;
+  MFPRecord mfp;
+  UserRecord user;
+  ConfigRecord config;
+  template <class A>
+  void serialize(A& ar, unsigned) {
+    ar& make_nvp("Monitoring", monitoring);
+    ar& make_nvp("MFP", mfp);
+    ar& make_nvp("User", user);
+    ar& make_nvp("Config", config);
+  }
+};
+
+struct ItemRecord {
+  std::wstring title, description, category, guid, pub;
+  template <class A>
+  void serialize(A& ar, unsigned) {
+    ar& make_nvp("title", title);
+    ar& make_nvp("description", description);
+    ar& make_nvp("category", category);
+    ar& make_nvp("guid", guid);
+    ar& make_nvp("pub", pub);
+  }
+};
+
+struct ItemList {
+  std::vector<ItemRecord> items;
+  template <class A>
+  void save(A& ar, unsigned) const {
+    SaveSequence(ar, items, 0, [&](const ItemRecord& item) { ar << make_nvp("item", item); });
+  }
+  template <class A>
+  void load(A& ar, unsigned) {
+    items.clear();
+    LoadSequence(ar, [&] {
+      ItemRecord item;
+      ar >> make_nvp("item", item);
+      items.push_back(std::move(item));
+    });
+  }
+  BOOST_SERIALIZATION_SPLIT_MEMBER()
+};
+
+struct FeedRecord {
+  std::wstring title, link, date;
+  ItemList items;
+  template <class A>
+  void serialize(A& ar, unsigned) {
+    ar& make_nvp("Title", title);
+    ar& make_nvp("Link", link);
+    ar& make_nvp("Date", date);
+    ar& make_nvp("ItemList", items);
+  }
+};
+
+// Pointer targets: boxes holding the index of their record.
+struct TimeBox {
+  std::size_t index;
+};
+struct PropertyBox {
+  std::size_t index;
+};
+struct EntryBox {
+  std::size_t index;
+};
+
+struct TimeRecord {
+  std::wstring text;
+};
+struct EventPropertyRecord {
+  WString category, info;
+  Optional<WString> thumbNailURL, docID;
+  std::size_t time = 0;
+};
+struct EventRecord {
+  IDRecord id;
+  std::size_t property = 0;
+  bool read = false;
+};
+
+struct EventRecordBody {
+  bool* read;
+  template <class A>
+  void serialize(A& ar, unsigned) {
+    ar& make_nvp("Read", *read);
+  }
+};
+
+struct EventList {
+  std::vector<EventRecord> events;
+  template <class A>
+  void save(A& ar, unsigned) const;
+  template <class A>
+  void load(A& ar, unsigned);
+  BOOST_SERIALIZATION_SPLIT_MEMBER()
+};
+
+struct EventLogRecord {
+  EventList list;
+  IDRecord nextID;
+  std::int32_t max = 0;
+  template <class A>
+  void serialize(A& ar, unsigned) {
+    ar& make_nvp("EventList", list);
+    ar& make_nvp("NextID", nextID);
+    ar& make_nvp("Max", max);
+  }
+};
+
+struct EntryRecord {
+  IDRecord id;
+  PropertyRecord property;
+  EventLogRecord log;
+  Optional<FeedRecord> latest;
+};
+
+struct EntryPointer {
+  EntryBox* px = nullptr;
+  template <class A>
+  void save(A& ar, unsigned) const {
+    const EntryBox* p = px;
+    ar << make_nvp("px", p);
+  }
+  template <class A>
+  void load(A& ar, unsigned);
+  BOOST_SERIALIZATION_SPLIT_MEMBER()
+};
+
+struct EntryList {
+  std::vector<EntryPointer> entries;
+  template <class A>
+  void save(A& ar, unsigned) const {
+    SaveSequence(ar, entries, 1, [&](const EntryPointer& entry) { ar << make_nvp("item", entry); });
+  }
+  template <class A>
+  void load(A& ar, unsigned) {
+    entries.clear();
+    LoadSequence(ar, [&] {
+      EntryPointer entry;
+      ar >> make_nvp("item", entry);
+      entries.push_back(entry);
+    });
+  }
+  BOOST_SERIALIZATION_SPLIT_MEMBER()
+};
+
+struct DBRecord {
+  IDRecord nextID;
+  EntryList list;
+  template <class A>
+  void serialize(A& ar, unsigned) {
+    ar& make_nvp("NextID", nextID);
+    ar& make_nvp("EntryList", list);
+  }
+};
+
+struct ManagerRecord {
+  DBRecord db;
+  template <class A>
+  void serialize(A& ar, unsigned) {
+    ar& make_nvp("EntryDB", db);
+  }
+};
+
+// The records of the archive in progress, and the boxes the reader allocated.
+struct Arena {
+  std::deque<TimeRecord> times;
+  std::deque<EventPropertyRecord> properties;
+  std::deque<EntryRecord> entries;
+  std::deque<TimeBox> savedTimes;
+  std::deque<PropertyBox> savedProperties;
+  std::deque<EntryBox> savedEntries;
+  std::vector<std::unique_ptr<TimeBox>> loadedTimes;
+  std::vector<std::unique_ptr<PropertyBox>> loadedProperties;
+  std::vector<std::unique_ptr<EntryBox>> loadedEntries;
+};
+
+thread_local Arena* current = nullptr;
+
+struct ArenaScope {
+  explicit ArenaScope(Arena& arena) : previous(current) { current = &arena; }
+  ~ArenaScope() { current = previous; }
+  Arena* previous;
+};
+
+template <class A>
+void EventList::save(A& ar, unsigned) const {
+  SaveSequence(ar, events, 0, [&](const EventRecord& event) {
+    ar << make_nvp("ID", event.id);
+    const PropertyBox* property = &current->savedProperties[event.property];
+    ar << make_nvp("Property", property);
+    const EventRecordBody body{const_cast<bool*>(&event.read)};
+    ar << make_nvp("item", body);
+  });
+}
+
+template <class A>
+void EventList::load(A& ar, unsigned) {
+  events.clear();
+  LoadSequence(ar, [&] {
+    EventRecord event;
+    ar >> make_nvp("ID", event.id);
+    PropertyBox* property = nullptr;
+    ar >> make_nvp("Property", property);
+    if (property == nullptr)
+      throw boost::archive::archive_exception(boost::archive::archive_exception::other_exception);
+    event.property = property->index;
+    EventRecordBody body{&event.read};
+    ar >> make_nvp("item", body);
+    events.push_back(event);
+  });
+}
+
+template <class A>
+void EntryPointer::load(A& ar, unsigned) {
+  ar >> make_nvp("px", px);
+  if (px == nullptr) throw boost::archive::archive_exception(boost::archive::archive_exception::other_exception);
+}
+
+}  // namespace
+}  // namespace Watchpost::MonitoredEntry::archive
+
+namespace boost::serialization {
+
+namespace wa = Watchpost::MonitoredEntry::archive;
+
+// Construct data and bodies of the pointer targets.
+template <class A>
+void save_construct_data(A& ar, const wa::TimeBox* box, unsigned) {
+  ar << make_nvp("string", wa::current->times[box->index].text);
+}
+template <class A>
+void load_construct_data(A& ar, wa::TimeBox* box, unsigned) {
+  ::new (box) wa::TimeBox{wa::current->times.size()};
+  wa::current->loadedTimes.emplace_back(box);
+  wa::TimeRecord record;
+  ar >> make_nvp("string", record.text);
+  wa::current->times.push_back(std::move(record));
+}
+template <class A>
+void serialize(A&, wa::TimeBox&, unsigned) {}
+
+template <class A>
+void save_construct_data(A& ar, const wa::PropertyBox* box, unsigned) {
+  const wa::EventPropertyRecord& p = wa::current->properties[box->index];
+  ar << make_nvp("Category", p.category);
+  ar << make_nvp("Info", p.info);
+  ar << make_nvp("ThumbNailURL", p.thumbNailURL);
+  ar << make_nvp("DocID", p.docID);
+  const wa::TimeBox* time = &wa::current->savedTimes[p.time];
+  ar << make_nvp("Time", time);
+}
+template <class A>
+void load_construct_data(A& ar, wa::PropertyBox* box, unsigned) {
+  ::new (box) wa::PropertyBox{wa::current->properties.size()};
+  wa::current->loadedProperties.emplace_back(box);
+  wa::EventPropertyRecord p;
+  ar >> make_nvp("Category", p.category);
+  ar >> make_nvp("Info", p.info);
+  ar >> make_nvp("ThumbNailURL", p.thumbNailURL);
+  ar >> make_nvp("DocID", p.docID);
+  wa::TimeBox* time = nullptr;
+  ar >> make_nvp("Time", time);
+  if (time == nullptr) throw archive::archive_exception(archive::archive_exception::other_exception);
+  p.time = time->index;
+  wa::current->properties.push_back(std::move(p));
+}
+template <class A>
+void serialize(A&, wa::PropertyBox&, unsigned) {}
+
+template <class A>
+void save_construct_data(A& ar, const wa::EntryBox* box, unsigned) {
+  const wa::EntryRecord& e = wa::current->entries[box->index];
+  ar << make_nvp("ID", e.id);
+  ar << make_nvp("Property", e.property);
+}
+template <class A>
+void load_construct_data(A& ar, wa::EntryBox* box, unsigned) {
+  // The archive library leaves the memory of an object whose load fails to its caller: owned
+  // from the start.
+  ::new (box) wa::EntryBox{wa::current->entries.size()};
+  wa::current->loadedEntries.emplace_back(box);
+  wa::EntryRecord e;
+  ar >> make_nvp("ID", e.id);
+  ar >> make_nvp("Property", e.property);
+  wa::current->entries.push_back(std::move(e));
+}
+template <class A>
+void serialize(A& ar, wa::EntryBox& box, unsigned) {
+  wa::EntryRecord& e = wa::current->entries[box.index];
+  ar& make_nvp("EventLog", e.log);
+  ar& make_nvp("LatestRSSFeed", e.latest);
+}
+
+}  // namespace boost::serialization
+
+// Traits: class information everywhere but the byte sequence; pointer targets tracked, the rest
+// never; the entry pointer at version 1.
+#define WATCHPOST_UNTRACKED(T) BOOST_CLASS_TRACKING(T, boost::serialization::track_never)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::WString)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::Optional<Watchpost::MonitoredEntry::archive::WString>)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::Optional<std::int32_t>)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::Optional<Watchpost::MonitoredEntry::archive::FeedRecord>)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::IDRecord)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::PasswordRecord)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::MFPRecord)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::UserRecord)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::ConfigRecord)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::PropertyRecord)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::ItemRecord)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::ItemList)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::FeedRecord)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::EventRecordBody)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::EventList)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::EventLogRecord)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::EntryPointer)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::EntryList)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::DBRecord)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::ManagerRecord)
+BOOST_CLASS_IMPLEMENTATION(Watchpost::MonitoredEntry::archive::Bytes, boost::serialization::object_serializable)
+WATCHPOST_UNTRACKED(Watchpost::MonitoredEntry::archive::Bytes)
+BOOST_CLASS_VERSION(Watchpost::MonitoredEntry::archive::EntryPointer, 1)
+
+namespace Watchpost::MonitoredEntry::archive {
+namespace {
+
+std::wstring Wide(const std::u16string& text) {
+  // UTF-16 to code points; unpaired surrogates are kept as they are.
+  const std::string utf8 = platform::WideToUtf8(text);
+  std::wstring out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    std::uint32_t cp = extra == 0 ? b : (b & (0x3F >> extra));
+    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+    out.push_back(static_cast<wchar_t>(cp));
+    i += extra + 1;
+  }
+  return out;
+}
+// ... and back; a code point beyond Unicode fails the load.
+std::u16string Utf16(const std::wstring& text) {
+  std::u16string out;
+  for (const wchar_t c : text) {
+    const auto cp = static_cast<std::uint32_t>(c);
+    if (cp > 0x10FFFF) throw boost::archive::archive_exception(boost::archive::archive_exception::other_exception);
+    if (cp < 0x10000) {
+      out.push_back(static_cast<char16_t>(cp));
+    } else {
+      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    }
+  }
+  return out;
+}
+// Narrow texts go one byte a character: byte 0xC3 is U+00C3.
+std::wstring WideBytes(const std::string& text) {
+  std::wstring out;
+  for (const char c : text) out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  return out;
+}
+std::string Bytewise(const std::wstring& text) {
+  std::string out;
+  for (const wchar_t c : text) {
+    if (static_cast<std::uint32_t>(c) > 0xFF)
+      throw boost::archive::archive_exception(boost::archive::archive_exception::other_exception);
+    out.push_back(static_cast<char>(c));
+  }
+  return out;
+}
+
+Optional<WString> ToRecord(const OptionalText& text) {
+  return text ? Optional<WString>{true, WString{Wide(*text)}} : Optional<WString>{};
+}
+OptionalText FromRecord(const Optional<WString>& text) {
+  return text.initialized ? OptionalText(Utf16(text.value.text)) : std::nullopt;
+}
+Optional<std::int32_t> ToRecord(const OptionalInt& value) {
+  return value ? Optional<std::int32_t>{true, *value} : Optional<std::int32_t>{};
+}
+OptionalInt FromRecord(const Optional<std::int32_t>& value) {
+  return value.initialized ? OptionalInt(value.value) : std::nullopt;
+}
+
+// The records of a table, in the arena.
+ManagerRecord Capture(const EntryDB& table, Arena& arena) {
+  ManagerRecord root;
+  root.db.nextID.value = table.GetNextID().GetValue();
+  for (const EntryPtr& entry : table.GetEntryList()) {
+    EntryRecord e;
+    e.id.value = entry->GetID().GetValue();
+    const EntryProperty& p = entry->GetProperty();
+    e.property.monitoring = p.GetMonitoring();
+    const MFP& mfp = p.GetMFP();
+    e.property.mfp = {ToRecord(mfp.GetName()), WString{Wide(mfp.GetHost())}, ToRecord(mfp.GetHTTP()),
+                      ToRecord(mfp.GetHTTPS()), mfp.GetSSL()};
+    const User& user = p.GetUser();
+    e.property.user = {ToRecord(user.GetName()), WString{Wide(user.GetID())},
+                       PasswordRecord{Bytes{user.GetPassword().GetData()}}};
+    e.property.config.config = p.GetConfig();
+    const EventLog& log = entry->GetEventLogRef();
+    for (const Event& event : log) {
+      const EventProperty& ep = event.GetProperty();
+      arena.times.push_back(TimeRecord{WideBytes(ep.GetTime().GetString())});
+      arena.savedTimes.push_back(TimeBox{arena.times.size() - 1});
+      arena.properties.push_back(EventPropertyRecord{WString{Wide(ep.GetCategory())}, WString{Wide(ep.GetInfo())},
+                                                     ToRecord(ep.GetThumbNailURL()), ToRecord(ep.GetDocID()),
+                                                     arena.times.size() - 1});
+      arena.savedProperties.push_back(PropertyBox{arena.properties.size() - 1});
+      e.log.list.events.push_back(
+          EventRecord{IDRecord{event.GetID().GetValue()}, arena.properties.size() - 1, event.IsRead()});
+    }
+    e.log.nextID.value = log.GetNextID().GetValue();
+    e.log.max = log.GetMax();
+    if (const auto& feed = entry->GetLatestRSSFeed()) {
+      e.latest.initialized = true;
+      FeedRecord& f = e.latest.value;
+      f.title = WideBytes(feed->GetTitle());
+      f.link = WideBytes(feed->GetLink());
+      f.date = WideBytes(feed->GetDate());
+      for (const RSS::Item& item : feed->GetItemList())
+        f.items.items.push_back(ItemRecord{WideBytes(item.GetTitle()), WideBytes(item.GetDescription()),
+                                           WideBytes(item.GetCategory()), WideBytes(item.GetGuid()),
+                                           WideBytes(item.GetPub())});
+    }
+    arena.entries.push_back(std::move(e));
+    arena.savedEntries.push_back(EntryBox{arena.entries.size() - 1});
+    root.db.list.entries.push_back(EntryPointer{&arena.savedEntries.back()});
+  }
+  return root;
+}
+
+[[noreturn]] void Malformed() {
+  throw boost::archive::archive_exception(boost::archive::archive_exception::other_exception);
+}
+
+EntryPtr BuildEntry(const EntryRecord& e, const Arena& arena) {
+  EntryProperty property;
+  property.SetMonitoring(e.property.monitoring);
+  const MFPRecord& m = e.property.mfp;
+  property.SetMFP(MFP(FromRecord(m.name), Utf16(m.host.text), FromRecord(m.http), FromRecord(m.https), m.ssl));
+  const UserRecord& u = e.property.user;
+  Password password;
+  password.SetData(u.password.data.data);
+  property.SetUser(User(FromRecord(u.name), Utf16(u.id.text), std::move(password)));
+  property.SetConfig(e.property.config.config);
+  auto entry = std::make_shared<Entry>(ID(e.id.value), property);
+
+  EventLog::EventList events;
+  std::set<std::int32_t> eventIDs;
+  for (const EventRecord& record : e.log.list.events) {
+    if (!eventIDs.insert(record.id.value).second) Malformed();
+    const EventPropertyRecord& p = arena.properties[record.property];
+    Event event(ID(record.id.value),
+                EventProperty(Utf16(p.category.text), Utf16(p.info.text), FromRecord(p.thumbNailURL),
+                              FromRecord(p.docID), RSS::EventTime(Bytewise(arena.times[p.time].text))));
+    event.SetRead(record.read);
+    events.push_back(std::move(event));
+  }
+  if (events.size() > static_cast<std::uint32_t>(e.log.max)) Malformed();
+  auto log = std::make_shared<EventLog>(e.log.max);
+  log->Restore(std::move(events), ID(e.log.nextID.value), e.log.max);
+  entry->SetEventLog(log);
+  if (e.latest.initialized) {
+    const FeedRecord& f = e.latest.value;
+    RSS::ItemList items;
+    for (const ItemRecord& i : f.items.items)
+      items.emplace_back(Bytewise(i.title), Bytewise(i.description), Bytewise(i.category), Bytewise(i.guid),
+                         Bytewise(i.pub));
+    entry->SetLatestRSSFeed(RSS::RSSFeed(Bytewise(f.title), Bytewise(f.link), Bytewise(f.date), std::move(items)));
+  }
+  return entry;
+}
+
+// An entry that fails its checks, or a second monitored one on a host, is kept unmonitored.
+bool PassesChecks(const Entry& entry) {
+  try {
+    return entry.IsValid();
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string EncodeUtf8(const std::wstring& text) { return platform::WideToUtf8(Utf16(text)); }
+
+}  // namespace
+}  // namespace Watchpost::MonitoredEntry::archive
+
+namespace Watchpost {
+
+namespace fs = std::filesystem;
+using namespace MonitoredEntry;
+
+std::string Serializer::ToBytes(EntryManager& manager) {
+  archive::Arena arena;
+  const archive::ArenaScope scope(arena);
+  std::wostringstream text;
+  {
+    const EntryLock lock(manager);
+    const archive::ManagerRecord root = archive::Capture(manager.GetEntryDB(), arena);
+    boost::archive::xml_woarchive ar(text);
+    ar << boost::serialization::make_nvp("Watchpost", root);
+  }
+  LegacyConfigMarker = false;
+  return archive::EncodeUtf8(text.str());
+}
+
+std::shared_ptr<EntryManager> Serializer::FromBytes(const std::string& bytes) {
+  const std::u16string utf16 = platform::Utf8ToWide(bytes);
+  if (platform::WideToUtf8(utf16) != bytes) archive::Malformed();
+  std::wistringstream text(archive::Wide(utf16));
+  archive::Arena arena;
+  const archive::ArenaScope scope(arena);
+  archive::ManagerRecord root;
+  // The reader's destructor looks for the closing line and cannot report its absence (older
+  // files end without it); it skips that look while an exception unwinds, so the archive is left
+  // through one once the root item is read.
+  struct RootRead {};
+  try {
+    boost::archive::xml_wiarchive ar(text);
+    if (ar.get_library_version() > boost::archive::BOOST_ARCHIVE_VERSION()) archive::Malformed();
+    ar >> boost::serialization::make_nvp("Watchpost", root);
+    throw RootRead();
+  } catch (const RootRead&) {
+  }
+  std::vector<EntryPtr> entries;
+  std::map<std::u16string, bool> monitoredHosts;
+  for (const archive::EntryPointer& pointer : root.db.list.entries) {
+    EntryPtr entry = archive::BuildEntry(arena.entries[pointer.px->index], arena);
+    if (!entries.empty() && !(entries.back()->GetID() < entry->GetID())) archive::Malformed();
+    if (!(entry->GetID().GetValue() < root.db.nextID.value)) archive::Malformed();
+    if (entry->IsMonitoring()) {
+      const std::u16string& host = entry->GetProperty().GetMFP().GetHost();
+      if (!archive::PassesChecks(*entry) || monitoredHosts.count(host) != 0) {
+        EntryProperty property = entry->GetProperty();
+        property.SetMonitoring(false);
+        entry->SetProperty(property);
+      } else {
+        monitoredHosts[host] = true;
+      }
+    }
+    entries.push_back(std::move(entry));
+  }
+  auto manager = std::make_shared<EntryManager>();
+  manager->GetEntryDB().Restore(ID(root.db.nextID.value), std::move(entries));
+  return manager;
+}
+
+Serializer::Holder Serializer::CreateEmpty() {
+  return std::make_shared<std::shared_ptr<EntryManager>>(std::make_shared<EntryManager>());
+}
+
+std::u16string Serializer::GetDataFilePath() { return GetDataDir() + u"data.dat"; }
+
+namespace {
+
+fs::path DataPath() { return fs::path(platform::WideToUtf8(Serializer::GetDataFilePath())); }
+
+void WritePrivate(const fs::path& path, const std::string& bytes) {
+  if (const std::error_code ec = platform::WriteFileAtomically(path, bytes, {0600}))
+    throw fs::filesystem_error("write", path, ec);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+}  // namespace
+
+void Serializer::Load(const Holder& holder) {
+  const fs::path path = DataPath();
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    *holder = std::make_shared<EntryManager>();
+    return;
+  }
+  std::string bytes;
+  if (platform::ReadWholeFile(path, bytes)) {
+    *holder = std::make_shared<EntryManager>();
+    return;
+  }
+  std::shared_ptr<EntryManager> manager;
+  try {
+    manager = FromBytes(bytes);
+  } catch (...) {
+    // Kept before anything can overwrite data.dat.
+    fs::path bad = path;
+    WritePrivate(bad.replace_extension(".bad"), bytes);
+    throw;
+  }
+  fs::path backup = path;
+  WritePrivate(backup.replace_extension(".bak"), bytes);
+  *holder = std::move(manager);
+}
+
+void Serializer::Save(const Holder& holder) {
+  const std::string bytes = ToBytes(**holder);
+  const fs::path path = DataPath();
+  fs::create_directories(path.parent_path());
+  fs::permissions(path.parent_path(), fs::perms::owner_all);
+  WritePrivate(path, bytes);
+}
+
+}  // namespace Watchpost

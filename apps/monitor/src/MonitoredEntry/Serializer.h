@@ -1,0 +1,44 @@
+#pragma once
+
+// The entry database file, data.dat: a wide-character XML archive (archive version 5 and what this
+// build writes), stored as UTF-8, holding the entry manager's table. Save builds the archive under
+// the entry lock and writes it outside the lock, flushed and renamed over data.dat (mode 0600 in a
+// 0700 folder: it holds passwords). Load reads data.dat into a new entry manager; on success
+// data.dat is copied to data.bak, on failure to data.bad (before anything can overwrite it) and
+// the exception goes to the caller with the holder unchanged. Broken structure (repeated or
+// unordered entry ids, NextID not above them, repeated event ids, more events than a log's Max)
+// fails like a malformed file; an entry that fails its checks, or a second monitored entry on one
+// host, loads with monitoring off.
+#include <memory>
+#include <string>
+
+#include "MonitoredEntry/EntryManager.h"
+
+namespace Watchpost::MonitoredEntry {
+
+// Set while the Config group EraseTime/EventRead/DeleteMsg is handled. After a failed Load it
+// tells that the file has the older Config layout: a second Load then reads every Config without
+// the group and takes the three values from the settings; the next Save clears it.
+extern bool LegacyConfigMarker;
+
+}  // namespace Watchpost::MonitoredEntry
+
+namespace Watchpost {
+
+class Serializer {
+ public:
+  // A shared cell that owns one entry manager.
+  using Holder = std::shared_ptr<std::shared_ptr<MonitoredEntry::EntryManager>>;
+
+  static Holder CreateEmpty();
+  static void Load(const Holder& holder);
+  static void Save(const Holder& holder);
+  static std::u16string GetDataFilePath();
+
+  // The archive in memory: the bytes of data.dat for a manager, and a manager from such bytes
+  // (checked as Load checks them; the exception of a malformed archive otherwise).
+  static std::string ToBytes(MonitoredEntry::EntryManager& manager);
+  static std::shared_ptr<MonitoredEntry::EntryManager> FromBytes(const std::string& bytes);
+};
+
+}  // namespace Watchpost

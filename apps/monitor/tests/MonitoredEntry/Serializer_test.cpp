@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "MonitoredEntry/Serializer.h"
+#include "TestEntries.h"
+#include "platform/atomic_file.h"
+#include "platform/text.h"
+
+namespace Watchpost {
+namespace {
+
+using namespace MonitoredEntry;
+using MonitoredEntry::testing::MakeEvent;
+using MonitoredEntry::testing::MakeProperty;
+
+std::string ReadTestFile(const char* name) {
+  std::string bytes;
+  EXPECT_FALSE(platform::ReadWholeFile(std::filesystem::path(WATCHPOST_TEST_DATA) / name, bytes)) << name;
+  return bytes;
+}
+
+// A device with a name and one without, a user without display name, an empty password, two
+// events, a latest feed with a narrow byte above 0x7F.
+std::shared_ptr<EntryManager> SmallTable() {
+  auto manager = std::make_shared<EntryManager>();
+  Transaction t(*manager);
+  EntryProperty named = MakeProperty(u"192.168.0.10");
+  named.SetMFP(MFP(u"Office <MFP> & Co", u"192.168.0.10", 80, 443, false));
+  named.SetUser(User(u"Ann", u"ann", Password(u"pw")));
+  t.Append(named);
+  EntryProperty plain = MakeProperty(u"printer", false);
+  t.Append(plain);
+  EntryPtr entry = manager->GetEntryDB().GetEntryCopy(ID(1));
+  auto log = entry->GetEventLog();
+  log->Append(MakeEvent(u"first"));
+  log->Append(EventProperty(u"Fax", u"second", u"http://printer/t.jpg", u"doc-2",
+                            RSS::EventTime("Wed, 11 Jun 2008 05:00:00 +0900")));
+  Event read = log->GetEvent(ID(0));
+  read.SetRead(true);
+  log->SetEvent(read);
+  entry->SetEventLog(log);
+  entry->SetLatestRSSFeed(RSS::RSSFeed("Feed", "http://printer/", "Wed, 11 Jun 2008 05:00:00 +0900",
+                                       {RSS::Item("\xC3t", "", "Scan", "g1", "Wed, 11 Jun 2008 05:00:00 +0900")}));
+  t.SetEntry(entry);
+  t.Commit();
+  return manager;
+}
+
+TEST(Serializer, SaveIsByteExactAndRoundTrips) {
+  const auto manager = SmallTable();
+  const std::string bytes = Serializer::ToBytes(*manager);
+  if (std::getenv("WATCHPOST_PRINT_ARCHIVE")) std::cout << bytes;
+  EXPECT_EQ(bytes, ReadTestFile("small.dat"));
+  EXPECT_EQ(Serializer::ToBytes(*Serializer::FromBytes(bytes)), bytes);
+}
+
+}  // namespace
+}  // namespace Watchpost
+
+namespace Watchpost {
+namespace {
+
+using namespace MonitoredEntry;
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(Serializer, LoadsVersion5WithoutClosingLineAndTheOlderConfig) {
+  const std::string golden = ReadTestFile("small.dat");
+  std::string version5 = Replace(golden, "version=\"18\"", "version=\"5\"");
+  version5 = Replace(version5, "</boost_serialization>\n", "");
+  EXPECT_EQ(Serializer::ToBytes(*Serializer::FromBytes(version5)), golden);
+
+  std::string legacy = version5;
+  for (const char* line : {"\t\t\t\t\t\t\t<EraseTime>10000</EraseTime>\n", "\t\t\t\t\t\t\t<EventRead>0</EventRead>\n",
+                           "\t\t\t\t\t\t\t<DeleteMsg>1</DeleteMsg>\n"})
+    legacy = Replace(legacy, line, "");
+  ConfigSnapshot::ENTRY_DEFAULT_ENABLE_EVENT_READ = true;
+  LegacyConfigMarker = false;
+  EXPECT_ANY_THROW(Serializer::FromBytes(legacy));
+  ASSERT_TRUE(LegacyConfigMarker);
+  const auto loaded = Serializer::FromBytes(legacy);
+  EXPECT_TRUE(loaded->GetEntryDB().GetEntry(ID(1)).GetProperty().GetConfig().EventRead);
+  Serializer::ToBytes(*loaded);
+  EXPECT_FALSE(LegacyConfigMarker);
+  ConfigSnapshot::ENTRY_DEFAULT_ENABLE_EVENT_READ = false;
+}
+
+TEST(Serializer, BrokenStructureFailsBadEntriesLoadUnmonitored) {
+  const std::string golden = ReadTestFile("small.dat");
+  // Repeated entry ids, NextID not above them, repeated event ids.
+  EXPECT_ANY_THROW(
+      Serializer::FromBytes(Replace(golden, "<value>1</value>\n\t\t\t\t\t</ID>", "<value>0</value>\n\t\t\t\t\t</ID>")));
+  EXPECT_ANY_THROW(
+      Serializer::FromBytes(Replace(golden, "<value>2</value>\n\t\t</NextID>", "<value>1</value>\n\t\t</NextID>")));
+  EXPECT_ANY_THROW(Serializer::FromBytes(
+      Replace(golden, "<value>1</value>\n\t\t\t\t\t\t\t</ID>", "<value>0</value>\n\t\t\t\t\t\t\t</ID>")));
+  EXPECT_ANY_THROW(Serializer::FromBytes(
+      Replace(golden, "<count>2</count>\n\t\t\t<item_version>1", "<count>4000000000</count>\n\t\t\t<item_version>1")));
+  // An invalid host loads with monitoring off.
+  const auto loaded = Serializer::FromBytes(Replace(golden, "192.168.0.10", "-bad"));
+  EXPECT_FALSE(loaded->GetEntryDB().GetEntry(ID(0)).IsMonitoring());
+}
+
+TEST(Serializer, SaveAndLoadKeepTheFilesPrivateAndABadFile) {
+  namespace fs = std::filesystem;
+  Serializer::Holder holder = Serializer::CreateEmpty();
+  Serializer::Load(holder);  // no data.dat: empty, no data.bak
+  const fs::path data(platform::WideToUtf8(Serializer::GetDataFilePath()));
+  EXPECT_FALSE(fs::exists(fs::path(data).replace_extension(".bak")));
+  *holder = SmallTable();
+  Serializer::Save(holder);
+  EXPECT_EQ(fs::status(data).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(data.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  Serializer::Holder again = Serializer::CreateEmpty();
+  Serializer::Load(again);
+  EXPECT_EQ(Serializer::ToBytes(**again), Serializer::ToBytes(**holder));
+  EXPECT_TRUE(fs::exists(fs::path(data).replace_extension(".bak")));
+
+  ASSERT_FALSE(platform::WriteFileAtomically(data, "<not an archive"));
+  auto before = *again;
+  EXPECT_ANY_THROW(Serializer::Load(again));
+  EXPECT_EQ(*again, before);
+  std::string bad;
+  ASSERT_FALSE(platform::ReadWholeFile(fs::path(data).replace_extension(".bad"), bad));
+  EXPECT_EQ(bad, "<not an archive");
+}
+
+}  // namespace
+}  // namespace Watchpost
