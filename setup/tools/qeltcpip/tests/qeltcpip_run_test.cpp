@@ -148,6 +148,7 @@ TEST_F(QelTcpipRunTest, ProgramFindsItsSettingsBesideItselfFromAnyFolder) {
   // portwright.ini must not count.
   const fs::path program = folder_ / "QelTCPIP";
   fs::copy_file(platform_testing::BinaryFolder() / "QelTCPIP", program);
+  fs::copy_file(platform_testing::BinaryFolder() / "platform.so", folder_ / "platform.so");
   const fs::path elsewhere = platform_testing::CurrentRoot() / "elsewhere";
   fs::create_directories(elsewhere);
   std::ofstream(elsewhere / "portwright.ini") << "[Generic Printer]\r\nNAME=Wrong\r\nPROTOCOL=RAW\r\nSNMP=No\r\n";
@@ -160,6 +161,7 @@ TEST_F(QelTcpipRunTest, ProgramFindsItsSettingsBesideItselfFromAnyFolder) {
     return process.ExitCode().value_or(-100);
   };
   EXPECT_EQ(run({"--name", "127.0.0.1", "--rom", "AB 12 V1.00.00"}), 0);
+  ASSERT_TRUE(StoredPort(u"IP_127.0.0.1"));
   EXPECT_EQ(StoredPort(u"IP_127.0.0.1")->portNumber, 9101u);
   EXPECT_EQ(run({"--name", "127.0.0.1", "--rom", "AB 12 V1.00.00"}), 2);
   EXPECT_EQ(run({"--bad"}), 4);
