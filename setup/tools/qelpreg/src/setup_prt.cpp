@@ -177,7 +177,8 @@ bool CSetupPrt::RunCommand(const char* where, const char* program, const std::ve
   platform::Process process = platform::StartProgram(program, arguments);
   const bool started = static_cast<bool>(process);
   const DWORD error = started ? 0 : platform::GetLastError();
-  if (started) process.Wait();
+  lastExitCode_ = -1;
+  if (started && process.Wait()) lastExitCode_ = process.ExitCode().value_or(-1);
   LogLine("CSetupPrt::%s ret=%d, errcode=%d", where, started ? 1 : 0, static_cast<int>(error));
   return started;
 }

@@ -31,6 +31,9 @@ class CSetupPrt {
   bool UninstallLanguageMonitor(const std::string& name, const std::string& dllName);
   bool GetHelpPath(const std::string& driverName, std::string& helpPath);
 
+  // The exit code of the last command that ran (-1 when none ran or it could not be read).
+  int LastCommandExitCode() const { return lastExitCode_; }
+
   std::string GetEnvironment() const;
   DWORD GetVersionNumber() const;
   // The printer driver folder of the current environment joined with `file`; empty when the
@@ -47,6 +50,7 @@ class CSetupPrt {
   // Starts `program`, waits for it to end; false (last error set) when it could not start.
   bool RunCommand(const char* where, const char* program, const std::vector<std::string>& arguments);
   DWORD osCode_;
+  int lastExitCode_ = -1;
 };
 
 // Whether the printer, the driver or the printer on `portName` are installed (the after-the-fact
