@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/error.h"
 #include "exit_code_channel.h"
 #include "platform/module.h"
@@ -36,7 +37,7 @@ DWORD SpawnError(int error) {
 
 bool HasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
-// An executable file named `name` in the absolute folders of PATH; relative entries (the
+// An executable file named `name` (without regard to case) in the absolute folders of PATH; relative entries (the
 // working folder among them) are skipped.
 fs::path FindInPath(const std::string& name) {
   const char* variable = std::getenv("PATH");
@@ -51,6 +52,11 @@ fs::path FindInPath(const std::string& name) {
     const fs::path candidate = folder / name;
     std::error_code ec;
     if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    // Program names match without case, as on Windows ("RUNDLL32" starts rundll32).
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+      if (!AsciiEqualsNoCase(entry.path().filename().string(), name)) continue;
+      if (entry.is_regular_file(ec) && ::access(entry.path().c_str(), X_OK) == 0) return entry.path();
+    }
   }
   return {};
 }
