@@ -48,8 +48,9 @@ void QelpregLog::Write(const std::string& text) {
   ::close(fd);
 }
 
-std::string QelpregLog::Stamp() {
-  const DWORD elapsed = platform::GetTickCount(*clock_) - start_;
+std::string QelpregLog::Stamp(bool origin) {
+  // The header's stamp is the origin: it shows zero however long the clock took to answer.
+  const DWORD elapsed = origin ? 0 : platform::GetTickCount(*clock_) - start_;
   return platform::Format("[%5.3f] ", elapsed / 1000.0);
 }
 
@@ -60,7 +61,7 @@ void QelpregLog::Header() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   if (!localtime_r(&now, &local) || std::strftime(date, sizeof date, " %Y/%m/%d %H:%M:%S ", &local) == 0) date[0] = 0;
-  Write("\r\n" + Stamp() + " ==================== " + date + " ==================== \r\n");
+  Write("\r\n" + Stamp(true) + " ==================== " + date + " ==================== \r\n");
 }
 
 void QelpregLog::Line(const std::string& text) {

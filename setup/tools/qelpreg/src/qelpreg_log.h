@@ -24,7 +24,7 @@ class QelpregLog {
 
  private:
   void Write(const std::string& text);
-  std::string Stamp();
+  std::string Stamp(bool origin = false);
   bool enabled_ = false;
   std::string path_;
   platform::Clock* clock_ = nullptr;
