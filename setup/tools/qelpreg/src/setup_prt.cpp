@@ -8,6 +8,7 @@
 #include "platform/command_line.h"
 #include "platform/error.h"
 #include "platform/launcher.h"
+#include "platform/move_file.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -298,12 +299,17 @@ bool CSetupPrt::UninstallPrinterDriverEx(const std::string& driverName) {
   if (ok) {
     LogLine("CSetupPrt::UninstallPrinterDriverEx CheckExistentFile");
     if (FileExists(helpPath)) {
-      // Held open elsewhere: removed at the next start of the system.
-      LogLine("CSetupPrt::UninstallPrinterDriverEx SetFileAttributes ret=%d, errcode=%d", 1, 0);
+      // Left behind (held open by a viewer, or named by another driver): writable again, and
+      // deleted at the next start of the system.
       std::error_code ec;
-      const bool removed = std::filesystem::remove(helpPath, ec);
-      LogLine("CSetupPrt::UninstallPrinterDriverEx MoveFileEx ret=%d, errcode=%d", removed ? 1 : 0,
-              removed ? 0 : static_cast<int>(platform::ErrorFromErrno(ec.value())));
+      std::filesystem::permissions(helpPath, std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
+                                   ec);
+      LogLine("CSetupPrt::UninstallPrinterDriverEx SetFileAttributes ret=%d, errcode=%d", ec ? 0 : 1,
+              ec ? static_cast<int>(platform::ErrorFromErrno(ec.value())) : 0);
+      const std::u16string wideHelp = AnsiToWide(helpPath);
+      const BOOL moved = MoveFileExW(wideHelp.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+      LogLine("CSetupPrt::UninstallPrinterDriverEx MoveFileEx ret=%d, errcode=%d", moved,
+              moved ? 0 : static_cast<int>(platform::GetLastError()));
     }
   } else if (error == ERROR_UNKNOWN_PRINTER_DRIVER) {
     ok = TRUE;

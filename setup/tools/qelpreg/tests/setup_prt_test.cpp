@@ -10,6 +10,8 @@
 
 #include "platform/launcher.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/registry_key.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
@@ -203,6 +205,32 @@ TEST_F(SetupPrtTest, UpdateStopsWhileTheHelpFileCannotBeWritten) {
   // Vista without a stored INF: no pnputil, only printui.
   ASSERT_EQ(runner.Requests().size(), 1u);
   EXPECT_EQ(runner.Requests()[0].program, "RUNDLL32");
+}
+
+}  // namespace
+
+namespace {
+
+// A help file another driver still names stays, and is deleted at the next start of the system.
+TEST_F(SetupPrtTest, HelpFileLeftBehindIsDeletedAtTheNextStart) {
+  CSetupPrt setup(0xA10);
+  for (const char* model : {"Qel Laser 5", "Qel Plain"}) {
+    const CParseInf inf = Parse(0xA10, model);
+    ASSERT_TRUE(setup.InstallPrinterDriver(&inf));
+  }
+  std::string help;
+  ASSERT_TRUE(setup.GetHelpPath("Qel Laser 5", help));
+  std::ofstream(help) << "help";
+  ASSERT_TRUE(setup.UninstallPrinterDriverEx("Qel Laser 5"));
+  EXPECT_TRUE(fs::exists(help));
+  platform::RegistryKey key;
+  ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Session Manager"), 0);
+  DWORD type = 0, size = 0;
+  ASSERT_EQ(RegQueryValueExW(key.Get(), u"PendingFileRenameOperations", nullptr, &type, nullptr, &size), 0);
+  std::u16string list(size / sizeof(char16_t), u'\0');
+  RegQueryValueExW(key.Get(), u"PendingFileRenameOperations", nullptr, &type, reinterpret_cast<LPBYTE>(list.data()),
+                   &size);
+  EXPECT_EQ(list, u"\\??\\" + platform::Utf8ToWide(help) + u'\0' + u'\0' + u'\0');
 }
 
 }  // namespace
