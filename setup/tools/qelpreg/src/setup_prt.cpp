@@ -46,6 +46,17 @@ std::vector<BYTE> Enumerate(Call call, DWORD& count, BOOL& sizeResult) {
   return buffer;
 }
 
+// Logs "<method> pszName is NULL ret=0" and answers false for a missing name, else logs
+// "<method> pszName=<name>".
+bool NameGiven(const char* method, const std::string& name) {
+  if (name.empty()) {
+    LogLine("CSetupPrt::%s pszName is NULL ret=%d", method, 0);
+    return false;
+  }
+  LogLine("CSetupPrt::%s pszName=%s", method, name.c_str());
+  return true;
+}
+
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
@@ -234,11 +245,7 @@ bool CSetupPrt::DeleteDriverStore(const std::string& infPath) {
 }
 
 bool CSetupPrt::UninstallPrinter(const std::string& driverName) {
-  if (driverName.empty()) {
-    LogLine("CSetupPrt::UninstallPrinter pszName is NULL ret=%d", 0);
-    return false;
-  }
-  LogLine("CSetupPrt::UninstallPrinter pszName=%s", driverName.c_str());
+  if (!NameGiven("UninstallPrinter", driverName)) return false;
   DWORD count = 0;
   BOOL sizeResult = FALSE;
   const std::vector<BYTE> buffer = Enumerate(
@@ -270,11 +277,7 @@ bool CSetupPrt::UninstallPrinter(const std::string& driverName) {
 }
 
 bool CSetupPrt::UninstallPrinterDriver(const std::string& driverName) {
-  if (driverName.empty()) {
-    LogLine("CSetupPrt::UninstallPrinterDriver pszName is NULL ret=%d", 0);
-    return false;
-  }
-  LogLine("CSetupPrt::UninstallPrinterDriver pszName=%s", driverName.c_str());
+  if (!NameGiven("UninstallPrinterDriver", driverName)) return false;
   WideText environment(GetEnvironment()), name(driverName);
   BOOL ok = DeletePrinterDriverW(nullptr, environment.get(), name.get());
   const DWORD error = ok ? 0 : platform::GetLastError();
@@ -284,11 +287,7 @@ bool CSetupPrt::UninstallPrinterDriver(const std::string& driverName) {
 }
 
 bool CSetupPrt::UninstallPrinterDriverEx(const std::string& driverName) {
-  if (driverName.empty()) {
-    LogLine("CSetupPrt::UninstallPrinterDriverEx pszName is NULL ret=%d", 0);
-    return false;
-  }
-  LogLine("CSetupPrt::UninstallPrinterDriverEx pszName=%s", driverName.c_str());
+  if (!NameGiven("UninstallPrinterDriverEx", driverName)) return false;
   std::string helpPath;
   GetHelpPath(driverName, helpPath);
   // The spooler here always has the extended deletion.
@@ -346,11 +345,7 @@ bool CSetupPrt::UninstallLanguageMonitor(const std::string& name, const std::str
 
 bool CSetupPrt::GetHelpPath(const std::string& driverName, std::string& helpPath) {
   helpPath.clear();
-  if (driverName.empty()) {
-    LogLine("CSetupPrt::GetHelpPath pszName is NULL ret=%d", 0);
-    return false;
-  }
-  LogLine("CSetupPrt::GetHelpPath pszName=%s", driverName.c_str());
+  if (!NameGiven("GetHelpPath", driverName)) return false;
   WideText environment(GetEnvironment());
   DWORD count = 0;
   BOOL sizeResult = FALSE;

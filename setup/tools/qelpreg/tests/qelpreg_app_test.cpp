@@ -12,23 +12,13 @@
 #include "platform/spooler.h"
 #include "platform/version.h"
 #include "platform_testing/fresh_root.h"
+#include "qel_inf_fixture.h"
 #include "setup_prt.h"
 
 namespace {
 
 using namespace qelpreg;
 namespace fs = std::filesystem;
-
-constexpr char kInf[] =
-    "[Version]\r\nSignature=\"$Windows NT$\"\r\n"
-    "[Manufacturer]\r\nQel=Models\r\n"
-    "[Models]\r\n\"Qel Laser 5\"=QEL5\r\n"
-    "[QEL5]\r\nCopyFiles=QEL5.Files\r\nDataSection=DataSect\r\nLanguageMonitor=\"Qel Monitor,qellm.dll\"\r\n"
-    "AddReg=QEL5.Reg\r\n"
-    "[DataSect]\r\nDriverFile=qeldrv.dll\r\nConfigFile=qelui.dll\r\nHelpFile=qel.chm\r\nDataFile=qel.gpd\r\n"
-    "[QEL5.Files]\r\nqeldrv.dll\r\nqelui.dll\r\nqel.gpd\r\n"
-    "[QEL5.Reg]\r\nHKLM,\"Software\\Qel\",Model,0,\"Qel 5\"\r\n"
-    "[SourceDisksNames]\r\n1=\"Qel Disk\",qel.cab,,sub\r\n";
 
 const platform::VersionInfo kVista64{VER_PLATFORM_WIN32_NT, 6, 1, 7601, VER_NT_WORKSTATION, u""};
 const platform::VersionInfo kXp{VER_PLATFORM_WIN32_NT, 5, 1, 2600, VER_NT_WORKSTATION, u""};
@@ -41,7 +31,7 @@ class QelpregAppTest : public ::testing::Test {
   void SetUp() override {
     inf_ = (platform_testing::CurrentRoot() / "drivers" / "qel.inf").string();
     fs::create_directories(fs::path(inf_).parent_path());
-    std::ofstream(inf_, std::ios::binary) << kInf;
+    std::ofstream(inf_, std::ios::binary) << kQelInf;
   }
   DWORD Run(const std::string& commandLine) {
     CQelpregApp app("qelpreg");
@@ -126,7 +116,7 @@ TEST_F(QelpregAppTest, OldFamilyPaths) {
 }
 
 TEST_F(QelpregAppTest, ManufacturerNameLeavingTheStoreIsRefused) {
-  std::string text = kInf;
+  std::string text = kQelInf;
   text.replace(text.find("Qel=Models"), 10, "..\\..\\x=Models");
   std::ofstream(inf_, std::ios::binary) << text;
   ASSERT_TRUE(platform::SetVersionInfo(k98Se));

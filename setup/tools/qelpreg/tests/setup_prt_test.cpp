@@ -15,21 +15,12 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
+#include "qel_inf_fixture.h"
 
 namespace {
 
 using namespace qelpreg;
 namespace fs = std::filesystem;
-
-constexpr char kInf[] =
-    "[Version]\r\nSignature=\"$Windows NT$\"\r\n"
-    "[Manufacturer]\r\nQel=Models\r\n"
-    "[Models]\r\n\"Qel Laser 5\"=QEL5\r\n\"Qel Plain\"=PLAIN\r\n"
-    "[QEL5]\r\nCopyFiles=QEL5.Files\r\nDataSection=DataSect\r\nLanguageMonitor=\"Qel Monitor,qellm.dll\"\r\n"
-    "[PLAIN]\r\nCopyFiles=QEL5.Files\r\nDataSection=DataSect\r\n"
-    "[DataSect]\r\nDriverFile=qeldrv.dll\r\nConfigFile=qelui.dll\r\nHelpFile=qel.chm\r\nDataFile=qel.gpd\r\n"
-    "DefaultDataType=RAW\r\n"
-    "[QEL5.Files]\r\nqeldrv.dll\r\nqelui.dll\r\nqel.gpd\r\n";
 
 std::string Narrow(LPCWSTR text) { return text ? platform::WideToUtf8(text) : std::string(); }
 
@@ -71,7 +62,7 @@ class SetupPrtTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = (platform_testing::CurrentRoot() / "qel.inf").string();
-    std::ofstream(path_, std::ios::binary) << kInf;
+    std::ofstream(path_, std::ios::binary) << kQelInf;
   }
   CParseInf Parse(DWORD code, const std::string& model) {
     CParseInf inf;
