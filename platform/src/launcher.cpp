@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/error.h"
+#include "exit_code_channel.h"
 #include "platform/module.h"
 #include "process_state.h"
 
@@ -35,7 +37,7 @@ DWORD SpawnError(int error) {
 
 bool HasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
-// An executable file named `name` in the absolute folders of PATH; relative entries (the
+// An executable file named `name` (without regard to case) in the absolute folders of PATH; relative entries (the
 // working folder among them) are skipped.
 fs::path FindInPath(const std::string& name) {
   const char* variable = std::getenv("PATH");
@@ -50,6 +52,11 @@ fs::path FindInPath(const std::string& name) {
     const fs::path candidate = folder / name;
     std::error_code ec;
     if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    // Program names match without case, as on Windows ("RUNDLL32" starts rundll32).
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+      if (!AsciiEqualsNoCase(entry.path().filename().string(), name)) continue;
+      if (entry.is_regular_file(ec) && ::access(entry.path().c_str(), X_OK) == 0) return entry.path();
+    }
   }
   return {};
 }
@@ -66,8 +73,10 @@ Process Spawn(const fs::path& executable, const std::vector<std::string>& argv, 
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
   if (inputFd >= 0) posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+  ExitCodePipe exitPipe = OpenExitCodePipe();
+  if (exitPipe.write >= 0) posix_spawn_file_actions_adddup2(&actions, exitPipe.write, kExitCodeFd);
   if (!request.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, request.workingFolder.c_str());
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  posix_spawn_file_actions_addclosefrom_np(&actions, exitPipe.write >= 0 ? kExitCodeFd + 1 : STDERR_FILENO + 1);
   sigset_t signals;
   sigemptyset(&signals);
   posix_spawnattr_setsigmask(&attributes, &signals);
@@ -78,17 +87,21 @@ Process Spawn(const fs::path& executable, const std::vector<std::string>& argv, 
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  std::vector<std::string> environmentTexts;
+  std::vector<char*> environment = ChildEnvironment(exitPipe.write >= 0, environmentTexts);
   pid_t pid = 0;
-  const int error = ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, args.data(), environ);
+  const int error = ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, args.data(), environment.data());
+  if (exitPipe.write >= 0) ::close(exitPipe.write);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   // The child has its copy; without ours the feeder sees a broken pipe once the child is gone.
   if (inputFd >= 0) ::close(inputFd);
   if (error != 0) {
+    if (exitPipe.read >= 0) ::close(exitPipe.read);
     SetLastError(SpawnError(error));
     return Process();
   }
-  return Process(std::make_unique<Process::State>(pid));
+  return Process(std::make_unique<Process::State>(pid, exitPipe.read));
 }
 
 bool CheckCommon(const LaunchRequest& request) {

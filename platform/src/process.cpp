@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "exit_code_channel.h"
 #include "platform/error.h"
 #include "process_state.h"
 
@@ -81,12 +82,13 @@ int StartInputFeed(std::string bytes) {
 
 // --- Process::State ---
 
-Process::State::State(pid_t childPid) : pid(childPid) { ReapOrphans(); }
+Process::State::State(pid_t childPid, int exitCodeFd) : pid(childPid), exitCodeFd(exitCodeFd) { ReapOrphans(); }
 
 Process::State::State(int finishedExitCode, bool) : pid(0), exitCode(finishedExitCode) {}
 
 Process::State::~State() {
   if (pid > 0 && !Poll()) Adopt(pid);
+  if (exitCodeFd >= 0) ::close(exitCodeFd);
   ReapOrphans();
 }
 
@@ -96,7 +98,9 @@ bool Process::State::Poll() {
   int status = 0;
   const pid_t result = ::waitpid(pid, &status, WNOHANG);
   if (result == pid) {
-    exitCode = ExitCodeOf(status);
+    // A whole code the child reported counts over its 8-bit status.
+    const std::optional<int> reported = WIFEXITED(status) ? TakeReportedExitCode(exitCodeFd) : std::nullopt;
+    exitCode = reported ? *reported : ExitCodeOf(status);
   } else if (result < 0 && errno == ECHILD) {
     // Reaped elsewhere: it has ended, with no code to tell.
     exitCode = -1;

@@ -19,7 +19,8 @@ namespace platform {
 int StartInputFeed(std::string bytes);
 
 struct Process::State {
-  explicit State(pid_t childPid);
+  // `exitCodeFd`: the read end of the child's exit code channel, or -1.
+  State(pid_t childPid, int exitCodeFd);
   explicit State(int finishedExitCode, bool /*finished*/);
   ~State();
 
@@ -29,6 +30,7 @@ struct Process::State {
   const pid_t pid;
   std::mutex mutex;
   std::optional<int> exitCode;
+  int exitCodeFd = -1;
 };
 
 }  // namespace platform

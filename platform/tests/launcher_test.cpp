@@ -207,6 +207,22 @@ TEST(Launcher, OpensWithXdgOpenOrFailsClearly) {
   EXPECT_EQ(ReadFile(record), "/docs/a b.pdf|" + CurrentRoot().string());
 }
 
+// Program names match without case, as on Windows.
+TEST(Launcher, FindsProgramsInPathWithoutRegardToCase) {
+  const fs::path bin = CurrentRoot() / "bin";
+  fs::create_directories(bin);
+  std::ofstream(bin / "qelhelper") << "#!/bin/sh\nexit 7\n";
+  fs::permissions(bin / "qelhelper", fs::perms::owner_all);
+  const ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+  for (const char* name : {"qelhelper", "QELHELPER", "QelHelper.exe"}) {
+    platform::Process process = platform::StartProgram(name, {});
+    ASSERT_TRUE(process) << name;
+    process.Wait();
+    EXPECT_EQ(process.ExitCode(), 7) << name;
+  }
+  EXPECT_FALSE(platform::StartProgram("QELHELPERS", {}));
+}
+
 TEST(ScriptedRunner, SeesAndAnswersEveryStart) {
   platform::ScriptedRunner runner(7);
   {

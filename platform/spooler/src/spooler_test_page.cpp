@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "printui_install.h"
 
 namespace platform {
 namespace {
@@ -89,6 +90,7 @@ BOOL PrintTestPageW(LPCWSTR printerName) {
 int RunPrintUiEntry(const std::vector<std::string>& arguments) {
   if (arguments.empty() || CompareNoCase(Utf8ToWide(arguments[0]), u"printui.dll,PrintUIEntry") != 0)
     return static_cast<int>(ERROR_INVALID_PARAMETER);
+  if (IsPrintUiInstall(arguments)) return RunPrintUiInstall(arguments);
   bool testPage = false;
   std::string printer;
   for (std::size_t i = 1; i < arguments.size(); ++i) {

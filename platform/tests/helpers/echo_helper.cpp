@@ -1,7 +1,7 @@
 // Records how it was started, for the launcher tests:
 //   platform_echo_helper OUT_FOLDER stdin|- [ARGS...]
 // writes OUT_FOLDER/args (ARGS, each ended by a NUL byte), OUT_FOLDER/cwd, OUT_FOLDER/fds (the
-// descriptors it inherited beyond 0, 1 and 2) and, with "stdin", OUT_FOLDER/stdin.
+// descriptors it inherited beyond 0, 1, 2 and the exit code channel) and, with "stdin", OUT_FOLDER/stdin.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -18,7 +18,10 @@ int main(int argc, char** argv) {
   if (DIR* dir = ::opendir("/proc/self/fd")) {
     for (dirent* entry; (entry = ::readdir(dir)) != nullptr;) {
       const int fd = std::atoi(entry->d_name);
-      if (entry->d_name[0] != '.' && fd > 2 && fd != ::dirfd(dir)) fds += std::to_string(fd) + "\n";
+      // The launcher's exit code channel is the one descriptor a program is meant to inherit.
+      const bool channel =
+          std::getenv("PLATFORM_EXIT_CODE_FD") && fd == std::atoi(std::getenv("PLATFORM_EXIT_CODE_FD"));
+      if (entry->d_name[0] != '.' && fd > 2 && fd != ::dirfd(dir) && !channel) fds += std::to_string(fd) + "\n";
     }
     ::closedir(dir);
   }

@@ -42,7 +42,10 @@ class PLATFORM_API ScopedTestPageSource {
 PLATFORM_API BOOL PrintTestPageW(LPCWSTR printerName);
 
 // What rundll32 does with "printui.dll,PrintUIEntry" and its switches (the argument vector after
-// the program name, UTF-8): "/k" with "/n <printer>" prints the test page. Returns the exit code:
+// the program name, UTF-8): "/k" with "/n <printer>" prints the test page; "/if /b <printer> /f
+// <inf> /r <port> /m <model>" installs the INF's driver and adds the printer, "/ia /f <inf> /m
+// <model>" installs the driver alone (the INF is stored, the model's files copied into the driver
+// folder, its language monitor and AddReg sections installed). Returns the exit code:
 // 0 when done, the Windows error number otherwise (ERROR_INVALID_PARAMETER for a command line it
 // does not take).
 PLATFORM_API int RunPrintUiEntry(const std::vector<std::string>& arguments);

@@ -1,0 +1,11 @@
+// QelTCPIP: creates a Standard TCP/IP printer port for one device from the per-model settings in
+// portwright.ini beside the program. Shows nothing, logs nothing; the exit code is the answer.
+#include "platform/exit_code.h"
+#include "platform/module.h"
+#include "qeltcpip_run.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const int code = QelPortwright::Run(arguments, platform::ModulePath(nullptr).parent_path());
+  return platform::ReportExitCode(static_cast<DWORD>(code));
+}
