@@ -125,7 +125,9 @@ SUITE_EXPORT PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
   Brush* brush = BrushOf(pbo);
   if (brush == nullptr || brush->kind == BrushKind::kSolid || brush->target == nullptr) return nullptr;
   const Device* device = FindDevice(brush->target->hdev);
-  auto realize = device ? reinterpret_cast<PFN_DrvRealizeBrush>(device->Entry(INDEX_DrvRealizeBrush)) : nullptr;
+  auto realize =
+      device ? reinterpret_cast<PFN_DrvRealizeBrush>(reinterpret_cast<void (*)()>(device->Entry(INDEX_DrvRealizeBrush)))
+             : nullptr;
   if (realize == nullptr) return nullptr;
   BOOL done = FALSE;
   if (brush->kind == BrushKind::kHatch) {

@@ -25,7 +25,8 @@ HSURF Register(std::unique_ptr<Surface> surface) {
 
 PFN_DrvCopyBits DriverCopyBits(const SURFOBJ* pso) {
   const Device* device = FindDevice(pso->hdev);
-  return device ? reinterpret_cast<PFN_DrvCopyBits>(device->Entry(INDEX_DrvCopyBits)) : nullptr;
+  return device ? reinterpret_cast<PFN_DrvCopyBits>(reinterpret_cast<void (*)()>(device->Entry(INDEX_DrvCopyBits)))
+                : nullptr;
 }
 
 }  // namespace

@@ -42,8 +42,11 @@ TEST(ClipTest, EnumeratesInEachDirection) {
   const struct {
     ULONG direction;
     RECTL order[4];
-  } cases[] = {{CD_RIGHTDOWN, {a, b, c, d}}, {CD_LEFTDOWN, {b, a, d, c}}, {CD_RIGHTUP, {c, d, a, b}},
-               {CD_LEFTUP, {d, c, b, a}},    {CD_ANY, {a, b, c, d}}};
+  } cases[] = {{CD_RIGHTDOWN, {a, b, c, d}},
+               {CD_LEFTDOWN, {b, a, d, c}},
+               {CD_RIGHTUP, {c, d, a, b}},
+               {CD_LEFTUP, {d, c, b, a}},
+               {CD_ANY, {a, b, c, d}}};
   for (const auto& k : cases) {
     CLIPOBJ_cEnumStart(clip.get(), FALSE, CT_RECTANGLES, k.direction, 0);
     Batch batch;

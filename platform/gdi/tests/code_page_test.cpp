@@ -13,7 +13,9 @@ TEST(CodePageTest, ConvertsOnThePlatformCodePage) {
   EngGetCurrentCodePage(&oem, &ansi);
   EXPECT_EQ(ansi, 932);
   EXPECT_EQ(oem, 932);
-  char sjis[] = "\x82\xa0" "A";  // HIRAGANA A, then A
+  char sjis[] =
+      "\x82\xa0"
+      "A";  // HIRAGANA A, then A
   WCHAR wide[4] = {};
   ULONG bytes = 0;
   EngMultiByteToUnicodeN(wide, sizeof wide, &bytes, sjis, 3);

@@ -21,9 +21,10 @@ RecordingDriver* driver = nullptr;
 
 BOOL DrvCopyBits(SURFOBJ* dest, SURFOBJ* source, CLIPOBJ*, XLATEOBJ*, RECTL* rect, POINTL* from) {
   const bool reading = source == driver->device;
-  driver->calls.push_back((reading ? "read " : "write ") + std::to_string(rect->left) + "," + std::to_string(rect->top) +
-                          "," + std::to_string(rect->right) + "," + std::to_string(rect->bottom) + " from " +
-                          std::to_string(from->x) + "," + std::to_string(from->y));
+  driver->calls.push_back((reading ? "read " : "write ") + std::to_string(rect->left) + "," +
+                          std::to_string(rect->top) + "," + std::to_string(rect->right) + "," +
+                          std::to_string(rect->bottom) + " from " + std::to_string(from->x) + "," +
+                          std::to_string(from->y));
   return EngCopyBits(reading ? dest : driver->page->so(), reading ? driver->page->so() : source, nullptr, nullptr, rect,
                      from);
 }
@@ -38,8 +39,8 @@ TEST(DeviceSurfaceTest, EngineDrawingReadsBackAndWritesBackThroughDrvCopyBits) {
   driver = &recording;
   recording.page = std::make_unique<TestBitmap>(20, 10, BMF_8BPP);
   recording.page->Fill(0x40);
-  DRVFN entries[] = {{INDEX_DrvCopyBits, reinterpret_cast<PFN>(&DrvCopyBits)},
-                     {INDEX_DrvBitBlt, reinterpret_cast<PFN>(&DrvBitBlt)}};
+  DRVFN entries[] = {{INDEX_DrvCopyBits, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvCopyBits))},
+                     {INDEX_DrvBitBlt, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvBitBlt))}};
   DRVENABLEDATA table{DDI_DRIVER_VERSION_NT5, 2, entries};
   HDEV hdev = platform::gdi::CreateDevice(reinterpret_cast<DHPDEV>(&recording), table);
   HSURF hsurf = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(&recording), {20, 10}, BMF_8BPP);
@@ -52,8 +53,7 @@ TEST(DeviceSurfaceTest, EngineDrawingReadsBackAndWritesBackThroughDrvCopyBits) {
   // XOR a rectangle with a brush: the old pixels must come from the driver.
   BrushPtr brush = SolidBrush(0x0F);
   RECTL rect{3, 2, 7, 5};
-  ASSERT_TRUE(
-      EngBitBlt(so, nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, brush.get(), nullptr, 0x5A5A));
+  ASSERT_TRUE(EngBitBlt(so, nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, brush.get(), nullptr, 0x5A5A));
   const std::vector<std::string> want = {"read 0,0,4,3 from 3,2", "write 3,2,7,5 from 0,0"};
   EXPECT_EQ(recording.calls, want);
   for (LONG y = 0; y < 10; ++y)

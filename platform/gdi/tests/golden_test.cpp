@@ -47,8 +47,8 @@ TEST(GoldenTest, WindingAndAlternateFillsClipped) {
     path.MoveTo(4, 4).LineTo(10, 4).LineTo(10, 10).LineTo(4, 10).Close();
     BrushPtr black = SolidBrush(kBlack);
     ClipPtr clip = MakeClip({{0, 0, 5, 12}, {8, 0, 12, 12}});
-    ASSERT_TRUE(EngFillPath(page.so(), path.get(), c.clipped ? clip.get() : nullptr, black.get(), nullptr, R2_COPYPEN,
-                            c.mode));
+    ASSERT_TRUE(
+        EngFillPath(page.so(), path.get(), c.clipped ? clip.get() : nullptr, black.get(), nullptr, R2_COPYPEN, c.mode));
     ExpectGolden(page, c.golden);
   }
 }
@@ -58,8 +58,8 @@ TEST(GoldenTest, HatchAtTheBrushOrigin) {
   BrushPtr hatch = HatchBrush(HS_CROSS, kBlack, kWhite);
   RECTL all{0, 0, 16, 8};
   POINTL origin{2, 1};
-  ASSERT_TRUE(EngBitBlt(page.so(), nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, hatch.get(), &origin,
-                        0xF0F0));
+  ASSERT_TRUE(
+      EngBitBlt(page.so(), nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, hatch.get(), &origin, 0xF0F0));
   ExpectGolden(page, "hatch_cross.pbm");
 }
 

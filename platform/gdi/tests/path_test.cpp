@@ -28,7 +28,7 @@ std::vector<Seen> Enumerate(PATHOBJ* path) {
 TEST(PathTest, BatchesFollowRunsWithTheStartPointFirst) {
   PathBuilder b;
   b.MoveTo(1, 2);
-  for (int i = 0; i < 300; ++i) b.LineTo(i, i + 1);  // 300 lines: 1 + 255, then 45
+  for (int i = 0; i < 300; ++i) b.LineTo(i, i + 1);           // 300 lines: 1 + 255, then 45
   for (int i = 0; i < 90; ++i) b.BezierTo(1, 1, 2, 2, 3, 3);  // 270 points: 255, then 15
   b.LineTo(7, 7).LineTo(8, 8).Close();
   b.MoveTo(0, 0).BezierTo(1, 0, 1, 1, 0, 1);  // an open figure starting with curves

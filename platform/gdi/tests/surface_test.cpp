@@ -36,7 +36,7 @@ TEST(SurfaceTest, BitmapsOverCallerBitsTopDownAndBottomUp) {
 
 TEST(SurfaceTest, NumbersThatDoNotDescribeABitmapAreRefused) {
   EXPECT_EQ(EngCreateBitmap({0, 1}, 0, BMF_8BPP, 0, nullptr), nullptr);
-  EXPECT_EQ(EngCreateBitmap({10, 1}, 9, BMF_8BPP, 0, nullptr), nullptr);     // row too short
+  EXPECT_EQ(EngCreateBitmap({10, 1}, 9, BMF_8BPP, 0, nullptr), nullptr);                    // row too short
   EXPECT_EQ(EngCreateBitmap({0x7FFFFFFF, 0x7FFFFFFF}, 0, BMF_32BPP, 0, nullptr), nullptr);  // overflows
   EXPECT_EQ(EngCreateBitmap({4, 4}, 0, BMF_8RLE, 0, nullptr), nullptr);
   // A SURFOBJ rewritten with a row delta too small for its width is not drawn on.
@@ -60,8 +60,8 @@ TEST(SurfaceTest, ColourTranslation) {
   const struct {
     ULONG bgr;  // 24 bpp value 0x00RRGGBB
     ULONG bit;
-  } cases[] = {{0xFFFFFF, 1}, {0x000000, 0}, {0x808080, 1}, {0x7F7F7F, 0}, {0x00FF00, 1}, {0xFF0000, 0},
-               {0x0000FF, 0}, {0xAA9900, 1}};
+  } cases[] = {{0xFFFFFF, 1}, {0x000000, 0}, {0x808080, 1}, {0x7F7F7F, 0},
+               {0x00FF00, 1}, {0xFF0000, 0}, {0x0000FF, 0}, {0xAA9900, 1}};
   TestBitmap source(8, 1, BMF_24BPP), target(8, 1, BMF_1BPP);
   for (LONG x = 0; x < 8; ++x) source.SetPixel(x, 0, cases[x].bgr);
   RECTL rect{0, 0, 8, 1};
