@@ -18,13 +18,7 @@ constexpr BYTE kHatches[6][8] = {
 
 constexpr LONG kMaximumPattern = 4096;
 
-BRUSHOBJ* Register(std::unique_ptr<Brush> brush) {
-  BRUSHOBJ* result = &brush->obj;
-  std::lock_guard guard(State().lock);
-  State().brushes.insert(result);
-  brush.release();
-  return result;
-}
+BRUSHOBJ* Register(std::unique_ptr<Brush> brush) { return Adopt(&EngineState::brushes, std::move(brush)); }
 
 }  // namespace
 
@@ -98,15 +92,7 @@ BRUSHOBJ* CreatePatternBrush(SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* pxlo) 
   return Register(std::move(brush));
 }
 
-void DeleteBrush(BRUSHOBJ* pbo) {
-  Brush* brush = BrushOf(pbo);
-  if (brush == nullptr) return;
-  {
-    std::lock_guard guard(State().lock);
-    State().brushes.erase(pbo);
-  }
-  delete brush;
-}
+void DeleteBrush(BRUSHOBJ* pbo) { Destroy<Brush>(&EngineState::brushes, pbo); }
 
 }  // namespace platform::gdi
 

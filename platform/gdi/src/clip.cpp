@@ -78,22 +78,10 @@ SUITE_EXPORT CLIPOBJ* EngCreateClip() {
   auto clip = std::make_unique<Clip>();
   clip->obj.iDComplexity = DC_TRIVIAL;
   clip->obj.iFComplexity = FC_RECT;
-  CLIPOBJ* result = &clip->obj;
-  std::lock_guard guard(State().lock);
-  State().clips.insert(result);
-  clip.release();
-  return result;
+  return Adopt(&EngineState::clips, std::move(clip));
 }
 
-SUITE_EXPORT void EngDeleteClip(CLIPOBJ* pco) {
-  Clip* clip = ClipOf(pco);
-  if (clip == nullptr) return;
-  {
-    std::lock_guard guard(State().lock);
-    State().clips.erase(pco);
-  }
-  delete clip;
-}
+SUITE_EXPORT void EngDeleteClip(CLIPOBJ* pco) { Destroy<Clip>(&EngineState::clips, pco); }
 
 SUITE_EXPORT ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL, ULONG iType, ULONG iDirection, ULONG cLimit) {
   Clip* clip = ClipOf(pco);

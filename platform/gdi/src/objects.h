@@ -97,8 +97,26 @@ Brush* BrushOf(BRUSHOBJ* pbo);
 Clip* ClipOf(CLIPOBJ* pco);
 Xform* XformOf(XFORMOBJ* pxo);
 
-// Bits per pixel of a bitmap format, 0 for formats without plain rows (RLE, JPEG ...).
-int BitsPerPixel(ULONG format);
+// Hands an object to the engine's registry `set`; answers its public record.
+template <class T>
+auto* Adopt(std::unordered_set<const void*> EngineState::*set, std::unique_ptr<T> object) {
+  auto* result = &object->obj;
+  std::lock_guard guard(State().lock);
+  (State().*set).insert(result);
+  object.release();
+  return result;
+}
+
+// Deletes an object the engine made; anything else is left alone.
+template <class T>
+void Destroy(std::unordered_set<const void*> EngineState::*set, const void* record) {
+  {
+    std::lock_guard guard(State().lock);
+    if ((State().*set).erase(record) == 0) return;
+  }
+  delete static_cast<const T*>(record);
+}
+
 // The default palette of a format (1 bpp black and white, 4 bpp the 16 VGA colours, 8 bpp a grey
 // ramp, BGR for 24 and 32 bpp, 5-5-5 for 16 bpp).
 Palette DefaultPalette(ULONG format);

@@ -101,22 +101,10 @@ using namespace platform::gdi;
 SUITE_EXPORT PATHOBJ* EngCreatePath() {
   auto path = std::make_unique<Path>();
   path->obj.fl = PO_ALL_INTEGERS;
-  PATHOBJ* result = &path->obj;
-  std::lock_guard guard(State().lock);
-  State().paths.insert(result);
-  path.release();
-  return result;
+  return Adopt(&EngineState::paths, std::move(path));
 }
 
-SUITE_EXPORT void EngDeletePath(PATHOBJ* ppo) {
-  Path* path = PathOf(ppo);
-  if (path == nullptr) return;
-  {
-    std::lock_guard guard(State().lock);
-    State().paths.erase(ppo);
-  }
-  delete path;
-}
+SUITE_EXPORT void EngDeletePath(PATHOBJ* ppo) { Destroy<Path>(&EngineState::paths, ppo); }
 
 SUITE_EXPORT BOOL PATHOBJ_bMoveTo(PATHOBJ* ppo, POINTFIX ptfx) {
   Path* path = PathOf(ppo);

@@ -292,21 +292,9 @@ namespace platform::gdi {
 XFORMOBJ* CreateXform(const XFORML& m) {
   auto xform = std::make_unique<Xform>();
   xform->m = m;
-  XFORMOBJ* result = &xform->obj;
-  std::lock_guard guard(State().lock);
-  State().xforms.insert(result);
-  xform.release();
-  return result;
+  return Adopt(&EngineState::xforms, std::move(xform));
 }
 
-void DeleteXform(XFORMOBJ* pxo) {
-  Xform* xform = XformOf(pxo);
-  if (xform == nullptr) return;
-  {
-    std::lock_guard guard(State().lock);
-    State().xforms.erase(pxo);
-  }
-  delete xform;
-}
+void DeleteXform(XFORMOBJ* pxo) { Destroy<Xform>(&EngineState::xforms, pxo); }
 
 }  // namespace platform::gdi

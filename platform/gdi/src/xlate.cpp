@@ -142,23 +142,10 @@ XLATEOBJ* CreateXlate(HPALETTE source, ULONG sourceFormat, HPALETTE target, ULON
     obj.pulXlate = xlate->table.data();
   }
   if (xlate->target.mode == PAL_INDEXED && xlate->target.colors.size() == 2) obj.flXlate |= XO_TO_MONO;
-  XLATEOBJ* result = &xlate->obj;
-  auto& state = State();
-  std::lock_guard guard(state.lock);
-  state.xlates.insert(result);
-  xlate.release();
-  return result;
+  return Adopt(&EngineState::xlates, std::move(xlate));
 }
 
-void DeleteXlate(XLATEOBJ* pxlo) {
-  Xlate* xlate = XlateOf(pxlo);
-  if (xlate == nullptr) return;
-  {
-    std::lock_guard guard(State().lock);
-    State().xlates.erase(pxlo);
-  }
-  delete xlate;
-}
+void DeleteXlate(XLATEOBJ* pxlo) { Destroy<Xlate>(&EngineState::xlates, pxlo); }
 
 }  // namespace platform::gdi
 

@@ -47,6 +47,9 @@ PLATFORMGDI_API void SetClipTrivial(CLIPOBJ* pco, const RECTL& bounds);
 PLATFORMGDI_API XFORMOBJ* CreateXform(const XFORML& xform);
 PLATFORMGDI_API void DeleteXform(XFORMOBJ* pxo);
 
+// Bits per pixel of a bitmap format, 0 for formats without plain rows (RLE, JPEG ...).
+PLATFORMGDI_API int BitsPerPixel(ULONG format);
+
 // A copy of the path with every Bezier flattened to lines within a quarter pixel, for drivers
 // without the Bezier capability. Freed with EngDeletePath.
 PLATFORMGDI_API PATHOBJ* FlattenPath(PATHOBJ* ppo);

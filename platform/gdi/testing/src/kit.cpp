@@ -10,22 +10,7 @@ namespace platformgdi_testing {
 
 namespace {
 
-int Bpp(ULONG format) {
-  switch (format) {
-    case BMF_1BPP:
-      return 1;
-    case BMF_4BPP:
-      return 4;
-    case BMF_8BPP:
-      return 8;
-    case BMF_16BPP:
-      return 16;
-    case BMF_24BPP:
-      return 24;
-    default:
-      return 32;
-  }
-}
+int Bpp(ULONG format) { return platform::gdi::BitsPerPixel(format); }
 
 FIX Fix(double v) { return FIX(std::lround(v * 16)); }
 
