@@ -39,7 +39,15 @@ void CosmeticLine(std::vector<RECTL>& pixels, POINTFIX a, POINTFIX b, CosmeticSt
   const std::int64_t n = std::max(std::llabs(dx), std::llabs(dy));
   const bool xMajor = std::llabs(dx) >= std::llabs(dy);
   const LONG step = style.alternate ? 1 : xMajor ? steps.x : steps.y;
-  for (std::int64_t i = 0; i < n; ++i) {  // the last pixel stays off
+  // Only the steps whose major coordinate lies inside the limit are walked, however long the line.
+  const std::int64_t start = xMajor ? x0 : y0, low = xMajor ? limit.left : limit.top,
+                     high = xMajor ? limit.right : limit.bottom;
+  const bool forward = (xMajor ? dx : dy) > 0;
+  std::int64_t first = forward ? low - start : start - high + 1, last = forward ? high - start : start - low + 1;
+  first = std::max<std::int64_t>(first, 0);
+  last = std::min<std::int64_t>(last, n);
+  if (first > 0) style.position += step * first;
+  for (std::int64_t i = first; i < last; ++i) {  // the last pixel stays off
     // The minor coordinate rounded half up: floor((2 d i + n) / 2n).
     const std::int64_t num = 2 * (xMajor ? dy : dx) * i + n, den = 2 * n;
     const std::int64_t minor = num >= 0 ? num / den : -((-num + den - 1) / den);

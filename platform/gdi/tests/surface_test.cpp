@@ -100,3 +100,21 @@ TEST(SurfaceTest, OverlappingCopyWithinOneBitmap) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line of a hundred million pixels that crosses a small bitmap costs only the pixels inside.
+TEST(SurfaceTest, LongCosmeticLinesWalkOnlyTheVisiblePart) {
+  TestBitmap page(8, 3, BMF_8BPP);
+  BrushPtr pen = SolidBrush(5);
+  PathBuilder path;
+  path.MoveTo(-50000000, 1).LineTo(50000000, 1);
+  LINEATTRS attrs{};
+  ASSERT_TRUE(EngStrokePath(page.so(), path.get(), nullptr, nullptr, pen.get(), nullptr, &attrs, R2_COPYPEN));
+  for (LONG x = 0; x < 8; ++x) {
+    EXPECT_EQ(page.Pixel(x, 1), 5u) << x;
+    EXPECT_EQ(page.Pixel(x, 0), 0u) << x;
+  }
+}
+
+}  // namespace
