@@ -134,6 +134,8 @@ TW_UINT16 ToManager(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 
   if (dat == DAT_PARENT && msg == MSG_OPENDSM) {
     if (manager.open) return Fail(TWCC_SEQERROR);
     manager.open = true;
+    // The application's Id, which its sources use to tell it from other callers.
+    if (origin) origin->Id = manager.nextId++;
     return TWRC_SUCCESS;
   }
   if (dat == DAT_PARENT && msg == MSG_CLOSEDSM) {
