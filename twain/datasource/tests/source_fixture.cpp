@@ -33,7 +33,14 @@ class ApplicationEnvironment : public ::testing::Environment {
 }  // namespace
 
 void SourceTest::Open(const std::string& module, const std::string& msf) {
-  msfPath_ = platform_testing::BinaryFolder() / (module + ".msf");
+  // The modules are linked into a folder of this test's own, so the settings file beside the
+  // source belongs to this test alone while others run at the same time.
+  const auto folder = platform_testing::CurrentRoot() / "modules";
+  std::filesystem::create_directories(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(platform_testing::BinaryFolder()))
+    if (entry.path().extension() == ".so" && !std::filesystem::exists(folder / entry.path().filename()))
+      std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+  msfPath_ = folder / (module + ".msf");
   std::filesystem::remove(msfPath_);
   if (!msf.empty()) std::ofstream(msfPath_) << msf;
   ASSERT_EQ(platform::RegisterTwainSource(platform::Utf8ToWide(module + ".dll")), ERROR_SUCCESS);
@@ -41,7 +48,7 @@ void SourceTest::Open(const std::string& module, const std::string& msf) {
     boxes_.push_back(request);
     return answer_;
   });
-  manager_ = platform::LoadLibrary("TWAIN_32.DLL");
+  manager_ = platform::LoadLibraryFrom(folder, "TWAIN_32.DLL");
   ASSERT_NE(manager_, nullptr);
   dsm_ = reinterpret_cast<PFN_DSM_Entry>(platform::GetProcAddress(manager_, "DSM_Entry"));
   ASSERT_NE(dsm_, nullptr);
