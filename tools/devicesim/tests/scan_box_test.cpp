@@ -4,6 +4,7 @@
 
 #include "devicesim/scan_box.h"
 #include "devicesim_testing/http_client.h"
+#include "devicesim_testing/sample_scan_box.h"
 #include "devicesim_testing/simulator_fixture.h"
 
 namespace devicesim {
@@ -27,21 +28,7 @@ std::string Answer(const std::string& body) { return std::string(kXmlHead) + "<R
 class DevicesimScanBoxTest : public testing::SimulatorFixture {
  protected:
   void Configure(Simulator& simulator) override {
-    simulator.GetDevice().Update([](DeviceState& state) {
-      BoxFolder open{.folderId = 0x10, .name = "Open"};
-      open.documents.push_back(
-          BoxDocument{.fileId = 0xABC,
-                      .name = "Doc1",
-                      .imageFormat = 1,
-                      .pages = {BoxPage{"page1", 100, 200, 300, 300}, BoxPage{"page2", 10, 20, 200, 100},
-                                BoxPage{"page3", 1, 2, 3, 4}}});
-      open.documents.push_back(BoxDocument{.fileId = 0xABD, .name = "Kept", .attribute = kBoxShown});
-      BoxFolder locked{.folderId = 0x2A, .name = "Locked", .attribute = kBoxShown | kBoxProtected, .password = "1234"};
-      locked.folders.push_back(BoxFolder{.folderId = 0x2B, .name = "Inner"});
-      locked.documents.push_back(BoxDocument{.fileId = 0x77, .name = "Secret", .pages = {BoxPage{"tiff", 1, 1, 1, 1}}});
-      state.scanBox.rootName = "Box";
-      state.scanBox.folders = {open, locked};
-    });
+    simulator.GetDevice().Update([](DeviceState& state) { state.scanBox = testing::SampleScanBox(); });
   }
 
   testing::HttpReply Post(const std::string& command, const std::string& storage, const std::string& version = "2") {
