@@ -1,0 +1,43 @@
+// Scan box answers from a device: any bytes, parsed as a reply and walked by every command's
+// answer handling, fill at most the listing limits and never read outside the answer.
+#include <cstdint>
+#include <vector>
+
+#include "twain_datasource/scan_box.h"
+#include "twain_datasource/source_kind.h"
+
+namespace tavds {
+const SourceKind kSourceKind{Transport::Network, "SOFTWARE\\Tervane\\%s\\TWAIN\\Network"};
+
+namespace {
+
+// A device whose answer is the fuzzer's bytes.
+class BytesTransport : public BoxTransport {
+ public:
+  BytesTransport(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool Exchange(HXMLCMD command) override {
+    HttpXmlCmdReset(command);
+    return HttpXmlCmdParseResponse(command, data_, static_cast<unsigned>(size_));
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+};
+
+}  // namespace
+}  // namespace tavds
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > (1u << 20)) return 0;
+  tavds::BytesTransport device(data, size);
+  std::vector<tavds::ScanBoxFolderEntry> folders(1);
+  if (tavds::ListScanBox(device, folders) && folders.size() > 1 + tavds::kMaxBoxFolders) __builtin_trap();
+  std::vector<tavds::ScanBoxDocumentEntry> entries;
+  const tavds::ScanBoxFolderEntry folder{nullptr, 0x2A, "Locked", tavds::kEntryProtected};
+  if (tavds::ListBoxFolder(device, folder, "1234", entries) && entries.size() > tavds::kMaxBoxDocuments)
+    __builtin_trap();
+  tavds::BoxPageInfo info;
+  tavds::GetBoxImageInfo(device, 0xABC, 1, info);
+  return 0;
+}
