@@ -127,13 +127,13 @@ bool ListScanBox(BoxTransport& transport, std::vector<ScanBoxFolderEntry>& folde
         CopyText(folders.front().name, node);
         break;
       case kAttribute:
-        if (folders.size() > 1) entry.attribute = Hex(node);
+        entry.attribute = Hex(node);
         break;
       case kFolderId:
-        if (folders.size() > 1) entry.folderId = Hex(node);
+        entry.folderId = Hex(node);
         break;
       case kFolderName:
-        if (folders.size() > 1) CopyText(entry.name, node);
+        CopyText(entry.name, node);
         break;
       default:
         break;

@@ -1,36 +1,21 @@
 // Scan box answers from a device: any bytes, parsed as a reply and walked by every command's
 // answer handling, fill at most the listing limits and never read outside the answer.
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "reply_transport.h"
 #include "twain_datasource/scan_box.h"
 #include "twain_datasource/source_kind.h"
 
 namespace tavds {
 const SourceKind kSourceKind{Transport::Network, "SOFTWARE\\Tervane\\%s\\TWAIN\\Network"};
 
-namespace {
-
-// A device whose answer is the fuzzer's bytes.
-class BytesTransport : public BoxTransport {
- public:
-  BytesTransport(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool Exchange(HXMLCMD command) override {
-    HttpXmlCmdReset(command);
-    return HttpXmlCmdParseResponse(command, data_, static_cast<unsigned>(size_));
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-};
-
-}  // namespace
 }  // namespace tavds
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
-  tavds::BytesTransport device(data, size);
+  tavds::ReplyTransport device(std::string(reinterpret_cast<const char*>(data), size));
   std::vector<tavds::ScanBoxFolderEntry> folders(1);
   if (tavds::ListScanBox(device, folders) && folders.size() > 1 + tavds::kMaxBoxFolders) __builtin_trap();
   std::vector<tavds::ScanBoxDocumentEntry> entries;

@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
+#include "reply_transport.h"
 #include "twain_datasource/pending_error.h"
 #include "twain_datasource/source_kind.h"
 
@@ -103,6 +104,28 @@ TEST_F(ScanBoxHttp, AWrongBoxPasswordIsReportedAndListsNothing) {
   EXPECT_TRUE(entries.empty());
   EXPECT_EQ(boxes_, std::vector<std::string>{"Authentication failed. (Error Code: 807)"});
   EXPECT_EQ(PendingError(), kNoPendingError);
+}
+
+TEST(ScanBoxAnswer, ElementsBeforeTheFirstEntryBelongToTheRootOrAreIgnored) {
+  const std::string head = std::string(kXmlHead) + "<RESPONSE><CODE>600</CODE><ATTRIBUTE>3</ATTRIBUTE>";
+  ReplyTransport root(head + "<FOLDERNAME>Top</FOLDERNAME><FOLDER><FOLDERID>A</FOLDERID></FOLDER></RESPONSE>");
+  std::vector<ScanBoxFolderEntry> folders(1);
+  ASSERT_TRUE(ListScanBox(root, folders));
+  ASSERT_EQ(folders.size(), 2u);
+  EXPECT_EQ(folders[0].attribute, 3u);
+  EXPECT_STREQ(folders[0].name, "Top");
+  EXPECT_EQ(folders[1].folderId, 0xAu);
+
+  ReplyTransport folder(head + "<FILEID>5</FILEID><FILE><FILEID>6</FILEID></FILE></RESPONSE>");
+  std::vector<ScanBoxDocumentEntry> entries;
+  ASSERT_TRUE(ListBoxFolder(folder, ScanBoxFolderEntry{nullptr, 1, "F", kEntryShown}, nullptr, entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].fileId, 6u);
+  EXPECT_EQ(entries[0].attribute, 0u);
+
+  ReplyTransport empty(std::string(kXmlHead) + "<RESPONSE><CODE>600</CODE></RESPONSE>");
+  EXPECT_TRUE(ListBoxFolder(empty, ScanBoxFolderEntry{nullptr, 1, "F", kEntryShown}, nullptr, entries));
+  EXPECT_TRUE(entries.empty());
 }
 
 TEST_F(ScanBoxHttp, TheRootKeepsAtMost128Folders) {

@@ -8,27 +8,12 @@
 #include "platform/module.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/qt_application.h"
 
 namespace twain_testing {
 namespace {
 
-// The test program's QApplication: the source dialog is a Qt widget.
-class ApplicationEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "twain_datasource_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { application_.reset(); }
-
- private:
-  std::unique_ptr<QApplication> application_;
-};
-
-[[maybe_unused]] ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_application = platform_testing::AddQtApplication();
 
 }  // namespace
 

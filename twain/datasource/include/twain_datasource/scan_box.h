@@ -99,10 +99,12 @@ class HttpBoxTransport : public BoxTransport {
 };
 
 // Lists the root into `folders`: entry 0 is the root (its name kept unless the answer has
-// ROOTNAME), then at most 128 folders. A failed command reports and keeps only the root.
+// ROOTNAME; elements before the first folder fill it), then at most 128 folders. A failed command reports and keeps
+// only the root.
 bool ListScanBox(BoxTransport& transport, std::vector<ScanBoxFolderEntry>& folders);
 
-// Lists a folder (with `password` when its attribute has kEntryProtected): at most 256 entries.
+// Lists a folder (with `password` when its attribute has kEntryProtected): at most 256 entries;
+// elements before the first entry are ignored.
 bool ListBoxFolder(BoxTransport& transport, const ScanBoxFolderEntry& folder, const char* password,
                    std::vector<ScanBoxDocumentEntry>& entries);
 
