@@ -106,6 +106,40 @@ TEST_F(ScanBoxHttp, AWrongBoxPasswordIsReportedAndListsNothing) {
   EXPECT_EQ(PendingError(), kNoPendingError);
 }
 
+// The network source accepts only 600; download failures all read as 339; other codes fail
+// silently.
+TEST_F(ScanBoxHttp, ReportsEachPendingCodeByItsTable) {
+  const struct {
+    int code;
+    bool accepted;
+    const char* text;  // empty: no box
+  } cases[] = {
+      {600, true, ""},
+      {601, false, ""},
+      {603, false, ""},
+      {kNoPendingError, false, ""},
+      {kPendingCancelled, false, ""},
+      {80, false, "The scanner parameter is invalid."},
+      {323, false, "Memory unavailable."},
+      {330, false, ""},
+      {333, false, "Unable to download the file."},
+      {338, false, "Unable to download the file."},
+      {30006, false, "Unable to download the file."},
+      {342, false, "No document stored."},
+      {806, false, ""},
+      {808, false, "This file does not exist. (Error Code: 808)"},
+      {809, false, "Invalid string. (Error Code: 809)"},
+      {812, false, ""},
+  };
+  for (const auto& each : cases) {
+    boxes_.clear();
+    SetPendingError(each.code);
+    EXPECT_EQ(ReportPendingError(), each.accepted) << each.code;
+    EXPECT_EQ(PendingError(), kNoPendingError);
+    EXPECT_EQ(boxes_, *each.text ? std::vector<std::string>{each.text} : std::vector<std::string>{}) << each.code;
+  }
+}
+
 TEST(ScanBoxAnswer, ElementsBeforeTheFirstEntryBelongToTheRootOrAreIgnored) {
   const std::string head = std::string(kXmlHead) + "<RESPONSE><CODE>600</CODE><ATTRIBUTE>3</ATTRIBUTE>";
   ReplyTransport root(head + "<FOLDERNAME>Top</FOLDERNAME><FOLDER><FOLDERID>A</FOLDERID></FOLDER></RESPONSE>");
