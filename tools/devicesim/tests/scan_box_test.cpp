@@ -3,6 +3,7 @@
 #include <string>
 
 #include "devicesim/scan_box.h"
+#include "devicesim/state_file.h"
 #include "devicesim_testing/http_client.h"
 #include "devicesim_testing/sample_scan_box.h"
 #include "devicesim_testing/simulator_fixture.h"
@@ -119,6 +120,63 @@ TEST_F(DevicesimScanBoxTest, LoadsAPageImageByFileIdAndPageNumber) {
   EXPECT_EQ(reply.body, "page3");
   for (const char* query : {"?FileID=00000ABC&PageNumber=4", "?FileID=00000ABC", "?PageNumber=1", ""})
     EXPECT_EQ(Send({.method = "GET", .url = HttpUrl(std::string("/loadimg.cgi") + query)}).status, 404) << query;
+}
+
+TEST(DevicesimScanBoxStateTest, ReadsTheBoxFromStateFileSections) {
+  const ScanBox box = ParseStateFile(
+                          "[scanbox]\nroot = Box\n"
+                          "[folder 2B]\nname = Inner\nparent = 2A\n"
+                          "[folder 2A]\nname = Locked\nattribute = 11\npassword = 1234\n"
+                          "[document 77]\nfolder = 2B\nname = Secret\nformat = 1\n"
+                          "page2 = 10 20 200 100 0001FF\npage1 = 1 2 3 4 4D4D\n")
+                          .state.scanBox;
+  EXPECT_EQ(box.rootName, "Box");
+  ASSERT_EQ(box.folders.size(), 1u);
+  EXPECT_EQ(box.folders[0].attribute, kBoxShown | kBoxProtected);
+  EXPECT_EQ(box.folders[0].password, "1234");
+  ASSERT_EQ(box.folders[0].folders.size(), 1u);
+  const BoxFolder& inner = box.folders[0].folders[0];
+  EXPECT_EQ(inner.attribute, kBoxShown | kBoxRenamable);
+  ASSERT_EQ(inner.documents.size(), 1u);
+  const BoxDocument& document = inner.documents[0];
+  EXPECT_EQ(document.attribute, kBoxShown | kBoxDeletable | kBoxRenamable);
+  EXPECT_EQ(document.imageFormat, 1);
+  ASSERT_EQ(document.pages.size(), 2u);
+  EXPECT_EQ(document.pages[0].bytes, "MM");
+  EXPECT_EQ(document.pages[1].bytes, std::string("\x00\x01\xFF", 3));
+  EXPECT_EQ(document.pages[1].yDpi, 100);
+}
+
+TEST(DevicesimScanBoxStateTest, RefusesABadBoxNamingTheLine) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"[scanbox x]\n", "line 1: [scanbox] takes no name"},
+      {"[scanbox]\nname = x\n", "line 2: unknown scanbox key name"},
+      {"[folder 0]\n", "line 1: [folder] needs a hexadecimal id other than 0"},
+      {"[folder zz]\n", "line 1: [folder] needs a hexadecimal id other than 0"},
+      {"[folder 1]\n[folder 1]\n", "line 2: folder 1 given twice"},
+      {"[folder 1]\nattribute = x\n", "line 2: attribute must be hexadecimal"},
+      {"[folder 1]\nparent = 2\n", "folder parents are missing or form a loop"},
+      {"[folder 1]\nparent = 2\n[folder 2]\nparent = 1\n", "folder parents are missing or form a loop"},
+      {"[document 5]\nname = x\n", "a document has no known folder"},
+      {"[folder 1]\n[document 5]\nfolder = 1\nformat = 2\n", "line 4: format must be 0 or 1"},
+      {"[folder 1]\n[document 5]\nfolder = 1\npage0 = 1 1 1 1 00\n", "line 4: page keys are page1 to page999"},
+      {"[folder 1]\n[document 5]\nfolder = 1\npage1 = 1 1 1 00\n", "line 4: page1 must be: width"},
+      {"[folder 1]\n[document 5]\nfolder = 1\npage1 = 1 1 1 1 0\n", "line 4: page1 must be: width"},
+      {"[folder 1]\n[document 5]\nfolder = 1\npage1 = 1 1 1 1 0G\n", "line 4: page1 must be: width"},
+      {"[folder 1]\n[document 5]\nfolder = 1\npage2 = 1 1 1 1 00\n", "numbered from 1 without gaps"},
+      {"[folder 1]\n[document 5]\nfolder = 1\nsize = 3\n", "line 4: unknown document key size"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseStateFile(c.text);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const StateFileError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
 }
 
 }  // namespace
