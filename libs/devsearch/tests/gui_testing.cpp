@@ -3,26 +3,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "platform_testing/qt_application.h"
+
 namespace gui_testing {
 namespace {
 
-// The test program's QApplication, made before the first test.
-class ApplicationEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "tavfhawk_gui_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { application_.reset(); }
-
- private:
-  std::unique_ptr<QApplication> application_;
-};
-
-[[maybe_unused]] ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_application = platform_testing::AddQtApplication();
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "platform/ascii.h"
 #include "platform/atomic_file.h"
+#include "devicesim/scan_box_state.h"
 
 namespace devicesim {
 namespace {
@@ -38,11 +39,12 @@ class Parser {
       ReadLine(raw);
     }
     FinishSection();
+    if (const std::string error = scanBox_.Build(setup_.state.scanBox); !error.empty()) Fail(line_ - 1, error);
     return std::move(setup_);
   }
 
  private:
-  enum class Kind { None, Device, Settings, User, Fault };
+  enum class Kind { None, Device, Settings, User, Fault, ScanBox };
 
   void ReadLine(std::string_view raw) {
     for (const char c : raw)
@@ -84,6 +86,9 @@ class Parser {
       fault_ = Fault{};
       faultAction_.reset();
       faultStatus_.reset();
+    } else if (ScanBoxSections::IsSection(kind)) {
+      if (const std::string error = scanBox_.Open(kind, name_); !error.empty()) Fail(line_, error);
+      kind_ = Kind::ScanBox;
     } else {
       Fail(line_, "unknown section [" + kind + "]");
     }
@@ -100,6 +105,9 @@ class Parser {
         return SetUserKey(key, value);
       case Kind::Fault:
         return SetFaultKey(key, value);
+      case Kind::ScanBox:
+        if (const std::string error = scanBox_.Set(key, value); !error.empty()) Fail(line_, error);
+        return;
       case Kind::None:
         return;
     }
@@ -170,6 +178,7 @@ class Parser {
   Fault fault_;
   std::optional<FaultAction> faultAction_;
   std::optional<int> faultStatus_;
+  ScanBoxSections scanBox_;
 };
 
 bool IsUtf8(std::string_view text) {

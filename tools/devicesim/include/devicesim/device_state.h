@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "devicesim/scan_box.h"
+
 namespace devicesim {
 
 struct DeviceIdentity {
@@ -34,6 +36,7 @@ inline constexpr std::string_view kGuestLogin = "guestlogin";          // 0 or 1
 struct DeviceState {
   DeviceIdentity identity;
   std::vector<DeviceUser> users;
+  ScanBox scanBox;
   // Device settings by lower-case name, as texts the device reports.
   std::map<std::string, std::string, std::less<>> settings{{std::string(kSecurityPolicy), "1"},
                                                            {std::string(kGuestLogin), "0"}};

@@ -16,4 +16,7 @@ void RegisterMachineSettings(RouteTable& routes);
 inline constexpr std::string_view kNetworkMode = "networkmode";
 void RegisterUsers(RouteTable& routes);
 
+// The scan box commands on /ScanBox.cgi and the page images on /loadimg.cgi.
+void RegisterScanBox(RouteTable& routes);
+
 }  // namespace devicesim

@@ -16,6 +16,7 @@
 //   action = status                answer, no-answer, close, status, malformed, empty
 //   status = 503                   200 to 599, with action status (alone, it implies it)
 //   delay_ms = 250                 0 to 600000, before the action
+//   [scanbox], [folder ID], [document ID]: the scan box (devicesim/scan_box_state.h)
 //
 // Values run from after "=" to the end of the line, blanks around them removed. The file must be
 // UTF-8, at most kMaxStateFileBytes long, without control characters other than tabs.

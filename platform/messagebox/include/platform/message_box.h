@@ -1,0 +1,43 @@
+#pragma once
+
+// Message boxes of modules that show them from plain code (the data sources): the request in the
+// Windows shape, and one process-wide hook through which tests (or a host without widgets) answer
+// every box. The platform library holds the hook, so a box shown inside a module loaded by name
+// reaches the hook the test installed.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/export.h"
+#include "platform/types.h"
+
+inline constexpr UINT MB_OK = 0x00000000;
+inline constexpr UINT MB_RETRYCANCEL = 0x00000005;
+inline constexpr UINT MB_ICONERROR = 0x00000010;
+inline constexpr UINT MB_ICONWARNING = 0x00000030;
+inline constexpr UINT MB_TOPMOST = 0x00040000;
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDRETRY = 4;
+
+namespace platform {
+
+struct MessageBoxRequest {
+  HWND owner = nullptr;
+  std::u16string text;
+  std::u16string caption;
+  UINT type = MB_OK;
+};
+
+using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
+
+// Installs the hook (an empty one removes it) and returns the one it replaces.
+PLATFORM_API MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+// The hook's answer, or nothing when no hook is installed.
+PLATFORM_API std::optional<int> AnswerByHook(const MessageBoxRequest& request);
+
+// The answer of a box nobody can see: OK for a notice, Cancel for a question.
+inline int UnseenAnswer(UINT type) { return (type & 0xF) == MB_OK ? IDOK : IDCANCEL; }
+
+}  // namespace platform

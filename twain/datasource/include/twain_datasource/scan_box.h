@@ -1,0 +1,123 @@
+#pragma once
+
+// The device's scan box protocol: XML commands built with the command library by element index
+// in ScanBoxElementNames, sent through a transport (HTTP or Still Image), and their answers walked
+// node by node. Every CODE of an answer is judged at once by ReportPendingError.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "tavxwire/tavxwire.h"
+
+namespace tavds {
+
+// The 49 element names, NULL-terminated; an element's code is its index.
+extern const char* const ScanBoxElementNames[50];
+
+enum BoxElement : int {
+  kJob = 0,
+  kCommand = 1,
+  kType = 2,
+  kParam = 3,
+  kCode = 4,
+  kAttribute = 5,
+  kFolderId = 6,
+  kPassword = 7,
+  kFolderName = 8,
+  kFileId = 9,
+  kFileName = 10,
+  kTimestamp = 11,
+  kPages = 12,
+  kXPixel = 24,
+  kYPixel = 25,
+  kXResolution = 26,
+  kYResolution = 27,
+  kPage = 28,
+  kFile = 35,
+  kFolder = 36,
+  kDataSize = 37,
+  kPageNumber = 38,
+  kRootName = 39,
+  kStorage = 47,
+  kImageFormat = 48,
+};
+
+// Operation codes sent ahead of each command to the Still Image driver.
+inline constexpr int kOpList = 96, kOpRename = 97, kOpGetData = 98, kOpDelete = 100, kOpGetImageInfo = 101,
+                     kOpGetFile = 104;
+
+// ATTRIBUTE bits.
+inline constexpr DWORD kEntryShown = 0x01, kEntryDeletable = 0x02, kEntryRenamable = 0x04, kEntryProtected = 0x10;
+
+inline constexpr std::size_t kMaxBoxFolders = 128;    // folders of the root listing
+inline constexpr std::size_t kMaxBoxDocuments = 256;  // entries of a folder listing
+
+struct ScanBoxFolderEntry {
+  void* treeItem = nullptr;  // the folder's node in the box browser
+  DWORD folderId = 0;
+  char name[17] = {};
+  DWORD attribute = 0;
+};
+
+struct ScanBoxDocumentEntry {
+  DWORD attribute = 0;
+  DWORD folderId = 0;
+  char folderName[17] = {};
+  DWORD fileId = 0;  // 0 for a sub-folder entry
+  char fileName[17] = {};
+  char timestamp[25] = {};
+  DWORD pages = 0;
+  DWORD imageFormat = 0;  // 0 black-and-white TIFF pages, otherwise colour JPEG pages
+};
+
+struct BoxPageInfo {
+  int xPixel = 0;
+  int yPixel = 0;
+  int xResolution = 0;
+  int yResolution = 0;
+};
+
+// How a built command reaches the device and its answer comes back into the same command object.
+// A failed exchange has set the pending error (or left it, for a cancelled request).
+class BoxTransport {
+ public:
+  virtual ~BoxTransport() = default;
+  virtual bool Exchange(HXMLCMD command) = 0;
+};
+
+// The device over HTTP: POST "/ScanBox.cgi" to host and port; a failure sets pending error 329
+// unless the request was cancelled.
+class HttpBoxTransport : public BoxTransport {
+ public:
+  HttpBoxTransport(std::string host, int port) : host_(std::move(host)), port_(port) {}
+  bool Exchange(HXMLCMD command) override;
+
+ private:
+  std::string host_;
+  int port_;
+};
+
+// Lists the root into `folders`: entry 0 is the root (its name kept unless the answer has
+// ROOTNAME; elements before the first folder fill it), then at most 128 folders. A failed command reports and keeps
+// only the root.
+bool ListScanBox(BoxTransport& transport, std::vector<ScanBoxFolderEntry>& folders);
+
+// Lists a folder (with `password` when its attribute has kEntryProtected): at most 256 entries;
+// elements before the first entry are ignored.
+bool ListBoxFolder(BoxTransport& transport, const ScanBoxFolderEntry& folder, const char* password,
+                   std::vector<ScanBoxDocumentEntry>& entries);
+
+bool GetBoxImageInfo(BoxTransport& transport, DWORD fileId, int page, BoxPageInfo& info);
+bool DeleteBoxDocument(BoxTransport& transport, DWORD fileId);
+
+// Renames a folder (id = folder id) or a document (id = its file id, sent as FOLDERID); the
+// password goes with it when `attribute` has kEntryProtected.
+bool RenameBoxEntry(BoxTransport& transport, DWORD id, const char* newName, bool isDocument, DWORD attribute,
+                    const char* password);
+
+// GET "/loadimg.cgi?FileID=%08X&PageNumber=%d" from host and port into `pagePath` (created anew).
+// A failure sets pending error 339 unless the request was cancelled, and reports.
+bool LoadImageRequest(const std::string& host, int port, DWORD fileId, int page, const std::string& pagePath);
+
+}  // namespace tavds

@@ -1,0 +1,18 @@
+#pragma once
+
+// What differs between the two data sources that link this library. Each module defines
+// kSourceKind once.
+#include <string_view>
+
+namespace tavds {
+
+enum class Transport { Usb, Network };
+
+struct SourceKind {
+  Transport transport;
+  std::string_view settingsKeyPattern;  // DataSourceSettingsKey, %s = RegKey
+};
+
+extern const SourceKind kSourceKind;
+
+}  // namespace tavds

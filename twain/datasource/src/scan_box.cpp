@@ -1,0 +1,258 @@
+#include "twain_datasource/scan_box.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "twain_datasource/pending_error.h"
+
+namespace tavds {
+
+const char* const ScanBoxElementNames[50] = {
+    "JOB",         "COMMAND",   "TYPE",         "PARAM",       "CODE",   "ATTRIBUTE",   "FOLDERID",   "PASSWORD",
+    "FOLDERNAME",  "FILEID",    "FILENAME",     "TIMESTAMP",   "PAGES",  "DOCUMENTID",  "USERID",     "STATUS",
+    "IMAGEPATH",   "SUBJECT",   "USERHANDLE",   "DOCUMENT",    "OWNER",  "DOCTYPE",     "SERVER",     "STRAGE",
+    "XPIXEL",      "YPIXEL",    "XRESOLUTION",  "YRESOLUTION", "PAGE",   "RESOLUTION",  "DOCSIZE",    "SCALING",
+    "DENSITY",     "ERRORCODE", "ERRORWORDING", "FILE",        "FOLDER", "DATASIZE",    "PAGENUMBER", "ROOTNAME",
+    "USERNAME",    "USER",      "PACKET",       "MODE",        "HPIXEL", "HRESOLUTION", "SCAN",       "STORAGE",
+    "IMAGEFORMAT", nullptr,
+};
+
+namespace {
+
+struct CommandDeleter {
+  void operator()(void* command) const { HttpXmlCmdRelease(command); }
+};
+using Command = std::unique_ptr<void, CommandDeleter>;
+
+// Identifiers as at least eight upper-case hexadecimal digits.
+constexpr int kIdFormat = 8;
+
+// A command with "version" 2 and JOB { COMMAND, TYPE STORAGE, PARAM { STORAGE { fill } } }.
+Command BuildCommand(const char* word, int operation, const std::function<void(HXMLCMD)>& fill) {
+  Command command(HttpXmlCmdCreate(ScanBoxElementNames));
+  HXMLCMD handle = command.get();
+  HttpXmlCmdReset(handle);
+  HttpXmlCmdAddParam(handle, "version", "2");
+  HttpXmlCmdSetUserValue(handle, operation);
+  if (HttpXmlCmdBeginElement(handle, kJob)) {
+    HttpXmlCmdAddElement(handle, kCommand, word);
+    HttpXmlCmdAddElement(handle, kType, "STORAGE");
+    if (HttpXmlCmdBeginElement(handle, kParam)) {
+      if (HttpXmlCmdBeginElement(handle, kStorage)) {
+        fill(handle);
+        HttpXmlCmdEndElement(handle);
+      }
+      HttpXmlCmdEndElement(handle);
+    }
+    HttpXmlCmdEndElement(handle);
+  }
+  return command;
+}
+
+void NoElements(HXMLCMD) {}
+
+// Walks the answer in document order. CODE is judged by ReportPendingError (a refusal ends the
+// walk with false); every other node goes to `visit`, which returns false to end the walk early.
+bool WalkAnswer(HXMLCMD command, const std::function<bool(int tag, HXMLNODE node)>& visit) {
+  for (HXMLNODE node = HttpXmlCmdFindFirst(command, -1); node; node = HttpXmlCmdFindNext(command, -1)) {
+    const int tag = HttpXmlNodeGetTag(node);
+    if (tag == kCode) {
+      int code = kNoPendingError;
+      HttpXmlNodeGetInt(node, &code);
+      SetPendingError(code);
+      if (!ReportPendingError()) return false;
+    } else if (!visit(tag, node)) {
+      break;
+    }
+  }
+  return true;
+}
+
+bool Run(BoxTransport& transport, HXMLCMD command, const std::function<bool(int, HXMLNODE)>& visit) {
+  if (!command) {
+    SetPendingError(323);
+    ReportPendingError();
+    return false;
+  }
+  if (!transport.Exchange(command)) {
+    ReportPendingError();
+    return false;
+  }
+  return WalkAnswer(command, visit);
+}
+
+bool IgnoreAll(int, HXMLNODE) { return true; }
+
+template <std::size_t N>
+void CopyText(char (&field)[N], HXMLNODE node) {
+  const char* text = HttpXmlNodeGetText(node);
+  std::snprintf(field, N, "%s", text ? text : "");
+}
+
+DWORD Hex(HXMLNODE node) {
+  unsigned value = 0;
+  return HttpXmlNodeGetHex(node, &value) ? value : 0;
+}
+
+int Decimal(HXMLNODE node) {
+  int value = 0;
+  return HttpXmlNodeGetInt(node, &value) ? value : 0;
+}
+
+}  // namespace
+
+bool HttpBoxTransport::Exchange(HXMLCMD command) {
+  if (host_.empty()) return false;
+  HXMLNET connection = HttpXmlNetCreate(host_.c_str());
+  const bool posted = HttpXmlNetPost(connection, port_, "/ScanBox.cgi", command);
+  if (!posted && HttpXmlNetGetError(connection) != HTTPXML_ERROR_CANCELLED) SetPendingError(329);
+  HttpXmlNetRelease(connection);
+  return posted;
+}
+
+bool ListScanBox(BoxTransport& transport, std::vector<ScanBoxFolderEntry>& folders) {
+  folders.resize(1);
+  const Command command = BuildCommand("LIST", kOpList, NoElements);
+  const bool listed = Run(transport, command.get(), [&](int tag, HXMLNODE node) {
+    ScanBoxFolderEntry& entry = folders.back();
+    switch (tag) {
+      case kFolder:
+      case kFile:
+        if (folders.size() > kMaxBoxFolders) return false;
+        folders.emplace_back();
+        break;
+      case kRootName:
+        CopyText(folders.front().name, node);
+        break;
+      case kAttribute:
+        entry.attribute = Hex(node);
+        break;
+      case kFolderId:
+        entry.folderId = Hex(node);
+        break;
+      case kFolderName:
+        CopyText(entry.name, node);
+        break;
+      default:
+        break;
+    }
+    return true;
+  });
+  if (!listed) folders.resize(1);
+  return listed;
+}
+
+bool ListBoxFolder(BoxTransport& transport, const ScanBoxFolderEntry& folder, const char* password,
+                   std::vector<ScanBoxDocumentEntry>& entries) {
+  entries.clear();
+  const Command command = BuildCommand("LIST", kOpList, [&](HXMLCMD handle) {
+    if (folder.attribute & kEntryProtected) HttpXmlCmdAddElement(handle, kPassword, password ? password : "");
+    HttpXmlCmdAddElementHex(handle, kFolderId, folder.folderId, kIdFormat);
+  });
+  bool opened = false;
+  const bool listed = Run(transport, command.get(), [&](int tag, HXMLNODE node) {
+    if (tag == kFolder || tag == kFile) {
+      if (entries.size() >= kMaxBoxDocuments) return false;
+      entries.emplace_back();
+      opened = true;
+      return true;
+    }
+    if (!opened) return true;
+    ScanBoxDocumentEntry& entry = entries.back();
+    switch (tag) {
+      case kAttribute:
+        entry.attribute = Hex(node);
+        break;
+      case kFolderId:
+        entry.folderId = Hex(node);
+        break;
+      case kFolderName:
+        CopyText(entry.folderName, node);
+        break;
+      case kFileId:
+        entry.fileId = Hex(node);
+        break;
+      case kFileName:
+        CopyText(entry.fileName, node);
+        break;
+      case kTimestamp:
+        CopyText(entry.timestamp, node);
+        break;
+      case kPages:
+        entry.pages = static_cast<DWORD>(Decimal(node));
+        break;
+      case kImageFormat:
+        entry.imageFormat = static_cast<DWORD>(Decimal(node));
+        break;
+      default:
+        break;
+    }
+    return true;
+  });
+  if (!listed) entries.clear();
+  return listed;
+}
+
+bool GetBoxImageInfo(BoxTransport& transport, DWORD fileId, int page, BoxPageInfo& info) {
+  const Command command = BuildCommand("GETIMAGEINFO", kOpGetImageInfo, [&](HXMLCMD handle) {
+    HttpXmlCmdAddElementHex(handle, kFileId, fileId, kIdFormat);
+    HttpXmlCmdAddElementInt(handle, kPage, page);
+  });
+  return Run(transport, command.get(), [&](int tag, HXMLNODE node) {
+    switch (tag) {
+      case kXPixel:
+        info.xPixel = Decimal(node);
+        break;
+      case kYPixel:
+        info.yPixel = Decimal(node);
+        break;
+      case kXResolution:
+        info.xResolution = Decimal(node);
+        break;
+      case kYResolution:
+        info.yResolution = Decimal(node);
+        break;
+      default:
+        break;
+    }
+    return true;
+  });
+}
+
+bool DeleteBoxDocument(BoxTransport& transport, DWORD fileId) {
+  const Command command = BuildCommand(
+      "DELETE", kOpDelete, [&](HXMLCMD handle) { HttpXmlCmdAddElementHex(handle, kFileId, fileId, kIdFormat); });
+  return Run(transport, command.get(), IgnoreAll);
+}
+
+bool RenameBoxEntry(BoxTransport& transport, DWORD id, const char* newName, bool isDocument, DWORD attribute,
+                    const char* password) {
+  const Command command = BuildCommand("RENAME", kOpRename, [&](HXMLCMD handle) {
+    HttpXmlCmdAddElementHex(handle, kFolderId, id, kIdFormat);
+    HttpXmlCmdAddElement(handle, isDocument ? kFileName : kFolderName, newName ? newName : "");
+    if (attribute & kEntryProtected) HttpXmlCmdAddElement(handle, kPassword, password ? password : "");
+  });
+  return Run(transport, command.get(), IgnoreAll);
+}
+
+bool LoadImageRequest(const std::string& host, int port, DWORD fileId, int page, const std::string& pagePath) {
+  if (host.empty()) return false;
+  const Command command(HttpXmlCmdCreate(ScanBoxElementNames));
+  char fileIdText[12];
+  std::snprintf(fileIdText, sizeof fileIdText, "%08X", static_cast<unsigned>(fileId));
+  HttpXmlCmdAddParam(command.get(), "FileID", fileIdText);
+  HttpXmlCmdAddParam(command.get(), "PageNumber", std::to_string(page).c_str());
+  HXMLNET connection = HttpXmlNetCreate(host.c_str());
+  const bool loaded =
+      command && HttpXmlNetGetToFile(connection, port, "/loadimg.cgi", command.get(), pagePath.c_str(), 0);
+  const bool cancelled = !loaded && HttpXmlNetGetError(connection) == HTTPXML_ERROR_CANCELLED;
+  HttpXmlNetRelease(connection);
+  if (loaded || cancelled) return loaded;
+  SetPendingError(339);
+  ReportPendingError();
+  return false;
+}
+
+}  // namespace tavds

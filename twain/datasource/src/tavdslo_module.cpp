@@ -1,0 +1,13 @@
+// The USB data source: the device through Still Image.
+#include "platform/export_guard.h"
+#include "twain_datasource/source_kind.h"
+#include "twain_datasource/source_state.h"
+
+namespace tavds {
+const SourceKind kSourceKind{Transport::Usb, "SOFTWARE\\Tervane\\%s\\TWAIN\\Local"};
+}  // namespace tavds
+
+SUITE_EXPORT TW_UINT16 DS_Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData) {
+  return platform::GuardExport([&] { return DataSourceEntry(pOrigin, DG, DAT, MSG, pData); },
+                               platform::FailWith<TW_UINT16>(TWRC_FAILURE));
+}
