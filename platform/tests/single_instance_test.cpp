@@ -82,16 +82,22 @@ class Child {
   int go_[2];
 };
 
-int RawConnect(const std::string& name) {
-  const fs::path path = platform::RunFilePath(name, ".sock");
+sockaddr_un AddressOf(const fs::path& socket) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, path.c_str());
+  std::strcpy(address.sun_path, socket.c_str());
+  return address;
+}
+
+int RawConnectPath(const fs::path& socket) {
+  const sockaddr_un address = AddressOf(socket);
   const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
   if (fd >= 0) ::close(fd);
   return -1;
 }
+
+int RawConnect(const std::string& name) { return RawConnectPath(platform::RunFilePath(name, ".sock")); }
 
 // What a raw client gets back: the answer packet, or "" when the instance closed.
 std::string RawReceive(int fd) {
@@ -297,9 +303,9 @@ TEST(InstanceChannel, RefusesPeersOfAnotherUser) {
   for (const fs::path& folder : {platform_testing::CurrentRoot(), socket.parent_path()}) ::chmod(folder.c_str(), 0711);
   ::chmod(socket.c_str(), 0666);
 
-  Child stranger([](Child& self) {
+  Child stranger([&socket](Child& self) {
     if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) self.Ready('e');
-    const int fd = RawConnect("Pagemill");
+    const int fd = RawConnectPath(socket);
     if (fd < 0) self.Ready('c');
     [[maybe_unused]] auto sent = ::send(fd, "activate", 8, MSG_NOSIGNAL);
     self.Ready(RawReceive(fd).empty() ? 'y' : 'n');
@@ -311,13 +317,17 @@ TEST(InstanceChannel, RefusesPeersOfAnotherUser) {
 
 TEST(InstanceChannel, CallerRefusesAnInstanceOfAnotherUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  const fs::path run = platform::KnownFolder(platform::Folder::Run);
+  // Another user's process listens where this user's instance would.
+  const fs::path socket = platform::RunFilePath("Leafwright", ".sock");
   ::chmod(platform_testing::CurrentRoot().c_str(), 0711);
-  ::chmod(run.c_str(), 0777);
-  Child stranger([](Child& self) {
+  ::chmod(socket.parent_path().c_str(), 0777);
+  Child stranger([&socket](Child& self) {
     if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) self.Ready('e');
-    auto channel = platform::InstanceChannel::Listen("Leafwright", Echo());
-    self.Ready(channel ? 'y' : 'n');
+    const sockaddr_un address = AddressOf(socket);
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    const bool listening =
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 4) == 0;
+    self.Ready(listening ? 'y' : 'n');
     self.WaitForParent();
   });
   ASSERT_EQ(stranger.WaitUntilReady(), 'y');
