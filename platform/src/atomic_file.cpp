@@ -86,13 +86,18 @@ std::error_code WriteFileAtomically(const fs::path& path, std::string_view bytes
 }
 
 std::error_code ReadWholeFile(const fs::path& path, std::string& bytes, std::size_t maxBytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO or a device at the path must not hold the reader.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return LastErrno();
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const auto error = LastErrno();
     ::close(fd);
     return error;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory : std::errc::operation_not_supported);
   }
   if (static_cast<std::size_t>(st.st_size) > maxBytes) {
     ::close(fd);

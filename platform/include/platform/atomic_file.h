@@ -45,7 +45,9 @@ class PLATFORM_API AtomicFileWriter {
   std::error_code error_;
 };
 
-// Reads a whole file, refusing one larger than `maxBytes` (std::errc::file_too_large).
+// Reads a whole regular file, refusing one larger than `maxBytes` (std::errc::file_too_large), a
+// folder (std::errc::is_a_directory) and anything else that is not a regular file
+// (std::errc::operation_not_supported) without waiting on it: a FIFO never blocks the reader.
 PLATFORM_API std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& bytes,
                                            std::size_t maxBytes = 64u << 20);
 
