@@ -1,8 +1,10 @@
 #pragma once
 
-// Files written as a whole (settings, stores, address files) go to a temporary sibling, are
-// flushed to disk, then renamed over the old file: a crash or a failed write never leaves a
-// half-written file, and the old one stays until the new one is complete.
+// Files written as a whole (settings, stores, address files) go to a temporary sibling
+// ("<name>.tmp-XXXXXX"), are flushed to disk, then renamed over the old file: a crash or a failed
+// write never leaves a half-written file, and the old one stays until the new one is complete.
+// A writer holds a lock on its sibling while it lives; siblings left by writers that died (killed
+// mid-write) are removed by the next writer of the same file.
 #include <filesystem>
 #include <string>
 #include <string_view>
