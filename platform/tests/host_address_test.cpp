@@ -1,7 +1,11 @@
 #include "platform/host_address.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <netdb.h>
+
+#include <chrono>
+#include <vector>
 
 using namespace std::string_view_literals;
 
@@ -29,4 +33,29 @@ TEST(HostAddress, ResolvingSaysWhyItFailed) {
   EXPECT_NE(platform::ResolveFirstIPv4("no-such-host.invalid", address), 0);
   ASSERT_EQ(platform::ResolveFirstIPv4("127.0.0.2", address), 0);
   EXPECT_EQ(ntohl(address.s_addr), 0x7F000002u);
+}
+
+TEST(HostAddress, EveryAddressOfBothFamiliesWithThePort) {
+  using namespace std::chrono_literals;
+  std::vector<platform::SocketAddress> addresses;
+  ASSERT_EQ(platform::ResolveHostAddresses("::1", 9100, 1s, addresses), 0);
+  ASSERT_EQ(addresses.size(), 1u);
+  const auto& six = reinterpret_cast<const sockaddr_in6&>(addresses[0].storage);
+  EXPECT_EQ(six.sin6_family, AF_INET6);
+  EXPECT_EQ(ntohs(six.sin6_port), 9100);
+  EXPECT_TRUE(IN6_IS_ADDR_LOOPBACK(&six.sin6_addr));
+
+  ASSERT_EQ(platform::ResolveHostAddresses("localhost", 631, 10s, addresses), 0);
+  ASSERT_FALSE(addresses.empty());
+  for (const auto& address : addresses) {
+    const sa_family_t family = address.storage.ss_family;
+    EXPECT_TRUE(family == AF_INET || family == AF_INET6);
+    EXPECT_EQ(ntohs(family == AF_INET ? reinterpret_cast<const sockaddr_in&>(address.storage).sin_port
+                                      : reinterpret_cast<const sockaddr_in6&>(address.storage).sin6_port),
+              631);
+  }
+  EXPECT_EQ(platform::ResolveHostAddresses("", 1, 1s, addresses), EAI_NONAME);
+  EXPECT_EQ(platform::ResolveHostAddresses("::1\0evil"sv, 1, 1s, addresses), EAI_NONAME);
+  EXPECT_TRUE(addresses.empty());
+  EXPECT_NE(platform::ResolveHostAddresses("no-such-host.invalid", 1, 10s, addresses), 0);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
-// The IPv4 address of a host named by a name or a dotted address, as the system's resolver (hosts
-// file, DNS) gives it.
+// The addresses of a host named by a name or a numeric address, as the system's resolver (hosts
+// file, DNS) gives them.
 #include <netinet/in.h>
+#include <sys/socket.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/export.h"
 
@@ -17,5 +21,18 @@ PLATFORM_API int ResolveFirstIPv4(std::string_view host, in_addr& address);
 
 // The same in dotted form; empty when the host has no IPv4 address.
 PLATFORM_API std::string FirstIPv4Address(std::string_view host);
+
+// One address of a host, with its port, as connect takes it.
+struct SocketAddress {
+  sockaddr_storage storage{};
+  socklen_t length = 0;
+};
+
+// Every address of `host` (a name, a dotted IPv4 or an IPv6 address) for TCP `port`, IPv6 and
+// IPv4, in the resolver's order. 0 with `addresses` set, or the getaddrinfo error: EAI_NONAME for
+// an empty name or one that holds a NUL, EAI_AGAIN when a name lookup takes longer than `timeout`
+// (the lookup then ends on its own and its answer is dropped). Numeric addresses are not looked up.
+PLATFORM_API int ResolveHostAddresses(std::string_view host, std::uint16_t port, std::chrono::milliseconds timeout,
+                                      std::vector<SocketAddress>& addresses);
 
 }  // namespace platform
