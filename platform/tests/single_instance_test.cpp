@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/paths.h"
@@ -291,6 +292,33 @@ TEST(InstanceChannel, WaitsOnTheClockForSilentPeers) {
   EXPECT_EQ(platform::SendToInstance("Slow", "hello", 10s, clientClock), std::nullopt);
   EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
   release.set_value();
+}
+
+TEST(InstanceChannel, IdleCallersDoNotHoldUpOthers) {
+  std::atomic<int> calls{0};
+  auto channel = platform::InstanceChannel::Listen("Busy", Echo(&calls));
+  ASSERT_NE(channel, nullptr);
+  // Callers that connect and say nothing, each of which the instance gives seconds to speak.
+  std::vector<int> idle;
+  for (int i = 0; i < 8; ++i) idle.push_back(RawConnect("Busy"));
+  EXPECT_EQ(platform::SendToInstance("Busy", "ping", 3s), "got:ping") << GetLastError();
+  EXPECT_EQ(platform::SendToInstance("Busy", "pong", 3s), "got:pong") << GetLastError();
+  for (const int fd : idle) ::close(fd);
+  EXPECT_EQ(calls.load(), 2);
+}
+
+TEST(InstanceChannel, WorksUnderALongRoot) {
+  // Longer than a socket address can hold.
+  const fs::path root = platform_testing::CurrentRoot() / std::string(100, 'h') / std::string(40, 'o');
+  ::setenv(platform::kRootVariable, root.c_str(), 1);
+  ASSERT_GT(platform::RunFilePath("Watchpost", ".sock").native().size(), sizeof(sockaddr_un::sun_path));
+  auto channel = platform::InstanceChannel::Listen("Watchpost", Echo());
+  ASSERT_NE(channel, nullptr) << GetLastError();
+  EXPECT_EQ(platform::SendToInstance("Watchpost", "activate"), "got:activate") << GetLastError();
+  EXPECT_EQ(platform::InstanceChannel::Listen("Watchpost", Echo()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  channel.reset();
+  EXPECT_FALSE(fs::exists(platform::RunFilePath("Watchpost", ".sock")));
 }
 
 TEST(InstanceChannel, RefusesPeersOfAnotherUser) {
