@@ -195,8 +195,10 @@ void RawPort::Serve(int socket, std::string peer) {
   char buffer[65536];
   pollfd waits[2] = {{socket, POLLIN, 0}, {stop, POLLIN, 0}};
   bool stopped = false;
+  const auto deadline = std::chrono::steady_clock::now() + limits_.connectionDeadline;
   for (;;) {
-    const int ready = ::poll(waits, 2, PollTimeout(limits_.idleTimeout));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const int ready = ::poll(waits, 2, PollTimeout(std::min(limits_.idleTimeout, left)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
       job.timedOut = true;
@@ -226,7 +228,11 @@ void RawPort::Keep(ReceivedJob job) {
     std::lock_guard lock(mutex_);
     job.number = ++nextNumber_;
     jobs_.push_back(job);
-    while (jobs_.size() > limits_.maxKeptJobs) jobs_.pop_front();
+    keptBytes_ += job.bytes.size();
+    while (jobs_.size() > 1 && (jobs_.size() > limits_.maxKeptJobs || keptBytes_ > limits_.maxKeptBytes)) {
+      keptBytes_ -= jobs_.front().bytes.size();
+      jobs_.pop_front();
+    }
     handlers = handlers_;
   }
 
