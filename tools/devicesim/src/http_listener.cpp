@@ -6,12 +6,12 @@
 #include <stdexcept>
 
 #include "connection_control.h"
+#include "guarded_server.h"
 #include "platform/ascii.h"
 
 namespace devicesim {
 namespace {
 
-constexpr std::size_t kWorkerThreads = 16;
 constexpr std::chrono::milliseconds kHoldPollInterval{50};
 
 void Write(const Answer& answer, httplib::Response& out) {
@@ -44,13 +44,8 @@ Request Convert(const httplib::Request& in, const std::string& scheme) {
 
 HttpListener::HttpListener(const ListenerServices& services, const Certificate* certificate)
     : services_(services), scheme_(certificate ? "https" : "http") {
-  if (certificate)
-    server_ = std::make_unique<httplib::SSLServer>(certificate->Cert(), certificate->Key());
-  else
-    server_ = std::make_unique<httplib::Server>();
-  if (!server_->is_valid()) throw std::runtime_error("cannot set up the " + scheme_ + " server");
-
-  server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  server_ = std::make_unique<GuardedServer>(services_.limits, certificate);
+  server_->new_task_queue = [threads = services_.limits.workerThreads] { return new httplib::ThreadPool(threads); };
   server_->set_payload_max_length(services_.maxBodyBytes);
   server_->set_keep_alive_timeout(1);  // so that stopping never waits long for idle clients
   // httplib's default also sets SO_REUSEPORT, which would let two simulators share a fixed port.
