@@ -66,6 +66,26 @@ std::string FirstIPv4Address(std::string_view host) {
   return dotted;
 }
 
+std::string NumericHost(const sockaddr_storage& address) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (address.ss_family == AF_INET6)
+    ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
+  else if (address.ss_family == AF_INET)
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
+  return text;
+}
+
+std::uint16_t AddressPort(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  return 0;
+}
+
+std::string EndpointText(const sockaddr_storage& address) {
+  const std::string host = NumericHost(address);
+  return (address.ss_family == AF_INET6 ? "[" + host + "]" : host) + ":" + std::to_string(AddressPort(address));
+}
+
 int ResolveHostAddresses(std::string_view host, std::uint16_t port, std::chrono::milliseconds timeout,
                          std::vector<SocketAddress>& addresses) {
   addresses.clear();

@@ -40,6 +40,7 @@ TEST(HostAddress, EveryAddressOfBothFamiliesWithThePort) {
   std::vector<platform::SocketAddress> addresses;
   ASSERT_EQ(platform::ResolveHostAddresses("::1", 9100, 1s, addresses), 0);
   ASSERT_EQ(addresses.size(), 1u);
+  EXPECT_EQ(platform::EndpointText(addresses[0].storage), "[::1]:9100");
   const auto& six = reinterpret_cast<const sockaddr_in6&>(addresses[0].storage);
   EXPECT_EQ(six.sin6_family, AF_INET6);
   EXPECT_EQ(ntohs(six.sin6_port), 9100);
@@ -54,6 +55,8 @@ TEST(HostAddress, EveryAddressOfBothFamiliesWithThePort) {
                                       : reinterpret_cast<const sockaddr_in6&>(address.storage).sin6_port),
               631);
   }
+  ASSERT_EQ(platform::ResolveHostAddresses("10.1.2.3", 80, 0s, addresses), 0);
+  EXPECT_EQ(platform::EndpointText(addresses[0].storage), "10.1.2.3:80");
   EXPECT_EQ(platform::ResolveHostAddresses("", 1, 1s, addresses), EAI_NONAME);
   EXPECT_EQ(platform::ResolveHostAddresses("::1\0evil"sv, 1, 1s, addresses), EAI_NONAME);
   EXPECT_TRUE(addresses.empty());

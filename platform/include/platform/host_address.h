@@ -28,6 +28,12 @@ struct SocketAddress {
   socklen_t length = 0;
 };
 
+// The numeric address of an IPv4 or IPv6 socket address, its port, and both as "address:port"
+// ("[address]:port" for IPv6).
+PLATFORM_API std::string NumericHost(const sockaddr_storage& address);
+PLATFORM_API std::uint16_t AddressPort(const sockaddr_storage& address);
+PLATFORM_API std::string EndpointText(const sockaddr_storage& address);
+
 // Every address of `host` (a name, a dotted IPv4 or an IPv6 address) for TCP `port`, IPv6 and
 // IPv4, in the resolver's order. 0 with `addresses` set, or the getaddrinfo error: EAI_NONAME for
 // an empty name or one that holds a NUL, EAI_AGAIN when a name lookup takes longer than `timeout`

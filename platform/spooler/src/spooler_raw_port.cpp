@@ -15,27 +15,12 @@
 
 #include "platform/error.h"
 #include "platform/host_address.h"
+#include "platform/poll_until.h"
 
 namespace platform {
 namespace {
 
 using Steady = std::chrono::steady_clock;
-
-int PollMilliseconds(Steady::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Steady::now()).count();
-  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left, 0, 0x7FFFFFFF));
-}
-
-// Polls `fd` for `events` until `deadline`: the events seen, 0 on time-out, -1 on failure.
-int PollUntil(int fd, short events, Steady::time_point deadline) {
-  pollfd entry{fd, events, 0};
-  for (;;) {
-    const int ready = ::poll(&entry, 1, PollMilliseconds(deadline));
-    if (ready > 0) return entry.revents;
-    if (ready == 0) return 0;
-    if (errno != EINTR) return -1;
-  }
-}
 
 // The socket's pending error, which reading clears.
 int PendingError(int fd) {

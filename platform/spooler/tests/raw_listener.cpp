@@ -1,7 +1,5 @@
 #include "raw_listener.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -13,20 +11,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/host_address.h"
+
 namespace spooler_testing {
 namespace {
-
-std::string PeerName(const sockaddr_storage& address) {
-  char text[INET6_ADDRSTRLEN] = {};
-  if (address.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-    ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
-    return "[" + std::string(text) + "]:" + std::to_string(ntohs(v6.sin6_port));
-  }
-  const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-  ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
-  return std::string(text) + ":" + std::to_string(ntohs(v4.sin_port));
-}
 
 // What a device says while it prints: lines the sender must read or drop.
 constexpr char kStatus[] = "@PJL USTATUS DEVICE\r\nCODE=10001\r\nDISPLAY=\"Ready\"\r\nONLINE=TRUE\r\n\f";
@@ -34,25 +22,17 @@ constexpr char kStatus[] = "@PJL USTATUS DEVICE\r\nCODE=10001\r\nDISPLAY=\"Ready
 }  // namespace
 
 RawListener::RawListener(const std::string& address) {
-  sockaddr_storage local{};
-  socklen_t length = 0;
-  auto& v4 = reinterpret_cast<sockaddr_in&>(local);
-  auto& v6 = reinterpret_cast<sockaddr_in6&>(local);
-  if (::inet_pton(AF_INET, address.c_str(), &v4.sin_addr) == 1) {
-    v4.sin_family = AF_INET;
-    length = sizeof v4;
-  } else if (::inet_pton(AF_INET6, address.c_str(), &v6.sin6_addr) == 1) {
-    v6.sin6_family = AF_INET6;
-    length = sizeof v6;
-  } else {
+  std::vector<platform::SocketAddress> local;
+  if (platform::ResolveHostAddresses(address, 0, std::chrono::milliseconds(0), local) != 0)
     throw std::invalid_argument("not a numeric address: " + address);
-  }
-  listener_ = ::socket(local.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_storage& bound = local[0].storage;
+  socklen_t length = local[0].length;
+  listener_ = ::socket(bound.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   stop_ = ::eventfd(0, EFD_CLOEXEC);
-  if (listener_ < 0 || stop_ < 0 || ::bind(listener_, reinterpret_cast<const sockaddr*>(&local), length) != 0 ||
-      ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+  if (listener_ < 0 || stop_ < 0 || ::bind(listener_, reinterpret_cast<const sockaddr*>(&bound), length) != 0 ||
+      ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length) != 0)
     throw std::runtime_error("cannot listen on " + address + ": " + std::strerror(errno));
-  port_ = ntohs(local.ss_family == AF_INET6 ? v6.sin6_port : v4.sin_port);
+  port_ = platform::AddressPort(bound);
   acceptor_ = std::thread([this] { Accept(); });
 }
 
@@ -125,7 +105,7 @@ void RawListener::Accept() {
     {
       std::lock_guard lock(mutex_);
       ++connectionCount_;
-      connections_.emplace_back([this, socket, name = PeerName(peer)] { Serve(socket, name); });
+      connections_.emplace_back([this, socket, name = platform::EndpointText(peer)] { Serve(socket, name); });
     }
     changed_.notify_all();
   }

@@ -1,6 +1,5 @@
 #include "guarded_server.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -12,38 +11,25 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "platform/host_address.h"
+#include "platform/poll_until.h"
+
 namespace devicesim {
 namespace {
 
 using Steady = std::chrono::steady_clock;
 
-int MillisecondsUntil(Steady::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Steady::now()).count();
-  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left, 0, 0x7FFFFFFF));
-}
-
 // Whether `fd` becomes ready for `events` before `deadline`.
 bool WaitFor(int fd, short events, Steady::time_point deadline) {
-  pollfd entry{fd, events, 0};
-  for (;;) {
-    const int ready = ::poll(&entry, 1, MillisecondsUntil(deadline));
-    if (ready > 0) return true;
-    if (ready == 0 || errno != EINTR) return false;
-  }
+  return platform::PollUntil(fd, events, deadline) > 0;
 }
 
-void AddressText(const sockaddr_storage& address, std::string& ip, int& port) {
-  char text[INET6_ADDRSTRLEN] = {};
-  if (address.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-    ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
-    port = ntohs(v6.sin6_port);
-  } else {
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-    ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
-    port = ntohs(v4.sin_port);
-  }
-  ip = text;
+void Describe(int socket, int (*name)(int, sockaddr*, socklen_t*), std::string& ip, int& port) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (name(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return;
+  ip = platform::NumericHost(address);
+  port = platform::AddressPort(address);
 }
 
 // One connection, plain or TLS, with its own read buffer: httplib reads request lines a byte at a
@@ -107,16 +93,8 @@ class GuardedStream final : public httplib::Stream {
     }
   }
 
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getpeername(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0) AddressText(address, ip, port);
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0) AddressText(address, ip, port);
-  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { Describe(socket_, ::getpeername, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { Describe(socket_, ::getsockname, ip, port); }
   socket_t socket() const override { return socket_; }
 
  private:

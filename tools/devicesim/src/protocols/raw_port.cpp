@@ -15,20 +15,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/host_address.h"
+
 namespace devicesim {
 namespace {
-
-std::string PeerName(const sockaddr_storage& address) {
-  char text[INET6_ADDRSTRLEN] = {};
-  if (address.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-    ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
-    return "[" + std::string(text) + "]:" + std::to_string(ntohs(v6.sin6_port));
-  }
-  const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-  ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
-  return std::string(text) + ":" + std::to_string(ntohs(v4.sin_port));
-}
 
 int PollTimeout(std::chrono::milliseconds timeout) {
   return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, 0x7FFFFFFF));
@@ -122,7 +112,7 @@ void RawPort::Start() {
       }
       auto done = std::make_shared<std::atomic<bool>>(false);
       std::lock_guard lock(running_->mutex);
-      running_->connections.push_back({std::thread([this, socket, done, name = PeerName(peer)] {
+      running_->connections.push_back({std::thread([this, socket, done, name = platform::EndpointText(peer)] {
                                          Serve(socket, name);
                                          *done = true;
                                        }),
