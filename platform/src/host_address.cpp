@@ -6,10 +6,49 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 namespace platform {
+namespace {
+
+bool Unusable(std::string_view host) { return host.empty() || host.find('\0') != std::string_view::npos; }
+
+int Lookup(const std::string& host, const std::string& port, int flags, std::vector<SocketAddress>& addresses) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = flags | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (const int error = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found)) return error;
+  for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+    if (entry->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    SocketAddress address;
+    std::memcpy(&address.storage, entry->ai_addr, entry->ai_addrlen);
+    address.length = entry->ai_addrlen;
+    addresses.push_back(address);
+  }
+  ::freeaddrinfo(found);
+  return addresses.empty() ? EAI_NONAME : 0;
+}
+
+// A name lookup on a thread of its own, which outlives a caller that stops waiting.
+struct PendingLookup {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  int error = 0;
+  std::vector<SocketAddress> addresses;
+};
+
+}  // namespace
 
 int ResolveFirstIPv4(std::string_view host, in_addr& address) {
-  if (host.empty() || host.find('\0') != std::string_view::npos) return EAI_NONAME;
+  if (Unusable(host)) return EAI_NONAME;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -47,6 +86,53 @@ std::string FirstNonLoopbackIPv4Address() {
   }
   ::freeifaddrs(interfaces);
   return found.empty() ? loopback : found;
+}
+
+std::string NumericHost(const sockaddr_storage& address) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (address.ss_family == AF_INET6)
+    ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
+  else if (address.ss_family == AF_INET)
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
+  return text;
+}
+
+std::uint16_t AddressPort(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  return 0;
+}
+
+std::string EndpointText(const sockaddr_storage& address) {
+  const std::string host = NumericHost(address);
+  return (address.ss_family == AF_INET6 ? "[" + host + "]" : host) + ":" + std::to_string(AddressPort(address));
+}
+
+int ResolveHostAddresses(std::string_view host, std::uint16_t port, std::chrono::milliseconds timeout,
+                         std::vector<SocketAddress>& addresses) {
+  addresses.clear();
+  if (Unusable(host)) return EAI_NONAME;
+  const std::string name(host), service = std::to_string(port);
+  if (Lookup(name, service, AI_NUMERICHOST, addresses) == 0) return 0;
+  addresses.clear();
+  auto pending = std::make_shared<PendingLookup>();
+  try {
+    std::thread([pending, name, service] {
+      std::vector<SocketAddress> found;
+      const int error = Lookup(name, service, 0, found);
+      std::lock_guard lock(pending->mutex);
+      pending->error = error;
+      pending->addresses = std::move(found);
+      pending->finished = true;
+      pending->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return EAI_MEMORY;
+  }
+  std::unique_lock lock(pending->mutex);
+  if (!pending->done.wait_for(lock, timeout, [&] { return pending->finished; })) return EAI_AGAIN;
+  addresses = std::move(pending->addresses);
+  return pending->error;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The local channel to the running instance: one SOCK_SEQPACKET message from the caller, one
 // answer packet back ('A' and the answer bytes), then the connection closes.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -11,10 +12,12 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "lock_file.h"
 #include "platform/error.h"
 #include "platform/single_instance.h"
+#include "unique_fd.h"
 
 namespace fs = std::filesystem;
 
@@ -24,22 +27,8 @@ namespace {
 constexpr char kAnswerTag = 'A';
 // How long the instance waits for a connected caller's message.
 constexpr Clock::Duration kMessageWait = std::chrono::seconds(5);
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
+// Callers waiting at once for their message to arrive; more wait in the listen backlog.
+constexpr std::size_t kMaxWaitingCallers = 32;
 
 enum class Ready { Yes, TimedOut, Stopped };
 
@@ -65,20 +54,31 @@ bool PeerIsThisUser(int fd) {
   return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer && peer.uid == ::geteuid();
 }
 
-// The socket address for `name`; false (last error set) when the name or its path is unusable.
-bool SocketAddress(std::string_view name, fs::path& path, sockaddr_un& address) {
+// The socket address for `name`; false (last error set) when the name or its path is unusable. A
+// path too long for a socket address is reached through an open descriptor of its folder
+// ("/proc/self/fd/N/name"), which `folder` holds for as long as the address is in use.
+bool SocketAddress(std::string_view name, fs::path& path, sockaddr_un& address, UniqueFd& folder) {
   path = RunFilePath(name, ".sock");
   if (path.empty()) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
+  std::string reachable = path.native();
+  if (reachable.size() >= sizeof address.sun_path) {
+    folder.Reset(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+    reachable = "/proc/self/fd/" + std::to_string(folder.get()) + "/" + path.filename().string();
+  }
   address = sockaddr_un{};
   address.sun_family = AF_UNIX;
-  if (path.native().size() >= sizeof address.sun_path) {
+  if (reachable.size() >= sizeof address.sun_path) {
     SetLastError(ERROR_BAD_PATHNAME);
     return false;
   }
-  std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+  std::memcpy(address.sun_path, reachable.c_str(), reachable.size() + 1);
   return true;
 }
 
@@ -115,23 +115,47 @@ struct InstanceChannel::Impl {
     // The lock goes last, with the socket already gone.
   }
 
+  // Callers are taken as they come and each given its own time to speak; messages are handled
+  // one at a time, in the order they arrive.
   void Serve() {
+    struct Caller {
+      UniqueFd fd;
+      std::chrono::steady_clock::time_point deadline;
+    };
+    std::vector<Caller> callers;
+    Clock::Duration step(1);
     for (;;) {
-      pollfd fds[2] = {{listenFd.get(), POLLIN, 0}, {stopFd.get(), POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        return;
+      std::vector<pollfd> fds{{stopFd.get(), POLLIN, 0},
+                              {callers.size() < kMaxWaitingCallers ? listenFd.get() : -1, POLLIN, 0}};
+      for (const Caller& caller : callers) fds.push_back({caller.fd.get(), POLLIN, 0});
+      // With no caller waiting, sleep until something happens; else look again on the clock.
+      const int count = ::poll(fds.data(), fds.size(), callers.empty() ? -1 : 0);
+      if (count < 0 && errno != EINTR) return;
+      if (count > 0 && fds[0].revents) return;
+      if (count > 0 && fds[1].revents) {
+        UniqueFd connection(::accept4(listenFd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        // Only processes of this user may talk to the instance.
+        if (connection && PeerIsThisUser(connection.get()))
+          callers.push_back({std::move(connection), clock.Now() + kMessageWait});
       }
-      if (fds[1].revents) return;
-      Fd connection(::accept4(listenFd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-      if (connection.get() >= 0) Answer(connection.get());
+      for (std::size_t i = 0; count > 0 && i + 2 < fds.size(); ++i) {
+        if (!fds[i + 2].revents) continue;
+        Answer(callers[i].fd.get());
+        callers[i].fd.Reset();
+      }
+      const auto now = clock.Now();
+      std::erase_if(callers, [now](const Caller& caller) { return !caller.fd || now >= caller.deadline; });
+      if (count > 0) {
+        step = Clock::Duration(1);
+      } else if (!callers.empty()) {
+        clock.SleepFor(step);
+        step = std::min(step * 2, Clock::Duration(20));
+      }
     }
   }
 
+  // The caller's message has arrived (or it closed).
   void Answer(int fd) {
-    // Only processes of this user may talk to the instance.
-    if (!PeerIsThisUser(fd)) return;
-    if (WaitReady(fd, POLLIN, clock.Now() + kMessageWait, clock, stopFd.get()) != Ready::Yes) return;
     std::string message;
     ssize_t received = 0;
     if (!ReceivePacket(fd, kMaxInstanceMessage, message, received)) return;
@@ -149,9 +173,9 @@ struct InstanceChannel::Impl {
   Clock& clock;
   Handler handler;
   fs::path socketPath;
-  Fd lockFd;
-  Fd listenFd;
-  Fd stopFd;
+  UniqueFd lockFd;
+  UniqueFd listenFd;
+  UniqueFd stopFd;
   std::thread thread;
 };
 
@@ -161,11 +185,12 @@ InstanceChannel::~InstanceChannel() = default;
 std::unique_ptr<InstanceChannel> InstanceChannel::Listen(std::string_view name, Handler handler, Clock& clock) {
   auto impl = std::make_unique<Impl>(clock);
   sockaddr_un address;
+  UniqueFd folder;
   if (!handler) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (!SocketAddress(name, impl->socketPath, address)) return nullptr;
+  if (!SocketAddress(name, impl->socketPath, address, folder)) return nullptr;
   impl->handler = std::move(handler);
   // Whoever holds the lock owns the socket path: a socket file found there was left by an
   // instance that died, and is replaced.
@@ -198,9 +223,10 @@ std::optional<std::string> SendToInstance(std::string_view name, std::string_vie
   }
   fs::path path;
   sockaddr_un address;
-  if (!SocketAddress(name, path, address)) return std::nullopt;
+  UniqueFd folder;
+  if (!SocketAddress(name, path, address, folder)) return std::nullopt;
   const auto deadline = clock.Now() + timeout;
-  Fd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (fd.get() < 0) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return std::nullopt;

@@ -130,14 +130,15 @@ Process StartRequested(const LaunchRequest& request) {
     }
   }
   if (!CheckCommon(request)) return Process();
-  fs::path executable;
-  if (program.has_parent_path()) {
-    // Resolved against the caller's working folder, not the child's.
-    std::error_code ec;
-    executable = fs::absolute(program, ec);
-  } else {
-    executable = FindInPath(program.string());
+  // A Windows drive ("C:\\...", "C:...") has no place here, and a relative path would depend on
+  // the working folder: neither is run.
+  const std::string& named = request.program.native();
+  const bool drive = named.size() >= 2 && ((named[0] | 0x20) >= 'a' && (named[0] | 0x20) <= 'z') && named[1] == ':';
+  if (drive || (program.has_parent_path() && !program.is_absolute())) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return Process();
   }
+  const fs::path executable = program.has_parent_path() ? program : FindInPath(program.string());
   if (executable.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return Process();

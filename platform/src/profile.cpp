@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "profile_edit.h"
 #include "profile_file.h"
+#include "root_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -41,12 +42,9 @@ struct Answer {
 fs::path ProfilePath(Text fileName, bool forWrite) {
   const std::string name = WideToUtf8(fileName);
   if (name.find('/') != std::string::npos) return name;
-  const fs::path folder = Root() / "Windows";
-  if (forWrite) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-  }
-  return folder / name;
+  const fs::path root = Root();
+  if (forWrite) OpenFolderBelow(root, "Windows");
+  return root / "Windows" / name;
 }
 
 bool ValidFileName(const OptionalText& fileName) { return fileName && !fileName->empty(); }

@@ -16,7 +16,8 @@ constexpr std::size_t kMaxFileBytes = 16u << 20;
 
 DWORD ReadError(std::error_code ec) {
   if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return ERROR_FILE_NOT_FOUND;
-  if (ec == std::errc::permission_denied || ec == std::errc::is_a_directory) return ERROR_ACCESS_DENIED;
+  if (ec == std::errc::permission_denied || ec == std::errc::is_a_directory || ec == std::errc::operation_not_supported)
+    return ERROR_ACCESS_DENIED;
   if (ec == std::errc::file_too_large) return ERROR_INVALID_DATA;
   return ERROR_READ_FAULT;
 }

@@ -5,7 +5,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <random>
+#include <thread>
 
 #include "platform/paths.h"
 
@@ -87,4 +93,46 @@ TEST(AtomicFile, AWriterInPiecesReplacesTheFileOnlyWhenCommitted) {
   platform::AtomicFileWriter nowhere(platform::Root() / "missing" / "file");
   EXPECT_EQ(nowhere.Write("x"), std::errc::no_such_file_or_directory);
   EXPECT_EQ(nowhere.Commit(), std::errc::no_such_file_or_directory);
+}
+
+// The content of the writer's n-th write: its number first, then a length that changes.
+std::string Generation(std::uint64_t n) {
+  return std::to_string(n) + "\n" + std::string(4096 * (1 + n % 7), static_cast<char>('a' + n % 26));
+}
+
+TEST(AtomicFile, AWriterKilledAtRandomMomentsLosesNoAcknowledgedWriteAndLeavesNoTemporaries) {
+  const fs::path file = platform::Root() / "store.dat";
+  const auto entries = [] { return std::distance(fs::directory_iterator(platform::Root()), fs::directory_iterator()); };
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> pause(0, 20000);
+  std::uint64_t acknowledged = 0;
+  for (int round = 0; round < 30; ++round) {
+    int acks[2];
+    ASSERT_EQ(::pipe(acks), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+      ::close(acks[0]);
+      for (std::uint64_t n = acknowledged + 1;; ++n)
+        if (!platform::WriteFileAtomically(file, Generation(n)) && ::write(acks[1], &n, sizeof n) != sizeof n)
+          ::_exit(1);
+    }
+    ::close(acks[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    for (std::uint64_t n = 0; ::read(acks[0], &n, sizeof n) == sizeof n;) acknowledged = n;
+    ::close(acks[0]);
+
+    // The file holds a whole write, the last acknowledged one or one after it.
+    std::string content;
+    if (acknowledged == 0 && !fs::exists(file)) continue;
+    ASSERT_FALSE(platform::ReadWholeFile(file, content)) << "seed " << seed;
+    const std::uint64_t found = std::stoull(content.substr(0, content.find('\n')));
+    EXPECT_GE(found, acknowledged) << "seed " << seed;
+    EXPECT_EQ(content, Generation(found)) << "seed " << seed;
+  }
+  // The next write clears what the killed writers left beside the file.
+  ASSERT_FALSE(platform::WriteFileAtomically(file, "after"));
+  EXPECT_EQ(entries(), 1) << "seed " << seed;
 }

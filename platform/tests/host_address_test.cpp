@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <netdb.h>
 
+#include <chrono>
+#include <vector>
+
 #include "platform_testing/interface_address.h"
 
 using namespace std::string_view_literals;
@@ -41,4 +44,32 @@ TEST(HostAddress, TheFirstNonLoopbackInterfaceAddress) {
   EXPECT_EQ(address, platform_testing::FirstNonLoopbackIPv4ByIoctl());
   in_addr parsed{};
   EXPECT_EQ(::inet_pton(AF_INET, address.c_str(), &parsed), 1) << address;
+}
+
+TEST(HostAddress, EveryAddressOfBothFamiliesWithThePort) {
+  using namespace std::chrono_literals;
+  std::vector<platform::SocketAddress> addresses;
+  ASSERT_EQ(platform::ResolveHostAddresses("::1", 9100, 1s, addresses), 0);
+  ASSERT_EQ(addresses.size(), 1u);
+  EXPECT_EQ(platform::EndpointText(addresses[0].storage), "[::1]:9100");
+  const auto& six = reinterpret_cast<const sockaddr_in6&>(addresses[0].storage);
+  EXPECT_EQ(six.sin6_family, AF_INET6);
+  EXPECT_EQ(ntohs(six.sin6_port), 9100);
+  EXPECT_TRUE(IN6_IS_ADDR_LOOPBACK(&six.sin6_addr));
+
+  ASSERT_EQ(platform::ResolveHostAddresses("localhost", 631, 10s, addresses), 0);
+  ASSERT_FALSE(addresses.empty());
+  for (const auto& address : addresses) {
+    const sa_family_t family = address.storage.ss_family;
+    EXPECT_TRUE(family == AF_INET || family == AF_INET6);
+    EXPECT_EQ(ntohs(family == AF_INET ? reinterpret_cast<const sockaddr_in&>(address.storage).sin_port
+                                      : reinterpret_cast<const sockaddr_in6&>(address.storage).sin6_port),
+              631);
+  }
+  ASSERT_EQ(platform::ResolveHostAddresses("10.1.2.3", 80, 0s, addresses), 0);
+  EXPECT_EQ(platform::EndpointText(addresses[0].storage), "10.1.2.3:80");
+  EXPECT_EQ(platform::ResolveHostAddresses("", 1, 1s, addresses), EAI_NONAME);
+  EXPECT_EQ(platform::ResolveHostAddresses("::1\0evil"sv, 1, 1s, addresses), EAI_NONAME);
+  EXPECT_TRUE(addresses.empty());
+  EXPECT_NE(platform::ResolveHostAddresses("no-such-host.invalid", 1, 10s, addresses), 0);
 }

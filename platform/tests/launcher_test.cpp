@@ -162,6 +162,27 @@ TEST(Launcher, NeverRunsAProgramFromTheWorkingFolder) {
   EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
 }
 
+TEST(Launcher, NeverRunsADrivePathOrARelativePathFromTheWorkingFolder) {
+  // The working folder holds what each path would name there.
+  const fs::path folder = CurrentRoot() / "cwd";
+  for (const char* place : {"C:/Program Files/Vendor", "c:Program Files/Vendor", "bin"}) {
+    fs::create_directories(folder / place);
+    fs::copy_file(Helper(), folder / place / "Watchpost");
+  }
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  for (const char* program :
+       {"C:\\Program Files\\Vendor\\Watchpost.exe", "C:/Program Files/Vendor/Watchpost",
+        "c:Program Files\\Vendor\\Watchpost.exe", "bin/Watchpost", "./bin/Watchpost", "bin\\Watchpost.exe"}) {
+    SetLastError(0);
+    platform::Process process = platform::StartProgram(program, {OutFolder().string()});
+    EXPECT_FALSE(process) << program;
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND) << program;
+  }
+  fs::current_path(previous);
+  EXPECT_FALSE(fs::exists(OutFolder() / "args"));
+}
+
 TEST(Launcher, RefusesBadRequests) {
   const fs::path plainFile = CurrentRoot() / "plain.txt";
   std::ofstream(plainFile) << "not a program";

@@ -109,6 +109,11 @@ TEST(LoadLibrary, SearchesTheCallersFolderThenTheLinkerPath) {
   ASSERT_NE(fromLinkerPath, nullptr);
   EXPECT_NE(platform::ModulePath(fromLinkerPath).parent_path(), folder);
   EXPECT_NE(GetProcAddress(fromLinkerPath, "cos"), nullptr);
+  // The linker's search takes in the run path of the object that calls dlopen: the folder the
+  // suite's modules are built into.
+  HMODULE fromRunPath = platform::LoadLibraryFrom(folder, "PlatformProbe.dll");
+  ASSERT_NE(fromRunPath, nullptr);
+  EXPECT_EQ(platform::ModulePath(fromRunPath), BinaryFolder() / kProbe);
 
   // A relative path with folders is relative to the caller's folder; an absolute one is as is.
   HMODULE nested = platform::LoadLibraryFrom(folder, u"sub\\Nested.dll");
@@ -117,7 +122,7 @@ TEST(LoadLibrary, SearchesTheCallersFolderThenTheLinkerPath) {
   HMODULE absolute = platform::LoadLibraryFrom(fs::path(), (folder / "Beside.dll").string());
   EXPECT_EQ(absolute, beside);
 
-  for (HMODULE module : {beside, fromLinkerPath, nested, absolute}) EXPECT_TRUE(FreeLibrary(module));
+  for (HMODULE module : {beside, fromLinkerPath, fromRunPath, nested, absolute}) EXPECT_TRUE(FreeLibrary(module));
 }
 
 TEST(LoadLibrary, NeverSearchesTheWorkingDirectory) {

@@ -1,15 +1,158 @@
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
+#include <string>
 
 #include "platform/error.h"
 #include "platform_testing/fresh_root.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Sets (or with nullopt, removes) an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (previous_)
+      ::setenv(name_, previous_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+unsigned ModeOf(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFFu;
+}
+
+// What Root() says about the root `root`: "" when it takes it, else its error message.
+std::string RootRefusal(const fs::path& root) {
+  const ScopedEnv variable(platform::kRootVariable, root.string());
+  try {
+    platform::Root();
+    return "";
+  } catch (const fs::filesystem_error& error) {
+    return error.what();
+  }
+}
+
+TEST(PlatformRoot, DefaultIsInTheUsersOwnHomeNeverASharedFolder) {
+  const passwd* user = ::getpwuid(::geteuid());
+  ASSERT_NE(user, nullptr);
+  const fs::path fromDatabase = fs::path(user->pw_dir) / ".local/share/suite-platform";
+  const struct {
+    std::optional<std::string> xdg, home;
+    fs::path expected;
+  } cases[] = {
+      {std::nullopt, std::nullopt, fromDatabase},
+      {"relative/data", std::nullopt, fromDatabase},
+      {"", "/home/someone", "/home/someone/.local/share/suite-platform"},
+      {"relative/data", "/home/someone", "/home/someone/.local/share/suite-platform"},
+      {"/data/xdg", "/home/someone", "/data/xdg/suite-platform"},
+  };
+  for (const auto& c : cases) {
+    const ScopedEnv xdg("XDG_DATA_HOME", c.xdg), home("HOME", c.home);
+    EXPECT_EQ(platform::DefaultRoot(), c.expected) << c.xdg.value_or("(unset)") << " " << c.home.value_or("(unset)");
+  }
+}
+
+TEST(PlatformRoot, RefusesARootOthersCouldChangeAndTightensItsOwn) {
+  const fs::path base = platform_testing::CurrentRoot();
+  const fs::path good = base / "good", file = base / "file", link = base / "link";
+  fs::create_directory(good);
+  std::ofstream(file) << "x";
+  fs::create_directory_symlink(good, link);
+  for (const unsigned mode : {0770u, 0707u, 0777u}) {
+    const fs::path open = base / ("open" + std::to_string(mode));
+    fs::create_directory(open);
+    ASSERT_EQ(::chmod(open.c_str(), mode), 0);
+    const std::string refusal = RootRefusal(open);
+    EXPECT_NE(refusal.find(open.string()), std::string::npos) << mode << ": " << refusal;
+    EXPECT_EQ(ModeOf(open), mode);
+  }
+  for (const fs::path& bad : {file, link}) EXPECT_NE(RootRefusal(bad).find(bad.string()), std::string::npos) << bad;
+
+  ASSERT_EQ(::chmod(good.c_str(), 0755), 0);
+  EXPECT_EQ(RootRefusal(good), "");
+  EXPECT_EQ(ModeOf(good), 0700u);
+}
+
+TEST(PlatformRoot, RefusesARootOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kNobody = 65534;
+  const fs::path mine = platform_testing::CurrentRoot() / "mine", theirs = platform_testing::CurrentRoot() / "theirs";
+  fs::create_directory(mine);
+  fs::create_directory(theirs);
+  ASSERT_EQ(::chmod(mine.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(theirs.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(platform_testing::CurrentRoot().c_str(), 0755), 0);
+  // Root works in a user's tree; that user does not work in root's.
+  EXPECT_EQ(RootRefusal(theirs), "");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+    ::_exit(RootRefusal(mine).find(mine.string()) != std::string::npos && RootRefusal(theirs).empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(PlatformRoot, MakesItsFoldersWithTheirOwnModesNotTheUmask) {
+  const mode_t saved = ::umask(0);
+  const fs::path base = platform_testing::CurrentRoot() / "made";
+  const fs::path root = base / "by" / "root";
+  {
+    const ScopedEnv variable(platform::kRootVariable, root.string());
+    platform::KnownFolder(platform::Folder::Documents);
+    platform::KnownFolder(platform::Folder::Startup);
+    platform::KnownFolder(platform::Folder::Temp);
+  }
+  ::umask(saved);
+  for (const fs::path& folder :
+       {base, base / "by", root, root / "home", root / "home/Documents", root / "home/StartMenu",
+        root / "home/StartMenu/Programs", root / "home/StartMenu/Programs/Startup", root / "Temp"})
+    EXPECT_EQ(ModeOf(folder), 0700u) << folder;
+}
+
+TEST(PlatformRoot, NeverFollowsALinkBelowTheRoot) {
+  const fs::path elsewhere = platform_testing::CurrentRoot() / "elsewhere";
+  const fs::path root = platform_testing::CurrentRoot() / "root";
+  fs::create_directories(root);
+  fs::create_directory(elsewhere);
+  ASSERT_EQ(::chmod(elsewhere.c_str(), 0755), 0);
+  fs::create_directory_symlink(elsewhere, root / "run");
+  fs::create_directory_symlink(elsewhere, root / "home");
+  const ScopedEnv variable(platform::kRootVariable, root.string());
+  EXPECT_THROW(platform::KnownFolder(platform::Folder::Run), fs::filesystem_error);
+  EXPECT_THROW(platform::KnownFolder(platform::Folder::Documents), fs::filesystem_error);
+  EXPECT_EQ(ModeOf(elsewhere), 0755u);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
 
 TEST(PlatformRoot, FollowsTheEnvironmentVariable) {
   EXPECT_EQ(platform::Root(), platform_testing::CurrentRoot());
@@ -74,3 +217,5 @@ TEST(TempFileName, MissingFolderFails) {
   EXPECT_EQ(GetTempFileName(platform::Root() / "missing", "Q", 0, name), 0u);
   EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
 }
+
+}  // namespace

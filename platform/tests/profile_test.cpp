@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -457,6 +461,27 @@ TEST_F(Profile, OversizedFilesAndFoldersAreRefused) {
   WCHAR buffer[8];
   EXPECT_EQ(GetPrivateProfileStringW(u"A", u"x", u"d", buffer, 8, folder.c_str()), 1u);
   EXPECT_FALSE(WritePrivateProfileStringW(u"A", u"x", u"v", folder.c_str()));
+}
+
+TEST_F(Profile, AFifoAtTheProfilePathNeitherBlocksNorIsWrittenThrough) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  // In a child, so that a read that blocks is seen as such and ended.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool read = Get(u"A", u"x") == u"(default)" && GetLastError() == ERROR_ACCESS_DENIED;
+    const bool written = Set(u"A", u"x", u"v") || GetLastError() != ERROR_ACCESS_DENIED;
+    ::_exit(read && !written ? 0 : 1);
+  }
+  int status = -1;
+  for (int waited = 0; waited < 2000 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (::waitpid(child, &status, WNOHANG) == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "reading the profile blocked";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(fs::is_fifo(path_));
 }
 
 TEST_F(Profile, RefusesBadArguments) {

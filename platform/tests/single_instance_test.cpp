@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/paths.h"
@@ -82,16 +83,22 @@ class Child {
   int go_[2];
 };
 
-int RawConnect(const std::string& name) {
-  const fs::path path = platform::RunFilePath(name, ".sock");
+sockaddr_un AddressOf(const fs::path& socket) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, path.c_str());
+  std::strcpy(address.sun_path, socket.c_str());
+  return address;
+}
+
+int RawConnectPath(const fs::path& socket) {
+  const sockaddr_un address = AddressOf(socket);
   const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
   if (fd >= 0) ::close(fd);
   return -1;
 }
+
+int RawConnect(const std::string& name) { return RawConnectPath(platform::RunFilePath(name, ".sock")); }
 
 // What a raw client gets back: the answer packet, or "" when the instance closed.
 std::string RawReceive(int fd) {
@@ -287,6 +294,33 @@ TEST(InstanceChannel, WaitsOnTheClockForSilentPeers) {
   release.set_value();
 }
 
+TEST(InstanceChannel, IdleCallersDoNotHoldUpOthers) {
+  std::atomic<int> calls{0};
+  auto channel = platform::InstanceChannel::Listen("Busy", Echo(&calls));
+  ASSERT_NE(channel, nullptr);
+  // Callers that connect and say nothing, each of which the instance gives seconds to speak.
+  std::vector<int> idle;
+  for (int i = 0; i < 8; ++i) idle.push_back(RawConnect("Busy"));
+  EXPECT_EQ(platform::SendToInstance("Busy", "ping", 3s), "got:ping") << GetLastError();
+  EXPECT_EQ(platform::SendToInstance("Busy", "pong", 3s), "got:pong") << GetLastError();
+  for (const int fd : idle) ::close(fd);
+  EXPECT_EQ(calls.load(), 2);
+}
+
+TEST(InstanceChannel, WorksUnderALongRoot) {
+  // Longer than a socket address can hold.
+  const fs::path root = platform_testing::CurrentRoot() / std::string(100, 'h') / std::string(40, 'o');
+  ::setenv(platform::kRootVariable, root.c_str(), 1);
+  ASSERT_GT(platform::RunFilePath("Watchpost", ".sock").native().size(), sizeof(sockaddr_un::sun_path));
+  auto channel = platform::InstanceChannel::Listen("Watchpost", Echo());
+  ASSERT_NE(channel, nullptr) << GetLastError();
+  EXPECT_EQ(platform::SendToInstance("Watchpost", "activate"), "got:activate") << GetLastError();
+  EXPECT_EQ(platform::InstanceChannel::Listen("Watchpost", Echo()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  channel.reset();
+  EXPECT_FALSE(fs::exists(platform::RunFilePath("Watchpost", ".sock")));
+}
+
 TEST(InstanceChannel, RefusesPeersOfAnotherUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   std::atomic<int> calls{0};
@@ -297,9 +331,9 @@ TEST(InstanceChannel, RefusesPeersOfAnotherUser) {
   for (const fs::path& folder : {platform_testing::CurrentRoot(), socket.parent_path()}) ::chmod(folder.c_str(), 0711);
   ::chmod(socket.c_str(), 0666);
 
-  Child stranger([](Child& self) {
+  Child stranger([&socket](Child& self) {
     if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) self.Ready('e');
-    const int fd = RawConnect("Pagemill");
+    const int fd = RawConnectPath(socket);
     if (fd < 0) self.Ready('c');
     [[maybe_unused]] auto sent = ::send(fd, "activate", 8, MSG_NOSIGNAL);
     self.Ready(RawReceive(fd).empty() ? 'y' : 'n');
@@ -311,13 +345,17 @@ TEST(InstanceChannel, RefusesPeersOfAnotherUser) {
 
 TEST(InstanceChannel, CallerRefusesAnInstanceOfAnotherUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  const fs::path run = platform::KnownFolder(platform::Folder::Run);
+  // Another user's process listens where this user's instance would.
+  const fs::path socket = platform::RunFilePath("Leafwright", ".sock");
   ::chmod(platform_testing::CurrentRoot().c_str(), 0711);
-  ::chmod(run.c_str(), 0777);
-  Child stranger([](Child& self) {
+  ::chmod(socket.parent_path().c_str(), 0777);
+  Child stranger([&socket](Child& self) {
     if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) self.Ready('e');
-    auto channel = platform::InstanceChannel::Listen("Leafwright", Echo());
-    self.Ready(channel ? 'y' : 'n');
+    const sockaddr_un address = AddressOf(socket);
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    const bool listening =
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 4) == 0;
+    self.Ready(listening ? 'y' : 'n');
     self.WaitForParent();
   });
   ASSERT_EQ(stranger.WaitUntilReady(), 'y');

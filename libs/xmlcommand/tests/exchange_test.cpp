@@ -84,7 +84,6 @@ TEST_F(ExchangeTest, PostsAnXmlCommandAndParsesTheReply) {
 
   ASSERT_EQ(Log().Size(), 1u);
   const devicesim::LoggedRequest request = Log().Entries()[0];
-  EXPECT_TRUE(request.headAsReceived);
   EXPECT_EQ(request.requestLine, "POST /cgi-bin/Test.cgi HTTP/1.0");
   // The library's headers in their order, between those libcurl adds.
   EXPECT_EQ(HeaderNames(request), (std::vector<std::string>{"Host", "Accept", "User-Agent", "Date", "Content-Type",

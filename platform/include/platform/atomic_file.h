@@ -1,8 +1,10 @@
 #pragma once
 
-// Files written as a whole (settings, stores, address files) go to a temporary sibling, are
-// flushed to disk, then renamed over the old file: a crash or a failed write never leaves a
-// half-written file, and the old one stays until the new one is complete.
+// Files written as a whole (settings, stores, address files) go to a temporary sibling
+// ("<name>.tmp-XXXXXX"), are flushed to disk, then renamed over the old file: a crash or a failed
+// write never leaves a half-written file, and the old one stays until the new one is complete.
+// A writer holds a lock on its sibling while it lives; siblings left by writers that died (killed
+// mid-write) are removed by the next writer of the same file.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -45,7 +47,9 @@ class PLATFORM_API AtomicFileWriter {
   std::error_code error_;
 };
 
-// Reads a whole file, refusing one larger than `maxBytes` (std::errc::file_too_large).
+// Reads a whole regular file, refusing one larger than `maxBytes` (std::errc::file_too_large), a
+// folder (std::errc::is_a_directory) and anything else that is not a regular file
+// (std::errc::operation_not_supported) without waiting on it: a FIFO never blocks the reader.
 PLATFORM_API std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& bytes,
                                            std::size_t maxBytes = 64u << 20);
 

@@ -26,7 +26,9 @@ struct LaunchRequest {
   };
   Kind kind = Kind::Start;
   // Start: the program as the caller names it; "Watchpost.exe" maps to Watchpost as module names
-  // do. A bare name is looked up through PATH, never in the working folder.
+  // do. A bare name is looked up through PATH, never in the working folder. A path must be
+  // absolute: a relative one, or one on a Windows drive ("C:\\Program Files\\..."), is never run
+  // (ERROR_PATH_NOT_FOUND).
   std::filesystem::path program;
   std::vector<std::string> arguments;   // Start: argv[1...], UTF-8
   std::string target;                   // Open: the file or URL

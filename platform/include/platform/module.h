@@ -5,7 +5,10 @@
 // A Windows module name maps onto the file built here: "tavcodec.dll" is tavcodec.so,
 // "Watchpost.exe" is Watchpost; the case of the base name is kept and the extension is compared
 // without case. A bare name is looked up in the folder of the module that loads it, then through
-// the standard linker path; never in the working directory.
+// the dynamic linker's search; never in the working directory. That search takes in the run path
+// of the object that calls dlopen: the folder of platform.so (of the program in the sanitizer
+// builds, where AddressSanitizer's dlopen is the program's), which is where the suite's modules
+// are built, so a module copied elsewhere still finds a bare name there.
 //
 // An HMODULE is the loader's handle of the module (what dlopen answers); handles of modules found
 // through CurrentModule or LoadLibrary work with every function here.
@@ -43,7 +46,8 @@ PLATFORM_API DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
 // Loads a module by its Windows file name, searching from `callerFolder`:
 // - a name with folders is mapped and loaded from that path only (a relative one is taken
 //   relative to `callerFolder`);
-// - a bare name is mapped and tried in `callerFolder`, then through the standard linker path.
+// - a bare name is mapped and tried in `callerFolder`, then through the dynamic linker's search
+//   (above).
 // nullptr with ERROR_MOD_NOT_FOUND when it cannot be loaded. Each successful call takes a
 // reference that FreeLibrary gives back.
 PLATFORM_API HMODULE LoadLibraryFrom(const std::filesystem::path& callerFolder, std::string_view fileName);

@@ -1,8 +1,14 @@
 #pragma once
 
 // The platform root and the special folders under it. Every store of the platform layer lives
-// below the root, which the environment variable SUITE_PLATFORM_ROOT names (default:
-// $XDG_DATA_HOME/suite-platform, else ~/.local/share/suite-platform).
+// below the root, which the environment variable SUITE_PLATFORM_ROOT names (default: see
+// DefaultRoot).
+//
+// The root is trusted only when no one but its user can change what is in it: Root() refuses a
+// root that is a link, not a folder, owned by another user (root itself may work in a user's
+// root), or writable by group or others, and tightens a sound one to mode 0700. Folders below it
+// are made with mode 0700 whatever the umask, and a link where one of them belongs is refused,
+// never followed. A refusal throws std::filesystem::filesystem_error naming the path.
 #include <filesystem>
 #include <string>
 
@@ -13,8 +19,14 @@ namespace platform {
 
 inline constexpr const char* kRootVariable = "SUITE_PLATFORM_ROOT";
 
-// The root folder, created (mode 0700) when missing. Read from the environment on every call, so
-// a test that points the variable at a fresh folder gets a fresh platform.
+// The root used when SUITE_PLATFORM_ROOT is unset: $XDG_DATA_HOME/suite-platform when that is an
+// absolute path, else <home>/.local/share/suite-platform with the home folder from HOME (when
+// absolute) or the password database; never a shared folder. Throws when there is no home.
+PLATFORM_API std::filesystem::path DefaultRoot();
+
+// The root folder, created (with its missing parents, mode 0700) when missing, and checked as
+// above. Read from the environment on every call, so a test that points the variable at a fresh
+// folder gets a fresh platform.
 PLATFORM_API std::filesystem::path Root();
 
 enum class Folder {
@@ -30,7 +42,7 @@ enum class Folder {
   Run,             // locks and local sockets; mode 0700
 };
 
-// The folder's path, created when missing.
+// The folder's path, created when missing (the run folder is set to mode 0700 on every call).
 PLATFORM_API std::filesystem::path KnownFolder(Folder folder);
 
 // The Windows CSIDL numbers the suite passes, mapped onto Folder; false for an unknown one.

@@ -12,7 +12,9 @@
 //
 // The channel: the first instance listens on a Unix domain socket (mode 0600); a later start
 // connects, sends one message and gets one short answer. Both sides check that the peer runs as
-// the same user (SO_PEERCRED). A socket left behind by a dead instance is replaced.
+// the same user (SO_PEERCRED). A socket left behind by a dead instance is replaced. A socket path
+// longer than a socket address holds (a long root) is reached through an open descriptor of the
+// run folder, so any root works.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -59,8 +61,9 @@ class PLATFORM_API NamedLock {
 // The most a message or an answer may hold.
 inline constexpr std::size_t kMaxInstanceMessage = 64 * 1024;
 
-// The running instance's end of the channel. Messages are handled one at a time on the
-// channel's own thread; the handler's result is the answer.
+// The running instance's end of the channel. Connected callers wait for their message side by
+// side, each for a few seconds, so a caller that says nothing holds up no one; messages are
+// handled one at a time on the channel's own thread, and the handler's result is the answer.
 class PLATFORM_API InstanceChannel {
  public:
   using Handler = std::function<std::string(std::string_view message)>;

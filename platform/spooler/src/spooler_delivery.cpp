@@ -1,6 +1,7 @@
 #include "spooler_delivery.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "spooler_ports.h"
 #include "spooler_printer_record.h"
 #include "spooler_settings.h"
+#include "unique_fd.h"
 
 namespace fs = std::filesystem;
 
@@ -68,30 +70,39 @@ DWORD FindTarget(const Key& print, const Key& localPorts, const JobRecord& job, 
   return ERROR_SUCCESS;
 }
 
-// Reads the spool file piece by piece into `sink`; the sink's error stops it.
+// Whether the job was deleted (or is being deleted) meanwhile.
+bool Deleted(DWORD id) {
+  bool deleted = true;
+  ReadStore([&](const Key& print) -> DWORD {
+    const Key* job = FindJob(print, id);
+    deleted = !job || (GetDwordOr(*job, u"Status", 0) & JOB_STATUS_DELETING);
+    return ERROR_SUCCESS;
+  });
+  return deleted;
+}
+
+// Reads the spool file piece by piece into `sink`; the sink's error stops it, and so does the
+// job's deletion (ERROR_PRINT_CANCELLED), looked at before each piece.
 template <typename Sink>
-DWORD ForEachPiece(const fs::path& spool, Sink&& sink) {
-  const int fd = ::open(spool.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ERROR_FILE_NOT_FOUND;
+DWORD ForEachPiece(int spool, DWORD id, Sink&& sink) {
   std::string piece(kPiece, '\0');
-  DWORD error = ERROR_SUCCESS;
-  for (;;) {
-    const ssize_t n = ::read(fd, piece.data(), piece.size());
+  for (off_t offset = 0;;) {
+    const ssize_t n = ::pread(spool, piece.data(), piece.size(), offset);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = ERROR_READ_FAULT;
-    if (n <= 0) break;
-    if ((error = sink(std::string_view(piece.data(), static_cast<std::size_t>(n))))) break;
+    if (n < 0) return ERROR_READ_FAULT;
+    if (n == 0) return ERROR_SUCCESS;
+    if (Deleted(id)) return ERROR_PRINT_CANCELLED;
+    if (const DWORD error = sink(std::string_view(piece.data(), static_cast<std::size_t>(n)))) return error;
+    offset += n;
   }
-  ::close(fd);
-  return error;
 }
 
 // The file is written whole: into a sibling first, then renamed over the target, so a reader
 // never sees part of a job.
-DWORD WriteToFile(const fs::path& spool, const std::string& path) {
+DWORD WriteToFile(int spool, DWORD id, const std::string& path) {
   // A new file is private to the user, as the spool file was.
   AtomicFileWriter file(path, {.mode = 0600});
-  const DWORD error = ForEachPiece(spool, [&](std::string_view bytes) -> DWORD {
+  const DWORD error = ForEachPiece(spool, id, [&](std::string_view bytes) -> DWORD {
     const std::error_code written = file.Write(bytes);
     return written ? WriteError(written.value()) : ERROR_SUCCESS;
   });
@@ -100,41 +111,60 @@ DWORD WriteToFile(const fs::path& spool, const std::string& path) {
   return committed ? WriteError(committed.value()) : ERROR_SUCCESS;
 }
 
-DWORD SendRaw(const fs::path& spool, const Target& target) {
+// The job is printed only once the device has taken every byte and ended the connection itself.
+DWORD SendRaw(int spool, DWORD id, const Target& target) {
   RawPortConnection connection;
+  const std::chrono::milliseconds sendTimeout(target.settings.sendTimeoutMs);
   if (!connection.Connect(target.host, target.port, std::chrono::milliseconds(target.settings.connectTimeoutMs)))
     return connection.LastWindowsError();
-  const DWORD error = ForEachPiece(spool, [&](std::string_view bytes) -> DWORD {
-    return connection.Send(bytes, std::chrono::milliseconds(target.settings.sendTimeoutMs))
-               ? ERROR_SUCCESS
-               : connection.LastWindowsError();
+  const DWORD error = ForEachPiece(spool, id, [&](std::string_view bytes) -> DWORD {
+    return connection.Send(bytes, sendTimeout) ? ERROR_SUCCESS : connection.LastWindowsError();
   });
-  connection.Close();
-  return error;
+  if (error == ERROR_PRINT_CANCELLED) connection.Abort();
+  if (error) return error;
+  return connection.Finish(sendTimeout) ? ERROR_SUCCESS : connection.LastWindowsError();
 }
+
+// What a job in these states waits for is not a send.
+constexpr DWORD kNotToSend = JOB_STATUS_SPOOLING | JOB_STATUS_PAUSED | JOB_STATUS_PRINTED | JOB_STATUS_DELETING;
 
 }  // namespace
 
 DWORD DeliverJob(DWORD id) {
+  // The spool file stays locked while this process sends it: a job marked printing whose file is
+  // unlocked was left so by a process that died, and is taken over.
+  const UniqueFd spool(::open(SpoolFile(id).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   JobRecord job;
   Target target;
-  DWORD error = ReadPorts([&](const Key& print, const Key& localPorts) -> DWORD {
-    const Key* key = FindJob(print, id);
+  DWORD error = ERROR_SUCCESS;
+  bool elsewhere = false;  // not to be sent now, or sent by another process
+  const DWORD taken = WritePorts([&](Hive&, Key& print, Key& localPorts) -> DWORD {
+    Key* key = FindJob(print, id);
     if (!key) return ERROR_PRINT_CANCELLED;
     job = ReadJob(*key);
-    return FindTarget(print, localPorts, job, target);
+    if ((job.status & kNotToSend) || (spool && ::flock(spool.get(), LOCK_EX | LOCK_NB) != 0)) {
+      elsewhere = true;
+      return ERROR_SUCCESS;
+    }
+    error = spool ? FindTarget(print, localPorts, job, target) : ERROR_FILE_NOT_FOUND;
+    if (error) return ERROR_SUCCESS;
+    // Marked under the store's lock, so that no one else starts it.
+    JobRecord printing = job;
+    printing.status |= JOB_STATUS_PRINTING;
+    WriteJob(*key, printing);
+    return ERROR_SUCCESS;
   });
-  if (error == ERROR_PRINT_CANCELLED) return error;
-  const fs::path spool = SpoolFile(id);
+  if (taken) return taken;
+  if (elsewhere) return ERROR_SUCCESS;
   if (!error) {
     switch (target.kind) {
       case Target::Kind::Discard:
         break;
       case Target::Kind::File:
-        error = WriteToFile(spool, target.path);
+        error = WriteToFile(spool.get(), id, target.path);
         break;
       case Target::Kind::Raw:
-        error = SendRaw(spool, target);
+        error = SendRaw(spool.get(), id, target);
         break;
     }
   }
@@ -142,7 +172,7 @@ DWORD DeliverJob(DWORD id) {
   const DWORD stored = WriteStore([&](Hive& hive, Key& print) -> DWORD {
     Key* key = FindJob(print, id);
     if (!key) {
-      removeSpoolFile = true;  // cancelled while it was being sent
+      removeSpoolFile = true;  // deleted while it was being sent
       return ERROR_SUCCESS;
     }
     const Key* printer = FindPrinter(print, job.printer);

@@ -10,6 +10,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "spooler_buffer.h"
+#include "root_folders.h"
 #include "spooler_handles.h"
 #include "spooler_printer_record.h"
 
@@ -193,12 +194,11 @@ fs::path DriverDirectory(std::u16string_view environment) {
   const char* folder = kEnvironments[0].folder;
   for (const auto& known : kEnvironments)
     if (SameName(known.name, environment)) folder = known.folder;
-  const fs::path spooler = Root() / "spooler";
-  ::mkdir(spooler.c_str(), 0700);
-  ::mkdir((spooler / "drivers").c_str(), 0755);
-  const fs::path path = spooler / "drivers" / folder;
-  ::mkdir(path.c_str(), 0755);
-  return path;
+  const fs::path root = Root();
+  OpenFolderBelow(root, "spooler");
+  const std::string below = std::string("spooler/drivers/") + folder;
+  OpenFolderBelow(root, below, 0755);
+  return root / below;
 }
 
 const Key* FindDriver(const Key& print, std::u16string_view environment, std::u16string_view name) {

@@ -76,15 +76,13 @@ std::vector<const Key*> JobsOf(const Key& print, std::u16string_view printer) {
   return jobs;
 }
 
-fs::path SpoolFile(DWORD id) {
-  const fs::path spooler = Root() / "spooler";
-  ::mkdir(spooler.c_str(), 0700);
-  const fs::path folder = spooler / "PRINTERS";
-  ::mkdir(folder.c_str(), 0700);
+std::string SpoolFileName(DWORD id) {
   char name[24];
   std::snprintf(name, sizeof name, "%05u.SPL", id);
-  return folder / name;
+  return name;
 }
+
+fs::path SpoolFile(DWORD id) { return Root() / kSpoolFolder / SpoolFileName(id); }
 
 void RemoveSpoolFiles(const std::vector<DWORD>& ids) {
   for (const DWORD id : ids) ::unlink(SpoolFile(id).c_str());

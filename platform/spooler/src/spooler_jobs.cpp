@@ -12,7 +12,9 @@
 #include <ctime>
 
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "platform/spooler.h"
+#include "root_folders.h"
 #include "spooler_delivery.h"
 #include "spooler_printer_record.h"
 #include "spooler_settings.h"
@@ -70,6 +72,23 @@ DWORD RemoveJob(DWORD id) {
   return error;
 }
 
+// A new spool file (mode 0600), never an old one nor whatever a link names: the id is new, so
+// what is found under its name was left behind, and goes. -1 with errno set.
+int CreateSpoolFile(DWORD id) {
+  try {
+    const UniqueFd folder = OpenFolderBelow(Root(), kSpoolFolder);
+    const std::string name = SpoolFileName(id);
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(folder.get(), name.c_str(), kFlags, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlinkat(folder.get(), name.c_str(), 0) == 0)
+      fd = ::openat(folder.get(), name.c_str(), kFlags, 0600);
+    return fd;
+  } catch (const std::filesystem::filesystem_error& error) {
+    errno = error.code().value();
+    return -1;
+  }
+}
+
 bool WriteAll(int fd, const BYTE* data, std::size_t size, int& error) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
@@ -89,11 +108,10 @@ bool WriteAll(int fd, const BYTE* data, std::size_t size, int& error) {
 BOOL EndOpenJob(PrinterHandle& handle) {
   const OpenJob job = *handle.job;
   handle.job.reset();
-  ::close(job.fd);
   struct stat spooled {};
-  const DWORD size = ::stat(SpoolFile(job.id).c_str(), &spooled) == 0
-                         ? static_cast<DWORD>(std::min<off_t>(spooled.st_size, 0xFFFFFFFF))
-                         : 0;
+  const DWORD size =
+      ::fstat(job.fd, &spooled) == 0 ? static_cast<DWORD>(std::min<off_t>(spooled.st_size, 0xFFFFFFFF)) : 0;
+  ::close(job.fd);
   bool send = false;
   const DWORD error = WriteStore([&](Hive&, Key& print) -> DWORD {
     Key* key = FindJob(print, job.id);
@@ -165,7 +183,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
     return ERROR_SUCCESS;
   });
   if (error) return Fail(error);
-  const int fd = ::open(SpoolFile(record.id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = CreateSpoolFile(record.id);
   if (fd < 0) {
     const DWORD reason = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_CANTWRITE;
     RemoveJob(record.id);

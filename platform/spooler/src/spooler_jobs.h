@@ -29,7 +29,9 @@ void WriteJob(Key& job, const JobRecord& record);
 // The printer's jobs, oldest first.
 std::vector<const Key*> JobsOf(const Key& print, std::u16string_view printer);
 
-// <root>/spooler/PRINTERS/<id>.SPL (the folder created, mode 0700).
+// Spool files: <root>/spooler/PRINTERS/<id>.SPL.
+inline constexpr const char* kSpoolFolder = "spooler/PRINTERS";
+std::string SpoolFileName(DWORD id);
 std::filesystem::path SpoolFile(DWORD id);
 void RemoveSpoolFiles(const std::vector<DWORD>& ids);
 

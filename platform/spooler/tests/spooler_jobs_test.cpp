@@ -130,6 +130,27 @@ TEST_F(SpoolerJobsTest, APausedPrinterHoldsJobsUntilResumed) {
   ClosePrinter(printer);
 }
 
+TEST_F(SpoolerJobsTest, ALinkPlantedAtASpoolFileNameIsNeverFollowed) {
+  namespace fs = std::filesystem;
+  HANDLE printer = AddPrinter(u"P", port_);
+  ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_PAUSE));  // the job stays spooled
+  const fs::path victim = Root() / "victim.txt", spool = Root() / "spooler" / "PRINTERS";
+  ASSERT_FALSE(platform::WriteFileAtomically(victim, "precious"));
+  fs::create_directories(spool);
+  for (const char* name : {"00001.SPL", "00002.SPL", "00003.SPL"}) fs::create_symlink(victim, spool / name);
+
+  const DWORD id = PrintJob(printer, "job bytes");
+  ASSERT_EQ(id, 1u);
+  ASSERT_TRUE(EndDocPrinter(printer)) << GetLastError();
+  std::string content;
+  ASSERT_FALSE(platform::ReadWholeFile(victim, content));
+  EXPECT_EQ(content, "precious");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(spool / "00001.SPL")));
+  ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_RESUME));
+  EXPECT_EQ(Output(), "job bytes");
+  ClosePrinter(printer);
+}
+
 TEST_F(SpoolerJobsTest, JobCallsOutOfOrderOrOnTheWrongThingsFail) {
   HANDLE printer = AddPrinter(u"P", port_);
   DWORD written = 0;

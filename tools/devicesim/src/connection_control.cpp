@@ -1,6 +1,5 @@
 #include "connection_control.h"
 
-#include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,14 +9,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/host_address.h"
+
 namespace devicesim {
 namespace {
 
 bool SameEndpoint(const sockaddr_storage& address, const std::string& ip, int port) {
-  std::string actualIp;
-  int actualPort = -1;
-  SocketAddressText(address, actualIp, actualPort);
-  return actualPort == port && ip == actualIp;
+  return platform::AddressPort(address) == port && ip == platform::NumericHost(address);
 }
 
 bool Carries(int socket, const httplib::Request& request) {
@@ -32,22 +30,6 @@ bool Carries(int socket, const httplib::Request& request) {
 }
 
 }  // namespace
-
-void SocketAddressText(const sockaddr_storage& address, std::string& ip, int& port) {
-  char text[INET6_ADDRSTRLEN] = {};
-  if (address.ss_family == AF_INET) {
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-    inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
-    port = ntohs(v4.sin_port);
-  } else if (address.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-    inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
-    port = ntohs(v6.sin6_port);
-  } else {
-    return;
-  }
-  ip = text;
-}
 
 int ConnectionSocket(const httplib::Request& request) {
   if (request.ssl) return SSL_get_fd(request.ssl);

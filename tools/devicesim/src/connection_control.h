@@ -3,14 +3,8 @@
 // Control over the connection of a request being handled, for the faults that must send nothing
 // at all: the HTTP library hands handlers no socket, so it is found by the connection's addresses.
 #include <httplib.h>
-#include <sys/socket.h>
-
-#include <string>
 
 namespace devicesim {
-
-// The numeric address and port of a socket address (IPv4 or IPv6; nothing changed for another).
-void SocketAddressText(const sockaddr_storage& address, std::string& ip, int& port);
 
 // The socket carrying `request`, or -1 when it cannot be found.
 int ConnectionSocket(const httplib::Request& request);

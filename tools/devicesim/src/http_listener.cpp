@@ -3,17 +3,15 @@
 #include <sys/socket.h>
 
 #include <chrono>
-#include <optional>
 #include <stdexcept>
 
 #include "connection_control.h"
+#include "guarded_server.h"
 #include "platform/ascii.h"
-#include "request_head_stream.h"
 
 namespace devicesim {
 namespace {
 
-constexpr std::size_t kWorkerThreads = 16;
 constexpr std::chrono::milliseconds kHoldPollInterval{50};
 
 void Write(const Answer& answer, httplib::Response& out) {
@@ -42,35 +40,12 @@ Request Convert(const httplib::Request& in, const std::string& scheme) {
   return request;
 }
 
-// Plain HTTP connections run on the simulator's own stream, which keeps each request's head as
-// received for the log (request_head_stream.h); HTTPS ones on the library's.
-class HeadKeepingServer : public httplib::Server {
- private:
-  bool process_and_close_socket(socket_t socket) override {
-    ConnectionRules rules;
-    rules.maxRequests = keep_alive_max_count_;
-    rules.keepAlive = std::chrono::seconds(keep_alive_timeout_sec_);
-    rules.stream.read = std::chrono::seconds(read_timeout_sec_) + std::chrono::microseconds(read_timeout_usec_);
-    rules.stream.write = std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_);
-    return ServeRecordingHeads(
-        socket, rules, [this] { return svr_sock_ != INVALID_SOCKET; },
-        [this](httplib::Stream& stream, bool closeConnection, bool& closed) {
-          return process_request(stream, closeConnection, closed, nullptr);
-        });
-  }
-};
-
 }  // namespace
 
 HttpListener::HttpListener(const ListenerServices& services, const Certificate* certificate)
     : services_(services), scheme_(certificate ? "https" : "http") {
-  if (certificate)
-    server_ = std::make_unique<httplib::SSLServer>(certificate->Cert(), certificate->Key());
-  else
-    server_ = std::make_unique<HeadKeepingServer>();
-  if (!server_->is_valid()) throw std::runtime_error("cannot set up the " + scheme_ + " server");
-
-  server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  server_ = std::make_unique<GuardedServer>(services_.limits, certificate);
+  server_->new_task_queue = [threads = services_.limits.workerThreads] { return new httplib::ThreadPool(threads); };
   server_->set_payload_max_length(services_.maxBodyBytes);
   server_->set_keep_alive_timeout(1);  // so that stopping never waits long for idle clients
   // httplib's default also sets SO_REUSEPORT, which would let two simulators share a fixed port.
@@ -127,15 +102,9 @@ void HttpListener::Handle(const httplib::Request& in, httplib::Response& out,
   entry.time = std::chrono::system_clock::now();
   entry.scheme = request.scheme;
   entry.version = in.version;
-  if (std::optional<RequestHead> head = CurrentRequestHead()) {
-    entry.requestLine = std::move(head->requestLine);
-    entry.headerLines = std::move(head->headerLines);
-    entry.headAsReceived = true;
-  } else {
-    // Over HTTPS the library's own stream keeps no head: it is written again from what it parsed.
-    entry.requestLine = in.method + " " + in.target + " " + in.version;
-    for (const auto& [name, value] : request.headers) entry.headerLines.push_back(name + ": " + value);
-  }
+  RequestHead head = CurrentRequestHead();
+  entry.requestLine = std::move(head.requestLine);
+  entry.headerLines = std::move(head.headerLines);
   entry.method = request.method;
   entry.path = request.path;
   entry.target = request.target;

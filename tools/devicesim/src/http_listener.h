@@ -1,7 +1,8 @@
 #pragma once
 
-// One HTTP or HTTPS listener on cpp-httplib: reads each request's body within the limit, logs
-// the request, carries out the path's fault, and otherwise sends the dispatcher's answer.
+// One HTTP or HTTPS listener on cpp-httplib (guarded: see guarded_server.h): reads each request's
+// body within the limit, logs the request, carries out the path's fault, and otherwise sends the
+// dispatcher's answer.
 #include <httplib.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "certificate.h"
 #include "devicesim/faults.h"
 #include "devicesim/request_log.h"
+#include "devicesim/simulator.h"
 #include "dispatcher.h"
 #include "stop_signal.h"
 
@@ -23,6 +25,7 @@ struct ListenerServices {
   RequestLog& log;
   const StopSignal& stop;
   std::size_t maxBodyBytes;
+  const HttpLimits& limits;
 };
 
 class HttpListener {

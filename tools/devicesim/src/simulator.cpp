@@ -19,7 +19,12 @@ struct Simulator::Running {
   Running(Simulator& simulator, Certificate cert)
       : certificate(std::move(cert)),
         dispatcher(simulator.routes_, simulator.device_, simulator.options_.requestLimits),
-        services{dispatcher, simulator.faults_, simulator.log_, stop, simulator.options_.maxBodyBytes},
+        services{dispatcher,
+                 simulator.faults_,
+                 simulator.log_,
+                 stop,
+                 simulator.options_.maxBodyBytes,
+                 simulator.options_.httpLimits},
         http(services, nullptr),
         https(services, &certificate) {}
 

@@ -1,16 +1,18 @@
-// Request heads from outside, read through the stream that keeps them for the request log: the
-// bytes arrive on a socket and are read in pieces of the sizes the HTTP library asks for (a byte
-// at a time for the head). Beyond not crashing, a kept head must be the bytes before the first
-// empty line, split into lines without their line ends.
+// Request heads from outside, read through the stream that guards and keeps them for the request
+// log: the bytes arrive on a socket and are read in pieces of growing sizes. Beyond not crashing,
+// the reads must hand on the bytes unchanged up to the cap, end there with the connection cut
+// off, and the kept head must be the bytes before the first empty line, split into lines without
+// their line ends.
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "request_head_stream.h"
+#include "guarded_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 32 * 1024) return 0;  // within one socket buffer, so the write never blocks
@@ -20,11 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (::write(ends[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) std::abort();
   ::close(ends[1]);
 
-  devicesim::HeadRecordingStream::Limits limits;
-  limits.read = std::chrono::milliseconds(0);
-  limits.maxHeadBytes = 4096;
-  devicesim::HeadRecordingStream stream(ends[0], limits);
-  stream.StartHead();
+  constexpr std::size_t kCap = 4096;
+  devicesim::GuardedStream stream(ends[0], nullptr, std::chrono::seconds(0), std::chrono::seconds(0));
+  stream.BeginHeaders(std::chrono::steady_clock::now() + std::chrono::seconds(10), kCap);
   std::string read;
   char piece[64];
   for (std::size_t ask = 1;; ask = ask % sizeof piece + 1) {
@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     read.append(piece, static_cast<std::size_t>(got));
   }
   ::close(ends[0]);
-  if (read != input) std::abort();
+  if (read != input.substr(0, kCap) || stream.CutOff() != (input.size() > kCap)) std::abort();
 
-  if (const auto head = stream.Head()) {
-    for (const std::string& line : head->headerLines)
-      if (line.empty() || line.find('\n') != std::string::npos) std::abort();
-    if (head->requestLine.find('\n') != std::string::npos) std::abort();
-  }
+  const devicesim::RequestHead head = stream.Head();
+  for (const std::string& line : head.headerLines)
+    if (line.empty() || line.find('\n') != std::string::npos) std::abort();
+  if (head.requestLine.find('\n') != std::string::npos) std::abort();
+  if (!head.headerLines.empty() && head.requestLine.empty()) std::abort();
   return 0;
 }

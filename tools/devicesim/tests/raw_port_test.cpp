@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "devicesim/simulator.h"
 #include "devicesim_testing/simulator_fixture.h"
 
@@ -62,6 +64,7 @@ class RawPortTest : public testing::SimulatorFixture {
     options.rawLimits.maxJobBytes = 1000;
     options.rawLimits.idleTimeout = std::chrono::milliseconds(200);
     options.rawLimits.maxKeptJobs = 2;
+    options.rawLimits.connectionDeadline = std::chrono::milliseconds(600);
     return options;
   }
 };
@@ -105,6 +108,42 @@ TEST_F(RawPortTest, StaysBoundedWithLargeSilentOrManyJobs) {
   EXPECT_TRUE(sawCut);
   EXPECT_TRUE(sawSilent);
   EXPECT_EQ(jobs.back().bytes, "third");
+}
+
+TEST_F(RawPortTest, ASenderThatTricklesIsCutOffAtTheDeadline) {
+  // A byte at a time, never silent for the idle time-out, for at most 200 bytes.
+  const int fd = Send(Sim().RawPortNumber(), "@", false);
+  std::size_t sent = 1;
+  for (; sent < 200; ++sent) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (::send(fd, "x", 1, MSG_NOSIGNAL) != 1) break;
+  }
+  ::close(fd);
+  ASSERT_TRUE(Sim().Raw().WaitForJobs(1, std::chrono::seconds(30)));
+  const auto jobs = Sim().Raw().Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0].timedOut);
+  EXPECT_LT(jobs[0].bytes.size(), 200u);
+  EXPECT_LT(sent, 200u);
+}
+
+class RawPortBudgetTest : public testing::SimulatorFixture {
+ protected:
+  SimulatorOptions Options() const override {
+    SimulatorOptions options;
+    options.rawLimits.maxJobBytes = 1000;
+    options.rawLimits.maxKeptBytes = 2500;
+    return options;
+  }
+};
+
+TEST_F(RawPortBudgetTest, KeepsJobsWithinTheByteBudgetNewestFirst) {
+  for (const char c : {'a', 'b', 'c', 'd'}) Send(Sim().RawPortNumber(), std::string(1000, c));
+  ASSERT_TRUE(Sim().Raw().WaitForJobs(4, std::chrono::seconds(30)));
+  const auto jobs = Sim().Raw().Jobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0].number + 1, jobs[1].number);
+  EXPECT_EQ(jobs[1].number, 4u);
 }
 
 TEST(RawPortBindTest, RefusesAnAddressItCannotListenOn) {

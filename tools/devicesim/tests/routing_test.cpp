@@ -4,9 +4,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "devicesim/command_answers.h"
 #include "devicesim_testing/http_client.h"
@@ -206,19 +208,36 @@ TEST_F(DevicesimRoutingTest, LogsEachRequestHeadAsItCame) {
 
   const auto entries = Log().Entries();
   ASSERT_EQ(entries.size(), 3u);
-  EXPECT_TRUE(entries[0].headAsReceived);
   EXPECT_EQ(entries[0].version, "HTTP/1.1");
   EXPECT_EQ(entries[0].requestLine, "POST /raw.cgi?x=%C3%A9 HTTP/1.1");
   EXPECT_EQ(entries[0].headerLines,
             (std::vector<std::string>{"Z-Last: 1", "host: 127.0.0.1", "A-First:  two  blanks", "Content-Length: 5"}));
   EXPECT_EQ(entries[0].body, "first");
-  EXPECT_TRUE(entries[1].headAsReceived);
   EXPECT_EQ(entries[1].requestLine, "POST /raw.cgi HTTP/1.1");
   EXPECT_EQ(entries[1].headerLines, (std::vector<std::string>{"Host: h", "Connection: close", "Content-Length: 6"}));
   EXPECT_EQ(entries[1].body, "second");
   EXPECT_EQ(entries[2].version, "HTTP/1.0");
   EXPECT_EQ(entries[2].requestLine, "GET /raw.cgi HTTP/1.0");
   EXPECT_EQ(entries[2].headerLines, std::vector<std::string>{"X: y"});
+}
+
+// Over HTTPS too: the header lines keep the client's spelling and order.
+TEST_F(DevicesimRoutingTest, LogsTheHeadAsItCameOverHttps) {
+  HttpCall call = Post("/raw.cgi?x=1", "body");
+  call.url = HttpsUrl("/raw.cgi?x=1");
+  call.caFile = CertificateFile();
+  call.headers = {"Z-Last: 1", "a-FIRST:  two  blanks"};
+  ASSERT_EQ(Send(call).status, 200);
+
+  const auto entries = Log().Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].scheme, "https");
+  EXPECT_EQ(entries[0].requestLine, "POST /raw.cgi?x=1 HTTP/1.1");
+  const std::vector<std::string>& lines = entries[0].headerLines;
+  const auto last = std::find(lines.begin(), lines.end(), "Z-Last: 1");
+  const auto first = std::find(lines.begin(), lines.end(), "a-FIRST:  two  blanks");
+  EXPECT_TRUE(last < first && first != lines.end()) << ::testing::PrintToString(lines);
+  EXPECT_EQ(entries[0].body, "body");
 }
 
 TEST(DevicesimRouteTableTest, CommandsOfOnePathShareTheirCredentialRule) {

@@ -4,8 +4,9 @@
 // end is the sender closing its side. Each job is kept with the time it ended, the sender's
 // address and the PJL lines of its header, written to the request log (scheme "raw", method
 // "JOB", path "/raw") and handed to the job handlers. Bounded: a job larger than the limit is cut
-// (the rest is read and dropped), a sender silent for the idle time-out ends its job, and only so
-// many connections are served at once.
+// (the rest is read and dropped), a sender silent for the idle time-out or still sending at the
+// connection's deadline ends its job, only so many connections are served at once, and the jobs
+// kept stay within a count and a byte budget.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -23,9 +24,12 @@ namespace devicesim {
 
 struct RawPortLimits {
   std::size_t maxJobBytes = 64u << 20;
-  std::size_t maxKeptJobs = 64;  // the oldest jobs make room
+  // The oldest jobs make room for a new one until both hold; the newest job is always kept.
+  std::size_t maxKeptJobs = 64;
+  std::size_t maxKeptBytes = 256u << 20;
   std::chrono::milliseconds idleTimeout{30000};
-  std::size_t maxConnections = 8;  // further connections are closed at once
+  std::chrono::milliseconds connectionDeadline{300000};  // from the connection to the job's end
+  std::size_t maxConnections = 8;                        // further connections are closed at once
   std::size_t maxHeaderLines = 256;
   std::size_t maxLineBytes = 4096;
 };
@@ -44,7 +48,7 @@ struct ReceivedJob {
   std::string bytes;
   std::vector<std::string> pjlHeader;  // the header's PJL lines, without their line ends
   bool truncated = false;              // the job was larger than maxJobBytes
-  bool timedOut = false;               // the sender fell silent before closing
+  bool timedOut = false;               // the sender fell silent, or was still sending at the deadline
 };
 
 // The PJL lines at the start of a job: after an optional Universal Exit Language, each line that
@@ -98,6 +102,7 @@ class RawPort {
   RawPortBehaviour behaviour_ = RawPortBehaviour::Receive;
   std::vector<JobHandler> handlers_;
   std::deque<ReceivedJob> jobs_;
+  std::size_t keptBytes_ = 0;
   std::uint64_t nextNumber_ = 0;
   std::uint64_t jobCount_ = 0;  // jobs kept, logged and handed to the handlers
   std::size_t connections_ = 0;

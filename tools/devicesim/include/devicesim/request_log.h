@@ -18,12 +18,9 @@ struct LoggedRequest {
   std::chrono::system_clock::time_point time;
   std::string scheme;
   std::string version;  // "HTTP/1.0" or "HTTP/1.1"
-  // The request line and the header lines in the order they came, without their line ends. Over
-  // HTTPS (headAsReceived false) they are written again from the parsed request, headers in the
-  // order of their names.
+  // The request line and the header lines as they came, in their order, without their line ends.
   std::string requestLine;
   std::vector<std::string> headerLines;
-  bool headAsReceived = false;
   std::string method;
   std::string path;
   std::string target;

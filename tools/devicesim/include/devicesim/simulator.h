@@ -2,6 +2,7 @@
 
 // The device simulator: HTTP and HTTPS listeners on a loopback address serving the routes of the
 // protocol modules from one device state, with a request log and per-path faults.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,11 +18,21 @@
 
 namespace devicesim {
 
+// What an HTTP or HTTPS client may hold up. A request's line and headers must come within the
+// deadline (for a connection's first request counted from the connection, TLS handshake
+// included) and within the byte cap; a client past either gets 400 and is cut off.
+struct HttpLimits {
+  std::chrono::milliseconds headerDeadline{10000};
+  std::size_t maxHeaderBytes = 64u << 10;
+  std::size_t workerThreads = 64;  // connections served at once; more wait their turn
+};
+
 struct SimulatorOptions {
   std::string address = "127.0.0.1";  // must be a loopback address
   std::uint16_t httpPort = 0;         // 0: an ephemeral port
   std::uint16_t httpsPort = 0;
   std::size_t maxBodyBytes = 16u << 20;
+  HttpLimits httpLimits;
   RequestLimits requestLimits;
   RequestLogLimits logLimits;
   std::uint16_t rawPort = 0;  // the RAW print port (9100 on a device); 0: an ephemeral port

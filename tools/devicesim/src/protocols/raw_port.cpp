@@ -15,20 +15,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/host_address.h"
+
 namespace devicesim {
 namespace {
-
-std::string PeerName(const sockaddr_storage& address) {
-  char text[INET6_ADDRSTRLEN] = {};
-  if (address.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-    ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
-    return "[" + std::string(text) + "]:" + std::to_string(ntohs(v6.sin6_port));
-  }
-  const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-  ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
-  return std::string(text) + ":" + std::to_string(ntohs(v4.sin_port));
-}
 
 int PollTimeout(std::chrono::milliseconds timeout) {
   return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, 0x7FFFFFFF));
@@ -122,7 +112,7 @@ void RawPort::Start() {
       }
       auto done = std::make_shared<std::atomic<bool>>(false);
       std::lock_guard lock(running_->mutex);
-      running_->connections.push_back({std::thread([this, socket, done, name = PeerName(peer)] {
+      running_->connections.push_back({std::thread([this, socket, done, name = platform::EndpointText(peer)] {
                                          Serve(socket, name);
                                          *done = true;
                                        }),
@@ -195,8 +185,10 @@ void RawPort::Serve(int socket, std::string peer) {
   char buffer[65536];
   pollfd waits[2] = {{socket, POLLIN, 0}, {stop, POLLIN, 0}};
   bool stopped = false;
+  const auto deadline = std::chrono::steady_clock::now() + limits_.connectionDeadline;
   for (;;) {
-    const int ready = ::poll(waits, 2, PollTimeout(limits_.idleTimeout));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const int ready = ::poll(waits, 2, PollTimeout(std::min(limits_.idleTimeout, left)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
       job.timedOut = true;
@@ -226,7 +218,11 @@ void RawPort::Keep(ReceivedJob job) {
     std::lock_guard lock(mutex_);
     job.number = ++nextNumber_;
     jobs_.push_back(job);
-    while (jobs_.size() > limits_.maxKeptJobs) jobs_.pop_front();
+    keptBytes_ += job.bytes.size();
+    while (jobs_.size() > 1 && (jobs_.size() > limits_.maxKeptJobs || keptBytes_ > limits_.maxKeptBytes)) {
+      keptBytes_ -= jobs_.front().bytes.size();
+      jobs_.pop_front();
+    }
     handlers = handlers_;
   }
 
