@@ -1,5 +1,6 @@
 // The search agent program, run for real against simulated devices on loopback addresses.
 #include <arpa/inet.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 
 #include "agent_options.h"
 #include "devicesim_testing/discovered_devices.h"
+#include "devicesim_testing/program_process.h"
 #include "platform/launcher.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -96,6 +98,26 @@ TEST_F(AgentTest, FindsDevicesAndWritesThemInAddressOrder) {
   EXPECT_EQ(Value(u"Address2", u"Status"), "");
   EXPECT_EQ(Value(u"Address7", u"Status"), "");
   EXPECT_EQ(devices.Responder(0).ProbesAnswered(), 1u);
+}
+
+// A person who runs the devicesim program and searches finds it.
+TEST_F(AgentTest, FindsTheDevicesimProgram) {
+  const fs::path state = platform_testing::CurrentRoot() / "device.state";
+  std::ofstream(state) << "[device]\nname = Program MFP\nrom = 3.10\n";
+  devicesim::testing::ProgramProcess program(
+      {"--address", "127.0.0.4", "--raw-port", "0", "--discovery-port", "0", "--state", state.string()});
+  const auto ports = program.ReadPorts(std::chrono::seconds(60));
+  ASSERT_TRUE(ports && ports->count("discovery") && ports->count("http")) << program.Stderr();
+  SetValue(findhawk::kApplicationSection, u"ProbeAddresses", "127.0.0.4");
+
+  EXPECT_EQ(Search(static_cast<std::uint16_t>(ports->at("discovery"))), 0);
+  EXPECT_EQ(Value(u"Address0", u"IPv4"), "127.0.0.4");
+  EXPECT_EQ(Value(u"Address0", u"MachineName"), "Program MFP");
+  EXPECT_EQ(Value(u"Address0", u"RomVersion"), "3.10");
+  EXPECT_EQ(Value(u"Address0", u"HTTP"), std::to_string(ports->at("http")));
+  EXPECT_EQ(Value(u"Address0", u"HTTPS"), std::to_string(ports->at("https")));
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 0) << program.Stderr();
 }
 
 TEST_F(AgentTest, KeepsTheLastChoiceAndTextsThatNeedQuotes) {

@@ -1,6 +1,10 @@
 #include "findhawk_dlg.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QFontMetrics>
+#include <QPalette>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -32,6 +36,24 @@ QString Text(UINT id) { return QString::fromStdU16String(FindhawkText(id)); }
 QString FieldText(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)); }
 
 bool IsValidAddress(const QString& address) { return !address.isEmpty() && address.size() <= kMaxAddressChars; }
+
+// Read-only edits are greyed, as Windows shows them: the window colour behind the text.
+void SetReadOnly(QLineEdit& edit, bool readOnly) {
+  edit.setReadOnly(readOnly);
+  QPalette palette = edit.palette();
+  palette.setBrush(QPalette::Base, readOnly ? palette.brush(QPalette::Window) : QApplication::palette(&edit).base());
+  edit.setPalette(palette);
+}
+
+// The address column takes its share of the list, but never less than the widest IPv4 text and
+// its title need; the name column has the rest.
+int AddressColumnWidth(const QTreeWidget& list, int listWidth) {
+  const QFontMetrics metrics(list.font());
+  const int margins = 2 * metrics.averageCharWidth();
+  const int widest = std::max(metrics.horizontalAdvance("888.888.888.888"),
+                              QFontMetrics(list.header()->font()).horizontalAdvance(list.headerItem()->text(0)));
+  return std::max(listWidth * 30 / 100, widest + margins);
+}
 
 }  // namespace
 
@@ -120,19 +142,20 @@ void CFindhawkDlg::OnInitDialog() {
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setAllColumnsShowFocus(true);
-  const int width = list_->width() - 4;
-  list_->setColumnWidth(0, width * 30 / 100);
-  list_->setColumnWidth(1, width * 70 / 100);
+  const int width = list_->viewport()->width();
+  const int addressWidth = AddressColumnWidth(*list_, width);
+  list_->setColumnWidth(0, addressWidth);
+  list_->setColumnWidth(1, std::max(0, width - addressWidth));
 
   addressEdit_->setMaxLength(kMaxAddressChars);
   if (address_.size() <= static_cast<std::size_t>(kMaxAddressChars))
     addressEdit_->setText(QString::fromStdU16String(address_));
-  addressEdit_->setReadOnly(flags_ & FHA_SELECT_ADDRESS_READONLY);
+  SetReadOnly(*addressEdit_, flags_ & FHA_SELECT_ADDRESS_READONLY);
 
   const WORD sendPort = app_.Settings().SendPort;
   portEdit_->setText(QString::number(sendPort));
   changePortCheck_->setChecked(sendPort != app_.DefaultSendPort());
-  portEdit_->setReadOnly(sendPort == app_.DefaultSendPort());
+  SetReadOnly(*portEdit_, sendPort == app_.DefaultSendPort());
 
   try {
     FillList(app_.Profile().ReadResults());
@@ -161,6 +184,9 @@ void CFindhawkDlg::FillList(const std::vector<CMfpAddr>& devices) {
     auto* item = new QTreeWidgetItem(list_);
     item->setText(0, FieldText(CMfpAddr::Text(devices_[i].IPv4)));
     item->setText(1, FieldText(CMfpAddr::Text(devices_[i].MachineName)));
+    // A name cut by its column can still be read whole.
+    item->setToolTip(0, item->text(0));
+    item->setToolTip(1, item->text(1));
     item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
   }
 }
@@ -180,10 +206,10 @@ void CFindhawkDlg::OnSelectionChanged() {
 
 void CFindhawkDlg::OnChangePortClicked() {
   if (changePortCheck_->isChecked() && portEdit_->isReadOnly()) {
-    portEdit_->setReadOnly(false);
+    SetReadOnly(*portEdit_, false);
   } else if (!changePortCheck_->isChecked() && !portEdit_->isReadOnly()) {
     portEdit_->setText(QString::number(app_.DefaultSendPort()));
-    portEdit_->setReadOnly(true);
+    SetReadOnly(*portEdit_, true);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -31,6 +32,11 @@ CSearchDlg::CSearchDlg(CFindhawkDLLApp& app, QWidget* parent, platform::Clock* t
   setFixedSize(platform::gui::DialogUnitRect(*this, 0, 0, 191, 50).size());
   platform::gui::PlaceByDialogUnits(*progressBar_, 12, 30, 168, 12);
   platform::gui::PlaceByDialogUnits(*label_, 18, 12, 156, 8);
+  // No title bar, but a raised frame: over the Device Search dialog it reads as a window of its own.
+  auto* frame = new QFrame(this);
+  frame->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+  frame->setGeometry(rect());
+  frame->lower();
   timer_->setInterval(kTimerInterval);
   connect(timer_, &QTimer::timeout, this, [this] { OnTimer(); });
 }

@@ -15,6 +15,7 @@
 #include "findhawk_calls.h"
 #include "findhawk_testing.h"
 #include "gui_testing.h"
+#include "platform_testing/screenshot.h"
 #include "search_dlg.h"
 
 using namespace findhawk_testing;
@@ -57,6 +58,10 @@ class FindhawkDlgTest : public ::testing::Test {
   QCheckBox* ChangePort() { return Child<QCheckBox>(dialog_.get(), "IDC_CHANGE_PORT"); }
   QTreeWidget* List() { return Child<QTreeWidget>(dialog_.get(), "IDC_DEVICE_LIST"); }
   QPushButton* Button(const char* name) { return Child<QPushButton>(dialog_.get(), name); }
+  // Greyed as Windows shows a read-only edit: the window's colour behind the text.
+  static bool LooksReadOnly(QLineEdit* edit) {
+    return edit->palette().color(QPalette::Base) == edit->palette().color(QPalette::Window);
+  }
 
   std::unique_ptr<CFindhawkDLLApp> app_;
   std::unique_ptr<CFindhawkDlg> dialog_;
@@ -81,6 +86,8 @@ TEST_F(FindhawkDlgTest, OpensWithItsTextsAndTheLastResults) {
     EXPECT_EQ(Address()->text(), "10.0.0.2");
     EXPECT_TRUE(Button("IDOK")->isEnabled());
     EXPECT_FALSE(Address()->isReadOnly());
+    EXPECT_FALSE(LooksReadOnly(Address()));
+    EXPECT_TRUE(platform_testing::SaveScreenshot(*dialog_, "device_search"));
     dialog_->reject();
   });
   EXPECT_TRUE(dialog_->Cancelled());
@@ -92,6 +99,7 @@ TEST_F(FindhawkDlgTest, AnInitialAddressTooLongIsDroppedAndTheReadOnlyFlagHolds)
     EXPECT_EQ(Address()->text(), "");
     EXPECT_FALSE(Button("IDOK")->isEnabled());
     EXPECT_TRUE(Address()->isReadOnly());
+    EXPECT_TRUE(LooksReadOnly(Address()));
     EXPECT_EQ(Address()->maxLength(), 15);
     dialog_->reject();
   });
@@ -103,12 +111,16 @@ TEST_F(FindhawkDlgTest, ThePortCheckBoxFollowsTheDefaultPort) {
     EXPECT_EQ(Port()->text(), "61000");
     EXPECT_FALSE(ChangePort()->isChecked());
     EXPECT_TRUE(Port()->isReadOnly());
+    EXPECT_TRUE(LooksReadOnly(Port()));
     QTest::mouseClick(ChangePort(), Qt::LeftButton);
     EXPECT_FALSE(Port()->isReadOnly());
+    EXPECT_FALSE(LooksReadOnly(Port()));
+    EXPECT_TRUE(platform_testing::SaveScreenshot(*dialog_, "device_search_port_open"));
     Port()->setText("5000");
     QTest::mouseClick(ChangePort(), Qt::LeftButton);
     EXPECT_EQ(Port()->text(), "61000");
     EXPECT_TRUE(Port()->isReadOnly());
+    EXPECT_TRUE(LooksReadOnly(Port()));
     dialog_->reject();
   });
   EXPECT_EQ(app_->Settings().SendPort, 61000);
@@ -119,6 +131,29 @@ TEST_F(FindhawkDlgTest, ThePortCheckBoxFollowsTheDefaultPort) {
     EXPECT_EQ(Port()->text(), "5000");
     EXPECT_TRUE(ChangePort()->isChecked());
     EXPECT_FALSE(Port()->isReadOnly());
+    dialog_->reject();
+  });
+}
+
+// The longest address shows whole, and names that differ only at their end can be told apart.
+TEST_F(FindhawkDlgTest, TheAddressColumnHoldsAnyAddressAndCutNamesShowWholeAsTooltips) {
+  // 40 characters, the most a name holds.
+  const std::string longName = "Reception floor three east wing number ";
+  Open("[Application]\nSendPort=61000\n[Address0]\nStatus=1\nIPv4=192.168.100.200\nMachineName=" + longName +
+       "1\n[Address1]\nStatus=1\nIPv4=192.168.100.201\nMachineName=" + longName + "2\n");
+  Run([&] {
+    QTreeWidget* list = List();
+    const QFontMetrics metrics(list->font());
+    EXPECT_GT(list->columnWidth(0), metrics.horizontalAdvance("192.168.100.200"));
+    EXPECT_GE(list->columnWidth(0), list->viewport()->width() * 30 / 100);
+    EXPECT_LE(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+      QTreeWidgetItem* item = list->topLevelItem(i);
+      EXPECT_EQ(item->toolTip(1), QString::fromStdString(longName + std::to_string(i + 1)));
+      EXPECT_EQ(item->toolTip(0), item->text(0));
+    }
+    EXPECT_TRUE(platform_testing::SaveScreenshot(*dialog_, "device_search_long_names"));
     dialog_->reject();
   });
 }
@@ -239,6 +274,8 @@ TEST(SearchDlg, TheBarStaysFullWhileALateAgentRunsAndTheDialogClosesByItself) {
     ticks.Advance(std::chrono::milliseconds(700));
     QTest::qWait(250);
     EXPECT_EQ(dialog.ProgressBar()->value(), 7);
+    EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(platform_testing::SaveScreenshot(dialog, "search_progress"));
     ticks.Advance(std::chrono::seconds(10));
     QTest::qWait(250);
     EXPECT_TRUE(dialog.Searching());

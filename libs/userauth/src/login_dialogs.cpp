@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "platform/dialog_units.h"
 #include "ugate_strings.h"
 #include "user_fields.h"
 
@@ -20,10 +20,19 @@ namespace {
 
 QString T(UINT id) { return QString::fromStdU16String(ugate::Text(id)); }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, UINT textId) {
+// A label whose mnemonic, when its text has one, moves to `buddy`.
+QLabel* MakeLabel(QWidget* parent, const char* name, UINT textId, QWidget* buddy) {
   auto* label = new QLabel(T(textId), parent);
   label->setObjectName(name);
+  label->setBuddy(buddy);
   return label;
+}
+
+// The template fixes only the dialog's size: never smaller than it, the layouts place the controls.
+void SizeFromTemplate(QDialog& dialog, int widthUnits, int heightUnits) {
+  const QSize size = platform::gui::DialogUnitRect(dialog, 0, 0, widthUnits, heightUnits).size();
+  dialog.setMinimumSize(size);
+  dialog.resize(size);
 }
 
 QLineEdit* MakePortEdit(QWidget* parent, const char* name) {
@@ -74,12 +83,12 @@ CUserAuthenCommDlg::CUserAuthenCommDlg(QWidget* parent, const AuthenticationPrin
     : QDialog(parent), printerEx_(printerEx) {
   setObjectName("CUserAuthenCommDlg");
   setWindowTitle(T(IDS_COMM_TITLE));
-  httpLabel_ = MakeLabel(this, "IDC_HTTP_LABEL", IDS_HTTP_PORT);
   httpPortEdit_ = MakePortEdit(this, "IDC_HTTP_PORT");
-  httpRangeLabel_ = MakeLabel(this, "IDC_HTTP_RANGE", IDS_HTTP_RANGE);
-  httpsLabel_ = MakeLabel(this, "IDC_HTTPS_LABEL", IDS_HTTPS_PORT);
+  httpLabel_ = MakeLabel(this, "IDC_HTTP_LABEL", IDS_HTTP_PORT, httpPortEdit_);
+  httpRangeLabel_ = MakeLabel(this, "IDC_HTTP_RANGE", IDS_HTTP_RANGE, httpPortEdit_);
   httpsPortEdit_ = MakePortEdit(this, "IDC_HTTPS_PORT");
-  httpsRangeLabel_ = MakeLabel(this, "IDC_HTTPS_RANGE", IDS_HTTPS_RANGE);
+  httpsLabel_ = MakeLabel(this, "IDC_HTTPS_LABEL", IDS_HTTPS_PORT, httpsPortEdit_);
+  httpsRangeLabel_ = MakeLabel(this, "IDC_HTTPS_RANGE", IDS_HTTPS_RANGE, httpsPortEdit_);
   secureCheck_ = new QCheckBox(T(IDS_SECURE), this);
   secureCheck_->setObjectName("IDC_SECURE");
   auto* grid = new QGridLayout;
@@ -94,6 +103,7 @@ CUserAuthenCommDlg::CUserAuthenCommDlg(QWidget* parent, const AuthenticationPrin
   layout->addLayout(grid);
   layout->addWidget(MakeButtons(this, okButton_));
   cancelButton_ = findChild<QPushButton*>("IDCANCEL");
+  SizeFromTemplate(*this, 178, 111);
   connect(secureCheck_, &QCheckBox::clicked, this, [this] { OnSecureClicked(); });
   connect(httpPortEdit_, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
   connect(httpsPortEdit_, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
@@ -153,11 +163,12 @@ CUserAuthenEditModeDlg::CUserAuthenEditModeDlg(QWidget* parent) : QDialog(parent
   userIdEdit_->setMaxLength(kMaxUserIdChars);
   passwordEdit_ = MakePasswordEdit(this);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(MakeLabel(this, "IDC_USER_ID_LABEL", IDS_USER_ID));
+  layout->addWidget(MakeLabel(this, "IDC_USER_ID_LABEL", IDS_USER_ID, userIdEdit_));
   layout->addWidget(userIdEdit_);
-  layout->addWidget(MakeLabel(this, "IDC_PASSWORD_LABEL", IDS_PASSWORD));
+  layout->addWidget(MakeLabel(this, "IDC_PASSWORD_LABEL", IDS_PASSWORD, passwordEdit_));
   layout->addWidget(passwordEdit_);
   layout->addWidget(MakeButtons(this, okButton_));
+  SizeFromTemplate(*this, 178, 100);
   okButton_->setEnabled(false);
   connect(userIdEdit_, &QLineEdit::textChanged, this,
           [this] { okButton_->setEnabled(!userIdEdit_->text().isEmpty()); });
@@ -181,22 +192,21 @@ CUserAuthenUserModeDlg::CUserAuthenUserModeDlg(QWidget* parent, const Authentica
   passwordEdit_ = MakePasswordEdit(this);
   QPushButton* ok = nullptr;
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(MakeLabel(this, "IDC_USER_NAME_LABEL", IDS_USER_NAME));
+  layout->addWidget(MakeLabel(this, "IDC_USER_NAME_LABEL", IDS_USER_NAME, list_));
   layout->addWidget(list_);
-  layout->addWidget(MakeLabel(this, "IDC_PASSWORD_LABEL", IDS_PASSWORD));
+  layout->addWidget(MakeLabel(this, "IDC_PASSWORD_LABEL", IDS_PASSWORD, passwordEdit_));
   layout->addWidget(passwordEdit_);
   layout->addWidget(MakeButtons(this, ok));
+  SizeFromTemplate(*this, 178, 142);
 
-  QString longest;
+  // A long name scrolls the list sideways; the dialog keeps its width.
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   for (int i = 0; i < count; ++i) {
     const std::u16string_view display = ugate::FieldText(list[i].DisplayName);
     const QString text =
         QString::fromStdU16String(std::u16string(display.empty() ? ugate::FieldText(list[i].UserName) : display));
     list_->addItem(text);
-    if (text.size() > longest.size()) longest = text;
   }
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  list_->setMinimumWidth(QFontMetrics(list_->font()).horizontalAdvance(longest) + 10);
   if (count > 0 && list_->currentRow() < 0) list_->setCurrentRow(0);
   passwordEdit_->clear();
 }

@@ -1,11 +1,14 @@
 #include "session_dialog.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/dialog_units.h"
 #include "platform/gui_thread.h"
 #include "session_watchdog.h"
 
@@ -14,7 +17,7 @@ namespace {
 
 constexpr int kTimerMs = 100;
 
-// The dialog template 2000 (195 x 80 dialog units), in pixels at the usual 1.5 pixels a unit.
+// The dialog template 2000 (195 x 80 dialog units).
 class CSessionDlg : public QDialog {
  public:
   CSessionDlg(std::shared_ptr<ConnectionState> state, const DialogSettings& settings,
@@ -24,29 +27,26 @@ class CSessionDlg : public QDialog {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-    setFixedSize(293, 120);
     setWindowTitle(QString::fromLocal8Bit(settings.caption.c_str()));
 
     auto* message = new QLabel(QString::fromLocal8Bit(settings.message.c_str()), this);
     message->setObjectName("2000");
-    message->setGeometry(15, 15, 263, 45);
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     bar_ = new QProgressBar(this);
     bar_->setObjectName("2001");
-    bar_->setGeometry(15, 68, 263, 12);
     bar_->setRange(0, 100);
     bar_->setValue(0);
     bar_->setTextVisible(false);
 
     auto* cancel = new QPushButton(QString::fromLocal8Bit(settings.cancelText.c_str()), this);
     cancel->setObjectName("IDCANCEL");
-    cancel->setGeometry(105, 90, 75, 21);
     if (settings.cancelText.empty()) {
       cancel->setEnabled(false);
       cancel->hide();
     }
+    PlaceControls(*message, *cancel);
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
 
     connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
@@ -64,6 +64,18 @@ class CSessionDlg : public QDialog {
   }
 
  private:
+  // The template's places; a message longer than its area pushes the bar and the button down.
+  void PlaceControls(QLabel& message, QPushButton& cancel) {
+    using platform::gui::DialogUnitRect;
+    QRect area = DialogUnitRect(*this, 10, 10, 175, 30);
+    const int extra = std::max(0, message.heightForWidth(area.width()) - area.height());
+    area.setHeight(area.height() + extra);
+    message.setGeometry(area);
+    bar_->setGeometry(DialogUnitRect(*this, 10, 45, 175, 8).translated(0, extra));
+    cancel.setGeometry(DialogUnitRect(*this, 70, 60, 50, 14).translated(0, extra));
+    setFixedSize(DialogUnitRect(*this, 0, 0, 195, 80).size() + QSize(0, extra));
+  }
+
   void OnTimer() {
     if (!*watchdogAlive_) {
       Finish();

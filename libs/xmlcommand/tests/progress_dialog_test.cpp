@@ -14,6 +14,7 @@
 
 #include "device_routes.h"
 #include "devicesim_testing/simulator_fixture.h"
+#include "platform_testing/screenshot.h"
 #include "platform_testing/test_application.h"
 #include "tavxwire/tavxwire.h"
 #include "xwire_library.h"
@@ -80,18 +81,29 @@ class ProgressDialogTest : public devicesim::testing::SimulatorFixture {
 TEST_F(ProgressDialogTest, ShowsAfterTheDelayAndCancelEndsTheSessionWith12017) {
   const TestApplication<QApplication> application;
   Faults().Set(xwire_testing::kTestPath, Fault::Delay(5s));
-  Api().HttpXmlNetSetProgressDialog(connection_.get(), 100, "Sending", "Please wait", "Cancel");
+  // Four lines: more than the template's message area holds.
+  const char* const message = "Please wait\nwhile the settings\nare sent\nto the device";
+  Api().HttpXmlNetSetProgressDialog(connection_.get(), 100, "Sending", message, "Cancel");
 
   auto post = PostInBackground();
   ASSERT_TRUE(SpinUntil([] { return VisibleDialog() != nullptr; }));
   QWidget* dialog = VisibleDialog();
   EXPECT_EQ(dialog->windowTitle(), "Sending");
-  EXPECT_EQ(dialog->findChild<QLabel*>("2000")->text(), "Please wait");
-  EXPECT_NE(dialog->findChild<QProgressBar*>("2001"), nullptr);
+  auto* text = dialog->findChild<QLabel*>("2000");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), message);
+  auto* bar = dialog->findChild<QProgressBar*>("2001");
+  ASSERT_NE(bar, nullptr);
   auto* cancel = dialog->findChild<QPushButton*>("IDCANCEL");
   ASSERT_NE(cancel, nullptr);
   EXPECT_TRUE(cancel->isVisible());
   EXPECT_EQ(cancel->text(), "Cancel");
+  // The whole message shows, above the bar, and everything stays inside the dialog.
+  EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+  EXPECT_LE(text->geometry().bottom(), bar->geometry().top());
+  EXPECT_LE(bar->geometry().bottom(), cancel->geometry().top());
+  EXPECT_TRUE(dialog->rect().contains(cancel->geometry()));
+  EXPECT_TRUE(platform_testing::SaveScreenshot(*dialog, "progress_dialog_four_lines"));
 
   cancel->click();
   ASSERT_TRUE(SpinUntil([&] { return post.wait_for(0ms) == std::future_status::ready; }, 3s));

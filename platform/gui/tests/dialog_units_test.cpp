@@ -9,7 +9,7 @@
 
 using platform::gui::DialogUnitRect;
 
-TEST(DialogUnits, FollowTheDialogsFontAndCutToWholePixels) {
+TEST(DialogUnits, FollowTheDialogsFontAndRoundToTheNearestPixel) {
   int argc = 1;
   char name[] = "dialog_units_test";
   char* argv[] = {name, nullptr};
@@ -25,13 +25,17 @@ TEST(DialogUnits, FollowTheDialogsFontAndCutToWholePixels) {
     ASSERT_GT(charWidth, 3);
     ASSERT_GT(lineHeight, 7);
 
+    // Rounded to nearest, halves up, as Windows scales dialog units.
+    const auto round = [](int units, int base, int divisor) { return (units * base + divisor / 2) / divisor; };
     const struct {
       QRect units, pixels;
     } cases[] = {
         {{0, 0, 4, 8}, {0, 0, charWidth, lineHeight}},  // four across, eight down: one character
         {{4, 8, 40, 16}, {charWidth, lineHeight, 10 * charWidth, 2 * lineHeight}},
-        {{1, 1, 3, 7}, {charWidth / 4, lineHeight / 8, 3 * charWidth / 4, 7 * lineHeight / 8}},
-        {{162, 12, 66, 14}, {162 * charWidth / 4, 12 * lineHeight / 8, 66 * charWidth / 4, 14 * lineHeight / 8}},
+        {{1, 1, 3, 7},
+         {round(1, charWidth, 4), round(1, lineHeight, 8), round(3, charWidth, 4), round(7, lineHeight, 8)}},
+        {{162, 12, 66, 14},
+         {round(162, charWidth, 4), round(12, lineHeight, 8), round(66, charWidth, 4), round(14, lineHeight, 8)}},
     };
     for (const auto& c : cases)
       EXPECT_EQ(DialogUnitRect(dialog, c.units.x(), c.units.y(), c.units.width(), c.units.height()), c.pixels)

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "devicesim/discovery.h"
 #include "devicesim/host_job_receiver.h"
 #include "devicesim/simulator.h"
 #include "devicesim/state_file.h"
@@ -36,14 +37,21 @@ int Run(const devicesim::ProgramOptions& options, const sigset_t& stopSignals) {
       return 1;
     }
   }
+  // The search agent's probe is answered on the device's address.
+  devicesim::DiscoveryResponder discovery(simulator.GetDevice(),
+                                          devicesim::DiscoveryOptions{simulator.Address(), options.discoveryPort,
+                                                                      simulator.HttpPort(), simulator.HttpsPort()});
+  discovery.Start();
   // One line per port, then "ready": a reader that waits for "ready" has every port.
   std::cout << "http " << simulator.Address() << " " << simulator.HttpPort() << "\n"
             << "https " << simulator.Address() << " " << simulator.HttpsPort() << "\n"
             << "raw " << simulator.Address() << " " << simulator.RawPortNumber() << "\n"
+            << "discovery " << simulator.Address() << " " << discovery.Port() << "\n"
             << "ready" << std::endl;
   if (options.exitOnStdinClose) StopWhenStdinCloses();
   int received = 0;
   sigwait(&stopSignals, &received);
+  discovery.Stop();
   simulator.Stop();
   return 0;
 }

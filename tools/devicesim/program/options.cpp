@@ -27,8 +27,8 @@ bool ParseProgramOptions(const std::vector<std::string>& arguments, ProgramOptio
       continue;
     }
     const bool takesValue = option == "--address" || option == "--http-port" || option == "--https-port" ||
-                            option == "--raw-port" || option == "--state" || option == "--save-certificate" ||
-                            option == "--jobs-folder";
+                            option == "--raw-port" || option == "--discovery-port" || option == "--state" ||
+                            option == "--save-certificate" || option == "--jobs-folder";
     if (!takesValue) {
       error = "unknown option " + option;
       return false;
@@ -40,10 +40,12 @@ bool ParseProgramOptions(const std::vector<std::string>& arguments, ProgramOptio
     const std::string& value = arguments[++i];
     if (option == "--address") {
       options.simulator.address = value;
-    } else if (option == "--http-port" || option == "--https-port" || option == "--raw-port") {
+    } else if (option == "--http-port" || option == "--https-port" || option == "--raw-port" ||
+               option == "--discovery-port") {
       auto& port = option == "--http-port"    ? options.simulator.httpPort
                    : option == "--https-port" ? options.simulator.httpsPort
-                                              : options.simulator.rawPort;
+                   : option == "--raw-port"   ? options.simulator.rawPort
+                                              : options.discoveryPort;
       if (!ParsePort(value, port)) {
         error = option + " needs a port number from 0 to 65535";
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 // The command line of the devicesim program.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,14 +16,16 @@ inline constexpr const char* kUsage =
     "  --http-port N             HTTP port (default 0: an ephemeral one)\n"
     "  --https-port N            HTTPS port (default 0: an ephemeral one)\n"
     "  --raw-port N              RAW print port (default 9100; 0: an ephemeral one)\n"
+    "  --discovery-port N        UDP port answering the device search's probe on ADDR\n"
+    "                            (default 61000, the search's port; 0: an ephemeral one)\n"
     "  --state FILE              load the device state and faults from FILE\n"
     "  --save-certificate FILE   write the HTTPS certificate (PEM) to FILE\n"
     "  --jobs-folder DIR         keep host-rendered jobs from the RAW port in DIR, decoded\n"
     "                            (job-N.prn, job-N.txt and job-N-page-P.png)\n"
     "  --exit-on-stdin-close     also stop when standard input closes\n"
     "  --help                    show this text\n"
-    "Prints \"http ADDR PORT\", \"https ADDR PORT\" and \"ready\", one line each, then serves\n"
-    "until SIGINT or SIGTERM. After \"ready\" it prints \"raw ADDR PORT\".\n";
+    "Prints \"http ADDR PORT\", \"https ADDR PORT\", \"raw ADDR PORT\", \"discovery ADDR PORT\"\n"
+    "and \"ready\", one line each, then serves until SIGINT or SIGTERM.\n";
 
 struct ProgramOptions {
   SimulatorOptions simulator = [] {
@@ -30,6 +33,7 @@ struct ProgramOptions {
     options.rawPort = 9100;  // a device's RAW port
     return options;
   }();
+  std::uint16_t discoveryPort = 61000;  // the device search's default port
   std::filesystem::path stateFile;
   std::filesystem::path certificateFile;
   std::filesystem::path jobsFolder;

@@ -2,7 +2,7 @@
 
 // Dialog units, as dialog templates place their controls: a horizontal unit is a quarter of the
 // average character width of the dialog's font, a vertical one an eighth of its height; pixels
-// are cut to whole ones.
+// are rounded to the nearest whole one, as Windows rounds them.
 #include <QRect>
 
 #include "platform/export.h"
