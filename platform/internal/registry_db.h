@@ -105,13 +105,18 @@ class HiveDb {
   // file, and the WAL is emptied.
   void EmptyWal() noexcept;
 
+  // A write transaction; a read one starts with Snapshot, which a step calls before it reads
+  // with more than one statement (a single statement sees the database as it is).
   void Begin(bool write);
+  void Snapshot();
+  bool InTransaction() const;
   // Commits, then runs what AfterCommit asked for.
   void Commit();
   void Rollback() noexcept;
   void AfterCommit(std::function<void()> action);
   // The version of the database as this connection sees it: it changes with every change of this
-  // or another connection. In a transaction, the version of what the transaction sees.
+  // or another connection. In a transaction, the version of what the transaction sees; after a
+  // commit, the version that commit made.
   std::uint32_t Version();
   // In a transaction: the size the database file has with what the transaction changed.
   std::uint64_t SizeBytes();

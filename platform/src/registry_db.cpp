@@ -349,6 +349,12 @@ void HiveDb::EmptyWal() noexcept { sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUN
 
 void HiveDb::Begin(bool write) { (write ? statements_->beginWrite : statements_->begin).Run(); }
 
+void HiveDb::Snapshot() {
+  if (!InTransaction()) statements_->begin.Run();
+}
+
+bool HiveDb::InTransaction() const { return !sqlite3_get_autocommit(db_); }
+
 void HiveDb::Commit() {
   statements_->commit.Run();
   auto actions = std::move(afterCommit_);
@@ -361,7 +367,7 @@ void HiveDb::AfterCommit(std::function<void()> action) { afterCommit_.push_back(
 void HiveDb::Rollback() noexcept {
   afterCommit_.clear();
   for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
-  if (sqlite3_get_autocommit(db_)) return;
+  if (!InTransaction()) return;
   try {
     statements_->rollback.Run();
   } catch (const DbError&) {
@@ -371,7 +377,7 @@ void HiveDb::Rollback() noexcept {
 
 std::uint32_t HiveDb::Version() {
   // A transaction sees the database once it has read from it: this read makes sure of that.
-  if (!sqlite3_get_autocommit(db_)) {
+  if (InTransaction()) {
     statements_->dataVersion.Step();
     statements_->dataVersion.Reset();
   }
@@ -456,6 +462,7 @@ void HiveDb::RemoveKey(KeyId id) {
 }
 
 HiveDb::Cursor& HiveDb::CursorFor(bool values, KeyId key, DWORD index) {
+  Snapshot();
   const std::uint32_t version = Version();
   for (Cursor& cursor : cursors_)
     if (cursor.valid && cursor.values == values && cursor.key == key) {

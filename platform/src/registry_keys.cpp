@@ -152,6 +152,7 @@ bool StillThere(HiveDb& db, const Target& target) {
 // missing; with `create` it is made.
 LONG Locate(HiveDb& db, const Target& target, std::optional<KeyId>& key, bool create = false, std::int64_t now = 0) {
   key.reset();
+  db.Snapshot();
   if (!StillThere(db, target)) return ERROR_KEY_DELETED;
   KeyId at = target.id;
   for (const auto name : target.base) {

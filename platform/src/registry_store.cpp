@@ -4,10 +4,12 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -82,38 +84,6 @@ void SyncFolder(const fs::path& folder) {
   if (const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir) ::fsync(dir.get());
 }
 
-// One hive as this process holds it.
-struct OpenHive {
-  Fd lock;                     // <name>.lock, open while the hive is
-  struct stat seen {};         // the hive file as opened, or as found damaged
-  Fd pinned;                   // a damaged file, kept open so that its inode is not handed on
-  std::unique_ptr<HiveDb> db;  // null: not open, or damaged (with `pinned`)
-};
-
-struct Cache {
-  std::mutex mutex;
-  pid_t pid = 0;
-  fs::path folder;  // the registry folder the hives below belong to
-  std::map<std::string, OpenHive, std::less<>> hives;
-  std::unique_ptr<HiveDb> empty;  // what a read of a hive without a file sees
-};
-
-Cache& TheCache() {
-  static Cache cache;
-  return cache;
-}
-
-// A child process must not use the connections of its parent: SQLite's locks belong to the
-// parent, and the lock file's open file would be shared with it. They are left alone.
-void LeaveToParent(Cache& cache) {
-  static std::vector<std::unique_ptr<HiveDb>> parents;
-  for (auto& [name, hive] : cache.hives)
-    if (hive.db) parents.push_back(std::move(hive.db));
-  if (cache.empty) parents.push_back(std::move(cache.empty));
-  cache.hives.clear();
-  cache.pid = ::getpid();
-}
-
 LONG FromDbError(int code, Access access) {
   switch (code & 0xFF) {
     case SQLITE_CORRUPT:
@@ -138,18 +108,23 @@ class HiveFiles {
   HiveFiles(const fs::path& folder, std::string_view name)
       : folder_(folder),
         hive_(folder / (std::string(name) + ".hive")),
+        hiveName_(std::string(name) + ".hive"),
         lock_(folder / (std::string(name) + ".lock")),
         userHive_(name != kMachineHive),
         mode_(userHive_ ? 0600 : 0644) {}
 
   const fs::path& Hive() const { return hive_; }
+  const std::string& HiveName() const { return hiveName_; }
   fs::path Companion(std::string_view suffix) const { return hive_.string() + std::string(suffix); }
 
   // Opens (making the folder and the file when missing) and checks the lock file.
   LONG OpenLock(Fd& lock) const {
     lock = OpenPlain(lock_, O_RDWR);
     if (!lock && errno == ENOENT) {
-      ::mkdir(folder_.c_str(), 0700);
+      if (::mkdir(folder_.c_str(), 0700) != 0 && errno == ENOENT) {
+        Root();  // the platform root went away: it is made again
+        ::mkdir(folder_.c_str(), 0700);
+      }
       lock = OpenPlain(lock_, O_RDWR | O_CREAT);
       if (lock) GiveToHiveOwner(lock.get());
     }
@@ -201,6 +176,9 @@ class HiveFiles {
       ::unlink(temp.c_str());
       return ERROR_OUTOFMEMORY;
     }
+    // A WAL and shared memory beside no database (or beside a file of format 1) are nobody's: the
+    // new database must not take them for its own.
+    for (const char* suffix : {"-wal", "-shm"}) ::unlink(Companion(suffix).c_str());
     if (::rename(temp.c_str(), hive_.c_str()) != 0) {
       const int error = errno;
       ::unlink(temp.c_str());
@@ -241,16 +219,75 @@ class HiveFiles {
     if (::stat(hive_.c_str(), &hive) == 0) GiveTo(fd, &hive);
   }
 
-  fs::path folder_, hive_, lock_;
+  fs::path folder_, hive_;
+  std::string hiveName_;
+  fs::path lock_;
   bool userHive_;
   unsigned mode_;
 };
+
+// One hive as this process holds it.
+struct OpenHive {
+  OpenHive(const fs::path& folder, std::string_view name) : files(folder, name) {}
+  HiveFiles files;
+  Fd lock;  // <name>.lock, open while the hive is
+  // The hive file as found, open as long as the database is (closing another descriptor of it
+  // would drop SQLite's locks on it), or kept when damaged, so that its inode is not handed on.
+  Fd file;
+  struct stat seen {};         // `file` as found
+  std::unique_ptr<HiveDb> db;  // null with `file` open: damaged
+};
+
+struct Cache {
+  Cache() {
+    ::pthread_atfork(nullptr, nullptr, [] { TheCache().forked = true; });
+  }
+  static Cache& TheCache() {
+    static Cache cache;
+    return cache;
+  }
+
+  std::mutex mutex;
+  bool forked = false;       // this is a child process of the one that opened the hives
+  std::string rootVariable;  // the platform root's variable that `folder` was found for
+  fs::path folder;           // the registry folder the hives below belong to
+  Fd folderFd;               // the folder, open, where it exists
+  std::map<std::string, OpenHive, std::less<>> hives;
+  std::unique_ptr<HiveDb> empty;  // what a read of a hive without a file sees
+};
+
+// A child process must not use the connections of its parent: SQLite's locks belong to the
+// parent, and the lock file's open file would be shared with it. They are left alone.
+void LeaveToParent(Cache& cache) {
+  static std::vector<std::unique_ptr<HiveDb>> parents;
+  for (auto& [name, hive] : cache.hives)
+    if (hive.db) parents.push_back(std::move(hive.db));
+  if (cache.empty) parents.push_back(std::move(cache.empty));
+  cache.hives.clear();
+  cache.forked = false;
+}
+
+// The registry folder. The platform root is looked up again only when its variable changed.
+const fs::path& CurrentFolder(Cache& cache) {
+  const char* variable = std::getenv(kRootVariable);
+  if (!variable || !*variable || cache.rootVariable != variable || cache.folder.empty()) {
+    fs::path folder = RegistryFolder();
+    if (folder != cache.folder) {
+      cache.hives.clear();
+      cache.folder = std::move(folder);
+      cache.folderFd = Fd();
+    }
+    cache.rootVariable = variable ? variable : "";
+  }
+  return cache.folder;
+}
 
 enum class Opened { kOpen, kMissing };
 
 // Opens the hive file, making it (for a write) or converting it first where needed. Called with
 // the lock file's exclusive lock held.
-LONG OpenUnderLock(OpenHive& hive, const HiveFiles& files, Access access, Opened& opened) {
+LONG OpenUnderLock(OpenHive& hive, Access access, Opened& opened) {
+  const HiveFiles& files = hive.files;
   for (int attempt = 0; attempt < 3; ++attempt) {
     Fd fd = OpenPlain(files.Hive());
     if (!fd) {
@@ -262,7 +299,7 @@ LONG OpenUnderLock(OpenHive& hive, const HiveFiles& files, Access access, Opened
     }
     if (::fstat(fd.get(), &hive.seen) != 0) return ErrorFromErrno(errno, ERROR_CANTREAD);
     const auto damaged = [&] {
-      hive.pinned = std::move(fd);
+      hive.file = std::move(fd);
       return static_cast<LONG>(ERROR_BADDB);
     };
     if (const LONG error = files.CheckPlainFile(fd.get())) return error == ERROR_BADDB ? damaged() : error;
@@ -284,6 +321,7 @@ LONG OpenUnderLock(OpenHive& hive, const HiveFiles& files, Access access, Opened
       db->SetFileId(static_cast<std::uint64_t>(hive.seen.st_dev) << 40 ^ static_cast<std::uint64_t>(hive.seen.st_ino));
       if (!db->CheckSound()) return damaged();
       hive.db = std::move(db);
+      hive.file = std::move(fd);
     } catch (const DbError& error) {
       const LONG answer = FromDbError(error.code, Access::Read);
       return answer == ERROR_BADDB ? damaged() : answer;
@@ -294,24 +332,49 @@ LONG OpenUnderLock(OpenHive& hive, const HiveFiles& files, Access access, Opened
   return ERROR_CANTOPEN;
 }
 
+// The hive file's status, looked up by its name in the registry folder kept open.
+int StatHive(Cache& cache, const HiveFiles& files, struct stat& now) {
+  if (!cache.folderFd) cache.folderFd = Fd(::open(cache.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (cache.folderFd && ::fstatat(cache.folderFd.get(), files.HiveName().c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
+    return 0;
+  // The folder may have been made again since it was opened.
+  cache.folderFd = Fd();
+  return ::lstat(files.Hive().c_str(), &now) == 0 ? 0 : errno;
+}
+
+// Closes the hive's database, whose file is gone or was replaced, then the file.
+void Close(OpenHive& hive) {
+  if (hive.db) hive.db->EmptyWal();
+  hive.db.reset();
+  hive.file = Fd();
+}
+
+// Whether the file the hive holds open is still the one at the hive's name. A file put in its
+// place by a rename, or removed, has no name left; one that has another name besides is looked up.
+bool StillInPlace(Cache& cache, const OpenHive& hive, struct stat& now) {
+  if (::fstat(hive.file.get(), &now) != 0 || now.st_nlink == 0) return false;
+  struct stat named {};
+  return now.st_nlink == 1 || (StatHive(cache, hive.files, named) == 0 && SameInode(named, now));
+}
+
 // Makes `hive` match the file: the database open, or `opened` kMissing when there is no file.
-LONG Refresh(OpenHive& hive, const HiveFiles& files, Access access, Opened& opened) {
+LONG Refresh(Cache& cache, OpenHive& hive, Access access, Opened& opened) {
+  const HiveFiles& files = hive.files;
   struct stat now {};
-  if (::lstat(files.Hive().c_str(), &now) != 0) {
-    if (errno != ENOENT) return ErrorFromErrno(errno, ERROR_CANTREAD);
-    hive.db.reset();
-    hive.pinned = Fd();
+  if (hive.file) {
+    if (StillInPlace(cache, hive, now)) {
+      if (hive.db) {
+        opened = Opened::kOpen;
+        return ERROR_SUCCESS;
+      }
+      if (SameFile(now, hive.seen)) return ERROR_BADDB;
+    }
+  } else if (const int error = StatHive(cache, files, now)) {
+    if (error != ENOENT) return ErrorFromErrno(error, ERROR_CANTREAD);
     opened = Opened::kMissing;
     if (access == Access::Read) return ERROR_SUCCESS;
-  } else if (hive.db && SameInode(now, hive.seen)) {
-    opened = Opened::kOpen;
-    return ERROR_SUCCESS;
-  } else if (hive.pinned && SameFile(now, hive.seen)) {
-    return ERROR_BADDB;
   }
-  if (hive.db) hive.db->EmptyWal();  // the file was replaced
-  hive.db.reset();
-  hive.pinned = Fd();
+  Close(hive);
   if (!hive.lock) {
     if (const LONG error = files.OpenLock(hive.lock)) {
       hive.lock = Fd();
@@ -320,23 +383,22 @@ LONG Refresh(OpenHive& hive, const HiveFiles& files, Access access, Opened& open
   }
   while (::flock(hive.lock.get(), LOCK_EX) != 0)
     if (errno != EINTR) return ERROR_CANTOPEN;
-  const LONG error = OpenUnderLock(hive, files, access, opened);
+  const LONG error = OpenUnderLock(hive, access, opened);
   ::flock(hive.lock.get(), LOCK_UN);
   return error;
 }
 
-// After damage was found in an open hive: closed, and the file kept as it is now.
-void MarkDamaged(OpenHive& hive, const HiveFiles& files) {
+// After damage was found in an open hive: the database closed, the file kept as it is now.
+void MarkDamaged(OpenHive& hive) {
   hive.db.reset();
-  hive.pinned = OpenPlain(files.Hive());
-  if (hive.pinned && ::fstat(hive.pinned.get(), &hive.seen) != 0) hive.pinned = Fd();
+  if (::fstat(hive.file.get(), &hive.seen) != 0) hive.file = Fd();
 }
 
 // Runs `step` in a transaction of `db`; `damaged` tells whether SQLite found damage.
 LONG Run(HiveDb& db, Access access, const HiveStep& step, bool& damaged) {
   damaged = false;
   try {
-    db.Begin(access == Access::Write);
+    if (access == Access::Write) db.Begin(true);
     LONG result = step(db);
     if (result == ERROR_SUCCESS && access == Access::Write && db.SizeBytes() > kMaxHiveBytes)
       result = ERROR_OUTOFMEMORY;
@@ -344,7 +406,7 @@ LONG Run(HiveDb& db, Access access, const HiveStep& step, bool& damaged) {
       db.Rollback();
       return result;
     }
-    db.Commit();
+    if (db.InTransaction()) db.Commit();
     return ERROR_SUCCESS;
   } catch (const DbError& error) {
     db.Rollback();
@@ -376,21 +438,17 @@ std::vector<std::string> UserHives() {
 }
 
 LONG WithHive(std::string_view name, Access access, const HiveStep& step) {
-  Cache& cache = TheCache();
+  Cache& cache = Cache::TheCache();
   std::lock_guard guard(cache.mutex);
-  if (cache.pid != ::getpid()) LeaveToParent(cache);
-  const fs::path folder = RegistryFolder();
-  if (folder != cache.folder) {
-    cache.hives.clear();
-    cache.folder = folder;
-  }
-  const HiveFiles files(folder, name);
+  if (cache.forked) LeaveToParent(cache);
+  const fs::path& folder = CurrentFolder(cache);
   auto found = cache.hives.find(name);
-  if (found == cache.hives.end()) found = cache.hives.try_emplace(std::string(name)).first;
+  if (found == cache.hives.end()) found = cache.hives.try_emplace(std::string(name), folder, name).first;
   OpenHive& hive = found->second;
 
   Opened opened = Opened::kOpen;
-  if (const LONG error = Refresh(hive, files, access, opened)) return error;
+  if (const LONG error = Refresh(cache, hive, access, opened)) return error;
+  bool damaged = false;
   if (opened == Opened::kMissing) {
     if (!cache.empty) {
       try {
@@ -399,16 +457,14 @@ LONG WithHive(std::string_view name, Access access, const HiveStep& step) {
         return FromDbError(error.code, access);
       }
     }
-    bool damaged = false;
     return Run(*cache.empty, Access::Read, step, damaged);
   }
   const bool write = access == Access::Write;
   while (write && ::flock(hive.lock.get(), LOCK_EX) != 0)
     if (errno != EINTR) return ERROR_CANTWRITE;
-  bool damaged = false;
   const LONG result = Run(*hive.db, access, step, damaged);
   if (write) ::flock(hive.lock.get(), LOCK_UN);
-  if (damaged) MarkDamaged(hive, files);
+  if (damaged) MarkDamaged(hive);
   return result;
 }
 

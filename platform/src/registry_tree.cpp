@@ -157,9 +157,13 @@ void WriteBack(HiveDb& db, const Hive& base, Hive& work, KeyId top) {
 
 LONG WithSubtrees(std::string_view hive, Access access, std::span<const SubtreePath> paths, const TreeStep& step) {
   std::string cacheKey(hive);
-  for (const SubtreePath& path : paths) cacheKey += "\n" + WideToUtf8(path.path);
+  for (const SubtreePath& path : paths) {
+    cacheKey += '\n';
+    cacheKey += WideToUtf8(path.path);
+  }
   return WithHive(hive, access, [&](HiveDb& db) -> LONG {
     const bool write = access == Access::Write;
+    db.Snapshot();
     bool made = false;
     const std::vector<Top> tops = FindTops(db, paths, write, made);
     CachedTrees& cached = Cache()[cacheKey];

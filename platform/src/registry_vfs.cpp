@@ -63,8 +63,9 @@ int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
 int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
   sqlite3_file* below = Below(file);
   if (!IsPage(amount, offset)) return below->pMethods->xWrite(below, buffer, amount, offset);
-  thread_local std::vector<unsigned char> page;
-  page.assign(static_cast<const unsigned char*>(buffer), static_cast<const unsigned char*>(buffer) + amount);
+  // SQLite's page is its own: the checksum goes into a copy.
+  std::vector<unsigned char> page(static_cast<const unsigned char*>(buffer),
+                                  static_cast<const unsigned char*>(buffer) + amount);
   Checksum(page.data(), page.size(), page.data() + page.size() - kPageChecksumBytes);
   return below->pMethods->xWrite(below, page.data(), amount, offset);
 }

@@ -1032,6 +1032,74 @@ TEST(RegistryHiveFile, CrashLeftoversAreIgnored) {
   EXPECT_EQ(SubkeyNames(HKEY_USERS), std::vector<std::u16string>{Utf8ToWide(CurrentSid())});
 }
 
+TEST(RegistryHiveFile, UserHiveFilesAreTheUsersAloneWhateverTheyWere) {
+  // A hive file of format 1 that others may read: the database made from it and the old file
+  // kept beside it are the user's alone.
+  WriteHive(UserHiveFile(), HiveBytes(SmallHive(), 10));
+  ASSERT_EQ(::chmod(UserHiveFile().c_str(), 0666), 0);
+  ASSERT_TRUE(InChild([] {
+    Key a;
+    return Open(HKEY_CURRENT_USER, u"A", a) == ERROR_SUCCESS && Set(a, u"v", REG_SZ, Sz(u"x")) == ERROR_SUCCESS;
+  }));
+  const fs::path files[] = {UserHiveFile(), UserHiveFile().string() + "-wal", UserHiveFile().string() + "-shm"};
+  for (const fs::path& file : files) EXPECT_EQ(Mode(file), 0600u) << file;
+  EXPECT_EQ(Mode(UserHiveFile().string() + ".v1"), 0600u);
+
+  // The database and the -wal and -shm files its last writer left, opened up: the next process
+  // that opens the hive closes them again.
+  for (const fs::path& file : files) ASSERT_EQ(::chmod(file.c_str(), 0644), 0) << file;
+  ASSERT_TRUE(InChild([] { return Query(HKEY_CURRENT_USER, u"nothing").error == ERROR_FILE_NOT_FOUND; }));
+  for (const fs::path& file : files) EXPECT_EQ(Mode(file), 0600u) << file;
+}
+
+TEST(RegistryHiveFile, OtherFilesInPlaceOfAHivesAreRefusedWithoutWaiting) {
+  // A hive, and the -wal and -shm files its last writer left.
+  ASSERT_TRUE(InChild([] {
+    Key key;
+    return Create(HKEY_CURRENT_USER, u"Kept", key) == ERROR_SUCCESS;
+  }));
+  enum Kind { kFifo, kFolder, kLink };
+  const struct Case {
+    const char* what;
+    fs::path path;
+    Kind kind;
+    LONG expected;
+  } cases[] = {
+      {"FIFO as the hive", UserHiveFile(), kFifo, ERROR_BADDB},
+      {"folder as the hive", UserHiveFile(), kFolder, ERROR_BADDB},
+      {"link as the hive", UserHiveFile(), kLink, ERROR_ACCESS_DENIED},
+      {"FIFO as the WAL", UserHiveFile().string() + "-wal", kFifo, ERROR_BADDB},
+      {"FIFO as the shared memory", UserHiveFile().string() + "-shm", kFifo, ERROR_BADDB},
+      {"FIFO as the lock", RegistryFolder() / (CurrentSid() + ".lock"), kFifo, ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path aside = c.path.string() + ".aside";
+    fs::rename(c.path, aside);
+    if (c.kind == kFifo) {
+      ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0);
+    } else if (c.kind == kFolder) {
+      fs::create_directory(c.path);
+    } else {
+      fs::create_symlink(aside, c.path);
+    }
+    // A process that waited on the FIFO would be stopped by the alarm, and fail.
+    const LONG expected = c.expected;
+    EXPECT_TRUE(InChild([expected] {
+      ::alarm(30);
+      Key key;
+      return Open(HKEY_CURRENT_USER, u"Kept", key) == expected &&
+             Set(HKEY_CURRENT_USER, u"v", REG_SZ, Sz(u"x")) == expected;
+    }));
+    fs::remove(c.path);
+    fs::rename(aside, c.path);
+  }
+  EXPECT_TRUE(InChild([] {
+    Key key;
+    return Open(HKEY_CURRENT_USER, u"Kept", key) == ERROR_SUCCESS;
+  }));
+}
+
 // ---- Several processes
 
 TEST(RegistrySharing, ChangesOfAnotherProcessAreSeen) {
@@ -1076,6 +1144,102 @@ TEST(RegistrySharing, ConcurrentWritersLoseNoChange) {
   }
   EXPECT_EQ(ValueNames(key).size(), static_cast<std::size_t>(kWriters * kValues));
   EXPECT_EQ(SubkeyNames(key).size(), static_cast<std::size_t>(kWriters));
+}
+
+// Writes DWORD values named `prefix` and a number, 0 on, into HKLM\Shared, and tells each name
+// on `acknowledged` (a pipe) once its call returned.
+void WriteValues(const std::string& prefix, int count, int acknowledged) {
+  Key key;
+  if (Create(HKEY_LOCAL_MACHINE, u"Shared", key) != ERROR_SUCCESS) ::_exit(1);
+  for (int i = 0; i < count; ++i) {
+    const std::string name = prefix + std::to_string(i);
+    if (Set(key, Utf8ToWide(name).c_str(), REG_DWORD, std::string(reinterpret_cast<const char*>(&i), 4)) !=
+        ERROR_SUCCESS)
+      ::_exit(1);
+    const std::string line = name + "\n";
+    if (acknowledged >= 0 && ::write(acknowledged, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+      ::_exit(1);
+  }
+  ::_exit(0);
+}
+
+// The DWORD value `name` of HKLM\Shared.
+std::optional<DWORD> SharedValue(const std::string& name) {
+  Key key;
+  if (Open(HKEY_LOCAL_MACHINE, u"Shared", key) != ERROR_SUCCESS) return std::nullopt;
+  const Read read = Query(key, Utf8ToWide(name).c_str());
+  if (read.error != ERROR_SUCCESS || read.type != REG_DWORD || read.data.size() != 4) return std::nullopt;
+  DWORD value = 0;
+  std::memcpy(&value, read.data.data(), 4);
+  return value;
+}
+
+TEST(RegistrySharing, FourProcessesWriting500ValuesEachLoseNone) {
+  constexpr int kWriters = 4, kValues = 500;
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    const pid_t pid = ::fork();
+    if (pid == 0) WriteValues("w" + std::to_string(writer) + "-", kValues, -1);
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  Key key;
+  ASSERT_EQ(Open(HKEY_LOCAL_MACHINE, u"Shared", key), ERROR_SUCCESS);
+  EXPECT_EQ(ValueNames(key).size(), static_cast<std::size_t>(kWriters * kValues));
+  for (int writer = 0; writer < kWriters; ++writer)
+    for (int i = 0; i < kValues; ++i)
+      ASSERT_EQ(SharedValue("w" + std::to_string(writer) + "-" + std::to_string(i)), static_cast<DWORD>(i))
+          << writer << " " << i;
+}
+
+TEST(RegistrySharing, WritersKilledAtRandomMomentsLoseNoAcknowledgedValue) {
+  std::mt19937 random(11);
+  std::vector<std::string> acknowledged;
+  for (int round = 0; round < 24; ++round) {
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(channel[0]);
+      WriteValues("r" + std::to_string(round) + "-", 1 << 30, channel[1]);
+    }
+    ::close(channel[1]);
+    // The first writers die within a few milliseconds, while the hive is being made or opened;
+    // the others after their first value, while values are written.
+    std::string told;
+    char buffer[4096];
+    if (round >= 4) {
+      const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+      if (n > 0) told.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::usleep(round < 4 ? random() % 5000 : random() % 20000);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+      told.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    for (std::size_t start = 0, end; (end = told.find('\n', start)) != std::string::npos; start = end + 1)
+      acknowledged.push_back(told.substr(start, end - start));
+  }
+  ASSERT_GE(acknowledged.size(), 20u);
+  // A process that opens the hive afresh finds every value whose call returned.
+  EXPECT_TRUE(InChild([&] {
+    return std::all_of(acknowledged.begin(), acknowledged.end(), [](const std::string& name) {
+      const std::size_t dash = name.find('-');
+      return SharedValue(name) == static_cast<DWORD>(std::stoul(name.substr(dash + 1)));
+    });
+  }));
+  // Nothing is left beside the hive's own files.
+  for (const auto& entry : fs::directory_iterator(RegistryFolder())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "machine.hive" || name == "machine.lock" || name == "machine.hive-wal" ||
+                name == "machine.hive-shm")
+        << name;
+  }
 }
 
 }  // namespace
