@@ -157,6 +157,9 @@ class HiveDb {
   struct Statements;
   struct Cursor;
   Cursor& CursorFor(bool values, KeyId key, DWORD index);
+  // Steps the query of the subkey or value at `index` of `key`: from where the last walk stood
+  // when that was just before it, else by position. Null past the end.
+  Statement* StepTo(bool values, KeyId key, DWORD index);
 
   sqlite3* db_;
   std::uint64_t serial_;

@@ -210,8 +210,8 @@ struct HiveDb::Statements {
         deleteKeysBelow(db, SUBTREE "DELETE FROM keys WHERE id IN sub"),
         deleteKey(db, "DELETE FROM keys WHERE id = ?1"),
         subkeyAfter(db,
-                    "SELECT id, name, written, fold FROM keys WHERE parent = ?1 AND fold > ?2 ORDER BY fold LIMIT 1"),
-        subkeyAt(db, "SELECT id, name, written, fold FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2"),
+                    "SELECT fold, id, name, written FROM keys WHERE parent = ?1 AND fold > ?2 ORDER BY fold LIMIT 1"),
+        subkeyAt(db, "SELECT fold, id, name, written FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2"),
         subkeyNames(db, "SELECT name FROM keys WHERE parent = ?1"),
         findValue(db, "SELECT name, type, data FROM vals WHERE key = ?1 AND fold = ?2"),
         setValue(db,
@@ -477,44 +477,44 @@ HiveDb::Cursor& HiveDb::CursorFor(bool values, KeyId key, DWORD index) {
   return cursor;
 }
 
-std::optional<SubkeyEntry> HiveDb::SubkeyAt(KeyId parent, DWORD index) {
-  Cursor& cursor = CursorFor(false, parent, index);
-  Statement* s = &statements_->subkeyAt;
+Statement* HiveDb::StepTo(bool values, KeyId key, DWORD index) {
+  Cursor& cursor = CursorFor(values, key, index);
+  Statement* s = values ? &statements_->valueAt : &statements_->subkeyAt;
   if (cursor.valid && cursor.index + 1 == index) {
-    s = &statements_->subkeyAfter;
-    s->Bind(1, static_cast<std::int64_t>(parent)).BindText(2, cursor.fold);
-  } else {
-    s->Bind(1, static_cast<std::int64_t>(parent)).Bind(2, index);
-  }
-  if (!s->Step()) {
-    cursor.valid = false;
-    return std::nullopt;
-  }
-  SubkeyEntry entry{static_cast<KeyId>(s->Int(0)), NameFromStore(s->Text(1)), s->Int(2)};
-  cursor.fold = s->Text(3);
-  cursor.index = index;
-  cursor.valid = true;
-  s->Reset();
-  return entry;
-}
-
-std::optional<Value> HiveDb::ValueAt(KeyId key, DWORD index) {
-  Cursor& cursor = CursorFor(true, key, index);
-  Statement* s = &statements_->valueAt;
-  if (cursor.valid && cursor.index + 1 == index) {
-    s = &statements_->valueAfter;
-    s->Bind(1, static_cast<std::int64_t>(key)).Bind(2, cursor.seq);
+    s = values ? &statements_->valueAfter : &statements_->subkeyAfter;
+    s->Bind(1, static_cast<std::int64_t>(key));
+    if (values)
+      s->Bind(2, cursor.seq);
+    else
+      s->BindText(2, cursor.fold);
   } else {
     s->Bind(1, static_cast<std::int64_t>(key)).Bind(2, index);
   }
   if (!s->Step()) {
     cursor.valid = false;
-    return std::nullopt;
+    return nullptr;
   }
-  Value value{NameFromStore(s->Text(1)), static_cast<DWORD>(s->Int(2)), std::string(s->Blob(3))};
-  cursor.seq = s->Int(0);
+  if (values)
+    cursor.seq = s->Int(0);
+  else
+    cursor.fold = s->Text(0);
   cursor.index = index;
   cursor.valid = true;
+  return s;
+}
+
+std::optional<SubkeyEntry> HiveDb::SubkeyAt(KeyId parent, DWORD index) {
+  Statement* s = StepTo(false, parent, index);
+  if (!s) return std::nullopt;
+  SubkeyEntry entry{static_cast<KeyId>(s->Int(1)), NameFromStore(s->Text(2)), s->Int(3)};
+  s->Reset();
+  return entry;
+}
+
+std::optional<Value> HiveDb::ValueAt(KeyId key, DWORD index) {
+  Statement* s = StepTo(true, key, index);
+  if (!s) return std::nullopt;
+  Value value{NameFromStore(s->Text(1)), static_cast<DWORD>(s->Int(2)), std::string(s->Blob(3))};
   s->Reset();
   return value;
 }

@@ -398,10 +398,15 @@ void MarkDamaged(OpenHive& hive) {
 LONG Run(HiveDb& db, Access access, const HiveStep& step, bool& damaged) {
   damaged = false;
   try {
-    if (access == Access::Write) db.Begin(true);
+    const bool write = access == Access::Write;
+    if (write) db.Begin(true);
+    const std::uint64_t before = write ? db.SizeBytes() : 0;
     LONG result = step(db);
-    if (result == ERROR_SUCCESS && access == Access::Write && db.SizeBytes() > kMaxHiveBytes)
-      result = ERROR_OUTOFMEMORY;
+    // A change may not make the file grow beyond the cap (one that shrinks it always may).
+    if (result == ERROR_SUCCESS && write) {
+      const std::uint64_t after = db.SizeBytes();
+      if (after > kMaxHiveBytes && after > before) result = ERROR_OUTOFMEMORY;
+    }
     if (result != ERROR_SUCCESS) {
       db.Rollback();
       return result;
