@@ -1,10 +1,10 @@
 #include "registry_store.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "file_descriptor.h"
 #include "registry_vfs.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +32,8 @@ constexpr std::string_view kSidPrefix = "S-1-5-21-0-0-0-";
 constexpr std::string_view kSqliteMagic{"SQLite format 3\0", 16};
 constexpr std::size_t kReserveOffset = 20;  // of the database header: bytes reserved at the end of each page
 
-// A file of the hive that refuses us: a link is not followed, anything but a regular file is damage.
+// A file of the hive that cannot be opened: this user may not, or it is a link, which is never
+// followed.
 LONG ErrorFromErrno(int error, LONG otherwise) {
   return error == EACCES || error == EPERM || error == ELOOP ? static_cast<LONG>(ERROR_ACCESS_DENIED) : otherwise;
 }
@@ -56,24 +58,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 fs::path RegistryFolder() { return Root() / "registry"; }
 
-// A file descriptor that closes itself.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
+using Fd = FileDescriptor;
 
 // Opens a file of the hive without following a link and without waiting on a FIFO.
 Fd OpenPlain(const fs::path& path, int flags = O_RDONLY) {

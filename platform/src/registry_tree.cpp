@@ -19,10 +19,16 @@ namespace {
 // Keys a step adds take ids from here on until they are written: no database id comes near.
 constexpr KeyId kFirstNewKey = KeyId{1} << 62;
 
+struct Top {
+  std::vector<std::u16string> names;
+  std::vector<KeyId> ids;  // of the keys down to the top; empty when the top is missing
+};
+
 struct CachedTrees {
   std::uint64_t serial = 0;  // of the connection the trees were read with
   std::uint32_t version = 0;
   std::shared_ptr<Hive> tree;
+  std::vector<Top> tops;
 };
 
 // Used by steps only, which run under the registry's lock.
@@ -31,11 +37,6 @@ std::map<std::string, CachedTrees, std::less<>>& Cache() {
   return cache;
 }
 
-struct Top {
-  std::vector<std::u16string_view> names;
-  std::vector<KeyId> ids;  // of the keys down to the top; empty when the top is missing
-};
-
 // The keys at each path, made where a write asks for it. `made` tells whether any was.
 std::vector<Top> FindTops(HiveDb& db, std::span<const SubtreePath> paths, bool write, bool& made) {
   std::vector<Top> tops(paths.size());
@@ -43,11 +44,11 @@ std::vector<Top> FindTops(HiveDb& db, std::span<const SubtreePath> paths, bool w
     Top& top = tops[i];
     for (std::u16string_view rest = paths[i].path; !rest.empty();) {
       const std::size_t cut = std::min(rest.find(u'\\'), rest.size());
-      top.names.push_back(rest.substr(0, cut));
+      top.names.emplace_back(rest.substr(0, cut));
       rest.remove_prefix(std::min(cut + 1, rest.size()));
     }
     KeyId at = kRootKey;
-    for (const std::u16string_view name : top.names) {
+    for (const std::u16string& name : top.names) {
       std::optional<KeyId> next = db.FindSubkey(at, name);
       if (!next && write && paths[i].make) {
         const std::int64_t now = FileTimeNow();
@@ -164,15 +165,19 @@ LONG WithSubtrees(std::string_view hive, Access access, std::span<const SubtreeP
   return WithHive(hive, access, [&](HiveDb& db) -> LONG {
     const bool write = access == Access::Write;
     db.Snapshot();
-    bool made = false;
-    const std::vector<Top> tops = FindTops(db, paths, write, made);
     CachedTrees& cached = Cache()[cacheKey];
     const std::uint32_t version = db.Version();
+    bool fresh = cached.tree && cached.serial == db.Serial() && cached.version == version;
+    for (std::size_t i = 0; fresh && write && i < paths.size(); ++i)
+      fresh = !paths[i].make || !cached.tops[i].ids.empty();
     std::shared_ptr<Hive> base = cached.tree;
-    if (made || !base || cached.serial != db.Serial() || cached.version != version) {
+    std::vector<Top> tops = cached.tops;
+    if (!fresh) {
+      bool made = false;
+      tops = FindTops(db, paths, write, made);
       base = Load(db, tops);
-      // Keys made in this transaction are not kept when it is rolled back.
-      if (!made) cached = {db.Serial(), version, base};
+      // Keys made in this transaction are gone when it is rolled back.
+      if (!made) cached = {db.Serial(), version, base, tops};
     }
     std::shared_ptr<Hive> tree = write ? std::shared_ptr<Hive>(base->Clone()) : base;
     std::vector<Key*> keys;
@@ -181,7 +186,7 @@ LONG WithSubtrees(std::string_view hive, Access access, std::span<const SubtreeP
     if (!write || result != ERROR_SUCCESS) return result;
     for (const Top& top : tops)
       if (!top.ids.empty()) WriteBack(db, *base, *tree, top.ids.back());
-    db.AfterCommit([&cached, &db, tree] { cached = {db.Serial(), db.Version(), tree}; });
+    db.AfterCommit([&cached, &db, tree, tops] { cached = {db.Serial(), db.Version(), tree, tops}; });
     return ERROR_SUCCESS;
   });
 }
