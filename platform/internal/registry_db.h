@@ -2,7 +2,7 @@
 
 // One hive as an SQLite database (the hive files under <root>/registry/), opened through the
 // checksum layer of registry_vfs.h. WAL journal, synchronous=FULL: a change is on disk once its
-// transaction commits.
+// transaction commits. A connection waits up to 10 s for another program's lock on the database.
 //
 //   CREATE TABLE keys (id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER REFERENCES keys (id),
 //                      name TEXT NOT NULL, fold TEXT NOT NULL, written INTEGER NOT NULL);
