@@ -15,6 +15,7 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 find_package(JPEG REQUIRED)
 # Benchmarks only: the standard XML parser the command client's reply reader is measured beside.
 find_package(LibXml2 REQUIRED)
+find_package(SQLite3 REQUIRED)
 find_library(JBIG_LIBRARY NAMES jbig REQUIRED)
 find_path(JBIG_INCLUDE_DIR NAMES jbig.h REQUIRED)
 find_library(FREEIMAGE_LIBRARY NAMES freeimage REQUIRED)

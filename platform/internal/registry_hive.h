@@ -1,8 +1,10 @@
 #pragma once
 
-// One hive in memory (a tree of keys with their values) and its file format.
+// A tree of keys with their values in memory, and the reader of the hive files of format 1, which
+// the registry converts into its databases (see registry_db.h). The spooler works on such a tree,
+// copied from its keys of the machine hive (see registry_tree.h).
 //
-// Hive file, little-endian, names in UTF-16LE without a terminator:
+// Hive file of format 1, little-endian, names in UTF-16LE without a terminator:
 //   header, 32 bytes
 //     0   8  magic "SUITEREG"
 //     8   4  format version: 1
@@ -36,6 +38,7 @@
 
 namespace platform::registry {
 
+inline constexpr std::string_view kFormat1Magic{"SUITEREG", 8};
 inline constexpr std::size_t kMaxHiveBytes = 8u << 20;
 inline constexpr std::size_t kMaxKeyNameLength = 255;
 inline constexpr std::size_t kMaxValueNameLength = 16383;
@@ -64,31 +67,42 @@ struct Key {
 // A key name fits the rules above.
 bool IsValidKeyName(std::u16string_view name);
 
+// Now as a last write time: 100 ns units since 1601-01-01 UTC, from the platform's clock.
+std::int64_t FileTimeNow();
+
 class Hive {
  public:
-  // An empty hive: the root alone. Key ids start at a random point, so that a handle to a key of
-  // a hive that was removed does not find a key of the hive that replaced it.
-  Hive();
+  // An empty tree: the root (id 0) alone. Keys added with AddSubkey take ids from `nextId` on.
+  explicit Hive(std::uint64_t nextId = 1);
   Hive(const Hive&) = delete;
   Hive& operator=(const Hive&) = delete;
 
   Key& Root() { return *root_; }
+  const Key& Root() const { return *root_; }
   // The key with this id, or null when there is none (any more).
   Key* Find(std::uint64_t id);
+  const Key* Find(std::uint64_t id) const;
+  // Greater than the id of every key added so far.
+  std::uint64_t NextId() const { return nextId_; }
 
   // Adds a subkey that `parent` does not have yet (the caller checked name and absence).
   Key& AddSubkey(Key& parent, std::u16string_view name, std::int64_t now);
+  // The same with the id the key has elsewhere (in a file or a database); null when the id is
+  // taken or the name is not free.
+  Key* AddSubkeyWithId(Key& parent, std::uint64_t id, std::u16string_view name, std::int64_t lastWrite);
+  // Gives `key` another id that no key has.
+  void Renumber(Key& key, std::uint64_t id);
   // Removes `child` of `parent` with everything below it.
   void RemoveSubkey(Key& parent, const Key& child);
   // Removes every value and subkey of `key`.
   void Clear(Key& key);
+  // A deep copy, ids included.
+  std::unique_ptr<Hive> Clone() const;
 
-  std::string Serialize() const;
-  // The hive in `bytes`, or null when they are not a sound hive file.
+  // The tree in `bytes`, a hive file of format 1, or null when they are not a sound one.
   static std::unique_ptr<Hive> Parse(std::string_view bytes);
 
  private:
-  explicit Hive(std::uint64_t nextId);
   void Forget(const Key& key);
 
   std::unique_ptr<Key> root_;

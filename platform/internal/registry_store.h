@@ -1,8 +1,16 @@
 #pragma once
 
-// The hive files under <root>/registry/: which file holds which hive, the lock that lets several
-// processes share a hive, and this process's copy of each hive, read again whenever the file was
-// replaced since.
+// The hive files under <root>/registry/: which file holds which hive, how a process opens one
+// (making it, or converting a hive file of format 1 once), and the transaction each registry call
+// runs in.
+//
+// A process opens each hive once and keeps it open while the file stays the same. Opening takes
+// the hive's lock file (<name>.lock) exclusively, so that one process alone makes or converts a
+// hive; the hive, its -wal and -shm files must be regular files (not links, FIFOs or folders), a
+// user hive and its -wal and -shm files are made mode 0600 whatever they were, and the database
+// must pass its checks (registry_db.h). A hive file of format 1 is converted into a database and
+// kept beside it as <name>.hive.v1. A file that fails is damaged: every call answers ERROR_BADDB
+// and nothing writes to it until it is replaced.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,7 +18,7 @@
 #include <vector>
 
 #include "platform/types.h"
-#include "registry_hive.h"
+#include "registry_db.h"
 
 namespace platform::registry {
 
@@ -26,15 +34,17 @@ std::vector<std::string> UserHives();
 
 enum class Access { Read, Write };
 
-// A step run on a locked, current hive. It sets `changed` when it altered the hive, and alters
-// it only when it then answers ERROR_SUCCESS.
-using HiveStep = std::function<LONG(Hive& hive, bool& changed)>;
+// A step of a registry call on a hive. It throws DbError for SQLite's failures.
+using HiveStep = std::function<LONG(HiveDb& db)>;
 
-// Runs `step` on the hive `name` under the hive's lock (shared for Read, exclusive for Write).
-// A Write step's change is written to the file; when that fails the change is dropped and the
-// call answers ERROR_CANTWRITE (ERROR_OUTOFMEMORY when the hive would outgrow its cap). Before
-// the step runs: ERROR_BADDB for a damaged hive file, ERROR_ACCESS_DENIED for one this user may
-// not use, ERROR_CANTOPEN or ERROR_CANTREAD when it cannot be reached.
+// Runs `step` in one transaction of the hive `name`. Read: a snapshot of the hive (of an empty
+// hive when the file does not exist; a read never makes it). Write: under the lock file's
+// exclusive lock, so that the writers of all processes take turns; what the step changed is
+// committed when it answers ERROR_SUCCESS and dropped otherwise. Besides the step's answer:
+// ERROR_BADDB for a damaged hive, ERROR_ACCESS_DENIED for one this user may not use (or a link in
+// its place), ERROR_CANTOPEN, ERROR_CANTREAD or ERROR_CANTWRITE when it cannot be reached, read
+// or written (the change is then dropped), ERROR_OUTOFMEMORY for a change that would make the
+// hive file larger than 8 MiB.
 LONG WithHive(std::string_view name, Access access, const HiveStep& step);
 
 }  // namespace platform::registry

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstring>
-#include <random>
 #include <utility>
 
+#include "platform/clock.h"
 #include "platform/text.h"
 
 static_assert(std::endian::native == std::endian::little, "hive files are little-endian");
@@ -14,10 +15,8 @@ static_assert(std::endian::native == std::endian::little, "hive files are little
 namespace platform::registry {
 namespace {
 
-constexpr std::string_view kMagic{"SUITEREG", 8};
 constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kHeaderSize = 32;
-constexpr std::size_t kCrcOffset = 24;
 // The smallest key record (no name, no values) and value record (no name, no data).
 constexpr std::size_t kMinKeyRecord = 8 + 8 + 8 + 2 + 4;
 constexpr std::size_t kMinValueRecord = 2 + 4 + 4;
@@ -41,18 +40,6 @@ std::uint32_t Crc32(std::string_view bytes) {
 
 bool NameLess(const std::unique_ptr<Key>& a, const std::unique_ptr<Key>& b) {
   return CompareNoCase(a->name, b->name) < 0;
-}
-
-template <typename T>
-void Put(std::string& out, T value) {
-  char bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));
-  out.append(bytes, sizeof(T));
-}
-
-void PutName(std::string& out, std::u16string_view name) {
-  Put(out, static_cast<std::uint16_t>(name.size()));
-  out.append(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(char16_t));
 }
 
 // Bounds-checked reads from the file's bytes; a read past the end fails and leaves the target.
@@ -143,11 +130,17 @@ bool IsValidKeyName(std::u16string_view name) {
          name.find_first_of(std::u16string_view(u"\\\0", 2)) == std::u16string_view::npos;
 }
 
-Hive::Hive() : Hive((std::uint64_t{std::random_device()()} << 20) | 1u) {}
+std::int64_t FileTimeNow() {
+  constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000;
+  const auto since = SystemClock().WallNow().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100 + kUnixEpochAsFileTime;
+}
 
 Hive::Hive(std::uint64_t nextId) : root_(std::make_unique<Key>()), nextId_(nextId) { byId_.emplace(0, root_.get()); }
 
-Key* Hive::Find(std::uint64_t id) {
+Key* Hive::Find(std::uint64_t id) { return const_cast<Key*>(std::as_const(*this).Find(id)); }
+
+const Key* Hive::Find(std::uint64_t id) const {
   const auto it = byId_.find(id);
   return it == byId_.end() ? nullptr : it->second;
 }
@@ -164,6 +157,54 @@ Key& Hive::AddSubkey(Key& parent, std::u16string_view name, std::int64_t now) {
   parent.subkeys.insert(std::upper_bound(parent.subkeys.begin(), parent.subkeys.end(), child, NameLess),
                         std::move(child));
   return added;
+}
+
+Key* Hive::AddSubkeyWithId(Key& parent, std::uint64_t id, std::u16string_view name, std::int64_t lastWrite) {
+  if (byId_.count(id) || parent.FindSubkey(name)) return nullptr;
+  auto child = std::make_unique<Key>();
+  child->id = id;
+  child->name = name;
+  child->lastWrite = lastWrite;
+  child->parent = &parent;
+  child->depth = parent.depth + 1;
+  Key& added = *child;
+  byId_.emplace(id, &added);
+  nextId_ = std::max(nextId_, id + 1);
+  parent.subkeys.insert(std::upper_bound(parent.subkeys.begin(), parent.subkeys.end(), child, NameLess),
+                        std::move(child));
+  return &added;
+}
+
+void Hive::Renumber(Key& key, std::uint64_t id) {
+  byId_.erase(key.id);
+  key.id = id;
+  byId_.emplace(id, &key);
+  nextId_ = std::max(nextId_, id + 1);
+}
+
+std::unique_ptr<Hive> Hive::Clone() const {
+  auto copy = std::make_unique<Hive>(nextId_);
+  copy->root_->lastWrite = root_->lastWrite;
+  copy->root_->values = root_->values;
+  std::vector<std::pair<const Key*, Key*>> pending{{root_.get(), copy->root_.get()}};
+  while (!pending.empty()) {
+    const auto [from, to] = pending.back();
+    pending.pop_back();
+    to->subkeys.reserve(from->subkeys.size());
+    for (const auto& child : from->subkeys) {
+      auto made = std::make_unique<Key>();
+      made->id = child->id;
+      made->name = child->name;
+      made->lastWrite = child->lastWrite;
+      made->parent = to;
+      made->depth = child->depth;
+      made->values = child->values;
+      copy->byId_.emplace(made->id, made.get());
+      pending.emplace_back(child.get(), made.get());
+      to->subkeys.push_back(std::move(made));  // already in name order
+    }
+  }
+  return copy;
 }
 
 void Hive::Forget(const Key& key) {
@@ -187,39 +228,8 @@ void Hive::Clear(Key& key) {
   key.values.clear();
 }
 
-std::string Hive::Serialize() const {
-  std::string out;
-  out.append(kMagic);
-  Put(out, kVersion);
-  Put(out, static_cast<std::uint32_t>(byId_.size()));
-  Put(out, nextId_);
-  Put(out, std::uint32_t{0});  // CRC, filled in below
-  Put(out, std::uint32_t{0});
-  // Depth-first, so that every key follows its parent.
-  std::vector<const Key*> pending{root_.get()};
-  while (!pending.empty()) {
-    const Key* key = pending.back();
-    pending.pop_back();
-    Put(out, key->id);
-    Put(out, key->parent ? key->parent->id : std::uint64_t{0});
-    Put(out, key->lastWrite);
-    PutName(out, key->name);
-    Put(out, static_cast<std::uint32_t>(key->values.size()));
-    for (const Value& value : key->values) {
-      PutName(out, value.name);
-      Put(out, value.type);
-      Put(out, static_cast<std::uint32_t>(value.data.size()));
-      out.append(value.data);
-    }
-    for (auto it = key->subkeys.rbegin(); it != key->subkeys.rend(); ++it) pending.push_back(it->get());
-  }
-  const std::uint32_t crc = Crc32(std::string_view(out).substr(kHeaderSize));
-  std::memcpy(out.data() + kCrcOffset, &crc, sizeof crc);
-  return out;
-}
-
 std::unique_ptr<Hive> Hive::Parse(std::string_view bytes) {
-  if (bytes.size() < kHeaderSize || bytes.size() > kMaxHiveBytes || bytes.substr(0, 8) != kMagic) return nullptr;
+  if (bytes.size() < kHeaderSize || bytes.size() > kMaxHiveBytes || !bytes.starts_with(kFormat1Magic)) return nullptr;
   Reader in(bytes.substr(8));
   std::uint32_t version = 0, count = 0, crc = 0, reserved = 0;
   std::uint64_t nextId = 0;
@@ -232,7 +242,7 @@ std::unique_ptr<Hive> Hive::Parse(std::string_view bytes) {
       count > in.Left() / kMinKeyRecord)
     return nullptr;
 
-  std::unique_ptr<Hive> hive(new Hive(nextId));
+  auto hive = std::make_unique<Hive>(nextId);
   hive->byId_.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint64_t id = 0, parentId = 0;

@@ -1,13 +1,11 @@
 #include "registry_keys.h"
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
 #include <span>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/text.h"
 #include "registry_store.h"
@@ -18,7 +16,6 @@ namespace {
 constexpr REGSAM kDelete = 0x00010000;
 constexpr REGSAM kGenericRead = 0x80000000, kGenericWrite = 0x40000000, kGenericExecute = 0x20000000,
                  kGenericAll = 0x10000000, kMaximumAllowed = 0x02000000;
-constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000;
 
 // HKEY_CLASSES_ROOT stands for this key of the machine hive.
 constexpr std::u16string_view kClassesPath[] = {u"SOFTWARE", u"Classes"};
@@ -27,7 +24,8 @@ constexpr std::u16string_view kClassesPath[] = {u"SOFTWARE", u"Classes"};
 struct Target {
   bool users = false;                         // HKEY_USERS itself: the list of user hives
   std::string hive;                           // otherwise the hive ...
-  std::uint64_t id = 0;                       // ... and the key's id in it (0: the hive's root)
+  KeyId id = kRootKey;                        // ... and the key in it
+  std::uint64_t file = 0;                     // the hive file the key's id is of (for keys but the root)
   std::span<const std::u16string_view> base;  // a path below that key that the handle means
   REGSAM access = KEY_ALL_ACCESS;
   bool predefined = false;
@@ -35,7 +33,8 @@ struct Target {
 
 struct OpenKeyRecord {
   std::string hive;
-  std::uint64_t id;
+  KeyId id;
+  std::uint64_t file;
   REGSAM access;
 };
 
@@ -81,11 +80,6 @@ REGSAM Granted(REGSAM desired) {
 
 bool Allows(const Target& target, REGSAM needed) { return (target.access & needed) == needed; }
 
-std::int64_t Now() {
-  const auto since = SystemClock().WallNow().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100 + kUnixEpochAsFileTime;
-}
-
 LONG Resolve(HKEY key, Target& target) {
   target = {};
   target.predefined = true;
@@ -102,6 +96,7 @@ LONG Resolve(HKEY key, Target& target) {
     target.predefined = false;
     target.hive = std::move(record->hive);
     target.id = record->id;
+    target.file = record->file;
     target.access = record->access;
   } else {
     return ERROR_INVALID_HANDLE;
@@ -139,32 +134,37 @@ LONG EnterUserHive(Target& target, std::vector<std::u16string_view>& names, LONG
   return missing;
 }
 
-Key* Walk(Key* key, std::span<const std::u16string_view> names) {
+std::optional<KeyId> Walk(HiveDb& db, std::optional<KeyId> key, std::span<const std::u16string_view> names) {
   for (const auto name : names) {
     if (!key) break;
-    key = key->FindSubkey(name);
+    key = db.FindSubkey(*key, name);
   }
   return key;
 }
 
-// The key `target` means. Null when its base path is missing; with `create` that path is made.
-LONG Locate(Hive& hive, const Target& target, Key*& key, bool create = false, bool* changed = nullptr,
-            std::int64_t now = 0) {
-  key = hive.Find(target.id);
-  if (!key) return ERROR_KEY_DELETED;
+// Whether the handle's key is still there. The ids of a hive file that replaced the one a handle
+// was opened on mean other keys.
+bool StillThere(HiveDb& db, const Target& target) {
+  return target.id == kRootKey || (target.file == db.FileId() && db.Written(target.id));
+}
+
+// The key `target` means: its key, then down its base path. `key` is empty when that path is
+// missing; with `create` it is made.
+LONG Locate(HiveDb& db, const Target& target, std::optional<KeyId>& key, bool create = false, std::int64_t now = 0) {
+  key.reset();
+  db.Snapshot();
+  if (!StillThere(db, target)) return ERROR_KEY_DELETED;
+  KeyId at = target.id;
   for (const auto name : target.base) {
-    Key* next = key->FindSubkey(name);
+    std::optional<KeyId> next = db.FindSubkey(at, name);
     if (!next) {
-      if (!create) {
-        key = nullptr;
-        return ERROR_SUCCESS;
-      }
-      key->lastWrite = now;
-      next = &hive.AddSubkey(*key, name, now);
-      *changed = true;
+      if (!create) return ERROR_SUCCESS;
+      db.SetWritten(at, now);
+      next = db.AddSubkey(at, name, now);
     }
-    key = next;
+    at = *next;
   }
+  key = at;
   return ERROR_SUCCESS;
 }
 
@@ -188,17 +188,18 @@ LONG OpenKey(HKEY key, std::u16string_view path, REGSAM desired, HKEY& result) {
   if (target.users) {
     if (LONG error = EnterUserHive(target, names, ERROR_FILE_NOT_FOUND); error != ERROR_SUCCESS) return error;
   }
-  std::uint64_t id = 0;
-  const LONG error = WithHive(target.hive, Access::Read, [&](Hive& hive, bool&) -> LONG {
-    Key* found = nullptr;
-    if (LONG e = Locate(hive, target, found); e != ERROR_SUCCESS) return e;
-    found = Walk(found, names);
+  OpenKeyRecord record{target.hive, kRootKey, 0, Granted(desired)};
+  const LONG error = WithHive(target.hive, Access::Read, [&](HiveDb& db) -> LONG {
+    std::optional<KeyId> found;
+    if (LONG e = Locate(db, target, found); e != ERROR_SUCCESS) return e;
+    found = Walk(db, found, names);
     if (!found) return ERROR_FILE_NOT_FOUND;
-    id = found->id;
+    record.id = *found;
+    record.file = db.FileId();
     return ERROR_SUCCESS;
   });
   if (error != ERROR_SUCCESS) return error;
-  result = Handles().Add({target.hive, id, Granted(desired)});
+  result = Handles().Add(std::move(record));
   return ERROR_SUCCESS;
 }
 
@@ -218,27 +219,29 @@ LONG CreateKey(HKEY key, std::u16string_view path, DWORD options, REGSAM desired
   if (target.users) {
     if (LONG error = EnterUserHive(target, names, ERROR_ACCESS_DENIED); error != ERROR_SUCCESS) return error;
   }
-  std::uint64_t id = 0;
-  const LONG error = WithHive(target.hive, Access::Write, [&](Hive& hive, bool& changed) -> LONG {
-    const std::int64_t now = Now();
-    Key* at = nullptr;
-    if (LONG e = Locate(hive, target, at, true, &changed, now); e != ERROR_SUCCESS) return e;
+  OpenKeyRecord record{target.hive, kRootKey, 0, Granted(desired)};
+  const LONG error = WithHive(target.hive, Access::Write, [&](HiveDb& db) -> LONG {
+    const std::int64_t now = FileTimeNow();
+    std::optional<KeyId> found;
+    if (LONG e = Locate(db, target, found, true, now); e != ERROR_SUCCESS) return e;
+    KeyId at = *found;
     std::size_t existing = 0;
-    for (Key* next; existing < names.size() && (next = at->FindSubkey(names[existing])); ++existing) at = next;
+    for (std::optional<KeyId> next; existing < names.size() && (next = db.FindSubkey(at, names[existing])); ++existing)
+      at = *next;
     disposition = REG_OPENED_EXISTING_KEY;
     if (existing < names.size()) {
       if (!Allows(target, KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-      if (at->depth + static_cast<int>(names.size() - existing) > kMaxDepth) return ERROR_INVALID_PARAMETER;
-      at->lastWrite = now;
-      for (; existing < names.size(); ++existing) at = &hive.AddSubkey(*at, names[existing], now);
-      changed = true;
+      if (db.Depth(at) + static_cast<int>(names.size() - existing) > kMaxDepth) return ERROR_INVALID_PARAMETER;
+      db.SetWritten(at, now);
+      for (; existing < names.size(); ++existing) at = db.AddSubkey(at, names[existing], now);
       disposition = REG_CREATED_NEW_KEY;
     }
-    id = at->id;
+    record.id = at;
+    record.file = db.FileId();
     return ERROR_SUCCESS;
   });
   if (error != ERROR_SUCCESS) return error;
-  result = Handles().Add({target.hive, id, Granted(desired)});
+  result = Handles().Add(std::move(record));
   return ERROR_SUCCESS;
 }
 
@@ -254,12 +257,19 @@ LONG QueryValue(HKEY key, std::u16string_view name, Value& value) {
   if (LONG error = Resolve(key, target); error != ERROR_SUCCESS) return error;
   if (!Allows(target, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   if (target.users) return ERROR_FILE_NOT_FOUND;
-  return WithHive(target.hive, Access::Read, [&](Hive& hive, bool&) -> LONG {
-    Key* at = nullptr;
-    if (LONG e = Locate(hive, target, at); e != ERROR_SUCCESS) return e;
-    const Value* found = at ? at->FindValue(name) : nullptr;
+  return WithHive(target.hive, Access::Read, [&](HiveDb& db) -> LONG {
+    // A key's values go with it: a value found tells that the key is there.
+    if (target.base.empty() && (target.id == kRootKey || target.file == db.FileId())) {
+      if (auto found = db.FindValue(target.id, name)) {
+        value = std::move(*found);
+        return ERROR_SUCCESS;
+      }
+    }
+    std::optional<KeyId> at;
+    if (LONG e = Locate(db, target, at); e != ERROR_SUCCESS) return e;
+    std::optional<Value> found = at ? db.FindValue(*at, name) : std::nullopt;
     if (!found) return ERROR_FILE_NOT_FOUND;
-    value = *found;
+    value = std::move(*found);
     return ERROR_SUCCESS;
   });
 }
@@ -270,18 +280,12 @@ LONG SetValue(HKEY key, std::u16string_view name, DWORD type, std::string_view d
   if (!Allows(target, KEY_SET_VALUE) || target.users) return ERROR_ACCESS_DENIED;
   if (name.size() > kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
   if (data.size() > kMaxHiveBytes) return ERROR_OUTOFMEMORY;
-  return WithHive(target.hive, Access::Write, [&](Hive& hive, bool& changed) -> LONG {
-    const std::int64_t now = Now();
-    Key* at = nullptr;
-    if (LONG e = Locate(hive, target, at, true, &changed, now); e != ERROR_SUCCESS) return e;
-    if (Value* existing = at->FindValue(name)) {
-      existing->type = type;
-      existing->data = data;
-    } else {
-      at->values.push_back({std::u16string(name), type, std::string(data)});
-    }
-    at->lastWrite = now;
-    changed = true;
+  return WithHive(target.hive, Access::Write, [&](HiveDb& db) -> LONG {
+    const std::int64_t now = FileTimeNow();
+    std::optional<KeyId> at;
+    if (LONG e = Locate(db, target, at, true, now); e != ERROR_SUCCESS) return e;
+    db.SetValue(*at, name, type, data);
+    db.SetWritten(*at, now);
     return ERROR_SUCCESS;
   });
 }
@@ -291,14 +295,11 @@ LONG DeleteValue(HKEY key, std::u16string_view name) {
   if (LONG error = Resolve(key, target); error != ERROR_SUCCESS) return error;
   if (!Allows(target, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   if (target.users) return ERROR_FILE_NOT_FOUND;
-  return WithHive(target.hive, Access::Write, [&](Hive& hive, bool& changed) -> LONG {
-    Key* at = nullptr;
-    if (LONG e = Locate(hive, target, at); e != ERROR_SUCCESS) return e;
-    const Value* found = at ? at->FindValue(name) : nullptr;
-    if (!found) return ERROR_FILE_NOT_FOUND;
-    at->values.erase(at->values.begin() + (found - at->values.data()));
-    at->lastWrite = Now();
-    changed = true;
+  return WithHive(target.hive, Access::Write, [&](HiveDb& db) -> LONG {
+    std::optional<KeyId> at;
+    if (LONG e = Locate(db, target, at); e != ERROR_SUCCESS) return e;
+    if (!at || !db.DeleteValue(*at, name)) return ERROR_FILE_NOT_FOUND;
+    db.SetWritten(*at, FileTimeNow());
     return ERROR_SUCCESS;
   });
 }
@@ -314,12 +315,13 @@ LONG EnumKey(HKEY key, DWORD index, std::u16string& name, std::int64_t& lastWrit
     lastWrite = 0;
     return ERROR_SUCCESS;
   }
-  return WithHive(target.hive, Access::Read, [&](Hive& hive, bool&) -> LONG {
-    Key* at = nullptr;
-    if (LONG e = Locate(hive, target, at); e != ERROR_SUCCESS) return e;
-    if (!at || index >= at->subkeys.size()) return ERROR_NO_MORE_ITEMS;
-    name = at->subkeys[index]->name;
-    lastWrite = at->subkeys[index]->lastWrite;
+  return WithHive(target.hive, Access::Read, [&](HiveDb& db) -> LONG {
+    std::optional<KeyId> at;
+    if (LONG e = Locate(db, target, at); e != ERROR_SUCCESS) return e;
+    std::optional<SubkeyEntry> entry = at ? db.SubkeyAt(*at, index) : std::nullopt;
+    if (!entry) return ERROR_NO_MORE_ITEMS;
+    name = std::move(entry->name);
+    lastWrite = entry->written;
     return ERROR_SUCCESS;
   });
 }
@@ -329,11 +331,12 @@ LONG EnumValue(HKEY key, DWORD index, Value& value) {
   if (LONG error = Resolve(key, target); error != ERROR_SUCCESS) return error;
   if (!Allows(target, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   if (target.users) return ERROR_NO_MORE_ITEMS;
-  return WithHive(target.hive, Access::Read, [&](Hive& hive, bool&) -> LONG {
-    Key* at = nullptr;
-    if (LONG e = Locate(hive, target, at); e != ERROR_SUCCESS) return e;
-    if (!at || index >= at->values.size()) return ERROR_NO_MORE_ITEMS;
-    value = at->values[index];
+  return WithHive(target.hive, Access::Read, [&](HiveDb& db) -> LONG {
+    std::optional<KeyId> at;
+    if (LONG e = Locate(db, target, at); e != ERROR_SUCCESS) return e;
+    std::optional<Value> found = at ? db.ValueAt(*at, index) : std::nullopt;
+    if (!found) return ERROR_NO_MORE_ITEMS;
+    value = std::move(*found);
     return ERROR_SUCCESS;
   });
 }
@@ -350,18 +353,19 @@ LONG QueryInfo(HKEY key, KeyInfo& info) {
     }
     return ERROR_SUCCESS;
   }
-  return WithHive(target.hive, Access::Read, [&](Hive& hive, bool&) -> LONG {
-    Key* at = nullptr;
-    if (LONG e = Locate(hive, target, at); e != ERROR_SUCCESS || !at) return e;
-    info.subKeys = at->subkeys.size();
-    info.values = at->values.size();
-    info.lastWrite = at->lastWrite;
-    for (const auto& child : at->subkeys)
-      info.maxSubKeyLength = std::max<DWORD>(info.maxSubKeyLength, child->name.size());
-    for (const Value& value : at->values) {
-      info.maxValueNameLength = std::max<DWORD>(info.maxValueNameLength, value.name.size());
-      info.maxValueLength = std::max<DWORD>(info.maxValueLength, value.data.size());
+  return WithHive(target.hive, Access::Read, [&](HiveDb& db) -> LONG {
+    std::optional<KeyId> at;
+    if (LONG e = Locate(db, target, at); e != ERROR_SUCCESS || !at) return e;
+    for (const std::u16string& name : db.SubkeyNames(*at)) {
+      ++info.subKeys;
+      info.maxSubKeyLength = std::max<DWORD>(info.maxSubKeyLength, name.size());
     }
+    for (const auto& [nameLength, dataSize] : db.ValueSizes(*at)) {
+      ++info.values;
+      info.maxValueNameLength = std::max<DWORD>(info.maxValueNameLength, nameLength);
+      info.maxValueLength = std::max<DWORD>(info.maxValueLength, dataSize);
+    }
+    info.lastWrite = db.Written(*at).value_or(0);
     return ERROR_SUCCESS;
   });
 }
@@ -381,15 +385,15 @@ LONG RemoveKey(HKEY key, std::u16string_view path, bool withSubkeys) {
     if (names.empty()) return ERROR_ACCESS_DENIED;
   }
   if (names.empty() && target.predefined) return ERROR_ACCESS_DENIED;
-  return WithHive(target.hive, Access::Write, [&](Hive& hive, bool& changed) -> LONG {
-    Key* at = nullptr;
-    if (LONG e = Locate(hive, target, at); e != ERROR_SUCCESS) return e;
-    at = Walk(at, names);
+  return WithHive(target.hive, Access::Write, [&](HiveDb& db) -> LONG {
+    std::optional<KeyId> at;
+    if (LONG e = Locate(db, target, at); e != ERROR_SUCCESS) return e;
+    at = Walk(db, at, names);
     if (!at) return ERROR_FILE_NOT_FOUND;
-    if (!at->parent || (!withSubkeys && !at->subkeys.empty())) return ERROR_ACCESS_DENIED;
-    at->parent->lastWrite = Now();
-    hive.RemoveSubkey(*at->parent, *at);
-    changed = true;
+    const std::optional<KeyId> parent = db.Parent(*at);
+    if (!parent || (!withSubkeys && db.HasSubkeys(*at))) return ERROR_ACCESS_DENIED;
+    db.SetWritten(*parent, FileTimeNow());
+    db.RemoveKey(*at);
     return ERROR_SUCCESS;
   });
 }
@@ -403,13 +407,12 @@ LONG DeleteTree(HKEY key, std::optional<std::u16string_view> path) {
   Target target;
   if (LONG error = Resolve(key, target); error != ERROR_SUCCESS) return error;
   if (!Allows(target, kDelete | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE) || target.users) return ERROR_ACCESS_DENIED;
-  return WithHive(target.hive, Access::Write, [&](Hive& hive, bool& changed) -> LONG {
-    Key* at = nullptr;
-    if (LONG e = Locate(hive, target, at); e != ERROR_SUCCESS || !at) return e;
-    if (at->subkeys.empty() && at->values.empty()) return ERROR_SUCCESS;
-    hive.Clear(*at);
-    at->lastWrite = Now();
-    changed = true;
+  return WithHive(target.hive, Access::Write, [&](HiveDb& db) -> LONG {
+    std::optional<KeyId> at;
+    if (LONG e = Locate(db, target, at); e != ERROR_SUCCESS || !at) return e;
+    if (!db.HasSubkeys(*at) && db.ValueSizes(*at).empty()) return ERROR_SUCCESS;
+    db.ClearKey(*at);
+    db.SetWritten(*at, FileTimeNow());
     return ERROR_SUCCESS;
   });
 }

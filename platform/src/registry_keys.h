@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/registry.h"
-#include "registry_hive.h"
+#include "registry_db.h"
 
 namespace platform::registry {
 

@@ -1,20 +1,27 @@
 #include "registry_store.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <utility>
 
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "file_descriptor.h"
+#include "registry_vfs.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +29,13 @@ namespace platform::registry {
 namespace {
 
 constexpr std::string_view kSidPrefix = "S-1-5-21-0-0-0-";
+constexpr std::string_view kSqliteMagic{"SQLite format 3\0", 16};
+constexpr std::size_t kReserveOffset = 20;  // of the database header: bytes reserved at the end of each page
 
+// A file of the hive that cannot be opened: this user may not, or it is a link, which is never
+// followed.
 LONG ErrorFromErrno(int error, LONG otherwise) {
-  return error == EACCES || error == EPERM ? static_cast<LONG>(ERROR_ACCESS_DENIED) : otherwise;
+  return error == EACCES || error == EPERM || error == ELOOP ? static_cast<LONG>(ERROR_ACCESS_DENIED) : otherwise;
 }
 
 // A SID this store names a user hive with: the prefix and a uid without leading zeros.
@@ -37,147 +48,365 @@ bool IsUserSid(std::string_view name) {
   return std::stoull(std::string(digits)) <= 0xFFFFFFFFull;
 }
 
+bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+  return SameInode(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
 fs::path RegistryFolder() { return Root() / "registry"; }
 
-// The hive's lock file, held for one call. Closing it releases the lock.
-class HiveLock {
+using Fd = FileDescriptor;
+
+// Opens a file of the hive without following a link and without waiting on a FIFO.
+Fd OpenPlain(const fs::path& path, int flags = O_RDONLY) {
+  return Fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0600));
+}
+
+void SyncFolder(const fs::path& folder) {
+  if (const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir) ::fsync(dir.get());
+}
+
+LONG FromDbError(int code, Access access) {
+  switch (code & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return ERROR_BADDB;
+    case SQLITE_NOMEM:
+    case SQLITE_TOOBIG:
+      return ERROR_OUTOFMEMORY;
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+      return ERROR_ACCESS_DENIED;
+    case SQLITE_CANTOPEN:
+      return ERROR_CANTOPEN;
+  }
+  if (code == SQLITE_IOERR_DATA) return ERROR_BADDB;  // a page that fails its checksum
+  return access == Access::Write ? ERROR_CANTWRITE : ERROR_CANTREAD;
+}
+
+class HiveFiles {
  public:
-  HiveLock() = default;
-  HiveLock(const HiveLock&) = delete;
-  HiveLock& operator=(const HiveLock&) = delete;
-  ~HiveLock() {
-    if (fd_ >= 0) ::close(fd_);
+  HiveFiles(const fs::path& folder, std::string_view name)
+      : folder_(folder),
+        hive_(folder / (std::string(name) + ".hive")),
+        hiveName_(std::string(name) + ".hive"),
+        lock_(folder / (std::string(name) + ".lock")),
+        userHive_(name != kMachineHive),
+        mode_(userHive_ ? 0600 : 0644) {}
+
+  const fs::path& Hive() const { return hive_; }
+  const std::string& HiveName() const { return hiveName_; }
+  fs::path Companion(std::string_view suffix) const { return hive_.string() + std::string(suffix); }
+
+  // Opens (making the folder and the file when missing) and checks the lock file.
+  LONG OpenLock(Fd& lock) const {
+    lock = OpenPlain(lock_, O_RDWR);
+    if (!lock && errno == ENOENT) {
+      if (::mkdir(folder_.c_str(), 0700) != 0 && errno == ENOENT) {
+        Root();  // the platform root went away: it is made again
+        ::mkdir(folder_.c_str(), 0700);
+      }
+      lock = OpenPlain(lock_, O_RDWR | O_CREAT);
+      if (lock) GiveToHiveOwner(lock.get());
+    }
+    if (!lock) return ErrorFromErrno(errno, ERROR_CANTOPEN);
+    struct stat st {};
+    if (::fstat(lock.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
   }
 
-  LONG Acquire(const fs::path& lockFile, const fs::path& hiveFile, Access access) {
-    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd_ < 0 && errno == ENOENT) {
-      // The first call on this hive, perhaps the first of the registry: make the folder too.
-      ::mkdir(lockFile.parent_path().c_str(), 0700);
-      fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-      if (fd_ >= 0) GiveToHiveOwner(hiveFile);
+  // The hive's -wal and -shm files, where they exist: regular files, a user hive's of mode 0600.
+  LONG CheckCompanions() const {
+    for (const char* suffix : {"-wal", "-shm"}) {
+      const Fd fd = OpenPlain(Companion(suffix));
+      if (!fd) {
+        if (errno == ENOENT) continue;
+        return ErrorFromErrno(errno, ERROR_CANTOPEN);
+      }
+      if (const LONG error = CheckPlainFile(fd.get())) return error;
     }
-    if (fd_ < 0) return ErrorFromErrno(errno, ERROR_CANTOPEN);
-    while (::flock(fd_, access == Access::Write ? LOCK_EX : LOCK_SH) != 0)
-      if (errno != EINTR) return ERROR_CANTOPEN;
     return ERROR_SUCCESS;
+  }
+
+  // A regular file, a user hive's file of mode 0600 whatever it was.
+  LONG CheckPlainFile(int fd) const {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return ErrorFromErrno(errno, ERROR_CANTREAD);
+    if (!S_ISREG(st.st_mode)) return ERROR_BADDB;
+    if (userHive_ && (st.st_mode & 07777) != mode_ && ::fchmod(fd, mode_) != 0) return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+  }
+
+  // Makes the hive file holding `tree` (a new empty hive, or a converted one), owned as `owner`
+  // says when root makes it for a user. The file appears whole or not at all.
+  LONG Make(const registry::Hive& tree, const struct stat* owner) const {
+    const fs::path temp = Companion(".new");
+    for (const char* leftover : {"", "-wal", "-shm", "-journal"}) ::unlink((temp.string() + leftover).c_str());
+    {
+      const Fd fd = OpenPlain(temp, O_RDWR | O_CREAT | O_EXCL);
+      if (!fd) return ErrorFromErrno(errno, ERROR_CANTWRITE);
+      if (::fchmod(fd.get(), mode_) != 0) return ErrorFromErrno(errno, ERROR_CANTWRITE);
+      GiveTo(fd.get(), owner);
+    }
+    try {
+      HiveDb::Create(temp, tree);
+    } catch (const DbError& error) {
+      ::unlink(temp.c_str());
+      return FromDbError(error.code, Access::Write);
+    } catch (const std::bad_alloc&) {
+      ::unlink(temp.c_str());
+      return ERROR_OUTOFMEMORY;
+    }
+    // A WAL and shared memory beside no database (or beside a file of format 1) are nobody's: the
+    // new database must not take them for its own.
+    for (const char* suffix : {"-wal", "-shm"}) ::unlink(Companion(suffix).c_str());
+    if (::rename(temp.c_str(), hive_.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(temp.c_str());
+      return ErrorFromErrno(error, ERROR_CANTWRITE);
+    }
+    SyncFolder(folder_);
+    return ERROR_SUCCESS;
+  }
+
+  // Converts a hive file of format 1 (open as `fd`) into a database, keeping the old file's bytes
+  // as <name>.hive.v1. ERROR_BADDB when the old file is not sound; it is then left as it is.
+  LONG Convert(int fd) const {
+    struct stat old {};
+    if (::fstat(fd, &old) != 0) return ErrorFromErrno(errno, ERROR_CANTREAD);
+    if (static_cast<std::size_t>(old.st_size) > kMaxHiveBytes) return ERROR_BADDB;
+    std::string bytes(static_cast<std::size_t>(old.st_size), '\0');
+    if (::pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return ERROR_CANTREAD;
+    const auto tree = registry::Hive::Parse(bytes);
+    if (!tree) return ERROR_BADDB;
+    const fs::path kept = Companion(".v1");
+    ::unlink(kept.c_str());
+    if (const auto error = WriteFileAtomically(kept, bytes, {.mode = mode_}))
+      return ErrorFromErrno(error.value(), ERROR_CANTWRITE);
+    if (const Fd copy = OpenPlain(kept); copy) GiveTo(copy.get(), &old);
+    return Make(*tree, &old);
   }
 
  private:
-  // Root reaching into another user's hive must not leave a lock file that user cannot open.
-  void GiveToHiveOwner(const fs::path& hiveFile) {
-    struct stat hive {};
-    if (::geteuid() == 0 && ::stat(hiveFile.c_str(), &hive) == 0 && hive.st_uid != 0 &&
-        ::fchown(fd_, hive.st_uid, hive.st_gid) != 0) {
-      // The lock stays root's; the user then gets ERROR_ACCESS_DENIED, which says what happened.
+  // Root reaching into another user's hive must not leave files that user cannot open.
+  static void GiveTo(int fd, const struct stat* owner) {
+    if (owner && ::geteuid() == 0 && owner->st_uid != 0 && ::fchown(fd, owner->st_uid, owner->st_gid) != 0) {
+      // The file stays root's; the user then gets ERROR_ACCESS_DENIED, which says what happened.
     }
   }
 
-  int fd_ = -1;
-};
-
-// This process's copy of one hive.
-struct CachedHive {
-  CachedHive() = default;
-  CachedHive(const CachedHive&) = delete;
-  CachedHive& operator=(const CachedHive&) = delete;
-  ~CachedHive() { Forget(); }
-
-  void Forget() {
-    if (pinned >= 0) ::close(pinned);
-    pinned = -1;
-    hive.reset();
-    damaged = false;
+  void GiveToHiveOwner(int fd) const {
+    struct stat hive {};
+    if (::stat(hive_.c_str(), &hive) == 0) GiveTo(fd, &hive);
   }
 
-  // The file last read, kept open so that its inode number cannot be handed to a newer file:
-  // the same inode, size and times then mean the same content.
-  int pinned = -1;
-  struct stat seen {};
-  bool damaged = false;
-  // Null: not read yet. With no pinned file: the hive file does not exist.
-  std::unique_ptr<Hive> hive;
+  fs::path folder_, hive_;
+  std::string hiveName_;
+  fs::path lock_;
+  bool userHive_;
+  unsigned mode_;
+};
+
+// One hive as this process holds it.
+struct OpenHive {
+  OpenHive(const fs::path& folder, std::string_view name) : files(folder, name) {}
+  HiveFiles files;
+  Fd lock;  // <name>.lock, open while the hive is
+  // The hive file as found, open as long as the database is (closing another descriptor of it
+  // would drop SQLite's locks on it), or kept when damaged, so that its inode is not handed on.
+  Fd file;
+  struct stat seen {};         // `file` as found
+  std::unique_ptr<HiveDb> db;  // null with `file` open: damaged
 };
 
 struct Cache {
+  Cache() {
+    ::pthread_atfork(nullptr, nullptr, [] { TheCache().forked = true; });
+  }
+  static Cache& TheCache() {
+    static Cache cache;
+    return cache;
+  }
+
   std::mutex mutex;
-  fs::path folder;  // the registry folder the hives below belong to
-  std::map<std::string, CachedHive, std::less<>> hives;
+  bool forked = false;       // this is a child process of the one that opened the hives
+  std::string rootVariable;  // the platform root's variable that `folder` was found for
+  fs::path folder;           // the registry folder the hives below belong to
+  Fd folderFd;               // the folder, open, where it exists
+  std::map<std::string, OpenHive, std::less<>> hives;
+  std::unique_ptr<HiveDb> empty;  // what a read of a hive without a file sees
 };
 
-Cache& TheCache() {
-  static Cache cache;
-  return cache;
+// A child process must not use the connections of its parent: SQLite's locks belong to the
+// parent, and the lock file's open file would be shared with it. They are left alone.
+void LeaveToParent(Cache& cache) {
+  static std::vector<std::unique_ptr<HiveDb>> parents;
+  for (auto& [name, hive] : cache.hives)
+    if (hive.db) parents.push_back(std::move(hive.db));
+  if (cache.empty) parents.push_back(std::move(cache.empty));
+  cache.hives.clear();
+  cache.forked = false;
 }
 
-// Makes `cached` match the file. Called with the hive's lock held.
-LONG Refresh(CachedHive& cached, const fs::path& file) {
-  struct stat now {};
-  if (::stat(file.c_str(), &now) != 0) {
-    if (errno != ENOENT) return ErrorFromErrno(errno, ERROR_CANTREAD);
-    if (!cached.hive || cached.pinned >= 0) {
-      cached.Forget();
-      cached.hive = std::make_unique<Hive>();
+// The registry folder. The platform root is looked up again only when its variable changed.
+const fs::path& CurrentFolder(Cache& cache) {
+  const char* variable = std::getenv(kRootVariable);
+  if (!variable || !*variable || cache.rootVariable != variable || cache.folder.empty()) {
+    fs::path folder = RegistryFolder();
+    if (folder != cache.folder) {
+      cache.hives.clear();
+      cache.folder = std::move(folder);
+      cache.folderFd = Fd();
     }
-    return ERROR_SUCCESS;
+    cache.rootVariable = variable ? variable : "";
   }
-  if (cached.pinned >= 0 && SameFile(now, cached.seen)) return cached.damaged ? ERROR_BADDB : ERROR_SUCCESS;
+  return cache.folder;
+}
 
-  cached.Forget();
-  // Only a writer that ignores the lock can replace the file between the read and the pinning;
-  // then the read is repeated.
+enum class Opened { kOpen, kMissing };
+
+// Opens the hive file, making it (for a write) or converting it first where needed. Called with
+// the lock file's exclusive lock held.
+LONG OpenUnderLock(OpenHive& hive, Access access, Opened& opened) {
+  const HiveFiles& files = hive.files;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    std::string bytes;
-    const std::error_code error = ReadWholeFile(file, bytes, kMaxHiveBytes);
-    const bool tooLarge = error == std::errc::file_too_large;
-    if (error && !tooLarge) return ErrorFromErrno(error.value(), ERROR_CANTREAD);
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat pinned {};
-    if (fd < 0) return ErrorFromErrno(errno, ERROR_CANTREAD);
-    if (::fstat(fd, &pinned) != 0 || !SameFile(pinned, now)) {
-      ::close(fd);
-      now = pinned;
+    Fd fd = OpenPlain(files.Hive());
+    if (!fd) {
+      if (errno != ENOENT) return ErrorFromErrno(errno, ERROR_CANTOPEN);
+      opened = Opened::kMissing;
+      if (access == Access::Read) return ERROR_SUCCESS;
+      if (const LONG error = files.Make(registry::Hive(), nullptr)) return error;
       continue;
     }
-    cached.pinned = fd;
-    cached.seen = pinned;
-    if (!tooLarge) cached.hive = Hive::Parse(bytes);
-    cached.damaged = !cached.hive;
-    return cached.damaged ? ERROR_BADDB : ERROR_SUCCESS;
+    if (::fstat(fd.get(), &hive.seen) != 0) return ErrorFromErrno(errno, ERROR_CANTREAD);
+    const auto damaged = [&] {
+      hive.file = std::move(fd);
+      return static_cast<LONG>(ERROR_BADDB);
+    };
+    if (const LONG error = files.CheckPlainFile(fd.get())) return error == ERROR_BADDB ? damaged() : error;
+    char head[100] = {};
+    const ssize_t got = ::pread(fd.get(), head, sizeof head, 0);
+    const std::string_view header(head, got > 0 ? static_cast<std::size_t>(got) : 0);
+    if (header.starts_with(kFormat1Magic)) {
+      const LONG error = files.Convert(fd.get());
+      if (error == ERROR_BADDB) return damaged();
+      if (error) return error;
+      continue;
+    }
+    if (header.size() < sizeof head || !header.starts_with(kSqliteMagic) ||
+        header[kReserveOffset] != kPageChecksumBytes)
+      return damaged();
+    if (const LONG error = files.CheckCompanions()) return error;
+    try {
+      auto db = HiveDb::Open(files.Hive());
+      db->SetFileId(static_cast<std::uint64_t>(hive.seen.st_dev) << 40 ^ static_cast<std::uint64_t>(hive.seen.st_ino));
+      if (!db->CheckSound()) return damaged();
+      hive.db = std::move(db);
+      hive.file = std::move(fd);
+    } catch (const DbError& error) {
+      const LONG answer = FromDbError(error.code, Access::Read);
+      return answer == ERROR_BADDB ? damaged() : answer;
+    }
+    opened = Opened::kOpen;
+    return ERROR_SUCCESS;
   }
-  return ERROR_CANTREAD;
+  return ERROR_CANTOPEN;
 }
 
-// Writes the cached hive as the whole file. Called with the hive's exclusive lock held.
-LONG Commit(CachedHive& cached, const fs::path& file, bool userHive) {
-  const std::string bytes = cached.hive->Serialize();
-  if (bytes.size() > kMaxHiveBytes) {
-    cached.Forget();
+// The hive file's status, looked up by its name in the registry folder kept open.
+int StatHive(Cache& cache, const HiveFiles& files, struct stat& now) {
+  if (!cache.folderFd) cache.folderFd = Fd(::open(cache.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (cache.folderFd && ::fstatat(cache.folderFd.get(), files.HiveName().c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
+    return 0;
+  // The folder may have been made again since it was opened.
+  cache.folderFd = Fd();
+  return ::lstat(files.Hive().c_str(), &now) == 0 ? 0 : errno;
+}
+
+// Closes the hive's database, whose file is gone or was replaced, then the file.
+void Close(OpenHive& hive) {
+  if (hive.db) hive.db->EmptyWal();
+  hive.db.reset();
+  hive.file = Fd();
+}
+
+// Whether the file the hive holds open is still the one at the hive's name. A file put in its
+// place by a rename, or removed, has no name left; one that has another name besides is looked up.
+bool StillInPlace(Cache& cache, const OpenHive& hive, struct stat& now) {
+  if (::fstat(hive.file.get(), &now) != 0 || now.st_nlink == 0) return false;
+  struct stat named {};
+  return now.st_nlink == 1 || (StatHive(cache, hive.files, named) == 0 && SameInode(named, now));
+}
+
+// Makes `hive` match the file: the database open, or `opened` kMissing when there is no file.
+LONG Refresh(Cache& cache, OpenHive& hive, Access access, Opened& opened) {
+  const HiveFiles& files = hive.files;
+  struct stat now {};
+  if (hive.file) {
+    if (StillInPlace(cache, hive, now)) {
+      if (hive.db) {
+        opened = Opened::kOpen;
+        return ERROR_SUCCESS;
+      }
+      if (SameFile(now, hive.seen)) return ERROR_BADDB;
+    }
+  } else if (const int error = StatHive(cache, files, now)) {
+    if (error != ENOENT) return ErrorFromErrno(error, ERROR_CANTREAD);
+    opened = Opened::kMissing;
+    if (access == Access::Read) return ERROR_SUCCESS;
+  }
+  Close(hive);
+  if (!hive.lock) {
+    if (const LONG error = files.OpenLock(hive.lock)) {
+      hive.lock = Fd();
+      return error;
+    }
+  }
+  while (::flock(hive.lock.get(), LOCK_EX) != 0)
+    if (errno != EINTR) return ERROR_CANTOPEN;
+  const LONG error = OpenUnderLock(hive, access, opened);
+  ::flock(hive.lock.get(), LOCK_UN);
+  return error;
+}
+
+// After damage was found in an open hive: the database closed, the file kept as it is now.
+void MarkDamaged(OpenHive& hive) {
+  hive.db.reset();
+  if (::fstat(hive.file.get(), &hive.seen) != 0) hive.file = Fd();
+}
+
+// Runs `step` in a transaction of `db`; `damaged` tells whether SQLite found damage.
+LONG Run(HiveDb& db, Access access, const HiveStep& step, bool& damaged) {
+  damaged = false;
+  try {
+    const bool write = access == Access::Write;
+    if (write) db.Begin(true);
+    const std::uint64_t before = write ? db.SizeBytes() : 0;
+    LONG result = step(db);
+    // A change may not make the file grow beyond the cap (one that shrinks it always may).
+    if (result == ERROR_SUCCESS && write) {
+      const std::uint64_t after = db.SizeBytes();
+      if (after > kMaxHiveBytes && after > before) result = ERROR_OUTOFMEMORY;
+    }
+    if (result != ERROR_SUCCESS) {
+      db.Rollback();
+      return result;
+    }
+    if (db.InTransaction()) db.Commit();
+    return ERROR_SUCCESS;
+  } catch (const DbError& error) {
+    db.Rollback();
+    const LONG answer = FromDbError(error.code, access);
+    damaged = answer == ERROR_BADDB;
+    return answer;
+  } catch (const std::bad_alloc&) {
+    db.Rollback();
     return ERROR_OUTOFMEMORY;
   }
-  struct stat before {};
-  const bool existed = ::stat(file.c_str(), &before) == 0;
-  // A user's hive holds stored credentials: only its owner may read it.
-  if (const auto error = WriteFileAtomically(file, bytes, {.mode = userHive ? 0600u : 0644u})) {
-    cached.Forget();
-    return ErrorFromErrno(error.value(), ERROR_CANTWRITE);
-  }
-  struct stat after {};
-  if (existed && ::stat(file.c_str(), &after) == 0 &&
-      (after.st_uid != before.st_uid || after.st_gid != before.st_gid) &&
-      ::chown(file.c_str(), before.st_uid, before.st_gid) != 0) {
-    // Only root writes another user's hive, and root may give it back.
-  }
-  if (cached.pinned >= 0) ::close(cached.pinned);
-  cached.pinned = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (cached.pinned < 0 || ::fstat(cached.pinned, &cached.seen) != 0) cached.Forget();
-  return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -199,31 +428,34 @@ std::vector<std::string> UserHives() {
 }
 
 LONG WithHive(std::string_view name, Access access, const HiveStep& step) {
-  Cache& cache = TheCache();
+  Cache& cache = Cache::TheCache();
   std::lock_guard guard(cache.mutex);
-  const fs::path folder = RegistryFolder();
-  if (folder != cache.folder) {
-    cache.hives.clear();
-    cache.folder = folder;
-  }
-  const std::string stem(name);
-  const fs::path file = folder / (stem + ".hive");
-  HiveLock lock;
-  if (const LONG error = lock.Acquire(folder / (stem + ".lock"), file, access)) return error;
+  if (cache.forked) LeaveToParent(cache);
+  const fs::path& folder = CurrentFolder(cache);
+  auto found = cache.hives.find(name);
+  if (found == cache.hives.end()) found = cache.hives.try_emplace(std::string(name), folder, name).first;
+  OpenHive& hive = found->second;
 
-  auto found = cache.hives.find(stem);
-  if (found == cache.hives.end()) found = cache.hives.try_emplace(stem).first;
-  CachedHive& cached = found->second;
-  if (const LONG error = Refresh(cached, file)) return error;
-
-  bool changed = false;
-  const LONG result = step(*cached.hive, changed);
-  if (!changed) return result;
-  if (access != Access::Write || result != ERROR_SUCCESS) {
-    cached.Forget();  // a change that is not to be kept: read the file again next time
-    return result;
+  Opened opened = Opened::kOpen;
+  if (const LONG error = Refresh(cache, hive, access, opened)) return error;
+  bool damaged = false;
+  if (opened == Opened::kMissing) {
+    if (!cache.empty) {
+      try {
+        cache.empty = HiveDb::InMemory(registry::Hive());
+      } catch (const DbError& error) {
+        return FromDbError(error.code, access);
+      }
+    }
+    return Run(*cache.empty, Access::Read, step, damaged);
   }
-  return Commit(cached, file, name != kMachineHive);
+  const bool write = access == Access::Write;
+  while (write && ::flock(hive.lock.get(), LOCK_EX) != 0)
+    if (errno != EINTR) return ERROR_CANTWRITE;
+  const LONG result = Run(*hive.db, access, step, damaged);
+  if (write) ::flock(hive.lock.get(), LOCK_UN);
+  if (damaged) MarkDamaged(hive);
+  return result;
 }
 
 }  // namespace platform::registry

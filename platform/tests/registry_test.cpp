@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -728,7 +729,9 @@ TEST(RegistryUsers, AToolRemovesAKeyFromEveryUsersHive) {
   // Another user's hive, and files that are no user hives.
   const std::string other = "S-1-5-21-0-0-0-4242";
   const fs::path otherFile = RegistryFolder() / (other + ".hive");
+  // A hive is its file and the changes in its WAL not yet moved into it.
   fs::copy_file(UserHiveFile(), otherFile);
+  fs::copy_file(UserHiveFile().string() + "-wal", otherFile.string() + "-wal");
   fs::permissions(otherFile, fs::perms::owner_read | fs::perms::owner_write);
   const bool root = ::geteuid() == 0;
   if (root) {
@@ -777,9 +780,33 @@ TEST(RegistryUsers, ClassesRootIsTheMachinesSoftwareClasses) {
 
 // ---- The hive file
 
-TEST(RegistryHiveFile, ReadsAndWritesTheDocumentedFormat) {
-  WriteHive(MachineHiveFile(), HiveBytes(SmallHive(), 10));
-  Key a;
+// The rows a query of the hive database gives, read with SQLite itself, each row's columns
+// joined with "|" (NULL as "-").
+std::vector<std::string> Rows(const fs::path& hive, const char* sql) {
+  std::vector<std::string> rows;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(hive.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+    std::string row;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+      row += (i ? "|" : "") + (text ? std::string(text, sqlite3_column_bytes(statement, i)) : std::string("-"));
+    }
+    rows.push_back(row);
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rows;
+}
+
+TEST(RegistryHiveFile, ConvertsAHiveFileOfFormat1Once) {
+  std::vector<KeyRecord> keys = SmallHive();
+  keys.push_back({8, 0, 400, u"\u00C4rger", {}});
+  const std::string old = HiveBytes(keys, 10);
+  WriteHive(MachineHiveFile(), old);
+  Key a, umlaut;
   ASSERT_EQ(Open(HKEY_LOCAL_MACHINE, u"A", a), ERROR_SUCCESS);
   EXPECT_EQ(Query(a, u"text"), (Read{ERROR_SUCCESS, REG_SZ, Sz(u"x")}));
   EXPECT_EQ(Query(a, nullptr), (Read{ERROR_SUCCESS, REG_DWORD, std::string("\x2A\0\0\0", 4)}));
@@ -788,25 +815,40 @@ TEST(RegistryHiveFile, ReadsAndWritesTheDocumentedFormat) {
                              nullptr, &time),
             ERROR_SUCCESS);
   EXPECT_EQ(time.dwLowDateTime, 200u);
+  EXPECT_EQ(Open(HKEY_LOCAL_MACHINE, u"\u00E4RGER", umlaut), ERROR_SUCCESS);
+  EXPECT_EQ(SubkeyNames(HKEY_LOCAL_MACHINE), (std::vector<std::u16string>{u"A", u"\u00C4rger"}));
 
-  // Deleting B rewrites the file: the same bytes without B, and A's new time.
+  // The old file is kept as it was; the hive is a database, and new keys take ids from the old
+  // file's next id on.
+  const fs::path kept = RegistryFolder() / "machine.hive.v1";
+  EXPECT_EQ(FileBytes(kept), old);
+  EXPECT_TRUE(FileBytes(MachineHiveFile()).starts_with(std::string("SQLite format 3\0", 16)));
   ASSERT_EQ(RegDeleteKeyW(a, u"B"), ERROR_SUCCESS);
-  const std::string written = FileBytes(MachineHiveFile());
-  constexpr std::size_t kTimeOfA = 32 + 30 + 16;  // header, root record, id and parent of A
-  ASSERT_GT(written.size(), kTimeOfA + 8);
-  std::vector<KeyRecord> expected = SmallHive();
-  expected.pop_back();
-  std::memcpy(&expected[1].lastWrite, written.data() + kTimeOfA, 8);
-  EXPECT_GT(expected[1].lastWrite, 116444736000000000);  // a time after 1970
-  EXPECT_EQ(written, HiveBytes(expected, 10));
-
-  // New keys take ids from the next id on.
   Key c;
   ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, u"C", c), ERROR_SUCCESS);
-  const std::string grown = FileBytes(MachineHiveFile());
-  std::uint64_t nextId = 0;
-  std::memcpy(&nextId, grown.data() + 16, 8);
-  EXPECT_EQ(nextId, 11u);
+  const std::vector<std::string> rows = Rows(MachineHiveFile(), "SELECT id, parent, name, fold, written FROM keys");
+  ASSERT_EQ(rows.size(), 4u);
+  // The root and A were written again.
+  EXPECT_TRUE(rows[0].starts_with("0|-|||") && rows[0] != "0|-|||100") << rows[0];
+  EXPECT_TRUE(rows[1].starts_with("5|0|A|A|") && rows[1] != "5|0|A|A|200") << rows[1];
+  EXPECT_EQ(rows[2], "8|0|\xC3\x84rger|\xC3\x84RGER|400");
+  EXPECT_TRUE(rows[3].starts_with("10|0|C|C|")) << rows[3];
+  EXPECT_EQ(Rows(MachineHiveFile(), "SELECT key, seq, name, fold, type, hex(data) FROM vals ORDER BY key, seq"),
+            (std::vector<std::string>{"5|1|Text|TEXT|1|78000000", "5|2|||4|2A000000"}));
+  EXPECT_EQ(Rows(MachineHiveFile(), "PRAGMA application_id"), std::vector<std::string>{"1397900615"});
+  EXPECT_EQ(Rows(MachineHiveFile(), "PRAGMA user_version"), std::vector<std::string>{"2"});
+  EXPECT_EQ(Rows(MachineHiveFile(), "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+  EXPECT_EQ(FileBytes(MachineHiveFile())[20], 8);  // bytes reserved at the end of each page
+
+  // Another process finds the database and leaves the old file alone.
+  const auto keptTime = fs::last_write_time(kept);
+  EXPECT_TRUE(InChild([] {
+    Key again;
+    return Open(HKEY_LOCAL_MACHINE, u"C", again) == ERROR_SUCCESS &&
+           Query(HKEY_LOCAL_MACHINE, u"v").error == ERROR_FILE_NOT_FOUND;
+  }));
+  EXPECT_EQ(fs::last_write_time(kept), keptTime);
+  EXPECT_EQ(FileBytes(kept), old);
 }
 
 TEST(RegistryHiveFile, DamagedHiveIsReportedAndNeverOverwritten) {
@@ -940,28 +982,33 @@ TEST(RegistryHiveFile, FailedWriteKeepsTheOldHive) {
   Key key;
   ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Settings", key), ERROR_SUCCESS);
   ASSERT_EQ(Set(key, u"kept", REG_SZ, Sz(u"old")), ERROR_SUCCESS);
-  const std::string before = FileBytes(UserHiveFile());
+  const fs::path wal = UserHiveFile().string() + "-wal";
 
-  // A file size limit makes the write stop half way, as a full disk would.
+  // A file size limit makes the write stop half way, as a full disk would: a change is written
+  // at the end of the hive's WAL.
   struct rlimit old {};
   ::getrlimit(RLIMIT_FSIZE, &old);
   auto* previous = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = old;
-  small.rlim_cur = before.size() + 64;
+  small.rlim_cur = fs::file_size(wal) + 64;
   ::setrlimit(RLIMIT_FSIZE, &small);
   const LONG big = Set(key, u"big", REG_BINARY, std::string(4096, 'b'));
-  Key created;
-  const LONG create = Create(key, u"Sub", created);
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, previous);
 
   EXPECT_EQ(big, ERROR_CANTWRITE);
-  EXPECT_EQ(create, ERROR_SUCCESS);  // small enough to fit
   EXPECT_EQ(Query(key, u"big").error, ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(Query(key, u"kept").data, Sz(u"old"));
+  // With room again the hive takes changes.
+  Key created;
+  EXPECT_EQ(Create(key, u"Sub", created), ERROR_SUCCESS);
   EXPECT_EQ(SubkeyNames(key), std::vector<std::u16string>{u"Sub"});
-  for (const auto& entry : fs::directory_iterator(RegistryFolder()))
-    EXPECT_TRUE(entry.path().extension() == ".hive" || entry.path().extension() == ".lock") << entry.path();
+  for (const auto& entry : fs::directory_iterator(RegistryFolder())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.ends_with(".hive") || name.ends_with(".lock") || name.ends_with(".hive-wal") ||
+                name.ends_with(".hive-shm"))
+        << entry.path();
+  }
 
   // A change that would outgrow the size cap of a hive fails the same way.
   EXPECT_EQ(Set(key, u"huge", REG_BINARY, std::string(8u << 20, 'h')), ERROR_OUTOFMEMORY);
@@ -983,6 +1030,74 @@ TEST(RegistryHiveFile, CrashLeftoversAreIgnored) {
   TouchFile(UserHiveFile());
   EXPECT_EQ(Query(key, u"after").data, std::string(4, '\1'));
   EXPECT_EQ(SubkeyNames(HKEY_USERS), std::vector<std::u16string>{Utf8ToWide(CurrentSid())});
+}
+
+TEST(RegistryHiveFile, UserHiveFilesAreTheUsersAloneWhateverTheyWere) {
+  // A hive file of format 1 that others may read: the database made from it and the old file
+  // kept beside it are the user's alone.
+  WriteHive(UserHiveFile(), HiveBytes(SmallHive(), 10));
+  ASSERT_EQ(::chmod(UserHiveFile().c_str(), 0666), 0);
+  ASSERT_TRUE(InChild([] {
+    Key a;
+    return Open(HKEY_CURRENT_USER, u"A", a) == ERROR_SUCCESS && Set(a, u"v", REG_SZ, Sz(u"x")) == ERROR_SUCCESS;
+  }));
+  const fs::path files[] = {UserHiveFile(), UserHiveFile().string() + "-wal", UserHiveFile().string() + "-shm"};
+  for (const fs::path& file : files) EXPECT_EQ(Mode(file), 0600u) << file;
+  EXPECT_EQ(Mode(UserHiveFile().string() + ".v1"), 0600u);
+
+  // The database and the -wal and -shm files its last writer left, opened up: the next process
+  // that opens the hive closes them again.
+  for (const fs::path& file : files) ASSERT_EQ(::chmod(file.c_str(), 0644), 0) << file;
+  ASSERT_TRUE(InChild([] { return Query(HKEY_CURRENT_USER, u"nothing").error == ERROR_FILE_NOT_FOUND; }));
+  for (const fs::path& file : files) EXPECT_EQ(Mode(file), 0600u) << file;
+}
+
+TEST(RegistryHiveFile, OtherFilesInPlaceOfAHivesAreRefusedWithoutWaiting) {
+  // A hive, and the -wal and -shm files its last writer left.
+  ASSERT_TRUE(InChild([] {
+    Key key;
+    return Create(HKEY_CURRENT_USER, u"Kept", key) == ERROR_SUCCESS;
+  }));
+  enum Kind { kFifo, kFolder, kLink };
+  const struct Case {
+    const char* what;
+    fs::path path;
+    Kind kind;
+    LONG expected;
+  } cases[] = {
+      {"FIFO as the hive", UserHiveFile(), kFifo, ERROR_BADDB},
+      {"folder as the hive", UserHiveFile(), kFolder, ERROR_BADDB},
+      {"link as the hive", UserHiveFile(), kLink, ERROR_ACCESS_DENIED},
+      {"FIFO as the WAL", UserHiveFile().string() + "-wal", kFifo, ERROR_BADDB},
+      {"FIFO as the shared memory", UserHiveFile().string() + "-shm", kFifo, ERROR_BADDB},
+      {"FIFO as the lock", RegistryFolder() / (CurrentSid() + ".lock"), kFifo, ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path aside = c.path.string() + ".aside";
+    fs::rename(c.path, aside);
+    if (c.kind == kFifo) {
+      ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0);
+    } else if (c.kind == kFolder) {
+      fs::create_directory(c.path);
+    } else {
+      fs::create_symlink(aside, c.path);
+    }
+    // A process that waited on the FIFO would be stopped by the alarm, and fail.
+    const LONG expected = c.expected;
+    EXPECT_TRUE(InChild([expected] {
+      ::alarm(30);
+      Key key;
+      return Open(HKEY_CURRENT_USER, u"Kept", key) == expected &&
+             Set(HKEY_CURRENT_USER, u"v", REG_SZ, Sz(u"x")) == expected;
+    }));
+    fs::remove(c.path);
+    fs::rename(aside, c.path);
+  }
+  EXPECT_TRUE(InChild([] {
+    Key key;
+    return Open(HKEY_CURRENT_USER, u"Kept", key) == ERROR_SUCCESS;
+  }));
 }
 
 // ---- Several processes
@@ -1029,6 +1144,102 @@ TEST(RegistrySharing, ConcurrentWritersLoseNoChange) {
   }
   EXPECT_EQ(ValueNames(key).size(), static_cast<std::size_t>(kWriters * kValues));
   EXPECT_EQ(SubkeyNames(key).size(), static_cast<std::size_t>(kWriters));
+}
+
+// Writes DWORD values named `prefix` and a number, 0 on, into HKLM\Shared, and tells each name
+// on `acknowledged` (a pipe) once its call returned.
+void WriteValues(const std::string& prefix, int count, int acknowledged) {
+  Key key;
+  if (Create(HKEY_LOCAL_MACHINE, u"Shared", key) != ERROR_SUCCESS) ::_exit(1);
+  for (int i = 0; i < count; ++i) {
+    const std::string name = prefix + std::to_string(i);
+    if (Set(key, Utf8ToWide(name).c_str(), REG_DWORD, std::string(reinterpret_cast<const char*>(&i), 4)) !=
+        ERROR_SUCCESS)
+      ::_exit(1);
+    const std::string line = name + "\n";
+    if (acknowledged >= 0 && ::write(acknowledged, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+      ::_exit(1);
+  }
+  ::_exit(0);
+}
+
+// The DWORD value `name` of HKLM\Shared.
+std::optional<DWORD> SharedValue(const std::string& name) {
+  Key key;
+  if (Open(HKEY_LOCAL_MACHINE, u"Shared", key) != ERROR_SUCCESS) return std::nullopt;
+  const Read read = Query(key, Utf8ToWide(name).c_str());
+  if (read.error != ERROR_SUCCESS || read.type != REG_DWORD || read.data.size() != 4) return std::nullopt;
+  DWORD value = 0;
+  std::memcpy(&value, read.data.data(), 4);
+  return value;
+}
+
+TEST(RegistrySharing, FourProcessesWriting500ValuesEachLoseNone) {
+  constexpr int kWriters = 4, kValues = 500;
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    const pid_t pid = ::fork();
+    if (pid == 0) WriteValues("w" + std::to_string(writer) + "-", kValues, -1);
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  Key key;
+  ASSERT_EQ(Open(HKEY_LOCAL_MACHINE, u"Shared", key), ERROR_SUCCESS);
+  EXPECT_EQ(ValueNames(key).size(), static_cast<std::size_t>(kWriters * kValues));
+  for (int writer = 0; writer < kWriters; ++writer)
+    for (int i = 0; i < kValues; ++i)
+      ASSERT_EQ(SharedValue("w" + std::to_string(writer) + "-" + std::to_string(i)), static_cast<DWORD>(i))
+          << writer << " " << i;
+}
+
+TEST(RegistrySharing, WritersKilledAtRandomMomentsLoseNoAcknowledgedValue) {
+  std::mt19937 random(11);
+  std::vector<std::string> acknowledged;
+  for (int round = 0; round < 24; ++round) {
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(channel[0]);
+      WriteValues("r" + std::to_string(round) + "-", 1 << 30, channel[1]);
+    }
+    ::close(channel[1]);
+    // The first writers die within a few milliseconds, while the hive is being made or opened;
+    // the others after their first value, while values are written.
+    std::string told;
+    char buffer[4096];
+    if (round >= 4) {
+      const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+      if (n > 0) told.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::usleep(round < 4 ? random() % 5000 : random() % 20000);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+      told.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    for (std::size_t start = 0, end; (end = told.find('\n', start)) != std::string::npos; start = end + 1)
+      acknowledged.push_back(told.substr(start, end - start));
+  }
+  ASSERT_GE(acknowledged.size(), 20u);
+  // A process that opens the hive afresh finds every value whose call returned.
+  EXPECT_TRUE(InChild([&] {
+    return std::all_of(acknowledged.begin(), acknowledged.end(), [](const std::string& name) {
+      const std::size_t dash = name.find('-');
+      return SharedValue(name) == static_cast<DWORD>(std::stoul(name.substr(dash + 1)));
+    });
+  }));
+  // Nothing is left beside the hive's own files.
+  for (const auto& entry : fs::directory_iterator(RegistryFolder())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "machine.hive" || name == "machine.lock" || name == "machine.hive-wal" ||
+                name == "machine.hive-shm")
+        << name;
+  }
 }
 
 }  // namespace

@@ -235,8 +235,13 @@ TEST(ImageExchange, TemporaryFilesAreGoneAfterTheJob) {
   const std::string job = RunJob(u"Doc", {MakePage(64, 16), MakePage(48, 16)});
   ASSERT_FALSE(job.empty());
   std::size_t left = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(platform_testing::CurrentRoot()))
-    if (entry.is_regular_file() && entry.path().extension() != ".hive" && entry.path().extension() != ".lock") ++left;
+  // The registry's hives stay, with their lock files and their databases' -wal and -shm files.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(platform_testing::CurrentRoot())) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && !name.ends_with(".hive") && !name.ends_with(".lock") &&
+        !name.ends_with(".hive-wal") && !name.ends_with(".hive-shm"))
+      ++left;
+  }
   EXPECT_EQ(left, 0u);
 }
 

@@ -3,7 +3,7 @@
 // The registry: keys and values in hives, with the Windows call shapes and result codes (the
 // functions return the Windows error number and leave the thread's last error alone).
 //
-// Where the hives live (each one file under <root>/registry/, a folder of mode 0700):
+// Where the hives live (each one SQLite database under <root>/registry/, a folder of mode 0700):
 //   HKEY_LOCAL_MACHINE  machine.hive (mode 0644)
 //   HKEY_USERS          one hive per user, <SID>.hive (mode 0600: it holds stored credentials).
 //                       The SID of the user with uid N is "S-1-5-21-0-0-0-N". HKEY_USERS lists the
@@ -11,13 +11,16 @@
 //   HKEY_CURRENT_USER   the hive of the process's effective uid, the same one HKEY_USERS shows.
 //   HKEY_CLASSES_ROOT   the key SOFTWARE\Classes of HKEY_LOCAL_MACHINE.
 // HKEY_PERFORMANCE_DATA, HKEY_CURRENT_CONFIG and HKEY_DYN_DATA are not kept: calls on them answer
-// ERROR_INVALID_HANDLE. The file format is described in internal/registry_hive.h.
+// ERROR_INVALID_HANDLE. The tables are described in internal/registry_db.h.
 //
-// Several processes may use a hive at once. Every call locks the hive's lock file (<name>.lock
-// beside it; shared to read, exclusive to change), reads the hive again when the file was
-// replaced since this process last read it, and a change writes the whole hive to a temporary
-// sibling that is then renamed over it. A hive that does not load answers ERROR_BADDB to every
-// call and is never overwritten.
+// Several processes may use a hive at once. Every call is one transaction of the hive's database
+// (WAL journal, synchronous=FULL: a change that was answered ERROR_SUCCESS is on disk); writers
+// take turns on the hive's lock file (<name>.lock beside it), readers never wait for them. A hive
+// file of the first format (a checksummed binary file) is converted once into a database, and the
+// old file is kept as <name>.hive.v1. A hive that does not pass its checks, or whose pages do not
+// match their checksums, answers ERROR_BADDB to every call and is never written to; so does a hive
+// whose file (or -wal or -shm file) is not a regular file, and one that is a link answers
+// ERROR_ACCESS_DENIED. A user hive and its -wal and -shm files are made mode 0600 whatever they were.
 //
 // Names of keys and values are compared without regard to case and keep the case they were
 // created with. Paths use "\" between keys; a path that starts with "\" or holds an empty key

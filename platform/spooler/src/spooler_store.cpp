@@ -4,12 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
-#include "registry_store.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "registry_tree.h"
 
 namespace platform::spooler {
 namespace {
@@ -20,12 +19,6 @@ constexpr DWORD kRegSz = 1;
 constexpr DWORD kRegDword = 4;
 constexpr DWORD kRegMultiSz = 7;
 
-std::int64_t Now() {
-  using namespace std::chrono;
-  // FILETIME units: 100 ns since 1601-01-01.
-  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count() * 10 + 116444736000000000LL;
-}
-
 const Key& EmptyKey() {
   static const Key empty;
   return empty;
@@ -35,49 +28,42 @@ std::string Utf16Bytes(std::u16string_view text) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
 }
 
-// One hive step on the machine hive; `write` steps keep their changes only on success.
-DWORD OnMachineHive(bool write, const std::function<DWORD(Hive&)>& step) {
+// The Print key and the local ports key with everything below them, read (or, for a write, made
+// where `makePorts` says) in one transaction of the machine hive; a write keeps what the step
+// changed when it answers ERROR_SUCCESS.
+DWORD OnMachineHive(registry::Access access, bool makePorts,
+                    const std::function<DWORD(Hive& hive, Key* print, Key* localPorts)>& step) {
+  const registry::SubtreePath paths[] = {{kPrintPath, true}, {kLocalPortsPath, makePorts}};
   DWORD result = ERROR_SUCCESS;
-  const LONG error =
-      registry::WithHive(registry::kMachineHive, write ? registry::Access::Write : registry::Access::Read,
-                         [&](Hive& hive, bool& changed) -> LONG {
-                           result = step(hive);
-                           changed = write;
-                           return static_cast<LONG>(result);
-                         });
+  const LONG error = registry::WithSubtrees(registry::kMachineHive, access, paths,
+                                            [&](Hive& hive, std::span<Key* const> tops) -> LONG {
+                                              result = step(hive, tops[0], tops[1]);
+                                              return static_cast<LONG>(result);
+                                            });
   return error == static_cast<LONG>(result) ? result : static_cast<DWORD>(error);
 }
 
 }  // namespace
 
 DWORD ReadStore(const ReadStep& step) {
-  return OnMachineHive(false, [&](Hive& hive) {
-    const Key* print = ChildPath(hive.Root(), kPrintPath);
-    return step(print ? *print : EmptyKey());
-  });
+  return OnMachineHive(registry::Access::Read, false,
+                       [&](Hive&, Key* print, Key*) { return step(print ? *print : EmptyKey()); });
 }
 
 DWORD WriteStore(const WriteStep& step) {
-  return OnMachineHive(true, [&](Hive& hive) {
-    Key* print = EnsurePath(hive, hive.Root(), kPrintPath);
-    return print ? step(hive, *print) : ERROR_BADDB;
-  });
+  return OnMachineHive(registry::Access::Write, false,
+                       [&](Hive& hive, Key* print, Key*) { return step(hive, *print); });
 }
 
 DWORD ReadPorts(const PortsReadStep& step) {
-  return OnMachineHive(false, [&](Hive& hive) {
-    const Key* print = ChildPath(hive.Root(), kPrintPath);
-    const Key* ports = ChildPath(hive.Root(), kLocalPortsPath);
+  return OnMachineHive(registry::Access::Read, false, [&](Hive&, Key* print, Key* ports) {
     return step(print ? *print : EmptyKey(), ports ? *ports : EmptyKey());
   });
 }
 
 DWORD WritePorts(const PortsWriteStep& step) {
-  return OnMachineHive(true, [&](Hive& hive) {
-    Key* print = EnsurePath(hive, hive.Root(), kPrintPath);
-    Key* ports = EnsurePath(hive, hive.Root(), kLocalPortsPath);
-    return print && ports ? step(hive, *print, *ports) : ERROR_BADDB;
-  });
+  return OnMachineHive(registry::Access::Write, true,
+                       [&](Hive& hive, Key* print, Key* ports) { return step(hive, *print, *ports); });
 }
 
 const Key* Child(const Key& key, std::u16string_view name) { return key.FindSubkey(name); }
@@ -104,7 +90,7 @@ Key* EnsurePath(Hive& hive, Key& key, std::u16string_view path) {
     const std::u16string_view name = path.substr(0, end);
     if (!registry::IsValidKeyName(name) || at->depth >= registry::kMaxDepth) return nullptr;
     Key* next = at->FindSubkey(name);
-    at = next ? next : &hive.AddSubkey(*at, name, Now());
+    at = next ? next : &hive.AddSubkey(*at, name, registry::FileTimeNow());
     path.remove_prefix(std::min(end + 1, path.size()));
   }
   return at;
@@ -119,7 +105,7 @@ bool RemoveChild(Hive& hive, Key& key, std::u16string_view name) {
 
 void CopyKey(Hive& hive, const Key& from, Key& to) {
   to.values = from.values;
-  for (const auto& sub : from.subkeys) CopyKey(hive, *sub, hive.AddSubkey(to, sub->name, Now()));
+  for (const auto& sub : from.subkeys) CopyKey(hive, *sub, hive.AddSubkey(to, sub->name, registry::FileTimeNow()));
 }
 
 std::optional<std::u16string> GetString(const Key& key, std::u16string_view name) {
@@ -171,7 +157,7 @@ void SetValue(Key& key, std::u16string_view name, DWORD type, std::string data) 
   } else {
     key.values.push_back({std::u16string(name), type, std::move(data)});
   }
-  key.lastWrite = Now();
+  key.lastWrite = registry::FileTimeNow();
 }
 
 void SetString(Key& key, std::u16string_view name, std::u16string_view text) {

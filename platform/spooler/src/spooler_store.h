@@ -1,8 +1,8 @@
 #pragma once
 
 // The spooler's store: keys and values of the machine hive under
-// "SYSTEM\CurrentControlSet\Control\Print", read or changed in one step under the hive's lock.
-// Private to the spooler.
+// "SYSTEM\CurrentControlSet\Control\Print", read or changed in one step in one transaction of the
+// hive, on a copy of those keys in memory (registry_tree.h). Private to the spooler.
 #include <functional>
 #include <optional>
 #include <string>

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <utility>
+#include <vector>
+
+#include "platform/registry.h"
 #include "spooler_fixture.h"
 
 using namespace spooler_testing;
@@ -77,6 +83,48 @@ TEST_F(SpoolerPrinterDataTest, KeysOfTheExFormsAreSeparateAndChecked) {
   EXPECT_EQ(DeletePrinterDataExW(admin_, u"DsSpooler", u"Value"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(DeletePrinterDataExW(admin_, u"NoSuchKey", u"Value"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(GetPrinterDataW(admin_, u"Value", nullptr, reinterpret_cast<LPBYTE>(&read), 4, &needed), ERROR_SUCCESS);
+}
+
+// The spooler keeps its records in the machine hive through the registry: what one writes, the
+// other reads, in either direction and from another process.
+TEST_F(SpoolerPrinterDataTest, DataValuesAreTheMachineHivesOwn) {
+  const auto set = [&](const char16_t* name, DWORD value) {
+    return SetPrinterDataW(admin_, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  };
+  const auto get = [&](const char16_t* name) {
+    DWORD value = 0, needed = 0;
+    const DWORD error = GetPrinterDataW(admin_, name, nullptr, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed);
+    return error == ERROR_SUCCESS ? value : 0xFFFFFFFFu;
+  };
+  for (const char16_t* name : {u"a", u"b", u"c"}) ASSERT_EQ(set(name, 1), ERROR_SUCCESS);
+  ASSERT_EQ(DeletePrinterDataW(admin_, u"b"), ERROR_SUCCESS);
+  ASSERT_EQ(set(u"B", 2), ERROR_SUCCESS);  // last now, as a new value
+  ASSERT_EQ(set(u"A", 3), ERROR_SUCCESS);  // keeps its place and its name
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                          u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Queue\\PrinterDriverData", 0,
+                          KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
+  std::vector<std::pair<std::u16string, DWORD>> values;
+  for (DWORD i = 0;; ++i) {
+    WCHAR name[16];
+    DWORD length = 16, value = 0, size = sizeof value;
+    if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size)) break;
+    values.emplace_back(std::u16string(name, length), value);
+  }
+  EXPECT_EQ(values, (std::vector<std::pair<std::u16string, DWORD>>{{u"a", 3}, {u"c", 1}, {u"B", 2}}));
+
+  const DWORD four = 4;
+  ASSERT_EQ(RegSetValueExW(key, u"c", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&four), sizeof four), ERROR_SUCCESS);
+  EXPECT_EQ(get(u"c"), 4u);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(set(u"c", 5) == ERROR_SUCCESS ? 0 : 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(get(u"c"), 5u);
+  RegCloseKey(key);
 }
 
 }  // namespace
