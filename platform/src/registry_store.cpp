@@ -20,7 +20,7 @@
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/paths.h"
-#include "file_descriptor.h"
+#include "unique_fd.h"
 #include "registry_vfs.h"
 
 namespace fs = std::filesystem;
@@ -58,7 +58,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 fs::path RegistryFolder() { return Root() / "registry"; }
 
-using Fd = FileDescriptor;
+using Fd = UniqueFd;
 
 // Opens a file of the hive without following a link and without waiting on a FIFO.
 Fd OpenPlain(const fs::path& path, int flags = O_RDONLY) {

@@ -1,4 +1,4 @@
-#include "file_descriptor.h"
+#include "unique_fd.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,15 +7,15 @@ namespace {
 
 bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
 
-TEST(FileDescriptor, ClosesWhatItHoldsOnceWhereverItWasMoved) {
+TEST(UniqueFd, ClosesWhatItHoldsOnceWhereverItWasMoved) {
   int raw = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(raw, 0);
   {
-    platform::FileDescriptor first(raw);
-    platform::FileDescriptor second(std::move(first));
+    platform::UniqueFd first(raw);
+    platform::UniqueFd second(std::move(first));
     EXPECT_FALSE(first);
     EXPECT_EQ(second.get(), raw);
-    platform::FileDescriptor third;
+    platform::UniqueFd third;
     third = std::move(second);
     EXPECT_TRUE(IsOpen(raw));
     const int other = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
