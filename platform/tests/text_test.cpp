@@ -255,4 +255,20 @@ TEST(Text, CaseInsensitiveNamesFoldEachUnit) {
   EXPECT_EQ(platform::WideLength(u""), 0u);
 }
 
+// The encoder at each length boundary, checked against the encoding of the same text by the
+// UTF-16 converter.
+TEST(Text, AppendUtf8EncodesEachLengthAtItsBoundaries) {
+  for (const char32_t c : {U'\x01', U'\x7F', U'\x80', U'\x7FF', U'\x800', U'\xFFFF', U'\x10000', U'\x10FFFF'}) {
+    std::string out = "x";
+    platform::AppendUtf8(out, c);
+    std::u16string wide;
+    if (c < 0x10000) {
+      wide = std::u16string(1, static_cast<char16_t>(c));
+    } else {
+      wide = {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
+    }
+    EXPECT_EQ(out, "x" + platform::WideToUtf8(wide)) << static_cast<unsigned>(c);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "xml_reply_reader.h"
 
+#include "platform/text.h"
+
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -229,24 +231,6 @@ std::optional<std::uint32_t> ReferencedCharacter(std::string_view body) {
   return value;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::optional<std::string> DecodeReferences(std::string_view text) {
@@ -261,7 +245,7 @@ std::optional<std::string> DecodeReferences(std::string_view text) {
     const std::optional<std::uint32_t> character = ReferencedCharacter(text.substr(amp + 1, semicolon - amp - 1));
     if (!character) return std::nullopt;
     out.append(text.substr(copied, amp - copied));
-    AppendUtf8(out, *character);
+    platform::AppendUtf8(out, *character);
     copied = semicolon + 1;
   }
   out.append(text.substr(copied));

@@ -37,6 +37,9 @@ PLATFORM_API int MultiByteToWideChar(UINT codePage, DWORD flags, const char* tex
 PLATFORM_API int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* text, int length, char* out, int outSize,
                                      const char* defaultChar, BOOL* usedDefaultChar);
 
+// Appends the UTF-8 bytes of the code point `c` (at most U+10FFFF; the caller has checked it).
+PLATFORM_API void AppendUtf8(std::string& out, char32_t c);
+
 // Length of a NUL-terminated UTF-16 text (wcslen).
 PLATFORM_API std::size_t WideLength(const WCHAR* text);
 
