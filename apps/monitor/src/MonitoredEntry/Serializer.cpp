@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include <boost/archive/xml_wiarchive.hpp>
 #include <boost/archive/xml_woarchive.hpp>
@@ -623,6 +625,37 @@ ManagerRecord Capture(const EntryDB& table, Arena& arena) {
   throw boost::archive::archive_exception(boost::archive::archive_exception::other_exception);
 }
 
+// The archive reader indexes its class and object tables with the numbers the file gives, unchecked:
+// a class id or reference beyond those defined so far reads outside the tables. The writer numbers
+// both in order of first use, so each new id must be the next number and each reference an earlier
+// one. Texts cannot hold these attributes: the writer escapes their quotes.
+void CheckArchiveIds(const std::string& bytes) {
+  struct Attribute {
+    std::string_view name;
+    bool defines;
+    bool object;
+  };
+  static constexpr Attribute kAttributes[] = {{" class_id=\"", true, false},
+                                              {" class_id_reference=\"", false, false},
+                                              {" object_id=\"_", true, true},
+                                              {" object_reference=\"_", false, true}};
+  std::uint64_t defined[2] = {0, 0};
+  for (std::size_t at = bytes.find(" "); at != std::string::npos; at = bytes.find(' ', at + 1)) {
+    for (const Attribute& attribute : kAttributes) {
+      if (bytes.compare(at, attribute.name.size(), attribute.name) != 0) continue;
+      std::size_t digit = at + attribute.name.size();
+      std::uint64_t value = 0;
+      const std::size_t first = digit;
+      while (digit < bytes.size() && bytes[digit] >= '0' && bytes[digit] <= '9' && digit - first < 9)
+        value = value * 10 + static_cast<std::uint64_t>(bytes[digit++] - '0');
+      if (digit == first || digit >= bytes.size() || bytes[digit] != '"') Malformed();
+      std::uint64_t& count = defined[attribute.object ? 1 : 0];
+      if (attribute.defines ? value != count : value >= count) Malformed();
+      if (attribute.defines) ++count;
+    }
+  }
+}
+
 EntryPtr BuildEntry(const EntryRecord& e, const Arena& arena) {
   EntryProperty property;
   property.SetMonitoring(e.property.monitoring);
@@ -699,6 +732,7 @@ std::string Serializer::ToBytes(EntryManager& manager) {
 std::shared_ptr<EntryManager> Serializer::FromBytes(const std::string& bytes) {
   const std::u16string utf16 = platform::Utf8ToWide(bytes);
   if (platform::WideToUtf8(utf16) != bytes) archive::Malformed();
+  archive::CheckArchiveIds(bytes);
   std::wistringstream text(archive::Wide(utf16));
   archive::Arena arena;
   const archive::ArenaScope scope(arena);

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "MonitoredEntry/Serializer.h"
 #include "TestEntries.h"
@@ -103,6 +105,13 @@ TEST(Serializer, BrokenStructureFailsBadEntriesLoadUnmonitored) {
       Replace(golden, "<value>1</value>\n\t\t\t\t\t\t\t</ID>", "<value>0</value>\n\t\t\t\t\t\t\t</ID>")));
   EXPECT_ANY_THROW(Serializer::FromBytes(
       Replace(golden, "<count>2</count>\n\t\t\t<item_version>1", "<count>4000000000</count>\n\t\t\t<item_version>1")));
+  // Class and object numbers the reader would look up beyond its tables.
+  for (const auto& [from, to] :
+       std::vector<std::pair<std::string, std::string>>{{"<px class_id=\"5\"", "<px class_id=\"9\""},
+                                                        {"class_id_reference=\"5\"", "class_id_reference=\"40\""},
+                                                        {"object_id=\"_1\"", "object_id=\"_7\""},
+                                                        {"class_id=\"0\"", "class_id=\"99999999999\""}})
+    EXPECT_ANY_THROW(Serializer::FromBytes(Replace(golden, from, to))) << to;
   // An invalid host loads with monitoring off.
   const auto loaded = Serializer::FromBytes(Replace(golden, "192.168.0.10", "-bad"));
   EXPECT_FALSE(loaded->GetEntryDB().GetEntry(ID(0)).IsMonitoring());
