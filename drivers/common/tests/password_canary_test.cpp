@@ -18,6 +18,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/spooler_ports.h"
 #include "record_queue.h"
 #include "tavugate/tavugate.h"
 
@@ -38,20 +39,7 @@ class PasswordCanaryTest : public devicesim::testing::SimulatorFixture {
 
   void SetUp() override {
     SimulatorFixture::SetUp();
-    PORT_DATA_1 port{};
-    port.dwVersion = 1;
-    port.cbSize = sizeof port;
-    port.dwProtocol = PROTOCOL_RAWTCP_TYPE;
-    port.dwPortNumber = 9100;
-    std::memcpy(port.sztPortName, u"IP_127.0.0.1", 24);
-    std::memcpy(port.sztHostAddress, u"127.0.0.1", 18);
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
-    HANDLE xcv = nullptr;
-    ASSERT_TRUE(OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &xcv, &admin));
-    DWORD needed = 0, status = 1;
-    XcvDataW(xcv, u"AddPort", reinterpret_cast<const BYTE*>(&port), sizeof port, nullptr, 0, &needed, &status);
-    ClosePrinter(xcv);
-    ASSERT_EQ(status, 0u);
+    ASSERT_EQ(platform_testing::AddStandardTcpPort(u"IP_127.0.0.1", u"127.0.0.1"), 0u);
 
     printer_ = driverrecord_testing::AddRecordQueue(kQueue, u"IP_127.0.0.1");
     ASSERT_NE(printer_, nullptr);

@@ -13,6 +13,7 @@
 #include "platform/spooler_test_page.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/spooler_ports.h"
 #include "securityprint/toolface.h"
 
 namespace {
@@ -53,21 +54,7 @@ class SecurityPrintTest : public devicesim::testing::SimulatorFixture {
     DRIVER_INFO_3W driver{3,           name.data(), env.data(), file.data(), file.data(),
                           file.data(), nullptr,     nullptr,    nullptr,     nullptr};
     ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
-    PORT_DATA_1 data{};
-    data.dwVersion = 1;
-    data.cbSize = sizeof data;
-    data.dwProtocol = PROTOCOL_RAWTCP_TYPE;
-    data.dwPortNumber = 9100;
-    std::memcpy(data.sztPortName, u"IP_192.0.2.7", 24);
-    std::memcpy(data.sztHostAddress, u"192.0.2.7", 18);
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
-    HANDLE xcv = nullptr;
-    ASSERT_TRUE(OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &xcv, &admin));
-    DWORD needed = 0, status = 0;
-    ASSERT_TRUE(
-        XcvDataW(xcv, u"AddPort", reinterpret_cast<const BYTE*>(&data), sizeof data, nullptr, 0, &needed, &status));
-    ASSERT_EQ(status, 0u);
-    ClosePrinter(xcv);
+    ASSERT_EQ(platform_testing::AddStandardTcpPort(u"IP_192.0.2.7", u"192.0.2.7"), 0u);
     std::u16string printer = u"Secure Printer", port = u"IP_192.0.2.7";
     PRINTER_INFO_2W info{};
     info.pPrinterName = printer.data();
@@ -188,7 +175,9 @@ TEST_F(SecurityPrintTest, FailuresEndWithFalseAndLeaveThePrinterAsItWas) {
     if (c.stopDevice) Sim().Stop();
     EXPECT_FALSE(testA_(c.host, c.printer, "alice")) << c.what;
     EXPECT_EQ(printed > 0, c.pagePrinted) << c.what;
-    if (c.runnerFails) EXPECT_FALSE(runner.Requests().empty()) << c.what;
+    if (c.runnerFails) {
+      EXPECT_FALSE(runner.Requests().empty()) << c.what;
+    }
     ExpectNothingLeft();
   }
   EXPECT_TRUE(Sim().Raw().Jobs().empty());

@@ -18,6 +18,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/spooler_ports.h"
 
 namespace ugate_testing {
 namespace {
@@ -31,17 +32,6 @@ void SetMachineDword(const char16_t* path, const char16_t* name, DWORD value) {
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
   RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
   RegCloseKey(key);
-}
-
-DWORD XcvMonitor(const std::u16string& monitor, const std::u16string& command, const void* input, DWORD size) {
-  const std::u16string name = u",XcvMonitor " + monitor;
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
-  HANDLE xcv = nullptr;
-  if (!OpenPrinterW(name.c_str(), &xcv, &defaults)) return GetLastError();
-  DWORD needed = 0, status = 0;
-  XcvDataW(xcv, command.c_str(), static_cast<const BYTE*>(input), size, nullptr, 0, &needed, &status);
-  ClosePrinter(xcv);
-  return status;
 }
 
 }  // namespace
@@ -71,18 +61,13 @@ void AddTestDriver() {
 }
 
 void AddTcpPort(const std::u16string& name, const std::u16string& host) {
-  PORT_DATA_1 data{};
-  data.dwVersion = 1;
-  data.cbSize = sizeof data;
-  data.dwProtocol = PROTOCOL_RAWTCP_TYPE;
-  data.dwPortNumber = 9100;
-  std::memcpy(data.sztPortName, name.c_str(), name.size() * 2);
-  std::memcpy(data.sztHostAddress, host.c_str(), host.size() * 2);
-  ASSERT_EQ(XcvMonitor(u"Standard TCP/IP Port", u"AddPort", &data, sizeof data), 0u);
+  ASSERT_EQ(platform_testing::AddStandardTcpPort(name, host), 0u);
 }
 
 void AddLocalPort(const std::u16string& name) {
-  ASSERT_EQ(XcvMonitor(u"Local Port", u"AddPort", name.c_str(), static_cast<DWORD>((name.size() + 1) * 2)), 0u);
+  ASSERT_EQ(
+      platform_testing::XcvMonitor(u"Local Port", u"AddPort", name.c_str(), static_cast<DWORD>((name.size() + 1) * 2)),
+      0u);
 }
 
 void AddPortValue(const std::u16string& name) {

@@ -1,0 +1,39 @@
+#pragma once
+
+// Ports for tests that set up print queues: through the port monitors' XcvData channel, as the
+// setup tools add them.
+#include <algorithm>
+#include <string>
+
+#include "platform/spooler.h"
+
+namespace platform_testing {
+
+// XcvData `command` of the port monitor `monitor` ("Standard TCP/IP Port", "Local Port"): the
+// monitor's status, or the last error when its channel does not open.
+inline DWORD XcvMonitor(const std::u16string& monitor, const std::u16string& command, const void* input, DWORD size) {
+  const std::u16string name = u",XcvMonitor " + monitor;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+  HANDLE xcv = nullptr;
+  if (!OpenPrinterW(name.c_str(), &xcv, &defaults)) return GetLastError();
+  DWORD needed = 0, status = 0;
+  if (!XcvDataW(xcv, command.c_str(), static_cast<const BYTE*>(input), size, nullptr, 0, &needed, &status) &&
+      status == 0)
+    status = GetLastError();
+  ClosePrinter(xcv);
+  return status;
+}
+
+// A Standard TCP/IP port `name` speaking RAW to `host` at `port`: ERROR_SUCCESS or why not.
+inline DWORD AddStandardTcpPort(const std::u16string& name, const std::u16string& host, DWORD port = 9100) {
+  PORT_DATA_1 data{};
+  data.dwVersion = 1;
+  data.cbSize = sizeof data;
+  data.dwProtocol = PROTOCOL_RAWTCP_TYPE;
+  data.dwPortNumber = port;
+  std::copy_n(name.begin(), std::min(name.size(), std::size(data.sztPortName) - 1), data.sztPortName);
+  std::copy_n(host.begin(), std::min(host.size(), std::size(data.sztHostAddress) - 1), data.sztHostAddress);
+  return XcvMonitor(u"Standard TCP/IP Port", u"AddPort", &data, sizeof data);
+}
+
+}  // namespace platform_testing
