@@ -158,8 +158,9 @@ TEST(HostJob, MalformedJobsAreRefusedWithAReason) {
     } catch (const std::runtime_error& e) {
       const std::string what = e.what();
       EXPECT_NE(what.find(c.reason), std::string::npos) << c.name << ": " << what;
-      if (c.at != any)
+      if (c.at != any) {
         EXPECT_NE(what.find("at byte " + std::to_string(c.at) + ")"), std::string::npos) << c.name << ": " << what;
+      }
     }
   }
   EXPECT_NO_THROW(DecodeHostJob(good, DeviceState{}));

@@ -76,7 +76,9 @@ const Row kRows[] = {
 TEST_F(StateTable, EachTripletInEachState) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(::testing::Message() << "from " << row.from << " dat " << row.dat << " msg " << row.msg);
-    if (row.from == 500) ASSERT_EQ(Enable(true), TWRC_SUCCESS);
+    if (row.from == 500) {
+      ASSERT_EQ(Enable(true), TWRC_SUCCESS);
+    }
     Condition();
     boxes_.clear();
     alignas(8) unsigned char data[512] = {};

@@ -35,7 +35,9 @@ TEST(OsCodeTest, CodesAndNamesFromVersions) {
     const DWORD code = OsCodeFromVersion(c.version);
     EXPECT_EQ(code, c.code) << c.version.major << "." << c.version.minor;
     EXPECT_EQ(IsEnableOsCode(code), c.name != nullptr) << code;
-    if (c.name) EXPECT_EQ(OsName(code), c.name) << code;
+    if (c.name) {
+      EXPECT_EQ(OsName(code), c.name) << code;
+    }
   }
   EXPECT_EQ(OsName(0x201), "NT3.5");
   EXPECT_TRUE(IsOldFamily(0x202) && IsOldFamily(0x602) && IsOldFamily(0x108) && !IsOldFamily(0x204));

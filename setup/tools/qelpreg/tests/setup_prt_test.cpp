@@ -94,10 +94,14 @@ TEST_F(SetupPrtTest, InstallsDriverAndPrinterByFamily) {
     SCOPED_TRACE(c.code);
     const CParseInf inf = Parse(c.code, c.model);
     CSetupPrt setup(c.code);
-    if (*c.monitor) ASSERT_TRUE(setup.InstallLanguageMonitor(c.monitor, "qellm.dll"));
+    if (*c.monitor) {
+      ASSERT_TRUE(setup.InstallLanguageMonitor(c.monitor, "qellm.dll"));
+    }
     ASSERT_TRUE(setup.InstallPrinterDriver(&inf));
     const std::string printer = std::string("P ") + std::to_string(c.code);
-    if (c.attributes) ASSERT_TRUE(setup.InstallPrinter(&inf, "", printer));
+    if (c.attributes) {
+      ASSERT_TRUE(setup.InstallPrinter(&inf, "", printer));
+    }
     const auto driver = InstalledDriver(c.model, c.environment);
     ASSERT_TRUE(driver);
     EXPECT_EQ(driver->version, c.version);
@@ -112,7 +116,9 @@ TEST_F(SetupPrtTest, InstallsDriverAndPrinterByFamily) {
       EXPECT_EQ(PrinterAttributes(printer), c.attributes);
       EXPECT_TRUE(setup.InstallPrinter(&inf, "", printer));
     }
-    if (*c.monitor) EXPECT_TRUE(setup.InstallLanguageMonitor(c.monitor, "qellm.dll"));
+    if (*c.monitor) {
+      EXPECT_TRUE(setup.InstallLanguageMonitor(c.monitor, "qellm.dll"));
+    }
   }
   CSetupPrt setup(0xA10);
   EXPECT_FALSE(setup.InstallPrinterDriver(nullptr));

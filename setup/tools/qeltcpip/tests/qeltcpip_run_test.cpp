@@ -89,7 +89,9 @@ TEST_F(QelTcpipRunTest, ExitCodesAndPorts) {
   for (const auto& c : cases) {
     const std::string label = c.arguments.empty() ? "(none)" : c.arguments.back();
     EXPECT_EQ(QelPortwright::Run(c.arguments, folder_), c.exitCode) << label;
-    if (!c.port.empty()) EXPECT_TRUE(StoredPort(c.port)) << label;
+    if (!c.port.empty()) {
+      EXPECT_TRUE(StoredPort(c.port)) << label;
+    }
   }
   const auto raw = StoredPort(u"IP_127.0.0.1");
   ASSERT_TRUE(raw);

@@ -36,25 +36,25 @@ struct BoxPage {
 
 struct BoxDocument {
   std::uint32_t fileId = 0;
-  std::string name;
+  std::string name{};
   std::string timestamp = "2011/06/30 17:05:09";
   std::uint32_t attribute = kBoxShown | kBoxDeletable | kBoxRenamable;
   int imageFormat = 0;  // 0 black-and-white TIFF pages, otherwise colour JPEG pages
-  std::vector<BoxPage> pages;
+  std::vector<BoxPage> pages{};
 };
 
 struct BoxFolder {
   std::uint32_t folderId = 0;
-  std::string name;
+  std::string name{};
   std::uint32_t attribute = kBoxShown | kBoxRenamable;
-  std::string password;  // the box password; checked when the attribute has kBoxProtected
-  std::vector<BoxFolder> folders;
-  std::vector<BoxDocument> documents;
+  std::string password{};  // the box password; checked when the attribute has kBoxProtected
+  std::vector<BoxFolder> folders{};
+  std::vector<BoxDocument> documents{};
 };
 
 struct ScanBox {
   std::string rootName;  // ROOTNAME of the root listing; none when empty
-  std::vector<BoxFolder> folders;
+  std::vector<BoxFolder> folders{};
 
   // The folder of that id at any depth, or nullptr.
   BoxFolder* FindFolder(std::uint32_t folderId);

@@ -13,12 +13,12 @@ namespace devicesim::testing {
 struct HttpCall {
   std::string method = "POST";
   std::string url;
-  std::string body;
+  std::string body{};
   std::string contentType = "application/xml";  // the device's documents; empty: curl's form default
-  std::vector<std::string> headers;             // extra "Name: value" lines
-  std::string user;                             // Basic credentials when not empty
-  std::string password;
-  std::string caFile;  // HTTPS: trust only this certificate (PEM file)
+  std::vector<std::string> headers{};           // extra "Name: value" lines
+  std::string user{};                           // Basic credentials when not empty
+  std::string password{};
+  std::string caFile{};  // HTTPS: trust only this certificate (PEM file)
   long timeoutMs = 30000;
 };
 
@@ -26,7 +26,7 @@ struct HttpReply {
   CURLcode code = CURLE_OK;
   long status = 0;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;
+  std::string body{};
 
   std::string Header(std::string_view name) const;  // first of that name, any case; empty if none
 };
