@@ -9,13 +9,12 @@
 #include "platform/inf_store.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "spooler_drivers.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char16_t kEnvironment[] = u"Windows x64";
 
 struct InstallRequest {
   bool addPrinter = false;  // /if, else /ia
@@ -49,10 +48,10 @@ std::optional<InstallRequest> ParseRequest(const std::vector<std::string>& argum
   return request;
 }
 
-std::u16string DriverFolder() {
+std::u16string DriverFolder(const std::u16string& environment) {
   char16_t folder[1024] = {};
   DWORD needed = 0;
-  GetPrinterDriverDirectoryW(nullptr, kEnvironment, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed);
+  GetPrinterDriverDirectoryW(nullptr, environment.c_str(), 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed);
   return folder;
 }
 
@@ -67,8 +66,8 @@ DWORD CopyModelFiles(const InfPrinterModel& model, const fs::path& source, const
   return 0;
 }
 
-DWORD AddDriver(const InfPrinterModel& model) {
-  std::u16string name = Utf8ToWide(model.driverName), environment = kEnvironment, driver = Utf8ToWide(model.driverFile),
+DWORD AddDriver(const InfPrinterModel& model, std::u16string environment) {
+  std::u16string name = Utf8ToWide(model.driverName), driver = Utf8ToWide(model.driverFile),
                  data = Utf8ToWide(model.dataFile), config = Utf8ToWide(model.configFile),
                  help = Utf8ToWide(model.helpFile), monitor = Utf8ToWide(model.monitorName),
                  dataType = Utf8ToWide(model.defaultDataType);
@@ -89,9 +88,9 @@ DWORD AddDriver(const InfPrinterModel& model) {
   return AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_ALL_FILES) ? 0 : GetLastError();
 }
 
-DWORD AddMonitor(const InfPrinterModel& model) {
+DWORD AddMonitor(const InfPrinterModel& model, std::u16string environment) {
   if (model.monitorName.empty() || model.monitorDll.empty()) return 0;
-  std::u16string name = Utf8ToWide(model.monitorName), environment = kEnvironment, dll = Utf8ToWide(model.monitorDll);
+  std::u16string name = Utf8ToWide(model.monitorName), dll = Utf8ToWide(model.monitorDll);
   MONITOR_INFO_2W info{name.data(), environment.data(), dll.data()};
   if (AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info))) return 0;
   const DWORD error = GetLastError();
@@ -130,13 +129,15 @@ int RunPrintUiInstall(const std::vector<std::string>& arguments) {
   const fs::path infPath = request->inf;
   InfFile inf;
   if (!inf.Load(infPath)) return static_cast<int>(ERROR_FILE_NOT_FOUND);
-  const std::optional<InfPrinterModel> model = ReadInfPrinterModel(inf, request->model, kEnvironment);
+  // Drivers of the host's own environment, as the host's printers need.
+  const std::u16string environment = spooler::NativeEnvironment();
+  const std::optional<InfPrinterModel> model = ReadInfPrinterModel(inf, request->model, environment);
   if (!model) return static_cast<int>(ERROR_UNKNOWN_PRINTER_DRIVER);
   fs::path stored;
   DWORD error = StoreOemInf(infPath, 0, stored);
-  if (!error) error = CopyModelFiles(*model, infPath.parent_path(), WideToUtf8(DriverFolder()));
-  if (!error) error = AddMonitor(*model);
-  if (!error) error = AddDriver(*model);
+  if (!error) error = CopyModelFiles(*model, infPath.parent_path(), WideToUtf8(DriverFolder(environment)));
+  if (!error) error = AddMonitor(*model, environment);
+  if (!error) error = AddDriver(*model, environment);
   for (const std::string& section : model->addRegSections)
     if (!error) error = ApplyInfAddReg(inf, section);
   if (!error && request->addPrinter) error = AddPrinter(*request, *model);

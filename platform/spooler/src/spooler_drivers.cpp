@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "platform/version.h"
 #include "spooler_buffer.h"
 #include "root_folders.h"
 #include "spooler_handles.h"
@@ -183,8 +184,15 @@ std::vector<fs::path> UnusedFiles(const Key& drivers, std::u16string_view enviro
 
 }  // namespace
 
+std::u16string NativeEnvironment() {
+  const VersionInfo version = CurrentVersionInfo();
+  if (version.platformId == VER_PLATFORM_WIN32_WINDOWS) return u"Windows 4.0";
+  if (version.major < 5 || (version.major == 5 && version.minor < 2)) return u"Windows NT x86";
+  return u"Windows x64";
+}
+
 std::optional<std::u16string> CanonicalEnvironment(LPCWSTR environment) {
-  if (!environment || !*environment) return std::u16string(kDefaultEnvironment);
+  if (!environment || !*environment) return NativeEnvironment();
   for (const auto& known : kEnvironments)
     if (SameName(known.name, environment)) return std::u16string(known.name);
   return std::nullopt;

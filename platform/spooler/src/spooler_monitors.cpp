@@ -18,12 +18,14 @@ struct MonitorEntry {
   std::u16string name, environment, dll;
 };
 
-const MonitorEntry kBuiltIn[] = {{std::u16string(kLocalMonitor), std::u16string(kDefaultEnvironment), u"localspl.dll"},
-                                 {std::u16string(kTcpMonitor), std::u16string(kDefaultEnvironment), u"tcpmon.dll"}};
+struct BuiltInMonitor {
+  std::u16string_view name, dll;
+};
+constexpr BuiltInMonitor kBuiltIn[] = {{kLocalMonitor, u"localspl.dll"}, {kTcpMonitor, u"tcpmon.dll"}};
 
 bool IsBuiltIn(std::u16string_view name) {
   return std::any_of(std::begin(kBuiltIn), std::end(kBuiltIn),
-                     [&](const MonitorEntry& m) { return SameName(m.name, name); });
+                     [&](const BuiltInMonitor& m) { return SameName(m.name, name); });
 }
 
 BOOL Fail(DWORD error) {
@@ -74,13 +76,17 @@ BOOL EnumMonitorsW(LPCWSTR serverName, DWORD level, LPBYTE buffer, DWORD size, L
   if (returned) *returned = 0;
   if (!IsLocalServer(serverName)) return Fail(ERROR_INVALID_NAME);
   if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);
-  std::vector<MonitorEntry> monitors(std::begin(kBuiltIn), std::end(kBuiltIn));
+  // The built-in monitors serve the host's own environment.
+  const std::u16string native = NativeEnvironment();
+  std::vector<MonitorEntry> monitors;
+  for (const auto& builtIn : kBuiltIn)
+    monitors.push_back({std::u16string(builtIn.name), native, std::u16string(builtIn.dll)});
   if (const DWORD error = ReadStore([&](const Key& print) -> DWORD {
         if (const Key* stored = Child(print, kMonitorsKey))
           for (const auto& monitor : stored->subkeys)
             if (!IsBuiltIn(monitor->name))
-              monitors.push_back({monitor->name, GetStringOr(*monitor, u"Environment", kDefaultEnvironment),
-                                  GetStringOr(*monitor, u"Driver")});
+              monitors.push_back(
+                  {monitor->name, GetStringOr(*monitor, u"Environment", native), GetStringOr(*monitor, u"Driver")});
         return ERROR_SUCCESS;
       }))
     return Fail(error);

@@ -50,11 +50,12 @@ bool SupportedDatatype(std::u16string_view datatype) {
   return datatype.empty() || SameName(datatype.substr(0, 3), u"RAW");
 }
 
-// Checks a record about to be stored: name, port and driver.
-DWORD CheckRecord(const Key& print, const Key& localPorts, const PrinterRecord& record) {
+// Checks a record about to be stored: name, port and driver (one of the host's own environment).
+DWORD CheckRecord(const Key& print, const Key& localPorts, const PrinterRecord& record,
+                  std::u16string_view environment) {
   if (!IsValidPrinterName(record.name)) return ERROR_INVALID_PRINTER_NAME;
   if (!PortExists(print, localPorts, record.port)) return ERROR_UNKNOWN_PORT;
-  if (!FindDriver(print, kDefaultEnvironment, record.driver)) return ERROR_UNKNOWN_PRINTER_DRIVER;
+  if (!FindDriver(print, environment, record.driver)) return ERROR_UNKNOWN_PRINTER_DRIVER;
   if (!SupportedDatatype(record.datatype)) return ERROR_INVALID_DATATYPE;
   return ERROR_SUCCESS;
 }
@@ -138,6 +139,7 @@ void FillPrinter(RecordWriter& out, std::size_t index, DWORD level, const Printe
 DWORD SetPrinterInfo2(PrinterHandle& handle, const PRINTER_INFO_2W& info) {
   PrinterRecord update;
   const std::u16string current = NameOf(handle);
+  const std::u16string environment = NativeEnvironment();
   std::u16string stored;
   const DWORD error = WritePorts([&](Hive& hive, Key& print, Key& localPorts) -> DWORD {
     Key* printer = FindPrinter(print, current);
@@ -146,7 +148,7 @@ DWORD SetPrinterInfo2(PrinterHandle& handle, const PRINTER_INFO_2W& info) {
     update.devmode = old.devmode;
     update.status = old.status;
     if (const DWORD bad = FromInfo2(info, update)) return bad;
-    if (const DWORD bad = CheckRecord(print, localPorts, update)) return bad;
+    if (const DWORD bad = CheckRecord(print, localPorts, update, environment)) return bad;
     if (!SameName(update.name, old.name)) {
       if (FindPrinter(print, update.name)) return ERROR_PRINTER_ALREADY_EXISTS;
       Key* printers = Child(print, kPrintersKey);
@@ -325,8 +327,9 @@ HANDLE AddPrinterW(LPCWSTR serverName, DWORD level, LPBYTE info) {
   DWORD error = FromInfo2(in, record);
   std::u16string stored;
   if (!error) {
+    const std::u16string environment = NativeEnvironment();
     error = WritePorts([&](Hive& hive, Key& print, Key& localPorts) -> DWORD {
-      if (const DWORD bad = CheckRecord(print, localPorts, record)) return bad;
+      if (const DWORD bad = CheckRecord(print, localPorts, record, environment)) return bad;
       if (FindPrinter(print, record.name)) return ERROR_PRINTER_ALREADY_EXISTS;
       Key* printer = EnsurePath(hive, print, std::u16string(kPrintersKey) + u"\\" + record.name);
       if (!printer || !EnsurePath(hive, *printer, kPrinterDataKey)) return ERROR_INVALID_PRINTER_NAME;

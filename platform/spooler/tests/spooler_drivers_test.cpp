@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/version.h"
 #include "spooler_fixture.h"
 
 using namespace spooler_testing;
@@ -111,5 +112,73 @@ TEST(SpoolerDriversTest, MonitorsAreAddedListedAndRemovedButTheBuiltInOnesStay) 
   EXPECT_FALSE(DeleteMonitorW(nullptr, nullptr, u"Local Port"));
   EXPECT_EQ(GetLastError(), ERROR_PRINT_MONITOR_IN_USE);
 }
+
+struct NativeCase {
+  const char* host;
+  std::optional<platform::VersionInfo> version;  // none: the default
+  std::u16string environment, otherEnvironment;
+  const char* folder;
+};
+
+class NativeEnvironmentTest : public ::testing::TestWithParam<NativeCase> {};
+
+// The host's own environment follows the version: the driver folder and the environment of a
+// null name, the drivers a printer takes, the built-in monitors' environment.
+TEST_P(NativeEnvironmentTest, FollowsTheVersion) {
+  const NativeCase& c = GetParam();
+  if (c.version) {
+    ASSERT_TRUE(platform::SetVersionInfo(*c.version));
+  }
+  EXPECT_EQ(DriverDirectory(), Root() / "spooler" / "drivers" / c.folder);
+
+  std::u16string own = u"Own", other = u"Other", empty = u"", otherEnv = c.otherEnvironment, path = u"drv.so",
+                 data = u"drv.ini", config = u"ui.so", port = u"FILE:";
+  for (auto [name, env] : {std::pair{&own, &empty}, std::pair{&other, &otherEnv}}) {
+    DRIVER_INFO_3W info{3,       name->data(), env->data(), path.data(), data.data(), config.data(),
+                        nullptr, nullptr,      nullptr,     nullptr};
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+  }
+  DWORD returned = 0;
+  const InfoBuffer drivers = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) {
+    return EnumPrinterDriversW(nullptr, c.environment.c_str(), 2, b, s, n, &returned);
+  });
+  ASSERT_EQ(returned, 1u);
+  EXPECT_EQ(std::u16string(drivers.As<DRIVER_INFO_2W>()->pName), own);
+  EXPECT_EQ(std::u16string(drivers.As<DRIVER_INFO_2W>()->pEnvironment), c.environment);
+
+  // A driver of another environment is not one the host's printers take.
+  PRINTER_INFO_2W printer{};
+  printer.pPrinterName = own.data();
+  printer.pPortName = port.data();
+  printer.pDriverName = other.data();
+  EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer)), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER);
+  printer.pDriverName = own.data();
+  HANDLE queue = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+  ASSERT_NE(queue, nullptr) << GetLastError();
+  const InfoBuffer driver =
+      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterDriverW(queue, nullptr, 2, b, s, n); });
+  EXPECT_EQ(Utf8(driver.As<DRIVER_INFO_2W>()->pDriverPath), (DriverDirectory() / "drv.so").string());
+  ClosePrinter(queue);
+
+  const InfoBuffer monitors =
+      Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return EnumMonitorsW(nullptr, 2, b, s, n, &returned); });
+  ASSERT_EQ(returned, 2u);
+  EXPECT_EQ(std::u16string(monitors.As<MONITOR_INFO_2W>(0)->pEnvironment), c.environment);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, NativeEnvironmentTest,
+    ::testing::Values(
+        NativeCase{"Default", std::nullopt, u"Windows x64", u"Windows NT x86", "x64"},
+        NativeCase{"Nt4", platform::VersionInfo{VER_PLATFORM_WIN32_NT, 4, 0, 1381, VER_NT_WORKSTATION, u""},
+                   u"Windows NT x86", u"Windows x64", "W32X86"},
+        NativeCase{"Xp", platform::VersionInfo{VER_PLATFORM_WIN32_NT, 5, 1, 2600, VER_NT_WORKSTATION, u""},
+                   u"Windows NT x86", u"Windows x64", "W32X86"},
+        NativeCase{"Server52", platform::VersionInfo{VER_PLATFORM_WIN32_NT, 5, 2, 3790, VER_NT_SERVER, u""},
+                   u"Windows x64", u"Windows 4.0", "x64"},
+        NativeCase{"Win98Se", platform::VersionInfo{VER_PLATFORM_WIN32_WINDOWS, 4, 10, 2222, 0, u""}, u"Windows 4.0",
+                   u"Windows NT x86", "WIN40"}),
+    [](const ::testing::TestParamInfo<NativeCase>& info) { return std::string(info.param.host); });
 
 }  // namespace

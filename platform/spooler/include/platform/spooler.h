@@ -85,10 +85,13 @@ PLATFORM_API DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR va
 PLATFORM_API DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR valueName);
 PLATFORM_API DWORD DeletePrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName);
 
-// Drivers, levels 2 and 3 (DRIVER_INFO_2W is the start of DRIVER_INFO_3W). The environment is
-// "Windows x64" when null or empty; "Windows NT x86" and "Windows 4.0" are known too. A file
-// named without a folder is in the environment's driver directory and is answered with its full
-// path there. ERROR_PRINTER_DRIVER_ALREADY_INSTALLED for a name in use (AddPrinterDriverExW with
+// Drivers, levels 2 and 3 (DRIVER_INFO_2W is the start of DRIVER_INFO_3W). "Windows x64",
+// "Windows NT x86" and "Windows 4.0" are known; null or empty is the host's own environment, which
+// follows the platform's version (platform/version.h): "Windows 4.0" on the 9x family, "Windows
+// NT x86" on NT before 5.2, else "Windows x64" (the default). A printer takes only a driver of the
+// host's own environment (else ERROR_UNKNOWN_PRINTER_DRIVER). A file named without a folder is
+// in the environment's driver directory and is answered with its full path there.
+// ERROR_PRINTER_DRIVER_ALREADY_INSTALLED for a name in use (AddPrinterDriverExW with
 // APD_COPY_NEW_FILES or APD_COPY_ALL_FILES replaces it instead).
 PLATFORM_API BOOL AddPrinterDriverW(LPCWSTR serverName, DWORD level, LPBYTE info);
 PLATFORM_API BOOL AddPrinterDriverExW(LPCWSTR serverName, DWORD level, LPBYTE info, DWORD flags);
