@@ -94,9 +94,8 @@ TEST_F(QelpregAppTest, OldFamilyPaths) {
   ASSERT_TRUE(platform::SetVersionInfo(kNt4));
   EXPECT_EQ(Run("/A " + inf_ + " /D \"Qel Laser 5\""), 0u);       // nothing to do on NT 4
   EXPECT_EQ(Run("/I " + inf_ + " /D \"Qel Laser 5\" /L"), 0x2u);  // NT 4 has no INF store copy
-  // Monitor, AddReg lines and driver are written by the program itself.
-  const DWORD code = Run("/I " + inf_ + " /D \"Qel Laser 5\"");
-  EXPECT_EQ(code & 0x11010u, 0x11010u);
+  // Monitor, AddReg lines, driver and printer are written by the program itself.
+  EXPECT_EQ(Run("/I " + inf_ + " /D \"Qel Laser 5\""), 0x11110u);
   platform::RegistryKey key;
   ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, u"Software\\Qel"), 0);
   std::u16string model;

@@ -14,6 +14,7 @@
 #include "platform/registry_key.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "platform/version.h"
 #include "platform_testing/fresh_root.h"
 #include "qel_inf_fixture.h"
 
@@ -74,8 +75,11 @@ class SetupPrtTest : public ::testing::Test {
 
 // Driver record and printer attributes by system family, with and without a language monitor.
 TEST_F(SetupPrtTest, InstallsDriverAndPrinterByFamily) {
+  const platform::VersionInfo nt4{VER_PLATFORM_WIN32_NT, 4, 0, 1381, VER_NT_WORKSTATION, u""};
+  const platform::VersionInfo win98Se{VER_PLATFORM_WIN32_WINDOWS, 4, 10, 2222, 0, u""};
   struct Case {
     DWORD code;
+    std::optional<platform::VersionInfo> host;  // the spooler's version; none: the default 6.1 x64
     const char* model;
     const char16_t* environment;
     DWORD version;
@@ -83,15 +87,18 @@ TEST_F(SetupPrtTest, InstallsDriverAndPrinterByFamily) {
     const char* monitor;
     DWORD attributes;
   } cases[] = {
-      {0xA10, "Qel Laser 5", u"Windows x64", 3, "qelui.dll", "Qel Monitor", 0xA40},
-      {0xE10, "Qel Plain", u"Windows x64", 3, "qelui.dll", "", 0x240},
-      // The spooler's printers take drivers of its own environment only: drivers alone here.
-      {0x210, "Qel Plain", u"Windows NT x86", 3, "qelui.dll", "", 0},
-      {0x202, "Qel Laser 5", u"Windows NT x86", 2, "qelui.dll", "Qel Monitor", 0},
-      {0x108, "Qel Laser 5", u"Windows 4.0", 1024, "qeldrv.dll", "Qel Monitor", 0},
+      {0xA10, std::nullopt, "Qel Laser 5", u"Windows x64", 3, "qelui.dll", "Qel Monitor", 0xA40},
+      {0xE10, std::nullopt, "Qel Plain", u"Windows x64", 3, "qelui.dll", "", 0x240},
+      // The spooler's printers take drivers of its own environment only: a driver alone here.
+      {0x210, std::nullopt, "Qel Plain", u"Windows NT x86", 3, "qelui.dll", "", 0},
+      {0x202, nt4, "Qel Laser 5", u"Windows NT x86", 2, "qelui.dll", "Qel Monitor", 0x240},
+      {0x108, win98Se, "Qel Laser 5", u"Windows 4.0", 1024, "qeldrv.dll", "Qel Monitor", 0xA40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
+    if (c.host) {
+      ASSERT_TRUE(platform::SetVersionInfo(*c.host));
+    }
     const CParseInf inf = Parse(c.code, c.model);
     CSetupPrt setup(c.code);
     if (*c.monitor) {
