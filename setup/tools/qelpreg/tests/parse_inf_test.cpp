@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/paths.h"
 #include "platform/registry_key.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
@@ -84,6 +85,29 @@ TEST_F(ParseInfTest, DecorationByOsCode) {
     EXPECT_EQ(inf.ParseInf(path_, c.code, c.model), c.parses) << c.code << c.model;
     EXPECT_EQ(inf.InstallSection(), c.install) << c.code << c.model;
   }
+}
+
+TEST_F(ParseInfTest, StringsAndDirectoryIds) {
+  CParseInf inf;
+  ASSERT_TRUE(inf.ParseInf(path_, 0xA10, "Qel Laser 5"));
+  const std::string windows = (platform_testing::CurrentRoot() / "Windows").string();
+  const std::string system = platform::KnownFolder(platform::Folder::System).string();
+  const struct {
+    std::string text, expected;
+  } cases[] = {
+      {"%10%\\x", windows + "\\x"},
+      {"%25%", windows},
+      {"%11%", system},
+      {"%66002%", system},
+      {"%20%", windows + "/Fonts"},
+      {"%66000%", (platform_testing::CurrentRoot() / "spooler" / "drivers" / "x64").string()},
+      {"%Mfg% and %Mfg%", "Qel and Qel"},    // every occurrence
+      {"%99% %Nothing%", "%99% %Nothing%"},  // unknown names stay
+      {"50%%", "50%%"},
+      {"%Mfg", "%Mfg"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(inf.ParseStringsSection(c.text), c.expected) << c.text;
 }
 
 TEST_F(ParseInfTest, AddRegLines) {

@@ -179,8 +179,13 @@ class SetupToolsEndToEnd : public devicesim::testing::SimulatorFixture {
 
 TEST_F(SetupToolsEndToEnd, InstallPrintUpdateAndUninstallOnVersion6) {
   AddDevicePort();
+  // /L only stores the INF; the install then finds it stored under the same name.
+  EXPECT_EQ(Qelpreg({"/I", inf_, "/D", "Qel Laser 5", "/L"}), 0x1);
+  EXPECT_TRUE(fs::exists(platform::InfStoreFolder() / "oem0.inf"));
+  EXPECT_FALSE(FindDriver(u"Windows x64", u"Qel Laser 5"));
   EXPECT_EQ(Qelpreg({"/I", inf_, "/D", "Qel Laser 5", "/P", "Front Desk", "/O", "IP_127.0.0.1"}), 0x11111);
   EXPECT_TRUE(fs::exists(platform::InfStoreFolder() / "oem0.inf"));
+  EXPECT_FALSE(fs::exists(platform::InfStoreFolder() / "oem1.inf"));
   const auto driver = FindDriver(u"Windows x64", u"Qel Laser 5");
   ASSERT_TRUE(driver);
   EXPECT_EQ(driver->version, 3u);

@@ -17,6 +17,7 @@
 #include "platform/version.h"
 #include "platform_testing/fresh_root.h"
 #include "qel_inf_fixture.h"
+#include "qelpreg_log.h"
 
 namespace {
 
@@ -167,10 +168,23 @@ TEST_F(SetupPrtTest, UninstallsPrintersOfTheDriverThenDriverAndMonitor) {
 TEST_F(SetupPrtTest, CommandsGetEachValueAsItsOwnArgument) {
   platform::ScriptedRunner runner(0);
   platform::ScopedRunner scoped(runner);
+  const fs::path logPath = platform::KnownFolder(platform::Folder::Temp) / "qelpreg.log";
+  std::ofstream(logPath).flush();
+  Log().Open("qelpreg");
   const CParseInf inf = Parse(0x208, "Qel Laser 5");
   CSetupPrt setup(0x208);  // XP: no driver store
   const std::string printer = "Front \" /x Desk";
   ASSERT_TRUE(setup.CommandInstall(&inf, "IP_127.0.0.1", printer));
+  // The log shows the command as a Windows command line that splits back into those arguments.
+  std::ifstream in(logPath, std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(
+      log.find("] CSetupPrt::CommandInstall Command=printui.dll,PrintUIEntry /z /if /b \"Front \\\" /x Desk\" /f " +
+               path_ + " /r IP_127.0.0.1 /m \"Qel Laser 5\"\r\n"),
+      std::string::npos)
+      << log;
+  fs::remove(logPath);
+  Log().Open("qelpreg");  // off again
   ASSERT_TRUE(setup.CommandUpdate(&inf));
   EXPECT_FALSE(setup.DeleteDriverStore(path_));  // "not supported OS"
   const auto requests = runner.Requests();

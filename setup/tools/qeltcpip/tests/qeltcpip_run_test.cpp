@@ -145,9 +145,11 @@ TEST_F(QelTcpipRunTest, BadSettingsFilesAddNoPort) {
 }
 
 TEST_F(QelTcpipRunTest, ProgramFindsItsSettingsBesideItselfFromAnyFolder) {
+  // The program copied into a folder of its own, on a path of more than 130 characters; started
+  // from another working folder, whose portwright.ini must not count.
+  folder_ /= std::string(130, 'f');
+  fs::create_directories(folder_);
   WriteIni(kIni);
-  // The program copied into a folder of its own; started from another working folder, whose
-  // portwright.ini must not count.
   const fs::path program = folder_ / "QelTCPIP";
   fs::copy_file(platform_testing::BinaryFolder() / "QelTCPIP", program);
   fs::copy_file(platform_testing::BinaryFolder() / "platform.so", folder_ / "platform.so");
