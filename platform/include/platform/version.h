@@ -3,7 +3,8 @@
 // The version of the running Windows, as GetVersionEx answers it. One setting of the platform
 // root, so a program and the programs it starts see the same system; the default is version 6.1,
 // build 7601, a 64-bit workstation of the NT family. Tests and setup tools set NT 4, the 9x
-// family or a server to run the paths those systems take.
+// family or a server to run the paths those systems take; the spooler's own driver environment
+// follows it (platform/spooler.h).
 //
 // Stored under HKEY_LOCAL_MACHINE "SOFTWARE\Platform\Version": "PlatformId", "MajorVersion",
 // "MinorVersion", "BuildNumber", "ProductType" (REG_DWORD), "CSDVersion" (REG_SZ).
