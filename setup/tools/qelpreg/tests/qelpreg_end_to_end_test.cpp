@@ -213,34 +213,20 @@ TEST_F(SetupToolsEndToEnd, InstallPrintUpdateAndUninstallOnVersion6) {
 // NT 4 and 98 SE: qelpreg writes monitor, AddReg lines, driver and printer itself, for the host's
 // own environment; 98 SE with /C also copies the INF into Inf\Other and removes it again.
 TEST_F(SetupToolsEndToEnd, OldFamilyInstallsPrintsAndUninstalls) {
+  const platform::VersionInfo nt4{VER_PLATFORM_WIN32_NT, 4, 0, 1381, VER_NT_WORKSTATION, u""};
+  const platform::VersionInfo win98Se{VER_PLATFORM_WIN32_WINDOWS, 4, 10, 2222, 0, u""};
   const struct {
     const char* host;
-    platform::VersionInfo version;
-    std::u16string environment;
+    const platform::VersionInfo& version;
+    const char16_t* environment;
     DWORD driverVersion;
     const char* configFile;
     DWORD attributes;
     bool copyInf;
     int installed, removed;
   } cases[] = {
-      {"NT 4",
-       {VER_PLATFORM_WIN32_NT, 4, 0, 1381, VER_NT_WORKSTATION, u""},
-       u"Windows NT x86",
-       2,
-       "qelui.dll",
-       0x240,
-       false,
-       0x11110,
-       0x4440},
-      {"98 SE",
-       {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 2222, 0, u""},
-       u"Windows 4.0",
-       1024,
-       "qeldrv.dll",
-       0xA40,
-       true,
-       0x11111,
-       0x4444},
+      {"NT 4", nt4, u"Windows NT x86", 2, "qelui.dll", 0x240, false, 0x11110, 0x4440},
+      {"98 SE", win98Se, u"Windows 4.0", 1024, "qeldrv.dll", 0xA40, true, 0x11111, 0x4444},
   };
   AddDevicePort();
   const fs::path stored = platform_testing::CurrentRoot() / "Windows" / "Inf" / "Other" / "Qelqel.inf";
