@@ -134,7 +134,8 @@ TEST_F(QelTcpipRunTest, BadSettingsFilesAddNoPort) {
       {"[Generic Printer]\r\nPROTOCOL=raw\r\nSNMP=No\r\n", 5},
       {"[Generic Printer]\r\nPROTOCOL=LPR\r\nSNMP=No\r\nDOUBLESPOOL=Yes\r\n", 5},  // no queue
       {"[Generic Printer]\r\nNAME=1st\r\nPROTOCOL=RAW\r\nSNMP=No\r\n", 5},
-      {"[OTHER]\r\nPROTOCOL=RAW\r\nSNMP=No\r\n", 5},  // neither the model's section nor Generic Printer
+      {"[OTHER]\r\nPROTOCOL=RAW\r\nSNMP=No\r\n", 5},            // neither the model's section nor Generic Printer
+      {"[Generic Printer]\r\nPROTOCOL=RAW\r\nSNMP=No\r\n", 1},  // no port number: the monitor refuses the port
   };
   for (const auto& c : cases) {
     fs::remove(folder_ / "portwright.ini");
