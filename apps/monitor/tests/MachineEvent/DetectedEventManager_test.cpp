@@ -13,7 +13,8 @@ using MonitoredEntry::EntryManager;
 using MonitoredEntry::testing::MakeEvent;
 using MonitoredEntry::testing::MakeProperty;
 
-// Records the pairs it is told and the change notices of the entry manager.
+// Records the pairs it is told and, at each change notice of the entry manager, how many events
+// its entries had logged by then.
 class Recorder : public NotifiableEventManager, public MonitoredEntry::Observer {
  public:
   void Notify(const ID& entryID, const ID& eventID) override {
@@ -21,9 +22,17 @@ class Recorder : public NotifiableEventManager, public MonitoredEntry::Observer 
     pairs_.emplace_back(entryID.GetValue(), eventID.GetValue());
     changed_.notify_all();
   }
-  void OnEntriesChanged(EntryManager&) override {
+  void OnEntriesChanged(EntryManager& entries) override {
+    std::size_t logged = 0;
+    {
+      const MonitoredEntry::EntryLock entryLock(entries);
+      for (int id = 0; id < 3; ++id) {
+        if (entries.GetEntryDB().Exists(ID(id)))
+          logged += entries.GetEntryDB().GetEntry(ID(id)).GetEventLogRef().GetEventList().size();
+      }
+    }
     std::lock_guard lock(mutex_);
-    ++changes_;
+    loggedAtChange_.push_back(logged);
     changed_.notify_all();
   }
   std::vector<std::pair<int, int>> WaitForPairs(std::size_t n) {
@@ -31,17 +40,18 @@ class Recorder : public NotifiableEventManager, public MonitoredEntry::Observer 
     changed_.wait(lock, [&] { return pairs_.size() >= n; });
     return pairs_;
   }
-  int WaitForChanges(int n) {
+  // The counts seen at each notice, once a notice has seen `logged` events.
+  std::vector<std::size_t> WaitForLoggedAtChange(std::size_t logged) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return changes_ >= n; });
-    return changes_;
+    changed_.wait(lock, [&] { return !loggedAtChange_.empty() && loggedAtChange_.back() >= logged; });
+    return loggedAtChange_;
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::pair<int, int>> pairs_;
-  int changes_ = 0;
+  std::vector<std::size_t> loggedAtChange_;
 };
 
 class DetectedEventManagerTest : public ::testing::Test {
@@ -68,7 +78,7 @@ class DetectedEventManagerTest : public ::testing::Test {
 
 TEST_F(DetectedEventManagerTest, OneBatchOneTransactionNoticesInOrder) {
   entries_.AddObserver(&recorder_);
-  recorder_.WaitForChanges(1);
+  recorder_.WaitForLoggedAtChange(0);
   Push(0, u"x");
   Push(1, u"y");
   Push(0, u"z");
@@ -77,7 +87,8 @@ TEST_F(DetectedEventManagerTest, OneBatchOneTransactionNoticesInOrder) {
   manager.start();
   EXPECT_EQ(recorder_.WaitForPairs(3), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {0, 1}}));
   manager.stop();
-  EXPECT_EQ(recorder_.WaitForChanges(2), 2) << "one change notice for the batch";
+  // Notices coalesce, so their number proves nothing; no observer may see a part of the batch.
+  for (const std::size_t logged : recorder_.WaitForLoggedAtChange(3)) EXPECT_TRUE(logged == 0 || logged == 3) << logged;
   entries_.RemoveObserver(&recorder_);
   EXPECT_EQ(Logged(0), 2u);
   manager.rethrow();
