@@ -258,6 +258,11 @@ static_assert(offsetof(HttpXmlApiTable, HttpXmlNetSetProgressDialog) == 55 * siz
 SUITE_EXPORT int GetHTTPXML(HttpXmlApiTable* table, unsigned byteSize);
 using PFN_GetHTTPXML = decltype(&GetHTTPXML);
 
+// Known by name only, outside the table: the attribute text of an element's start tag as the reply
+// was parsed (raw, for example `href="/a.jpg" class="x"`); "" when it had none; NULL for a NULL node.
+SUITE_EXPORT const char* HttpXmlNodeGetAttr(HXMLNODE node);
+using PFN_HttpXmlNodeGetAttr = decltype(&HttpXmlNodeGetAttr);
+
 // The ordinal of every entry point; slot = ordinal - 2.
 struct HttpXmlOrdinal {
   unsigned ordinal;
