@@ -16,7 +16,6 @@ constexpr const char* kUserInfoPath = "/cgi-bin/GetUserInfo.cgi";
 
 constexpr std::string_view kResultNetworkMode = "FAIL_IS_NETWORK_MODE";
 constexpr std::string_view kResultAuthenticationFailed = "FAIL_AUTHENTICATION";
-constexpr std::string_view kResultNoUser = "FAIL_NO_USER";
 constexpr std::string_view kResultBadParameter = "FAIL_INVALID_PARAMETER";
 
 bool InNetworkMode(const DeviceState& state) { return state.Setting(kNetworkMode) == "1"; }
@@ -51,7 +50,7 @@ Answer Authenticate(const Request& request, const CommandDocument& document, con
 Answer UserInfo(const CommandDocument& document, const DeviceState& state) {
   if (InNetworkMode(state)) return XmlAnswer(ResultResponse(kResultNetworkMode));
   const DeviceUser* user = state.FindUser(ParamText(document, "USERNAME"));
-  if (!user) return XmlAnswer(ResultResponse(kResultNoUser));
+  if (!user) return XmlAnswer(ResultResponse(kResultNoSuchUser));
   Element response = ResultResponse(kResultSuccess);
   response.Add("DISPLAYNAME", user->displayName);
   response.Add("USERGROUP", user->group);
