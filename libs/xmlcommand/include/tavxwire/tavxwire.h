@@ -5,9 +5,9 @@
 // connection sends commands to one device over HTTP or HTTPS. The same command can be framed as a
 // byte stream for the USB transport.
 //
-// One export is known by name, GetHTTPXML, which fills an HttpXmlApiTable with the 56 entry points
-// of ordinals 2 to 57 in slot order (slot = ordinal - 2). Callers that import by ordinal link the
-// name of the same row of kHttpXmlOrdinals.
+// Two exports are known by name only: GetHTTPXML, which fills an HttpXmlApiTable with the 56 entry
+// points of ordinals 2 to 57 in slot order (slot = ordinal - 2), and HttpXmlNodeGetAttr, outside
+// the table. Callers that import by ordinal link the name of the same row of kHttpXmlOrdinals.
 //
 // Handles are opaque pointers to the library's objects. Texts are NUL-terminated in the ANSI code
 // page and copied, except the tag-name table, which the command only points to. Node handles and
