@@ -101,6 +101,16 @@ struct InformationServer::Pimpl {
     ThrowAt<InvalidResponse>(function, line);
   }
 
+  // One command: closes the request, exchanges it and checks the result, whose failure names the
+  // calling command.
+  Parser Command(const char* path, Cmd& request, const HTTP::Timeout& timeout, const char* function, int line) {
+    request << ETag();
+    Parser reply;
+    Post(path, request, reply, timeout);
+    CheckResult(reply, function, line);
+    return reply;
+  }
+
   static Parser::Iterator Check(const Parser::Iterator& position) {
     if (position == Parser::Iterator()) BOOST_THROW_EXCEPTION(InvalidResponse());
     return position;
@@ -131,10 +141,7 @@ InformationServer InformationServer::Create(const MonitoredEntry::MFP& mfp) {
 
 std::unique_ptr<MachineSettings> InformationServer::GetMachineSettings(const HTTP::Timeout& timeout) {
   Cmd request = Request("GETMACHINESETTINGS");
-  request << ETag();
-  Parser reply;
-  pimpl_->Post("/cgi-bin/GetMachineSettings.cgi", request, reply, timeout);
-  Pimpl::CheckResult(reply, __func__, __LINE__);
+  const Parser reply = pimpl_->Command("/cgi-bin/GetMachineSettings.cgi", request, timeout, __func__, __LINE__);
   auto settings = std::make_unique<MachineSettings>();
   const long policy = Pimpl::FindRequired(reply, "SECURITYPOLICY")->GetDecimal();
   if (policy != 1 && policy != 2) BOOST_THROW_EXCEPTION(InvalidResponse());
@@ -149,10 +156,8 @@ std::unique_ptr<MachineSettings> InformationServer::GetMachineSettings(const HTT
 std::unique_ptr<UserInfo> InformationServer::GetUserInfo(const MonitoredEntry::User& user,
                                                          const HTTP::Timeout& timeout) {
   Cmd request = Request("GETUSERINFO");
-  request << Tag("PARAM") << BasicNode<std::string>("USERNAME", Ansi(user.GetID())) << ETag() << ETag();
-  Parser reply;
-  pimpl_->Post("/cgi-bin/GetUserInfo.cgi", request, reply, timeout);
-  Pimpl::CheckResult(reply, __func__, __LINE__);
+  request << Tag("PARAM") << BasicNode<std::string>("USERNAME", Ansi(user.GetID())) << ETag();
+  const Parser reply = pimpl_->Command("/cgi-bin/GetUserInfo.cgi", request, timeout, __func__, __LINE__);
   auto info = std::make_unique<UserInfo>();
   info->DisplayName = Pimpl::FindRequired(reply, "DISPLAYNAME")->GetString();
   return info;
@@ -160,10 +165,7 @@ std::unique_ptr<UserInfo> InformationServer::GetUserInfo(const MonitoredEntry::U
 
 std::unique_ptr<UserList> InformationServer::GetUserList(const HTTP::Timeout& timeout) {
   Cmd request = Request("GETUSERLIST");
-  request << ETag();
-  Parser reply;
-  pimpl_->Post("/cgi-bin/GetUserList.cgi", request, reply, timeout);
-  Pimpl::CheckResult(reply, __func__, __LINE__);
+  const Parser reply = pimpl_->Command("/cgi-bin/GetUserList.cgi", request, timeout, __func__, __LINE__);
   auto users = std::make_unique<UserList>();
   // The count is not compared with the USER elements that follow.
   if (Pimpl::FindRequired(reply, "COUNT")->GetDecimal() == 0) return users;
@@ -183,20 +185,15 @@ std::u16string InformationServer::SubscribeToRSSFeed(int listenPort, const Monit
   Cmd request = Request("SUBSCRIBETOFEED");
   request << Tag("PARAM") << BasicNode<std::string>("USERNAME", Ansi(user.GetID()));
   request.EncryptNext();
-  request << BasicNode<std::string>("PASSWORD", Password(user)) << BasicNode<long>("LISTENPORT", listenPort) << ETag()
-          << ETag();
-  Parser reply;
-  pimpl_->Post("/cgi-bin/SubscribeToFeed.cgi", request, reply, timeout);
-  Pimpl::CheckResult(reply, __func__, __LINE__);
+  request << BasicNode<std::string>("PASSWORD", Password(user)) << BasicNode<long>("LISTENPORT", listenPort) << ETag();
+  const Parser reply = pimpl_->Command("/cgi-bin/SubscribeToFeed.cgi", request, timeout, __func__, __LINE__);
   return platform::AnsiToWide(Pimpl::FindRequired(reply, "FEEDRSS")->GetString());
 }
 
 void InformationServer::UnsubscribeToRSSFeed(const MonitoredEntry::User& user, const HTTP::Timeout& timeout) {
   Cmd request = Request("UNSUBSCRIBETOFEED");
-  request << Tag("PARAM") << BasicNode<std::string>("USERNAME", Ansi(user.GetID())) << ETag() << ETag();
-  Parser reply;
-  pimpl_->Post("/cgi-bin/UnSubscribeToFeed.cgi", request, reply, timeout);
-  Pimpl::CheckResult(reply, __func__, __LINE__);
+  request << Tag("PARAM") << BasicNode<std::string>("USERNAME", Ansi(user.GetID())) << ETag();
+  pimpl_->Command("/cgi-bin/UnSubscribeToFeed.cgi", request, timeout, __func__, __LINE__);
 }
 
 std::unique_ptr<RSS::RSSFeed> InformationServer::GetRSSFeed(const MonitoredEntry::User& user,

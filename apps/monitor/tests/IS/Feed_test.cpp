@@ -58,7 +58,7 @@ TEST_F(FeedTest, AFeedAddressIsOnlyEverAPathOnTheEntrysDevice) {
             "ServerError");
   EXPECT_EQ(Log().Size(), 1u);
 
-  for (const std::string refused :
+  for (const std::string& refused :
        {"http://" + otherHost + "/rss/feed.xml?user=alice", std::string("rss/feed.xml"),
         std::string("/rss/feed.xml?user=alice HTTP/1.1\r\nX: y"), std::string("/a b"), std::string()})
     EXPECT_EQ(ThrownClass([&] { client.GetRSSFeed(EntryUser(), platform::Utf8ToWide(refused), kTimeout); }),

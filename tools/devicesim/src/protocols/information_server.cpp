@@ -26,10 +26,6 @@ constexpr std::string_view kResultAuthenticate = "FAIL_AUTHENTICATE";
 constexpr std::string_view kResultNoFeed = "FAIL_NO_FEED_REGISTERED";
 constexpr std::string_view kResultListenPort = "FAIL_LISTENPORT_UNREACHABLE";
 
-std::string ParamText(const CommandDocument& document, std::string_view name) {
-  return document.param ? document.param->ChildText(name) : std::string();
-}
-
 Answer Unauthorized() {
   Answer answer = TextAnswer(401, "credentials required");
   answer.headers.emplace_back("WWW-Authenticate", std::string(kBasicChallenge));
@@ -45,14 +41,14 @@ std::optional<int> ListenPort(const std::string& text) {
 }
 
 Answer Subscribe(const Request& request, const CommandDocument& document, DeviceState& state) {
-  const std::string name = ParamText(document, "USERNAME");
+  const std::string name = document.ParamText("USERNAME");
   const DeviceUser* user = state.FindUser(name);
   if (!user) return XmlAnswer(ResultResponse(kResultNoSuchUser));
   const Element* passwordElement = document.param ? document.param->Child("PASSWORD") : nullptr;
   const std::optional<std::string> password =
       passwordElement ? RequestPassword(request, *passwordElement) : std::nullopt;
   if (!password || *password != user->password) return XmlAnswer(ResultResponse(kResultAuthenticate));
-  const std::optional<int> port = ListenPort(ParamText(document, "LISTENPORT"));
+  const std::optional<int> port = ListenPort(document.ParamText("LISTENPORT"));
   if (!port) return XmlAnswer(ResultResponse(kResultListenPort));
 
   auto& subscriptions = state.informationServer.subscriptions;
@@ -64,7 +60,7 @@ Answer Subscribe(const Request& request, const CommandDocument& document, Device
 }
 
 Answer Unsubscribe(const Request& request, const CommandDocument& document, DeviceState& state) {
-  const std::string name = ParamText(document, "USERNAME");
+  const std::string name = document.ParamText("USERNAME");
   if (!state.FindUser(name)) return XmlAnswer(ResultResponse(kResultNoSuchUser));
   const auto removed = std::erase_if(state.informationServer.subscriptions, [&](const FeedSubscription& s) {
     return s.user == name && s.peer == request.peer;

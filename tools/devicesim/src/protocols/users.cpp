@@ -20,10 +20,6 @@ constexpr std::string_view kResultBadParameter = "FAIL_INVALID_PARAMETER";
 
 bool InNetworkMode(const DeviceState& state) { return state.Setting(kNetworkMode) == "1"; }
 
-std::string ParamText(const CommandDocument& document, std::string_view name) {
-  return document.param ? document.param->ChildText(name) : std::string();
-}
-
 Answer UserList(const DeviceState& state) {
   if (InNetworkMode(state)) return XmlAnswer(ResultResponse(kResultNetworkMode));
   Element response = ResultResponse(kResultSuccess);
@@ -39,7 +35,7 @@ Answer UserList(const DeviceState& state) {
 
 Answer Authenticate(const Request& request, const CommandDocument& document, const DeviceState& state) {
   const Element* passwordElement = document.param ? document.param->Child("PASSWORD") : nullptr;
-  const std::string name = ParamText(document, "USER_NAME");
+  const std::string name = document.ParamText("USER_NAME");
   if (name.empty() || !passwordElement) return XmlAnswer(ResultResponse(kResultBadParameter));
   const DeviceUser* user = state.FindUser(name);
   const std::optional<std::string> password = RequestPassword(request, *passwordElement);
@@ -49,7 +45,7 @@ Answer Authenticate(const Request& request, const CommandDocument& document, con
 
 Answer UserInfo(const CommandDocument& document, const DeviceState& state) {
   if (InNetworkMode(state)) return XmlAnswer(ResultResponse(kResultNetworkMode));
-  const DeviceUser* user = state.FindUser(ParamText(document, "USERNAME"));
+  const DeviceUser* user = state.FindUser(document.ParamText("USERNAME"));
   if (!user) return XmlAnswer(ResultResponse(kResultNoSuchUser));
   Element response = ResultResponse(kResultSuccess);
   response.Add("DISPLAYNAME", user->displayName);
