@@ -7,6 +7,11 @@ void DeviceFixture::SetUp() {
   GetDevice().Update([](devicesim::DeviceState& state) {
     state.users.push_back({kUser, kPassword, "Alice Able", "staff"});
   });
+  // The shell installs the time-outs before any request.
+  Config config;
+  for (std::size_t record = 0; record < Config::kRecordCount; ++record)
+    config[static_cast<Config::Record>(record)] = kTimeout;
+  SetConfig(config);
 }
 
 MonitoredEntry::MFP DeviceFixture::Device(bool ssl) const {
