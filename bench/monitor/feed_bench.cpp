@@ -31,7 +31,8 @@ const std::string kLink = "href=\"/thumbnail.jpg?doc=D17\" class=\"thumb\"  alt 
 
 std::string LongText() {
   std::string text;
-  while (text.size() < (64u << 10)) text += "x" + std::to_string(text.size()) + "=\"value  with   blanks\" ";
+  while (text.size() < (64u << 10))
+    text.append("x").append(std::to_string(text.size())).append("=\"value  with   blanks\" ");
   return text;
 }
 
