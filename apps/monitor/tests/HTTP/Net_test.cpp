@@ -10,6 +10,7 @@
 #include "HTTP/Parser.h"
 #include "HTTP/Query.h"
 #include "devicesim_testing/simulator_fixture.h"
+#include "platform/error.h"
 
 namespace Watchpost::HTTP {
 namespace {
@@ -162,6 +163,21 @@ TEST_F(NetTest, OpeningAgainClosesTheFirstSession) {
   XML::Parser parser;
   net.RecvXml(parser);
   EXPECT_EQ(Log().ForPath(kSettingsPath).size(), 1u);
+}
+
+TEST(NetCreateTest, AConnectionTheLibraryCannotMakeIsAnErrorByTheLastError) {
+  // The library refuses an empty host without a word of its own: the thread's last error tells.
+  SetLastError(12029);
+  EXPECT_THROW(Net(""), Error) << "an error of the HTTP stack";
+  SetLastError(ERROR_INVALID_PARAMETER);
+  try {
+    Net net("");
+    FAIL();
+  } catch (const Error&) {
+    FAIL() << "not of the HTTP stack";
+  } catch (const bramble::system_error& failure) {
+    EXPECT_EQ(failure.code().value(), static_cast<int>(ERROR_INVALID_PARAMETER));
+  }
 }
 
 TEST(CmdTest, AnElementOutsideTheTableIsRefused) {
