@@ -57,6 +57,10 @@ void HttpXmlNodeSetAttr(HXMLNODE node, const char* text) {
   GuardedVoid<CXmlNode>(node, [&](CXmlNode& n) { n.attr_ = text ? text : ""; });
 }
 
+const char* HttpXmlNodeGetAttr(HXMLNODE node) {
+  return Guarded<CXmlNode>(node, static_cast<const char*>(nullptr), [](CXmlNode& n) { return n.attr_.c_str(); });
+}
+
 int HttpXmlNodeGetFlags(HXMLNODE node) {
   return Guarded<CXmlNode>(node, 0, [](CXmlNode& n) { return n.flags_; });
 }

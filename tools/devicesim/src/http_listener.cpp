@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "connection_control.h"
+#include "devicesim/command_answers.h"
 #include "guarded_server.h"
 #include "platform/ascii.h"
 
@@ -32,6 +33,7 @@ Request Convert(const httplib::Request& in, const std::string& scheme) {
   request.method = in.method;
   request.path = in.path;
   request.target = in.target;
+  request.peer = in.remote_addr;
   for (const auto& [name, value] : in.headers) {
     // httplib adds the peer's addresses as headers of its own.
     if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
@@ -173,6 +175,16 @@ void HttpListener::CarryOut(const Fault& fault, Request& request, const httplib:
       out.status = 200;
       out.set_header("Content-Type", std::string(kXmlContentType));
       return;
+    case FaultAction::ResultWord:
+      Write(XmlAnswer(ResultResponse(fault.result)), out);
+      return;
+    case FaultAction::WrongType: {
+      Answer answer = services_.dispatcher.Respond(request);
+      std::erase_if(answer.headers, [](const auto& header) { return header.first == "Content-Type"; });
+      answer.headers.emplace_back("Content-Type", "text/html");
+      Write(answer, out);
+      return;
+    }
   }
 }
 

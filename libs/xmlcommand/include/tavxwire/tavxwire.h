@@ -5,9 +5,9 @@
 // connection sends commands to one device over HTTP or HTTPS. The same command can be framed as a
 // byte stream for the USB transport.
 //
-// One export is known by name, GetHTTPXML, which fills an HttpXmlApiTable with the 56 entry points
-// of ordinals 2 to 57 in slot order (slot = ordinal - 2). Callers that import by ordinal link the
-// name of the same row of kHttpXmlOrdinals.
+// Two exports are known by name only: GetHTTPXML, which fills an HttpXmlApiTable with the 56 entry
+// points of ordinals 2 to 57 in slot order (slot = ordinal - 2), and HttpXmlNodeGetAttr, outside
+// the table. Callers that import by ordinal link the name of the same row of kHttpXmlOrdinals.
 //
 // Handles are opaque pointers to the library's objects. Texts are NUL-terminated in the ANSI code
 // page and copied, except the tag-name table, which the command only points to. Node handles and
@@ -257,6 +257,11 @@ static_assert(offsetof(HttpXmlApiTable, HttpXmlNetSetProgressDialog) == 55 * siz
 // written for a NULL table, another size, or a library that could not start.
 SUITE_EXPORT int GetHTTPXML(HttpXmlApiTable* table, unsigned byteSize);
 using PFN_GetHTTPXML = decltype(&GetHTTPXML);
+
+// Known by name only, outside the table: the attribute text of an element's start tag as the reply
+// was parsed (raw, for example `href="/a.jpg" class="x"`); "" when it had none; NULL for a NULL node.
+SUITE_EXPORT const char* HttpXmlNodeGetAttr(HXMLNODE node);
+using PFN_HttpXmlNodeGetAttr = decltype(&HttpXmlNodeGetAttr);
 
 // The ordinal of every entry point; slot = ordinal - 2.
 struct HttpXmlOrdinal {

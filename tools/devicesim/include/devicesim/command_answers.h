@@ -12,6 +12,8 @@ namespace devicesim {
 
 inline constexpr std::string_view kResultSuccess = "SUCCESS";
 inline constexpr int kCodeSuccess = 600;
+// The user a command names is not a user of the device.
+inline constexpr std::string_view kResultNoSuchUser = "FAIL_NO_SUCH_USER";
 // What the device answers to a COMMAND it does not know, by document kind.
 inline constexpr std::string_view kResultUnknownCommand = "FAIL_UNKNOWN_COMMAND";
 inline constexpr int kCodeUnknownCommand = 800;

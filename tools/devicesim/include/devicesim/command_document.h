@@ -5,6 +5,7 @@
 //   JOB with COMMAND, TYPE and PARAM (scan box, cover page store ...)
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "devicesim/xml_element.h"
 
@@ -18,6 +19,9 @@ struct CommandDocument {
   std::string type;                // JOB's TYPE; empty when absent
   const Element* param = nullptr;  // PARAM, or nullptr when absent
   const Element* root = nullptr;   // the whole document
+
+  // The text of a PARAM child; empty when there is none.
+  std::string ParamText(std::string_view name) const { return param ? param->ChildText(name) : std::string(); }
 };
 
 // The command view of a parsed document, or nothing with `error` saying why: a root other than

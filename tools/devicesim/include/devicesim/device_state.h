@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "devicesim/information_server.h"
 #include "devicesim/scan_box.h"
 
 namespace devicesim {
@@ -37,6 +38,7 @@ struct DeviceState {
   DeviceIdentity identity;
   std::vector<DeviceUser> users;
   ScanBox scanBox;
+  InformationServerState informationServer;
   // Device settings by lower-case name, as texts the device reports.
   std::map<std::string, std::string, std::less<>> settings{{std::string(kSecurityPolicy), "1"},
                                                            {std::string(kGuestLogin), "0"}};

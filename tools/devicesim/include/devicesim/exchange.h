@@ -24,6 +24,7 @@ struct Request {
   std::string method;
   std::string path;    // decoded, without the query
   std::string target;  // the request target as sent, query included
+  std::string peer;    // the client's address
   Headers headers;
   std::string body;
 
@@ -41,6 +42,9 @@ struct Answer {
   Headers headers;
   std::string body;
 };
+
+// The value of a query parameter of a request target, percent-decoded; empty when absent.
+std::string QueryValue(std::string_view target, std::string_view name);
 
 // The MIME type of the device's XML answers.
 inline constexpr std::string_view kXmlContentType = "text/xml";

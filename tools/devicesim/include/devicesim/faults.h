@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace devicesim {
 
@@ -18,16 +19,23 @@ enum class FaultAction {
   Status,         // answer with `status` and an empty body
   MalformedBody,  // answer 200 with an XML body that is cut off
   Empty,          // answer 200 with an empty body
+  // Set in process only (no state file name):
+  ResultWord,  // answer 200 with a RESPONSE document whose RESULT is `result`
+  WrongType,   // answer normally, but as "text/html"
 };
 
 struct Fault {
   std::chrono::milliseconds delay{0};  // waited before the action
   FaultAction action = FaultAction::Answer;
-  int status = 500;  // for FaultAction::Status
+  int status = 500;    // for FaultAction::Status
+  std::string result;  // for FaultAction::ResultWord
 
-  static Fault Delay(std::chrono::milliseconds delay) { return {delay, FaultAction::Answer, 500}; }
-  static Fault Do(FaultAction action) { return {std::chrono::milliseconds(0), action, 500}; }
-  static Fault WithStatus(int status) { return {std::chrono::milliseconds(0), FaultAction::Status, status}; }
+  static Fault Delay(std::chrono::milliseconds delay) { return {delay, FaultAction::Answer, 500, {}}; }
+  static Fault Do(FaultAction action) { return {std::chrono::milliseconds(0), action, 500, {}}; }
+  static Fault WithStatus(int status) { return {std::chrono::milliseconds(0), FaultAction::Status, status, {}}; }
+  static Fault Result(std::string word) {
+    return {std::chrono::milliseconds(0), FaultAction::ResultWord, 500, std::move(word)};
+  }
 };
 
 // The body MalformedBody sends: an answer document whose root is never closed.

@@ -16,6 +16,10 @@ void RegisterMachineSettings(RouteTable& routes);
 inline constexpr std::string_view kNetworkMode = "networkmode";
 void RegisterUsers(RouteTable& routes);
 
+// SUBSCRIBETOFEED and UNSUBSCRIBETOFEED, each user's feed, the documents on "/watchpost.htm"
+// and their thumbnails (include/devicesim/information_server.h).
+void RegisterInformationServer(RouteTable& routes);
+
 // The scan box commands on /ScanBox.cgi and the page images on /loadimg.cgi.
 void RegisterScanBox(RouteTable& routes);
 

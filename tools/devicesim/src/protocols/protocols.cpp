@@ -5,6 +5,7 @@ namespace devicesim {
 void RegisterBuiltInProtocols(RouteTable& routes) {
   RegisterMachineSettings(routes);
   RegisterUsers(routes);
+  RegisterInformationServer(routes);
   RegisterScanBox(routes);
 }
 

@@ -140,22 +140,6 @@ CommandHandler BoxHandler(BoxCommand command) {
   };
 }
 
-// The value of a query parameter of a request target; empty when absent.
-std::string QueryValue(std::string_view target, std::string_view name) {
-  const auto question = target.find('?');
-  if (question == std::string_view::npos) return {};
-  std::string_view query = target.substr(question + 1);
-  while (!query.empty()) {
-    const auto amp = query.find('&');
-    const std::string_view pair = query.substr(0, amp);
-    if (pair.size() > name.size() && pair.substr(0, name.size()) == name && pair[name.size()] == '=')
-      return std::string(pair.substr(name.size() + 1));
-    if (amp == std::string_view::npos) break;
-    query.remove_prefix(amp + 1);
-  }
-  return {};
-}
-
 Answer LoadImage(const Request& request, Device& device) {
   return device.Update([&](DeviceState& state) {
     int imageFormat = 0;

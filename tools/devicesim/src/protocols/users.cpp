@@ -16,14 +16,9 @@ constexpr const char* kUserInfoPath = "/cgi-bin/GetUserInfo.cgi";
 
 constexpr std::string_view kResultNetworkMode = "FAIL_IS_NETWORK_MODE";
 constexpr std::string_view kResultAuthenticationFailed = "FAIL_AUTHENTICATION";
-constexpr std::string_view kResultNoUser = "FAIL_NO_USER";
 constexpr std::string_view kResultBadParameter = "FAIL_INVALID_PARAMETER";
 
 bool InNetworkMode(const DeviceState& state) { return state.Setting(kNetworkMode) == "1"; }
-
-std::string ParamText(const CommandDocument& document, std::string_view name) {
-  return document.param ? document.param->ChildText(name) : std::string();
-}
 
 Answer UserList(const DeviceState& state) {
   if (InNetworkMode(state)) return XmlAnswer(ResultResponse(kResultNetworkMode));
@@ -40,7 +35,7 @@ Answer UserList(const DeviceState& state) {
 
 Answer Authenticate(const Request& request, const CommandDocument& document, const DeviceState& state) {
   const Element* passwordElement = document.param ? document.param->Child("PASSWORD") : nullptr;
-  const std::string name = ParamText(document, "USER_NAME");
+  const std::string name = document.ParamText("USER_NAME");
   if (name.empty() || !passwordElement) return XmlAnswer(ResultResponse(kResultBadParameter));
   const DeviceUser* user = state.FindUser(name);
   const std::optional<std::string> password = RequestPassword(request, *passwordElement);
@@ -50,8 +45,8 @@ Answer Authenticate(const Request& request, const CommandDocument& document, con
 
 Answer UserInfo(const CommandDocument& document, const DeviceState& state) {
   if (InNetworkMode(state)) return XmlAnswer(ResultResponse(kResultNetworkMode));
-  const DeviceUser* user = state.FindUser(ParamText(document, "USERNAME"));
-  if (!user) return XmlAnswer(ResultResponse(kResultNoUser));
+  const DeviceUser* user = state.FindUser(document.ParamText("USERNAME"));
+  if (!user) return XmlAnswer(ResultResponse(kResultNoSuchUser));
   Element response = ResultResponse(kResultSuccess);
   response.Add("DISPLAYNAME", user->displayName);
   response.Add("USERGROUP", user->group);

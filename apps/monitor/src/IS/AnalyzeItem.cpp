@@ -1,0 +1,43 @@
+#include <string>
+#include <vector>
+
+#include "IS/AnalyzeRSSFeed.h"
+#include "IS/Errors.h"
+
+namespace Watchpost::IS {
+namespace {
+
+using Watchpost::HTTP::XML::Parser;
+
+// The href of the first A element of the description's markup; empty when there is none.
+std::string DocumentLink(const Parser::Iterator& item) {
+  const auto description = Watchpost::HTTP::XML::Find({"DESCRIPTION"}, item);
+  const std::string text =
+      Watchpost::HTTP::XML::Node(description == Parser::Iterator() ? nullptr : description->Get()).GetString();
+  Parser fragment;
+  if (!fragment.Parse(std::vector<std::uint8_t>(text.begin(), text.end()))) return {};
+  const auto anchor = fragment.Find("A");
+  if (anchor == Parser::Iterator()) return {};
+  const auto attributes = anchor->GetAttributes();
+  const auto href = attributes.find("href");
+  return href == attributes.end() ? std::string() : href->second;
+}
+
+}  // namespace
+
+Parser::Iterator FindFeedElement(const Parser::Iterator& parent, const char* name) {
+  const auto found = Watchpost::HTTP::XML::Find({name}, parent);
+  if (found == Parser::Iterator()) BOOST_THROW_EXCEPTION(InvalidRSSFeed());
+  return found;
+}
+
+RSS::Item AnalyzeItem::operator()(const Parser::Iterator& item) const {
+  std::string title = FindFeedElement(item, "TITLE")->GetString();
+  std::string link = DocumentLink(item);
+  std::string category = FindFeedElement(item, "CATEGORY")->GetString();
+  std::string guid = FindFeedElement(item, "GUID")->GetString();
+  std::string pub = FindFeedElement(item, "PUBDATE")->GetString();
+  return RSS::Item(std::move(title), std::move(link), std::move(category), std::move(guid), std::move(pub));
+}
+
+}  // namespace Watchpost::IS
