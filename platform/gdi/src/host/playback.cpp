@@ -171,7 +171,7 @@ class Player {
     if (op_.pen.width == 0 && op_.pen.style == PS_SOLID)
       if (auto drv = Hooked<PFN_DrvLineTo>(HOOK_LINETO, INDEX_DrvLineTo))
         if (drv(t_.so, clip_.get(), pen.get(), line.from.x - origin_.x, line.from.y - origin_.y, line.to.x - origin_.x,
-                line.to.y - origin_.y, &bounds, mix_ & 0xFF))
+                line.to.y - origin_.y, &bounds, mix_))
           return true;
     const std::vector<DeviceFigure> figures{
         {{{line.from.x * 16, line.from.y * 16}, {line.to.x * 16, line.to.y * 16}}, false}};
@@ -238,11 +238,10 @@ class Player {
     world.eDx -= FLOATL(origin_.x);
     world.eDy -= FLOATL(origin_.y);
     std::unique_ptr<XFORMOBJ, XformDeleter> xform(CreateXform(world));
-    const MIX mix = (ULONG(R2_NOP) << 8) | (mix_ & 0xFF);
     if (auto drv = Hooked<PFN_DrvStrokePath>(HOOK_STROKEPATH, INDEX_DrvStrokePath))
-      if (drv(t_.so, ppo.get(), clip_.get(), xform.get(), pen.get(), &brushOrigin_, &attrs, mix)) return true;
+      if (drv(t_.so, ppo.get(), clip_.get(), xform.get(), pen.get(), &brushOrigin_, &attrs, mix_)) return true;
     if ((attrs.fl & LA_GEOMETRIC) == 0)
-      return EngStrokePath(t_.so, ppo.get(), clip_.get(), xform.get(), pen.get(), &brushOrigin_, &attrs, mix);
+      return EngStrokePath(t_.so, ppo.get(), clip_.get(), xform.get(), pen.get(), &brushOrigin_, &attrs, mix_);
     std::vector<Polygon> outline;
     if (!Geometric(outline, Flatten(ppo.get()), xform.get(), attrs)) return false;
     PathPtr widened = PathOfPolygons(outline);
