@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
+#include "platform/launcher.h"
 
 using namespace host_testing;
 using namespace platform::gdi;
@@ -133,11 +134,18 @@ TEST_F(HostTest, AJobCancelledInTheSpoolerAbortsTheDocumentAtTheNextCheck) {
   dc.StartPage();
   dc.EndPage();
   Take();
-  // Another handle on the queue, as a queue viewer in another program would hold it.
-  HANDLE viewer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(kQueue.c_str(), &viewer, nullptr));
-  ASSERT_TRUE(SetJobW(viewer, job, 0, nullptr, JOB_CONTROL_CANCEL)) << GetLastError();
-  ClosePrinter(viewer);
+  // A queue viewer in another process cancels it.
+  platform::LaunchRequest cancel;
+  cancel.program = platform_testing::BinaryFolder() / "gdi_cancel_job";
+  cancel.arguments = {"Recorder", std::to_string(job)};
+  platform::Process viewer = platform::RealRunner().Run(cancel);
+  ASSERT_TRUE(viewer.Wait());
+  ASSERT_EQ(viewer.ExitCode(), 0);
+  // Within the interval of the last look the DC has not asked the spooler again.
+  dc.StartPage();
+  dc.EndPage();
+  EXPECT_EQ(Take(), "DrvStartPage\nDrvStartBanding -> (0,0)\nDrvNextBand -> (0,100)\nDrvNextBand -> (0,200)\n"
+                    "DrvNextBand -> (-1,-1)\n");
   clock.Advance(std::chrono::seconds(1));
   dc.StartPage();
   try {
