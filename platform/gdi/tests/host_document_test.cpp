@@ -144,8 +144,9 @@ TEST_F(HostTest, AJobCancelledInTheSpoolerAbortsTheDocumentAtTheNextCheck) {
   // Within the interval of the last look the DC has not asked the spooler again.
   dc.StartPage();
   dc.EndPage();
-  EXPECT_EQ(Take(), "DrvStartPage\nDrvStartBanding -> (0,0)\nDrvNextBand -> (0,100)\nDrvNextBand -> (0,200)\n"
-                    "DrvNextBand -> (-1,-1)\n");
+  EXPECT_EQ(Take(),
+            "DrvStartPage\nDrvStartBanding -> (0,0)\nDrvNextBand -> (0,100)\nDrvNextBand -> (0,200)\n"
+            "DrvNextBand -> (-1,-1)\n");
   clock.Advance(std::chrono::seconds(1));
   dc.StartPage();
   try {

@@ -106,8 +106,8 @@ class PLATFORMGDI_API PrinterDc {
   void Reset(const DEVMODEW& devmode);
   ULONG Escape(ULONG code, ULONG inSize, const void* in, ULONG outSize, void* out);
 
-  // State used by the drawing calls that follow.
-  void SetMapMode(int mode);
+  // State used by the drawing calls that follow; the Set calls of modes answer the previous mode.
+  int SetMapMode(int mode);
   void SetWindowOrg(LONG x, LONG y);
   void SetWindowExt(LONG cx, LONG cy);
   void SetViewportOrg(LONG x, LONG y);
@@ -115,10 +115,10 @@ class PLATFORMGDI_API PrinterDc {
   void SetWorldTransform(const XFORML& xform);
   void SelectPen(const LogPen& pen);
   void SelectBrush(const LogBrush& brush);
-  void SetRop2(int rop2);
-  void SetBkMode(int mode);
-  void SetPolyFillMode(int mode);
-  void SetStretchMode(int mode);
+  int SetRop2(int rop2);
+  int SetBkMode(int mode);
+  int SetPolyFillMode(int mode);
+  int SetStretchMode(int mode);
   // Clip rectangles in device pixels; none: no clipping.
   void SetClipRects(const std::vector<RECTL>& rects);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "draw.h"
 #include "host/display_list.h"
@@ -440,9 +441,9 @@ ULONG PrinterDc::Escape(ULONG code, ULONG inSize, const void* in, ULONG outSize,
   return escape(s.Surface(), code, inSize, const_cast<void*>(in), outSize, out);
 }
 
-void PrinterDc::SetMapMode(int mode) {
+int PrinterDc::SetMapMode(int mode) {
   if (mode != MM_TEXT && mode != MM_ANISOTROPIC) Fail(ERROR_INVALID_PARAMETER, "mapping mode not supported");
-  state_->mapMode = mode;
+  return std::exchange(state_->mapMode, mode);
 }
 void PrinterDc::SetWindowOrg(LONG x, LONG y) { state_->windowOrg = {x, y}; }
 void PrinterDc::SetViewportOrg(LONG x, LONG y) { state_->viewportOrg = {x, y}; }
@@ -460,15 +461,21 @@ void PrinterDc::SetWorldTransform(const XFORML& xform) {
 }
 void PrinterDc::SelectPen(const LogPen& pen) { state_->pen = pen; }
 void PrinterDc::SelectBrush(const LogBrush& brush) { state_->brush = brush; }
-void PrinterDc::SetRop2(int rop2) {
+int PrinterDc::SetRop2(int rop2) {
   if (rop2 < int(R2_BLACK) || rop2 > int(R2_WHITE)) Fail(ERROR_INVALID_PARAMETER, "bad ROP2");
-  state_->rop2 = ULONG(rop2);
+  return int(std::exchange(state_->rop2, ULONG(rop2)));
 }
-void PrinterDc::SetBkMode(int mode) { state_->opaque = mode == OPAQUE; }
-void PrinterDc::SetPolyFillMode(int mode) { state_->winding = mode == WINDING; }
-void PrinterDc::SetStretchMode(int mode) {
+int PrinterDc::SetBkMode(int mode) {
+  if (mode != OPAQUE && mode != TRANSPARENT) Fail(ERROR_INVALID_PARAMETER, "bad background mode");
+  return std::exchange(state_->opaque, mode == OPAQUE) ? OPAQUE : TRANSPARENT;
+}
+int PrinterDc::SetPolyFillMode(int mode) {
+  if (mode != ALTERNATE && mode != WINDING) Fail(ERROR_INVALID_PARAMETER, "bad fill mode");
+  return std::exchange(state_->winding, mode == WINDING) ? WINDING : ALTERNATE;
+}
+int PrinterDc::SetStretchMode(int mode) {
   if (mode < int(BLACKONWHITE) || mode > int(HALFTONE)) Fail(ERROR_INVALID_PARAMETER, "bad stretch mode");
-  state_->stretchMode = ULONG(mode);
+  return int(std::exchange(state_->stretchMode, ULONG(mode)));
 }
 void PrinterDc::SetClipRects(const std::vector<RECTL>& rects) { state_->clip = rects; }
 
