@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "host_fixture.h"
+#include "platformgdi_testing/recorder_queue.h"
 #include "platform/launcher.h"
 
-using namespace host_testing;
+using namespace platformgdi_testing;
 using namespace platform::gdi;
 
 namespace {
+
+using HostTest = RecorderQueueTest;
 
 TEST_F(HostTest, AnUnbandedPageIsPlayedOnceBetweenStartPageAndSendPage) {
   Configure("page=400x300");

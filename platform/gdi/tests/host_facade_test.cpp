@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "host_fixture.h"
+#include "platformgdi_testing/recorder_queue.h"
 #include "platformgdi/printer_gdi.h"
 
-using namespace host_testing;
+using namespace platformgdi_testing;
 
 namespace {
+
+using HostTest = RecorderQueueTest;
 
 TEST_F(HostTest, AnApplicationPrintsThroughTheWindowsCallsWithAnisotropicMapping) {
   Configure("page=400x300");

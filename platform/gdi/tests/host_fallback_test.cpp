@@ -2,12 +2,14 @@
 
 #include <functional>
 
-#include "host_fixture.h"
+#include "platformgdi_testing/recorder_queue.h"
 
-using namespace host_testing;
+using namespace platformgdi_testing;
 using namespace platform::gdi;
 
 namespace {
+
+using HostTest = RecorderQueueTest;
 
 std::shared_ptr<const Image> Checker() {
   auto image = std::make_shared<Image>();

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "recorder.h"
+#include "platformgdi_testing/recorder.h"
 
 namespace recorder {
 
@@ -49,6 +49,8 @@ void Configure(const std::string& text) {
       for (std::string name; std::getline(names, name, '+');) settings.fail.insert(name);
     } else if (key == "log") {
       settings.logPath = value;
+    } else if (key == "pages") {
+      settings.pagesFolder = value;
     }
   }
   std::lock_guard guard(Lock());

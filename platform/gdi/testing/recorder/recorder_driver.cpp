@@ -2,13 +2,14 @@
 // 24 bpp page (or band) bitmap of its own; it fails the calls it is told to.
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/text.h"
 #include "platformgdi/driver_entries.h"
-#include "recorder.h"
+#include "platformgdi_testing/recorder.h"
 #include "recorder_state.h"
 
 using recorder::Clip;
@@ -29,6 +30,7 @@ struct Pdev {
   recorder::Settings settings;
   std::vector<BYTE> bits;
   LONG bandTop = 0;
+  int pagesSaved = 0;
 };
 
 Pdev* PdevOf(SURFOBJ* pso) { return pso ? reinterpret_cast<Pdev*>(pso->dhpdev) : nullptr; }
@@ -130,7 +132,24 @@ BOOL StartPage(SURFOBJ* pso) {
   return !Write("DrvStartPage", Aborted(pso).empty() ? "" : "aborted");
 }
 
-BOOL SendPage(SURFOBJ* pso) { return !Write("DrvSendPage", Aborted(pso).empty() ? "" : "aborted"); }
+// The page as a binary PPM (rows of red, green, blue), for tests that look at what was drawn.
+void SavePage(Pdev& pdev) {
+  const recorder::Settings& s = pdev.settings;
+  std::ofstream out(s.pagesFolder + "/page-" + std::to_string(++pdev.pagesSaved) + ".ppm", std::ios::binary);
+  out << "P6\n" << s.width << " " << s.height << "\n255\n";
+  const std::size_t stride = (std::size_t(s.width) * 3 + 3) / 4 * 4;
+  for (LONG y = 0; y < s.height; ++y)
+    for (LONG x = 0; x < s.width; ++x) {
+      const BYTE* p = pdev.bits.data() + stride * std::size_t(y) + std::size_t(x) * 3;
+      out.put(char(p[2])).put(char(p[1])).put(char(p[0]));
+    }
+}
+
+BOOL SendPage(SURFOBJ* pso) {
+  Pdev* pdev = PdevOf(pso);
+  if (!pdev->settings.pagesFolder.empty() && pdev->settings.band == 0) SavePage(*pdev);
+  return !Write("DrvSendPage", Aborted(pso).empty() ? "" : "aborted");
+}
 
 BOOL StartBanding(SURFOBJ* pso, POINTL* origin) {
   Pdev* pdev = PdevOf(pso);

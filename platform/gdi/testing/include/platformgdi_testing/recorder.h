@@ -7,6 +7,7 @@
 //   hooks=0xN   the drawing calls its surface hooks (default every one)
 //   fail=A+B    entries that answer FALSE (DrvBitBlt, DrvStartDoc, DrvEnablePDEV ...)
 //   log=PATH    also append every line to PATH
+//   pages=DIR   write each page sent (unbanded) as DIR/page-N.ppm
 // The settings in the environment variable GDIRECORDER apply when the driver is enabled.
 #include "platformgdi/ddi.h"
 

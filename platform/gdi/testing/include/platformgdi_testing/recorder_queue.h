@@ -12,13 +12,13 @@
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/spooler_ports.h"
 #include "platformgdi/printer_dc.h"
-#include "recorder/recorder.h"
+#include "platformgdi_testing/recorder.h"
 
-namespace host_testing {
+namespace platformgdi_testing {
 
 inline const std::u16string kQueue = u"Recorder";
 
-class HostTest : public ::testing::Test {
+class RecorderQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
     recorder_ = platform::Library::LoadFrom(platform_testing::BinaryFolder(), "gdirecorder.dll");
@@ -77,4 +77,4 @@ class HostTest : public ::testing::Test {
   PFN_RecorderClear clear_ = nullptr;
 };
 
-}  // namespace host_testing
+}  // namespace platformgdi_testing

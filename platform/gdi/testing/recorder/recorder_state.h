@@ -15,6 +15,7 @@ struct Settings {
                 HOOK_STROKEANDFILLPATH | HOOK_LINETO | HOOK_COPYBITS;
   std::set<std::string> fail;
   std::string logPath;
+  std::string pagesFolder;
 };
 
 Settings& Current();
