@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "pdf_fixture.h"
+#include "gdiprint_testing/pdf_writer.h"
 #include "platform/atomic_file.h"
 #include "platformgdi_testing/kit.h"
 #include "platformgdi_testing/recorder_queue.h"
