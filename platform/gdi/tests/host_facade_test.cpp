@@ -69,4 +69,26 @@ TEST_F(HostTest, TheWindowsCallsAnswerTheirFailures) {
   EXPECT_EQ(SelectObject(ic, nullptr), nullptr);
 }
 
+TEST_F(HostTest, DeviceCapabilitiesAsksTheQueuesInterfaceModule) {
+  // The recorder's queue names the PCL queues' interface module.
+  EXPECT_EQ(DeviceCapabilitiesW(kQueue.c_str(), nullptr, DC_PAPERS, nullptr, nullptr), 22);
+  std::vector<WORD> papers(22);
+  DeviceCapabilitiesW(kQueue.c_str(), nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(papers.data()), nullptr);
+  EXPECT_EQ(papers.front(), 1);  // Letter
+  EXPECT_EQ(papers[5], 9);       // A4
+  EXPECT_EQ(papers.back(), 14);
+  std::vector<POINTL> sizes(22);
+  DeviceCapabilitiesW(kQueue.c_str(), nullptr, DC_PAPERSIZE, reinterpret_cast<LPWSTR>(sizes.data()), nullptr);
+  EXPECT_EQ(sizes[5].x, 2100);
+  EXPECT_EQ(sizes[5].y, 2970);
+  LONG resolutions[2][2] = {};
+  EXPECT_EQ(
+      DeviceCapabilitiesW(kQueue.c_str(), nullptr, DC_ENUMRESOLUTIONS, reinterpret_cast<LPWSTR>(resolutions), nullptr),
+      2);
+  EXPECT_EQ(resolutions[0][0], 600);
+  EXPECT_EQ(resolutions[1][1], 300);
+  EXPECT_EQ(DeviceCapabilitiesW(kQueue.c_str(), nullptr, DC_BINS, nullptr, nullptr), -1);
+  EXPECT_EQ(DeviceCapabilitiesW(u"No Such Queue", nullptr, DC_PAPERS, nullptr, nullptr), -1);
+}
+
 }  // namespace

@@ -77,6 +77,9 @@ PLATFORMGDI_API int StartPage(HDC dc);
 PLATFORMGDI_API int EndPage(HDC dc);
 PLATFORMGDI_API int EndDoc(HDC dc);
 PLATFORMGDI_API int AbortDoc(HDC dc);
+// Asks the queue's interface module (DrvDeviceCapabilities): a count or value, -1 on failure.
+PLATFORMGDI_API int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output,
+                                        const DEVMODEW* devmode);
 PLATFORMGDI_API int ExtEscape(HDC dc, int escape, int inSize, LPCSTR in, int outSize, LPSTR out);
 
 PLATFORMGDI_API HPEN CreatePen(int style, int width, COLORREF color);
@@ -117,6 +120,7 @@ using platform::gdi::CreatePen;
 using platform::gdi::CreateSolidBrush;
 using platform::gdi::DeleteDC;
 using platform::gdi::DeleteObject;
+using platform::gdi::DeviceCapabilitiesW;
 using platform::gdi::Ellipse;
 using platform::gdi::EndDoc;
 using platform::gdi::EndPage;

@@ -20,20 +20,24 @@ std::map<std::u16string, std::weak_ptr<DriverModule>>& Cache() {
 
 }  // namespace
 
+platform::Library LoadDriverFile(const std::u16string& windowsName) {
+  platform::Library library;
+  const std::size_t slash = windowsName.find_last_of(u"/\\");
+  if (slash != std::u16string::npos)
+    library = platform::Library(platform::LoadLibraryFrom(std::filesystem::path(), windowsName));
+  if (!library)
+    library = platform::Library(
+        platform::LoadLibrary(slash == std::u16string::npos ? windowsName : windowsName.substr(slash + 1)));
+  if (!library) throw DcError(ERROR_MOD_NOT_FOUND, "module " + WideToUtf8(windowsName) + " not found");
+  return library;
+}
+
 std::shared_ptr<DriverModule> DriverModule::Load(const std::u16string& windowsName) {
   std::lock_guard guard(CacheLock());
   if (auto loaded = Cache()[windowsName].lock()) return loaded;
   const std::string name = WideToUtf8(windowsName);
   std::shared_ptr<DriverModule> module(new DriverModule);
-  // The spooler names the copy in its driver folder; a module not copied there is found by its
-  // file name as every module is (beside the engine, then the linker's path).
-  const std::size_t slash = windowsName.find_last_of(u"/\\");
-  if (slash != std::u16string::npos)
-    module->library_ = platform::Library(platform::LoadLibraryFrom(std::filesystem::path(), windowsName));
-  if (!module->library_)
-    module->library_ = platform::Library(
-        platform::LoadLibrary(slash == std::u16string::npos ? windowsName : windowsName.substr(slash + 1)));
-  if (!module->library_) throw DcError(ERROR_MOD_NOT_FOUND, "graphics driver " + name + " not found");
+  module->library_ = LoadDriverFile(windowsName);
   auto dllMain = module->library_.Bind<PFN_DllMain>("DllMain");
   if (dllMain == nullptr) dllMain = module->library_.Bind<PFN_DllMain>("DllEntryPoint");
   if (dllMain != nullptr && !dllMain(module->library_.Handle(), DLL_PROCESS_ATTACH, nullptr))

@@ -15,6 +15,10 @@
 
 namespace platform::gdi {
 
+// A module the spooler names for a queue (its graphics driver or interface module): the copy in the
+// driver folder, else the file name found as every module is. Throws DcError(ERROR_MOD_NOT_FOUND).
+platform::Library LoadDriverFile(const std::u16string& windowsName);
+
 class DriverModule {
  public:
   // The module of `windowsName` ("x.dll"), enabled; one instance a module while anyone holds it.
