@@ -46,9 +46,23 @@ TEST_F(HostTest, AnApplicationPrintsThroughTheWindowsCallsWithAnisotropicMapping
             "DrvBitBlt surf=400x300 clip=trivial rect=(30,20,70,50) rop4=0xF0F0 src=none brush\n"
             "DrvCopyBits surf=400x300 clip=trivial rect=(5,5,7,7) src=(0,0)\n"
             "DrvSendPage\n");
+  const DWORD query = 8;  // QUERYESCSUPPORT
+  EXPECT_EQ(ExtEscape(dc, int(query), sizeof query, reinterpret_cast<LPCSTR>(&query), 0, nullptr), 1);
+  EXPECT_EQ(Take(), "DrvEscape 8 in=4 out=0\n");
   EXPECT_EQ(EndDoc(dc), 1);
   EXPECT_TRUE(DeleteDC(dc));
   EXPECT_TRUE(DeleteObject(brush));
+}
+
+TEST_F(HostTest, DeletingADcInTheMiddleOfADocumentAbortsIt) {
+  HDC dc = CreateDCW(nullptr, kQueue.c_str(), nullptr, nullptr);
+  DOCINFOW doc{sizeof doc, u"Left open", nullptr, nullptr, 0};
+  ASSERT_EQ(StartDocW(dc, &doc), 1);
+  StartPage(dc);
+  Take();
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(Take(), "DrvEndDoc fl=1 aborted\nDrvDisableSurface\nDrvDisablePDEV\nDrvDisableDriver\n");
+  EXPECT_EQ(Jobs(), 0u);
 }
 
 TEST_F(HostTest, TheWindowsCallsAnswerTheirFailures) {
