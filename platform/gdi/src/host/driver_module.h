@@ -32,7 +32,7 @@ class DriverModule {
   template <class Function>
   Function Get(ULONG index) const {
     const auto found = entries_.find(index);
-    return found == entries_.end() ? nullptr : reinterpret_cast<Function>(found->second);
+    return found == entries_.end() ? nullptr : reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found->second));
   }
   const DRVENABLEDATA& Table() const { return table_; }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/format.h"
 #include "platform/text.h"
 #include "platformgdi/driver_entries.h"
 #include "platformgdi_testing/recorder.h"
@@ -121,7 +122,7 @@ void DisableSurface(DHPDEV dhpdev) {
 BOOL ResetPDEV(DHPDEV, DHPDEV) { return !Write("DrvResetPDEV", ""); }
 
 BOOL StartDoc(SURFOBJ* pso, LPWSTR name, DWORD job) {
-  return !Write("DrvStartDoc", "\"" + Text(name) + "\" job=" + std::to_string(job) + Aborted(pso));
+  return !Write("DrvStartDoc", platform::Format("\"%s\" job=%u%s", Text(name).c_str(), job, Aborted(pso).c_str()));
 }
 
 BOOL EndDoc(SURFOBJ* pso, FLONG fl) { return !Write("DrvEndDoc", "fl=" + std::to_string(fl) + Aborted(pso)); }
@@ -243,7 +244,7 @@ ULONG Escape(SURFOBJ*, ULONG code, ULONG cjIn, PVOID, ULONG cjOut, PVOID) {
 
 template <class F>
 DRVFN Entry(ULONG index, F function) {
-  return {index, reinterpret_cast<PFN>(function)};
+  return {index, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(function))};
 }
 
 DRVFN kTable[] = {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/format.h"
 #include "platformgdi_testing/recorder.h"
 
 namespace recorder {
@@ -68,13 +69,10 @@ bool Write(const std::string& entry, const std::string& details) {
 
 std::string Rect(const RECTL* r) {
   if (r == nullptr) return "null";
-  return "(" + std::to_string(r->left) + "," + std::to_string(r->top) + "," + std::to_string(r->right) + "," +
-         std::to_string(r->bottom) + ")";
+  return platform::Format("(%d,%d,%d,%d)", r->left, r->top, r->right, r->bottom);
 }
 
-std::string Point(const POINTL* p) {
-  return p == nullptr ? "null" : "(" + std::to_string(p->x) + "," + std::to_string(p->y) + ")";
-}
+std::string Point(const POINTL* p) { return p == nullptr ? "null" : platform::Format("(%d,%d)", p->x, p->y); }
 
 std::string Hex(ULONG value) {
   char text[16];
@@ -84,7 +82,7 @@ std::string Hex(ULONG value) {
 
 std::string Clip(CLIPOBJ* pco) {
   if (pco == nullptr || pco->iDComplexity == DC_TRIVIAL) return "clip=trivial";
-  if (pco->iDComplexity == DC_RECT) return "clip=rect" + Rect(&pco->rclBounds);
+  if (pco->iDComplexity == DC_RECT) return std::string("clip=rect").append(Rect(&pco->rclBounds));
   std::string out = "clip=complex[";
   CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
   struct {
@@ -96,7 +94,8 @@ std::string Clip(CLIPOBJ* pco) {
   while (more) {
     more = CLIPOBJ_bEnum(pco, sizeof batch, reinterpret_cast<ULONG*>(&batch));
     for (ULONG i = 0; i < batch.c; ++i) {
-      out += (first ? "" : " ") + Rect(&batch.arcl[i]);
+      if (!first) out += ' ';
+      out += Rect(&batch.arcl[i]);
       first = false;
     }
   }
@@ -118,7 +117,8 @@ std::string Path(PATHOBJ* ppo) {
     if (data.flags & PD_ENDSUBPATH) flags += "E";
     if (data.flags & PD_CLOSEFIGURE) flags += "C";
     if (data.flags & PD_BEZIERS) flags += "Z";
-    out += (first ? "" : " ") + flags + std::to_string(data.count);
+    if (!first) out += ' ';
+    out += flags + std::to_string(data.count);
     first = false;
   }
   RECTFX bounds{};
