@@ -4,6 +4,7 @@
 // engine-made object from one a driver built itself (which is read through its public fields only).
 #include <pixman.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@ struct Device {
   std::map<ULONG, PFN> entries;
   StyleSteps steps;
   bool aborted = false;
+  std::function<bool()> abortCheck;
   PFN Entry(ULONG index) const;
 };
 

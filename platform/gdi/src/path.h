@@ -41,6 +41,9 @@ std::vector<Polygon> Flatten(PATHOBJ* ppo);
 // rectangles, kept inside `limit`.
 std::vector<RECTL> FillSpans(const std::vector<Polygon>& polygons, bool winding, const RECTL& limit);
 
+// The outline of the polygons stroked with a geometric pen (widened in world space through pxo).
+bool Geometric(std::vector<Polygon>& out, const std::vector<Polygon>& polygons, XFORMOBJ* pxo, const LINEATTRS& attrs);
+
 // Fills the rectangles of `rects` (clipped by pco) with the brush and mix.
 bool FillRects(SURFOBJ* pso, const std::vector<RECTL>& rects, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* origin, MIX mix);
 

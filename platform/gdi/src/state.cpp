@@ -98,4 +98,8 @@ void SetDeviceAborted(HDEV hdev, bool aborted) {
   if (Device* device = FindDevice(hdev)) device->aborted = aborted;
 }
 
+void SetDeviceAbortCheck(HDEV hdev, std::function<bool()> check) {
+  if (Device* device = FindDevice(hdev)) device->abortCheck = std::move(check);
+}
+
 }  // namespace platform::gdi

@@ -167,6 +167,8 @@ FT_Library Library() {
   return library;
 }
 
+}  // namespace
+
 bool Geometric(std::vector<Polygon>& out, const std::vector<Polygon>& polygons, XFORMOBJ* pxo, const LINEATTRS& attrs) {
   Affine toDevice;
   if (Xform* xform = XformOf(pxo)) {
@@ -230,8 +232,6 @@ bool Geometric(std::vector<Polygon>& out, const std::vector<Polygon>& polygons, 
   FT_Stroker_Done(stroker);
   return ok;
 }
-
-}  // namespace
 
 }  // namespace platform::gdi
 

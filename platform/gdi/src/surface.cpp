@@ -176,6 +176,8 @@ SUITE_EXPORT BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
 
 SUITE_EXPORT BOOL EngCheckAbort(SURFOBJ* pso) {
   if (pso == nullptr) return FALSE;
-  const Device* device = FindDevice(pso->hdev);
-  return device != nullptr && device->aborted ? TRUE : FALSE;
+  Device* device = FindDevice(pso->hdev);
+  if (device == nullptr) return FALSE;
+  if (!device->aborted && device->abortCheck && device->abortCheck()) device->aborted = true;
+  return device->aborted ? TRUE : FALSE;
 }

@@ -142,6 +142,11 @@ XLATEOBJ* CreateXlate(HPALETTE source, ULONG sourceFormat, HPALETTE target, ULON
     obj.pulXlate = xlate->table.data();
   }
   if (xlate->target.mode == PAL_INDEXED && xlate->target.colors.size() == 2) obj.flXlate |= XO_TO_MONO;
+  // Between equal palettes every colour stays what it is.
+  const Palette& from = xlate->source;
+  const Palette& to = xlate->target;
+  if (from.mode == to.mode && from.colors == to.colors && std::equal(from.masks, from.masks + 3, to.masks))
+    obj.flXlate |= XO_TRIVIAL;
   return Adopt(&EngineState::xlates, std::move(xlate));
 }
 

@@ -3,6 +3,7 @@
 // The engine's side that the GDI host (and the test kit) uses to make the objects a driver
 // receives: devices with their driver entries, colour translations, brushes, clip regions and
 // transforms. Drivers never call these; they see the objects through ddi.h.
+#include <functional>
 #include <vector>
 
 #include "platformgdi/ddi.h"
@@ -24,6 +25,8 @@ PLATFORMGDI_API HDEV CreateDevice(DHPDEV dhpdev, const DRVENABLEDATA& driver, St
 PLATFORMGDI_API void DeleteDevice(HDEV hdev);
 // The job of the device is cancelled: EngCheckAbort answers TRUE for its surfaces from now on.
 PLATFORMGDI_API void SetDeviceAborted(HDEV hdev, bool aborted);
+// Asked by EngCheckAbort while the device is not aborted: true aborts it (a job cancelled elsewhere).
+PLATFORMGDI_API void SetDeviceAbortCheck(HDEV hdev, std::function<bool()> check);
 
 // A colour translation from a source palette to a target palette (either may be null: the default
 // palette of the format). The table (pulXlate) is filled for indexed sources.

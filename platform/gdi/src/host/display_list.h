@@ -1,0 +1,73 @@
+#pragma once
+
+// A page as the DC recorded it: drawing operations in device pixels of the page, each with the
+// clip and the colours in force when it was made. Played to the driver at EndPage.
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "platformgdi/printer_dc.h"
+
+namespace platform::gdi {
+
+// An application bitmap with the engine bitmap over its bits, made once and shared.
+class SharedImage {
+ public:
+  explicit SharedImage(std::shared_ptr<const Image> image);
+  ~SharedImage();
+  SharedImage(const SharedImage&) = delete;
+  SharedImage& operator=(const SharedImage&) = delete;
+  SURFOBJ* Surface() const { return so_; }
+
+ private:
+  std::shared_ptr<const Image> image_;
+  HSURF hsurf_ = nullptr;
+  SURFOBJ* so_ = nullptr;
+};
+
+// A figure of a path in 28.4 page pixels.
+struct DeviceFigure {
+  std::vector<POINTFIX> points;
+  bool closed = false;
+};
+
+// A rectangle filled with a brush by a ROP3 (PatBlt, FillRect).
+struct BlitOp {
+  RECTL rect{};
+  BYTE rop3 = ROP3_PATCOPY;
+};
+
+// An application bitmap: `source` (in image pixels) to `rect`.
+struct ImageOp {
+  RECTL rect{};
+  RECTL source{};
+  std::shared_ptr<SharedImage> image;
+  BYTE rop3 = ROP3_SRCCOPY;
+  ULONG stretchMode = COLORONCOLOR;
+};
+
+struct PathOp {
+  std::vector<DeviceFigure> figures;
+  bool fill = false;
+  bool stroke = false;
+  bool winding = false;
+};
+
+struct LineOp {
+  POINTL from{}, to{};
+};
+
+struct Operation {
+  std::variant<BlitOp, ImageOp, PathOp, LineOp> what;
+  RECTL bounds{};           // the pixels it may touch
+  std::vector<RECTL> clip;  // empty: not clipped
+  LogBrush brush;
+  LogPen pen;                      // width in device pixels
+  XFORML world{1, 0, 0, 1, 0, 0};  // world to device, for geometric pens
+  ULONG rop2 = R2_COPYPEN;
+  bool opaque = true;  // background mode
+};
+
+using DisplayList = std::vector<Operation>;
+
+}  // namespace platform::gdi

@@ -1,0 +1,21 @@
+#pragma once
+
+// Playing a recorded page to a driver's surface: operations that miss the visible part of the
+// band are not made; the rest are shifted by the band origin, clipped to the band and handed down
+// the fallback chain of their kind (the driver's hook first, the engine's service last).
+#include "host/display_list.h"
+#include "host/driver_module.h"
+
+namespace platform::gdi {
+
+struct PlaybackTarget {
+  SURFOBJ* so = nullptr;
+  FLONG hooks = 0;
+  const DriverModule* driver = nullptr;
+};
+
+// Plays `page` onto the band of the page at `origin` (the surface's size); false when a call at the
+// end of a chain failed.
+bool PlayBand(const DisplayList& page, const PlaybackTarget& target, POINTL origin);
+
+}  // namespace platform::gdi

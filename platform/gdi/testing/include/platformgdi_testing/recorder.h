@@ -1,0 +1,21 @@
+#pragma once
+
+// The recorder driver's own exports, beside the driver entries: how it is set up and what it
+// wrote. Settings are "key=value" pairs joined by ';':
+//   page=WxH    page size in pixels (default 400x300), dpi=N (default 100)
+//   band=N      band height (0: no banding, the default)
+//   hooks=0xN   the drawing calls its surface hooks (default every one)
+//   fail=A+B    entries that answer FALSE (DrvBitBlt, DrvStartDoc, DrvEnablePDEV ...)
+//   log=PATH    also append every line to PATH
+//   pages=DIR   write each page sent (unbanded) as DIR/page-N.ppm
+// The settings in the environment variable GDIRECORDER apply when the driver is enabled.
+#include "platformgdi/ddi.h"
+
+SUITE_EXPORT void RecorderConfigure(const char* settings);
+// The lines written since the last RecorderClear, each ending in '\n'. Valid until the next call.
+SUITE_EXPORT const char* RecorderLog();
+SUITE_EXPORT void RecorderClear();
+
+using PFN_RecorderConfigure = decltype(&RecorderConfigure);
+using PFN_RecorderLog = decltype(&RecorderLog);
+using PFN_RecorderClear = decltype(&RecorderClear);

@@ -1,0 +1,258 @@
+#include "gdiprint/run.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "platform/text.h"
+
+namespace gdiprint {
+
+namespace {
+
+using namespace platform::gdi;
+
+// DEVMODE fields a script sets.
+constexpr DWORD kDmOrientation = 0x1, kDmPaperSize = 0x2, kDmCopies = 0x100, kDmPrintQuality = 0x400;
+
+class Runner {
+ public:
+  explicit Runner(const RunOptions& options) : options_(options), queue_(options.queue) {}
+
+  void Run(const Command& c) {
+    line_ = c.line;
+    const std::string& v = c.verb;
+    const auto& a = c.args;
+    if (v == "queue") {
+      if (dc_) Fail("the queue is chosen before the first document");
+      queue_ = platform::Utf8ToWide(a[0]);
+    } else if (v == "devmode") {
+      if (dc_) Fail("devmode comes before the first document");
+      Fields(a, devmode_);
+    } else if (v == "document") {
+      Dc().StartDoc(platform::Utf8ToWide(a[0]));
+    } else if (v == "page") {
+      Dc().StartPage();
+    } else if (v == "endpage") {
+      Dc().EndPage();
+    } else if (v == "enddoc") {
+      Dc().EndDoc();
+    } else if (v == "abort") {
+      Dc().AbortDoc();
+    } else if (v == "reset") {
+      Fields(a, devmode_);
+      Dc().Reset(devmode_);
+    } else if (v == "mapmode") {
+      Mapping(a);
+    } else if (v == "origin") {
+      if (a[0] == "window")
+        Dc().SetWindowOrg(Int(a[1]), Int(a[2]));
+      else if (a[0] == "viewport")
+        Dc().SetViewportOrg(Int(a[1]), Int(a[2]));
+      else
+        Fail("origin is of the window or the viewport");
+    } else if (v == "transform") {
+      Dc().SetWorldTransform({Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Real(a[4]), Real(a[5])});
+    } else if (v == "pen") {
+      const ULONG style = a[0] == "solid" ? PS_SOLID : a[0] == "dash" ? PS_DASH : a[0] == "null" ? PS_NULL : 99;
+      if (style == 99) Fail("a pen is solid, dash or null");
+      Dc().SelectPen({style, double(Int(a[1], 0, 10000)), Color(a[2])});
+    } else if (v == "brush") {
+      SelectBrush(a);
+    } else if (v == "rop2") {
+      Dc().SetRop2(Int(a[0], 1, 16));
+    } else if (v == "bkmode") {
+      Dc().SetBkMode(Choice(a[0], {"transparent", "opaque"}) + 1);
+    } else if (v == "fillmode") {
+      Dc().SetPolyFillMode(Choice(a[0], {"alternate", "winding"}) + 1);
+    } else if (v == "stretchmode") {
+      Dc().SetStretchMode(Int(a[0], 1, 4));
+    } else if (v == "clip") {
+      if (a.size() == 1 && a[0] == "none")
+        Dc().SetClipRects({});
+      else if (a.size() == 4)
+        Dc().SetClipRects({{Int(a[0]), Int(a[1]), Int(a[2]), Int(a[3])}});
+      else
+        Fail("clip takes L T R B or none");
+    } else if (v == "rect") {
+      Dc().Rectangle(Int(a[0]), Int(a[1]), Int(a[2]), Int(a[3]));
+    } else if (v == "ellipse") {
+      Dc().Ellipse(Int(a[0]), Int(a[1]), Int(a[2]), Int(a[3]));
+    } else if (v == "fillrect") {
+      Dc().PatBlt(Int(a[0]), Int(a[1]), Int(a[2]) - Int(a[0]), Int(a[3]) - Int(a[1]), ROP3_PATCOPY);
+    } else if (v == "patblt") {
+      Dc().PatBlt(Int(a[0]), Int(a[1]), Int(a[2]), Int(a[3]), BYTE(Hex(a[4], 0xFF)));
+    } else if (v == "moveto") {
+      Dc().MoveTo(Int(a[0]), Int(a[1]));
+    } else if (v == "lineto") {
+      Dc().LineTo(Int(a[0]), Int(a[1]));
+    } else if (v == "polygon") {
+      std::vector<PointD> points;
+      for (std::size_t i = 1; i + 1 < a.size(); i += 2) points.push_back({Real(a[i]), Real(a[i + 1])});
+      const int mode = Choice(a[0], {"fill", "stroke", "both"});
+      Dc().Polygon(points, mode != 1, mode != 0);
+    } else if (v == "image") {
+      const LONG x = Int(a[0]), y = Int(a[1]);
+      auto picture = LoadPicture(options_.folder / a[4]);
+      Dc().StretchDIBits({x, y, x + Int(a[2], 1), y + Int(a[3], 1)}, {0, 0, picture->width, picture->height}, picture,
+                         ROP3_SRCCOPY);
+    } else if (v == "pdf") {
+      const PdfFile pdf(options_.folder / a[0]);
+      const int page = Int(a[1], 1, pdf.Pages()) - 1;
+      auto picture = pdf.Render(page, Dc().DeviceCaps(LOGPIXELSX));
+      const LONG x = Int(a[2]), y = Int(a[3]);
+      Dc().StretchDIBits({x, y, x + Int(a[4], 1), y + Int(a[5], 1)}, {0, 0, picture->width, picture->height}, picture,
+                         ROP3_SRCCOPY);
+    }
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& message) const { throw ScriptError(line_, message); }
+
+  PrinterDc& Dc() {
+    if (!dc_) {
+      if (queue_.empty()) Fail("no queue is named");
+      dc_.emplace(queue_, devmode_.dmFields != 0 ? &devmode_ : nullptr, false,
+                  options_.clock ? *options_.clock : platform::SystemClock());
+    }
+    return *dc_;
+  }
+
+  LONG Int(const std::string& word, LONG least = -1000000, LONG most = 1000000) const {
+    LONG value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size() || value < least || value > most)
+      Fail("\"" + word + "\" is not a number from " + std::to_string(least) + " to " + std::to_string(most));
+    return value;
+  }
+
+  FLOATL Real(const std::string& word) const {
+    double value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size() || !(value >= -1e6 && value <= 1e6))
+      Fail("\"" + word + "\" is not a number");
+    return FLOATL(value);
+  }
+
+  ULONG Hex(const std::string& word, ULONG most) const {
+    ULONG value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+    if (word.empty() || error != std::errc() || end != word.data() + word.size() || value > most)
+      Fail("\"" + word + "\" is not a hexadecimal number up to " + std::to_string(most));
+    return value;
+  }
+
+  // RRGGBB as written on the web, to 0x00BBGGRR.
+  COLORREF Color(const std::string& word) const {
+    if (word.size() != 6) Fail("a colour is written RRGGBB");
+    const ULONG rgb = Hex(word, 0xFFFFFF);
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16);
+  }
+
+  int Choice(const std::string& word, const std::vector<std::string>& choices) const {
+    const auto found = std::find(choices.begin(), choices.end(), word);
+    if (found == choices.end()) Fail("\"" + word + "\" is not one of the choices");
+    return int(found - choices.begin());
+  }
+
+  void Fields(const std::vector<std::string>& words, DEVMODEW& dm) const {
+    if (dm.dmSize == 0) {
+      dm.dmSize = sizeof dm;
+      std::copy_n(queue_.begin(), std::min<std::size_t>(queue_.size(), CCHDEVICENAME - 1), dm.dmDeviceName);
+    }
+    for (const std::string& word : words) {
+      const auto eq = word.find('=');
+      if (eq == std::string::npos) Fail("\"" + word + "\" is not KEY=VALUE");
+      const std::string key = word.substr(0, eq), value = word.substr(eq + 1);
+      if (key == "orientation") {
+        dm.dmOrientation = SHORT(Int(value, 1, 2));
+        dm.dmFields |= kDmOrientation;
+      } else if (key == "copies") {
+        dm.dmCopies = SHORT(Int(value, 1, 999));
+        dm.dmFields |= kDmCopies;
+      } else if (key == "quality") {
+        dm.dmPrintQuality = SHORT(Int(value, 1, 4800));
+        dm.dmFields |= kDmPrintQuality;
+      } else if (key == "paper") {
+        dm.dmPaperSize = SHORT(Int(value, 1, 32767));
+        dm.dmFields |= kDmPaperSize;
+      } else {
+        Fail("unknown DEVMODE field \"" + key + "\"");
+      }
+    }
+  }
+
+  void Mapping(const std::vector<std::string>& a) {
+    if (a[0] == "text" && a.size() == 1) {
+      Dc().SetMapMode(MM_TEXT);
+    } else if (a[0] == "anisotropic" && a.size() == 5) {
+      Dc().SetMapMode(MM_ANISOTROPIC);
+      Dc().SetWindowExt(Int(a[1]), Int(a[2]));
+      Dc().SetViewportExt(Int(a[3]), Int(a[4]));
+    } else {
+      Fail("mapmode is text, or anisotropic with window and viewport extents");
+    }
+  }
+
+  void SelectBrush(const std::vector<std::string>& a) {
+    if (a[0] == "null" && a.size() == 1)
+      Dc().SelectBrush({LogBrush::Kind::kNull, 0, 0});
+    else if (a[0] == "solid" && a.size() == 2)
+      Dc().SelectBrush({LogBrush::Kind::kSolid, Color(a[1]), 0});
+    else if (a[0] == "hatch" && a.size() == 3)
+      Dc().SelectBrush({LogBrush::Kind::kHatch, Color(a[2]), ULONG(Int(a[1], 0, 5))});
+    else
+      Fail("a brush is null, solid RRGGBB or hatch N RRGGBB");
+  }
+
+  const RunOptions& options_;
+  std::u16string queue_;
+  DEVMODEW devmode_{};
+  std::optional<PrinterDc> dc_;
+  int line_ = 0;
+};
+
+}  // namespace
+
+void RunScript(const Script& script, const RunOptions& options) {
+  Runner runner(options);
+  for (const Command& command : script) {
+    try {
+      runner.Run(command);
+    } catch (const ScriptError&) {
+      throw;
+    } catch (const std::exception& error) {
+      throw ScriptError(command.line, error.what());
+    }
+  }
+}
+
+void DrawPdfPage(PrinterDc& dc, const PdfFile& pdf, int index) {
+  const auto picture = pdf.Render(index, dc.DeviceCaps(LOGPIXELSX));
+  const double fit = std::min(
+      {1.0, double(dc.DeviceCaps(HORZRES)) / picture->width, double(dc.DeviceCaps(VERTRES)) / picture->height});
+  const LONG cx = std::max<LONG>(1, LONG(picture->width * fit)), cy = std::max<LONG>(1, LONG(picture->height * fit));
+  dc.StretchDIBits({0, 0, cx, cy}, {0, 0, picture->width, picture->height}, picture, ROP3_SRCCOPY);
+}
+
+void PrintPdf(PrinterDc& dc, const std::filesystem::path& file) {
+  const PdfFile pdf(file);
+  dc.StartDoc(platform::Utf8ToWide(file.filename().string()));
+  try {
+    for (int page = 0; page < pdf.Pages(); ++page) {
+      dc.StartPage();
+      DrawPdfPage(dc, pdf, page);
+      dc.EndPage();
+    }
+  } catch (...) {
+    try {
+      dc.AbortDoc();
+    } catch (const DcError&) {
+      // The document has ended already (a cancelled job); the first failure is the one to tell.
+    }
+    throw;
+  }
+  dc.EndDoc();
+}
+
+}  // namespace gdiprint

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "gdiprint_testing/pdf_writer.h"
+#include "platform/atomic_file.h"
+#include "platformgdi_testing/kit.h"
+#include "platformgdi_testing/recorder_queue.h"
+
+using namespace platformgdi_testing;
+
+namespace {
+
+class GdiprintTest : public RecorderQueueTest {
+ protected:
+  struct Result {
+    int status = -1;
+    std::string output;
+  };
+
+  // Runs gdiprint with the recorder set up by `settings` in the child's environment; its status
+  // and what it wrote to standard output and error.
+  Result Run(const std::vector<std::string>& arguments, const std::string& settings = "") {
+    const auto folder = platform_testing::CurrentRoot();
+    const std::string recorder = settings + ";log=" + (folder / "recorder.log").string() + ";pages=" + folder.string();
+    const std::string program = (platform_testing::BinaryFolder() / "gdiprint").string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    int pipe[2];
+    EXPECT_EQ(::pipe(pipe), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipe[0]);
+    ::setenv("GDIRECORDER", recorder.c_str(), 1);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::unsetenv("GDIRECORDER");
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    Result result;
+    EXPECT_EQ(spawned, 0);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, std::size_t(n));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+  }
+
+  std::string Trace() {
+    std::string log;
+    platform::ReadWholeFile(platform_testing::CurrentRoot() / "recorder.log", log);
+    return log;
+  }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const auto path = platform_testing::CurrentRoot() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+};
+
+TEST_F(GdiprintTest, HelpExplainsScriptsAndPdfFiles) {
+  const Result result = Run({"--help"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.output.find("page script"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("PDF file"), std::string::npos);
+  EXPECT_EQ(Run({}).status, 2);
+}
+
+TEST_F(GdiprintTest, APdfPageIsRenderedAndCopiedOneToOneOntoThePage) {
+  // 100 x 50 points at 72 dpi: 100 x 50 pixels; a blue rectangle 30 x 20 at (10, 10) from the
+  // bottom left, so rows 20 to 39 from the top.
+  const std::string pdf = Write("one.pdf", gdiprint_testing::OnePagePdf(100, 50, "10 10 30 20", "0 0 1"));
+  const Result result = Run({"--queue", "Recorder", pdf}, "page=200x100;dpi=72");
+  ASSERT_EQ(result.status, 0) << result.output;
+  const std::string trace = Trace();
+  const std::string pages = trace.substr(trace.find("DrvStartDoc"));
+  EXPECT_EQ(pages.substr(0, pages.find("DrvDisableSurface")),
+            "DrvStartDoc \"one.pdf\" job=1\n"
+            "DrvStartPage\n"
+            "DrvCopyBits surf=200x100 clip=trivial rect=(0,0,100,50) src=(0,0)\n"
+            "DrvSendPage\n"
+            "DrvEndDoc fl=0\n");
+  const PnmImage page = ReadPnm((platform_testing::CurrentRoot() / "page-1.ppm").string());
+  ASSERT_EQ(page.width, 200);
+  EXPECT_EQ(page.At(25, 30), 0x0000FFu);   // inside the rectangle
+  EXPECT_EQ(page.At(5, 30), 0xFFFFFFu);    // left of it
+  EXPECT_EQ(page.At(25, 10), 0xFFFFFFu);   // above it
+  EXPECT_EQ(page.At(150, 30), 0xFFFFFFu);  // beside the PDF page
+}
+
+TEST_F(GdiprintTest, BadFilesAreNamedWithTheirFaultAndNothingIsPrinted) {
+  const std::string pdf = gdiprint_testing::OnePagePdf(100, 50, "10 10 30 20", "0 0 1");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"cut.pdf", pdf.substr(0, 40), "not a PDF file that can be read"},
+      {"bad.txt", "document Doc\npage\nrect 1 2 three 4\n", "line 3: \"three\" is not a number"},
+      {"unknown.txt", "# fine\nfrobnicate\n", "line 2: unknown command \"frobnicate\""},
+  };
+  for (const Case& c : cases) {
+    const Result result = Run({"--queue", "Recorder", Write(c.name, c.bytes)});
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.name << ": " << result.output;
+  }
+  EXPECT_EQ(Jobs(), 0u);
+}
+
+}  // namespace
