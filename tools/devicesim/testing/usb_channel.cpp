@@ -1,0 +1,20 @@
+#include "devicesim_testing/usb_channel.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sti.h"
+#include "platform/text.h"
+#include "platform_testing/fresh_root.h"
+
+namespace devicesim::testing {
+
+std::string UsbSocketPath() { return (platform_testing::CurrentRoot() / "usb.sock").string(); }
+
+std::u16string RegisterUsbDevice(Simulator& simulator, std::u16string_view description) {
+  const std::u16string name = platform::RegisterStillImageDevice(description, kUsbMatchingDeviceId,
+                                                                 platform::Utf8ToWide(simulator.Usb().Path()));
+  EXPECT_FALSE(name.empty()) << GetLastError();
+  return name;
+}
+
+}  // namespace devicesim::testing
