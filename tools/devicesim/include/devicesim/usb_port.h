@@ -7,9 +7,10 @@
 // GETFILE picks a page, each GETDATA answers CODE (600, or 603 for the last block) and DATASIZE
 // (hexadecimal) followed by that many raw bytes of the page.
 //
-// Every connection, escape, request and unparsable write goes to the request log with scheme
-// "usb" (the escape with method "ESCAPE" and its input as body, a write that is no request with
-// method "WRITE"). Bounded: a few connections at once, frames within kStiMaxPayload, a lock wait
+// Every open, lock (the result in hexadecimal as target), unlock, escape (the function in
+// hexadecimal as target, its input as body), request and unparsable write goes to the request log
+// with scheme "usb", each with its method ("OPEN", "LOCK", "UNLOCK", "ESCAPE", the request's own,
+// "WRITE"). Bounded: a few connections at once, frames within kStiMaxPayload, a lock wait
 // within a cap.
 #include <chrono>
 #include <cstddef>

@@ -240,9 +240,11 @@ std::string UsbPort::Handle(Connection& connection, std::uint32_t operation, con
   if (operation == platform::kStiLock) {
     result = payload.size() == 4 ? Lock(connection, std::chrono::milliseconds(GetWord(payload.data())))
                                  : static_cast<std::uint32_t>(E_INVALIDARG);
+    Log(connection, "LOCK", Hex(result), {});
     return {};
   }
   if (operation == platform::kStiUnlock) {
+    Log(connection, "UNLOCK", {}, {});
     std::lock_guard lock(mutex_);
     if (lockHolder_ != connection.id) {
       result = static_cast<std::uint32_t>(STIERR_NEEDS_LOCK);

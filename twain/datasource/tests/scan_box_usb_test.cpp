@@ -1,0 +1,268 @@
+// The scan box protocol over USB, end to end: the library linked as the USB source, Still Image to
+// the simulator's USB channel. The same commands over HTTP give the same requests and answers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "devicesim_testing/sample_scan_box.h"
+#include "devicesim_testing/simulator_fixture.h"
+#include "devicesim_testing/usb_channel.h"
+#include "platform/message_box.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "platform_testing/fresh_root.h"
+#include "platform_testing/spooler_ports.h"
+#include "twain_datasource/module_settings.h"
+#include "twain_datasource/pending_error.h"
+#include "twain_datasource/source_kind.h"
+#include "twain_datasource/usb_transport.h"
+
+namespace tavds {
+const SourceKind kSourceKind{Transport::Usb, "SOFTWARE\\Tervane\\%s\\TWAIN\\Local", OpenStiDevice, ReleaseStiDevice};
+}  // namespace tavds
+
+namespace tavds {
+namespace {
+
+class ModuleSettingsFile : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    // Tests of this program run in parallel processes: replace the file whole, never rewrite it.
+    const auto path = ModuleSettingsPath();
+    const auto temporary = path.string() + "." + std::to_string(::getpid());
+    std::ofstream(temporary) << "[TWAIN]\nDriverName=Test Scanner\nInfDeviceDesc=Tervane Simulated\n";
+    std::filesystem::rename(temporary, path);
+  }
+};
+[[maybe_unused]] ::testing::Environment* const g_settings = ::testing::AddGlobalTestEnvironment(new ModuleSettingsFile);
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ostringstream bytes;
+  bytes << std::ifstream(path, std::ios::binary).rdbuf();
+  return bytes.str();
+}
+
+class ScanBoxUsb : public devicesim::testing::SimulatorFixture {
+ protected:
+  devicesim::SimulatorOptions Options() const override {
+    devicesim::SimulatorOptions options;
+    options.usbSocketPath = devicesim::testing::UsbSocketPath();
+    options.usbLimits.blockBytes = 4;
+    return options;
+  }
+  void Configure(devicesim::Simulator& simulator) override {
+    simulator.GetDevice().Update(
+        [](devicesim::DeviceState& state) { state.scanBox = devicesim::testing::SampleScanBox(); });
+  }
+  void SetUp() override {
+    SimulatorFixture::SetUp();
+    devicesim::testing::RegisterUsbDevice(Sim());
+    platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
+      boxes_.push_back(platform::WideToUtf8(request.text));
+      return answers_.empty() ? IDOK
+                              : std::exchange(answers_, std::vector<int>(answers_.begin() + 1, answers_.end()))[0];
+    });
+  }
+  void TearDown() override {
+    ReleaseStiDevice();
+    platform::SetMessageBoxHook({});
+    SimulatorFixture::TearDown();
+  }
+  std::vector<devicesim::LoggedRequest> Usb(const std::string& method) {
+    std::vector<devicesim::LoggedRequest> found;
+    for (auto& entry : Log().Entries())
+      if (entry.scheme == "usb" && entry.method == method) found.push_back(entry);
+    return found;
+  }
+  void SetFaults(devicesim::UsbFaults faults) { Sim().Usb().SetFaults(std::move(faults)); }
+
+  UsbBoxTransport usb_;
+  std::vector<std::string> boxes_;
+  std::vector<int> answers_;  // the answers of the next boxes; IDOK after them
+};
+
+TEST_F(ScanBoxUsb, TheProtectedFolderListingIsTheHttpRequestBehindAnEscape) {
+  const ScanBoxFolderEntry locked{nullptr, 0x2A, "Locked", kEntryShown | kEntryProtected};
+  std::vector<ScanBoxDocumentEntry> overUsb, overHttp;
+  ASSERT_TRUE(ListBoxFolder(usb_, locked, "1234", overUsb));
+  HttpBoxTransport http("127.0.0.1", HttpPort());
+  ASSERT_TRUE(ListBoxFolder(http, locked, "1234", overHttp));
+
+  const auto escapes = Usb("ESCAPE");
+  ASSERT_EQ(escapes.size(), 1u);
+  EXPECT_EQ(escapes[0].target, "1000");
+  EXPECT_EQ(escapes[0].body, std::string("\x60\0\0\0\0\0", 6));
+  const auto requests = Log().ForPath("/ScanBox.cgi");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].scheme, "usb");
+  EXPECT_EQ(requests[0].requestLine, "POST /ScanBox.cgi USB");
+  EXPECT_EQ(requests[0].headerLines,
+            std::vector<std::string>{"Content-Length: " + std::to_string(requests[1].body.size())});
+  EXPECT_EQ(requests[0].body, requests[1].body);
+  ASSERT_EQ(overUsb.size(), 2u);
+  ASSERT_EQ(overHttp.size(), 2u);
+  for (std::size_t i = 0; i < overUsb.size(); ++i) {
+    EXPECT_EQ(overUsb[i].fileId, overHttp[i].fileId);
+    EXPECT_STREQ(overUsb[i].fileName, overHttp[i].fileName);
+    EXPECT_STREQ(overUsb[i].folderName, overHttp[i].folderName);
+    EXPECT_STREQ(overUsb[i].timestamp, overHttp[i].timestamp);
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// Each command against its own copy of the box, over either transport: the same results, the
+// same refusals shown.
+TEST_F(ScanBoxUsb, EveryCommandAnswersAsOverHttp) {
+  const auto run = [&](BoxTransport& transport) {
+    GetDevice().Update([](devicesim::DeviceState& state) { state.scanBox = devicesim::testing::SampleScanBox(); });
+    boxes_.clear();
+    std::vector<std::string> results;
+    std::vector<ScanBoxFolderEntry> folders(1);
+    results.push_back(std::to_string(ListScanBox(transport, folders)) + " " + folders[0].name + " " +
+                      std::to_string(folders.size()));
+    BoxPageInfo info;
+    results.push_back(std::to_string(GetBoxImageInfo(transport, 0xABC, 2, info)) + " " + std::to_string(info.xPixel) +
+                      "x" + std::to_string(info.yPixel));
+    results.push_back(std::to_string(GetBoxImageInfo(transport, 0xABC, 9, info)));
+    results.push_back(std::to_string(RenameBoxEntry(transport, 0xABC, "New", true, kEntryShown, nullptr)));
+    results.push_back(std::to_string(RenameBoxEntry(transport, 0x10, "", false, kEntryShown, nullptr)));
+    results.push_back(std::to_string(DeleteBoxDocument(transport, 0xABD)));
+    results.push_back(std::to_string(DeleteBoxDocument(transport, 0xABC)));
+    const ScanBoxFolderEntry locked{nullptr, 0x2A, "Locked", kEntryShown | kEntryProtected};
+    std::vector<ScanBoxDocumentEntry> entries;
+    results.push_back(std::to_string(ListBoxFolder(transport, locked, "9999", entries)));
+    results.insert(results.end(), boxes_.begin(), boxes_.end());
+    return results;
+  };
+  HttpBoxTransport http("127.0.0.1", HttpPort());
+  const auto overHttp = run(http);
+  EXPECT_EQ(run(usb_), overHttp);
+  EXPECT_EQ(overHttp.size(), 12u);  // the four refusals were shown
+}
+
+TEST_F(ScanBoxUsb, APageDownloadsInBlocksUnderOneLock) {
+  const auto page = platform_testing::CurrentRoot() / "page.jpg";
+  std::ofstream(page) << "an older and longer file";
+  ASSERT_TRUE(usb_.LoadPage(0xABC, 1, page.string()));
+  EXPECT_EQ(FileBytes(page), "page1");
+  EXPECT_TRUE(boxes_.empty());
+  // GETFILE, then blocks "page" and "1" (the last one 603), all under one lock.
+  std::vector<std::string> steps;
+  for (const auto& entry : Log().Entries())
+    if (entry.scheme == "usb")
+      steps.push_back(entry.method == "ESCAPE" ? std::to_string(entry.body[0]) : entry.method + " " + entry.target);
+  EXPECT_EQ(steps, (std::vector<std::string>{"OPEN " + Log().Entries()[0].target, "LOCK 0", "104", "POST /ScanBox.cgi",
+                                             "98", "POST /ScanBox.cgi", "98", "POST /ScanBox.cgi", "UNLOCK "}));
+  const auto requests = Log().ForPath("/ScanBox.cgi");
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_NE(requests[0].body.find("<FILEID>00000ABC</FILEID><PAGENUMBER>1</PAGENUMBER>"), std::string::npos);
+  EXPECT_NE(requests[1].body.find("<COMMAND>GETDATA</COMMAND>"), std::string::npos);
+}
+
+TEST_F(ScanBoxUsb, AFailedDownloadLeavesNoPageFile) {
+  const auto page = platform_testing::CurrentRoot() / "page.jpg";
+  const struct {
+    const char* name;
+    devicesim::UsbFaults faults;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"device error", {.codeByCommand = {{"GETDATA", 800}}}, {}},
+      {"unknown page", {.codeByCommand = {{"GETFILE", 808}}}, {"This file does not exist. (Error Code: 808)"}},
+      {"short block", {.shortBlock = true}, {"Unable to download the file."}},
+  };
+  for (const auto& each : cases) {
+    SetFaults(each.faults);
+    boxes_.clear();
+    EXPECT_FALSE(usb_.LoadPage(0xABC, 1, page.string())) << each.name;
+    EXPECT_FALSE(std::filesystem::exists(page)) << each.name;
+    EXPECT_EQ(boxes_, each.boxes) << each.name;
+    EXPECT_EQ(PendingError(), kNoPendingError) << each.name;
+  }
+}
+
+TEST_F(ScanBoxUsb, TheUsbSourceAcceptsEveryEndCode) {
+  SetFaults({.codeByCommand = {{"LIST", 601}}});
+  std::vector<ScanBoxFolderEntry> folders(1);
+  EXPECT_TRUE(ListScanBox(usb_, folders));
+  EXPECT_EQ(folders.size(), 1u);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(ScanBoxUsb, DeviceFailuresReadAsNoConnection) {
+  const struct {
+    const char* name;
+    devicesim::UsbFaults faults;
+    std::size_t escapes;
+  } cases[] = {
+      {"lock busy", {.lockBusy = true}, 0},
+      {"empty answer", {.emptyAnswer = true}, 1},
+      {"no escape", {.escapeNotImplemented = true}, 1},
+  };
+  for (const auto& each : cases) {
+    SetFaults(each.faults);
+    Log().Clear();
+    boxes_.clear();
+    std::vector<ScanBoxFolderEntry> folders(1);
+    EXPECT_FALSE(ListScanBox(usb_, folders)) << each.name;
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Unable to connect to the scanner."}) << each.name;
+    EXPECT_EQ(Usb("ESCAPE").size(), each.escapes) << each.name;
+  }
+  // Without the escape the request's place is taken by the descriptor: operation, no address,
+  // the request's length.
+  const auto writes = Usb("WRITE");
+  ASSERT_EQ(writes.size(), 1u);
+  ASSERT_EQ(writes[0].body.size(), sizeof(StiCommandDescriptor));
+  StiCommandDescriptor descriptor{};
+  std::memcpy(&descriptor, writes[0].body.data(), sizeof descriptor);
+  EXPECT_EQ(descriptor.operation, static_cast<DWORD>(kOpList));
+  EXPECT_EQ(descriptor.address, 0u);
+  EXPECT_GT(descriptor.length, 100u);
+  EXPECT_TRUE(Log().ForPath("/ScanBox.cgi").empty());
+}
+
+TEST_F(ScanBoxUsb, APrintJobWaitingOnAUsbQueueHoldsTheScannerBack) {
+  std::u16string driver = u"Tervane MFP Driver", env = u"Windows x64", file = u"drv.so";
+  DRIVER_INFO_3W info{};
+  info.cVersion = 3;
+  info.pName = driver.data();
+  info.pEnvironment = env.data();
+  info.pDriverPath = file.data();
+  info.pDataFile = file.data();
+  info.pConfigFile = file.data();
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+  const std::u16string port = u"USB001";
+  ASSERT_EQ(platform_testing::XcvMonitor(u"Local Port", u"AddPort", port.c_str(),
+                                         static_cast<DWORD>((port.size() + 1) * sizeof(WCHAR))),
+            ERROR_SUCCESS);
+  std::u16string name = u"Tervane on USB";
+  PRINTER_INFO_2W printerInfo{};
+  printerInfo.pPrinterName = name.data();
+  printerInfo.pPortName = const_cast<LPWSTR>(port.c_str());
+  printerInfo.pDriverName = driver.data();
+  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printerInfo));
+  ASSERT_NE(printer, nullptr) << GetLastError();
+  ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_PAUSE));
+  std::u16string document = u"Doc";
+  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+  ASSERT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(printer, "x", 1, &written));
+  ASSERT_TRUE(EndDocPrinter(printer));
+  ClosePrinter(printer);
+
+  answers_ = {IDRETRY, IDCANCEL};
+  std::vector<ScanBoxFolderEntry> folders(1);
+  EXPECT_FALSE(ListScanBox(usb_, folders));
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"Now printing.\nRetry.", "Now printing.\nRetry."}));
+  EXPECT_TRUE(Usb("ESCAPE").empty());
+  EXPECT_TRUE(Usb("WRITE").empty());
+  EXPECT_TRUE(Log().ForPath("/ScanBox.cgi").empty());
+  EXPECT_EQ(PendingError(), kNoPendingError);
+}
+
+}  // namespace
+}  // namespace tavds
