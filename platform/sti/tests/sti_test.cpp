@@ -66,10 +66,7 @@ class StillImageTest : public devicesim::testing::SimulatorFixture {
     return bytes;
   }
   std::vector<devicesim::LoggedRequest> UsbLog(const std::string& method) {
-    std::vector<devicesim::LoggedRequest> found;
-    for (auto& entry : Log().Entries())
-      if (entry.scheme == "usb" && entry.method == method) found.push_back(entry);
-    return found;
+    return devicesim::testing::UsbEntries(Log(), method);
   }
 
   std::u16string name_;

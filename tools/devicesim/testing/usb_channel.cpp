@@ -10,6 +10,13 @@ namespace devicesim::testing {
 
 std::string UsbSocketPath() { return (platform_testing::CurrentRoot() / "usb.sock").string(); }
 
+std::vector<LoggedRequest> UsbEntries(const RequestLog& log, std::string_view method) {
+  std::vector<LoggedRequest> found;
+  for (auto& entry : log.Entries())
+    if (entry.scheme == "usb" && entry.method == method) found.push_back(std::move(entry));
+  return found;
+}
+
 std::u16string RegisterUsbDevice(Simulator& simulator, std::u16string_view description) {
   const std::u16string name = platform::RegisterStillImageDevice(description, kUsbMatchingDeviceId,
                                                                  platform::Utf8ToWide(simulator.Usb().Path()));

@@ -11,11 +11,13 @@
 #include "devicesim_testing/sample_scan_box.h"
 #include "devicesim_testing/simulator_fixture.h"
 #include "devicesim_testing/usb_channel.h"
+#include "module_settings_file.h"
 #include "platform/message_box.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/spooler_ports.h"
+#include "reply_transport.h"
 #include "twain_datasource/module_settings.h"
 #include "twain_datasource/pending_error.h"
 #include "twain_datasource/source_kind.h"
@@ -28,17 +30,8 @@ const SourceKind kSourceKind{Transport::Usb, "SOFTWARE\\Tervane\\%s\\TWAIN\\Loca
 namespace tavds {
 namespace {
 
-class ModuleSettingsFile : public ::testing::Environment {
- public:
-  void SetUp() override {
-    // Tests of this program run in parallel processes: replace the file whole, never rewrite it.
-    const auto path = ModuleSettingsPath();
-    const auto temporary = path.string() + "." + std::to_string(::getpid());
-    std::ofstream(temporary) << "[TWAIN]\nDriverName=Test Scanner\nInfDeviceDesc=Tervane Simulated\n";
-    std::filesystem::rename(temporary, path);
-  }
-};
-[[maybe_unused]] ::testing::Environment* const g_settings = ::testing::AddGlobalTestEnvironment(new ModuleSettingsFile);
+[[maybe_unused]] ::testing::Environment* const g_settings = ::testing::AddGlobalTestEnvironment(
+    new twain_testing::ModuleSettingsFile("[TWAIN]\nDriverName=Test Scanner\nInfDeviceDesc=Tervane Simulated\n"));
 
 std::string FileBytes(const std::filesystem::path& path) {
   std::ostringstream bytes;
@@ -73,10 +66,7 @@ class ScanBoxUsb : public devicesim::testing::SimulatorFixture {
     SimulatorFixture::TearDown();
   }
   std::vector<devicesim::LoggedRequest> Usb(const std::string& method) {
-    std::vector<devicesim::LoggedRequest> found;
-    for (auto& entry : Log().Entries())
-      if (entry.scheme == "usb" && entry.method == method) found.push_back(entry);
-    return found;
+    return devicesim::testing::UsbEntries(Log(), method);
   }
   void SetFaults(devicesim::UsbFaults faults) { Sim().Usb().SetFaults(std::move(faults)); }
 
@@ -184,6 +174,20 @@ TEST_F(ScanBoxUsb, AFailedDownloadLeavesNoPageFile) {
   }
 }
 
+// What the device says of a block is bounded before anything is allocated or read, and a device
+// that never ends its file is given up on.
+TEST_F(ScanBoxUsb, ADownloadStaysWithinItsBounds) {
+  const auto page = platform_testing::CurrentRoot() / "page.jpg";
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<RESPONSE><CODE>600</CODE>";
+  for (const char* dataSize : {"7FFFFFFF", "1000001", "0"}) {
+    ReplyTransport device(head + "<DATASIZE>" + dataSize + "</DATASIZE></RESPONSE>");
+    boxes_.clear();
+    EXPECT_FALSE(DownloadBoxPage(device, 0xABC, 1, page.string())) << dataSize;
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Unable to download the file."}) << dataSize;
+    EXPECT_FALSE(std::filesystem::exists(page)) << dataSize;
+  }
+}
+
 TEST_F(ScanBoxUsb, TheUsbSourceAcceptsEveryEndCode) {
   SetFaults({.codeByCommand = {{"LIST", 601}}});
   std::vector<ScanBoxFolderEntry> folders(1);
@@ -225,25 +229,12 @@ TEST_F(ScanBoxUsb, DeviceFailuresReadAsNoConnection) {
 }
 
 TEST_F(ScanBoxUsb, APrintJobWaitingOnAUsbQueueHoldsTheScannerBack) {
-  std::u16string driver = u"Tervane MFP Driver", env = u"Windows x64", file = u"drv.so";
-  DRIVER_INFO_3W info{};
-  info.cVersion = 3;
-  info.pName = driver.data();
-  info.pEnvironment = env.data();
-  info.pDriverPath = file.data();
-  info.pDataFile = file.data();
-  info.pConfigFile = file.data();
-  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
   const std::u16string port = u"USB001";
+  ASSERT_TRUE(platform_testing::AddPrinterDriver(u"Tervane MFP Driver")) << GetLastError();
   ASSERT_EQ(platform_testing::XcvMonitor(u"Local Port", u"AddPort", port.c_str(),
                                          static_cast<DWORD>((port.size() + 1) * sizeof(WCHAR))),
             ERROR_SUCCESS);
-  std::u16string name = u"Tervane on USB";
-  PRINTER_INFO_2W printerInfo{};
-  printerInfo.pPrinterName = name.data();
-  printerInfo.pPortName = const_cast<LPWSTR>(port.c_str());
-  printerInfo.pDriverName = driver.data();
-  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printerInfo));
+  HANDLE printer = platform_testing::AddPrintQueue(u"Tervane on USB", port, u"Tervane MFP Driver");
   ASSERT_NE(printer, nullptr) << GetLastError();
   ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_PAUSE));
   std::u16string document = u"Doc";

@@ -26,11 +26,7 @@ class UsbSource : public SourceTest {
     TW_USERINTERFACE ui{1, 0, nullptr};
     return Source(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
   }
-  std::size_t Opened() {
-    std::size_t count = 0;
-    for (const auto& entry : simulator_->Log().Entries()) count += entry.scheme == "usb" && entry.method == "OPEN";
-    return count;
-  }
+  std::size_t Opened() { return devicesim::testing::UsbEntries(simulator_->Log(), "OPEN").size(); }
 
   std::unique_ptr<devicesim::Simulator> simulator_;
 };

@@ -11,7 +11,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <list>
 #include <stdexcept>
 #include <thread>
 
@@ -19,6 +18,7 @@
 #include "devicesim/command_document.h"
 #include "devicesim/scan_box.h"
 #include "devicesim/usb_request.h"
+#include "connection_threads.h"
 #include "dispatcher.h"
 #include "platform/sti.h"
 #include "platform/sti_channel.h"
@@ -83,23 +83,7 @@ struct UsbPort::Running {
   std::atomic<bool> stopping{false};
   std::condition_variable lockFreed;
   std::thread acceptor;
-  struct Thread {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-  std::mutex mutex;
-  std::list<Thread> threads;
-
-  // Joins the connections that have ended; the number still running.
-  std::size_t Reap() {
-    std::lock_guard lock(mutex);
-    threads.remove_if([](Thread& each) {
-      if (!*each.done) return false;
-      each.thread.join();
-      return true;
-    });
-    return threads.size();
-  }
+  ConnectionThreads connections;
 };
 
 struct UsbPort::Connection {
@@ -164,17 +148,11 @@ void UsbPort::Start(const std::string& path) {
       if (!(waits[0].revents & POLLIN)) continue;
       const int socket = ::accept4(running_->listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (socket < 0) continue;
-      if (running_->Reap() >= limits_.maxConnections) {
+      if (running_->connections.Reap() >= limits_.maxConnections) {
         ::close(socket);
         continue;
       }
-      auto done = std::make_shared<std::atomic<bool>>(false);
-      std::lock_guard lock(running_->mutex);
-      running_->threads.push_back({std::thread([this, socket, done] {
-                                     Serve(socket);
-                                     *done = true;
-                                   }),
-                                   done});
+      running_->connections.Start([this, socket] { Serve(socket); });
     }
   });
 }
@@ -191,10 +169,7 @@ void UsbPort::Stop() {
     running_->lockFreed.notify_all();
   }
   running_->acceptor.join();
-  {
-    std::lock_guard lock(running_->mutex);
-    for (auto& each : running_->threads) each.thread.join();
-  }
+  running_->connections.JoinAll();
   ::close(running_->stop);
   ::close(running_->listener);
   ::unlink(path_.c_str());

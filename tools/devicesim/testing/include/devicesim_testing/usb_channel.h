@@ -4,6 +4,7 @@
 // Still Image device the way the device's installer registers it.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devicesim/simulator.h"
 
@@ -13,6 +14,9 @@ inline constexpr std::u16string_view kUsbDeviceDescription = u"Tervane Simulated
 
 // A socket path for SimulatorOptions::usbSocketPath.
 std::string UsbSocketPath();
+
+// The log's entries of the USB channel with that method ("OPEN", "ESCAPE", "WRITE" ...).
+std::vector<LoggedRequest> UsbEntries(const RequestLog& log, std::string_view method);
 
 // Registers the running simulator's channel: the device's internal name.
 std::u16string RegisterUsbDevice(Simulator& simulator, std::u16string_view description = kUsbDeviceDescription);
