@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "devicesim_testing/sample_scan_box.h"
-#include "devicesim_testing/simulator_fixture.h"
 #include "devicesim_testing/usb_channel.h"
 #include "platform/text.h"
 
@@ -34,27 +32,17 @@ std::string ListRequest() {
   return "POST /ScanBox.cgi USB\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-class StillImageTest : public devicesim::testing::SimulatorFixture {
+class StillImageTest : public devicesim::testing::UsbSimulatorFixture {
  protected:
-  devicesim::SimulatorOptions Options() const override {
-    devicesim::SimulatorOptions options;
-    options.usbSocketPath = devicesim::testing::UsbSocketPath();
-    return options;
-  }
-  void Configure(devicesim::Simulator& simulator) override {
-    simulator.GetDevice().Update(
-        [](devicesim::DeviceState& state) { state.scanBox = devicesim::testing::SampleScanBox(); });
-  }
   void SetUp() override {
-    SimulatorFixture::SetUp();
-    name_ = devicesim::testing::RegisterUsbDevice(Sim());
+    UsbSimulatorFixture::SetUp();
     IStillImageW* stillImage = nullptr;
     ASSERT_EQ(StiCreateInstanceW(nullptr, STI_VERSION_REAL, &stillImage, nullptr), S_OK);
     stillImage_.reset(stillImage);
   }
   Device Open(HRESULT expected = S_OK) {
     IStiDevice* device = nullptr;
-    EXPECT_EQ(stillImage_->CreateDevice(name_.data(), STI_DEVICE_CREATE_BOTH, &device, nullptr), expected);
+    EXPECT_EQ(stillImage_->CreateDevice(deviceName_.data(), STI_DEVICE_CREATE_BOTH, &device, nullptr), expected);
     return Device(device);
   }
   // Bytes the device has ready, read in one call of at most `room` bytes.
@@ -69,7 +57,6 @@ class StillImageTest : public devicesim::testing::SimulatorFixture {
     return devicesim::testing::UsbEntries(Log(), method);
   }
 
-  std::u16string name_;
   StillImage stillImage_;
 };
 
@@ -79,7 +66,7 @@ TEST_F(StillImageTest, ListsTheRegisteredDeviceAndOpensItByName) {
   ASSERT_EQ(stillImage_->GetDeviceList(StiDeviceTypeDefault, 0, &count, &buffer), S_OK);
   ASSERT_EQ(count, 1u);
   const auto* info = static_cast<const STI_DEVICE_INFORMATIONW*>(buffer);
-  EXPECT_EQ(std::u16string(info->szDeviceInternalName), name_);
+  EXPECT_EQ(std::u16string(info->szDeviceInternalName), deviceName_);
   EXPECT_EQ(std::u16string(info->pszDeviceDescription), devicesim::testing::kUsbDeviceDescription);
   EXPECT_EQ(platform::WideToUtf8(info->pszPortName), devicesim::testing::UsbSocketPath());
 
@@ -87,9 +74,9 @@ TEST_F(StillImageTest, ListsTheRegisteredDeviceAndOpensItByName) {
   ASSERT_TRUE(device);
   const auto opened = UsbLog("OPEN");
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0].target, platform::WideToUtf8(name_));
+  EXPECT_EQ(opened[0].target, platform::WideToUtf8(deviceName_));
 
-  std::u16string unknown = name_ + u"9";
+  std::u16string unknown = deviceName_ + u"9";
   IStiDevice* none = nullptr;
   EXPECT_EQ(stillImage_->CreateDevice(unknown.data(), STI_DEVICE_CREATE_BOTH, &none, nullptr),
             STIERR_INVALID_DEVICE_NAME);

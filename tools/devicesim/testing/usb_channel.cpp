@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "devicesim_testing/sample_scan_box.h"
 #include "platform/sti.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
@@ -22,6 +23,21 @@ std::u16string RegisterUsbDevice(Simulator& simulator, std::u16string_view descr
                                                                  platform::Utf8ToWide(simulator.Usb().Path()));
   EXPECT_FALSE(name.empty()) << GetLastError();
   return name;
+}
+
+SimulatorOptions UsbSimulatorFixture::Options() const {
+  SimulatorOptions options;
+  options.usbSocketPath = UsbSocketPath();
+  return options;
+}
+
+void UsbSimulatorFixture::Configure(Simulator& simulator) {
+  simulator.GetDevice().Update([](DeviceState& state) { state.scanBox = SampleScanBox(); });
+}
+
+void UsbSimulatorFixture::SetUp() {
+  SimulatorFixture::SetUp();
+  deviceName_ = RegisterUsbDevice(Sim());
 }
 
 }  // namespace devicesim::testing

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "devicesim_testing/sample_scan_box.h"
-#include "devicesim_testing/simulator_fixture.h"
 #include "devicesim_testing/usb_channel.h"
 #include "module_settings_file.h"
 #include "platform/message_box.h"
@@ -39,21 +38,15 @@ std::string FileBytes(const std::filesystem::path& path) {
   return bytes.str();
 }
 
-class ScanBoxUsb : public devicesim::testing::SimulatorFixture {
+class ScanBoxUsb : public devicesim::testing::UsbSimulatorFixture {
  protected:
   devicesim::SimulatorOptions Options() const override {
-    devicesim::SimulatorOptions options;
-    options.usbSocketPath = devicesim::testing::UsbSocketPath();
+    devicesim::SimulatorOptions options = UsbSimulatorFixture::Options();
     options.usbLimits.blockBytes = 4;
     return options;
   }
-  void Configure(devicesim::Simulator& simulator) override {
-    simulator.GetDevice().Update(
-        [](devicesim::DeviceState& state) { state.scanBox = devicesim::testing::SampleScanBox(); });
-  }
   void SetUp() override {
-    SimulatorFixture::SetUp();
-    devicesim::testing::RegisterUsbDevice(Sim());
+    UsbSimulatorFixture::SetUp();
     platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
       boxes_.push_back(platform::WideToUtf8(request.text));
       return answers_.empty() ? IDOK
@@ -63,7 +56,7 @@ class ScanBoxUsb : public devicesim::testing::SimulatorFixture {
   void TearDown() override {
     ReleaseStiDevice();
     platform::SetMessageBoxHook({});
-    SimulatorFixture::TearDown();
+    UsbSimulatorFixture::TearDown();
   }
   std::vector<devicesim::LoggedRequest> Usb(const std::string& method) {
     return devicesim::testing::UsbEntries(Log(), method);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devicesim/simulator.h"
+#include "devicesim_testing/simulator_fixture.h"
 
 namespace devicesim::testing {
 
@@ -20,5 +21,15 @@ std::vector<LoggedRequest> UsbEntries(const RequestLog& log, std::string_view me
 
 // Registers the running simulator's channel: the device's internal name.
 std::u16string RegisterUsbDevice(Simulator& simulator, std::u16string_view description = kUsbDeviceDescription);
+
+// The simulator with the sample scan box and its USB channel, registered before each test.
+class UsbSimulatorFixture : public SimulatorFixture {
+ protected:
+  SimulatorOptions Options() const override;
+  void Configure(Simulator& simulator) override;
+  void SetUp() override;
+
+  std::u16string deviceName_;  // the registered device's internal name
+};
 
 }  // namespace devicesim::testing
