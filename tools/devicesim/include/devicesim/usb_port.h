@@ -40,11 +40,11 @@ struct UsbLimits {
 
 // How the device misbehaves on its USB channel, for the tests of its hosts.
 struct UsbFaults {
-  std::map<std::string, int> codeByCommand;  // a scan box COMMAND answered with only this CODE
-  bool lockBusy = false;                     // every lock fails at once, as if another host held it
-  bool escapeNotImplemented = false;         // Escape answers E_NOTIMPL
-  bool emptyAnswer = false;                  // answers are framed with length 0 and no body
-  bool shortBlock = false;                   // a GETDATA block lacks its last byte
+  std::map<std::string, int> codeByCommand{};  // a scan box COMMAND answered with only this CODE
+  bool lockBusy = false;                       // every lock fails at once, as if another host held it
+  bool escapeNotImplemented = false;           // Escape answers E_NOTIMPL
+  bool emptyAnswer = false;                    // answers are framed with length 0 and no body
+  bool shortBlock = false;                     // a GETDATA block lacks its last byte
 };
 
 class UsbPort {
