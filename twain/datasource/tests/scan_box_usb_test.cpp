@@ -105,11 +105,11 @@ TEST_F(ScanBoxUsb, EveryCommandAnswersAsOverHttp) {
     boxes_.clear();
     std::vector<std::string> results;
     std::vector<ScanBoxFolderEntry> folders(1);
-    results.push_back(std::to_string(ListScanBox(transport, folders)) + " " + folders[0].name + " " +
-                      std::to_string(folders.size()));
+    const bool listed = ListScanBox(transport, folders);
+    results.push_back(std::to_string(listed) + " " + folders[0].name + " " + std::to_string(folders.size()));
     BoxPageInfo info;
-    results.push_back(std::to_string(GetBoxImageInfo(transport, 0xABC, 2, info)) + " " + std::to_string(info.xPixel) +
-                      "x" + std::to_string(info.yPixel));
+    const bool read = GetBoxImageInfo(transport, 0xABC, 2, info);
+    results.push_back(std::to_string(read) + " " + std::to_string(info.xPixel) + "x" + std::to_string(info.yPixel));
     results.push_back(std::to_string(GetBoxImageInfo(transport, 0xABC, 9, info)));
     results.push_back(std::to_string(RenameBoxEntry(transport, 0xABC, "New", true, kEntryShown, nullptr)));
     results.push_back(std::to_string(RenameBoxEntry(transport, 0x10, "", false, kEntryShown, nullptr)));
@@ -150,15 +150,20 @@ TEST_F(ScanBoxUsb, AFailedDownloadLeavesNoPageFile) {
   const auto page = platform_testing::CurrentRoot() / "page.jpg";
   const struct {
     const char* name;
-    devicesim::UsbFaults faults;
+    const char* command;  // answered with only `code`
+    int code;
+    bool shortBlock;
     std::vector<std::string> boxes;
   } cases[] = {
-      {"device error", {.codeByCommand = {{"GETDATA", 800}}}, {}},
-      {"unknown page", {.codeByCommand = {{"GETFILE", 808}}}, {"This file does not exist. (Error Code: 808)"}},
-      {"short block", {.shortBlock = true}, {"Unable to download the file."}},
+      {"device error", "GETDATA", 800, false, {}},
+      {"unknown page", "GETFILE", 808, false, {"This file does not exist. (Error Code: 808)"}},
+      {"short block", nullptr, 0, true, {"Unable to download the file."}},
   };
   for (const auto& each : cases) {
-    SetFaults(each.faults);
+    devicesim::UsbFaults faults;
+    if (each.command) faults.codeByCommand[each.command] = each.code;
+    faults.shortBlock = each.shortBlock;
+    SetFaults(faults);
     boxes_.clear();
     EXPECT_FALSE(usb_.LoadPage(0xABC, 1, page.string())) << each.name;
     EXPECT_FALSE(std::filesystem::exists(page)) << each.name;
