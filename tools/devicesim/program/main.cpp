@@ -46,8 +46,9 @@ int Run(const devicesim::ProgramOptions& options, const sigset_t& stopSignals) {
   std::cout << "http " << simulator.Address() << " " << simulator.HttpPort() << "\n"
             << "https " << simulator.Address() << " " << simulator.HttpsPort() << "\n"
             << "raw " << simulator.Address() << " " << simulator.RawPortNumber() << "\n"
-            << "discovery " << simulator.Address() << " " << discovery.Port() << "\n"
-            << "ready" << std::endl;
+            << "discovery " << simulator.Address() << " " << discovery.Port() << "\n";
+  if (!simulator.Usb().Path().empty()) std::cout << "usb " << simulator.Usb().Path() << "\n";
+  std::cout << "ready" << std::endl;
   if (options.exitOnStdinClose) StopWhenStdinCloses();
   int received = 0;
   sigwait(&stopSignals, &received);

@@ -28,7 +28,7 @@ bool ParseProgramOptions(const std::vector<std::string>& arguments, ProgramOptio
     }
     const bool takesValue = option == "--address" || option == "--http-port" || option == "--https-port" ||
                             option == "--raw-port" || option == "--discovery-port" || option == "--state" ||
-                            option == "--save-certificate" || option == "--jobs-folder";
+                            option == "--save-certificate" || option == "--jobs-folder" || option == "--usb-socket";
     if (!takesValue) {
       error = "unknown option " + option;
       return false;
@@ -52,6 +52,8 @@ bool ParseProgramOptions(const std::vector<std::string>& arguments, ProgramOptio
       }
     } else if (option == "--state") {
       options.stateFile = value;
+    } else if (option == "--usb-socket") {
+      options.simulator.usbSocketPath = value;
     } else if (option == "--jobs-folder") {
       options.jobsFolder = value;
     } else {

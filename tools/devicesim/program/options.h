@@ -20,12 +20,14 @@ inline constexpr const char* kUsage =
     "                            (default 61000, the search's port; 0: an ephemeral one)\n"
     "  --state FILE              load the device state and faults from FILE\n"
     "  --save-certificate FILE   write the HTTPS certificate (PEM) to FILE\n"
+    "  --usb-socket PATH         serve the USB channel on a Unix socket at PATH\n"
     "  --jobs-folder DIR         keep host-rendered jobs from the RAW port in DIR, decoded\n"
     "                            (job-N.prn, job-N.txt and job-N-page-P.png)\n"
     "  --exit-on-stdin-close     also stop when standard input closes\n"
     "  --help                    show this text\n"
-    "Prints \"http ADDR PORT\", \"https ADDR PORT\", \"raw ADDR PORT\", \"discovery ADDR PORT\"\n"
-    "and \"ready\", one line each, then serves until SIGINT or SIGTERM.\n";
+    "Prints \"http ADDR PORT\", \"https ADDR PORT\", \"raw ADDR PORT\", \"discovery ADDR PORT\",\n"
+    "\"usb PATH\" (with --usb-socket) and \"ready\", one line each, then serves until SIGINT or\n"
+    "SIGTERM.\n";
 
 struct ProgramOptions {
   SimulatorOptions simulator = [] {

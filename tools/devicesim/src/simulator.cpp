@@ -65,6 +65,7 @@ void Simulator::Start() {
   running->http.Start();
   running->https.Start();
   rawPort_.Start();
+  if (!options_.usbSocketPath.empty()) usbPort_.Start(options_.usbSocketPath);
   running_ = std::move(running);
 }
 
@@ -74,6 +75,7 @@ void Simulator::Stop() {
   running_->http.Stop();
   running_->https.Stop();
   rawPort_.Stop();
+  usbPort_.Stop();
   running_.reset();
 }
 

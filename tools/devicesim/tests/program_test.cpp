@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,19 @@ TEST(DevicesimProgramTest, StopsOnSigintAndSigterm) {
     child.Signal(signal);
     EXPECT_EQ(child.Wait(60s), 0) << "signal " << signal << ": " << child.Stderr();
   }
+}
+
+TEST(DevicesimProgramTest, ServesItsUsbChannelUntilItStops) {
+  const std::string path = (platform_testing::CurrentRoot() / "usb.sock").string();
+  Child child({"--raw-port", "0", "--discovery-port", "0", "--usb-socket", path});
+  std::vector<std::string> lines;
+  for (auto line = child.ReadLine(60s); line && *line != "ready"; line = child.ReadLine(60s)) lines.push_back(*line);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "usb " + path);
+  EXPECT_TRUE(std::filesystem::is_socket(path));
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Wait(60s), 0) << child.Stderr();
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(DevicesimProgramTest, RefusesBadArgumentsWithAClearMessage) {

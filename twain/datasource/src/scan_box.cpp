@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "twain_datasource/pending_error.h"
 
@@ -70,7 +71,29 @@ bool WalkAnswer(HXMLCMD command, const std::function<bool(int tag, HXMLNODE node
   return true;
 }
 
-bool Run(BoxTransport& transport, HXMLCMD command, const std::function<bool(int, HXMLNODE)>& visit) {
+bool IgnoreAll(int, HXMLNODE) { return true; }
+
+// The transport made ready for commands until the session ends; a transport that cannot be made
+// ready is reported.
+class Session {
+ public:
+  explicit Session(BoxTransport& transport) : transport_(transport), ready_(transport.Begin()) {
+    if (!ready_) ReportPendingError();
+  }
+  ~Session() {
+    if (ready_) transport_.End();
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  bool Ready() const { return ready_; }
+
+ private:
+  BoxTransport& transport_;
+  const bool ready_;
+};
+
+// One command of a session: sent, its answer walked.
+bool Exchange(BoxTransport& transport, HXMLCMD command, const std::function<bool(int, HXMLNODE)>& visit) {
   if (!command) {
     SetPendingError(323);
     ReportPendingError();
@@ -83,7 +106,50 @@ bool Run(BoxTransport& transport, HXMLCMD command, const std::function<bool(int,
   return WalkAnswer(command, visit);
 }
 
-bool IgnoreAll(int, HXMLNODE) { return true; }
+bool Run(BoxTransport& transport, HXMLCMD command, const std::function<bool(int, HXMLNODE)>& visit) {
+  const Session session(transport);
+  return session.Ready() && Exchange(transport, command, visit);
+}
+
+bool FailDownload(int code) {
+  SetPendingError(code);
+  ReportPendingError();
+  return false;
+}
+
+// GETFILE and its GETDATA blocks into `file`.
+bool DownloadInto(BoxTransport& transport, DWORD fileId, int page, std::FILE* file) {
+  const Command getFile = BuildCommand("GETFILE", kOpGetFile, [&](HXMLCMD handle) {
+    HttpXmlCmdAddElementHex(handle, kFileId, fileId, kIdFormat);
+    HttpXmlCmdAddElementInt(handle, kPageNumber, page);
+  });
+  if (!Exchange(transport, getFile.get(), IgnoreAll)) return false;
+  if (!file) return FailDownload(339);
+  std::uint64_t written = 0;
+  // A device that never sends its last block is given up on.
+  for (std::uint32_t block = 0; block < kMaxBoxBlocks; ++block) {
+    const Command getData = BuildCommand("GETDATA", kOpGetData, NoElements);
+    int code = kNoPendingError;
+    std::uint64_t size = 0;
+    const bool walked = Exchange(transport, getData.get(), [&](int tag, HXMLNODE node) {
+      unsigned value = 0;
+      if (tag == kDataSize) size = HttpXmlNodeGetHex(node, &value) ? value : 0;
+      return true;
+    });
+    if (!walked) return false;
+    if (HXMLNODE node = HttpXmlCmdFindFirst(getData.get(), kCode)) HttpXmlNodeGetInt(node, &code);
+    if (size > kMaxBoxBlockBytes || written + size > kMaxBoxPageBytes) return FailDownload(339);
+    if (size > 0) {
+      const std::unique_ptr<char[]> block(new (std::nothrow) char[size]);
+      if (!block || !transport.ReadBlock(block.get(), static_cast<DWORD>(size)) ||
+          std::fwrite(block.get(), 1, size, file) != size)
+        return FailDownload(339);
+      written += size;
+    }
+    if (code == 603) return std::fflush(file) == 0 || FailDownload(339);
+  }
+  return FailDownload(339);
+}
 
 template <std::size_t N>
 void CopyText(char (&field)[N], HXMLNODE node) {
@@ -110,6 +176,10 @@ bool HttpBoxTransport::Exchange(HXMLCMD command) {
   if (!posted && HttpXmlNetGetError(connection) != HTTPXML_ERROR_CANCELLED) SetPendingError(329);
   HttpXmlNetRelease(connection);
   return posted;
+}
+
+bool HttpBoxTransport::LoadPage(DWORD fileId, int page, const std::string& pagePath) {
+  return LoadImageRequest(host_, port_, fileId, page, pagePath);
 }
 
 bool ListScanBox(BoxTransport& transport, std::vector<ScanBoxFolderEntry>& folders) {
@@ -253,6 +323,17 @@ bool LoadImageRequest(const std::string& host, int port, DWORD fileId, int page,
   SetPendingError(339);
   ReportPendingError();
   return false;
+}
+
+bool DownloadBoxPage(BoxTransport& transport, DWORD fileId, int page, const std::string& pagePath) {
+  const Session session(transport);
+  if (!session.Ready()) return false;
+  // The page file is made anew, so no tail of an older file outlives the download.
+  std::FILE* file = std::fopen(pagePath.c_str(), "wb");
+  bool loaded = DownloadInto(transport, fileId, page, file);
+  if (file && std::fclose(file) != 0 && loaded) loaded = FailDownload(339);
+  if (!loaded) std::remove(pagePath.c_str());
+  return loaded;
 }
 
 }  // namespace tavds

@@ -14,6 +14,8 @@
 #include "platform/twain_manager.h"
 #include "twain_datasource/capabilities.h"
 #include "twain_datasource/module_settings.h"
+#include "twain_datasource/pending_error.h"
+#include "twain_datasource/source_kind.h"
 #include "twain_datasource/source_state.h"
 #include "twain_datasource/source_ui.h"
 
@@ -85,6 +87,7 @@ bool StartUnattendedDownload() { return false; }
 void Disable() {
   State().dsState = 400;
   DestroySourceDialog(std::exchange(State().dialog, nullptr));
+  if (kSourceKind.releaseDevice) kSourceKind.releaseDevice();
   EnableApplicationWindow(State().applicationWindow, true);
 }
 
@@ -133,6 +136,12 @@ TW_UINT16 Enable(TW_USERINTERFACE* ui) {
   if (!s.dialog) {
     EnableApplicationWindow(s.applicationWindow, true);
     return Fail(TWCC_LOWMEMORY);
+  }
+  // The dialog holds the device open while it lives; without it the source asks to be closed.
+  if (kSourceKind.openDevice && !kSourceKind.openDevice()) {
+    SetPendingError(IDS_CANNOT_CONNECT);
+    ReportPendingError();
+    NotifyCloseDSReq();
   }
   s.dsState = 500;
   if (s.closeRequested) return TWRC_SUCCESS;

@@ -2,9 +2,10 @@
 #include "platform/export_guard.h"
 #include "twain_datasource/source_kind.h"
 #include "twain_datasource/source_state.h"
+#include "twain_datasource/usb_transport.h"
 
 namespace tavds {
-const SourceKind kSourceKind{Transport::Usb, "SOFTWARE\\Tervane\\%s\\TWAIN\\Local"};
+const SourceKind kSourceKind{Transport::Usb, "SOFTWARE\\Tervane\\%s\\TWAIN\\Local", OpenStiDevice, ReleaseStiDevice};
 }  // namespace tavds
 
 SUITE_EXPORT TW_UINT16 DS_Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData) {

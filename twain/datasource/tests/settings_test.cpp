@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "findhawk_testing.h"
+#include "module_settings_file.h"
 #include "platform/registry_key.h"
 #include "platform/text.h"
 #include "twain_datasource/module_settings.h"
@@ -17,17 +18,9 @@ namespace {
 constexpr LPCWSTR kCommonKey = u"SOFTWARE\\Tervane\\TestScanner\\Common";
 constexpr LPCWSTR kNetworkKey = u"SOFTWARE\\Tervane\\TestScanner\\TWAIN\\Network";
 
-class ModuleSettingsFile : public ::testing::Environment {
- public:
-  void SetUp() override {
-    // Tests of this program run in parallel processes: replace the file whole, never rewrite it.
-    const auto path = ModuleSettingsPath();
-    const auto temporary = path.string() + "." + std::to_string(::getpid());
-    std::ofstream(temporary) << "[TWAIN]\nDriverName=Test Scanner\nRegKey=TestScanner\nColor=0\nNumber=42\n";
-    std::filesystem::rename(temporary, path);
-  }
-};
-[[maybe_unused]] ::testing::Environment* const g_settings = ::testing::AddGlobalTestEnvironment(new ModuleSettingsFile);
+[[maybe_unused]] ::testing::Environment* const g_settings =
+    ::testing::AddGlobalTestEnvironment(new twain_testing::ModuleSettingsFile(
+        "[TWAIN]\nDriverName=Test Scanner\nRegKey=TestScanner\nColor=0\nNumber=42\n"));
 
 platform::RegistryKey Key(LPCWSTR path) {
   platform::RegistryKey key;

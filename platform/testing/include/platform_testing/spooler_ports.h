@@ -1,7 +1,7 @@
 #pragma once
 
 // Ports for tests that set up print queues: through the port monitors' XcvData channel, as the
-// setup tools add them.
+// setup tools add them; and the drivers and queues on them.
 #include <algorithm>
 #include <string>
 
@@ -34,6 +34,30 @@ inline DWORD AddStandardTcpPort(const std::u16string& name, const std::u16string
   std::copy_n(name.begin(), std::min(name.size(), std::size(data.sztPortName) - 1), data.sztPortName);
   std::copy_n(host.begin(), std::min(host.size(), std::size(data.sztHostAddress) - 1), data.sztHostAddress);
   return XcvMonitor(u"Standard TCP/IP Port", u"AddPort", &data, sizeof data);
+}
+
+// A printer driver `name` for 64-bit Windows, as an installer adds it (its files need not exist):
+// whether it was added.
+inline bool AddPrinterDriver(const std::u16string& name) {
+  std::u16string driver = name, environment = u"Windows x64", file = u"drv.so";
+  DRIVER_INFO_3W info{};
+  info.cVersion = 3;
+  info.pName = driver.data();
+  info.pEnvironment = environment.data();
+  info.pDriverPath = file.data();
+  info.pDataFile = file.data();
+  info.pConfigFile = file.data();
+  return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) != FALSE;
+}
+
+// A print queue `name` on `port` with `driver`: its handle with all access, or nullptr.
+inline HANDLE AddPrintQueue(const std::u16string& name, const std::u16string& port, const std::u16string& driver) {
+  std::u16string queue = name, portName = port, driverName = driver;
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = queue.data();
+  info.pPortName = portName.data();
+  info.pDriverName = driverName.data();
+  return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
 }
 
 }  // namespace platform_testing

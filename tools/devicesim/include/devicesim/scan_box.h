@@ -65,6 +65,10 @@ struct ScanBox {
 // The refusal of a command on `folder` for the password it carried: kBoxOk when the folder is
 // open or the password matches, else kBoxAuthenticationFailed.
 int CheckBoxPassword(const BoxFolder& folder, const std::optional<std::string>& password);
+// The page of a file id (hexadecimal) and page number (decimal, from 1), or nullptr;
+// `imageFormat` gets its document's format.
+const BoxPage* FindBoxPage(ScanBox& box, std::string_view fileId, std::string_view pageNumber,
+                           int* imageFormat = nullptr);
 // kBoxOk when a device keeps `name` as a folder or file name (1 to 16 characters), else
 // kBoxInvalidString.
 int CheckBoxName(std::string_view name);

@@ -15,6 +15,7 @@
 #include "devicesim/request_log.h"
 #include "devicesim/routes.h"
 #include "devicesim/state_file.h"
+#include "devicesim/usb_port.h"
 
 namespace devicesim {
 
@@ -37,6 +38,8 @@ struct SimulatorOptions {
   RequestLogLimits logLimits;
   std::uint16_t rawPort = 0;  // the RAW print port (9100 on a device); 0: an ephemeral port
   RawPortLimits rawLimits;
+  std::string usbSocketPath;  // the USB channel's socket; none when empty
+  UsbLimits usbLimits;
 };
 
 class Simulator {
@@ -58,6 +61,7 @@ class Simulator {
   FaultTable& Faults() { return faults_; }
   RequestLog& Log() { return log_; }
   RawPort& Raw() { return rawPort_; }
+  UsbPort& Usb() { return usbPort_; }
 
   // Replaces the device state and sets the faults of a loaded state file.
   void Apply(const SimulatorSetup& setup);
@@ -77,6 +81,7 @@ class Simulator {
   FaultTable faults_;
   RequestLog log_;
   RawPort rawPort_{log_, options_.rawLimits};
+  UsbPort usbPort_{routes_, device_, log_, options_.usbLimits, options_.requestLimits};
   std::uint16_t httpPort_ = 0;
   std::uint16_t httpsPort_ = 0;
   std::string certificatePem_;

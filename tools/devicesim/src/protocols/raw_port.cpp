@@ -11,10 +11,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <list>
 #include <stdexcept>
 #include <thread>
 
+#include "connection_threads.h"
 #include "platform/host_address.h"
 
 namespace devicesim {
@@ -29,26 +29,7 @@ int PollTimeout(std::chrono::milliseconds timeout) {
 struct RawPort::Running {
   int stop = -1;  // an eventfd every wait watches
   std::thread acceptor;
-  struct Connection {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-  std::mutex mutex;
-  std::list<Connection> connections;
-
-  // Joins the connections that have ended; the number still running.
-  std::size_t Reap() {
-    std::lock_guard lock(mutex);
-    for (auto it = connections.begin(); it != connections.end();) {
-      if (*it->done) {
-        it->thread.join();
-        it = connections.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    return connections.size();
-  }
+  ConnectionThreads connections;
 };
 
 RawPort::RawPort(RequestLog& log, RawPortLimits limits) : log_(log), limits_(limits) {}
@@ -106,17 +87,11 @@ void RawPort::Start() {
         std::lock_guard lock(mutex_);
         ++connections_;
       }
-      if (running_->Reap() >= limits_.maxConnections) {
+      if (running_->connections.Reap() >= limits_.maxConnections) {
         ::close(socket);
         continue;
       }
-      auto done = std::make_shared<std::atomic<bool>>(false);
-      std::lock_guard lock(running_->mutex);
-      running_->connections.push_back({std::thread([this, socket, done, name = platform::EndpointText(peer)] {
-                                         Serve(socket, name);
-                                         *done = true;
-                                       }),
-                                       done});
+      running_->connections.Start([this, socket, name = platform::EndpointText(peer)] { Serve(socket, name); });
     }
   });
 }
@@ -128,10 +103,7 @@ void RawPort::Stop() {
     // The event is a counter that cannot overflow here; the threads see it either way.
   }
   running_->acceptor.join();
-  {
-    std::lock_guard lock(running_->mutex);
-    for (auto& connection : running_->connections) connection.thread.join();
-  }
+  running_->connections.JoinAll();
   ::close(running_->stop);
   running_.reset();
   // Closed, so that connections are refused until the port is bound again.

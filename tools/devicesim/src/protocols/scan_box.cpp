@@ -74,19 +74,8 @@ Answer List(const Element& storage, ScanBox& box) {
   return XmlAnswer(response);
 }
 
-// The page of a file id (hexadecimal) and page number (decimal, from 1), or nullptr.
-const BoxPage* FindPage(ScanBox& box, std::string_view fileId, std::string_view pageNumber,
-                        int* imageFormat = nullptr) {
-  const auto id = Number(fileId, 16);
-  const auto page = Number(pageNumber, 10);
-  BoxDocument* document = id ? box.FindDocument(*id) : nullptr;
-  if (!document || !page || *page < 1 || *page > document->pages.size()) return nullptr;
-  if (imageFormat) *imageFormat = document->imageFormat;
-  return &document->pages[*page - 1];
-}
-
 Answer ImageInfo(const Element& storage, ScanBox& box) {
-  const BoxPage* page = FindPage(box, storage.ChildText("FILEID"), storage.ChildText("PAGE"));
+  const BoxPage* page = FindBoxPage(box, storage.ChildText("FILEID"), storage.ChildText("PAGE"));
   if (!page) return Code(kBoxNoSuchFile);
   Element response = CodeResponse(kBoxOk);
   response.Add("XPIXEL", std::to_string(page->width));
@@ -143,8 +132,8 @@ CommandHandler BoxHandler(BoxCommand command) {
 Answer LoadImage(const Request& request, Device& device) {
   return device.Update([&](DeviceState& state) {
     int imageFormat = 0;
-    const BoxPage* page = FindPage(state.scanBox, QueryValue(request.target, "FileID"),
-                                   QueryValue(request.target, "PageNumber"), &imageFormat);
+    const BoxPage* page = FindBoxPage(state.scanBox, QueryValue(request.target, "FileID"),
+                                      QueryValue(request.target, "PageNumber"), &imageFormat);
     if (!page) return TextAnswer(404, "no such page");
     Answer answer;
     answer.headers.emplace_back("Content-Type", imageFormat == 0 ? "image/tiff" : "image/jpeg");
@@ -154,6 +143,15 @@ Answer LoadImage(const Request& request, Device& device) {
 }
 
 }  // namespace
+
+const BoxPage* FindBoxPage(ScanBox& box, std::string_view fileId, std::string_view pageNumber, int* imageFormat) {
+  const auto id = Number(fileId, 16);
+  const auto page = Number(pageNumber, 10);
+  BoxDocument* document = id ? box.FindDocument(*id) : nullptr;
+  if (!document || !page || *page < 1 || *page > document->pages.size()) return nullptr;
+  if (imageFormat) *imageFormat = document->imageFormat;
+  return &document->pages[*page - 1];
+}
 
 void RegisterScanBox(RouteTable& routes) {
   routes.AddCommand(kScanBoxPath, "LIST", BoxHandler(List));

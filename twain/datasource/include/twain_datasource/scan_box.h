@@ -79,11 +79,20 @@ struct BoxPageInfo {
 };
 
 // How a built command reaches the device and its answer comes back into the same command object.
-// A failed exchange has set the pending error (or left it, for a cancelled request).
+// A failed step has set the pending error (or left it, for a cancelled request). Every command
+// runs between Begin and End (a download holds them around all of its commands).
 class BoxTransport {
  public:
   virtual ~BoxTransport() = default;
+  // Makes the device ready for commands (USB: opens and locks it).
+  virtual bool Begin() { return true; }
+  virtual void End() {}
   virtual bool Exchange(HXMLCMD command) = 0;
+  // Reads exactly `size` raw bytes that the device sends after an answer (GETDATA's block).
+  virtual bool ReadBlock(void* /*buffer*/, DWORD /*size*/) { return false; }
+  // Loads one page of a document into `pagePath`, the way this transport fetches pages; a failure
+  // is reported and leaves no page file.
+  virtual bool LoadPage(DWORD fileId, int page, const std::string& pagePath) = 0;
 };
 
 // The device over HTTP: POST "/ScanBox.cgi" to host and port; a failure sets pending error 329
@@ -92,6 +101,7 @@ class HttpBoxTransport : public BoxTransport {
  public:
   HttpBoxTransport(std::string host, int port) : host_(std::move(host)), port_(port) {}
   bool Exchange(HXMLCMD command) override;
+  bool LoadPage(DWORD fileId, int page, const std::string& pagePath) override;
 
  private:
   std::string host_;
@@ -119,5 +129,16 @@ bool RenameBoxEntry(BoxTransport& transport, DWORD id, const char* newName, bool
 // GET "/loadimg.cgi?FileID=%08X&PageNumber=%d" from host and port into `pagePath` (created anew).
 // A failure sets pending error 339 unless the request was cancelled, and reports.
 bool LoadImageRequest(const std::string& host, int port, DWORD fileId, int page, const std::string& pagePath);
+
+// The bounds of a download: one block, the whole page file, and the number of blocks.
+inline constexpr DWORD kMaxBoxBlockBytes = 16u << 20;
+inline constexpr std::uint64_t kMaxBoxPageBytes = 256u << 20;
+inline constexpr std::uint32_t kMaxBoxBlocks = 1u << 16;
+
+// GETFILE, then GETDATA blocks appended to `pagePath` (created anew) until the block whose CODE
+// is 603. A refused CODE ends it as the walk reports; a download beyond the bounds, a raw read
+// that fails or falls short and a failed write set pending error 339 and report. On failure the page
+// file is removed.
+bool DownloadBoxPage(BoxTransport& transport, DWORD fileId, int page, const std::string& pagePath);
 
 }  // namespace tavds

@@ -11,6 +11,9 @@ enum class Transport { Usb, Network };
 struct SourceKind {
   Transport transport;
   std::string_view settingsKeyPattern;  // DataSourceSettingsKey, %s = RegKey
+  // The device the source dialog holds open while it lives (the USB source's Still Image device).
+  bool (*openDevice)() = nullptr;
+  void (*releaseDevice)() = nullptr;
 };
 
 extern const SourceKind kSourceKind;

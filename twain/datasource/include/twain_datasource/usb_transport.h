@@ -1,0 +1,55 @@
+#pragma once
+
+// The USB data source's way to the device: Still Image, with the scan box requests written as raw
+// commands. One device is open per loaded source, from the source dialog's creation to its
+// destruction; every command locks it for its own time (a download for all of its commands).
+#include "platform/sti.h"
+#include "twain_datasource/scan_box.h"
+
+namespace tavds {
+
+// The lock's time-out and the escape function that announces a command.
+inline constexpr DWORD kBoxLockTimeoutMs = 1000;
+inline constexpr STI_RAW_CONTROL_CODE kBoxEscapeFunction = 0x1000;
+// The largest answer the source takes.
+inline constexpr DWORD kMaxBoxAnswerBytes = 16u << 20;
+
+// Escape input ahead of a request: operation code, then two zero words, little-endian.
+struct StiEscapeHeader {
+  WORD operation;
+  WORD reserved1;
+  WORD reserved2;
+};
+static_assert(sizeof(StiEscapeHeader) == 6);
+
+// What a driver without the escape takes in its place: operation code, the request's address in
+// the caller's memory (0 here: a 64-bit address does not fit) and its length.
+struct StiCommandDescriptor {
+  DWORD operation;
+  DWORD address;
+  DWORD length;
+};
+static_assert(sizeof(StiCommandDescriptor) == 12);
+
+// Opens the device whose Still Image description begins with TWAIN/InfDeviceDesc (nothing to do
+// when one is open); false when there is none or it does not open.
+bool OpenStiDevice();
+void ReleaseStiDevice();
+
+class UsbBoxTransport : public BoxTransport {
+ public:
+  // Opens the device and takes its lock; pending error 329 when either fails.
+  bool Begin() override;
+  void End() override;
+  // Waits while a USB print queue of the maker's driver holds a job (Cancel: pending error -2),
+  // writes the request and reads the answer frame; pending error 329 when either fails.
+  bool Exchange(HXMLCMD command) override;
+  bool ReadBlock(void* buffer, DWORD size) override;
+  bool LoadPage(DWORD fileId, int page, const std::string& pagePath) override;
+};
+
+// False when the user cancelled the wait for the USB print queues of the maker's driver (the box
+// "Now printing.\nRetry." owned by the source dialog, asked again after each Retry).
+bool WaitWhileUsbPrinting();
+
+}  // namespace tavds
