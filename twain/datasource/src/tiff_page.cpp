@@ -246,6 +246,16 @@ void DecodeJbigStrip(const TiffPage& page, Reader& reader, std::uint64_t byteCou
   if (byteCount > kMaxJbigStripBytes) Fail("a JBIG strip of " + std::to_string(byteCount) + " bytes");
   std::vector<std::uint8_t> data(static_cast<std::size_t>(byteCount));
   reader.Bytes(data.data(), data.size(), "JBIG strip");
+  // The header decides what JBIG-KIT allocates, before it checks any limit: one plane of one
+  // layer of the strip's width, and no more rows than the largest page.
+  const auto be32 = [&](std::size_t at) {
+    return std::uint32_t{data[at]} << 24 | std::uint32_t{data[at + 1]} << 16 | std::uint32_t{data[at + 2]} << 8 |
+           data[at + 3];
+  };
+  if (data.size() < 20 || data[0] != 0 || data[1] != 0 || data[2] != 1)
+    Fail("a JBIG strip that is not one plane of one layer");
+  if (be32(4) != page.width || be32(8) == 0 || be32(8) > kMaxPageHeight || be32(12) == 0)
+    Fail("a JBIG strip whose header does not fit the page");
   auto decoder = std::make_unique<JbigDecoder>();
   jbg_dec_maxsize(&decoder->state, page.width, rows);
   std::size_t position = 0;

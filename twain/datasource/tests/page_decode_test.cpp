@@ -218,11 +218,16 @@ TEST_F(PageDecode, BadPagesFailClearlyAndDropThePageFile) {
       if (e.tag == entry.tag) e = entry;
     return BuildTiff(entries, mmr);
   };
+  // A JBIG page (its strip right after the header) whose image header claims two planes.
+  std::string twoPlanes = devicesim::MakeTiffPage(small, {.coding = PageCoding::Jbig});
+  EXPECT_EQ(twoPlanes.substr(8, 4), std::string("\0\0\1\0", 4));
+  twoPlanes[10] = 2;
   const struct {
     const char* name;
     std::string file;
   } cases[] = {
       {"uncompressed", devicesim::MakeTiffPage(small, {.coding = PageCoding::Uncompressed})},
+      {"JBIG of two planes", twoPlanes},
       {"strip beyond the file", withEntry(64, 16, {279, 4, 1, {1u << 30}})},
       {"absurd strip count", withEntry(64, 16, {273, 4, 0xFFFFFFFF, {}})},
       {"zero resolution denominator", withEntry(64, 16, {282, 5, 1, {300, 0}})},
@@ -237,7 +242,8 @@ TEST_F(PageDecode, BadPagesFailClearlyAndDropThePageFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryTiffInput input(c.file);
-    EXPECT_THROW(OpenTiffPage(input, 0), std::runtime_error);
+    EXPECT_THROW(DecodeTiffPage(OpenTiffPage(input, 0), input, [](const std::uint8_t*, std::size_t) {}),
+                 std::runtime_error);
     const std::filesystem::path pageFile = BoxPageImageFile(++fileId, 1);
     WriteFile(pageFile, c.file);
     boxes_.clear();
