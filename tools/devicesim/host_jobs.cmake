@@ -13,8 +13,8 @@ target_link_libraries(devicesim_core PRIVATE PkgConfig::TIFF PkgConfig::PNG JPEG
 add_dependencies(devicesim tavcodec)
 
 suite_test(devicesim_host_job_tests
-  SOURCES tests/host_job_test.cpp
-  LIBS devicesim_core platform PkgConfig::TIFF
+  SOURCES tests/host_job_test.cpp tests/page_maker_test.cpp
+  LIBS devicesim_core platform PkgConfig::TIFF PkgConfig::PNG
   DEPENDS tavcodec)
 
 suite_fuzzer(fuzz_host_job
