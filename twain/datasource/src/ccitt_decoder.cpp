@@ -250,55 +250,44 @@ bool CcittDecoder::Fill(int bits) {
   return true;
 }
 
-// One run of the colour with its make-up codes, kEol (EOL or fill), kInvalid or kEndOfData.
+// The next code of the colour's table: its run, kEol (an EOL, or fill bits up to the one that
+// ends an EOL), kInvalid (nothing consumed) or kEndOfData.
+int CcittDecoder::ReadCode(bool white) {
+  Fill(kLookupBits);
+  if (count_ == 0) return kEndOfData;
+  const Entry entry = (white ? WhiteTable() : BlackTable())[Peek() & ((1u << kLookupBits) - 1)];
+  if (entry.length == 0) return kInvalid;
+  if (entry.length > count_) return kEndOfData;
+  Drop(entry.length);
+  if (entry.run == kRunEol) return kEol;
+  if (entry.run != kRunFill) return entry.run;
+  for (;;) {
+    if (!Fill(1)) return kEndOfData;
+    if (Peek() != 0) {
+      Drop(std::countr_zero(Peek()) + 1);
+      return kEol;
+    }
+    Drop(count_);
+  }
+}
+
+// One run of the colour with its make-up codes, or what ReadCode met instead.
 int CcittDecoder::DecodeRun(bool white) {
-  const Table& table = white ? WhiteTable() : BlackTable();
   int total = 0;
   for (;;) {
-    Fill(kLookupBits);
-    if (count_ == 0) return kEndOfData;
-    const Entry entry = table[Peek() & ((1u << kLookupBits) - 1)];
-    if (entry.length == 0) return kInvalid;
-    if (entry.length > count_) return kEndOfData;
-    Drop(entry.length);
-    if (entry.run == kRunEol) return kEol;
-    if (entry.run == kRunFill) {
-      // Fill bits: zeros up to the one that ends the EOL.
-      for (;;) {
-        if (!Fill(1)) return kEndOfData;
-        if (Peek() != 0) {
-          Drop(std::countr_zero(Peek()) + 1);
-          return kEol;
-        }
-        Drop(count_);
-      }
-    }
-    total += entry.run;
-    if (entry.run < 64) return total;
+    const int run = ReadCode(white);
+    if (run < 0) return run;
+    total += run;
+    if (run < 64) return total;
     if (total > static_cast<int>(kMaxWidth)) return kInvalid;
   }
 }
 
-// The code that opens a T.4 row: kEol when it is an EOL, kEndOfData, else any other code
-// (consumed).
+// The code that opens a T.4 row, read with the black table: kEol, kEndOfData, or kInvalid for any
+// other code (consumed).
 int CcittDecoder::ReadEol() {
-  Fill(kLookupBits);
-  if (count_ == 0) return kEndOfData;
-  const Entry entry = BlackTable()[Peek() & ((1u << kLookupBits) - 1)];
-  if (entry.length > count_) return kEndOfData;
-  Drop(entry.length);
-  if (entry.run == kRunEol) return kEol;
-  if (entry.run == kRunFill) {
-    for (;;) {
-      if (!Fill(1)) return kEndOfData;
-      if (Peek() != 0) {
-        Drop(std::countr_zero(Peek()) + 1);
-        return kEol;
-      }
-      Drop(count_);
-    }
-  }
-  return kInvalid;
+  const int code = ReadCode(false);
+  return code == kEol || code == kEndOfData ? code : kInvalid;
 }
 
 // Drops bits until eleven zeros (an EOL) are next; false at the end of the data.

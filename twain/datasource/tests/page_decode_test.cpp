@@ -53,33 +53,24 @@ std::string SourceRows(const PageImage& page) {
   return rows;
 }
 
-void Le16(std::string& s, std::uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>(v >> 8);
-}
-void Le32(std::string& s, std::uint32_t v) {
-  Le16(s, v & 0xFFFF);
-  Le16(s, v >> 16);
-}
-
 // A 1-bit bitmap file as the source writes it: file header, info header, black and white
 // palette, rows top first.
 std::string ExpectedBmp(std::uint32_t width, std::uint32_t height, std::uint32_t dpi, const std::string& rows) {
   std::string bmp = "BM";
-  Le32(bmp, static_cast<std::uint32_t>(62 + rows.size()));
-  Le32(bmp, 0);
-  Le32(bmp, 62);
-  Le32(bmp, 40);
-  Le32(bmp, width);
-  Le32(bmp, height);
-  Le16(bmp, 1);
-  Le16(bmp, 1);
-  Le32(bmp, 0);
-  Le32(bmp, static_cast<std::uint32_t>(rows.size()));
-  Le32(bmp, dpi * 10000 / 254);
-  Le32(bmp, dpi * 10000 / 254);
-  Le32(bmp, 2);
-  Le32(bmp, 0);
+  page_testing::Put32(bmp, static_cast<std::uint32_t>(62 + rows.size()));
+  page_testing::Put32(bmp, 0);
+  page_testing::Put32(bmp, 62);
+  page_testing::Put32(bmp, 40);
+  page_testing::Put32(bmp, width);
+  page_testing::Put32(bmp, height);
+  page_testing::Put16(bmp, 1);
+  page_testing::Put16(bmp, 1);
+  page_testing::Put32(bmp, 0);
+  page_testing::Put32(bmp, static_cast<std::uint32_t>(rows.size()));
+  page_testing::Put32(bmp, dpi * 10000 / 254);
+  page_testing::Put32(bmp, dpi * 10000 / 254);
+  page_testing::Put32(bmp, 2);
+  page_testing::Put32(bmp, 0);
   bmp += std::string("\0\0\0\0\xFF\xFF\xFF\0", 8);
   return bmp + rows;
 }

@@ -42,6 +42,7 @@ class CcittDecoder {
     count_ -= bits;
   }
 
+  int ReadCode(bool white);
   int DecodeRun(bool white);
   int ReadEol();
   bool Resynchronise();
