@@ -1,7 +1,7 @@
 // An A4 page at 600 dpi (4960 x 7016) of text-like content, as a T.6 TIFF and as a JBIG TIFF,
 // from the cached page file through the data source's transfer path (decode, bitmap file, the
-// DIB handed over in memory strips), beside libtiff's TIFFReadEncodedStrip and JBIG-KIT's
-// jbg_dec_in alone on the same bytes.
+// DIB handed over in memory strips) and through its decoder alone, beside libtiff's
+// TIFFReadEncodedStrip and JBIG-KIT's jbg_dec_in alone on the same bytes.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -74,6 +74,24 @@ void SourceTransfer(benchmark::State& state, const std::string& bytes, DWORD fil
   state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The source's decoder alone, from memory: what the transfer path adds is file work.
+void SourceDecode(benchmark::State& state, const std::string& bytes) {
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    tavds::MemoryTiffInput input(bytes);
+    const tavds::TiffPage page = tavds::OpenTiffPage(input, 0);
+    tavds::DecodeTiffPage(page, input, [&](const std::uint8_t* data, std::size_t count) {
+      benchmark::DoNotOptimize(data);
+      rows += count;
+    });
+  }
+  benchmark::DoNotOptimize(rows);
+  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_SourceDecodeT6(benchmark::State& state) { SourceDecode(state, Pages().t6); }
+void BM_SourceDecodeJbig(benchmark::State& state) { SourceDecode(state, Pages().jbig); }
+
 void BM_SourceTransferT6(benchmark::State& state) { SourceTransfer(state, Pages().t6, 1); }
 void BM_SourceTransferJbig(benchmark::State& state) { SourceTransfer(state, Pages().jbig, 2); }
 
@@ -108,8 +126,10 @@ void BM_JbigKitDecodeIn(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SourceTransferT6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SourceDecodeT6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibtiffReadEncodedStripT6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceTransferJbig)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SourceDecodeJbig)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JbigKitDecodeIn)->Unit(benchmark::kMillisecond);
 
 }  // namespace
