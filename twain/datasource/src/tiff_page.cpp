@@ -8,6 +8,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -146,10 +147,12 @@ TiffDirectory ParseDirectory(Reader& reader, std::uint64_t offset, bool bigEndia
   std::vector<std::uint32_t> offsets, counts, xRational, yRational;
   std::uint32_t rowsPerStrip = 0;
   bool haveRowsPerStrip = false;
+  std::set<std::uint16_t> seen;
   for (std::uint64_t i = 0; i < entries; ++i) {
     const std::uint8_t* entry = table.data() + i * 12;
     const std::uint16_t tag = reader.U16(entry);
-    if (!Wanted(tag)) continue;
+    // A tag stands once in a directory; a repeat is not read again (each read may be large).
+    if (!Wanted(tag) || !seen.insert(tag).second) continue;
     const std::vector<std::uint32_t> values = EntryValues(reader, entry);
     const std::uint32_t first = values.empty() ? 0 : values[0];
     switch (tag) {
