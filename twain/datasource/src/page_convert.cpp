@@ -121,7 +121,7 @@ bool ConvertTiffPageToBitmap(const std::filesystem::path& pageFile, int page, co
   File input(std::fopen(pageFile.c_str(), "rb"));
   if (!input) return Refuse(335);
   std::filesystem::path rowsPath;
-  if (GetTempFileName(TemporaryFolder(), "Bit", 0, rowsPath) == 0) return Refuse(333);
+  if (TemporaryFolder().empty() || GetTempFileName(TemporaryFolder(), "Bit", 0, rowsPath) == 0) return Refuse(333);
   PageBitmap decoded;
   bool decodedOk = false;
   {
