@@ -205,16 +205,27 @@ void PaintBlack(std::uint8_t* row, std::uint32_t from, std::uint32_t to) {
   }
 }
 
-// The first pixel at or right of `from` whose colour is not `white`, or the width.
+// The first pixel at or right of `from` whose colour is not `white`, or the width. Runs of the
+// colour are skipped eight bytes at a time.
 std::uint32_t NextChange(const std::uint8_t* row, std::uint32_t from, bool white, std::uint32_t width) {
+  static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
   if (from >= width) return width;
   const std::uint8_t flip = white ? 0xFF : 0x00;
+  const std::uint32_t end = (width + 7) / 8;  // bytes that hold pixels
   std::uint32_t byte = from / 8;
   unsigned differing = static_cast<std::uint8_t>(row[byte] ^ flip) & (0xFFu >> (from % 8));
-  const std::uint32_t lastByte = (width - 1) / 8;
-  while (differing == 0) {
-    if (++byte > lastByte) return width;
-    differing = static_cast<std::uint8_t>(row[byte] ^ flip);
+  if (differing == 0) {
+    const std::uint64_t flipWord = white ? ~std::uint64_t{0} : 0;
+    for (++byte; byte + 8 <= end; byte += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, row + byte, 8);
+      if ((word ^= flipWord) != 0) {
+        byte += static_cast<std::uint32_t>(std::countr_zero(word)) / 8;
+        break;
+      }
+    }
+    while (byte < end && (differing = static_cast<std::uint8_t>(row[byte] ^ flip)) == 0) ++byte;
+    if (byte >= end) return width;
   }
   const std::uint32_t at =
       byte * 8 + static_cast<std::uint32_t>(std::countl_zero(static_cast<std::uint8_t>(differing)));
