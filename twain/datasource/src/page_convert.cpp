@@ -47,7 +47,9 @@ class FileTiffInput : public TiffInput {
     if (std::fseek(file, 0, SEEK_END) == 0) size_ = static_cast<std::uint64_t>(std::max(0L, std::ftell(file)));
     std::rewind(file);
   }
-  bool Read(void* buffer, std::size_t bytes) override { return std::fread(buffer, 1, bytes, file_) == bytes; }
+  bool Read(void* buffer, std::size_t bytes) override {
+    return bytes == 0 || std::fread(buffer, 1, bytes, file_) == bytes;
+  }
   bool Seek(std::uint64_t offset) override {
     return offset <= size_ && std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
   }

@@ -285,6 +285,7 @@ void DecodeJbigStrip(const TiffPage& page, Reader& reader, std::uint64_t byteCou
 
 bool MemoryTiffInput::Read(void* buffer, std::size_t bytes) {
   if (position_ > bytes_.size() || bytes > bytes_.size() - position_) return false;
+  if (bytes == 0) return true;  // `buffer` may be null then
   std::memcpy(buffer, bytes_.data() + position_, bytes);
   position_ += bytes;
   return true;
