@@ -2,6 +2,10 @@
 
 #include <charconv>
 #include <sstream>
+#include <stdexcept>
+
+#include "devicesim/page_maker.h"
+#include "platform/atomic_file.h"
 
 namespace devicesim {
 namespace {
@@ -37,6 +41,41 @@ std::optional<BoxPage> ParsePage(const std::string& value) {
     page.bytes.push_back(static_cast<char>(*byte));
   }
   return page;
+}
+
+// "picture FILE CODING DPI": the page the page maker makes of the picture; an error text when it
+// cannot.
+std::string PicturePage(const std::filesystem::path& folder, const std::string& value, BoxPage& page) {
+  std::istringstream fields(value);
+  std::string word, file, coding, dpiText, extra;
+  fields >> word >> file >> coding >> dpiText;
+  const auto dpi = ParseCount(dpiText);
+  if (fields.fail() || (fields >> extra) || !dpi || *dpi < 1 || *dpi > 65535)
+    return "picture pages must be: picture file.png mh|mr|mmr|jbig|jpeg dpi";
+  if (folder.empty()) return "picture pages need the state file's folder";
+  std::string png;
+  const std::filesystem::path path = folder / file;
+  if (const std::error_code error = platform::ReadWholeFile(path, png)) return path.string() + ": " + error.message();
+  static const std::pair<const char*, PageCoding> kCodings[] = {
+      {"mh", PageCoding::Mh}, {"mr", PageCoding::Mr}, {"mmr", PageCoding::Mmr}, {"jbig", PageCoding::Jbig}};
+  try {
+    const Picture picture = ReadPngPicture(png);
+    page = BoxPage{{}, static_cast<int>(picture.width), static_cast<int>(picture.height), *dpi, *dpi};
+    if (coding == "jpeg") {
+      page.bytes = MakeJpegPage(picture, *dpi);
+      return {};
+    }
+    for (const auto& [name, each] : kCodings)
+      if (coding == name) {
+        const auto resolution = static_cast<float>(*dpi);
+        page.bytes = MakeTiffPage(BlackAndWhite(picture),
+                                  {.coding = each, .xResolution = resolution, .yResolution = resolution});
+        return {};
+      }
+  } catch (const std::runtime_error& failure) {
+    return path.string() + ": " + failure.what();
+  }
+  return "unknown page coding " + coding;
 }
 
 }  // namespace
@@ -115,6 +154,12 @@ std::string ScanBoxSections::SetDocumentKey(const std::string& key, const std::s
   } else if (key.rfind("page", 0) == 0) {
     const auto number = ParseCount(std::string_view(key).substr(4));
     if (!number || *number < 1 || *number > kMaxPages) return "page keys are page1 to page999";
+    if (value.rfind("picture", 0) == 0) {
+      BoxPage page;
+      if (std::string error = PicturePage(folder_, value, page); !error.empty()) return key + ": " + error;
+      section.pages[*number] = page;
+      return {};
+    }
     const auto page = ParsePage(value);
     if (!page) return key + " must be: width height xdpi ydpi hexbytes";
     section.pages[*number] = *page;

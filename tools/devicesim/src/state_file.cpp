@@ -30,6 +30,7 @@ int ParseNumber(std::size_t line, std::string_view key, std::string_view value, 
 
 class Parser {
  public:
+  explicit Parser(const std::filesystem::path& folder) : scanBox_(folder) {}
   SimulatorSetup Run(std::string_view text) {
     for (std::size_t start = 0; start <= text.size(); ++line_) {
       const auto end = text.find('\n', start);
@@ -189,12 +190,12 @@ bool IsUtf8(std::string_view text) {
 
 }  // namespace
 
-SimulatorSetup ParseStateFile(std::string_view text) {
+SimulatorSetup ParseStateFile(std::string_view text, const std::filesystem::path& folder) {
   if (text.size() > kMaxStateFileBytes)
     throw StateFileError("larger than " + std::to_string(kMaxStateFileBytes) + " bytes");
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   if (!IsUtf8(text)) throw StateFileError("not UTF-8 text");
-  return Parser().Run(text);
+  return Parser(folder).Run(text);
 }
 
 SimulatorSetup LoadStateFile(const std::filesystem::path& path) {
@@ -202,7 +203,7 @@ SimulatorSetup LoadStateFile(const std::filesystem::path& path) {
   if (const std::error_code error = platform::ReadWholeFile(path, text, kMaxStateFileBytes))
     throw StateFileError(path.string() + ": " + error.message());
   try {
-    return ParseStateFile(text);
+    return ParseStateFile(text, path.parent_path());
   } catch (const StateFileError& failure) {
     throw StateFileError(path.string() + ": " + failure.what());
   }

@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "platform/twain.h"
 #include "twain_datasource/module_settings.h"
+#include "twain_datasource/page_cache.h"
 
 namespace tavds {
 namespace {
@@ -51,6 +52,8 @@ int ShowTextBox(HWND owner, UINT id, UINT type) {
 
 HWND CreateSourceDialog() {
   if (!platform::gui::HasGuiThread() || !platform::gui::OnGuiThread()) return nullptr;
+  // The dialog's page files live in a folder of its own.
+  if (!CreateTemporaryFolder()) return nullptr;
   auto* dialog = new QDialog(nullptr);
   dialog->setObjectName("CSourceDlg");
   dialog->setWindowTitle(QString::fromStdString(DriverName()));
@@ -63,6 +66,7 @@ void ShowSourceDialog(HWND dialog) {
 
 void DestroySourceDialog(HWND dialog) {
   if (QWidget* widget = LiveWidget(dialog)) delete widget;
+  DeleteTemporaryFolder();
 }
 
 bool IsDialogMessage(HWND dialog, const void* qtEvent) {

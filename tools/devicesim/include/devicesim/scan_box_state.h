@@ -16,10 +16,13 @@
 //   attribute = 7                  hexadecimal (default 7: shown, deletable, renamable)
 //   format = 0                     0 TIFF pages, 1 JPEG pages
 //   page1 = 100 200 300 300 4D4D002A...   width height xdpi ydpi, then the page file in hex
+//   page2 = picture scan.png mmr 300      a page made from a PNG picture (beside the state file)
+//                                         coded mh, mr, mmr, jbig or jpeg, at that dpi
 //
 // Errors are texts for the state file's parser to report with the line.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +35,8 @@ namespace devicesim {
 
 class ScanBoxSections {
  public:
+  // `folder`: where pictures named by pages are found; without one, picture pages are refused.
+  explicit ScanBoxSections(std::filesystem::path folder = {}) : folder_(std::move(folder)) {}
   // Whether `kind` names a scan box section.
   static bool IsSection(std::string_view kind);
   // Each returns an error text, empty when all is well.
@@ -55,6 +60,7 @@ class ScanBoxSections {
   std::string SetFolderKey(const std::string& key, const std::string& value);
   std::string SetDocumentKey(const std::string& key, const std::string& value);
 
+  std::filesystem::path folder_;
   Kind kind_ = Kind::None;
   std::string rootName_;
   std::vector<FolderSection> folders_;

@@ -44,8 +44,9 @@ class StateFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Throws StateFileError naming the line and what is wrong with it.
-SimulatorSetup ParseStateFile(std::string_view text);
+// Throws StateFileError naming the line and what is wrong with it. `folder` is where pictures of
+// picture pages are found (none: picture pages are refused).
+SimulatorSetup ParseStateFile(std::string_view text, const std::filesystem::path& folder = {});
 // Throws StateFileError naming the file (unreadable, too large, or a parse error).
 SimulatorSetup LoadStateFile(const std::filesystem::path& path);
 

@@ -22,4 +22,7 @@ void SetHttpPort(DWORD port);
 // Stores the address as it is.
 void SetServerAddress(const std::string& address);
 
+// The network source's page fetch (a PageFetch): the stored device's "/loadimg.cgi".
+bool FetchPageOverHttp(DWORD fileId, int page, const std::string& path);
+
 }  // namespace tavds

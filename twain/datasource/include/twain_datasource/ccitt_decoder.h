@@ -1,0 +1,67 @@
+#pragma once
+
+// The decoder of ITU-T T.4 (one- and two-dimensional) and T.6 strips into 1-bit rows, most
+// significant bit leftmost, 1 = white. Coding errors are not failures: an invalid row of a T.4
+// strip repeats the row above and decoding resumes after the next EOL; in a T.6 strip, and at
+// the end of the data, the rest of the block stays white.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace tavds {
+
+class CcittDecoder {
+ public:
+  enum class Mode { Mh, Mr, Mmr };
+
+  // Reads up to `bytes` bytes of the strip into `buffer`; the number read (0 at the end).
+  using Reader = std::function<std::size_t(std::uint8_t* buffer, std::size_t bytes)>;
+  using BlockSink = std::function<void(const std::uint8_t* rows, std::size_t rowCount)>;
+
+  static constexpr std::uint32_t kMaxWidth = 7296;  // the reference row's 912 bytes
+  static constexpr std::size_t kInputChunk = 1u << 20;
+  static constexpr std::size_t kBlockBytes = 1u << 20;
+
+  // `bytesPerRow` at least (width + 7) / 8; throws std::invalid_argument for a width of 0 or
+  // beyond kMaxWidth. `lsbFirst`: FillOrder 2. The reference row starts white.
+  CcittDecoder(std::uint32_t width, std::uint32_t bytesPerRow, Mode mode, bool lsbFirst);
+
+  // Decodes `rows` rows from a strip of `byteCount` bytes, handing blocks of whole rows to
+  // `sink`; always hands on exactly `rows` rows.
+  void DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read, const BlockSink& sink);
+
+ private:
+  enum Result : int { kRowDone = 0, kEndOfData = -1, kEol = -2, kInvalid = -3 };
+
+  // Bits of the strip, first bit of the stream in the least significant position.
+  bool Fill(int bits);
+  std::uint32_t Peek() const { return static_cast<std::uint32_t>(bits_); }
+  void Drop(int bits) {
+    bits_ = bits >= 64 ? 0 : bits_ >> bits;
+    count_ -= bits;
+  }
+
+  int ReadCode(bool white);
+  int DecodeRun(bool white);
+  int ReadEol();
+  bool Resynchronise();
+  int DecodeRow1D(std::uint8_t* row);
+  int DecodeRow2D(std::uint8_t* row, const std::uint8_t* reference);
+  void DecodeBlock(std::uint8_t* rows, std::size_t rowCount);
+
+  std::uint32_t width_;
+  std::uint32_t bytesPerRow_;
+  Mode mode_;
+  bool lsbFirst_;
+  std::vector<std::uint8_t> reference_;
+
+  const Reader* read_ = nullptr;
+  std::uint64_t remaining_ = 0;  // strip bytes not yet read
+  std::vector<std::uint8_t> input_;
+  std::size_t inputPos_ = 0;
+  std::uint64_t bits_ = 0;
+  int count_ = 0;
+};
+
+}  // namespace tavds

@@ -1,0 +1,90 @@
+#pragma once
+
+// The data sources' intermediate bitmap: the BMP file written from a decoded page (rows stored
+// top row first while the height is positive, the reverse of the usual BMP order; the transfers
+// put that right where they need to), and the current image that previews and transfers use.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/global_memory.h"
+#include "platform/types.h"
+
+#pragma pack(push, 1)
+struct BITMAPFILEHEADER {
+  WORD bfType;
+  DWORD bfSize;
+  WORD bfReserved1;
+  WORD bfReserved2;
+  DWORD bfOffBits;
+};
+#pragma pack(pop)
+static_assert(sizeof(BITMAPFILEHEADER) == 14);
+
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+namespace tavds {
+
+// Bit types of WriteBmpFile, in the order of ICAP_PIXELTYPE.
+inline constexpr int kBits1 = 0, kBits8 = 1, kBits24 = 2;
+
+// Bytes of one row: 1 bit padded to 32 bits, 8 and 24 bits padded to 4 bytes.
+std::size_t RowStride(std::uint32_t width, int bitCount);
+int BitCountOf(int bitType);
+
+// Pixels of a page: rows top first, each RowStride bytes. 1 bit: most significant bit leftmost,
+// 1 = white; 8 bits: grey levels; 24 bits: blue, green, red.
+struct PageBitmap {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  int bitCount = 1;
+  std::uint32_t xDpi = 0;
+  std::uint32_t yDpi = 0;
+  std::vector<std::uint8_t> rows;
+
+  std::size_t Stride() const { return RowStride(width, bitCount); }
+};
+
+// Writes a BMP file anew: file header, info header (pixels per metre = dpi x 10000 / 254), the
+// palette (1 bit: black, white; 8 bits: 256 greys) and `rows` as they are. A failed write removes
+// the file. `rows` holds height x RowStride bytes.
+bool WriteBmpFile(const std::filesystem::path& path, const std::uint8_t* rows, std::uint32_t width,
+                  std::uint32_t height, std::uint32_t xDpi, std::uint32_t yDpi, int bitType);
+
+// The current image: the last bitmap file selected and its info header.
+struct CurrentImage {
+  std::filesystem::path path;
+  BITMAPINFOHEADER header{};
+};
+const CurrentImage& CurrentBitmap();
+
+// Reads the file's info header as the current image; false (nothing changed) when the file is
+// no bitmap file of ours.
+bool SelectCurrentBitmap(const std::filesystem::path& path);
+
+// Loads the current bitmap file as a packed DIB (info header, palette, rows) in a fixed global
+// block, replacing one loaded before; nullptr when it cannot be read.
+HGLOBAL LoadCurrentDib();
+// Hands the loaded DIB over to the caller (who frees it); nullptr when none is loaded.
+HGLOBAL TakeCurrentDib();
+// Reverses the order of the loaded DIB's rows.
+void FlipDibRows();
+// Writes the loaded DIB as a BMP file; a failed write removes the file. The DIB is freed in
+// every case.
+bool WriteDibFile(const std::filesystem::path& path);
+
+}  // namespace tavds

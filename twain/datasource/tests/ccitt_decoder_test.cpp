@@ -1,0 +1,101 @@
+// The CCITT decoder on strips written here bit by bit from the T.4 code tables, and on T.6 data
+// from libtiff's coder.
+#include "twain_datasource/ccitt_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "devicesim/page_image.h"
+#include "page_pictures.h"
+
+namespace tavds {
+namespace {
+
+constexpr std::uint32_t kWidth = 16;
+constexpr std::uint32_t kStride = 4;
+
+// Codes as text, packed first bit in the most significant position (FillOrder 1).
+std::string Pack(const std::string& bits) {
+  std::string bytes((bits.size() + 7) / 8, '\0');
+  for (std::size_t i = 0; i < bits.size(); ++i)
+    if (bits[i] == '1') bytes[i / 8] = static_cast<char>(bytes[i / 8] | (0x80 >> (i % 8)));
+  return bytes;
+}
+
+const char* const kWhite[] = {"00110101", "000111", "0111",  "1000",  "1011",  "1100",   "1110",
+                              "1111",     "10011",  "10100", "00111", "01000", "001000", "000011"};
+constexpr const char* kEol = "000000000001";
+
+// Row k: white k + 1, black 2, white 13 - k.
+std::string RowCodes(int k) { return std::string(kWhite[k + 1]) + "11" + kWhite[13 - k]; }
+
+std::string ExpectedRow(int k) {
+  std::string row(kStride, '\xFF');
+  for (int x = k + 1; x < k + 3; ++x) row[x / 8] = static_cast<char>(row[x / 8] & ~(0x80 >> (x % 8)));
+  return row;
+}
+
+std::string Decode(const std::string& strip, CcittDecoder::Mode mode, std::uint32_t rows, std::uint32_t width = kWidth,
+                   std::uint32_t stride = kStride) {
+  CcittDecoder decoder(width, stride, mode, false);
+  std::size_t at = 0;
+  std::string out;
+  decoder.DecodeStrip(
+      strip.size(), rows,
+      [&](std::uint8_t* buffer, std::size_t bytes) {
+        const std::size_t n = std::min(bytes, strip.size() - at);
+        std::copy_n(strip.data() + at, n, buffer);
+        at += n;
+        return n;
+      },
+      [&](const std::uint8_t* data, std::size_t count) {
+        out.append(reinterpret_cast<const char*>(data), count * stride);
+      });
+  return out;
+}
+
+TEST(CcittDecoder, AnInvalidOneDimensionalRowRepeatsTheRowAboveAndDecodingResumesAtTheNextEol) {
+  std::string bits;
+  for (int k = 0; k < 8; ++k) bits += kEol + (k == 4 ? std::string("000000001") + "1111" : RowCodes(k));
+  std::string expected;
+  for (int k = 0; k < 8; ++k) expected += ExpectedRow(k == 4 ? 3 : k);
+  EXPECT_EQ(Decode(Pack(bits), CcittDecoder::Mode::Mh, 8), expected);
+
+  // The same rows as T.4 two-dimensional coding with every row one-dimensional (tag bit 1).
+  std::string tagged;
+  for (int k = 0; k < 8; ++k) tagged += kEol + std::string("1") + (k == 4 ? "0000000011111" : RowCodes(k));
+  EXPECT_EQ(Decode(Pack(tagged), CcittDecoder::Mode::Mr, 8), expected);
+}
+
+TEST(CcittDecoder, AHorizontalPairBeyondTheWidthEndsTheBlockWithWhiteRows) {
+  // Row 0: horizontal white 3, black 2, then V0 to the end; row 1: horizontal white 10, black 8.
+  const std::string bits = std::string("001") + "1000" + "11" + "1" + "001" + "00111" + "000101";
+  std::string expected = ExpectedRow(2) + std::string(3 * kStride, '\xFF');
+  EXPECT_EQ(Decode(Pack(bits), CcittDecoder::Mode::Mmr, 4), expected);
+}
+
+TEST(CcittDecoder, TwoDimensionalDataEndingWithEofbLeavesTheRestWhite) {
+  const devicesim::PageImage picture = devicesim::BlackAndWhite(page_testing::TextLikePicture(60, 10));
+  const std::string strip = devicesim::EncodeMmrPage(picture);  // rows, then EOFB
+  std::string expected;
+  for (std::uint32_t y = 0; y < 10; ++y) {
+    // 60 pixels fill 8 bytes, padding white, as the source's 32-bit rows.
+    expected.append(reinterpret_cast<const char*>(picture.rows.data()) + y * picture.Stride(), picture.Stride());
+  }
+  expected += std::string(10 * 8, '\xFF');
+  EXPECT_EQ(Decode(strip, CcittDecoder::Mode::Mmr, 20, 60, 8), expected);
+}
+
+TEST(CcittDecoder, DataThatEndsEarlyOrIsNoCodeAtAllLeavesWhiteRows) {
+  for (const std::string& strip : {std::string(), std::string(1000, '\0'), std::string(1000, '\xFF')}) {
+    SCOPED_TRACE(strip.size());
+    for (auto mode : {CcittDecoder::Mode::Mh, CcittDecoder::Mode::Mr, CcittDecoder::Mode::Mmr})
+      EXPECT_EQ(Decode(strip, mode, 5).size(), 5 * kStride);
+  }
+  EXPECT_THROW(CcittDecoder(7297, 916, CcittDecoder::Mode::Mh, false), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace tavds
