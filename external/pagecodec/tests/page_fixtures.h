@@ -1,7 +1,7 @@
 #pragma once
 
-// Small page files made in the test with libtiff and libjpeg, the independent readers that judge
-// the encoders' output (libtiff, and the poppler and qpdf programs), and the encoders' page names.
+// Small page files made with libtiff and libjpeg for the encoders' tests and benchmark, the TIFF
+// pages as libtiff decodes them, and the encoders' page names.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -33,16 +33,6 @@ std::string MakeJpeg(std::uint32_t width, std::uint32_t height, unsigned dpi, un
 
 // The page file name the encoders look for.
 std::string PageName(std::uint32_t fileId, int page, const char* extension);
-
-// Runs a program (found on PATH) with `args`; answers its exit status, its standard output in
-// `output`.
-int RunTool(const std::vector<std::string>& args, std::string* output = nullptr);
-// A PBM (P4) file as a bitmap.
-Bitmap ReadPbm(const std::string& bytes);
-// pdfinfo's page sizes in points, width and height of each page.
-std::vector<std::pair<double, double>> PdfPageSizes(const std::filesystem::path& pdf);
-// The images pdfimages extracts (-j: JPEG as they are, 1-bit as PBM), in order, as file bytes.
-std::vector<std::string> PdfImages(const std::filesystem::path& pdf, std::vector<std::string>* extensions);
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
