@@ -1,5 +1,6 @@
 #include "pagemill/libraries.h"
 
+#include "elf_exports.h"
 #include "platform/error.h"
 
 namespace pagemill {
@@ -57,6 +58,58 @@ HRESULT CTiffCodecLibrary::Bind() {
 void CTiffCodecLibrary::Free() {
   MultiTiffEncode = nullptr;
   CAutoLibrary::Free();
+}
+
+HRESULT CHttpXMLLibrary::Bind() {
+  if (const HRESULT result = LoadBySuffix("xwire.dll"); result != 0) return result;
+  PFN_GetHTTPXML getHttpXml = nullptr;
+  if (const HRESULT result = Require("GetHTTPXML", getHttpXml); result != 0) return result;
+  // The table's own size: its slots are pointers, 448 bytes on these builds.
+  if (getHttpXml(&table, sizeof table) == 0) {
+    Free();
+    return E_FAIL;
+  }
+  return 0;
+}
+
+void CHttpXMLLibrary::Free() {
+  table = {};
+  CAutoLibrary::Free();
+}
+
+HRESULT CSearchAgentLibrary::Bind() {
+  if (const HRESULT result = LoadBySuffix("fhawk.dll"); result != 0) return result;
+  if (const HRESULT result = Require("FHAGetDetectedMFPAddrW", FHAGetDetectedMFPAddrW); result != 0) return result;
+  if (const HRESULT result = Require("FHAFreeMFPAddrW", FHAFreeMFPAddrW); result != 0) return result;
+  library_.Bind("FHAGetDetectedMFPAddrSpecifyPortW", FHAGetDetectedMFPAddrSpecifyPortW);
+  return 0;
+}
+
+void CSearchAgentLibrary::Free() {
+  FHAGetDetectedMFPAddrW = nullptr;
+  FHAFreeMFPAddrW = nullptr;
+  FHAGetDetectedMFPAddrSpecifyPortW = nullptr;
+  CAutoLibrary::Free();
+}
+
+HRESULT CCommonCodecLibrary::Bind() {
+  Free();
+  static constexpr const char* kRequired[] = {"QelXMLEncode", "QelXMLDecode", "QelCodecFree"};
+  const auto exportsAll = [](const std::set<std::string>& exports) {
+    for (const char* name : kRequired)
+      if (!exports.contains(name)) return false;
+    return true;
+  };
+  for (const std::filesystem::path& file : platform::FindModulesBySuffix(ProgramFolder(), "codec.dll"))
+    if (exportsAll(ElfExportsOfFile(file.string())) && Load(file.filename().string()) == 0) return 0;
+  if (const HRESULT result = Load("tavcodec.dll"); result != 0) return result;
+  for (const char* name : kRequired)
+    if (library_.Bind<void (*)()>(name) == nullptr) {
+      const HRESULT result = HRESULT_FROM_WIN32(GetLastError());
+      Free();
+      return result;
+    }
+  return 0;
 }
 
 }  // namespace pagemill

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "pagecodec/pagecodec.h"
+#include "tavcodec/tavcodec.h"
+#include "tavfhawk/tavfhawk.h"
+#include "tavxwire/tavxwire.h"
 #include "platform/error.h"
 #include "platform/module.h"
 #include "platform/types.h"
@@ -63,6 +66,35 @@ class CTiffCodecLibrary : public CAutoLibrary {
   HRESULT Bind();
   void Free() override;
   PFN_MultiTiffEncode MultiTiffEncode = nullptr;
+};
+
+// The XML command library: its table filled by GetHTTPXML, given the table's own size.
+class CHttpXMLLibrary : public CAutoLibrary {
+ public:
+  HRESULT Bind();
+  void Free() override;
+  HttpXmlApiTable table{};
+};
+
+// The device search library; the search with a port is looked up only when both required entries
+// exist, and may be missing.
+class CSearchAgentLibrary : public CAutoLibrary {
+ public:
+  HRESULT Bind();
+  void Free() override;
+  PFN_FHAGetDetectedMFPAddrW FHAGetDetectedMFPAddrW = nullptr;
+  PFN_FHAFreeMFPAddrW FHAFreeMFPAddrW = nullptr;
+  PFN_FHAGetDetectedMFPAddrSpecifyPortW FHAGetDetectedMFPAddrSpecifyPortW = nullptr;
+};
+
+// The codec library: the first library of the program's folder whose name holds "codec.dll" and
+// that exports QelXMLEncode, QelXMLDecode and QelCodecFree, else "tavcodec.dll". A candidate's
+// exports are read from its file, so only the one chosen is ever loaded (the encoders' names hold
+// "codec.dll" too). Callers look the functions up in the loaded library.
+class CCommonCodecLibrary : public CAutoLibrary {
+ public:
+  HRESULT Bind();
+  HMODULE Handle() const { return library_.Handle(); }
 };
 
 }  // namespace pagemill
