@@ -29,6 +29,17 @@ HRESULT FromErrorCode(const std::error_code& error) {
 
 }  // namespace
 
+// The encoders' converters: the output as any converter has it, then the encoder bound; any
+// failure closes the converter (freeing the library) and is the answer.
+template <class Library>
+HRESULT OpenAndBind(IConvertor& convertor, Library& library, const std::optional<fs::path>& folder,
+                    const std::optional<std::string>& name) {
+  HRESULT result = convertor.IConvertor::Open(folder, name);
+  if (result == 0) result = library.Bind();
+  if (result != 0) convertor.Close();
+  return result;
+}
+
 IConvertor::IConvertor() : pageFolder_(TempFolder()) {}
 
 HRESULT IConvertor::Open(const std::optional<fs::path>& folder, const std::optional<std::string>& name) {
@@ -67,10 +78,7 @@ HRESULT IConvertor::SetOptions(int firstPage, int lastPage) {
 }
 
 HRESULT IPdfConvertor::Open(const std::optional<fs::path>& folder, const std::optional<std::string>& name) {
-  HRESULT result = IConvertor::Open(folder, name);
-  if (result == 0) result = library_.Bind();
-  if (result != 0) Close();
-  return result;
+  return OpenAndBind(*this, library_, folder, name);
 }
 
 void IPdfConvertor::Close() {
@@ -88,10 +96,7 @@ HRESULT IPdfConvertor::Encode(const PageImageInfo* pages, DWORD fileId, int mono
 }
 
 HRESULT CTiffConvertor::Open(const std::optional<fs::path>& folder, const std::optional<std::string>& name) {
-  HRESULT result = IConvertor::Open(folder, name);
-  if (result == 0) result = library_.Bind();
-  if (result != 0) Close();
-  return result;
+  return OpenAndBind(*this, library_, folder, name);
 }
 
 void CTiffConvertor::Close() {

@@ -155,29 +155,27 @@ bool SaveSettings(PagemillSettings& settings) {
   return ok;
 }
 
-SettingInfo GetSettingInfo() {
+namespace {
+
+// A copy of one current record, taken or made current under the lock.
+template <class Record>
+Record Get(Record Current::*record) {
   std::lock_guard lock(TheCurrent().mutex);
-  return TheCurrent().settingInfo;
+  return TheCurrent().*record;
 }
-void SetSettingInfo(const SettingInfo& info) {
+template <class Record>
+void Set(Record Current::*record, const Record& info) {
   std::lock_guard lock(TheCurrent().mutex);
-  TheCurrent().settingInfo = info;
+  TheCurrent().*record = info;
 }
-MFPInfo GetMfpInfo() {
-  std::lock_guard lock(TheCurrent().mutex);
-  return TheCurrent().mfpInfo;
-}
-void SetMfpInfo(const MFPInfo& info) {
-  std::lock_guard lock(TheCurrent().mutex);
-  TheCurrent().mfpInfo = info;
-}
-PasswordInfo GetPasswordInfo() {
-  std::lock_guard lock(TheCurrent().mutex);
-  return TheCurrent().passwordInfo;
-}
-void SetPasswordInfo(const PasswordInfo& info) {
-  std::lock_guard lock(TheCurrent().mutex);
-  TheCurrent().passwordInfo = info;
-}
+
+}  // namespace
+
+SettingInfo GetSettingInfo() { return Get(&Current::settingInfo); }
+void SetSettingInfo(const SettingInfo& info) { Set(&Current::settingInfo, info); }
+MFPInfo GetMfpInfo() { return Get(&Current::mfpInfo); }
+void SetMfpInfo(const MFPInfo& info) { Set(&Current::mfpInfo, info); }
+PasswordInfo GetPasswordInfo() { return Get(&Current::passwordInfo); }
+void SetPasswordInfo(const PasswordInfo& info) { Set(&Current::passwordInfo, info); }
 
 }  // namespace pagemill
