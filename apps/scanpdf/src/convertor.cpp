@@ -129,12 +129,14 @@ HRESULT CJpgPassthruConvertor::SetOptions(int firstPage, int lastPage) {
   IConvertor::SetOptions(firstPage, lastPage);
   if (basePath_.empty()) return E_FAIL;
   outputs_.clear();
-  // Before the last "." of the whole path, as the base path's name may have none.
-  const std::string base = basePath_.string();
-  const std::size_t dot = base.rfind('.');
+  // Before the last "." of the file name; a dot in a folder name is no extension.
+  const std::string stem = basePath_.stem().string(), extension = basePath_.extension().string();
   for (int page = firstPage; page <= lastPage; ++page) {
-    const std::string number = "-" + std::to_string(page);
-    outputs_.emplace_back(dot == std::string::npos ? base + number : base.substr(0, dot) + number + base.substr(dot));
+    std::string name = stem;
+    name += '-';
+    name += std::to_string(page);
+    name += extension;
+    outputs_.push_back(basePath_.parent_path() / name);
   }
   return 0;
 }

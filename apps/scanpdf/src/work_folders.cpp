@@ -59,7 +59,9 @@ bool CheckFolderWritable(const fs::path& path) {
   if (folder.empty()) return false;
   const std::string stamp = platform::WideToUtf8(FormatCompactTime(std::time(nullptr)));
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const fs::path probe = folder / (stamp + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tvn");
+    std::string name = stamp;
+    if (attempt != 0) name.append("-").append(std::to_string(attempt));
+    const fs::path probe = folder / name.append(".tvn");
     const int fd = ::open(probe.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;  // someone else's file: left alone

@@ -29,7 +29,9 @@ TEST(ConvertorTest, ChoosesByColourAndType) {
     std::unique_ptr<pagemill::IConvertor> convertor;
     pagemill::IConvertor* made = pagemill::CreateConvertor(c.blackAndWhite, c.type, convertor);
     EXPECT_EQ(made != nullptr, !c.extension.empty()) << c.blackAndWhite << " " << c.type;
-    if (made != nullptr) EXPECT_EQ(made->GetExtension(), c.extension) << c.blackAndWhite << " " << c.type;
+    if (made != nullptr) {
+      EXPECT_EQ(made->GetExtension(), c.extension) << c.blackAndWhite << " " << c.type;
+    }
   }
   std::unique_ptr<pagemill::IConvertor> mono;
   pagemill::CreateConvertor(true, 0, mono);
@@ -99,6 +101,12 @@ TEST(ConvertorTest, JpegPagesAreCopiedPerPage) {
   }
   fs::remove(save / PageName(0x2A, 3, "jpg"));
   EXPECT_EQ(jpeg.Convert(nullptr, 0x2A), static_cast<HRESULT>(0x80070002));  // file not found
+
+  // A name without extension in a folder with a dot: the number goes at the name's end.
+  fs::create_directories(root / "v1.2");
+  ASSERT_EQ(jpeg.Open(root / "v1.2", "scan"), 0);
+  ASSERT_EQ(jpeg.SetOptions(1, 1), 0);
+  EXPECT_EQ(jpeg.Outputs(), (std::vector<fs::path>{root / "v1.2" / "scan-1"}));
 }
 
 // The PDF and TIFF converters bind the encoders beside the program and pass them their arguments.

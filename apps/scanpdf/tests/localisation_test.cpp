@@ -84,7 +84,9 @@ TEST(FilterDigitsTest, KeepsDigitsBeforeTheCaret) {
     int start = c.start, end = c.end;
     EXPECT_EQ(pagemill::FilterDigits(text, start, end), c.removed) << platform::WideToUtf8(c.text);
     EXPECT_EQ(text, c.after) << platform::WideToUtf8(c.text);
-    if (c.removed) EXPECT_EQ(end, c.caret) << platform::WideToUtf8(c.text);
+    if (c.removed) {
+      EXPECT_EQ(end, c.caret) << platform::WideToUtf8(c.text);
+    }
   }
 }
 

@@ -67,7 +67,9 @@ TEST(WorkFoldersTest, WriteProbesLeaveOtherFilesAlone) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone's");
 
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-  if (::geteuid() != 0) EXPECT_FALSE(pagemill::CheckFolderWritable(folder));  // root writes anyway
+  if (::geteuid() != 0) {  // root writes anyway
+    EXPECT_FALSE(pagemill::CheckFolderWritable(folder));
+  }
   fs::permissions(folder, fs::perms::owner_all);
   EXPECT_FALSE(pagemill::CheckFolderWritable("relative-name"));
 }

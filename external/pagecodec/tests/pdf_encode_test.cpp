@@ -151,7 +151,9 @@ TEST_F(PdfEncodeTest, RefusedPagesKeepTheOldFile) {
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(Encode(nullptr, 1, 2, c.mono), c.result) << c.name;
     EXPECT_EQ(GetLastError(), c.lastError) << c.name;
-    if (c.result < 0) EXPECT_EQ(ReadFile(output), "the old file") << c.name;
+    if (c.result < 0) {
+      EXPECT_EQ(ReadFile(output), "the old file") << c.name;
+    }
     EXPECT_EQ(std::distance(fs::directory_iterator(output.parent_path()), fs::directory_iterator()), 1) << c.name;
   }
 }
