@@ -25,7 +25,7 @@ class MemorySource final : public Source {
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
   bool Read(std::uint64_t offset, void* out, std::uint64_t size) const override {
     if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
-    std::memcpy(out, bytes_.data() + offset, size);
+    if (size != 0) std::memcpy(out, bytes_.data() + offset, size);
     return true;
   }
 

@@ -21,6 +21,8 @@ class MemoryTiff {
   TIFF* Tiff() const { return tiff_; }
   bool Failed() const { return !errors_.empty(); }
   const std::string& Errors() const { return errors_; }
+  // The file's bytes (read mode).
+  const std::string& Bytes() const { return bytes_; }
   // Closes the TIFF (writing what is pending) and answers the bytes of the file.
   std::string Finish();
 

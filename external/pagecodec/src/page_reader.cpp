@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
@@ -25,6 +26,31 @@ double TiffDpi(TIFF* tiff, ttag_t tag) {
   TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
   if (unit == RESUNIT_CENTIMETER) return value * 2.54;
   return unit == RESUNIT_INCH ? value : 0;
+}
+
+// A JBIG strip decodes to the size its own header (BIH) states, which the decoder allocates
+// before anything else: that must be the page's width, at most its height, one plane. libtiff
+// stores JBIG data bit-reversed under the default fill order and turns it back before decoding.
+void CheckJbigStrips(const MemoryTiff& file, TIFF* tiff, std::uint32_t width, std::uint32_t height,
+                     std::uint32_t strips) {
+  uint64_t* offsets = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_STRIPOFFSETS, &offsets) != 1 || offsets == nullptr) Refuse("the TIFF lacks strips");
+  uint16_t fillOrder = FILLORDER_MSB2LSB;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_FILLORDER, &fillOrder);
+  const std::string& bytes = file.Bytes();
+  for (std::uint32_t strip = 0; strip < strips; ++strip) {
+    const uint64_t at = offsets[strip];
+    if (at > bytes.size() || bytes.size() - at < 20) Refuse("a JBIG strip lacks its header");
+    unsigned char bih[20];
+    std::memcpy(bih, bytes.data() + at, sizeof bih);
+    if (fillOrder == FILLORDER_MSB2LSB) TIFFReverseBits(bih, sizeof bih);
+    const auto word = [&](int i) {
+      return std::uint32_t{bih[i]} << 24 | std::uint32_t{bih[i + 1]} << 16 | std::uint32_t{bih[i + 2]} << 8 |
+             bih[i + 3];
+    };
+    if (bih[2] != 1 || word(4) != width || word(8) == 0 || word(8) > height)
+      Refuse("a JBIG strip does not match its page");
+  }
 }
 
 struct JpegFailure {
@@ -118,6 +144,9 @@ MonoPage ReadMonoPage(std::string bytes) {
   rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, page.height);
   const uint32_t strips = (page.height + rowsPerStrip - 1) / rowsPerStrip;
   if (TIFFNumberOfStrips(tiff) < strips) Refuse("the TIFF lacks strips");
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  if (compression == COMPRESSION_JBIG) CheckJbigStrips(file, tiff, page.width, page.height, strips);
   for (uint32_t strip = 0; strip < strips; ++strip) {
     const uint32_t firstRow = strip * rowsPerStrip;
     const tmsize_t size = static_cast<tmsize_t>(std::min(rowsPerStrip, page.height - firstRow) * page.RowBytes());
