@@ -21,3 +21,6 @@ find_path(JBIG_INCLUDE_DIR NAMES jbig.h REQUIRED)
 find_library(FREEIMAGE_LIBRARY NAMES freeimage REQUIRED)
 find_path(FREEIMAGE_INCLUDE_DIR NAMES FreeImage.h REQUIRED)
 include(GoogleTest)
+# The PDF writer of the scan-to-PDF program's page encoder stand-in.
+find_library(HPDF_LIBRARY NAMES hpdf REQUIRED)
+find_path(HPDF_INCLUDE_DIR NAMES hpdf.h REQUIRED)

@@ -1,0 +1,112 @@
+// PDF_Encode of one A4 page, side by side with libharu alone writing the same page (the anchor):
+// a 600 dpi black-and-white page from its T.6 TIFF beside libharu coding the decoded bitmap, and
+// a 300 dpi colour page beside libharu embedding the same JPEG bytes. Each case also reports the
+// peak memory of one page (the rise of the process's high-water mark over its resident size).
+#include <benchmark/benchmark.h>
+#include <hpdf.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+#include <tiffio.h>
+
+#include <fstream>
+#include <string>
+
+#include "page_fixtures.h"
+#include "pagecodec/pagecodec.h"
+#include "platform/text.h"
+#include "platform_testing/temporary_root.h"
+
+namespace {
+
+using namespace pagecodec_testing;
+
+constexpr std::uint32_t kFileId = 0x2A;
+
+// Resident and peak resident size in KiB from /proc/self/status.
+long StatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  return 0;
+}
+
+// Runs `page` once after resetting the high-water mark and reports how far it rose. Freed
+// memory goes back to the system first, and large blocks are always mapped on their own (fixed in
+// main), so the rise is what the page takes, not what earlier pages left to reuse.
+template <class Page>
+void ReportPeak(benchmark::State& state, Page&& page) {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long before = StatusKiB("VmRSS:");
+  page();
+  state.counters["peak_MiB"] = static_cast<double>(StatusKiB("VmHWM:") - before) / 1024.0;
+}
+
+struct Pages {
+  std::filesystem::path folder = platform_testing::TemporaryRoot() / "pages";
+  Bitmap mono = TextLikeBitmap(4960, 7016, 1);
+  std::string jpeg = MakeJpeg(2480, 3508, 300, 2);
+  Pages() {
+    std::filesystem::create_directories(folder);
+    mono.xDpi = mono.yDpi = 600;
+    WriteTiff(folder / PageName(kFileId, 1, "tif"), mono, COMPRESSION_CCITTFAX4);
+    WriteFile(folder / PageName(kFileId, 1, "jpg"), jpeg);
+  }
+};
+
+const Pages& TestPages() {
+  static const Pages pages;
+  return pages;
+}
+
+void EncodeOnePage(benchmark::State& state, int mono) {
+  const std::u16string out = platform::Utf8ToWide((TestPages().folder.parent_path() / "out.pdf").string());
+  const std::u16string in = platform::Utf8ToWide(TestPages().folder.string());
+  auto page = [&] {
+    if (PDF_Encode(out.c_str(), nullptr, kFileId, 1, 1, mono, in.c_str()) != 1) state.SkipWithError("PDF_Encode");
+  };
+  ReportPeak(state, page);
+  for (auto _ : state) page();
+  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// libharu alone: the page's image into a document written to a file and flushed.
+void HaruOnePage(benchmark::State& state, int mono) {
+  const Pages& pages = TestPages();
+  const std::string out = (pages.folder.parent_path() / "anchor.pdf").string();
+  auto page = [&] {
+    HPDF_Doc doc = HPDF_New(nullptr, nullptr);
+    HPDF_Image image =
+        mono != 0 ? HPDF_Image_LoadRaw1BitImageFromMem(doc, pages.mono.rows.data(), pages.mono.width, pages.mono.height,
+                                                       (pages.mono.width + 7) / 8, HPDF_TRUE, HPDF_TRUE)
+                  : HPDF_LoadJpegImageFromMem(doc, reinterpret_cast<const HPDF_BYTE*>(pages.jpeg.data()),
+                                              static_cast<HPDF_UINT>(pages.jpeg.size()));
+    HPDF_Page p = HPDF_AddPage(doc);
+    HPDF_Page_DrawImage(p, image, 0, 0, HPDF_Page_GetWidth(p), HPDF_Page_GetHeight(p));
+    HPDF_SaveToFile(doc, out.c_str());
+    HPDF_Free(doc);
+    // Flushed to disk as the encoder's output is, so both sides pay the same write.
+    const int fd = ::open(out.c_str(), O_RDONLY);
+    ::fsync(fd);
+    ::close(fd);
+  };
+  ReportPeak(state, page);
+  for (auto _ : state) page();
+  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK_CAPTURE(EncodeOnePage, mono_a4_600dpi_t6, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HaruOnePage, mono_a4_600dpi_bitmap, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EncodeOnePage, colour_a4_300dpi_jpeg, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HaruOnePage, colour_a4_300dpi_jpeg, 0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,178 @@
+#include "page_reader.h"
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+
+#include "memory_tiff.h"
+#include "platform/atomic_file.h"
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace pagecodec {
+namespace {
+
+[[noreturn]] void Refuse(const std::string& why) { throw PageError(ERROR_INVALID_DATA, why); }
+
+// A TIFF resolution in dots per inch (centimetres converted), 0 when absent or nonsense.
+double TiffDpi(TIFF* tiff, ttag_t tag) {
+  float value = 0;
+  if (TIFFGetField(tiff, tag, &value) != 1 || !(value > 0) || value > 100000) return 0;
+  uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (unit == RESUNIT_CENTIMETER) return value * 2.54;
+  return unit == RESUNIT_INCH ? value : 0;
+}
+
+// A JBIG strip decodes to the size its own header (BIH) states, which the decoder allocates
+// before anything else: that must be the page's width, at most its height, one plane. libtiff
+// stores JBIG data bit-reversed under the default fill order and turns it back before decoding.
+void CheckJbigStrips(const MemoryTiff& file, TIFF* tiff, std::uint32_t width, std::uint32_t height,
+                     std::uint32_t strips) {
+  uint64_t* offsets = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_STRIPOFFSETS, &offsets) != 1 || offsets == nullptr) Refuse("the TIFF lacks strips");
+  uint16_t fillOrder = FILLORDER_MSB2LSB;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_FILLORDER, &fillOrder);
+  const std::string& bytes = file.Bytes();
+  for (std::uint32_t strip = 0; strip < strips; ++strip) {
+    const uint64_t at = offsets[strip];
+    if (at > bytes.size() || bytes.size() - at < 20) Refuse("a JBIG strip lacks its header");
+    unsigned char bih[20];
+    std::memcpy(bih, bytes.data() + at, sizeof bih);
+    if (fillOrder == FILLORDER_MSB2LSB) TIFFReverseBits(bih, sizeof bih);
+    const auto word = [&](int i) {
+      return std::uint32_t{bih[i]} << 24 | std::uint32_t{bih[i + 1]} << 16 | std::uint32_t{bih[i + 2]} << 8 |
+             bih[i + 3];
+    };
+    if (bih[2] != 1 || word(4) != width || word(8) == 0 || word(8) > height)
+      Refuse("a JBIG strip does not match its page");
+  }
+}
+
+struct JpegFailure {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+void LeaveJpeg(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1); }
+void QuietJpeg(j_common_ptr, int) {}
+
+// Reads the header with libjpeg; false when libjpeg refuses it. Only plain values cross the
+// long jump.
+bool ReadJpegHeader(const std::string& bytes, JpegPage& page) {
+  jpeg_decompress_struct info{};
+  JpegFailure failure{};
+  info.err = jpeg_std_error(&failure.manager);
+  failure.manager.error_exit = LeaveJpeg;
+  failure.manager.emit_message = QuietJpeg;
+  if (setjmp(failure.jump) != 0) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  page.width = info.image_width;
+  page.height = info.image_height;
+  page.components = info.num_components;
+  if (info.saw_JFIF_marker && info.X_density > 0 && info.Y_density > 0) {
+    const double scale = info.density_unit == 1 ? 1.0 : info.density_unit == 2 ? 2.54 : 0.0;
+    page.resolution = {info.X_density * scale, info.Y_density * scale};
+  }
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+}  // namespace
+
+std::string LoadPageFile(const std::u16string& folder, DWORD fileId, int page, const char* extension) {
+  char name[48];
+  std::snprintf(name, sizeof name, "%08X_%d.%s", static_cast<unsigned>(fileId), page, extension);
+  const std::filesystem::path path = std::filesystem::path(platform::WideToUtf8(folder)) / name;
+  std::string bytes;
+  const std::error_code error = platform::ReadWholeFile(path, bytes, kMaxPageFileBytes);
+  if (error == std::errc::file_too_large) Refuse(std::string(name) + " is larger than a page can be");
+  if (error) throw PageError(ERROR_FILE_NOT_FOUND, std::string(name) + ": " + error.message());
+  return bytes;
+}
+
+void CheckPageSize(std::uint32_t width, std::uint32_t height) {
+  const std::uint32_t shortSide = std::min(width, height), longSide = std::max(width, height);
+  if (shortSide == 0) Refuse("the page has no pixels");
+  if (shortSide > PAGECODEC_MAX_SHORT_SIDE || longSide > PAGECODEC_MAX_LONG_SIDE)
+    Refuse("the page is larger than A3 at 600 dpi");
+}
+
+Resolution PageResolution(const PageImageInfo* pages, int page, Resolution fromFile) {
+  Resolution result = fromFile;
+  if (pages != nullptr && pages[page].XRESOLUTION != 0 && pages[page].YRESOLUTION != 0)
+    result = {static_cast<double>(pages[page].XRESOLUTION), static_cast<double>(pages[page].YRESOLUTION)};
+  if (!(result.x > 0 && result.y > 0)) Refuse("page " + std::to_string(page) + " has no resolution");
+  return result;
+}
+
+MonoPage ReadMonoPage(std::string bytes) {
+  MemoryTiff file(std::move(bytes), "r");
+  TIFF* tiff = file.Tiff();
+  if (tiff == nullptr || file.Failed()) Refuse("not a TIFF file: " + file.Errors());
+  MonoPage page;
+  uint16_t bits = 1, samples = 1, photometric = 0;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &page.width) != 1 ||
+      TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &page.height) != 1 ||
+      TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1)
+    Refuse("the TIFF lacks its size or photometric interpretation");
+  if (bits != 1 || samples != 1 || (photometric != PHOTOMETRIC_MINISWHITE && photometric != PHOTOMETRIC_MINISBLACK))
+    Refuse("not a black-and-white TIFF page");
+  if (TIFFIsTiled(tiff)) Refuse("tiled TIFF pages are not scanned pages");
+  CheckPageSize(page.width, page.height);
+  page.resolution = {TiffDpi(tiff, TIFFTAG_XRESOLUTION), TiffDpi(tiff, TIFFTAG_YRESOLUTION)};
+  if (TIFFScanlineSize64(tiff) != page.RowBytes()) Refuse("the TIFF's rows are not 1-bit rows");
+
+  // Whole strips: JBIG codes the page as one, and a strip that comes out short is truncated.
+  page.rows.resize(page.RowBytes() * page.height);
+  uint32_t rowsPerStrip = page.height;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, page.height);
+  const uint32_t strips = (page.height + rowsPerStrip - 1) / rowsPerStrip;
+  if (TIFFNumberOfStrips(tiff) < strips) Refuse("the TIFF lacks strips");
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  if (compression == COMPRESSION_JBIG) CheckJbigStrips(file, tiff, page.width, page.height, strips);
+  for (uint32_t strip = 0; strip < strips; ++strip) {
+    const uint32_t firstRow = strip * rowsPerStrip;
+    const tmsize_t size = static_cast<tmsize_t>(std::min(rowsPerStrip, page.height - firstRow) * page.RowBytes());
+    if (TIFFReadEncodedStrip(tiff, strip, page.rows.data() + firstRow * page.RowBytes(), size) != size || file.Failed())
+      Refuse("damaged or truncated TIFF page: " + file.Errors());
+  }
+  if (photometric == PHOTOMETRIC_MINISBLACK)
+    for (auto& b : page.rows) b = static_cast<std::uint8_t>(~b);
+  // Bits past the width are padding: keep them white so whole rows compare.
+  if (const unsigned spare = page.RowBytes() * 8 - page.width; spare != 0)
+    for (std::uint32_t y = 0; y < page.height; ++y)
+      page.rows[y * page.RowBytes() + page.RowBytes() - 1] &= static_cast<std::uint8_t>(0xFF << spare);
+  return page;
+}
+
+JpegPage ReadJpegPage(std::string bytes) {
+  JpegPage page;
+  // A scanned page ends with its end-of-image marker; a file cut short does not.
+  if (bytes.size() < 4 || static_cast<unsigned char>(bytes[bytes.size() - 2]) != 0xFF ||
+      static_cast<unsigned char>(bytes[bytes.size() - 1]) != 0xD9)
+    Refuse("the JPEG file is truncated");
+  if (!ReadJpegHeader(bytes, page)) Refuse("not a JPEG file");
+  if (page.components != 1 && page.components != 3) Refuse("the JPEG page is neither grey nor colour");
+  CheckPageSize(page.width, page.height);
+  page.bytes = std::move(bytes);
+  return page;
+}
+
+}  // namespace pagecodec

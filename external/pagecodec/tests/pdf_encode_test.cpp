@@ -1,0 +1,180 @@
+// PDF_Encode judged by independent readers: qpdf checks the file, pdfimages hands back each
+// page's image (a 1-bit page bit-equal to its TIFF as libtiff decodes it, a colour page's JPEG
+// byte-equal to the page file) and pdfinfo gives each page's size.
+#include <gtest/gtest.h>
+#include <functional>
+#include <tiffio.h>
+
+#include "pdf_readers.h"
+#include "pagecodec/pagecodec.h"
+#include "platform/error.h"
+#include "platform/text.h"
+#include "platform_testing/fresh_root.h"
+
+namespace {
+
+using namespace pagecodec_testing;
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kFileId = 0x2A;
+
+struct PdfEncodeTest : ::testing::Test {
+  fs::path folder = platform_testing::CurrentRoot() / "work.save";
+  fs::path output = platform_testing::CurrentRoot() / "out folder" / "scan.pdf";
+  PdfEncodeTest() {
+    fs::create_directories(folder);
+    fs::create_directories(output.parent_path());
+  }
+  int Encode(const PageImageInfo* pages, int first, int last, int mono) {
+    const std::u16string out = platform::Utf8ToWide(output.string()), in = platform::Utf8ToWide(folder.string());
+    return PDF_Encode(out.c_str(), pages, kFileId, first, last, mono, in.c_str());
+  }
+};
+
+// Pages in every black-and-white coding the device uses, of odd widths, resolutions from the file
+// or from the device.
+TEST_F(PdfEncodeTest, MonoPagesAreTheirTiffsBitForBit) {
+  struct Case {
+    int compression;
+    const char* name;
+  };
+  for (const Case c :
+       {Case{COMPRESSION_CCITTFAX3, "T.4"}, Case{COMPRESSION_CCITTFAX4, "T.6"}, Case{COMPRESSION_JBIG, "JBIG"}}) {
+    ASSERT_TRUE(TIFFIsCODECConfigured(static_cast<uint16_t>(c.compression))) << c.name;
+    Bitmap pages[] = {TextLikeBitmap(200, 100, 1), TextLikeBitmap(203, 150, 2), TextLikeBitmap(64, 61, 3)};
+    pages[0].xDpi = pages[0].yDpi = 200;  // 72 x 36 pt
+    pages[1].xDpi = 300;                  // 48.72 x 72 pt
+    pages[1].yDpi = 150;
+    // pages[2] has no resolution of its own: the device's 600 x 300 dpi give 7.68 x 14.64 pt.
+    PageImageInfo info[4] = {};
+    info[3] = {64, 61, 600, 300};
+    for (int i = 0; i < 3; ++i) WriteTiff(folder / PageName(kFileId, i + 1, "tif"), pages[i], c.compression);
+
+    ASSERT_EQ(Encode(info, 1, 3, 1), 3) << c.name;
+    EXPECT_EQ(RunTool({"qpdf", "--check", output.string()}), 0) << c.name;
+    std::vector<std::string> extensions;
+    const auto images = PdfImages(output, &extensions);
+    ASSERT_EQ(images.size(), 3u) << c.name;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(extensions[i], ".pbm") << c.name;
+      Bitmap decoded = ReadTiffPages(folder / PageName(kFileId, i + 1, "tif")).at(0);
+      decoded.xDpi = decoded.yDpi = 0;
+      EXPECT_TRUE(ReadPbm(images[i]) == decoded) << c.name << " page " << i + 1;
+    }
+    const std::vector<std::pair<double, double>> expected = {{72, 36}, {48.72, 72}, {7.68, 14.64}};
+    const auto sizes = PdfPageSizes(output);
+    ASSERT_EQ(sizes.size(), 3u) << c.name;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(sizes[i].first, expected[i].first, 0.01) << c.name << " page " << i + 1;
+      EXPECT_NEAR(sizes[i].second, expected[i].second, 0.01) << c.name << " page " << i + 1;
+    }
+  }
+}
+
+TEST_F(PdfEncodeTest, ColourPagesEmbedTheirJpegUnchanged) {
+  const std::string jpegs[] = {MakeJpeg(150, 100, 150, 1), MakeJpeg(90, 60, 0, 2), MakeJpeg(40, 30, 100, 3)};
+  for (int i = 0; i < 3; ++i) WriteFile(folder / PageName(kFileId, i + 2, "jpg"), jpegs[i]);
+  // Page 3 has no density in its file; the device's 300 dpi count for it, and for page 4 over
+  // the file's 100.
+  PageImageInfo info[5] = {};
+  info[3] = {90, 60, 300, 300};
+  info[4] = {40, 30, 200, 400};
+
+  ASSERT_EQ(Encode(info, 2, 4, 0), 3);
+  EXPECT_EQ(RunTool({"qpdf", "--check", output.string()}), 0);
+  std::vector<std::string> extensions;
+  const auto images = PdfImages(output, &extensions);
+  ASSERT_EQ(images.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(extensions[i], ".jpg");
+    EXPECT_TRUE(images[i] == jpegs[i]) << "page " << i + 2;
+  }
+  const std::vector<std::pair<double, double>> expected = {{72, 48}, {21.6, 14.4}, {14.4, 5.4}};
+  const auto sizes = PdfPageSizes(output);
+  ASSERT_EQ(sizes.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(sizes[i].first, expected[i].first, 0.01) << "page " << i + 2;
+    EXPECT_NEAR(sizes[i].second, expected[i].second, 0.01) << "page " << i + 2;
+  }
+}
+
+// Every refusal fails with its last error, keeps the file that was at the path and leaves no
+// sibling behind.
+TEST_F(PdfEncodeTest, RefusedPagesKeepTheOldFile) {
+  Bitmap good = TextLikeBitmap(80, 40, 4);
+  good.xDpi = good.yDpi = 200;
+  const std::string tiff = [&] {
+    WriteTiff(folder / "good.tif", good, COMPRESSION_CCITTFAX4);
+    return ReadFile(folder / "good.tif");
+  }();
+  Bitmap noDpi = good;
+  noDpi.xDpi = noDpi.yDpi = 0;
+  Bitmap tooWide = TextLikeBitmap(PAGECODEC_MAX_LONG_SIDE + 1, 8, 5);
+  tooWide.xDpi = tooWide.yDpi = 600;
+  Bitmap a3 = TextLikeBitmap(PAGECODEC_MAX_LONG_SIDE, 600, 5);  // the long side at its limit
+  a3.xDpi = a3.yDpi = 600;
+  const std::string jpeg = MakeJpeg(32, 32, 100, 6);
+
+  struct Case {
+    const char* name;
+    int mono;
+    std::function<void()> page2;  // writes page 2 (page 1 is always a good page)
+    int result;
+    DWORD lastError;
+  };
+  const Case cases[] = {
+      {"missing page", 1, [] {}, PAGECODEC_PDF_FAILED, ERROR_FILE_NOT_FOUND},
+      {"truncated TIFF", 1, [&] { WriteFile(folder / PageName(kFileId, 2, "tif"), tiff.substr(0, tiff.size() / 2)); },
+       PAGECODEC_PDF_FAILED, ERROR_INVALID_DATA},
+      {"no resolution anywhere", 1,
+       [&] { WriteTiff(folder / PageName(kFileId, 2, "tif"), noDpi, COMPRESSION_CCITTFAX4); }, PAGECODEC_PDF_FAILED,
+       ERROR_INVALID_DATA},
+      {"above A3 at 600 dpi", 1,
+       [&] { WriteTiff(folder / PageName(kFileId, 2, "tif"), tooWide, COMPRESSION_CCITTFAX4); }, PAGECODEC_PDF_FAILED,
+       ERROR_INVALID_DATA},
+      {"A3 at 600 dpi", 1, [&] { WriteTiff(folder / PageName(kFileId, 2, "tif"), a3, COMPRESSION_CCITTFAX4); }, 2,
+       ERROR_SUCCESS},
+      {"truncated JPEG", 0, [&] { WriteFile(folder / PageName(kFileId, 2, "jpg"), jpeg.substr(0, jpeg.size() - 10)); },
+       PAGECODEC_PDF_FAILED, ERROR_INVALID_DATA},
+      {"TIFF named as JPEG", 0, [&] { WriteFile(folder / PageName(kFileId, 2, "jpg"), tiff); }, PAGECODEC_PDF_FAILED,
+       ERROR_INVALID_DATA},
+      {"JPEG named as TIFF", 1, [&] { WriteFile(folder / PageName(kFileId, 2, "tif"), jpeg); }, PAGECODEC_PDF_FAILED,
+       ERROR_INVALID_DATA},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    WriteFile(folder / PageName(kFileId, 1, "tif"), tiff);
+    WriteFile(folder / PageName(kFileId, 1, "jpg"), jpeg);
+    c.page2();
+    WriteFile(output, "the old file");
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(Encode(nullptr, 1, 2, c.mono), c.result) << c.name;
+    EXPECT_EQ(GetLastError(), c.lastError) << c.name;
+    if (c.result < 0) {
+      EXPECT_EQ(ReadFile(output), "the old file") << c.name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(output.parent_path()), fs::directory_iterator()), 1) << c.name;
+  }
+}
+
+TEST_F(PdfEncodeTest, RefusesMissingArguments) {
+  const std::u16string out = platform::Utf8ToWide(output.string()), in = platform::Utf8ToWide(folder.string());
+  struct Case {
+    const WCHAR* output;
+    int first, last;
+    const WCHAR* folder;
+  };
+  for (const Case c :
+       {Case{nullptr, 1, 1, in.c_str()}, Case{u"", 1, 1, in.c_str()}, Case{out.c_str(), 0, 1, in.c_str()},
+        Case{out.c_str(), 2, 1, in.c_str()}, Case{out.c_str(), 1, 1, nullptr}}) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(PDF_Encode(c.output, nullptr, kFileId, c.first, c.last, 1, c.folder), PAGECODEC_PDF_FAILED);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(MultiTiffEncode(c.output, kFileId, c.first, c.last, c.folder), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+  EXPECT_FALSE(fs::exists(output));
+}
+
+}  // namespace

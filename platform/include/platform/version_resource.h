@@ -1,0 +1,78 @@
+#pragma once
+
+// A module's version resource: its fixed file information, translation and version strings
+// (FileVersion, LegalCopyright ...), compiled into the module and registered once beside it, like
+// its string table (platform/string_table.h):
+//
+//   const platform::VersionString kStrings[] = {{u"FileVersion", u"1.2.0.3"}, {u"LegalCopyright", u"..."}};
+//   const platform::ModuleVersionResource g_version({.language = 0x0409, .codePage = 1200,
+//                                                    .fileVersion = {1, 2, 0, 3}, .strings = kStrings});
+//
+// GetFileVersionInfoW copies the resource of a loaded module, named by its file's path, into the
+// caller's block; VerQueryValueW reads "\" (the VS_FIXEDFILEINFO), "\VarFileInfo\Translation"
+// (language in the low word, code page in the high word) and "\StringFileInfo\llllcccc\Name" (the
+// language and code page in hexadecimal, the name without regard to case; the length answered
+// counts the terminating NUL). A file that is not a loaded module with a resource gives
+// ERROR_RESOURCE_TYPE_NOT_FOUND. The block's layout is this platform's own.
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "platform/export.h"
+#include "platform/types.h"
+
+struct VS_FIXEDFILEINFO {
+  DWORD dwSignature;  // 0xFEEF04BD
+  DWORD dwStrucVersion;
+  DWORD dwFileVersionMS;
+  DWORD dwFileVersionLS;
+  DWORD dwProductVersionMS;
+  DWORD dwProductVersionLS;
+  DWORD dwFileFlagsMask;
+  DWORD dwFileFlags;
+  DWORD dwFileOS;
+  DWORD dwFileType;
+  DWORD dwFileSubtype;
+  DWORD dwFileDateMS;
+  DWORD dwFileDateLS;
+};
+static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
+
+inline constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+
+namespace platform {
+
+struct VersionString {
+  std::u16string_view name;
+  std::u16string_view value;
+};
+
+struct VersionResource {
+  WORD language = 0x0409;
+  WORD codePage = 1200;
+  std::array<WORD, 4> fileVersion{};
+  std::array<WORD, 4> productVersion{};
+  std::span<const VersionString> strings;  // static data of the registering module
+};
+
+class PLATFORM_API ModuleVersionResource {
+ public:
+  explicit ModuleVersionResource(const VersionResource& resource);
+  ~ModuleVersionResource();
+  ModuleVersionResource(const ModuleVersionResource&) = delete;
+  ModuleVersionResource& operator=(const ModuleVersionResource&) = delete;
+};
+
+// The size of the block of the module at `fileName`; 0 with the last error set when it has none.
+// `handle` (may be null) is set to 0.
+PLATFORM_API DWORD GetFileVersionInfoSizeW(LPCWSTR fileName, DWORD* handle);
+// Copies the block into `data` (`size` bytes, at least what the size call answered).
+PLATFORM_API BOOL GetFileVersionInfoW(LPCWSTR fileName, DWORD handle, DWORD size, void* data);
+// Points `buffer` into the block at the value `subBlock` names; FALSE when there is none.
+PLATFORM_API BOOL VerQueryValueW(const void* block, LPCWSTR subBlock, void** buffer, UINT* length);
+
+}  // namespace platform
+
+using platform::GetFileVersionInfoSizeW;
+using platform::GetFileVersionInfoW;
+using platform::VerQueryValueW;
