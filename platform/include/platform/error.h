@@ -84,6 +84,8 @@ inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
 constexpr HRESULT HRESULT_FROM_WIN32(DWORD error) {
   return error == 0 ? 0 : static_cast<HRESULT>((error & 0xFFFF) | 0x80070000u);
 }
+constexpr bool SUCCEEDED(HRESULT result) { return result >= 0; }
+constexpr bool FAILED(HRESULT result) { return result < 0; }
 
 namespace platform {
 PLATFORM_API void SetLastError(DWORD error);
