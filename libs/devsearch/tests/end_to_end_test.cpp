@@ -73,8 +73,7 @@ TEST(EndToEnd, SearchListAndChooseASimulatedDevice) {
 
 TEST(EndToEnd, MessagesComeFromTheLocalizedStringFile) {
   const fs::path folder = platform_testing::CurrentRoot() / "localized";
-  fs::create_directories(folder);
-  fs::copy_file(platform_testing::BinaryFolder() / "tavfhawk.so", folder / "tavfhawk.so");
+  CopyFindhawkInto(folder);
   lrc_testing::WriteBytes(
       folder / "tavfhawk.lrc",
       lrc_testing::SimpleFile({{.id = 6000, .text = u"Geräte"}, {.id = 6051, .text = u"Kein Suchprogramm."}}));

@@ -98,8 +98,7 @@ TEST_F(ExportsTest, TheStoredChoiceComesBackWithoutADialog) {
 
 TEST_F(ExportsTest, WithoutTheAgentBesideItTheSearchGivesError3) {
   const fs::path lonely = platform_testing::CurrentRoot() / "lonely";
-  fs::create_directories(lonely);
-  fs::copy_file(platform_testing::BinaryFolder() / "tavfhawk.so", lonely / "tavfhawk.so");
+  CopyFindhawkInto(lonely);
   LoadedFindhawk library(lonely);
   UINT count = 7;
   int error = -1;
@@ -110,8 +109,7 @@ TEST_F(ExportsTest, WithoutTheAgentBesideItTheSearchGivesError3) {
 
 TEST_F(ExportsTest, TheLogLinesOfRefusedCalls) {
   const fs::path folder = platform_testing::CurrentRoot() / "logged";
-  fs::create_directories(folder);
-  fs::copy_file(platform_testing::BinaryFolder() / "tavfhawk.so", folder / "tavfhawk.so");
+  CopyFindhawkInto(folder);
   { std::ofstream(folder / "tavfhawk.log") << std::string(0xA00001, 'x'); }
   {
     LoadedFindhawk library(folder);
@@ -127,8 +125,7 @@ TEST_F(ExportsTest, TheLogLinesOfRefusedCalls) {
 
   // Without a log file nothing is written.
   const fs::path quiet = platform_testing::CurrentRoot() / "quiet";
-  fs::create_directories(quiet);
-  fs::copy_file(platform_testing::BinaryFolder() / "tavfhawk.so", quiet / "tavfhawk.so");
+  CopyFindhawkInto(quiet);
   {
     LoadedFindhawk library(quiet);
     library.SelectedW()(nullptr, nullptr, 0, nullptr, nullptr);

@@ -6,8 +6,17 @@
 #include <stdexcept>
 
 #include "platform/module.h"
+#include "platform_testing/fresh_root.h"
 #include "tavfhawk/tavfhawk.h"
 #include "tavfhawk/tavfhawk_ordinals.h"
+
+// A copy of tavfhawk in `folder`, with the platform library of dialogs it links from its own folder
+// (a test program without dialogs does not have it loaded already).
+inline void CopyFindhawkInto(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"tavfhawk.so", "platform_gui.so"})
+    std::filesystem::copy_file(platform_testing::BinaryFolder() / name, folder / name);
+}
 
 class LoadedFindhawk {
  public:
