@@ -144,10 +144,13 @@ LONG Realization::Descent() const {
 double Realization::Advance(HGLYPH hg) {
   if (!face || hg >= face->tables.numGlyphs) return 0;
   std::lock_guard guard(lock);
+  const auto known = advances.find(hg);
+  if (known != advances.end()) return known->second;
   FT_Fixed units = 0;
   if (FT_Get_Advance(ft, FT_UInt(hg), FT_LOAD_NO_SCALE, &units) != 0) return 0;
   double advance = double(units) * emPixels / face->tables.head.unitsPerEm * stretch;
   if (obj.flFontType & FO_SIM_BOLD) advance += emPixels / 24;
+  advances.emplace(hg, advance);
   return advance;
 }
 

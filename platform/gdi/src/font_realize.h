@@ -35,6 +35,7 @@ struct Realization {
   FT_Library library = nullptr;
   FT_Face ft = nullptr;
   std::unordered_map<HGLYPH, std::unique_ptr<GlyphEntry>> cache;
+  std::unordered_map<HGLYPH, double> advances;
   ~Realization();
 
   // The glyph's data in one mode (FO_GLYPHBITS or FO_PATHOBJ), made on first use; null for a

@@ -35,6 +35,31 @@ bool PlaceGlyphs(STROBJ* pstro, FONTOBJ* pfo, std::vector<PlacedGlyph>& out) {
   }
 }
 
+// Eight glyph columns from gx on, most significant bit first; columns outside the row are 0.
+BYTE GlyphByte(const BYTE* row, LONG stride, LONG gx) {
+  const LONG k = gx >> 3, shift = gx & 7;
+  const unsigned hi = (k >= 0 && k < stride) ? row[k] : 0, lo = (k + 1 >= 0 && k + 1 < stride) ? row[k + 1] : 0;
+  return BYTE(((hi << 8 | lo) << shift) >> 8);
+}
+
+// The common case of text on one-bit pages: a solid colour copied through the glyph's bits, whole
+// bytes at a time. `set` is the colour's bit.
+void SolidGlyphOnOneBit(const View& view, const PlacedGlyph& g, const RECTL& r, bool set) {
+  const LONG stride = (g.bits->sizlBitmap.cx + 7) / 8;
+  const LONG x0 = r.left - view.left, x1 = r.right - view.left;
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    BYTE* d = view.Row(y);
+    const BYTE* row = g.bits->aj + std::ptrdiff_t(y - g.rect.top) * stride;
+    for (LONG b = x0 >> 3; b <= (x1 - 1) >> 3; ++b) {
+      BYTE edge = 0xFF;
+      if (b == x0 >> 3) edge &= BYTE(0xFF >> (x0 & 7));
+      if (b == (x1 - 1) >> 3) edge &= BYTE(0xFF << (7 - ((x1 - 1) & 7)));
+      const BYTE bits = GlyphByte(row, stride, b * 8 + view.left - g.rect.left) & edge;
+      d[b] = set ? BYTE(d[b] | bits) : BYTE(d[b] & ~bits);
+    }
+  }
+}
+
 bool DrawGlyphs(SURFOBJ* pso, const std::vector<PlacedGlyph>& glyphs, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* origin,
                 MIX mix) {
   const RECTL surface{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
@@ -56,7 +81,15 @@ bool DrawGlyphs(SURFOBJ* pso, const std::vector<PlacedGlyph>& glyphs, CLIPOBJ* p
       ok = false;
       return;
     }
+    const bool solidCopy = view.bpp == 1 && rop3 == ROP3_PATCOPY && pattern && pattern->cx == 1 && pattern->cy == 1;
     for (const auto& g : glyphs) {
+      if (solidCopy) {
+        for (const RECTL& c : clip) {
+          const RECTL r = Intersect(Intersect(g.rect, c), view.Bounds());
+          if (!IsEmpty(r)) SolidGlyphOnOneBit(view, g, r, (pattern->pixels[0] & 1) != 0);
+        }
+        continue;
+      }
       const View mask{const_cast<BYTE*>(g.bits->aj),
                       std::ptrdiff_t((g.bits->sizlBitmap.cx + 7) / 8),
                       g.rect.left,
