@@ -10,35 +10,21 @@
 #include "platform/paths.h"
 #include "platformgdi/fonts.h"
 #include "platformgdi/memory_dc.h"
+#include "platformgdi_testing/kit.h"
 #include "platform_testing/ansi_code_page.h"
 
 using namespace font_tests;
-using platform::gdi::RealizeFont;
-using platform::gdi::ReleaseFont;
+using namespace platformgdi_testing;
 
 namespace {
-
-LOGFONTW Logical(const std::u16string& face, LONG height, LONG weight = 400, bool italic = false) {
-  LOGFONTW lf{};
-  lf.lfHeight = height;
-  lf.lfWeight = weight;
-  lf.lfItalic = italic ? 1 : 0;
-  std::memcpy(lf.lfFaceName, face.c_str(), 2 * std::min<std::size_t>(face.size(), 31));
-  return lf;
-}
 
 std::u16string NameAt(const IFIMETRICS* ifi, LONG offset) {
   EXPECT_LT(ULONG(offset), ifi->cjThis);
   return reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(ifi) + offset);
 }
 
-struct FontDeleter {
-  void operator()(FONTOBJ* pfo) const { ReleaseFont(pfo); }
-};
-using FontPtr = std::unique_ptr<FONTOBJ, FontDeleter>;
-
 FontPtr Realize(const LOGFONTW& lf, const platform::gdi::DeviceFonts* device = nullptr) {
-  return FontPtr(RealizeFont(lf, {600, 600, device}));
+  return MakeFont(lf, 600, device);
 }
 
 class FontCatalogTest : public ::testing::Test {
@@ -50,7 +36,7 @@ class FontCatalogTest : public ::testing::Test {
 TEST_F(FontCatalogTest, IfiMetricsOfLiberationSansComeFromItsTables) {
   platform_testing::ScopedAnsiCodePage cp1252(1252);
   const FontFile file(kLiberationSans);
-  FontPtr font = Realize(Logical(u"Arial", -100));
+  FontPtr font = Realize(LogicalFont(u"Arial", -100));
   ASSERT_TRUE(font);
   const IFIMETRICS* ifi = FONTOBJ_pifi(font.get());
   ASSERT_NE(ifi, nullptr);
@@ -112,13 +98,13 @@ TEST_F(FontCatalogTest, FacesAndStylesMapToTheCatalog) {
       {u"", 700, false, u"DejaVu Sans Bold", 0},
   };
   for (const auto& c : cases) {
-    FontPtr font = Realize(Logical(c.face, -50, c.weight, c.italic));
+    FontPtr font = Realize(LogicalFont(c.face, -50, c.weight, c.italic));
     ASSERT_TRUE(font);
     const IFIMETRICS* ifi = FONTOBJ_pifi(font.get());
     EXPECT_EQ(NameAt(ifi, ifi->dpwszFaceName), c.expectedFace);
     EXPECT_EQ(font->flFontType, FO_TYPE_TRUETYPE | c.simulations);
   }
-  FontPtr gothic = Realize(Logical(u"MS Gothic", -50));
+  FontPtr gothic = Realize(LogicalFont(u"MS Gothic", -50));
   EXPECT_EQ(FONTOBJ_pifi(gothic.get())->jWinCharSet, SHIFTJIS_CHARSET);
   ULONG size = 0;
   EXPECT_NE(FONTOBJ_pvTrueTypeFontFile(gothic.get(), &size), nullptr);
@@ -146,7 +132,7 @@ TEST_F(FontCatalogTest, DamagedOrTruncatedFilesAreRefusedForTheDefaultFace) {
       << "\nDejaVu Sans=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n[Settings]\nDefault=DejaVu Sans\n";
   platform::gdi::ReloadFontCatalog();
   for (const char16_t* face : {u"Arial", u"Courier New", u"Times New Roman", u"Symbol"}) {
-    FontPtr font = Realize(Logical(face, -40));
+    FontPtr font = Realize(LogicalFont(face, -40));
     ASSERT_TRUE(font);
     EXPECT_EQ(NameAt(FONTOBJ_pifi(font.get()), FONTOBJ_pifi(font.get())->dpwszFaceName), u"DejaVu Sans");
   }
@@ -164,7 +150,7 @@ TEST_F(FontCatalogTest, MissingDefaultFaceComesFromTheSystem) {
   std::ofstream(platform::gdi::FontCatalogPath(), std::ios::trunc)
       << "[Fonts]\nDejaVu Sans=" << (platform::Root() / "gone.ttf").string() << "\n[Settings]\nDefault=DejaVu Sans\n";
   platform::gdi::ReloadFontCatalog();
-  FontPtr font = Realize(Logical(u"Arial", -40));  // not in this catalog
+  FontPtr font = Realize(LogicalFont(u"Arial", -40));  // not in this catalog
   ASSERT_TRUE(font);
   const IFIMETRICS* ifi = FONTOBJ_pifi(font.get());
   EXPECT_EQ(NameAt(ifi, ifi->dpwszFaceName), u"DejaVu Sans");
@@ -205,7 +191,7 @@ class FakeDeviceFonts : public platform::gdi::DeviceFonts {
 TEST_F(FontCatalogTest, DeviceFontsByNameOrPrecisionAfterTheCatalog) {
   static_assert(sizeof(IFIMETRICS) <= 190, "a driver's names from byte 190 lie after the fixed part");
   const FakeDeviceFonts device({u"Coronet", u"Albertus Medium", u"Arial"});
-  FontPtr albertus = Realize(Logical(u"albertus medium", -50), &device);
+  FontPtr albertus = Realize(LogicalFont(u"albertus medium", -50), &device);
   ASSERT_TRUE(albertus);
   EXPECT_EQ(albertus->flFontType, FO_TYPE_DEVICE);
   EXPECT_EQ(albertus->iFace, 2u);
@@ -213,10 +199,10 @@ TEST_F(FontCatalogTest, DeviceFontsByNameOrPrecisionAfterTheCatalog) {
   EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(albertus.get(), nullptr), nullptr);
   EXPECT_EQ(FONTOBJ_cGetAllGlyphHandles(albertus.get(), nullptr), 0u);
 
-  FontPtr arial = Realize(Logical(u"Arial", -50), &device);  // the catalog's face comes first
+  FontPtr arial = Realize(LogicalFont(u"Arial", -50), &device);  // the catalog's face comes first
   EXPECT_EQ(arial->flFontType & FO_TYPE_DEVICE, 0u);
 
-  LOGFONTW precise = Logical(u"Unknown", -50);
+  LOGFONTW precise = LogicalFont(u"Unknown", -50);
   precise.lfOutPrecision = 5;  // device precision
   FontPtr first = Realize(precise, &device);
   EXPECT_EQ(first->flFontType, FO_TYPE_DEVICE);
@@ -229,7 +215,7 @@ TEST_F(FontCatalogTest, MemoryDcMetricsAndFontData) {
   const FontFile file(kLiberationSans);
   HDC dc = CreateCompatibleDC(nullptr);
   ASSERT_NE(dc, nullptr);
-  const LOGFONTW lf = Logical(u"Arial", -2048 / 16);  // 128 pixels to the em: 16 font units a pixel
+  const LOGFONTW lf = LogicalFont(u"Arial", -2048 / 16);  // 128 pixels to the em: 16 font units a pixel
   HFONT font = CreateFontIndirectW(&lf);
   HGDIOBJ previous = SelectObject(dc, font);
   EXPECT_NE(previous, nullptr);  // the context's default font

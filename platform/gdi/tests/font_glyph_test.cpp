@@ -18,26 +18,8 @@ using namespace platformgdi_testing;
 
 namespace {
 
-LOGFONTW Logical(const std::u16string& face, LONG height, LONG escapement = 0) {
-  LOGFONTW lf{};
-  lf.lfHeight = height;
-  lf.lfWeight = 400;
-  lf.lfEscapement = escapement;
-  std::memcpy(lf.lfFaceName, face.c_str(), 2 * face.size());
-  return lf;
-}
-
-struct FontDeleter {
-  void operator()(FONTOBJ* pfo) const { platform::gdi::ReleaseFont(pfo); }
-};
-using FontPtr = std::unique_ptr<FONTOBJ, FontDeleter>;
-struct StringDeleter {
-  void operator()(STROBJ* s) const { platform::gdi::DeleteString(s); }
-};
-using StringPtr = std::unique_ptr<STROBJ, StringDeleter>;
-
 FontPtr Realize(const std::u16string& face, LONG height, LONG escapement = 0) {
-  return FontPtr(platform::gdi::RealizeFont(Logical(face, height, escapement), {600, 600, nullptr}));
+  return MakeFont(LogicalFont(face, height, 400, false, escapement));
 }
 
 const GLYPHDATA* Glyph(FONTOBJ* pfo, HGLYPH hg, ULONG mode) {
@@ -190,7 +172,7 @@ TEST_F(FontGlyphTest, StringsEnumerateInBatchesOf64WithPositions) {
   const double k = 100.0 / file.UnitsPerEm();
   std::u16string text;
   for (int i = 0; i < 150; ++i) text += char16_t(u'A' + i % 26);
-  StringPtr s(platform::gdi::CreateString(font.get(), {10, 200}, text.data(), ULONG(text.size()), nullptr));
+  StringPtr s = MakeString(font.get(), {10, 200}, text);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->pgp, nullptr);
   EXPECT_EQ(s->flAccel, SO_HORIZONTAL | SO_FLAG_DEFAULT_PLACEMENT);
@@ -224,8 +206,7 @@ TEST_F(FontGlyphTest, StringsEnumerateInBatchesOf64WithPositions) {
 
   // Positions given at once, with their definitions, and Dx placing each glyph.
   std::vector<INT> dx(text.size(), 30);
-  StringPtr given(
-      platform::gdi::CreateString(font.get(), {0, 0}, text.data(), ULONG(text.size()), dx.data(), FO_PATHOBJ, true));
+  StringPtr given = MakeString(font.get(), {0, 0}, text, dx, FO_PATHOBJ, true);
   ASSERT_NE(given->pgp, nullptr);
   EXPECT_EQ(given->flAccel, SO_HORIZONTAL);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -243,7 +224,7 @@ TEST_F(FontGlyphTest, FixedPitchAndRotatedStrings) {
   const FontFile mono(kLiberationMono);
   FontPtr courier = Realize(u"Courier New", -100);
   const std::u16string text = u"iWi";
-  StringPtr fixed(platform::gdi::CreateString(courier.get(), {0, 100}, text.data(), 3, nullptr));
+  StringPtr fixed = MakeString(courier.get(), {0, 100}, text);
   const LONG inc = std::lround(mono.Advance(mono.Glyph(u'W')) * 100.0 / mono.UnitsPerEm());
   EXPECT_EQ(fixed->ulCharInc, ULONG(inc));
   ULONG count = 0;
@@ -263,7 +244,7 @@ TEST_F(FontGlyphTest, FixedPitchAndRotatedStrings) {
                {450, 0, 1, -1}};
   for (const auto& c : cases) {
     FontPtr font = Realize(u"Arial", -100, c.escapement);
-    StringPtr s(platform::gdi::CreateString(font.get(), {500, 500}, text.data(), 3, nullptr));
+    StringPtr s = MakeString(font.get(), {500, 500}, text);
     EXPECT_EQ(s->flAccel, c.flags | SO_FLAG_DEFAULT_PLACEMENT) << c.escapement;
     STROBJ_vEnumStart(s.get());
     STROBJ_bEnum(s.get(), &count, &gp);
@@ -312,7 +293,7 @@ int Ink(const TestBitmap& bitmap, RECTL r, ULONG ink) {
 TEST_F(FontGlyphTest, EngTextOutDrawsGlyphBitsInsideTheClip) {
   FontPtr font = Realize(u"Arial", -40);
   const std::u16string text = u"HIHI";
-  StringPtr s(platform::gdi::CreateString(font.get(), {10, 50}, text.data(), 4, nullptr));
+  StringPtr s = MakeString(font.get(), {10, 50}, text);
   // The ink each glyph holds, the expectation of the drawing where glyphs do not overlap.
   int glyphInk = 0;
   STROBJ_vEnumStart(s.get());
@@ -351,7 +332,7 @@ TEST_F(FontGlyphTest, EngTextOutDrawsGlyphBitsInsideTheClip) {
 TEST_F(FontGlyphTest, MemoryDcDrawsAndMeasuresText) {
   const FontFile file(kLiberationSans);
   HDC dc = CreateCompatibleDC(nullptr);
-  LOGFONTW lf = Logical(u"Arial", -32);
+  LOGFONTW lf = LogicalFont(u"Arial", -32);
   lf.lfUnderline = 1;
   HFONT font = CreateFontIndirectW(&lf);
   HGDIOBJ oldFont = SelectObject(dc, font);
