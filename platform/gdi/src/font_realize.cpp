@@ -8,19 +8,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <unordered_set>
 
 namespace platform::gdi {
 namespace {
-
-std::mutex& RegistryLock() {
-  static std::mutex lock;
-  return lock;
-}
-std::unordered_set<const FONTOBJ*>& Registry() {
-  static auto* set = new std::unordered_set<const FONTOBJ*>();
-  return *set;
-}
 
 constexpr double kObliqueShear = 0x0366A / 65536.0;  // the slant of a simulated italic
 
@@ -233,27 +223,15 @@ const GLYPHDATA* Realization::Glyph(HGLYPH hg, ULONG mode) {
   return mode == FO_GLYPHBITS ? &entry.bits : &entry.path;
 }
 
-Realization* RealizationOf(FONTOBJ* pfo) {
-  std::lock_guard guard(RegistryLock());
-  return pfo != nullptr && Registry().count(pfo) ? reinterpret_cast<Realization*>(pfo) : nullptr;
-}
+Realization* RealizationOf(FONTOBJ* pfo) { return Registered<Realization>(&EngineState::fonts, pfo); }
 
-// Registers a realization; its FONTOBJ is its first member, so the two addresses agree.
+// The FONTOBJ is the realization's first member, so the two addresses agree.
 FONTOBJ* AdoptRealization(std::unique_ptr<Realization> r) {
   static_assert(offsetof(Realization, obj) == 0);
-  FONTOBJ* pfo = &r.release()->obj;
-  std::lock_guard guard(RegistryLock());
-  Registry().insert(pfo);
-  return pfo;
+  return Adopt(&EngineState::fonts, std::move(r));
 }
 
-void ReleaseFont(FONTOBJ* pfo) {
-  {
-    std::lock_guard guard(RegistryLock());
-    if (pfo == nullptr || Registry().erase(pfo) == 0) return;
-  }
-  delete reinterpret_cast<Realization*>(pfo);
-}
+void ReleaseFont(FONTOBJ* pfo) { Destroy<Realization>(&EngineState::fonts, pfo); }
 
 }  // namespace platform::gdi
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "font_face.h"
+#include "objects.h"
 
 namespace platform::gdi {
 

@@ -2,7 +2,6 @@
 // the enumeration in batches of at most 64 glyphs with their definitions.
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "font_realize.h"
 
@@ -20,19 +19,7 @@ struct String {
   std::size_t next = 0;
 };
 
-std::mutex& RegistryLock() {
-  static std::mutex lock;
-  return lock;
-}
-std::unordered_set<const STROBJ*>& Registry() {
-  static auto* set = new std::unordered_set<const STROBJ*>();
-  return *set;
-}
-
-String* StringOf(STROBJ* pstro) {
-  std::lock_guard guard(RegistryLock());
-  return pstro != nullptr && Registry().count(pstro) ? reinterpret_cast<String*>(pstro) : nullptr;
-}
+String* StringOf(STROBJ* pstro) { return Registered<String>(&EngineState::strings, pstro); }
 
 // Fills the glyph definitions of positions [from, to); false when a glyph cannot be had.
 bool Define(String& s, std::size_t from, std::size_t to) {
@@ -103,19 +90,10 @@ STROBJ* CreateString(FONTOBJ* pfo, POINTL origin, const WCHAR* text, ULONG count
     if (!Define(*s, 0, count)) return nullptr;
     so.pgp = s->positions.data();
   }
-  STROBJ* result = &s.release()->obj;
-  std::lock_guard guard(RegistryLock());
-  Registry().insert(result);
-  return result;
+  return Adopt(&EngineState::strings, std::move(s));
 }
 
-void DeleteString(STROBJ* pstro) {
-  {
-    std::lock_guard guard(RegistryLock());
-    if (pstro == nullptr || Registry().erase(pstro) == 0) return;
-  }
-  delete reinterpret_cast<String*>(pstro);
-}
+void DeleteString(STROBJ* pstro) { Destroy<String>(&EngineState::strings, pstro); }
 
 TextExtent MeasureString(FONTOBJ* pfo, const WCHAR* text, ULONG count) {
   TextExtent extent;
