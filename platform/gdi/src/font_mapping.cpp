@@ -71,7 +71,7 @@ FONTOBJ* RealizeTrueType(const FaceChoice& choice, const LOGFONTW& lf, const Fon
   r->face = choice.face;
   const IFIMETRICS& ifi = *choice.face->Ifi();
   SetTransform(*r, lf, ifi, target);
-  r->obj.flFontType = FO_TYPE_TRUETYPE | choice.simulations;
+  r->obj.flFontType = FO_TYPE_TRUETYPE | FO_TYPE_RASTER | choice.simulations;  // drawn from glyph bits
   if (choice.simulations & FO_SIM_BOLD) r->obj.cxMax += ULONG(r->emPixels / 24) + 1;
   if (choice.simulations & FO_SIM_ITALIC) r->obj.cxMax += ULONG(r->emPixels / 4) + 1;
   r->obj.iTTUniq = choice.face->ttUniq;

@@ -102,7 +102,7 @@ TEST_F(FontCatalogTest, FacesAndStylesMapToTheCatalog) {
     ASSERT_TRUE(font);
     const IFIMETRICS* ifi = FONTOBJ_pifi(font.get());
     EXPECT_EQ(NameAt(ifi, ifi->dpwszFaceName), c.expectedFace);
-    EXPECT_EQ(font->flFontType, FO_TYPE_TRUETYPE | c.simulations);
+    EXPECT_EQ(font->flFontType, FO_TYPE_TRUETYPE | FO_TYPE_RASTER | c.simulations);
   }
   FontPtr gothic = Realize(LogicalFont(u"MS Gothic", -50));
   EXPECT_EQ(FONTOBJ_pifi(gothic.get())->jWinCharSet, SHIFTJIS_CHARSET);
