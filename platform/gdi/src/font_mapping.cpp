@@ -93,6 +93,7 @@ FONTOBJ* RealizeTrueType(const FaceChoice& choice, const LOGFONTW& lf, const Fon
 FONTOBJ* RealizeDevice(ULONG iFace, IFIMETRICS* ifi, const LOGFONTW& lf, const FontTarget& target) {
   auto r = std::make_unique<Realization>();
   r->deviceIfi = ifi;
+  r->device = target.deviceFonts;
   SetTransform(*r, lf, *ifi, target);
   r->obj.flFontType = FO_TYPE_DEVICE;
   r->obj.iFace = iFace;

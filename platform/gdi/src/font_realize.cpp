@@ -131,11 +131,35 @@ LONG Realization::Descent() const {
   return LONG(std::lround(ifi->fwdWinDescender * emPixels / std::max<int>(1, ifi->fwdUnitsPerEm)));
 }
 
+bool Realization::FixedPitch() const {
+  const IFIMETRICS* ifi = face ? face->Ifi() : deviceIfi;
+  return (ifi->flInfo & FM_INFO_CONSTANT_WIDTH) != 0 || (ifi->jWinPitchAndFamily & 3) == FIXED_PITCH;
+}
+
+HGLYPH Realization::Handle(WCHAR c) const {
+  if (face) return face->tables.cmap.Glyph(c);
+  const FD_GLYPHSET* set = device->GlyphSet(obj.iFace);
+  if (set == nullptr || set->cRuns == 0) return 0;
+  for (WCHAR wanted : {c, deviceIfi->wcDefaultChar}) {
+    const WCRUN* runs = set->awcrun;
+    for (ULONG r = 0; r < set->cRuns; ++r)
+      if (wanted >= runs[r].wcLow && wanted - runs[r].wcLow < runs[r].cGlyphs)
+        return runs[r].phg ? runs[r].phg[wanted - runs[r].wcLow] : HGLYPH(wanted);
+  }
+  const WCRUN& first = set->awcrun[0];
+  return first.phg && first.cGlyphs ? first.phg[0] : HGLYPH(first.wcLow);
+}
+
 double Realization::Advance(HGLYPH hg) {
-  if (!face || hg >= face->tables.numGlyphs) return 0;
   std::lock_guard guard(lock);
   const auto known = advances.find(hg);
   if (known != advances.end()) return known->second;
+  if (!face) {  // the driver's advance
+    GLYPHDATA data{};
+    if (!device->GlyphData(&obj, hg, data)) return 0;
+    return advances.emplace(hg, data.fxD / 16.0).first->second;
+  }
+  if (hg >= face->tables.numGlyphs) return 0;
   FT_Fixed units = 0;
   if (FT_Get_Advance(ft, FT_UInt(hg), FT_LOAD_NO_SCALE, &units) != 0) return 0;
   double advance = double(units) * emPixels / face->tables.head.unitsPerEm * stretch;
@@ -259,7 +283,17 @@ SUITE_EXPORT XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
 
 SUITE_EXPORT ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {
   Realization* r = RealizationOf(pfo);
-  if (!r || !r->face) return 0;
+  if (!r) return 0;
+  if (!r->face) {  // the handles of the driver's glyph set
+    const FD_GLYPHSET* set = r->device->GlyphSet(pfo->iFace);
+    ULONG count = 0;
+    for (ULONG i = 0; set && i < set->cRuns; ++i) {
+      const WCRUN& run = set->awcrun[i];
+      for (USHORT k = 0; k < run.cGlyphs; ++k, ++count)
+        if (phg) phg[count] = run.phg ? run.phg[k] : HGLYPH(run.wcLow + k);
+    }
+    return count;
+  }
   const ULONG count = r->face->tables.numGlyphs;
   if (phg)
     for (ULONG i = 0; i < count; ++i) phg[i] = i;

@@ -27,7 +27,8 @@ struct Realization {
   FONTOBJ obj{};
   std::shared_ptr<const Face> face;  // null for a device font
   const IFIMETRICS* deviceIfi = nullptr;
-  XFORML xform{};  // notional (font units, y down) to device pixels
+  const DeviceFonts* device = nullptr;  // the driver's fonts, for a device font
+  XFORML xform{};                       // notional (font units, y down) to device pixels
   XFORMOBJ* pxo = nullptr;
   double emPixels = 0;    // em height in device pixels
   double stretch = 1;     // x scale over y scale
@@ -42,9 +43,12 @@ struct Realization {
   // The glyph's data in one mode (FO_GLYPHBITS or FO_PATHOBJ), made on first use; null for a
   // handle the font lacks or a glyph FreeType cannot load.
   const GLYPHDATA* Glyph(HGLYPH hg, ULONG mode);
+  // The glyph handle of a character: the face's cmap, or a device font's glyph set (its default
+  // character's handle for a character outside it).
+  HGLYPH Handle(WCHAR c) const;
   // The advance of a glyph along the baseline in pixels (unrounded).
   double Advance(HGLYPH hg);
-  bool FixedPitch() const { return face && (face->Ifi()->flInfo & FM_INFO_CONSTANT_WIDTH) != 0; }
+  bool FixedPitch() const;
   // Ascent and descent of the cell in pixels (the face's Windows metrics).
   LONG Ascent() const;
   LONG Descent() const;

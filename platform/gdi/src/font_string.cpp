@@ -21,8 +21,10 @@ struct String {
 
 String* StringOf(STROBJ* pstro) { return Registered<String>(&EngineState::strings, pstro); }
 
-// Fills the glyph definitions of positions [from, to); false when a glyph cannot be had.
+// Fills the glyph definitions of positions [from, to); false when a glyph cannot be had. A
+// device font's glyphs have none.
 bool Define(String& s, std::size_t from, std::size_t to) {
+  if (!s.font->face) return true;
   for (std::size_t i = from; i < to; ++i) {
     const GLYPHDATA* gd = s.font->Glyph(s.positions[i].hg, s.mode);
     if (!gd) return false;
@@ -52,7 +54,7 @@ FLONG Direction(double escapement) {
 STROBJ* CreateString(FONTOBJ* pfo, POINTL origin, const WCHAR* text, ULONG count, const INT* dx, ULONG glyphMode,
                      bool positionsGiven) {
   Realization* font = RealizationOf(pfo);
-  if (!font || !font->face || (text == nullptr && count != 0) || count > (1u << 20) ||
+  if (!font || (text == nullptr && count != 0) || count > (1u << 20) ||
       (glyphMode != FO_GLYPHBITS && glyphMode != FO_PATHOBJ))
     return nullptr;
   auto s = std::make_unique<String>();
@@ -63,11 +65,11 @@ STROBJ* CreateString(FONTOBJ* pfo, POINTL origin, const WCHAR* text, ULONG count
   s->positions.resize(count);
   const double c = std::cos(font->escapement), sn = std::sin(font->escapement);
   const bool fixed = dx == nullptr && font->FixedPitch() && count > 0;
-  const LONG charInc = fixed ? LONG(std::lround(font->Advance(font->face->tables.cmap.Glyph(s->text[0])))) : 0;
+  const LONG charInc = fixed ? LONG(std::lround(font->Advance(font->Handle(s->text[0])))) : 0;
   double along = 0;
   for (ULONG i = 0; i < count; ++i) {
     GLYPHPOS& gp = s->positions[i];
-    gp.hg = font->face->tables.cmap.Glyph(s->text[i]);
+    gp.hg = font->Handle(s->text[i]);
     gp.ptl = {origin.x + LONG(std::lround(along * c)), origin.y - LONG(std::lround(along * sn))};
     along += dx ? double(dx[i]) : fixed ? double(charInc) : font->Advance(gp.hg);
   }
@@ -98,9 +100,9 @@ void DeleteString(STROBJ* pstro) { Destroy<String>(&EngineState::strings, pstro)
 TextExtent MeasureString(FONTOBJ* pfo, const WCHAR* text, ULONG count) {
   TextExtent extent;
   Realization* font = RealizationOf(pfo);
-  if (!font || !font->face || (text == nullptr && count != 0)) return extent;
+  if (!font || (text == nullptr && count != 0)) return extent;
   double along = 0;
-  for (ULONG i = 0; i < count; ++i) along += font->Advance(font->face->tables.cmap.Glyph(text[i]));
+  for (ULONG i = 0; i < count; ++i) along += font->Advance(font->Handle(text[i]));
   extent.advance = LONG(std::lround(along));
   extent.ascent = font->Ascent();
   extent.descent = font->Descent();

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "font_file.h"
+#include "platform/global_memory.h"
 #include "platform/paths.h"
 #include "platformgdi/fonts.h"
 #include "platformgdi/memory_dc.h"
@@ -177,7 +178,18 @@ class FakeDeviceFonts : public platform::gdi::DeviceFonts {
       records_.push_back(std::move(record));
     }
   }
+  ~FakeDeviceFonts() override { GlobalFree(glyphSet_); }
   ULONG Count() const override { return ULONG(records_.size()); }
+  const FD_GLYPHSET* GlyphSet(ULONG) const override { return glyphSet_; }
+  // Every glyph 500 units of the 1000-unit em wide, as the font's transform scales it.
+  bool GlyphData(FONTOBJ* pfo, HGLYPH hg, GLYPHDATA& data) const override {
+    XFORML m{};
+    if (hg > 0xFF || XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(pfo), &m) == DDI_ERROR) return false;
+    data = {};
+    data.hg = hg;
+    data.fxD = FIX(std::lround(500 * m.eM11 * 16));
+    return true;
+  }
   IFIMETRICS* Metrics(ULONG iFace) const override {
     return iFace >= 1 && iFace <= records_.size()
                ? reinterpret_cast<IFIMETRICS*>(const_cast<BYTE*>(records_[iFace - 1].data()))
@@ -186,6 +198,7 @@ class FakeDeviceFonts : public platform::gdi::DeviceFonts {
 
  private:
   std::vector<std::vector<BYTE>> records_;
+  FD_GLYPHSET* glyphSet_ = EngComputeGlyphSet(0, 0, 256);  // handle = code, as the PCL drivers' set
 };
 
 TEST_F(FontCatalogTest, DeviceFontsByNameOrPrecisionAfterTheCatalog) {
@@ -197,7 +210,26 @@ TEST_F(FontCatalogTest, DeviceFontsByNameOrPrecisionAfterTheCatalog) {
   EXPECT_EQ(albertus->iFace, 2u);
   EXPECT_EQ(FONTOBJ_pifi(albertus.get()), device.Metrics(2));
   EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(albertus.get(), nullptr), nullptr);
-  EXPECT_EQ(FONTOBJ_cGetAllGlyphHandles(albertus.get(), nullptr), 0u);
+
+  // The driver's handles and advances place the glyphs; the engine has no definitions and never
+  // draws them.
+  StringPtr run = MakeString(albertus.get(), {100, 100}, u"ABA");
+  ASSERT_TRUE(run);
+  ULONG count = 0;
+  GLYPHPOS* gp = nullptr;
+  STROBJ_vEnumStart(run.get());
+  EXPECT_EQ(STROBJ_bEnum(run.get(), &count, &gp), FALSE);
+  ASSERT_EQ(count, 3u);
+  EXPECT_EQ(gp[0].hg, HGLYPH('A'));
+  EXPECT_EQ(gp[1].hg, HGLYPH('B'));
+  EXPECT_EQ(gp[1].ptl.x, 125);  // 500 units of a 50-pixel em of 1000 units
+  EXPECT_EQ(gp[2].ptl.x, 150);
+  EXPECT_EQ(gp[1].pgdf, nullptr);
+  EXPECT_EQ(FONTOBJ_cGetAllGlyphHandles(albertus.get(), nullptr), device.GlyphSet(2)->cGlyphsSupported);
+  TestBitmap page(8, 8, BMF_1BPP);
+  BrushPtr black = SolidBrush(0, page.so());
+  EXPECT_FALSE(EngTextOut(page.so(), run.get(), albertus.get(), nullptr, nullptr, nullptr, black.get(), nullptr,
+                          nullptr, R2_COPYPEN));
 
   FontPtr arial = Realize(LogicalFont(u"Arial", -50), &device);  // the catalog's face comes first
   EXPECT_EQ(arial->flFontType & FO_TYPE_DEVICE, 0u);

@@ -24,13 +24,18 @@ PLATFORMGDI_API void ReloadFontCatalog();
 // Why catalog files were refused since the last reload: "<face>: <file>: <reason>".
 PLATFORMGDI_API std::vector<std::string> FontCatalogErrors();
 
-// The device's own fonts, as its driver describes them (DrvQueryFont): faces 1 to Count().
+// The device's own fonts, as its driver describes them: faces 1 to Count(). The engine never
+// draws them; it places their glyphs with the driver's handles and advances.
 class DeviceFonts {
  public:
   virtual ~DeviceFonts() = default;
   virtual ULONG Count() const = 0;
-  // The driver's record of face iFace, or null.
+  // The driver's record of face iFace (DrvQueryFont), or null.
   virtual IFIMETRICS* Metrics(ULONG iFace) const = 0;
+  // The face's glyph set (DrvQueryFontTree), or null.
+  virtual const FD_GLYPHSET* GlyphSet(ULONG iFace) const = 0;
+  // A glyph's data in a realization of the face (DrvQueryFontData); false when there is none.
+  virtual bool GlyphData(FONTOBJ* pfo, HGLYPH hg, GLYPHDATA& data) const = 0;
 };
 
 struct FontTarget {
@@ -46,10 +51,11 @@ struct FontTarget {
 PLATFORMGDI_API FONTOBJ* RealizeFont(const LOGFONTW& lf, const FontTarget& target);
 PLATFORMGDI_API void ReleaseFont(FONTOBJ* pfo);
 
-// A string object of `count` characters of a realized TrueType font with its baseline origin at
-// `origin` (device pixels); `dx` (may be null) gives each character's advance in pixels. Glyph
-// definitions are of `glyphMode` (FO_GLYPHBITS or FO_PATHOBJ). With `positionsGiven`, pgp holds
-// every position at once (and their definitions). Null for a device font or bad arguments.
+// A string object of `count` characters of a realized font with its baseline origin at `origin`
+// (device pixels); `dx` (may be null) gives each character's advance in pixels. Glyph definitions
+// of a TrueType font are of `glyphMode` (FO_GLYPHBITS or FO_PATHOBJ); a device font's glyphs have
+// none (pgdf null). With `positionsGiven`, pgp holds every position at once. Null for bad
+// arguments.
 PLATFORMGDI_API STROBJ* CreateString(FONTOBJ* pfo, POINTL origin, const WCHAR* text, ULONG count, const INT* dx,
                                      ULONG glyphMode = FO_GLYPHBITS, bool positionsGiven = false);
 PLATFORMGDI_API void DeleteString(STROBJ* pstro);
