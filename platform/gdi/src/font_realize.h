@@ -5,6 +5,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -57,6 +59,9 @@ struct Realization {
   bool LoadBits(HGLYPH hg, GlyphEntry& entry);
   bool LoadPath(HGLYPH hg, GlyphEntry& entry);
 };
+
+// A device coordinate from an application's numbers, kept where sums of them cannot overflow.
+inline LONG DeviceCoordinate(double v) { return LONG(std::lround(std::clamp(v, -1e9, 1e9))); }
 
 // The realization behind a font object the engine made; null for any other.
 Realization* RealizationOf(FONTOBJ* pfo);

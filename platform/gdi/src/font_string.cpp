@@ -70,7 +70,7 @@ STROBJ* CreateString(FONTOBJ* pfo, POINTL origin, const WCHAR* text, ULONG count
   for (ULONG i = 0; i < count; ++i) {
     GLYPHPOS& gp = s->positions[i];
     gp.hg = font->Handle(s->text[i]);
-    gp.ptl = {origin.x + LONG(std::lround(along * c)), origin.y - LONG(std::lround(along * sn))};
+    gp.ptl = {DeviceCoordinate(origin.x + along * c), DeviceCoordinate(origin.y - along * sn)};
     along += dx ? double(dx[i]) : fixed ? double(charInc) : font->Advance(gp.hg);
   }
   STROBJ& so = s->obj;
@@ -86,8 +86,8 @@ STROBJ* CreateString(FONTOBJ* pfo, POINTL origin, const WCHAR* text, ULONG count
   const double ys[4] = {up * uy, endY + up * uy, -down * uy, endY - down * uy};
   const double minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
   const double minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
-  so.rclBkGround = {origin.x + LONG(std::floor(minX)), origin.y + LONG(std::floor(minY)),
-                    origin.x + LONG(std::ceil(maxX)), origin.y + LONG(std::ceil(maxY))};
+  so.rclBkGround = {DeviceCoordinate(std::floor(origin.x + minX)), DeviceCoordinate(std::floor(origin.y + minY)),
+                    DeviceCoordinate(std::ceil(origin.x + maxX)), DeviceCoordinate(std::ceil(origin.y + maxY))};
   if (positionsGiven) {
     if (!Define(*s, 0, count)) return nullptr;
     so.pgp = s->positions.data();
@@ -103,7 +103,7 @@ TextExtent MeasureString(FONTOBJ* pfo, const WCHAR* text, ULONG count) {
   if (!font || (text == nullptr && count != 0)) return extent;
   double along = 0;
   for (ULONG i = 0; i < count; ++i) along += font->Advance(font->Handle(text[i]));
-  extent.advance = LONG(std::lround(along));
+  extent.advance = DeviceCoordinate(along);
   extent.ascent = font->Ascent();
   extent.descent = font->Descent();
   return extent;

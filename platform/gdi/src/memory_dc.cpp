@@ -205,8 +205,8 @@ BOOL ExtTextOutW(HDC hdc, INT x, INT y, UINT options, const RECT* rect, LPCWSTR 
   SURFOBJ* pso = EngLockSurface(dc->bitmap);
   if (!pfo || !pso) return FALSE;
   Realization* r = RealizationOf(pfo);
-  const POINTL origin{x + LONG(std::lround(r->Ascent() * std::sin(r->escapement))),
-                      y + LONG(std::lround(r->Ascent() * std::cos(r->escapement)))};
+  const POINTL origin{DeviceCoordinate(x + r->Ascent() * std::sin(r->escapement)),
+                      DeviceCoordinate(y + r->Ascent() * std::cos(r->escapement))};
   STROBJ* pstro = CreateString(pfo, origin, text, count, dx);
   BOOL ok = FALSE;
   if (pstro) {
@@ -218,10 +218,10 @@ BOOL ExtTextOutW(HDC hdc, INT x, INT y, UINT options, const RECT* rect, LPCWSTR 
     else
       SetClipTrivial(clip, {0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy});
     RECTL opaque = rect ? *rect : RECTL{};
-    LONG advance = 0;
-    for (UINT i = 0; i < count; ++i) advance += dx ? dx[i] : 0;
+    double advance = 0;
+    for (UINT i = 0; dx && i < count; ++i) advance += dx[i];
     if (!dx) advance = MeasureString(pfo, text, count).advance;
-    auto extra = Decorations(dc->realizedLf, pfo, origin, advance);
+    auto extra = Decorations(dc->realizedLf, pfo, origin, DeviceCoordinate(advance));
     POINTL brushOrigin{0, 0};
     ok = EngTextOut(pso, pstro, pfo, clip, extra.size() > 1 ? extra.data() : nullptr,
                     (rect && (options & ETO_OPAQUE)) ? &opaque : nullptr, fore, back, &brushOrigin,
