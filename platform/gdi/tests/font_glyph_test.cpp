@@ -3,6 +3,7 @@
 // the engine and through a memory device context.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -213,8 +214,16 @@ TEST_F(FontGlyphTest, StringsEnumerateInBatchesOf64WithPositions) {
     EXPECT_EQ(given->pgp[i].ptl.x, LONG(30 * i));
     ASSERT_NE(given->pgp[i].pgdf, nullptr);
   }
+  // Advances no page holds stay device coordinates that can still be added to.
+  const std::vector<INT> huge(3, INT_MAX);
+  StringPtr far = MakeString(font.get(), {INT_MAX - 5, 0}, u"abc", huge);
+  ASSERT_TRUE(far);
+  EXPECT_LE(far->rclBkGround.right, 1000000000);
   ULONG count = 0;
   GLYPHPOS* gp = nullptr;
+  STROBJ_vEnumStart(far.get());
+  STROBJ_bEnum(far.get(), &count, &gp);
+  EXPECT_EQ(gp[2].ptl.x, 1000000000);
   STROBJ_vEnumStart(given.get());
   EXPECT_EQ(STROBJ_bEnum(given.get(), &count, &gp), FALSE);
   EXPECT_EQ(count, text.size());
