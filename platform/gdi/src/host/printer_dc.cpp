@@ -14,6 +14,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platformgdi/engine.h"
+#include "selected_font.h"
 
 namespace platform::gdi {
 
@@ -84,6 +85,7 @@ struct PrinterDc::State {
   ULONG stretchMode = BLACKONWHITE;
   std::vector<RECTL> clip;
   PointD position;
+  SelectedFont font;
 
   // Enables a PDEV and its device for `dm`; the caller completes it.
   struct Pdev {
@@ -422,6 +424,7 @@ void PrinterDc::Reset(const DEVMODEW& devmode) {
   s.gdiInfo = pdev.gdiInfo;
   s.devInfo = pdev.devInfo;
   s.devmode = std::move(dm);
+  s.font.Drop();
   s.EnableSurface();
   s.DisableSurfaceAndPdev(oldPdev, oldDevice);
   if (s.inDocument) {
@@ -579,6 +582,18 @@ void PrinterDc::StretchDIBits(const RECTL& target, const RECTL& source, std::sha
   Operation op = s.NewOperation(device);
   op.what = ImageOp{device, source, std::make_shared<SharedImage>(std::move(image)), rop3, s.stretchMode};
   s.Record(std::move(op));
+}
+
+void PrinterDc::SelectFont(const LOGFONTW& lf) { state_->font.Select(lf); }
+const LOGFONTW& PrinterDc::LogFont() const { return state_->font.Logical(); }
+
+FONTOBJ* PrinterDc::Font() {
+  State& s = *state_;
+  return s.font.Realized(FontTarget{LONG(s.gdiInfo.ulLogPixelsX), LONG(s.gdiInfo.ulLogPixelsY), nullptr});
+}
+
+void PrinterDc::TextOut(LONG, LONG, UINT, const RECTL*, const WCHAR*, UINT, const INT*) {
+  Fail(ERROR_NOT_SUPPORTED, "text on printer DCs is not played yet");
 }
 
 SharedImage::SharedImage(std::shared_ptr<const Image> image) : image_(std::move(image)) {
