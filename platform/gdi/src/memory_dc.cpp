@@ -10,6 +10,7 @@
 #include "font_realize.h"
 #include "platform/export_guard.h"
 #include "selected_font.h"
+#include "text_run.h"
 #include "platform/error.h"
 
 namespace platform::gdi {
@@ -32,7 +33,7 @@ class MemoryDc final : public DeviceContext {
     bitmap_ = bitmap;
   }
   void SelectFont(const LOGFONTW& lf) override { font_.Select(lf); }
-  FONTOBJ* Font() override { return font_.Realized(FontTarget{kScreenDpi, kScreenDpi, nullptr}); }
+  FONTOBJ* Font() override { return font_.Realized(FontTarget{kScreenDpi, kScreenDpi, nullptr}).get(); }
   const LOGFONTW& LogFont() const override { return font_.Logical(); }
   void TextOut(INT x, INT y, UINT options, const RECTL* rect, const WCHAR* text, UINT count, const INT* dx) override;
 
@@ -58,32 +59,12 @@ ULONG White(const SURFOBJ* so) {
   }
 }
 
-// Underline and strike-out bars of a horizontal run from the baseline origin.
-std::vector<RECTL> Decorations(const LOGFONTW& lf, FONTOBJ* pfo, POINTL origin, LONG advance) {
-  std::vector<RECTL> bars;
-  const IFIMETRICS* ifi = FONTOBJ_pifi(pfo);
-  Realization* r = RealizationOf(pfo);
-  if (!ifi || !r || advance <= 0 || r->escapement != 0) return bars;
-  const double scale = r->emPixels / ifi->fwdUnitsPerEm;
-  auto bar = [&](FWORD position, FWORD size) {
-    const LONG thickness = std::max<LONG>(1, LONG(std::lround(size * scale)));
-    const LONG top = origin.y - LONG(std::lround(position * scale)) - thickness / 2;
-    bars.push_back({origin.x, top, origin.x + advance, top + thickness});
-  };
-  if (lf.lfUnderline) bar(ifi->fwdUnderscorePosition, ifi->fwdUnderscoreSize);
-  if (lf.lfStrikeOut) bar(ifi->fwdStrikeoutPosition, ifi->fwdStrikeoutSize);
-  bars.push_back({0, 0, 0, 0});
-  return bars;
-}
-
 void MemoryDc::TextOut(INT x, INT y, UINT options, const RECTL* rect, const WCHAR* text, UINT count, const INT* dx) {
   FONTOBJ* pfo = Font();
   SURFOBJ* pso = EngLockSurface(bitmap_);
   if (pso == nullptr) throw DcError(ERROR_INVALID_HANDLE, "the bitmap is gone");
-  Realization* r = RealizationOf(pfo);
-  const POINTL origin{DeviceCoordinate(x + r->Ascent() * std::sin(r->escapement)),
-                      DeviceCoordinate(y + r->Ascent() * std::cos(r->escapement))};
-  STROBJ* pstro = CreateString(pfo, origin, text, count, dx);
+  PlacedRun run = PlaceRun(pfo, font_.Logical(), x, y, text, count, dx);
+  STROBJ* pstro = CreateString(pfo, run.origin, text, count, dx);
   bool ok = false;
   if (pstro) {
     BRUSHOBJ* fore = CreateSolidBrush(pso, 0);
@@ -94,12 +75,9 @@ void MemoryDc::TextOut(INT x, INT y, UINT options, const RECTL* rect, const WCHA
     else
       SetClipTrivial(clip, {0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy});
     RECTL opaque = rect ? *rect : RECTL{};
-    double advance = 0;
-    for (UINT i = 0; dx && i < count; ++i) advance += dx[i];
-    if (!dx) advance = MeasureString(pfo, text, count).advance;
-    auto extra = Decorations(font_.Logical(), pfo, origin, DeviceCoordinate(advance));
+    if (!run.bars.empty()) run.bars.push_back({0, 0, 0, 0});
     POINTL brushOrigin{0, 0};
-    ok = EngTextOut(pso, pstro, pfo, clip, extra.size() > 1 ? extra.data() : nullptr,
+    ok = EngTextOut(pso, pstro, pfo, clip, run.bars.empty() ? nullptr : run.bars.data(),
                     (rect && (options & ETO_OPAQUE)) ? &opaque : nullptr, fore, back, &brushOrigin,
                     R2_COPYPEN | R2_COPYPEN << 8) != FALSE;
     EngDeleteClip(clip);
