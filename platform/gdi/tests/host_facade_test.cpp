@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platformgdi_testing/recorder_queue.h"
 #include "platformgdi/memory_dc.h"
 #include "platformgdi/printer_gdi.h"
@@ -111,6 +113,9 @@ TEST_F(HostTest, OneSetOfCallsTellsPrinterAndMemoryContextsApart) {
     TEXTMETRICW tm{};
     ASSERT_TRUE(GetTextMetricsW(dc, &tm)) << GetLastError();
     EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 20);
+    // The whole face is the catalog's file.
+    EXPECT_EQ(GetFontData(dc, 0, 0, nullptr, 0),
+              std::filesystem::file_size("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"));
   }
   EXPECT_FALSE(DeleteObject(pen));  // the information context holds it
   EXPECT_TRUE(DeleteDC(memory));

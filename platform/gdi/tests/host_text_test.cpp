@@ -85,6 +85,37 @@ TEST_F(HostTextTest, ARunOfMoreThan64GlyphsComesInTwoBatches) {
             "DrvSendPage\n");
 }
 
+TEST_F(HostTextTest, ARunAcrossTwoBandsIsPlayedInEachClippedAndShifted) {
+  // The cell from y = 20 to 42 lies in the first two bands of 30 lines; the third never sees it.
+  Configure("page=400x90;band=30");
+  EXPECT_EQ(PrintRun(u"Arial", u"Hello", 10, 50, 20),
+            "DrvStartPage\n"
+            "DrvStartBanding -> (0,0)\n"
+            "DrvGetGlyphMode truetype+raster -> bits\n"
+            "DrvTextOut surf=400x30 clip=rect(50,20,100,30) font=truetype+raster glyphs=5 bk=(50,20,100,42) "
+            "opaque=null extra=null mix=0x0D0D\n"
+            "STROBJ_bEnum 5 (50,38)..(90,38) hg=43..82 bits\n"
+            "DrvNextBand -> (0,30)\n"
+            "DrvGetGlyphMode truetype+raster -> bits\n"
+            "DrvTextOut surf=400x30 clip=rect(50,0,100,12) font=truetype+raster glyphs=5 bk=(50,-10,100,12) "
+            "opaque=null extra=null mix=0x0D0D\n"
+            "STROBJ_bEnum 5 (50,8)..(90,8) hg=43..82 bits\n"
+            "DrvNextBand -> (0,60)\n"
+            "DrvNextBand -> (-1,-1)\n");
+}
+
+TEST_F(HostTextTest, AnOpaqueClippedRunHandsItsRectangleToTheDriverAndIsClippedToIt) {
+  Configure("page=400x300");
+  const RECT box{40, 30, 80, 70};
+  EXPECT_EQ(PrintRun(u"Arial", u"Hello", 10, 50, 40, false, ETO_OPAQUE | ETO_CLIPPED, &box),
+            "DrvStartPage\n"
+            "DrvGetGlyphMode truetype+raster -> bits\n"
+            "DrvTextOut surf=400x300 clip=rect(40,30,80,70) font=truetype+raster glyphs=5 bk=(50,40,100,62) "
+            "opaque=(40,30,80,70) extra=null mix=0x0D0D\n"
+            "STROBJ_bEnum 5 (50,58)..(90,58) hg=43..82 bits\n"
+            "DrvSendPage\n");
+}
+
 // The recorder's "Albertus Medium": advances of 550 and an ascent of 800 in a 1000-unit em, so at
 // 20 pixels 11 and 16; handles are the characters' codes. Its underline (position -100, size 50)
 // is one pixel thick, 2 pixels below the baseline, as long as the run's 55 pixels.
