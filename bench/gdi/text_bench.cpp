@@ -1,6 +1,8 @@
 // A page of 10-point text at 600 dpi (50 lines of 80 characters, 4,000 glyphs) realized and drawn
 // by the engine onto an A4 one-bit page, beside FreeType rendering the same glyphs alone. The first
 // page realizes the font afresh; the second draws with the glyph cache of a page already drawn.
+// The same page through a printer DC to the recorder driver in bands of 256 rows, its text drawn
+// by the engine, shows what recording and playing a page per band adds.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -9,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/module.h"
 #include "platform_testing/temporary_root.h"
 #include "platformgdi/fonts.h"
+#include "platformgdi/printer_dc.h"
 #include "platformgdi_testing/kit.h"
+#include "platformgdi_testing/recorder_setup.h"
 
 using namespace platformgdi_testing;
 
@@ -97,8 +102,33 @@ void BM_EngineSecondPage(benchmark::State& state) {
   platform::gdi::ReleaseFont(font);
 }
 
+void BM_PrinterDcPage(benchmark::State& state) {
+  const auto lines = PageText();
+  platform_testing::TemporaryRoot();
+  RecorderControls recorder = LoadRecorder(platform::ModulePath(nullptr).parent_path());
+  AddRecorderQueue(platform_testing::TemporaryRoot());
+  recorder.configure("page=4960x7016;dpi=600;band=256;hooks=0x0001");
+  platform::gdi::PrinterDc dc(kQueue, nullptr);
+  LOGFONTW lf{};
+  lf.lfHeight = -LONG(kEmPixels);
+  lf.lfWeight = 400;
+  std::memcpy(lf.lfFaceName, u"Arial", 10);
+  dc.SelectFont(lf);
+  dc.StartDoc(u"Text");
+  for (auto _ : state) {
+    dc.StartPage();
+    for (LONG l = 0; l < kLines; ++l)
+      dc.TextOut(300, 300 + 130 * l, 0, nullptr, lines[l].data(), UINT(lines[l].size()), nullptr);
+    dc.EndPage();
+    recorder.clear();
+  }
+  dc.EndDoc();
+  state.SetItemsProcessed(state.iterations() * kLines * kColumns);
+}
+
 }  // namespace
 
 BENCHMARK(BM_FreeTypeAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineFirstPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineSecondPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrinterDcPage)->Unit(benchmark::kMillisecond);

@@ -73,31 +73,34 @@ TEST_F(HostTextTest, ATrueTypeRunGoesToTheDriverAsGlyphBitsOrAsPaths) {
   }
 }
 
+// The run's bounds lean past the page's left edge, so it is clipped to the page.
 TEST_F(HostTextTest, ARunOfMoreThan64GlyphsComesInTwoBatches) {
   Configure("page=400x300");
-  EXPECT_EQ(PrintRun(u"Arial", std::u16string(70, u'x'), 5, 10, 40),
-            "DrvStartPage\n"
-            "DrvGetGlyphMode truetype+raster -> bits\n"
-            "DrvTextOut surf=400x300 clip=trivial font=truetype+raster glyphs=70 bk=(10,40,360,62) opaque=null "
-            "extra=null mix=0x0D0D\n"
-            "STROBJ_bEnum 64 (10,58)..(325,58) hg=91..91 bits\n"
-            "STROBJ_bEnum 6 (330,58)..(355,58) hg=91..91 bits\n"
-            "DrvSendPage\n");
+  EXPECT_EQ(
+      PrintRun(u"Arial", std::u16string(70, u'x'), 5, 10, 40),
+      "DrvStartPage\n"
+      "DrvGetGlyphMode truetype+raster -> bits\n"
+      "DrvTextOut surf=400x300 clip=rect(0,40,380,62) font=truetype+raster glyphs=70 bk=(10,40,360,62) opaque=null "
+      "extra=null mix=0x0D0D\n"
+      "STROBJ_bEnum 64 (10,58)..(325,58) hg=91..91 bits\n"
+      "STROBJ_bEnum 6 (330,58)..(355,58) hg=91..91 bits\n"
+      "DrvSendPage\n");
 }
 
 TEST_F(HostTextTest, ARunAcrossTwoBandsIsPlayedInEachClippedAndShifted) {
   // The cell from y = 20 to 42 lies in the first two bands of 30 lines; the third never sees it.
+  // Each band's clip is the cell widened by half the widest glyph (20 pixels here) on both sides.
   Configure("page=400x90;band=30");
   EXPECT_EQ(PrintRun(u"Arial", u"Hello", 10, 50, 20),
             "DrvStartPage\n"
             "DrvStartBanding -> (0,0)\n"
             "DrvGetGlyphMode truetype+raster -> bits\n"
-            "DrvTextOut surf=400x30 clip=rect(50,20,100,30) font=truetype+raster glyphs=5 bk=(50,20,100,42) "
+            "DrvTextOut surf=400x30 clip=rect(30,20,120,30) font=truetype+raster glyphs=5 bk=(50,20,100,42) "
             "opaque=null extra=null mix=0x0D0D\n"
             "STROBJ_bEnum 5 (50,38)..(90,38) hg=43..82 bits\n"
             "DrvNextBand -> (0,30)\n"
             "DrvGetGlyphMode truetype+raster -> bits\n"
-            "DrvTextOut surf=400x30 clip=rect(50,0,100,12) font=truetype+raster glyphs=5 bk=(50,-10,100,12) "
+            "DrvTextOut surf=400x30 clip=rect(30,0,120,12) font=truetype+raster glyphs=5 bk=(50,-10,100,12) "
             "opaque=null extra=null mix=0x0D0D\n"
             "STROBJ_bEnum 5 (50,8)..(90,8) hg=43..82 bits\n"
             "DrvNextBand -> (0,60)\n"

@@ -620,11 +620,14 @@ void PrinterDc::TextOut(LONG x, LONG y, UINT options, const RECTL* rect, const W
       PlaceRun(run.font.get(), s.font.Logical(), at.x, at.y, text, count, run.dx.empty() ? nullptr : run.dx.data());
   run.origin = placed.origin;
   run.bars = std::move(placed.bars);
-  // The string's own background box bounds what it may touch.
+  // The string's background box bounds what it may touch, widened by half the widest glyph for
+  // ink that leans past its cell (italics, overhangs).
   STROBJ* probe = CreateString(run.font.get(), run.origin, text, count, run.dx.empty() ? nullptr : run.dx.data());
   if (probe == nullptr) Fail(ERROR_INVALID_PARAMETER, "bad text");
   RECTL bounds = probe->rclBkGround;
   DeleteString(probe);
+  const LONG lean = LONG(run.font->cxMax / 2 + 1);
+  if (!IsEmpty(bounds)) bounds = {bounds.left - lean, bounds.top, bounds.right + lean, bounds.bottom};
   auto widen = [&](const RECTL& r) {
     if (IsEmpty(r)) return;
     bounds = IsEmpty(bounds) ? r
