@@ -1,4 +1,6 @@
-// Text metrics, outline metrics and font data of a realized TrueType font, in device pixels.
+// Text metrics (of TrueType and device fonts), outline metrics and font data (of TrueType fonts) of
+// a realized font, in device pixels.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,7 +11,8 @@ namespace platform::gdi {
 namespace {
 
 LONG Px(double units, const Realization& r, double stretch = 1) {
-  return LONG(std::lround(units * r.emPixels / r.face->tables.head.unitsPerEm * stretch));
+  const double em = r.face ? r.face->tables.head.unitsPerEm : std::max<int>(1, r.deviceIfi->fwdUnitsPerEm);
+  return LONG(std::lround(units * r.emPixels / em * stretch));
 }
 
 std::u16string NameAt(const IFIMETRICS* ifi, LONG offset) {
@@ -20,16 +23,20 @@ std::u16string NameAt(const IFIMETRICS* ifi, LONG offset) {
 
 bool FontTextMetrics(FONTOBJ* pfo, const LOGFONTW& lf, TEXTMETRICW& tm) {
   Realization* r = RealizationOf(pfo);
-  if (!r || !r->face) return false;
-  const IFIMETRICS& ifi = *r->face->Ifi();
-  const auto& hhea = r->face->tables.hhea;
+  if (!r || !(r->face || r->deviceIfi)) return false;
+  const IFIMETRICS& ifi = *FONTOBJ_pifi(pfo);
   tm = {};
   tm.tmAscent = r->Ascent();
   tm.tmDescent = r->Descent();
   tm.tmHeight = tm.tmAscent + tm.tmDescent;
   tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - LONG(std::lround(r->emPixels)));
-  const int winCell = ifi.fwdWinAscender + ifi.fwdWinDescender;
-  tm.tmExternalLeading = std::max<LONG>(0, Px(hhea.ascender - hhea.descender + hhea.lineGap - winCell, *r));
+  if (r->face) {
+    const auto& hhea = r->face->tables.hhea;
+    const int winCell = ifi.fwdWinAscender + ifi.fwdWinDescender;
+    tm.tmExternalLeading = std::max<LONG>(0, Px(hhea.ascender - hhea.descender + hhea.lineGap - winCell, *r));
+  } else {
+    tm.tmExternalLeading = std::max<LONG>(0, Px(ifi.fwdMacLineGap, *r));
+  }
   tm.tmAveCharWidth = Px(ifi.fwdAveCharWidth, *r, r->stretch);
   tm.tmMaxCharWidth = Px(ifi.fwdMaxCharInc, *r, r->stretch);
   tm.tmWeight = (pfo->flFontType & FO_SIM_BOLD) ? 700 : ifi.usWinWeight;
@@ -43,8 +50,9 @@ bool FontTextMetrics(FONTOBJ* pfo, const LOGFONTW& lf, TEXTMETRICW& tm) {
   tm.tmUnderlined = lf.lfUnderline ? 255 : 0;
   tm.tmStruckOut = lf.lfStrikeOut ? 255 : 0;
   const bool fixed = r->FixedPitch();
-  tm.tmPitchAndFamily =
-      BYTE((ifi.jWinPitchAndFamily & 0xF0) | (fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
+  const BYTE technology =
+      r->face ? TMPF_VECTOR | TMPF_TRUETYPE : TMPF_DEVICE | ((ifi.flInfo & FM_INFO_TECH_BITMAP) ? 0 : TMPF_VECTOR);
+  tm.tmPitchAndFamily = BYTE((ifi.jWinPitchAndFamily & 0xF0) | (fixed ? 0 : TMPF_FIXED_PITCH) | technology);
   tm.tmCharSet = ifi.jWinCharSet;
   return true;
 }

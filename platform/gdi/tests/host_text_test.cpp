@@ -149,6 +149,33 @@ TEST_F(HostTextTest, ADeviceFontPickedByNameIsPlacedByTheDriverAndNeverDrawnByTh
   }
 }
 
+TEST_F(HostTextTest, ADeviceFontsMetricsComeFromTheDriversRecord) {
+  Configure("page=400x300;devicefonts=1");
+  HDC ic = CreateICW(nullptr, kQueue.c_str(), nullptr, nullptr);
+  ASSERT_NE(ic, nullptr);
+  LOGFONTW lf{};
+  lf.lfHeight = -20;
+  std::u16string_view face = u"Albertus Medium";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  HFONT font = CreateFontIndirectW(&lf);
+  SelectObject(ic, font);
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(ic, &tm)) << GetLastError();
+  EXPECT_EQ(tm.tmAscent, 16);
+  EXPECT_EQ(tm.tmDescent, 4);
+  EXPECT_EQ(tm.tmInternalLeading, 0);
+  EXPECT_EQ(tm.tmAveCharWidth, 11);
+  EXPECT_EQ(tm.tmWeight, 500);
+  EXPECT_EQ(tm.tmPitchAndFamily & (TMPF_DEVICE | TMPF_TRUETYPE), TMPF_DEVICE);
+  SIZE extent{};
+  EXPECT_TRUE(GetTextExtentPoint32W(ic, u"Hello", 5, &extent));
+  EXPECT_EQ(extent.cx, 55);
+  EXPECT_EQ(extent.cy, 20);
+  EXPECT_EQ(GetFontData(ic, 0, 0, nullptr, 0), GDI_ERROR);  // no file behind a device font
+  DeleteDC(ic);
+  DeleteObject(font);
+}
+
 // Ink of the page the recorder saved, inside and outside a box.
 struct Ink {
   int inside = 0, outside = 0;
