@@ -104,9 +104,12 @@ void BM_EngineSecondPage(benchmark::State& state) {
 
 void BM_PrinterDcPage(benchmark::State& state) {
   const auto lines = PageText();
-  platform_testing::TemporaryRoot();
-  RecorderControls recorder = LoadRecorder(platform::ModulePath(nullptr).parent_path());
-  AddRecorderQueue(platform_testing::TemporaryRoot());
+  // The queue is added once; the benchmark runs this function more than once.
+  static RecorderControls recorder = [] {
+    RecorderControls controls = LoadRecorder(platform::ModulePath(nullptr).parent_path());
+    AddRecorderQueue(platform_testing::TemporaryRoot());
+    return controls;
+  }();
   recorder.configure("page=4960x7016;dpi=600;band=256;hooks=0x0001");
   platform::gdi::PrinterDc dc(kQueue, nullptr);
   LOGFONTW lf{};
