@@ -84,6 +84,7 @@ struct EngineState {
   std::map<HDEV, std::unique_ptr<Device>> devices;
   std::map<HPALETTE, std::unique_ptr<Palette>> palettes;
   std::unordered_set<const void*> xlates, brushes, clips, paths, xforms;
+  std::unordered_set<const void*> fonts, strings;  // realized fonts, string objects
   ULONG nextHandle = 1;
   void* NewHandle() { return reinterpret_cast<void*>(static_cast<ULONG_PTR>(nextHandle++) << 4); }
 };
@@ -107,6 +108,13 @@ auto* Adopt(std::unordered_set<const void*> EngineState::*set, std::unique_ptr<T
   (State().*set).insert(result);
   object.release();
   return result;
+}
+
+// The engine's object behind a public record in `set`; null for any other record.
+template <class T, class Obj>
+T* Registered(std::unordered_set<const void*> EngineState::*set, Obj* record) {
+  std::lock_guard guard(State().lock);
+  return record != nullptr && (State().*set).count(record) != 0 ? reinterpret_cast<T*>(record) : nullptr;
 }
 
 // Deletes an object the engine made; anything else is left alone.

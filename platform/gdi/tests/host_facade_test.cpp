@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platformgdi_testing/recorder_queue.h"
+#include "platformgdi/memory_dc.h"
 #include "platformgdi/printer_gdi.h"
 
 using namespace platformgdi_testing;
@@ -81,6 +84,48 @@ TEST_F(HostTest, TheWindowsCallsAnswerTheirFailures) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_EQ(GetDeviceCaps(ic, platform::gdi::HORZRES), 0);
   EXPECT_EQ(SelectObject(ic, nullptr), nullptr);
+}
+
+TEST_F(HostTest, OneSetOfCallsTellsPrinterAndMemoryContextsApart) {
+  HDC ic = CreateICW(nullptr, kQueue.c_str(), nullptr, nullptr);
+  HDC memory = CreateCompatibleDC(nullptr);
+  ASSERT_NE(ic, nullptr);
+  ASSERT_NE(memory, nullptr);
+  // A memory DC holds no pen and prints no documents.
+  HPEN pen = CreatePen(int(platform::gdi::PS_SOLID), 1, 0);
+  EXPECT_EQ(SelectObject(memory, pen), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(SelectObject(ic, pen), nullptr);  // no pen was selected before
+  DOCINFOW doc{sizeof doc, u"Doc", nullptr, nullptr, 0};
+  EXPECT_EQ(StartDocW(memory, &doc), SP_ERROR);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  // One font in both: each context starts with the same default font and measures an em of 20
+  // pixels as the cell less its internal leading.
+  LOGFONTW lf{};
+  lf.lfHeight = -20;
+  std::u16string_view face = u"Arial";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ stock = SelectObject(ic, font);
+  ASSERT_NE(stock, nullptr);
+  EXPECT_EQ(SelectObject(memory, font), stock);
+  for (HDC dc : {ic, memory}) {
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(dc, &tm)) << GetLastError();
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 20);
+    // The whole face is the catalog's file.
+    EXPECT_EQ(GetFontData(dc, 0, 0, nullptr, 0),
+              std::filesystem::file_size("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"));
+  }
+  EXPECT_FALSE(DeleteObject(pen));  // the information context holds it
+  EXPECT_TRUE(DeleteDC(memory));
+  EXPECT_FALSE(DeleteObject(font));  // still held by the information context
+  EXPECT_TRUE(DeleteDC(ic));
+  EXPECT_TRUE(DeleteObject(font));
+  EXPECT_TRUE(DeleteObject(pen));
+  EXPECT_TRUE(DeleteObject(stock));  // the default font stays
+  EXPECT_FALSE(DeleteObject(font));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
 TEST_F(HostTest, DeviceCapabilitiesAsksTheQueuesInterfaceModule) {

@@ -50,7 +50,8 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
   }
   if (flags & GMEM_ZEROINIT) std::memset(block->bytes.get(), 0, bytes);
   block->size = bytes;
-  HGLOBAL handle = block.get();
+  // A fixed block's handle is its address, as callers of fixed memory use it both ways.
+  HGLOBAL handle = (flags & GMEM_MOVEABLE) ? HGLOBAL(block.get()) : HGLOBAL(block->bytes.get());
   const std::lock_guard lock(BlocksMutex());
   Blocks().emplace(handle, std::move(block));
   return handle;

@@ -32,3 +32,14 @@ TEST(GlobalMemory, StaleAndForeignHandlesAreRefused) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   }
 }
+
+TEST(GlobalMemory, FixedBlockHandleIsItsAddress) {
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, 8);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(GlobalLock(block), block);
+  GlobalUnlock(block);
+  EXPECT_EQ(GlobalSize(block), 8u);
+  EXPECT_EQ(static_cast<unsigned char*>(block)[7], 0);
+  EXPECT_EQ(GlobalFree(block), nullptr);
+  EXPECT_EQ(GlobalFree(block), block);
+}

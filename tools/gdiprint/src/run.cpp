@@ -91,6 +91,14 @@ class Runner {
       for (std::size_t i = 1; i + 1 < a.size(); i += 2) points.push_back({Real(a[i]), Real(a[i + 1])});
       const int mode = Choice(a[0], {"fill", "stroke", "both"});
       Dc().Polygon(points, mode != 1, mode != 0);
+    } else if (v == "font") {
+      SelectFont(a);
+    } else if (v == "text") {
+      const std::u16string text = platform::Utf8ToWide(a[2]);
+      std::vector<INT> dx;
+      for (std::size_t i = 3; i < a.size(); ++i) dx.push_back(INT(Int(a[i], -100000, 100000)));
+      if (!dx.empty() && dx.size() != text.size()) Fail("text takes one advance a character or none");
+      Dc().TextOut(Int(a[0]), Int(a[1]), 0, nullptr, text.c_str(), UINT(text.size()), dx.empty() ? nullptr : dx.data());
     } else if (v == "image") {
       const LONG x = Int(a[0]), y = Int(a[1]);
       auto picture = LoadPicture(options_.folder / a[4]);
@@ -203,6 +211,31 @@ class Runner {
       Dc().SelectBrush({LogBrush::Kind::kHatch, Color(a[2]), ULONG(Int(a[1], 0, 5))});
     else
       Fail("a brush is null, solid RRGGBB or hatch N RRGGBB");
+  }
+
+  void SelectFont(const std::vector<std::string>& a) {
+    LOGFONTW lf{};
+    const std::u16string face = platform::Utf8ToWide(a[0]);
+    if (face.size() >= std::size(lf.lfFaceName)) Fail("a face name has at most 31 characters");
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    lf.lfHeight = Int(a[1], -10000, 10000);
+    lf.lfWeight = 400;
+    for (std::size_t i = 2; i < a.size(); ++i) {
+      switch (Choice(a[i], {"bold", "italic", "underline", "strikeout"})) {
+        case 0:
+          lf.lfWeight = 700;
+          break;
+        case 1:
+          lf.lfItalic = 1;
+          break;
+        case 2:
+          lf.lfUnderline = 1;
+          break;
+        default:
+          lf.lfStrikeOut = 1;
+      }
+    }
+    Dc().SelectFont(lf);
   }
 
   const RunOptions& options_;

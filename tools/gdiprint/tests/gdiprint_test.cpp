@@ -73,6 +73,7 @@ TEST_F(GdiprintTest, HelpExplainsScriptsAndPdfFiles) {
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.output.find("page script"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("PDF file"), std::string::npos);
+  EXPECT_NE(result.output.find("  text X Y STRING"), std::string::npos);
   EXPECT_EQ(Run({}).status, 2);
 }
 

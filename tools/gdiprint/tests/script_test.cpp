@@ -70,6 +70,8 @@ TEST_F(ScriptRunTest, AScriptDrivesDocumentsPagesAndDrawingCalls) {
       "rect 100 100 140 120\n"
       "mapmode text\n"
       "image 5 5 4 2 dot.png\n"
+      "font Arial -20 underline\n"
+      "text 50 40 \"Hi\" 10 12\n"
       "endpage\n"
       "reset orientation=2\n"
       "page\n"
@@ -84,6 +86,13 @@ TEST_F(ScriptRunTest, AScriptDrivesDocumentsPagesAndDrawingCalls) {
             "DrvBitBlt surf=400x300 clip=trivial rect=(10,10,20,20) rop4=0xF0F0 src=none brush\n"
             "DrvFillPath surf=400x300 clip=trivial path=[BEC4] bounds=(50,50,70,60) mix=0x0D0D alternate\n"
             "DrvStretchBlt surf=400x300 clip=trivial rect=(5,5,9,7) src=(0,0,2,1) mode=1\n"
+            // Liberation Sans at 20 pixels: baseline 18 below the cell's top; 'H' 43, 'i' 76; its
+            // underline (post: position -67, thickness 150 of 2048) one pixel below the baseline.
+            "DrvGetGlyphMode truetype+raster -> bits\n"
+            "DrvTextOut surf=400x300 clip=trivial font=truetype+raster glyphs=2 bk=(50,40,72,62) opaque=null "
+            "extra=null mix=0x0D0D\n"
+            "STROBJ_bEnum 2 (50,58)..(60,58) hg=43..76 bits\n"
+            "DrvBitBlt surf=400x300 clip=trivial rect=(50,59,72,60) rop4=0xF0F0 src=none brush\n"
             "DrvSendPage\n"
             "DrvEnablePDEV address=\"Recorder, <port>\" device=\"Recorder\" patterns=6 printer=yes dm=\"Recorder\" "
             "orientation=2\n"
@@ -115,6 +124,8 @@ TEST_F(ScriptRunTest, FaultsOfTheRunNameTheirLineAndLeaveNoJob) {
       {"document D\nqueue Other\n", "line 2: the queue is chosen before the first document"},
       {"document D\npage\nrop2 17\n", "line 3: \"17\" is not a number from 1 to 16"},
       {"document D\npage\npatblt 0 0 1 1 1FF\n", "line 3: \"1FF\" is not a hexadecimal number up to 255"},
+      {"document D\npage\nfont Arial -20 wide\n", "line 3: \"wide\" is not one of the choices"},
+      {"document D\npage\ntext 0 0 Hi 5\n", "line 3: text takes one advance a character or none"},
   };
   for (const auto& c : cases) {
     try {

@@ -106,6 +106,9 @@ struct SURFOBJ {
   USHORT fjBitmap;      // BMF_TOPDOWN ...
 };
 
+// The failure answer of calls that answer a count (DeviceCapabilities, GetFontData).
+inline constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
+
 inline constexpr ULONG BMF_1BPP = 1;
 inline constexpr ULONG BMF_4BPP = 2;
 inline constexpr ULONG BMF_8BPP = 3;
@@ -401,18 +404,20 @@ struct PANOSE {
   BYTE bXHeight;
 };
 
+// Offsets are 32-bit and the record ends after its PANOSE, so the fixed part is 184 bytes and a
+// driver's record with its names from byte 190 (an empty name, then the face name at 192) holds.
 struct IFIMETRICS {
   ULONG cjThis;
   ULONG cjIfiExtra;
-  PTRDIFF dpwszFamilyName;
-  PTRDIFF dpwszStyleName;
-  PTRDIFF dpwszFaceName;
-  PTRDIFF dpwszUniqueName;
-  PTRDIFF dpFontSim;
+  LONG dpwszFamilyName;  // byte offsets from the record's start
+  LONG dpwszStyleName;
+  LONG dpwszFaceName;
+  LONG dpwszUniqueName;
+  LONG dpFontSim;
   LONG lEmbedId;
   LONG lItalicAngle;
   LONG lCharBias;
-  PTRDIFF dpCharSets;
+  LONG dpCharSets;
   BYTE jWinCharSet;
   BYTE jWinPitchAndFamily;
   USHORT usWinWeight;
@@ -461,7 +466,6 @@ struct IFIMETRICS {
   ULONG cKerningPairs;
   ULONG ulPanoseCulture;
   PANOSE panose;
-  PVOID Align;  // 64-bit builds end on a pointer boundary
 };
 
 // --- Device capabilities ----------------------------------------------------------------------------
@@ -735,6 +739,10 @@ static_assert(sizeof(BRUSHOBJ) == 24 && sizeof(XLATEOBJ) == 24 && sizeof(PATHOBJ
 static_assert(sizeof(PATHDATA) == 16 && sizeof(LINEATTRS) == 40);
 static_assert(sizeof(GLYPHPOS) == 24 && sizeof(GLYPHDATA) == 72 && sizeof(GLYPHBITS) == 20);
 static_assert(sizeof(FONTOBJ) == 64 && sizeof(STROBJ) == 48);
+static_assert(sizeof(IFIMETRICS) == 184 && offsetof(IFIMETRICS, flInfo) == 48 &&
+              offsetof(IFIMETRICS, rclFontBox) == 144 && offsetof(IFIMETRICS, panose) == 172);
 static_assert(sizeof(COLORINFO) == 120 && sizeof(GDIINFO) == 320);
 static_assert(sizeof(LOGFONTW) == 92 && sizeof(DEVINFO) == 312);
 static_assert(sizeof(DRVENABLEDATA) == 16 && sizeof(DRVFN) == 16);
+
+#include "platformgdi/ddi_text.h"  // IWYU pragma: export

@@ -51,9 +51,21 @@ using PFN_DrvLineTo = BOOL (*)(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x
                                RECTL* prclBounds, MIX mix);
 using PFN_DrvTextOut = BOOL (*)(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
                                 RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
+// A driver's own fonts: its record of a face (iFace 1 to DEVINFO cFonts), the face's glyph set
+// (QFT_GLYPHSET) and a glyph's data in a realization (QFD_GLYPHANDBITMAP: FD_ERROR on failure);
+// and how the engine is to hand it glyphs of a font (FO_GLYPHBITS or FO_PATHOBJ).
+inline constexpr ULONG QFT_KERNPAIRS = 2;
+inline constexpr ULONG QFT_GLYPHSET = 3;
+inline constexpr ULONG QFD_GLYPHANDBITMAP = 1;
+inline constexpr ULONG QFD_GLYPHANDOUTLINE = 2;
+inline constexpr LONG FD_ERROR = -1;
+using PFN_DrvQueryFont = IFIMETRICS* (*)(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR* pid);
+using PFN_DrvQueryFontTree = PVOID (*)(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG iMode, ULONG_PTR* pid);
+using PFN_DrvQueryFontData = LONG (*)(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd, PVOID pv,
+                                      ULONG cjSize);
+using PFN_DrvGetGlyphMode = ULONG (*)(DHPDEV dhpdev, FONTOBJ* pfo);
 using PFN_DrvEscape = ULONG (*)(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut);
 
-// The queue's interface module (its configuration file) answers DeviceCapabilities.
-inline constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
+// The queue's interface module (its configuration file) answers DeviceCapabilities (GDI_ERROR on failure).
 using PFN_DrvDeviceCapabilities = DWORD (*)(HANDLE hPrinter, LPWSTR pDeviceName, WORD iDevCap, PVOID pvOutput,
                                             DEVMODEW* pDevMode);

@@ -15,6 +15,7 @@
 #include "platform/spooler_types.h"
 #include "platformgdi/ddi.h"
 #include "platformgdi/engine.h"
+#include "platformgdi/text_metrics.h"
 
 namespace platform::gdi {
 
@@ -27,8 +28,6 @@ class PLATFORMGDI_API DcError : public std::runtime_error {
  private:
   DWORD error_;
 };
-
-using COLORREF = DWORD;  // 0x00BBGGRR
 
 // GetDeviceCaps indexes.
 inline constexpr int TECHNOLOGY = 2;
@@ -132,6 +131,13 @@ class PLATFORMGDI_API PrinterDc {
   // A path of figures (each a polyline, closed or not), filled and/or stroked.
   void Polygon(const std::vector<PointD>& points, bool fill, bool stroke);
   void StretchDIBits(const RECTL& target, const RECTL& source, std::shared_ptr<const Image> image, BYTE rop3);
+
+  // Text. The selected font is realized for the device (its resolution, its driver's own fonts).
+  void SelectFont(const LOGFONTW& lf);
+  FONTOBJ* Font();
+  const LOGFONTW& LogFont() const;
+  // ExtTextOut: (x, y) is the top of the cell in logical units; `dx` (may be null) the advances.
+  void TextOut(LONG x, LONG y, UINT options, const RECTL* rect, const WCHAR* text, UINT count, const INT* dx);
 
   struct State;
 

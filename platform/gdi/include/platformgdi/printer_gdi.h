@@ -3,13 +3,11 @@
 // The application's side of printing with the Windows names: printer DCs and information contexts
 // over platform::gdi::PrinterDc, their documents, device capabilities, escapes and the drawing
 // calls the suite's programs make. Handles are owned by the caller until DeleteDC/DeleteObject.
-// Failures answer the documented result (0, FALSE or SP_ERROR) with the thread's last error.
+// Failures answer the documented result (0, FALSE or SP_ERROR) with the thread's last error. The
+// calls a printer DC shares with memory DCs (fonts, text, SelectObject, DeleteObject, DeleteDC)
+// are in dc_objects.h.
+#include "platformgdi/dc_objects.h"
 #include "platformgdi/printer_dc.h"
-
-using HDC = struct HDC__*;
-using HGDIOBJ = struct HGDIOBJ__*;
-using HPEN = HGDIOBJ;
-using HBRUSH = HGDIOBJ;
 
 struct DOCINFOW {
   int cbSize;
@@ -70,7 +68,6 @@ namespace platform::gdi {
 PLATFORMGDI_API HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devmode);
 PLATFORMGDI_API HDC CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devmode);
 PLATFORMGDI_API HDC ResetDCW(HDC dc, const DEVMODEW* devmode);
-PLATFORMGDI_API BOOL DeleteDC(HDC dc);
 PLATFORMGDI_API int GetDeviceCaps(HDC dc, int index);
 PLATFORMGDI_API int StartDocW(HDC dc, const DOCINFOW* info);
 PLATFORMGDI_API int StartPage(HDC dc);
@@ -85,8 +82,6 @@ PLATFORMGDI_API int ExtEscape(HDC dc, int escape, int inSize, LPCSTR in, int out
 PLATFORMGDI_API HPEN CreatePen(int style, int width, COLORREF color);
 PLATFORMGDI_API HBRUSH CreateSolidBrush(COLORREF color);
 PLATFORMGDI_API HBRUSH CreateHatchBrush(int hatch, COLORREF color);
-PLATFORMGDI_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-PLATFORMGDI_API BOOL DeleteObject(HGDIOBJ object);
 
 PLATFORMGDI_API int SetMapMode(HDC dc, int mode);
 PLATFORMGDI_API BOOL SetWindowExtEx(HDC dc, int cx, int cy, SIZE* old);
@@ -118,8 +113,6 @@ using platform::gdi::CreateHatchBrush;
 using platform::gdi::CreateICW;
 using platform::gdi::CreatePen;
 using platform::gdi::CreateSolidBrush;
-using platform::gdi::DeleteDC;
-using platform::gdi::DeleteObject;
 using platform::gdi::DeviceCapabilitiesW;
 using platform::gdi::Ellipse;
 using platform::gdi::EndDoc;
@@ -132,7 +125,6 @@ using platform::gdi::MoveToEx;
 using platform::gdi::PatBlt;
 using platform::gdi::Rectangle;
 using platform::gdi::ResetDCW;
-using platform::gdi::SelectObject;
 using platform::gdi::SetBkMode;
 using platform::gdi::SetMapMode;
 using platform::gdi::SetPolyFillMode;

@@ -3,6 +3,8 @@
 // A page as the DC recorded it: drawing operations in device pixels of the page, each with the
 // clip and the colours in force when it was made. Played to the driver at EndPage.
 #include <memory>
+#include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -57,8 +59,19 @@ struct LineOp {
   POINTL from{}, to{};
 };
 
+// A run of text in black: its string object is made for each band from the font (kept alive by
+// the page) and the characters; an opaque rectangle in white, underline and strike-out bars.
+struct TextOp {
+  std::shared_ptr<FONTOBJ> font;
+  POINTL origin{};  // baseline origin
+  std::u16string text;
+  std::vector<INT> dx;  // advances in pixels; empty: the font's own
+  std::optional<RECTL> opaque;
+  std::vector<RECTL> bars;
+};
+
 struct Operation {
-  std::variant<BlitOp, ImageOp, PathOp, LineOp> what;
+  std::variant<BlitOp, ImageOp, PathOp, LineOp, TextOp> what;
   RECTL bounds{};           // the pixels it may touch
   std::vector<RECTL> clip;  // empty: not clipped
   LogBrush brush;

@@ -5,6 +5,7 @@
 
 #include "path.h"
 #include "platformgdi/engine.h"
+#include "platformgdi/fonts.h"
 
 namespace platform::gdi {
 
@@ -24,6 +25,9 @@ struct XlateDeleter {
 };
 struct XformDeleter {
   void operator()(XFORMOBJ* pxo) const { DeleteXform(pxo); }
+};
+struct StringDeleter {
+  void operator()(STROBJ* pstro) const { DeleteString(pstro); }
 };
 using ClipPtr = std::unique_ptr<CLIPOBJ, ClipDeleter>;
 using PathPtr = std::unique_ptr<PATHOBJ, PathDeleter>;
@@ -199,6 +203,40 @@ class Player {
     }
     if (path.stroke) ok = StrokeChain(path.figures) && ok;
     return ok;
+  }
+
+  // Text: the driver's DrvTextOut with glyphs of the mode it asks for, else the engine's. Underline
+  // and strike-out go to a driver that draws them (GCAPS_HORIZSTRIKE); else the engine draws them.
+  bool Draw(const TextOp& text) {
+    FONTOBJ* pfo = text.font.get();
+    ULONG mode = FO_GLYPHBITS;
+    if (auto glyphMode = t_.driver->Get<PFN_DrvGetGlyphMode>(INDEX_DrvGetGlyphMode))
+      if (glyphMode(t_.so->dhpdev, pfo) == FO_PATHOBJ) mode = FO_PATHOBJ;
+    const POINTL origin{text.origin.x - origin_.x, text.origin.y - origin_.y};
+    std::unique_ptr<STROBJ, StringDeleter> string(CreateString(pfo, origin, text.text.data(), ULONG(text.text.size()),
+                                                               text.dx.empty() ? nullptr : text.dx.data(), mode));
+    if (!string) return false;
+    BrushPtr fore = MakeBrush(t_.so, {LogBrush::Kind::kSolid, 0x000000});
+    BrushPtr back = MakeBrush(t_.so, {LogBrush::Kind::kSolid, 0xFFFFFF});
+    RECTL opaque = text.opaque ? Shift(*text.opaque, origin_) : RECTL{};
+    RECTL* prclOpaque = text.opaque ? &opaque : nullptr;
+    std::vector<RECTL> extra;
+    for (const RECTL& bar : text.bars) extra.push_back(Shift(bar, origin_));
+    extra.push_back({0, 0, 0, 0});
+    RECTL* prclExtra = text.bars.empty() ? nullptr : extra.data();
+    constexpr MIX kCopy = R2_COPYPEN | (R2_COPYPEN << 8);
+    if (auto drv = Hooked<PFN_DrvTextOut>(HOOK_TEXTOUT, INDEX_DrvTextOut)) {
+      const bool driverBars = (t_.caps & GCAPS_HORIZSTRIKE) != 0;
+      if (drv(t_.so, string.get(), pfo, clip_.get(), driverBars ? prclExtra : nullptr, prclOpaque, fore.get(),
+              back.get(), &brushOrigin_, kCopy)) {
+        bool ok = true;
+        for (std::size_t i = 0; !driverBars && i < text.bars.size(); ++i)
+          ok = BitBltChain(nullptr, nullptr, extra[i], nullptr, fore.get(), 0xF0F0, clip_.get()) && ok;
+        return ok;
+      }
+    }
+    return EngTextOut(t_.so, string.get(), pfo, clip_.get(), prclExtra, prclOpaque, fore.get(), back.get(),
+                      &brushOrigin_, kCopy);
   }
 
   LINEATTRS LineAttributes() {

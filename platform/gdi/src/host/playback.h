@@ -11,6 +11,7 @@ namespace platform::gdi {
 struct PlaybackTarget {
   SURFOBJ* so = nullptr;
   FLONG hooks = 0;
+  FLONG caps = 0;  // DEVINFO flGraphicsCaps
   const DriverModule* driver = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include "draw.h"
 #include "host/display_list.h"
+#include "host/driver_fonts.h"
 #include "host/driver_module.h"
 #include "host/job_watch.h"
 #include "host/playback.h"
@@ -14,6 +15,10 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platformgdi/engine.h"
+#include "platformgdi/dc_objects.h"
+#include "font_realize.h"
+#include "selected_font.h"
+#include "text_run.h"
 
 namespace platform::gdi {
 
@@ -84,6 +89,8 @@ struct PrinterDc::State {
   ULONG stretchMode = BLACKONWHITE;
   std::vector<RECTL> clip;
   PointD position;
+  SelectedFont font;
+  std::unique_ptr<DriverFonts> deviceFonts;  // the PDEV's own fonts
 
   // Enables a PDEV and its device for `dm`; the caller completes it.
   struct Pdev {
@@ -101,6 +108,7 @@ struct PrinterDc::State {
   void EndAborted();
   void Record(Operation op);
   Operation NewOperation(const RECTL& bounds) const;
+  const SharedFont& DeviceFont();
 };
 
 PrinterDc::State::Pdev PrinterDc::State::EnablePdev(std::vector<BYTE>& dm) {
@@ -140,7 +148,7 @@ SURFOBJ* PrinterDc::State::Surface() const {
 
 PlaybackTarget PrinterDc::State::Target() const {
   const struct Surface* surface = FindSurface(hsurf);
-  return {&FindSurface(hsurf)->so, surface->hooks, driver.get()};
+  return {&FindSurface(hsurf)->so, surface->hooks, devInfo.flGraphicsCaps, driver.get()};
 }
 
 void PrinterDc::State::RequireDocument() const {
@@ -245,6 +253,7 @@ PrinterDc::PrinterDc(const std::u16string& queue, const DEVMODEW* devmode, bool 
     s.gdiInfo = pdev.gdiInfo;
     s.devInfo = pdev.devInfo;
     if (auto complete = s.driver->Get<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)) complete(s.dhpdev, s.hdev);
+    s.deviceFonts = std::make_unique<DriverFonts>(*s.driver, s.dhpdev, s.devInfo.cFonts);
     if (!informationOnly) s.EnableSurface();
   } catch (...) {
     if (s.dhpdev != nullptr) {
@@ -259,6 +268,7 @@ PrinterDc::PrinterDc(const std::u16string& queue, const DEVMODEW* devmode, bool 
 PrinterDc::~PrinterDc() {
   State& s = *state_;
   if (s.inDocument) s.EndAborted();
+  s.font.Drop();  // a device font's record belongs to the PDEV
   if (s.hsurf != nullptr)
     if (auto disable = s.driver->Get<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)) disable(s.dhpdev);
   if (auto disable = s.driver->Get<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)) disable(s.dhpdev);
@@ -422,6 +432,8 @@ void PrinterDc::Reset(const DEVMODEW& devmode) {
   s.gdiInfo = pdev.gdiInfo;
   s.devInfo = pdev.devInfo;
   s.devmode = std::move(dm);
+  s.font.Drop();
+  s.deviceFonts = std::make_unique<DriverFonts>(*s.driver, s.dhpdev, s.devInfo.cFonts);
   s.EnableSurface();
   s.DisableSurfaceAndPdev(oldPdev, oldDevice);
   if (s.inDocument) {
@@ -578,6 +590,65 @@ void PrinterDc::StretchDIBits(const RECTL& target, const RECTL& source, std::sha
   const RECTL device = DeviceRect(TransformOf(s), target.left, target.top, target.right, target.bottom);
   Operation op = s.NewOperation(device);
   op.what = ImageOp{device, source, std::make_shared<SharedImage>(std::move(image)), rop3, s.stretchMode};
+  s.Record(std::move(op));
+}
+
+void PrinterDc::SelectFont(const LOGFONTW& lf) { state_->font.Select(lf); }
+const LOGFONTW& PrinterDc::LogFont() const { return state_->font.Logical(); }
+FONTOBJ* PrinterDc::Font() { return state_->DeviceFont().get(); }
+
+const SharedFont& PrinterDc::State::DeviceFont() {
+  // The font's height and width in logical units become pixels with the mapping's scale.
+  const Affine m = TransformOf(*this);
+  LOGFONTW device = font.Logical();
+  device.lfHeight = DeviceCoordinate(device.lfHeight * std::hypot(m.m21, m.m22));
+  device.lfWidth = DeviceCoordinate(device.lfWidth * std::hypot(m.m11, m.m12));
+  return font.Realized(FontTarget{LONG(gdiInfo.ulLogPixelsX), LONG(gdiInfo.ulLogPixelsY), deviceFonts.get()}, device);
+}
+
+void PrinterDc::TextOut(LONG x, LONG y, UINT options, const RECTL* rect, const WCHAR* text, UINT count, const INT* dx) {
+  State& s = *state_;
+  if (!s.inPage) Fail(ERROR_INVALID_PARAMETER, "drawing outside a page");
+  const Affine m = TransformOf(s);
+  TextOp run;
+  run.font = s.DeviceFont();
+  run.text.assign(text, count);
+  for (UINT i = 0; dx != nullptr && i < count; ++i)
+    run.dx.push_back(DeviceCoordinate(dx[i] * std::hypot(m.m11, m.m12)));
+  const PointD at = m.Apply({double(x), double(y)});
+  PlacedRun placed =
+      PlaceRun(run.font.get(), s.font.Logical(), at.x, at.y, text, count, run.dx.empty() ? nullptr : run.dx.data());
+  run.origin = placed.origin;
+  run.bars = std::move(placed.bars);
+  // The string's background box bounds what it may touch, widened by half the widest glyph for
+  // ink that leans past its cell (italics, overhangs).
+  STROBJ* probe = CreateString(run.font.get(), run.origin, text, count, run.dx.empty() ? nullptr : run.dx.data());
+  if (probe == nullptr) Fail(ERROR_INVALID_PARAMETER, "bad text");
+  RECTL bounds = probe->rclBkGround;
+  DeleteString(probe);
+  const LONG lean = LONG(run.font->cxMax / 2 + 1);
+  if (!IsEmpty(bounds)) bounds = {bounds.left - lean, bounds.top, bounds.right + lean, bounds.bottom};
+  auto widen = [&](const RECTL& r) {
+    if (IsEmpty(r)) return;
+    bounds = IsEmpty(bounds) ? r
+                             : RECTL{std::min(bounds.left, r.left), std::min(bounds.top, r.top),
+                                     std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom)};
+  };
+  for (const RECTL& bar : run.bars) widen(bar);
+  const RECTL box = rect ? DeviceRect(m, rect->left, rect->top, rect->right, rect->bottom) : RECTL{};
+  if (rect && (options & ETO_OPAQUE)) {
+    run.opaque = box;
+    widen(box);
+  }
+  Operation op = s.NewOperation(bounds);
+  if (rect && (options & ETO_CLIPPED)) {
+    std::vector<RECTL> clip;
+    for (const RECTL& area : op.clip.empty() ? std::vector<RECTL>{box} : op.clip)
+      if (RECTL piece = Intersect(area, box); !IsEmpty(piece)) clip.push_back(piece);
+    if (clip.empty()) return;  // clipped away whole
+    op.clip = std::move(clip);
+  }
+  op.what = std::move(run);
   s.Record(std::move(op));
 }
 

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <utility>
-#include <mutex>
-#include <new>
-#include <set>
-#include <variant>
 
+#include "dc_table.h"
 #include "platform/export_guard.h"
 #include "platformgdi/engine.h"
 
@@ -14,85 +11,32 @@ namespace platform::gdi {
 
 namespace {
 
-struct GdiObject {
-  std::variant<LogPen, LogBrush> what;
-};
-
-struct DcHandle {
-  std::unique_ptr<PrinterDc> dc;
-  HGDIOBJ pen = nullptr, brush = nullptr;
-};
-
-std::mutex& Lock() {
-  static std::mutex lock;
-  return lock;
-}
-std::set<const void*>& Handles() {
-  static std::set<const void*> handles;
-  return handles;
-}
-
-template <class T, class H>
-H Register(std::unique_ptr<T> object) {
-  std::lock_guard guard(Lock());
-  Handles().insert(object.get());
-  return reinterpret_cast<H>(object.release());
-}
-
-template <class T, class H>
-T& Find(H handle) {
-  std::lock_guard guard(Lock());
-  if (handle == nullptr || Handles().count(handle) == 0) throw DcError(ERROR_INVALID_HANDLE, "not a handle");
-  return *reinterpret_cast<T*>(handle);
-}
-
-template <class T, class H>
-void Release(H handle) {
-  {
-    std::lock_guard guard(Lock());
-    if (handle == nullptr || Handles().erase(handle) == 0) throw DcError(ERROR_INVALID_HANDLE, "not a handle");
+// A printer DC or information context in the table of contexts.
+class PrinterContext final : public DeviceContext {
+ public:
+  PrinterContext(LPCWSTR device, const DEVMODEW* devmode, bool informationOnly)
+      : dc(device, devmode, informationOnly) {}
+  void SelectPen(const LogPen& pen) override { dc.SelectPen(pen); }
+  void SelectBrush(const LogBrush& brush) override { dc.SelectBrush(brush); }
+  void SelectFont(const LOGFONTW& lf) override { dc.SelectFont(lf); }
+  FONTOBJ* Font() override { return dc.Font(); }
+  const LOGFONTW& LogFont() const override { return dc.LogFont(); }
+  void TextOut(INT x, INT y, UINT options, const RECTL* rect, const WCHAR* text, UINT count, const INT* dx) override {
+    dc.TextOut(x, y, options, rect, text, count, dx);
   }
-  delete reinterpret_cast<T*>(handle);
-}
 
-PrinterDc& Dc(HDC dc) { return *Find<DcHandle>(dc).dc; }
+  PrinterDc dc;
+};
 
-// The mapping of every call: a DC error's own code, else out of memory or invalid parameter.
-template <class Result>
-auto Failed(Result result) {
-  return [result]() noexcept {
-    try {
-      throw;
-    } catch (const DcError& error) {
-      SetLastError(error.Error());
-    } catch (const std::bad_alloc&) {
-      SetLastError(ERROR_OUTOFMEMORY);
-    } catch (...) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-    }
-    return result;
-  };
-}
+PrinterDc& Dc(HDC dc) { return FindDcOf<PrinterContext>(dc).dc; }
 
 HDC Create(LPCWSTR device, const DEVMODEW* devmode, bool informationOnly) {
   return GuardExport(
       [&] {
         if (device == nullptr) throw DcError(ERROR_INVALID_PARAMETER, "no device");
-        auto handle = std::make_unique<DcHandle>();
-        handle->dc = std::make_unique<PrinterDc>(device, devmode, informationOnly);
-        return Register<DcHandle, HDC>(std::move(handle));
+        return AddDc(std::make_unique<PrinterContext>(device, devmode, informationOnly));
       },
       Failed(HDC(nullptr)));
-}
-
-template <class Body>
-BOOL Call(Body&& body) {
-  return GuardExport(
-      [&] {
-        body();
-        return TRUE;
-      },
-      Failed(FALSE));
 }
 
 template <class Body>
@@ -118,10 +62,6 @@ HDC ResetDCW(HDC dc, const DEVMODEW* devmode) {
         return dc;
       },
       Failed(HDC(nullptr)));
-}
-
-BOOL DeleteDC(HDC dc) {
-  return Call([&] { Release<DcHandle>(dc); });
 }
 
 int GetDeviceCaps(HDC dc, int index) {
@@ -164,8 +104,7 @@ HPEN CreatePen(int style, int width, COLORREF color) {
       [&] {
         if (style != int(PS_SOLID) && style != int(PS_DASH) && style != int(PS_NULL))
           throw DcError(ERROR_INVALID_PARAMETER, "pen style");
-        return Register<GdiObject, HPEN>(
-            std::make_unique<GdiObject>(GdiObject{LogPen{ULONG(style), double(std::max(width, 0)), color}}));
+        return static_cast<HPEN>(AddObject(LogPen{ULONG(style), double(std::max(width, 0)), color}));
       },
       Failed(HPEN(nullptr)));
 }
@@ -173,8 +112,7 @@ HPEN CreatePen(int style, int width, COLORREF color) {
 HBRUSH CreateSolidBrush(COLORREF color) {
   return GuardExport(
       [&] {
-        return Register<GdiObject, HBRUSH>(
-            std::make_unique<GdiObject>(GdiObject{LogBrush{LogBrush::Kind::kSolid, color, 0}}));
+        return static_cast<HBRUSH>(AddObject(LogBrush{LogBrush::Kind::kSolid, color, 0}));
       },
       Failed(HBRUSH(nullptr)));
 }
@@ -183,29 +121,9 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
   return GuardExport(
       [&] {
         if (hatch < 0 || hatch >= int(HS_DDI_MAX)) throw DcError(ERROR_INVALID_PARAMETER, "hatch");
-        return Register<GdiObject, HBRUSH>(
-            std::make_unique<GdiObject>(GdiObject{LogBrush{LogBrush::Kind::kHatch, color, ULONG(hatch)}}));
+        return static_cast<HBRUSH>(AddObject(LogBrush{LogBrush::Kind::kHatch, color, ULONG(hatch)}));
       },
       Failed(HBRUSH(nullptr)));
-}
-
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-  return GuardExport(
-      [&] {
-        DcHandle& handle = Find<DcHandle>(dc);
-        const GdiObject& selected = Find<GdiObject>(object);
-        if (const auto* pen = std::get_if<LogPen>(&selected.what)) {
-          handle.dc->SelectPen(*pen);
-          return std::exchange(handle.pen, object);
-        }
-        handle.dc->SelectBrush(std::get<LogBrush>(selected.what));
-        return std::exchange(handle.brush, object);
-      },
-      Failed(HGDIOBJ(nullptr)));
-}
-
-BOOL DeleteObject(HGDIOBJ object) {
-  return Call([&] { Release<GdiObject>(object); });
 }
 
 int SetMapMode(HDC dc, int mode) {

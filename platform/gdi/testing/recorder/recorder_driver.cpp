@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "platformgdi/driver_entries.h"
 #include "platformgdi_testing/recorder.h"
+#include "recorder_fonts.h"
 #include "recorder_state.h"
 
 using recorder::Clip;
@@ -32,6 +33,7 @@ struct Pdev {
   std::vector<BYTE> bits;
   LONG bandTop = 0;
   int pagesSaved = 0;
+  std::unique_ptr<recorder::DeviceFontTable> fonts;
 };
 
 Pdev* PdevOf(SURFOBJ* pso) { return pso ? reinterpret_cast<Pdev*>(pso->dhpdev) : nullptr; }
@@ -71,6 +73,11 @@ DHPDEV EnablePDEV(DEVMODEW* pdm, LPWSTR address, ULONG cPat, HSURF* patterns, UL
   std::memcpy(caps, &info, std::min<std::size_t>(cjCaps, sizeof info));
   DEVINFO dev{};
   dev.flGraphicsCaps = GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL | GCAPS_OPAQUERECT | GCAPS_GEOMETRICWIDE;
+  if (pdev->settings.strike) dev.flGraphicsCaps |= GCAPS_HORIZSTRIKE;
+  if (pdev->settings.deviceFonts) {
+    pdev->fonts = std::make_unique<recorder::DeviceFontTable>();
+    dev.cFonts = pdev->fonts->Count();
+  }
   dev.iDitherFormat = BMF_24BPP;
   pdev->palette = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
   dev.hpalDefault = pdev->palette;
@@ -231,10 +238,111 @@ BOOL LineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ*, LONG x1, LONG y1, LONG x2, LO
                                  " bounds=" + Rect(bounds) + " mix=" + Hex(mix));
 }
 
-BOOL TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIPOBJ* pco, RECTL*, RECTL* opaque, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
-             MIX mix) {
-  return !Write("DrvTextOut", Surface(pso) + " " + Clip(pco) + " glyphs=" + std::to_string(pstro ? pstro->cGlyphs : 0) +
-                                  " opaque=" + Rect(opaque) + " mix=" + Hex(mix));
+std::string FaceName(const IFIMETRICS* ifi) {
+  return platform::WideToUtf8(
+      reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName));
+}
+
+// The kind of font; for a device font its face and whether the engine handed back this driver's record.
+std::string FontKind(const Pdev* pdev, FONTOBJ* pfo) {
+  if (pfo == nullptr) return "null";
+  if (pfo->flFontType & FO_TYPE_DEVICE) {
+    const IFIMETRICS* ifi = FONTOBJ_pifi(pfo);
+    const bool own = ifi && pdev->fonts && pdev->fonts->Owns(ifi);
+    return "device face=" + std::to_string(pfo->iFace) + (own ? " \"" + FaceName(ifi) + "\" record=driver" : "");
+  }
+  std::string kind = (pfo->flFontType & FO_TYPE_TRUETYPE) ? "truetype" : "other";
+  if (pfo->flFontType & FO_TYPE_RASTER) kind += "+raster";
+  return kind;
+}
+
+// What a glyph definition holds, as the glyph mode says it is to be read.
+std::string Definition(const GLYPHPOS& gp, ULONG mode) {
+  if (gp.pgdf == nullptr) return "none";
+  if (mode == FO_GLYPHBITS) return gp.pgdf->pgb ? "bits" : "null";
+  if (gp.pgdf->ppo == nullptr) return "null";
+  ULONG points = 0;
+  PATHDATA data{};
+  PATHOBJ_vEnumStart(gp.pgdf->ppo);
+  for (bool more = true; more;) {
+    more = PATHOBJ_bEnum(gp.pgdf->ppo, &data);
+    points += data.count;
+  }
+  return "path points=" + std::to_string(points);
+}
+
+// One line a batch of the string: its count, first and last positions and glyph handles, and
+// the first glyph's definition.
+void WriteBatches(STROBJ* pstro, ULONG mode) {
+  STROBJ_vEnumStart(pstro);
+  for (BOOL more = TRUE; more;) {
+    ULONG count = 0;
+    GLYPHPOS* gp = nullptr;
+    more = STROBJ_bEnum(pstro, &count, &gp);
+    if (more == BOOL(DDI_ERROR)) {
+      Write("STROBJ_bEnum", "error");
+      return;
+    }
+    if (count == 0) continue;
+    Write("STROBJ_bEnum", std::to_string(count) + " " + Point(&gp[0].ptl) + ".." + Point(&gp[count - 1].ptl) +
+                              " hg=" + std::to_string(gp[0].hg) + ".." + std::to_string(gp[count - 1].hg) + " " +
+                              Definition(gp[0], mode));
+  }
+}
+
+std::string Extra(const RECTL* extra) {
+  if (extra == nullptr) return "null";
+  std::string out;
+  for (; (extra->left | extra->top | extra->right | extra->bottom) != 0; ++extra) out += Rect(extra);
+  return out;
+}
+
+BOOL TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* extra, RECTL* opaque, BRUSHOBJ*, BRUSHOBJ*,
+             POINTL*, MIX mix) {
+  const Pdev* pdev = PdevOf(pso);
+  if (Write("DrvTextOut", Surface(pso) + " " + Clip(pco) + " font=" + FontKind(pdev, pfo) +
+                              " glyphs=" + std::to_string(pstro ? pstro->cGlyphs : 0) +
+                              " bk=" + Rect(pstro ? &pstro->rclBkGround : nullptr) + " opaque=" + Rect(opaque) +
+                              " extra=" + Extra(extra) + " mix=" + Hex(mix)))
+    return FALSE;
+  if (pstro) WriteBatches(pstro, pdev->settings.glyphMode);
+  return TRUE;
+}
+
+ULONG GetGlyphMode(DHPDEV dhpdev, FONTOBJ* pfo) {
+  const auto* pdev = reinterpret_cast<Pdev*>(dhpdev);
+  const ULONG mode = pdev->settings.glyphMode;
+  Write("DrvGetGlyphMode", FontKind(pdev, pfo) + " -> " + (mode == FO_PATHOBJ ? "paths" : "bits"));
+  return mode;
+}
+
+IFIMETRICS* QueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG_PTR*) {
+  auto* pdev = reinterpret_cast<Pdev*>(dhpdev);
+  Write("DrvQueryFont", std::to_string(iFace));
+  return pdev->fonts ? pdev->fonts->Metrics(iFace) : nullptr;
+}
+
+PVOID QueryFontTree(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG iMode, ULONG_PTR*) {
+  auto* pdev = reinterpret_cast<Pdev*>(dhpdev);
+  Write("DrvQueryFontTree", std::to_string(iFace) + " mode=" + std::to_string(iMode));
+  if (!pdev->fonts || iMode != QFT_GLYPHSET || pdev->fonts->Metrics(iFace) == nullptr) return nullptr;
+  return pdev->fonts->GlyphSet();
+}
+
+LONG QueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd, PVOID pv, ULONG) {
+  auto* pdev = reinterpret_cast<Pdev*>(dhpdev);
+  Write("DrvQueryFontData", "mode=" + std::to_string(iMode) + " hg=" + std::to_string(hg));
+  FIX advance = 0;
+  if (!pdev->fonts || (iMode != QFD_GLYPHANDBITMAP && iMode != QFD_GLYPHANDOUTLINE) ||
+      !pdev->fonts->Advance(pfo, hg, advance))
+    return FD_ERROR;
+  if (pgd) {
+    *pgd = GLYPHDATA{};
+    pgd->hg = hg;
+    pgd->fxD = pgd->fxAB = advance;
+    pgd->ptqD.x = LONGLONG(advance) << 32;  // the advance vector, 32.32 with the 28.4 value high
+  }
+  return pv ? FD_ERROR : 0;  // no glyph images
 }
 
 ULONG Escape(SURFOBJ*, ULONG code, ULONG cjIn, PVOID, ULONG cjOut, PVOID) {
@@ -270,6 +378,10 @@ DRVFN kTable[] = {
     Entry<PFN_DrvLineTo>(INDEX_DrvLineTo, LineTo),
     Entry<PFN_DrvTextOut>(INDEX_DrvTextOut, TextOut),
     Entry<PFN_DrvEscape>(INDEX_DrvEscape, Escape),
+    Entry<PFN_DrvGetGlyphMode>(INDEX_DrvGetGlyphMode, GetGlyphMode),
+    Entry<PFN_DrvQueryFont>(INDEX_DrvQueryFont, QueryFont),
+    Entry<PFN_DrvQueryFontTree>(INDEX_DrvQueryFontTree, QueryFontTree),
+    Entry<PFN_DrvQueryFontData>(INDEX_DrvQueryFontData, QueryFontData),
 };
 
 }  // namespace

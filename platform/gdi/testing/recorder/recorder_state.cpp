@@ -48,6 +48,12 @@ void Configure(const std::string& text) {
     } else if (key == "fail") {
       std::istringstream names(value);
       for (std::string name; std::getline(names, name, '+');) settings.fail.insert(name);
+    } else if (key == "glyphmode") {
+      settings.glyphMode = value == "paths" ? FO_PATHOBJ : FO_GLYPHBITS;
+    } else if (key == "devicefonts") {
+      settings.deviceFonts = value == "1";
+    } else if (key == "strike") {
+      settings.strike = value == "1";
     } else if (key == "log") {
       settings.logPath = value;
     } else if (key == "pages") {

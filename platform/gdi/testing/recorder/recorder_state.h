@@ -13,6 +13,9 @@ struct Settings {
   LONG band = 0;
   FLONG hooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_PAINT | HOOK_STROKEPATH | HOOK_FILLPATH |
                 HOOK_STROKEANDFILLPATH | HOOK_LINETO | HOOK_COPYBITS;
+  ULONG glyphMode = FO_GLYPHBITS;  // what DrvGetGlyphMode answers ("glyphmode=paths")
+  bool deviceFonts = false;        // the device font table is offered ("devicefonts=1")
+  bool strike = false;             // GCAPS_HORIZSTRIKE: it draws underline and strike-out ("strike=1")
   std::set<std::string> fail;
   std::string logPath;
   std::string pagesFolder;

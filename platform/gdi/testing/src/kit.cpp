@@ -66,6 +66,26 @@ BrushPtr HatchBrush(ULONG hatch, ULONG foreground, ULONG background, SURFOBJ* ta
   return BrushPtr(platform::gdi::CreateHatchBrush(target, hatch, foreground, background));
 }
 
+LOGFONTW LogicalFont(const std::u16string& face, LONG height, LONG weight, bool italic, LONG escapement) {
+  LOGFONTW lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
+  lf.lfItalic = italic ? 1 : 0;
+  lf.lfEscapement = escapement;
+  face.copy(lf.lfFaceName, std::size(lf.lfFaceName) - 1);
+  return lf;
+}
+
+FontPtr MakeFont(const LOGFONTW& lf, LONG dpi, const platform::gdi::DeviceFonts* deviceFonts) {
+  return FontPtr(platform::gdi::RealizeFont(lf, {dpi, dpi, deviceFonts}));
+}
+
+StringPtr MakeString(FONTOBJ* pfo, POINTL origin, const std::u16string& text, const std::vector<INT>& dx,
+                     ULONG glyphMode, bool positionsGiven) {
+  return StringPtr(platform::gdi::CreateString(pfo, origin, text.data(), ULONG(text.size()),
+                                               dx.empty() ? nullptr : dx.data(), glyphMode, positionsGiven));
+}
+
 PathBuilder::PathBuilder() : path_(EngCreatePath()) {}
 
 PathBuilder& PathBuilder::MoveTo(double x, double y) {

@@ -17,7 +17,7 @@ inline constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 namespace platform {
 
 // A new block of `bytes` (0 is allowed), zeroed with GMEM_ZEROINIT; nullptr with
-// ERROR_NOT_ENOUGH_MEMORY.
+// ERROR_NOT_ENOUGH_MEMORY. A fixed block (no GMEM_MOVEABLE) has its address as its handle.
 PLATFORM_API HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 // The block's bytes; each lock counts, GlobalUnlock gives it back (FALSE once no lock is held).
 PLATFORM_API LPVOID GlobalLock(HGLOBAL block);

@@ -9,6 +9,7 @@
 
 #include "platformgdi/ddi.h"
 #include "platformgdi/engine.h"
+#include "platformgdi/fonts.h"
 
 namespace platformgdi_testing {
 
@@ -63,6 +64,26 @@ class PathBuilder {
  private:
   PathPtr path_;
 };
+
+struct FontDeleter {
+  void operator()(FONTOBJ* pfo) const { platform::gdi::ReleaseFont(pfo); }
+};
+using FontPtr = std::unique_ptr<FONTOBJ, FontDeleter>;
+// A logical font: `height` as lfHeight (negative: the em in pixels), `escapement` in tenths of a
+// degree.
+LOGFONTW LogicalFont(const std::u16string& face, LONG height, LONG weight = 400, bool italic = false,
+                     LONG escapement = 0);
+// The font realized for a device of `dpi`.
+FontPtr MakeFont(const LOGFONTW& lf, LONG dpi = 600, const platform::gdi::DeviceFonts* deviceFonts = nullptr);
+
+struct StringDeleter {
+  void operator()(STROBJ* pstro) const { platform::gdi::DeleteString(pstro); }
+};
+using StringPtr = std::unique_ptr<STROBJ, StringDeleter>;
+// A string object of a realized font (see platform::gdi::CreateString); with `positionsGiven` its
+// pgp holds every glyph position and definition at once.
+StringPtr MakeString(FONTOBJ* pfo, POINTL origin, const std::u16string& text, const std::vector<INT>& dx = {},
+                     ULONG glyphMode = FO_GLYPHBITS, bool positionsGiven = false);
 
 // A PBM (P1, P4: 1 = black) or PPM (P3, P6, maximum 255) image: pixels as 0x00RRGGBB.
 struct PnmImage {
