@@ -6,6 +6,7 @@
 // Failures answer the documented result (0, FALSE or SP_ERROR) with the thread's last error. The
 // calls a printer DC shares with memory DCs (fonts, text, SelectObject, DeleteObject, DeleteDC)
 // are in dc_objects.h.
+#include "platform/bitmap.h"
 #include "platformgdi/dc_objects.h"
 #include "platformgdi/printer_dc.h"
 
@@ -26,28 +27,7 @@ struct XFORM {
   float eDy;
 };
 
-struct BITMAPINFOHEADER {
-  DWORD biSize;
-  LONG biWidth;
-  LONG biHeight;  // positive: bottom-up rows
-  WORD biPlanes;
-  WORD biBitCount;
-  DWORD biCompression;
-  DWORD biSizeImage;
-  LONG biXPelsPerMeter;
-  LONG biYPelsPerMeter;
-  DWORD biClrUsed;
-  DWORD biClrImportant;
-};
-static_assert(sizeof(BITMAPINFOHEADER) == 40);
-
-struct BITMAPINFO {
-  BITMAPINFOHEADER bmiHeader;
-  DWORD bmiColors[1];
-};
-
 inline constexpr int SP_ERROR = -1;
-inline constexpr DWORD BI_RGB = 0;
 inline constexpr UINT DIB_RGB_COLORS = 0;
 inline constexpr DWORD SRCCOPY = 0x00CC0020;
 inline constexpr DWORD PATCOPY = 0x00F00021;
