@@ -39,12 +39,12 @@ bool WriteWhole(const std::filesystem::path& path, std::initializer_list<std::pa
   return written;
 }
 
+}  // namespace
+
 void FreeDib() {
   if (g_dib != nullptr) GlobalFree(g_dib);
   g_dib = nullptr;
 }
-
-}  // namespace
 
 std::size_t RowStride(std::uint32_t width, int bitCount) {
   const std::uint64_t w = width;

@@ -76,5 +76,6 @@ bool GetBoxFile(DWORD fileId, int page) {
 }
 
 const std::filesystem::path& CurrentPageFile() { return g_currentPageFile; }
+void ForgetCurrentPageFile() { g_currentPageFile.clear(); }
 
 }  // namespace tavds

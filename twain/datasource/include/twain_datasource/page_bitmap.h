@@ -81,6 +81,8 @@ bool SelectCurrentBitmap(const std::filesystem::path& path);
 HGLOBAL LoadCurrentDib();
 // Hands the loaded DIB over to the caller (who frees it); nullptr when none is loaded.
 HGLOBAL TakeCurrentDib();
+// Frees a loaded DIB that nobody took.
+void FreeDib();
 // Reverses the order of the loaded DIB's rows.
 void FlipDibRows();
 // Writes the loaded DIB as a BMP file; a failed write removes the file. The DIB is freed in
