@@ -243,7 +243,8 @@ int Run(const Options& options) {
                               session.SetOne(ICAP_YRESOLUTION, TWTY_FIX32, Fix32Item(*options.resolution))))
     std::cout << "The source keeps its resolution (condition " << session.Condition() << ").\n";
   if (!session.SetOne(ICAP_XFERMECH, TWTY_UINT16, options.transfer))
-    std::cout << "The source refused the transfer mechanism (condition " << session.Condition() << ").\n";
+    std::cout << "The source does not offer that transfer mechanism (condition " << session.Condition()
+              << "); it is asked for it all the same.\n";
 
   TW_USERINTERFACE ui{static_cast<TW_BOOL>(options.showUi ? 1 : 0), 0, nullptr};
   int taken = 0;

@@ -77,6 +77,7 @@ void SendNotice(TW_UINT16 msg) {
 // MSG_DISABLEDS's work: the dialog goes and the application window is enabled again.
 void Disable() {
   State().dsState = 400;
+  StopProgress();  // a download's window never outlives the source dialog
   DestroySourceDialog(std::exchange(State().dialog, nullptr));
   if (kSourceKind.releaseDevice) kSourceKind.releaseDevice();
   EnableApplicationWindow(State().applicationWindow, true);

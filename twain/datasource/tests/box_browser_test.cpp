@@ -7,9 +7,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "devicesim_testing/sample_scan_box.h"
 #include "devicesim_testing/simulator_fixture.h"
 #include "platform/message_box.h"
+#include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "twain_datasource/box_browser.h"
 #include "twain_datasource/box_password.h"
@@ -104,6 +107,8 @@ TEST(BoxPasswordDialog, KeepsTheDigitsBeforeTheFirstOtherCharacter) {
   EXPECT_EQ(AskBoxPassword(nullptr), std::optional<std::string>("12"));  // four characters at most: "12a4"
   AnswerPasswordDialog("1234", "IDCANCEL");
   EXPECT_EQ(AskBoxPassword(nullptr), std::nullopt);
+  const std::unique_ptr<QWidget> dialog(CreateBoxPasswordDialog(nullptr));
+  for (const std::string& fault : platform_testing::MnemonicFaults(*dialog)) ADD_FAILURE() << fault;
   EXPECT_EQ(BoxPasswordFromText("0042"), "0042");
   EXPECT_EQ(BoxPasswordFromText("x1"), "");
 }

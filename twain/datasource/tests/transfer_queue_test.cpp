@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/registry_key.h"
 #include "platform_testing/qt_application.h"
+#include "platform_testing/screenshot.h"
 #include "twain_datasource/box_browser.h"
 #include "twain_datasource/network_settings.h"
 #include "twain_datasource/page_cache.h"
@@ -178,6 +179,7 @@ TEST_F(TransferQueue, CancelInTheProgressWindowEndsTheQueueAfterTheImageInHand) 
   QWidget* progress = ProgressDialog();
   ASSERT_NE(progress, nullptr);
   EXPECT_EQ(progress->findChild<QLabel*>("1051")->text().toStdString(), "2/5 transferring");
+  platform_testing::SaveScreenshot(*progress, "progress_dialog");
   QTest::mouseClick(progress->findChild<QPushButton*>("IDCANCEL"), Qt::LeftButton);
   EXPECT_TRUE(ProgressCancelled());
   const Image second = Transfer();  // page 2 was prepared already and is still delivered
