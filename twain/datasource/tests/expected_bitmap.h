@@ -3,6 +3,9 @@
 // What the source makes of a black-and-white page, written from the page maker's picture rather
 // than from the source: its rows and its bitmap file.
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "devicesim/page_image.h"
@@ -42,6 +45,12 @@ inline std::string ExpectedBmp(std::uint32_t width, std::uint32_t height, std::u
   page_testing::Put32(bmp, 0);
   bmp += std::string("\0\0\0\0\xFF\xFF\xFF\0", 8);
   return bmp + rows;
+}
+
+inline std::string FileBytes(const std::filesystem::path& path) {
+  std::ostringstream bytes;
+  bytes << std::ifstream(path, std::ios::binary).rdbuf();
+  return bytes.str();
 }
 
 // The same rows in the opposite order (a bottom-up bitmap's).

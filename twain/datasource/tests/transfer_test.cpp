@@ -49,12 +49,6 @@ std::vector<Page> OldestPages() {
   return pages;
 }
 
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ostringstream bytes;
-  bytes << std::ifstream(path, std::ios::binary).rdbuf();
-  return bytes.str();
-}
-
 // What the application received of one image.
 struct Delivered {
   TW_UINT32 pageNumber = 0;
@@ -150,7 +144,7 @@ class Transfers : public SourceTest {
       setup.Format = TWFF_BMP;
       EXPECT_EQ(Source(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
       EXPECT_EQ(Source(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
-      image.bytes = FileBytes(target);
+      image.bytes = tavds::FileBytes(target);
     }
     TW_PENDINGXFERS pending{};
     EXPECT_EQ(Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);

@@ -21,12 +21,6 @@
 namespace twain_testing {
 namespace {
 
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ostringstream bytes;
-  bytes << std::ifstream(path, std::ios::binary).rdbuf();
-  return bytes.str();
-}
-
 class TwainHost : public devicesim::testing::SimulatorFixture {
  protected:
   void Configure(devicesim::Simulator& simulator) override {
@@ -78,7 +72,7 @@ TEST_F(TwainHost, EachTransferWritesThePagesAsBitmapFiles) {
     for (std::size_t i = 0; i < pages_.size(); ++i) {
       const auto& page = pages_[i];
       const std::string rows = tavds::FlipRows(tavds::SourceRows(page), (page.width + 31) / 32 * 4);
-      EXPECT_TRUE(FileBytes(root / transfer / ("page-" + std::to_string(i + 1) + ".bmp")) ==
+      EXPECT_TRUE(tavds::FileBytes(root / transfer / ("page-" + std::to_string(i + 1) + ".bmp")) ==
                   tavds::ExpectedBmp(page.width, page.height, 200, rows))
           << i;
     }
