@@ -87,6 +87,11 @@ bool WriteBmpFile(const std::filesystem::path& path, const std::uint8_t* rows, s
 
 const CurrentImage& CurrentBitmap() { return g_current; }
 
+void ForgetCurrentBitmap() {
+  FreeDib();
+  g_current = CurrentImage{};
+}
+
 bool SelectCurrentBitmap(const std::filesystem::path& path) {
   File file(std::fopen(path.c_str(), "rb"));
   BITMAPFILEHEADER head{};

@@ -258,6 +258,10 @@ TEST_F(Transfers, RefusedTransfersKeepTheImage) {
   const Delivered first = Transfer(Mechanism::Native);
   EXPECT_EQ(first.pageNumber, 1u);
   EXPECT_TRUE(first.bytes == ExpectedImage(Mechanism::Native, pages_[0].image));
+  // Once the source is disabled there is no image, and so no palette.
+  ASSERT_EQ(Source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_SUCCESS);
+  ASSERT_EQ(Source(DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette), TWRC_SUCCESS);
+  EXPECT_EQ(palette.NumColors, 0);
 }
 
 }  // namespace

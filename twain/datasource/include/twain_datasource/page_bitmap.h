@@ -71,6 +71,8 @@ struct CurrentImage {
   BITMAPINFOHEADER header{};
 };
 const CurrentImage& CurrentBitmap();
+// No current image any more (its folder is gone).
+void ForgetCurrentBitmap();
 
 // Reads the file's info header as the current image; false (nothing changed) when the file is
 // no bitmap file of ours.
