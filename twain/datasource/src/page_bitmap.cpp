@@ -39,12 +39,12 @@ bool WriteWhole(const std::filesystem::path& path, std::initializer_list<std::pa
   return written;
 }
 
+}  // namespace
+
 void FreeDib() {
   if (g_dib != nullptr) GlobalFree(g_dib);
   g_dib = nullptr;
 }
-
-}  // namespace
 
 std::size_t RowStride(std::uint32_t width, int bitCount) {
   const std::uint64_t w = width;
@@ -86,6 +86,11 @@ bool WriteBmpFile(const std::filesystem::path& path, const std::uint8_t* rows, s
 }
 
 const CurrentImage& CurrentBitmap() { return g_current; }
+
+void ForgetCurrentBitmap() {
+  FreeDib();
+  g_current = CurrentImage{};
+}
 
 bool SelectCurrentBitmap(const std::filesystem::path& path) {
   File file(std::fopen(path.c_str(), "rb"));

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/paths.h"
+#include "twain_datasource/page_bitmap.h"
 #include "twain_datasource/pending_error.h"
 
 namespace tavds {
@@ -36,6 +37,7 @@ void DeleteTemporaryFolder() {
   std::filesystem::remove_all(g_folder, ignored);
   g_folder.clear();
   g_currentPageFile.clear();
+  ForgetCurrentBitmap();  // its file went with the folder
 }
 
 const std::filesystem::path& TemporaryFolder() { return g_folder; }
@@ -76,5 +78,6 @@ bool GetBoxFile(DWORD fileId, int page) {
 }
 
 const std::filesystem::path& CurrentPageFile() { return g_currentPageFile; }
+void ForgetCurrentPageFile() { g_currentPageFile.clear(); }
 
 }  // namespace tavds

@@ -3,6 +3,7 @@
 #include "twain_datasource/source_kind.h"
 #include "twain_datasource/source_state.h"
 #include "twain_datasource/source_ui.h"
+#include "twain_datasource/transfer_queue.h"
 
 namespace tavds {
 namespace {
@@ -30,7 +31,7 @@ bool ReportPendingError() {
   const UINT message = MessageOf(code);
   if (message != 0) ShowTextBox(nullptr, message, MB_OK | MB_ICONERROR | MB_TOPMOST);
   if (code == kPendingCancelled || (usb && message == IDS_CANNOT_CONNECT) || (usb && message == IDS_CANNOT_DOWNLOAD))
-    CancelTransferQueue();
+    CancelTransfer();
   return false;
 }
 

@@ -14,10 +14,13 @@
 #include "platform/twain_manager.h"
 #include "twain_datasource/capabilities.h"
 #include "twain_datasource/module_settings.h"
+#include "twain_datasource/page_cache.h"
 #include "twain_datasource/pending_error.h"
+#include "twain_datasource/progress.h"
 #include "twain_datasource/source_kind.h"
 #include "twain_datasource/source_state.h"
 #include "twain_datasource/source_ui.h"
+#include "twain_datasource/transfer_queue.h"
 
 namespace tavds {
 namespace {
@@ -28,6 +31,7 @@ const platform::StringTableEntry kStrings[] = {
     {IDS_VERSION, u"1.0.0.7"},
     {80, u"The scanner parameter is invalid."},
     {IDS_NOW_PRINTING, u"Now printing.\nRetry."},
+    {IDS_TRANSFERRING, u"%d/%d transferring"},
     {IDS_MAKER_NAME, u"Tervane"},
     {323, u"Memory unavailable."},
     {IDS_APPLICATION_ERROR, u"Application error."},
@@ -42,17 +46,7 @@ const platform::StringTableEntry kStrings[] = {
 };
 const platform::ModuleStringTable g_strings(kStrings);
 
-int g_pagesRemaining = 0;
-
-TW_UINT16 Fail(TW_UINT16 condition, bool box = true) {
-  State().condition = condition;
-  if (box) ShowTextBox(State().applicationWindow, IDS_APPLICATION_ERROR, MB_OK);
-  return TWRC_FAILURE;
-}
-
-bool In(int state, std::initializer_list<int> states) {
-  return std::find(states.begin(), states.end(), state) != states.end();
-}
+TW_UINT16 Fail(TW_UINT16 condition, bool box = true) { return FailCall(condition, box); }
 
 void BuildIdentity() {
   TW_IDENTITY& id = State().source;
@@ -80,12 +74,10 @@ void SendNotice(TW_UINT16 msg) {
   platform::FreeLibrary(manager);
 }
 
-// The unattended download of the first folder's oldest document; false when it does not start.
-bool StartUnattendedDownload() { return false; }
-
 // MSG_DISABLEDS's work: the dialog goes and the application window is enabled again.
 void Disable() {
   State().dsState = 400;
+  StopProgress();  // a download's window never outlives the source dialog
   DestroySourceDialog(std::exchange(State().dialog, nullptr));
   if (kSourceKind.releaseDevice) kSourceKind.releaseDevice();
   EnableApplicationWindow(State().applicationWindow, true);
@@ -132,8 +124,11 @@ TW_UINT16 Enable(TW_USERINTERFACE* ui) {
   s.closeRequested = false;
   s.applicationWindow = ui->hParent;
   EnableApplicationWindow(s.applicationWindow, false);
+  const bool unattended = ReadSettingInt("Auto", 0) != 0 || (!ui->ShowUI && ReadSettingInt("Quick", 1) != 0);
   s.dialog = CreateSourceDialog();
-  if (!s.dialog) {
+  // The unattended download needs no window: without a QApplication it runs with the page
+  // folder alone.
+  if (!s.dialog && !(unattended && CreateTemporaryFolder())) {
     EnableApplicationWindow(s.applicationWindow, true);
     return Fail(TWCC_LOWMEMORY);
   }
@@ -145,8 +140,8 @@ TW_UINT16 Enable(TW_USERINTERFACE* ui) {
   }
   s.dsState = 500;
   if (s.closeRequested) return TWRC_SUCCESS;
-  if (ReadSettingInt("Auto", 0) != 0 || (!ui->ShowUI && ReadSettingInt("Quick", 1) != 0)) {
-    if (!StartUnattendedDownload()) NotifyCloseDSReq();
+  if (unattended) {
+    if (!StartUnattendedDownload() && !s.closeRequested) NotifyCloseDSReq();
     return TWRC_SUCCESS;
   }
   ShowSourceDialog(s.dialog);
@@ -286,8 +281,15 @@ SourceState& State() {
   return state;
 }
 
-bool PagesRemain() { return g_pagesRemaining > 0; }
-void CancelTransferQueue() { g_pagesRemaining = 0; }
+TW_UINT16 FailCall(TW_UINT16 condition, bool box) {
+  State().condition = condition;
+  if (box) ShowTextBox(State().applicationWindow, IDS_APPLICATION_ERROR, MB_OK);
+  return TWRC_FAILURE;
+}
+
+bool In(int state, std::initializer_list<int> states) {
+  return std::find(states.begin(), states.end(), state) != states.end();
+}
 
 void NotifyXferReady() {
   State().dsState = 600;
@@ -296,6 +298,7 @@ void NotifyXferReady() {
 }
 
 void NotifyCloseDSReq() {
+  StopProgress();
   State().closeRequested = true;
   SendNotice(MSG_CLOSEDSREQ);
   EnableApplicationWindow(State().applicationWindow, true);
@@ -323,6 +326,7 @@ TW_UINT16 DataSourceEntry(TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_
   }
   if (DG != DG_CONTROL) s.condition = TWCC_SUCCESS;
   if (DG == DG_CONTROL) return Control(pOrigin, DAT, MSG, pData);
+  if (DG == DG_IMAGE) return ImageGroup(DAT, MSG, pData);
   s.condition = TWCC_BADPROTOCOL;
   return TWRC_FAILURE;
 }

@@ -6,7 +6,8 @@
 #include "twain_datasource/source_state.h"
 
 namespace tavds {
-const SourceKind kSourceKind{Transport::Network, "SOFTWARE\\Tervane\\%s\\TWAIN\\Network"};
+const SourceKind kSourceKind{Transport::Network, "SOFTWARE\\Tervane\\%s\\TWAIN\\Network", nullptr, nullptr,
+                             NetworkBoxTransport};
 // Page files come over HTTP.
 [[maybe_unused]] const bool kPageFetchSet = (SetPageFetch(&FetchPageOverHttp), true);
 }  // namespace tavds

@@ -119,4 +119,13 @@ bool UsbBoxTransport::LoadPage(DWORD fileId, int page, const std::string& pagePa
   return DownloadBoxPage(*this, fileId, page, pagePath);
 }
 
+BoxTransport& UsbTransport() {
+  static UsbBoxTransport transport;
+  return transport;
+}
+
+bool FetchPageOverUsb(DWORD fileId, int page, const std::string& path) {
+  return UsbTransport().LoadPage(fileId, page, path);
+}
+
 }  // namespace tavds

@@ -347,6 +347,8 @@ inline constexpr TW_UINT16 TWPT_RGB = 2;
 inline constexpr TW_UINT16 TWSX_NATIVE = 0;
 inline constexpr TW_UINT16 TWSX_FILE = 1;
 inline constexpr TW_UINT16 TWSX_MEMORY = 2;
+inline constexpr TW_UINT16 TWCP_NONE = 0;
+inline constexpr TW_UINT16 TWPA_RGB = 0;
 inline constexpr TW_UINT16 TWFF_TIFF = 0;
 inline constexpr TW_UINT16 TWFF_BMP = 2;
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/types.h"
+#include "twain_datasource/scan_box.h"
 
 namespace tavds {
 
@@ -24,5 +25,7 @@ void SetServerAddress(const std::string& address);
 
 // The network source's page fetch (a PageFetch): the stored device's "/loadimg.cgi".
 bool FetchPageOverHttp(DWORD fileId, int page, const std::string& path);
+// The scan box of the stored device over HTTP, its address read afresh at each call.
+BoxTransport& NetworkBoxTransport();
 
 }  // namespace tavds

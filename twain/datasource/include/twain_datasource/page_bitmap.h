@@ -46,6 +46,8 @@ struct CurrentImage {
   BITMAPINFOHEADER header{};
 };
 const CurrentImage& CurrentBitmap();
+// No current image any more (its folder is gone).
+void ForgetCurrentBitmap();
 
 // Reads the file's info header as the current image; false (nothing changed) when the file is
 // no bitmap file of ours.
@@ -56,6 +58,8 @@ bool SelectCurrentBitmap(const std::filesystem::path& path);
 HGLOBAL LoadCurrentDib();
 // Hands the loaded DIB over to the caller (who frees it); nullptr when none is loaded.
 HGLOBAL TakeCurrentDib();
+// Frees a loaded DIB that nobody took.
+void FreeDib();
 // Reverses the order of the loaded DIB's rows.
 void FlipDibRows();
 // Writes the loaded DIB as a BMP file; a failed write removes the file. The DIB is freed in

@@ -33,5 +33,6 @@ void SetPageFetch(PageFetch fetch);
 // download removes what was written and returns false.
 bool GetBoxFile(DWORD fileId, int page);
 const std::filesystem::path& CurrentPageFile();
+void ForgetCurrentPageFile();
 
 }  // namespace tavds

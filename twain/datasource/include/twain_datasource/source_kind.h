@@ -4,6 +4,8 @@
 // kSourceKind once.
 #include <string_view>
 
+#include "twain_datasource/scan_box.h"
+
 namespace tavds {
 
 enum class Transport { Usb, Network };
@@ -14,6 +16,8 @@ struct SourceKind {
   // The device the source dialog holds open while it lives (the USB source's Still Image device).
   bool (*openDevice)() = nullptr;
   void (*releaseDevice)() = nullptr;
+  // The source's way to the scan box for the browser's commands.
+  BoxTransport& (*boxTransport)() = nullptr;
 };
 
 extern const SourceKind kSourceKind;

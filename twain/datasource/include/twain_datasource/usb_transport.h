@@ -48,6 +48,10 @@ class UsbBoxTransport : public BoxTransport {
   bool LoadPage(DWORD fileId, int page, const std::string& pagePath) override;
 };
 
+// The USB source's transport, and its page fetch (a PageFetch): GETFILE and GETDATA blocks.
+BoxTransport& UsbTransport();
+bool FetchPageOverUsb(DWORD fileId, int page, const std::string& path);
+
 // False when the user cancelled the wait for the USB print queues of the maker's driver (the box
 // "Now printing.\nRetry." owned by the source dialog, asked again after each Retry).
 bool WaitWhileUsbPrinting();
