@@ -71,8 +71,9 @@ MonitoredEntry::EntryProperty MonitorHost::Property(const std::u16string& host, 
                                                     const std::u16string& password) const {
   MonitoredEntry::EntryProperty property;
   property.SetMonitoring(true);
-  property.SetMFP(MonitoredEntry::MFP(std::nullopt, host, port, HttpsPort(), ssl));
-  property.SetUser(MonitoredEntry::User(std::nullopt, u"alice", MonitoredEntry::Password(password)));
+  // The names the device reports, so the machine monitor's writes change nothing.
+  property.SetMFP(MonitoredEntry::MFP(u"Simulated MFP", host, port, HttpsPort(), ssl));
+  property.SetUser(MonitoredEntry::User(u"Alice Able", u"alice", MonitoredEntry::Password(password)));
   // A check interval no test waits for: only a signal or a change wakes the monitor.
   property.SetConfig(MonitoredEntry::Config{25, 3600000, true, 10000, false, true});
   return property;
