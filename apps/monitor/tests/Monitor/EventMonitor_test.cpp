@@ -49,5 +49,40 @@ TEST_F(EventMonitorTest, NewEntrySubscribesAndLogsTheSignalledItem) {
   EXPECT_EQ(entry.GetLatestRSSFeed()->GetItemList().back().GetGuid(), guid);
 }
 
+// A signal that comes while a fetch runs is kept: one more fetch follows at once.
+TEST_F(EventMonitorTest, ASignalDuringAFetchAsksForTheNextFetch) {
+  StartCore();
+  const ID id = AddEntry(Property(u"127.0.0.1", HttpPort()));
+  ASSERT_TRUE(WaitForState(id, 1, 0));
+  ASSERT_TRUE(Eventually([&] { return Count(kFeedPath) == 1; }));
+  Faults().Set(kFeedPath, devicesim::Fault::Delay(std::chrono::milliseconds(200)));
+  devicesim::AddFeedItem(GetDevice(), kUser, "First", "Scan", "");
+  ASSERT_TRUE(Eventually([&] { return Count(kFeedPath) == 2; }));  // arrived, answer delayed
+  devicesim::AddFeedItem(GetDevice(), kUser, "Second", "Scan", "");
+  EXPECT_TRUE(Eventually([&] { return Count(kFeedPath) == 3; }));
+  EXPECT_TRUE(Eventually([&] { return LoggedCount(id) == 2; }));
+}
+
+// Two entries whose host texts name one device both wake on its signal; an entry whose host does
+// not resolve matches no signal and stops nobody's.
+TEST_F(EventMonitorTest, OneSignalWakesEveryEntryOfItsDevice) {
+  StartCore();
+  // First in id order, so its monitor is asked first.
+  const ID unresolved = AddEntry(Property(u"no-such-host.invalid", HttpPort()));
+  const ID byAddress = AddEntry(Property(u"127.0.0.1", HttpPort()));
+  const ID byName = AddEntry(Property(u"localhost", HttpPort()));
+  ASSERT_TRUE(WaitForState(byAddress, 1, 0));
+  ASSERT_TRUE(WaitForState(byName, 1, 0));
+  ASSERT_TRUE(WaitForState(unresolved, 2, 1));
+  ASSERT_TRUE(Eventually([&] { return Count(kFeedPath) == 2; }));
+  // Both subscriptions come from 127.0.0.1 for alice, so the device keeps one and sends once.
+  devicesim::AddFeedItem(GetDevice(), kUser, "Scan to box", "Scan", "");
+  EXPECT_TRUE(Eventually([&] { return LoggedCount(byAddress) == 1 && LoggedCount(byName) == 1; }));
+  EXPECT_EQ(SignalsSent(), 1u);
+  devicesim::AddFeedItem(GetDevice(), kUser, "Fax received", "Fax", "");
+  EXPECT_TRUE(Eventually([&] { return LoggedCount(byAddress) == 2 && LoggedCount(byName) == 2; }));
+  EXPECT_EQ(LoggedCount(unresolved), 0u);
+}
+
 }  // namespace
 }  // namespace Watchpost::Monitor::testing
