@@ -83,33 +83,33 @@ std::string MachineMonitor::GetUserName() {
 }
 
 void MachineMonitor::UpdateMFPName() {
-  std::string name;
-  try {
-    name = GetMachineName();
-  } catch (const HTTP::Error&) {
-    return;
-  }
-  ChangeEntry(pimpl_->manager, pimpl_->id, [&](MonitoredEntry::Entry& entry) {
-    MonitoredEntry::EntryProperty property = entry.GetProperty();
-    MonitoredEntry::MFP device = property.GetMFP();
-    device.SetName(NameOf(name));
-    property.SetMFP(device);
-    entry.SetProperty(property);
-  });
+  UpdateName([this] { return GetMachineName(); },
+             [](MonitoredEntry::EntryProperty& property, MonitoredEntry::OptionalText name) {
+               MonitoredEntry::MFP device = property.GetMFP();
+               device.SetName(std::move(name));
+               property.SetMFP(device);
+             });
 }
 
 void MachineMonitor::UpdateUserName() {
+  UpdateName([this] { return GetUserName(); },
+             [](MonitoredEntry::EntryProperty& property, MonitoredEntry::OptionalText name) {
+               MonitoredEntry::User user = property.GetUser();
+               user.SetName(std::move(name));
+               property.SetUser(user);
+             });
+}
+
+void MachineMonitor::UpdateName(const std::function<std::string()>& ask, const NameSetter& store) {
   std::string name;
   try {
-    name = GetUserName();
+    name = ask();
   } catch (const HTTP::Error&) {
-    return;
+    return;  // no change; the next cycle asks again
   }
   ChangeEntry(pimpl_->manager, pimpl_->id, [&](MonitoredEntry::Entry& entry) {
     MonitoredEntry::EntryProperty property = entry.GetProperty();
-    MonitoredEntry::User user = property.GetUser();
-    user.SetName(NameOf(name));
-    property.SetUser(user);
+    store(property, NameOf(name));
     entry.SetProperty(property);
   });
 }

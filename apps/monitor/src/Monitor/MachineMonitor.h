@@ -5,6 +5,7 @@
 // the entry's device and the display name into its user (an empty name clears it), then sleeps
 // MACHINE_MONITOR_INTERVAL_MS. A device that cannot be asked leaves the entry as it was; an
 // entry that is gone is left alone. It keeps querying while its entry exists, monitoring or not.
+#include <functional>
 #include <string>
 
 #include <boost/make_shared.hpp>
@@ -35,6 +36,10 @@ class MachineMonitor : public bramble::actor<bramble::boost_thread_actor_impl> {
   std::string GetUserName();
   void UpdateMFPName();
   void UpdateUserName();
+  // Asks the device for a name and writes it into the entry in one transaction; a failed
+  // exchange changes nothing.
+  using NameSetter = std::function<void(MonitoredEntry::EntryProperty&, MonitoredEntry::OptionalText)>;
+  void UpdateName(const std::function<std::string()>& ask, const NameSetter& store);
 
   struct Pimpl;
   boost::shared_ptr<Pimpl> pimpl_;
