@@ -32,7 +32,11 @@ TEST_F(EventMonitorTest, NewEntrySubscribesAndLogsTheSignalledItem) {
   presenter_.Answer({MachineEvent::IDOK, false});
   const std::string guid = devicesim::AddFeedItem(GetDevice(), kUser, "Scan to box", "Scan", "doc1");
   ASSERT_TRUE(Eventually([&] { return LoggedCount(id) == 1; }));
-  EXPECT_EQ(SignalsSent(), 1u);
+  const auto sent = GetDevice().Read([](const devicesim::DeviceState& s) { return s.informationServer.sentSignals; });
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].peer, "127.0.0.1");
+  EXPECT_EQ(sent[0].listenPort, TestReceiver().GetPort());
+  EXPECT_EQ(sent[0].error, "");
   const MonitoredEntry::Entry entry = GetEntry(id);
   const MonitoredEntry::Event& event = entry.GetEventLogRef().GetEventList()[0];
   const auto& item =
