@@ -44,6 +44,19 @@ struct StoredDocument {
   bool read = false;
 };
 
+// One event signal the device sent: a UDP datagram to a subscriber's address and listen port.
+struct SentSignal {
+  std::string user;
+  std::string peer;
+  int listenPort = 0;
+  std::string error;  // empty when the datagram went out, else why not
+};
+
+// The bytes of every event signal; the receiver reads none of them.
+inline constexpr char kEventSignalDatagram[] = "EVENT";
+// How many sent signals the state keeps; older ones drop out.
+inline constexpr std::size_t kSentSignalLimit = 256;
+
 // A print or deletion a client asked for.
 struct DocumentAction {
   std::string user;
@@ -56,6 +69,7 @@ struct InformationServerState {
   std::vector<StoredDocument> documents;
   std::vector<DocumentAction> prints;
   std::vector<DocumentAction> deletions;
+  std::deque<SentSignal> sentSignals;  // oldest first
   std::uint64_t nextGuid = 1;
 
   StoredDocument* FindDocument(const std::string& id);
@@ -69,7 +83,8 @@ std::string FeedPath(const std::string& user);
 // The thumbnail path of a document, as the feed's descriptions name it.
 std::string ThumbnailPath(const std::string& document);
 
-// Appends an item to the user's feed with a new GUID and the current time; returns the GUID.
+// Appends an item to the user's feed with a new GUID and the current time, then sends the event
+// signal to every subscription of the user from the device's own address; returns the GUID.
 std::string AddFeedItem(Device& device, const std::string& user, const std::string& title, const std::string& category,
                         const std::string& document);
 // Stores a document of the user (replacing one of the same id).
