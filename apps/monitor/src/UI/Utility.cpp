@@ -69,9 +69,11 @@ void MoveToWorkAreaCorner(QWidget& window) {
 }
 
 void CenterOverWindow(QWidget& control, const QWidget& other, const QWidget& parent) {
-  const QPoint otherCentre = other.mapToGlobal(other.rect().center());
-  const QPoint topLeftOnScreen = otherCentre - QPoint(control.width() / 2, control.height() / 2);
-  control.move(parent.mapFromGlobal(topLeftOnScreen));
+  // Window rectangles' right and bottom edges lie outside them: the centre is the mean of the edges.
+  const QPoint otherTopLeft = other.mapToGlobal(QPoint(0, 0));
+  const int centreX = otherTopLeft.x() + other.width() / 2;
+  const int centreY = otherTopLeft.y() + other.height() / 2;
+  control.move(parent.mapFromGlobal(QPoint(centreX - control.width() / 2, centreY - control.height() / 2)));
 }
 
 std::u16string FormatEventTime(const RSS::EventTime& time) {
