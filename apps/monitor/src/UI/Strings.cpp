@@ -37,6 +37,7 @@ const platform::StringTableEntry kStrings[] = {
     {131, u"HTTP Port No."},
     {132, u"HTTPS Port No."},
     {133, u"No."},
+    {134, u"Status"},
     {135, u"Notification Settings"},
     {136, u"Yes"},
     {137, u"No"},

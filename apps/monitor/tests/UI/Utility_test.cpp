@@ -13,11 +13,8 @@
 #include "UI/DDX_Text.h"
 #include "UI/Message.h"
 #include "UI/Strings.h"
-#include "platform_testing/qt_application.h"
 
 namespace {
-
-[[maybe_unused]] ::testing::Environment* const g_application = platform_testing::AddQtApplication();
 
 using namespace Watchpost;
 
