@@ -34,12 +34,13 @@ void PopupEventDlg::Present() {
   OnInitDialog();
   setModal(true);
   show();
+  // The frame is known once the window is shown.
+  MoveToWorkAreaCorner(*this);
 }
 
 void PopupEventDlg::OnInitDialog() {
   EventDlg::OnInitDialog();
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  MoveToWorkAreaCorner(*this);
   PopupTimeout() = GetEraseTime();
   if (PopupTimeout() > 0) timer_.start(PopupTimeout().load());
 }
