@@ -29,10 +29,11 @@ class EventDlgFixture : public devicesim::testing::SimulatorFixture {
   std::string DocumentBytes(const std::string& id);
   bool IsEventRead(int event);
 
-  // Answers the next modal dialog of class T (a file dialog, a box) on the GUI thread.
+  // Answers the next modal dialog of class T (a file dialog, a box) on the GUI thread, while
+  // `owner` lives.
   template <class T>
-  static void WhenModal(std::function<void(T&)> answer) {
-    auto* timer = new QTimer;
+  static void WhenModal(QObject& owner, std::function<void(T&)> answer) {
+    auto* timer = new QTimer(&owner);
     QObject::connect(timer, &QTimer::timeout, [timer, answer] {
       if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
         timer->stop();

@@ -146,7 +146,7 @@ TEST_F(EventDlgTest, SaveWritesTheDocumentAndLeavesNoTemporaryFile) {
   OpenEventDlg dialog(Notice("D3"), entries_, entryID_);
   const fs::path chosen = platform::KnownFolder(platform::Folder::Documents) / "saved.jpeg";
   QString filter;
-  WhenModal<QFileDialog>([&](QFileDialog& chooser) {
+  WhenModal<QFileDialog>(dialog, [&](QFileDialog& chooser) {
     filter = chooser.selectedNameFilter();
     chooser.selectFile(QString::fromStdString(chosen.string()));
     static_cast<QDialog&>(chooser).accept();
@@ -158,7 +158,7 @@ TEST_F(EventDlgTest, SaveWritesTheDocumentAndLeavesNoTemporaryFile) {
   EXPECT_EQ(Log().ForPath("/watchpost.htm").back().target, "/watchpost.htm?IFM=1&DC=D3&UN=alice&ISR=0");
 
   // Cancelled: the download still ends and its file goes.
-  WhenModal<QFileDialog>([](QFileDialog& chooser) { chooser.reject(); });
+  WhenModal<QFileDialog>(dialog, [](QFileDialog& chooser) { chooser.reject(); });
   dialog.Click("IDC_SAVE");
   EXPECT_TRUE(TemporaryDownloads().empty());
   EXPECT_TRUE(boxes_.empty());
@@ -169,6 +169,22 @@ TEST_F(EventDlgTest, SaveWritesTheDocumentAndLeavesNoTemporaryFile) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, u"Failed to access a file stored in Deskharbor.");
   EXPECT_TRUE(TemporaryDownloads().empty());
+}
+
+TEST_F(EventDlgTest, AQuitDuringTheDownloadEndsTheSaveWithoutItsFileDialogOrFile) {
+  OpenEventDlg dialog(Notice("D3"), entries_, entryID_);
+  Faults().Set("/watchpost.htm", devicesim::Fault::Delay(std::chrono::milliseconds(300)));
+  bool offered = false;
+  WhenModal<QFileDialog>(dialog, [&](QFileDialog& chooser) {
+    offered = true;
+    chooser.reject();
+  });
+  QTimer::singleShot(50, [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); });
+  dialog.Click("IDC_SAVE");
+  QTest::qWait(100);  // the quit posted again is taken by the test's application
+  EXPECT_FALSE(offered);
+  EXPECT_TRUE(TemporaryDownloads().empty());
+  EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(EventDlgTest, DeleteAsksOnlyWithTheSettingAndReportsRefusals) {
