@@ -80,13 +80,20 @@ const char kDefaultFile[] =
     "SUBSCRIBE_INTERVAL_MS = 1800000\n"
     "VERSION = 1.00\n";
 
-// The default file with one line replaced (or removed, for an empty replacement).
+// `file` with the line of `key` replaced by `line` (removed for an empty one).
+std::string WithLine(std::string file, const std::string& key, const std::string& line) {
+  const std::size_t start = file.find(key + " = ");
+  const std::size_t end = file.find('\n', start) + 1;
+  file.replace(start, end - start, line.empty() ? "" : line + "\n");
+  return file;
+}
+
+std::string WithValue(const std::string& file, const std::string& key, const std::string& value) {
+  return WithLine(file, key, key + " = " + value);
+}
+
 std::string DefaultFileWith(const std::string& key, const std::string& line) {
-  std::string text = kDefaultFile;
-  const std::size_t start = text.find(key + " = ");
-  const std::size_t end = text.find('\n', start) + 1;
-  text.replace(start, end - start, line.empty() ? "" : line + "\n");
-  return text;
+  return WithLine(kDefaultFile, key, line);
 }
 
 TEST(Config, NoFileWritesTheDefaultsAndEveryGetterGivesItsDefault) {
@@ -140,10 +147,8 @@ TEST(Config, RecordsTakeTheirOwnSendAndReceiveKeysInOrder) {
   for (int i = 0; i < 11; ++i) {
     const std::string prefix = prefixes[i];
     for (const char* direction : {"_SEND", "_RECV"}) {
-      const std::string key = prefix + direction + "_TIMEOUT_MS";
-      const std::size_t start = file.find(key + " = ");
-      const std::size_t end = file.find('\n', start);
-      file.replace(start, end - start, key + " = " + std::to_string(1000 * (i + 1) + (direction[1] == 'S' ? 1 : 2)));
+      file = WithValue(file, prefix + direction + "_TIMEOUT_MS",
+                       std::to_string(1000 * (i + 1) + (direction[1] == 'S' ? 1 : 2)));
     }
   }
   WriteFile(ConfigPath(), file);
@@ -177,11 +182,8 @@ TEST(Config, SubscribeWaitLimitComesFromTheSubscriptionRecordWithoutWrapping) {
     std::string file = kDefaultFile;
     for (const auto& [key, value] :
          {std::pair{"HTTP_RETRY", c.retry}, std::pair{"HTTP_CONNECT_TIMEOUT_MS", c.connect},
-          std::pair{"IS_SUBSCRIBE_SEND_TIMEOUT_MS", c.send}, std::pair{"IS_SUBSCRIBE_RECV_TIMEOUT_MS", c.receive}}) {
-      const std::size_t start = file.find(std::string(key) + " = ");
-      const std::size_t end = file.find('\n', start);
-      file.replace(start, end - start, std::string(key) + " = " + value);
-    }
+          std::pair{"IS_SUBSCRIBE_SEND_TIMEOUT_MS", c.send}, std::pair{"IS_SUBSCRIBE_RECV_TIMEOUT_MS", c.receive}})
+      file = WithValue(file, key, value);
     WriteFile(ConfigPath(), file);
     Config config;
     config.Load();
@@ -205,12 +207,7 @@ TEST(Config, MalformedFileIsRewrittenAndKeptAsBackup) {
     std::filesystem::remove(DataDir() / "config.bak");
     // A second key changed from its default shows that what was read is kept.
     const std::string malformed = DefaultFileWith("PORT", "PORT = 62000");
-    std::string bad = malformed;
-    {
-      const std::size_t start = bad.find(c.key + " = ");
-      const std::size_t end = bad.find('\n', start) + 1;
-      bad.replace(start, end - start, c.line.empty() ? "" : c.line + "\n");
-    }
+    const std::string bad = WithLine(malformed, c.key, c.line);
     WriteFile(ConfigPath(), bad);
     Config config;
     config.Load();
