@@ -276,6 +276,5 @@ std::int32_t Config::GetSubscribeWaitLimit() const {
 
 const MonitoredEntry::EntryProperty& Config::GetDefaultEntryProperty() const { return pimpl_->defaultProperty; }
 const IS::Config& Config::GetISConfig() const { return pimpl_->isConfig; }
-const std::string& Config::GetText(const std::string& key) const { return pimpl_->get(key); }
 
 }  // namespace Watchpost

@@ -56,9 +56,6 @@ class Config {
   const MonitoredEntry::EntryProperty& GetDefaultEntryProperty() const;
   const IS::Config& GetISConfig() const;
 
-  // The value text of a key, as the file holds it.
-  const std::string& GetText(const std::string& key) const;
-
  private:
   struct Pimpl;
   std::shared_ptr<Pimpl> pimpl_;
