@@ -28,4 +28,6 @@ namespace Watchpost {
 
 std::u16string GetDataDir() { return System::GetLocalAppDataDir() + u"KVO/Watchpost/"; }
 
+std::u16string GetWorkTempDir() { return System::GetTempDir() + u"KVO/Watchpost/"; }
+
 }  // namespace Watchpost

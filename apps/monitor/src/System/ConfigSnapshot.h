@@ -52,5 +52,8 @@ namespace Watchpost {
 // trailing separator. It holds config.dat and data.dat. Not created here; Watchpost::SystemError
 // when the system folder cannot be had.
 std::u16string GetDataDir();
+// The per-user work folder under the temporary folder: "KVO" and "Watchpost", with a trailing
+// separator; downloaded documents go there. Not created here; the same failures.
+std::u16string GetWorkTempDir();
 
 }  // namespace Watchpost

@@ -1,0 +1,464 @@
+#include "UI/EventDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "HTTP/Errors.h"
+#include "IS/Config.h"
+#include "IS/InformationServer.h"
+#include "System/ConfigSnapshot.h"
+#include "System/System.h"
+#include "UI/BitmapStretcher.h"
+#include "UI/EntryListCtrl.h"
+#include "UI/Handler.h"
+#include "UI/Icons.h"
+#include "UI/Message.h"
+#include "UI/Resources.h"
+#include "UI/Shell.h"
+#include "UI/Strings.h"
+#include "UI/Utility.h"
+#include "bramble/filesystem/unique_entry.h"
+#include "platform/dialog_units.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace Watchpost::UI {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString Text(UINT id) { return QString::fromStdU16String(LoadLrcString(id)); }
+
+// The wait cursor for a scope.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Notices a quit request of the application while the dialog waits for a download.
+class QuitWatcher : public QObject {
+ public:
+  QuitWatcher() { qApp->installEventFilter(this); }
+  ~QuitWatcher() override { qApp->removeEventFilter(this); }
+  bool quit = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == qApp && event->type() == QEvent::Quit) {
+      quit = true;
+      return true;  // posted again once the download has ended
+    }
+    return false;
+  }
+};
+
+// The save dialog's filter for a document's extension.
+QString SaveFilter(const std::u16string& extension) {
+  const QString ext = QString::fromStdU16String(extension);
+  if (extension == u".jpeg") return QString("JPEG (*%1)").arg(ext);
+  if (extension == u".pdf") return QString("PDF (*%1)").arg(ext);
+  if (extension == u".tif") return QString("TIFF (*%1)").arg(ext);
+  if (extension == u".xml") return QString("XML (*%1)").arg(ext);
+  return "Unknown Typeed File (*)";
+}
+
+}  // namespace
+
+struct EventDlg::Pimpl {
+  EventDlg& dialog;
+  MachineEvent::Event event;
+  MonitoredEntry::EntryManager* manager = nullptr;
+  ID entryID;
+  ID eventID;
+
+  std::int32_t eraseTime = 0;
+  bool markRead = false;
+  bool confirmDelete = false;
+  bool eventLogRequested = false;
+
+  // A save's download, shared with its thread: the thread writes, then raises the flag.
+  struct Download {
+    std::atomic<bool> typeKnown{false};
+    std::atomic<bool> done{false};
+    std::u16string extension;
+    fs::path temporary;
+    int error = 0;  // 1 device or HTTP, 2 system, 3 no temporary file
+  };
+
+  QGroupBox* eventGroup = nullptr;
+  QGroupBox* frame = nullptr;
+  QLabel* picture = nullptr;
+  QLabel* unreadIcon = nullptr;
+  QLabel* unreadCount = nullptr;
+  QPushButton* login = nullptr;
+  QPushButton* preview = nullptr;
+  QPushButton* print = nullptr;
+  QPushButton* save = nullptr;
+  QPushButton* remove = nullptr;
+  QCheckBox* markReadBox = nullptr;
+  QPushButton* close = nullptr;
+
+  Pimpl(EventDlg& d, const MachineEvent::Event& e) : dialog(d), event(e) {}
+
+  const MonitoredEntry::EventProperty& Property() const { return event.event.GetProperty(); }
+  bool HasDocument() const { return Property().GetDocID().has_value(); }
+  IS::InformationServer Client() const { return IS::InformationServer::Create(event.MFP); }
+  const std::u16string& DocID() const { return *Property().GetDocID(); }
+
+  template <class W>
+  W* Make(const char* name, int x, int y, int width, int height) {
+    auto* control = new W(&dialog);
+    control->setObjectName(name);
+    platform::gui::PlaceByDialogUnits(*control, x, y, width, height);
+    return control;
+  }
+  QLabel* Label(const char* name, int x, int y, int width, int height, const QString& text) {
+    auto* label = Make<QLabel>(name, x, y, width, height);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+  }
+  QPushButton* Button(const char* name, int x, int y, UINT textId) {
+    auto* button = Make<QPushButton>(name, x, y, 72, 16);
+    button->setText(Text(textId));
+    button->setAutoDefault(false);
+    return button;
+  }
+
+  void CreateControls() {
+    Make<QGroupBox>("IDC_STATIC_TOP", 6, 0, 315, 28);
+    Label("IDC_EVENT_COUNT_LABEL", 13, 12, 78, 8, Text(210));
+    unreadIcon = Make<QLabel>("IDC_UNREAD_ICON", 103, 11, 8, 8);
+    unreadCount = Label("IDC_UNREAD_COUNT", 125, 12, 30, 8, {});
+    login = Button("IDC_LOGIN", 165, 8, 195);
+    Button("IDC_EVENT_LOG_VIEWER", 241, 8, 183);
+    eventGroup = Make<QGroupBox>("IDC_EVENT_GROUP", 6, 30, 315, 283);
+    const MonitoredEntry::EventProperty& property = Property();
+    const struct {
+      const char* label;
+      const char* value;
+      UINT text;
+      std::u16string shown;
+    } rows[] = {
+        {"IDC_MACHINE_NAME_LABEL", "IDC_MACHINE_NAME", 121, GetMachineText(event.MFP)},
+        {"IDC_USER_NAME_LABEL", "IDC_USER_NAME", 122, GetUserText(event.User)},
+        {"IDC_EVENT_LABEL", "IDC_EVENT", 123, property.GetCategory()},
+        {"IDC_REMARKS_LABEL", "IDC_REMARKS", 124, property.GetInfo()},
+        {"IDC_DATETIME_LABEL", "IDC_DATETIME", 125, FormatEventTime(property.GetTime())},
+    };
+    int y = 42;
+    for (const auto& row : rows) {
+      Label(row.label, 13, y, 78, 8, Text(row.text));
+      Label(row.value, 103, y, 204, 8, QString::fromStdU16String(row.shown));
+      y += 12;
+    }
+    frame = Make<QGroupBox>("IDC_THUMBNAIL_FRAME", 25, 114, 270, 150);
+    frame->hide();
+    picture = Make<QLabel>("IDC_THUMBNAIL", 31, 126, 15, 13);
+    preview = Button("IDC_PREVIEW", 13, 270, 166);
+    print = Button("IDC_PRINT", 89, 270, 167);
+    save = Button("IDC_SAVE", 165, 270, 172);
+    remove = Button("IDC_DELETE", 241, 270, 212);
+    markReadBox = Make<QCheckBox>("IDC_MARK_READ", 13, 294, 299, 10);
+    markReadBox->setText(Text(206));
+    close = Button("IDOK", 241, 319, 192);
+    dialog.setFixedSize(platform::gui::DialogUnitRect(dialog, 0, 0, 327, 342).size());
+
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    Handle("IDC_LOGIN", [this] { OnLogin(); });
+    Handle("IDC_EVENT_LOG_VIEWER", [this] { OnEventLogViewer(); });
+    Handle("IDC_PREVIEW", [this] { OnPreview(); });
+    Handle("IDC_PRINT", [this] { OnPrint(); });
+    Handle("IDC_SAVE", [this] { OnSave(); });
+    Handle("IDC_DELETE", [this] { OnDelete(); });
+    QObject::connect(markReadBox, &QCheckBox::toggled, &dialog, [this](bool on) { markRead = on; });
+  }
+
+  template <class Body>
+  void Handle(const char* name, Body body) {
+    QObject::connect(&GetDlgItem<QPushButton>(dialog, name), &QPushButton::clicked, &dialog,
+                     [this, body] { GuardHandler(&dialog, body); });
+  }
+
+  void ShowUnreadCount() {
+    int unread = 0;
+    if (manager != nullptr) {
+      const MonitoredEntry::EntryLock lock(*manager);
+      if (manager->GetEntryDB().Exists(entryID))
+        unread = manager->GetEntryDB().GetEntry(entryID).GetEventLogRef().GetUnreadCount();
+    }
+    const QIcon icon = LoadIconResource(unread >= 1 ? resources::IDI_EVENTS_UNREAD : resources::IDI_EVENTS_READ);
+    unreadIcon->setPixmap(icon.pixmap(unreadIcon->size()));
+    QFont font = dialog.font();
+    font.setWeight(unread > 0 ? QFont::Bold : QFont::Normal);
+    unreadCount->setFont(font);
+    unreadCount->setText(QString::number(unread) + Text(211));
+    unreadCount->adjustSize();
+  }
+
+  void ReadEntrySettings() {
+    if (manager == nullptr) return;
+    const MonitoredEntry::EntryLock lock(*manager);
+    if (!manager->GetEntryDB().Exists(entryID)) return;
+    const MonitoredEntry::Entry& entry = manager->GetEntryDB().GetEntry(entryID);
+    if (!entry.GetProperty().GetMonitoring()) login->hide();
+    const MonitoredEntry::Config& settings = entry.GetProperty().GetConfig();
+    eraseTime = settings.EraseTime;
+    markRead = settings.EventRead;
+    confirmDelete = settings.DeleteMsg;
+    eventLogRequested = false;
+    markReadBox->setChecked(markRead);
+  }
+
+  void ShowThumbnail() {
+    std::unique_ptr<IS::MemoryImage> image;
+    {
+      const WaitCursor wait;
+      IS::InformationServer client = Client();
+      image = IS::GetThumbnail(client, event.User, *Property().GetThumbNailURL());
+    }
+    const QImage& bitmap = image->GetBitmap();
+    if (bitmap.isNull()) return;  // nothing to show; no message
+    const QImage fitted = BitmapStretcher()(frame->size(), bitmap);
+    picture->setPixmap(QPixmap::fromImage(fitted));
+    picture->resize(fitted.size());
+    CenterOverWindow(*picture, *frame, dialog);
+  }
+
+  void ShowDeletedNotice() {
+    for (QWidget* control : DocumentControls()) control->setEnabled(false);
+    picture->setPixmap({});
+    picture->setTextFormat(Qt::PlainText);
+    picture->setFont(dialog.font());
+    picture->setText(Text(215));
+    picture->adjustSize();
+    CenterOverWindow(*picture, *frame, dialog);
+  }
+
+  std::vector<QWidget*> DocumentControls() const { return {preview, print, save, remove, markReadBox}; }
+
+  void CompactLayout() {
+    for (QWidget* control : {static_cast<QWidget*>(frame), static_cast<QWidget*>(picture)}) control->hide();
+    for (QWidget* control : DocumentControls()) {
+      control->hide();
+      control->setEnabled(false);
+    }
+    const int removed = eventGroup->geometry().bottom() + 1 - frame->geometry().top();
+    eventGroup->resize(eventGroup->width(), frame->geometry().top() - eventGroup->geometry().top());
+    close->move(close->x(), close->y() - removed);
+    dialog.setFixedSize(dialog.width(), dialog.height() - removed);
+  }
+
+  void Initialize() {
+    dialog.setWindowTitle(Text(117));
+    SetWindowIcon(dialog);
+    ShowUnreadCount();
+    ReadEntrySettings();
+    if (!Property().GetThumbNailURL()) {
+      CompactLayout();
+      return;
+    }
+    try {
+      ShowThumbnail();
+    } catch (const HTTP::Error&) {
+      ShowDeletedNotice();
+      return;
+    }
+    // The document actions need the document's id.
+    if (!HasDocument())
+      for (QWidget* control : {preview, print, save, remove}) control->setEnabled(false);
+  }
+
+  void OnLogin() { Client().GetLoginURL(event.User, 3); }
+
+  void OnEventLogViewer() {
+    Shell::RequestEventLogViewer();
+    eventLogRequested = true;
+    dialog.reject();
+  }
+
+  void OnPreview() {
+    try {
+      std::u16string path;
+      {
+        const WaitCursor wait;
+        std::u16string work = GetWorkTempDir();
+        work.pop_back();
+        const fs::path workFolder = platform::WideToUtf8(work);
+        fs::create_directories(workFolder);
+        const auto folder = bramble::filesystem::create_unique_directory(workFolder, "");
+        path = platform::Utf8ToWide((*folder / "prev").string());
+        IS::InformationServer client = Client();
+        client.SetIsRead(markRead);
+        client.DownloadImage(event.User, DocID(), path, IS::GetConfig()[IS::Config::DOWNLOAD_IMAGE]);
+      }
+      System::ShellExecuteOpen(path);
+    } catch (const HTTP::Error&) {
+      Message::FileAccessError(&dialog);
+    }
+  }
+
+  void OnPrint() {
+    try {
+      const WaitCursor wait;
+      IS::InformationServer client = Client();
+      client.SetIsRead(markRead);
+      client.Print(event.User, DocID(), IS::GetConfig()[IS::Config::PRINT]);
+    } catch (const HTTP::Error&) {
+      Message::FileAccessError(&dialog);
+    }
+  }
+
+  void OnDelete() {
+    if (confirmDelete && !Message::Affirmation(resources::IDS_CONFIRM_DELETE_DOCUMENT, &dialog)) return;
+    try {
+      const WaitCursor wait;
+      Client().Delete(event.User, DocID(), IS::GetConfig()[IS::Config::DELETE]);
+    } catch (const HTTP::NoAuthority&) {
+      Message::NoDeleteAuthority(&dialog);
+      return;
+    } catch (const HTTP::Error&) {
+      Message::FileAccessError(&dialog);
+      return;
+    }
+    dialog.accept();
+  }
+
+  // The download of a save, on a thread of its own.
+  static void RunDownload(Download& download, const MachineEvent::Event& event, const std::u16string& docID,
+                          bool markRead) {
+    const auto fail = [&](int code) { download.error = code; };
+    std::optional<IS::InformationServer> client;
+    try {
+      client = IS::InformationServer::Create(event.MFP);
+      client->SetIsRead(markRead);
+      client->GetImage(event.User, docID);
+      download.extension = client->GetImageExtension();
+    } catch (const HTTP::Error&) {
+      fail(1);
+    } catch (...) {
+      fail(2);
+    }
+    download.typeKnown = true;
+    if (download.error != 0) return;
+    fs::path temporary;
+    if (GetTempFileName(platform::KnownFolder(platform::Folder::Temp), "~IM", 0, temporary) == 0) {
+      fail(3);
+      download.done = true;
+      return;
+    }
+    download.temporary = temporary;
+    try {
+      client->SaveImage(platform::Utf8ToWide(temporary.string()));
+    } catch (const HTTP::Error&) {
+      fail(1);
+    } catch (...) {
+      fail(2);
+    }
+    download.done = true;
+  }
+
+  // Runs what is queued for the GUI thread, user input aside, until `flag` is raised.
+  static void WaitFor(const std::atomic<bool>& flag) {
+    while (!flag) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      QThread::msleep(5);
+    }
+  }
+
+  void ReportDownloadError(int error) {
+    if (error == 1)
+      Message::FileAccessError(&dialog);
+    else
+      Message::SaveError(&dialog);
+  }
+
+  void OnSave() {
+    auto download = std::make_shared<Download>();
+    QuitWatcher quit;
+    std::thread worker;
+    {
+      const WaitCursor wait;
+      worker = std::thread(RunDownload, std::ref(*download), event, DocID(), markRead);
+      WaitFor(download->typeKnown);
+    }
+    const auto finish = [&] {
+      if (worker.joinable()) worker.join();
+      if (!download->temporary.empty()) {
+        std::error_code ignored;
+        fs::remove(download->temporary, ignored);
+      }
+      if (quit.quit) QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
+    };
+    if (download->error != 0) {
+      ReportDownloadError(download->error);
+      finish();
+      return;
+    }
+    if (quit.quit) {
+      // The program is ending: no save dialog; the download's file goes once the thread is done.
+      finish();
+      return;
+    }
+    QFileDialog chooser(&dialog);
+    chooser.setObjectName("IDD_SAVE_FILE");
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setFileMode(QFileDialog::AnyFile);
+    chooser.setNameFilter(SaveFilter(download->extension));
+    if (download->extension.size() > 1)
+      chooser.setDefaultSuffix(QString::fromStdU16String(download->extension.substr(1)));
+    const bool chosen = chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty();
+    {
+      const WaitCursor wait;
+      WaitFor(download->done);
+    }
+    if (chosen) {
+      if (download->error != 0) {
+        ReportDownloadError(download->error);
+      } else {
+        std::error_code copyError;
+        fs::copy_file(download->temporary, chooser.selectedFiles().front().toStdString(),
+                      fs::copy_options::overwrite_existing, copyError);
+        if (copyError) Message::SaveError(&dialog);
+      }
+    }
+    finish();
+  }
+};
+
+EventDlg::EventDlg(const MachineEvent::Event& event, QWidget* parent)
+    : QDialog(parent), pimpl_(std::make_shared<Pimpl>(*this, event)) {
+  setObjectName("EventDlg");
+  pimpl_->CreateControls();
+}
+
+EventDlg::~EventDlg() = default;
+
+void EventDlg::SetEntry(MonitoredEntry::EntryManager* manager, const ID& entryID, const ID& eventID) {
+  pimpl_->manager = manager;
+  pimpl_->entryID = entryID;
+  pimpl_->eventID = eventID;
+}
+
+int EventDlg::exec() {
+  OnInitDialog();
+  return QDialog::exec();
+}
+
+void EventDlg::OnInitDialog() { pimpl_->Initialize(); }
+
+std::int32_t EventDlg::GetEraseTime() const { return pimpl_->eraseTime; }
+bool EventDlg::IsEventLogRequested() const { return pimpl_->eventLogRequested; }
+
+}  // namespace Watchpost::UI

@@ -1,0 +1,55 @@
+#pragma once
+
+// The notice of a newly detected event: the event details at the bottom-right corner of the work
+// area, above other windows, closing by itself as Cancel after the entry's erase time (never for
+// 0) unless the mouse passes over it. PopupNoticePresenter shows one at a time for the popup
+// event manager: on the GUI thread, modal, while the manager's thread waits for the answer.
+#include <QTimer>
+#include <memory>
+
+#include "MachineEvent/PopupEventManager.h"
+#include "UI/EventDlg.h"
+
+namespace Watchpost::UI {
+
+class PopupEventDlg : public EventDlg {
+ public:
+  explicit PopupEventDlg(const MachineEvent::Event& event, QWidget* parent = nullptr);
+
+  // Initializes and shows the notice as a modal window without a loop of its own; finished()
+  // tells when it has closed.
+  void Present();
+
+  // The popup time-out every notice shares: the last notice's erase time.
+  static std::int32_t GetPopupTimeout();
+
+  bool IsTimerRunning() const { return timer_.isActive(); }
+
+ protected:
+  void OnInitDialog() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QTimer timer_;
+};
+
+class PopupNoticePresenter : public MachineEvent::NoticePresenter {
+ public:
+  PopupNoticePresenter();
+  ~PopupNoticePresenter() override;
+
+  // Without a GUI thread no notice is shown and the answer is 0 (the event stays unread).
+  MachineEvent::NoticeResult Show(const MachineEvent::Event& notice, MonitoredEntry::EntryManager& manager,
+                                  const ID& entryID, const ID& eventID) override;
+  // Closes the notice on screen as Cancel; with none on screen, the next one closes as it shows.
+  void Close() override;
+
+  // The notice on screen, or nullptr; for the GUI thread.
+  PopupEventDlg* Current() const;
+
+ private:
+  struct Pimpl;
+  std::unique_ptr<Pimpl> pimpl_;
+};
+
+}  // namespace Watchpost::UI

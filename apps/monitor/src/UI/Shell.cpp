@@ -1,0 +1,42 @@
+#include "UI/Shell.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/gui_thread.h"
+
+namespace Watchpost::UI::Shell {
+namespace {
+
+std::atomic<MonitoredEntry::EntryManager*> g_entryManager{nullptr};
+
+std::mutex& OpenerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::function<void()>& Opener() {
+  static auto* opener = new std::function<void()>();
+  return *opener;
+}
+
+}  // namespace
+
+void SetEntryManager(MonitoredEntry::EntryManager* manager) { g_entryManager = manager; }
+MonitoredEntry::EntryManager* GetEntryManager() { return g_entryManager; }
+
+void SetEventLogViewerOpener(std::function<void()> opener) {
+  const std::lock_guard lock(OpenerMutex());
+  Opener() = std::move(opener);
+}
+
+bool RequestEventLogViewer() {
+  std::function<void()> opener;
+  {
+    const std::lock_guard lock(OpenerMutex());
+    opener = Opener();
+  }
+  if (!opener) return false;
+  return platform::gui::PostToGuiThread(std::move(opener));
+}
+
+}  // namespace Watchpost::UI::Shell

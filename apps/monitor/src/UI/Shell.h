@@ -1,0 +1,21 @@
+#pragma once
+
+// What the main frame publishes to every window of the process: the entry manager it owns, and
+// the way to ask it to open the event log viewer. Tests publish their own.
+#include <functional>
+
+#include "MonitoredEntry/EntryManager.h"
+
+namespace Watchpost::UI::Shell {
+
+void SetEntryManager(MonitoredEntry::EntryManager* manager);
+// The published entry manager, or nullptr.
+MonitoredEntry::EntryManager* GetEntryManager();
+
+// The main frame's opener of the event log viewer (run on the GUI thread); empty removes it.
+void SetEventLogViewerOpener(std::function<void()> opener);
+// Asks the main frame to open the event log viewer, without waiting; false when no main frame
+// listens or there is no GUI thread.
+bool RequestEventLogViewer();
+
+}  // namespace Watchpost::UI::Shell
