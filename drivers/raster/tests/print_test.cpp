@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/module.h"
+#include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform_testing/fresh_root.h"
 #include "platformgdi/printer_dc.h"
@@ -167,10 +168,10 @@ TEST_F(RasterPrint, CancelledJobLeavesTheNextJobWholeAndAlone) {
   const auto jobs = Sim().Raw().Jobs();
   const auto job = devicesim::DecodeHostJob(jobs.back().bytes, GetDevice().Snapshot());
   ASSERT_EQ(job.pages.size(), 1u);
-  int jobLines = 0;
-  for (const auto& command : job.job.commands) jobLines += command.command == "JOB";
-  EXPECT_EQ(jobLines, 1);
-  EXPECT_EQ(job.job.Setting("JOB NAME").empty(), true);
+  std::vector<std::string> names;
+  for (const auto& command : job.job.commands)
+    if (command.command == "JOB") names.push_back(command.value);
+  EXPECT_EQ(names, std::vector<std::string>{"after"});
 }
 
 TEST_F(RasterPrint, SecondJobWhileOneIsOpenIsRefusedBusy) {
@@ -194,11 +195,16 @@ TEST_F(RasterPrint, SecondJobWhileOneIsOpenIsRefusedBusy) {
 TEST_F(RasterPrint, PreambleOpensASecurePrintJob) {
   GetDevice().Update([](devicesim::DeviceState& state) { state.users = {{"dave", "Pw-12345", "Dave D", "Ops"}}; });
   WriteDriverIni("[DeviceOption]\nDuplexUnit=1\n[HeaterOn]\nHeaterOnCommandSend=1\n");
+  const std::u16string guid = u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
+  ASSERT_EQ(SetPrinterDataW(printer_, u"PrinterGUID", REG_SZ, reinterpret_cast<const BYTE*>(guid.c_str()),
+                            static_cast<DWORD>((guid.size() + 1) * 2)),
+            0u);
   platform::Library ugate = platform::Library::LoadFrom(platform_testing::BinaryFolder(), "tavugate.dll");
   AuthenticationUserInfoW user{};
   std::memcpy(user.UserName, u"dave", 8);
   ASSERT_TRUE(ugate.Bind<PFN_SetAuthenticationUserInfoW>("SetAuthenticationUserInfoW")(kQueue.c_str(), HttpPort(), 0,
-                                                                                     &user, u"Pw-12345"));
+                                                                                     &user, u"Pw-12345"))
+      << std::hex << GetLastError();
   auto record = DefaultRecord();
   record->AuthUserInfo.SecurePrint = 1;
   std::memcpy(record->AuthUserInfo.User.UserName, u"dave", 8);
