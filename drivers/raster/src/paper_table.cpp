@@ -35,11 +35,15 @@ const Paper& BuiltInOfCode(SHORT code) {
 }  // namespace
 
 Paper CustomPaper(const driverrecord::CustomPaperEntry& entry) {
-  LONG width = entry.Width, length = entry.Length;
+  // Inch units are converted; either way the size stays within the papers the device takes, so
+  // a size from outside never makes an unbounded page bitmap.
+  long long width = entry.Width, length = entry.Length;
   if (entry.Metric != 0) {
-    width = std::clamp<LONG>((width * 254 + 50) / 100, 900, 2970);
-    length = std::clamp<LONG>((length * 254 + 50) / 100, 1400, 4200);
+    width = (width * 254 + 50) / 100;
+    length = (length * 254 + 50) / 100;
   }
+  width = std::clamp<long long>(width, 900, 2970);
+  length = std::clamp<long long>(length, 1400, 4200);
   const Paper& a4 = BuiltInOfCode(0);
   const Paper& b4 = BuiltInOfCode(8);
   const Paper& a3 = BuiltInOfCode(6);
