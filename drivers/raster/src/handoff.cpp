@@ -34,19 +34,21 @@ class PageBuffer {
     }
     return true;
   }
-  BYTE* Grow(std::size_t size, BYTE fill) {
-    try {
-      bytes_.resize(bytes_.size() + size, fill);
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
-    return bytes_.data() + bytes_.size() - size;
-  }
   std::vector<BYTE>& Bytes() { return bytes_; }
 
  private:
   std::vector<BYTE> bytes_;
 };
+
+// `size` more bytes of `fill` at the end; null when they cannot be had.
+BYTE* Grow(std::vector<BYTE>& bytes, std::size_t size, BYTE fill) {
+  try {
+    bytes.resize(bytes.size() + size, fill);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return bytes.data() + bytes.size() - size;
+}
 
 PAGEBITMAPFILEHEADER BitmapHeader(LONG width, LONG height) {
   const DWORD rows = static_cast<DWORD>((width + 31) / 32 * 4) * static_cast<DWORD>(height);
@@ -66,53 +68,44 @@ PAGEBITMAPFILEHEADER BitmapHeader(LONG width, LONG height) {
   return header;
 }
 
-// Black pixels of one source row into an output row, moved by the margin and the shift and
-// mirrored when the side is turned.
-void CopyRowShifted(const BYTE* source, BYTE* out, LONG width, LONG margin, LONG shift, bool flip) {
-  const LONG first = std::max<LONG>(-shift, 0);
-  const LONG last = first + width - 2 * margin - std::abs(shift);
-  for (LONG x = first; x < last; ++x) {
-    if ((x & 7) == 0 && source[x / 8] == 0xFF) {
-      x += 7;
-      continue;
-    }
-    if ((source[x / 8] >> (7 - x % 8)) & 1) continue;
-    LONG to = x + shift + margin;
-    if (flip) to = width - 1 - to;
-    if (to < 0 || to >= width) continue;
-    out[to / 8] &= static_cast<BYTE>(~(0x80 >> (to % 8)));
-  }
+BYTE ReverseBits(BYTE v) {
+  v = static_cast<BYTE>((v & 0xF0) >> 4 | (v & 0x0F) << 4);
+  v = static_cast<BYTE>((v & 0xCC) >> 2 | (v & 0x33) << 2);
+  return static_cast<BYTE>((v & 0xAA) >> 1 | (v & 0x55) << 1);
 }
 
-// The rows of the physical page: the surface holds the printable area at its top left.
-bool AppendPageRows(Pdev& pdev, PageBuffer& buffer, const BYTE* source, LONG sourceDelta) {
-  const PageRecord& page = pdev.Page;
-  const LONG width = pdev.SurfaceWidth, height = pdev.SurfaceHeight, stride = pdev.Stride;
-  LONG s = 0, h = 0;
-  bool flip = false;
-  if (pdev.BackSide) {
-    flip = pdev.BackFlip != 0;
-    s = flip ? -pdev.Shift[kBackV] : pdev.Shift[kBackV];
-    h = pdev.Shift[kBackH];
-  } else {
-    flip = pdev.FirstPageFlip != 0;
-    s = flip ? -pdev.Shift[kFrontV] : pdev.Shift[kFrontV];
-    h = pdev.Shift[kFrontH];
+// Black pixels of one source row into an output row, moved by the margin and the shift and
+// mirrored when the side is turned. A byte at a time: each source byte's black bits are ANDed
+// into the output at their bit position (reversed for a mirror); wholly white bytes are skipped.
+void CopyRowShifted(const BYTE* source, BYTE* out, LONG width, LONG margin, LONG shift, bool flip) {
+  const LONG first = std::max<LONG>(-shift, 0);
+  const LONG last = std::min<LONG>(first + width - 2 * margin - std::abs(shift), width);
+  if (last <= first) return;
+  const LONG move = shift + margin;
+  for (LONG byte = first / 8; byte * 8 < last; ++byte) {
+    BYTE v = source[byte];
+    if (v == 0xFF) continue;
+    const LONG x0 = byte * 8;
+    if (x0 < first) v |= static_cast<BYTE>(0xFF00 >> (first - x0));       // pixels left of the range
+    if (x0 + 8 > last) v |= static_cast<BYTE>(0xFF >> (last - x0));       // pixels right of it
+    if (v == 0xFF) continue;
+    LONG position = x0 + move;
+    if (flip) {
+      v = ReverseBits(v);
+      position = width - 8 - position;
+    }
+    const LONG at = position >> 3, bit = position & 7;
+    if (at >= 0 && at + (bit != 0) < width / 8) {
+      out[at] &= static_cast<BYTE>((v >> bit) | (0xFF00 >> bit));
+      if (bit != 0) out[at + 1] &= static_cast<BYTE>((v << (8 - bit)) | (0xFF >> bit));
+      continue;
+    }
+    for (LONG k = 0; k < 8; ++k) {  // at the bitmap's edge: pixel by pixel
+      if ((v >> (7 - k)) & 1) continue;
+      const LONG to = position + k;
+      if (to >= 0 && to < width) out[to / 8] &= static_cast<BYTE>(~(0x80 >> (to % 8)));
+    }
   }
-  const LONG margin = 18 * page.Resolution / 100;
-  if (page.Border) DrawPageBorders(page, pdev.PageBitmap, pdev.Stride);
-  BYTE* out = buffer.Grow(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0xFF);
-  if (out == nullptr) return false;
-  const LONG first = std::max<LONG>(-s, 0);
-  const LONG count = height - std::abs(s) - 2 * margin;
-  for (LONG y = first; y < first + count; ++y) {
-    const LONG to = flip ? height - 1 - y - margin + s : y + margin + s;
-    if (y < 0 || y >= height || to < 0 || to >= height) continue;
-    CopyRowShifted(source + static_cast<std::ptrdiff_t>(y) * sourceDelta, out + static_cast<std::size_t>(to) * stride,
-                   width, margin, h, flip);
-  }
-  pdev.FirstPageFlip = 0;
-  return true;
 }
 
 // XChgImage of a built sheet; the spool writes it caused must all have succeeded.
@@ -134,7 +127,8 @@ bool SendBlankPage(Pdev& pdev) {
     PageBuffer buffer;
     const PAGEBITMAPFILEHEADER header = BitmapHeader(previous.Width, previous.Height);
     ok = buffer.Append(previous.Records, sizeof previous.Records) && buffer.Append(&header, sizeof header) &&
-         buffer.Grow(static_cast<std::size_t>(previous.Stride) * static_cast<std::size_t>(previous.Height), 0xFF) !=
+         Grow(buffer.Bytes(), static_cast<std::size_t>(previous.Stride) * static_cast<std::size_t>(previous.Height),
+              0xFF) !=
              nullptr &&
          Exchange(buffer.Bytes());
   }
@@ -150,6 +144,36 @@ void CopyWide(WCHAR* to, std::size_t capacity, const WCHAR* from) {
 }
 
 }  // namespace
+
+bool AppendPageRows(Pdev& pdev, std::vector<BYTE>& buffer, const BYTE* source, LONG sourceDelta) {
+  const PageRecord& page = pdev.Page;
+  const LONG width = pdev.SurfaceWidth, height = pdev.SurfaceHeight, stride = pdev.Stride;
+  LONG s = 0, h = 0;
+  bool flip = false;
+  if (pdev.BackSide) {
+    flip = pdev.BackFlip != 0;
+    s = flip ? -pdev.Shift[kBackV] : pdev.Shift[kBackV];
+    h = pdev.Shift[kBackH];
+  } else {
+    flip = pdev.FirstPageFlip != 0;
+    s = flip ? -pdev.Shift[kFrontV] : pdev.Shift[kFrontV];
+    h = pdev.Shift[kFrontH];
+  }
+  const LONG margin = 18 * page.Resolution / 100;
+  if (page.Border) DrawPageBorders(page, pdev.PageBitmap, pdev.Stride);
+  BYTE* out = Grow(buffer, static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0xFF);
+  if (out == nullptr) return false;
+  const LONG first = std::max<LONG>(flip ? s : -s, 0);
+  const LONG count = height - std::abs(s) - 2 * margin;
+  for (LONG y = first; y < first + count; ++y) {
+    const LONG to = flip ? height - 1 - y - margin + s : y + margin + s;
+    if (y < 0 || y >= height || to < 0 || to >= height) continue;
+    CopyRowShifted(source + static_cast<std::ptrdiff_t>(y) * sourceDelta, out + static_cast<std::size_t>(to) * stride,
+                   width, margin, h, flip);
+  }
+  pdev.FirstPageFlip = 0;
+  return true;
+}
 
 bool SendPageImage(Pdev& pdev, SURFOBJ* surface) {
   PageRecord& page = pdev.Page;
@@ -252,7 +276,7 @@ bool SendPageImage(Pdev& pdev, SURFOBJ* surface) {
                                                                         : pdev.PageBitmap;
   const LONG delta = surface != nullptr && surface->lDelta != 0 ? surface->lDelta : pdev.Stride;
   bool ok = buffer.Append(records, sizeof records) && buffer.Append(&bitmapHeader, sizeof bitmapHeader) &&
-            AppendPageRows(pdev, buffer, rows, delta);
+            AppendPageRows(pdev, buffer.Bytes(), rows, delta);
   if (!ok) return false;
   if (page.PagePending) return true;
   return Exchange(buffer.Bytes());

@@ -9,6 +9,7 @@
 #include "driverrecord/settings.h"
 #include "driverrecord/stored_records.h"
 #include "geometry.h"
+#include "handoff.h"
 #include "platform/text.h"
 #include "paper_table.h"
 #include "placement.h"
@@ -120,6 +121,43 @@ TEST(SheetCells, BordersAreResolutionOver200Wide) {
     LONG width = 0;
     while (black(x + width)) ++width;
     EXPECT_EQ(width, dpi / 200) << dpi;
+  }
+}
+
+TEST(SheetRows, SidesMoveByMarginAndShiftAndBacksAreMirrored) {
+  struct Case {
+    const char* name;
+    bool back, flip;
+    LONG frontV, backV, backH;
+    LONG x, y;  // a black pixel of the surface
+    LONG toX, toY;
+  } cases[] = {
+      // Front: margins of 108 pixels, then the front vertical shift.
+      {"front", false, false, 236, 0, 0, 5, 7, 5 + 108, 7 + 108 + 236},
+      {"front at a byte edge", false, false, 0, 0, 0, 8, 0, 8 + 108, 108},
+      // Back, mirrored both ways: x to width − 1 − (x + h + 108), y to height − 1 − y − 108 + s
+      // with s the back vertical shift negated.
+      {"back mirrored", true, true, 0, 50, 16, 3, 9, 4992 - 1 - (3 + 16 + 108), 7040 - 1 - 9 - 108 - 50},
+      {"back upright", true, false, 0, -50, -16, 40, 60, 40 - 16 + 108, 60 + 108 - 50},
+  };
+  for (const Case& c : cases) {
+    PdevPtr pdev = MakePdev(0, false, 600);
+    std::vector<BYTE> surface(pdev->BitmapBytes, 0xFF);
+    surface[std::size_t(c.y) * pdev->Stride + std::size_t(c.x) / 8] &= BYTE(~(0x80 >> (c.x % 8)));
+    pdev->BackSide = c.back;
+    pdev->BackFlip = c.flip;
+    pdev->Shift[2] = c.frontV;
+    pdev->Shift[3] = c.backV;
+    pdev->Shift[1] = c.backH;
+    std::vector<BYTE> out;
+    ASSERT_TRUE(AppendPageRows(*pdev, out, surface.data(), pdev->Stride)) << c.name;
+    ASSERT_EQ(out.size(), pdev->BitmapBytes) << c.name;
+    std::vector<std::pair<LONG, LONG>> black;
+    for (std::size_t at = 0; at < out.size(); ++at)
+      for (int bit = 0; out[at] != 0xFF && bit < 8; ++bit)
+        if (!((out[at] >> (7 - bit)) & 1))
+          black.emplace_back(LONG(at % pdev->Stride) * 8 + bit, LONG(at / pdev->Stride));
+    EXPECT_EQ(black, (std::vector<std::pair<LONG, LONG>>{{c.toX, c.toY}})) << c.name;
   }
 }
 
