@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver_files.h"
+#include "driverrecord/custom_paper_file.h"
 #include "driverrecord/settings.h"
 #include "driverrecord/stored_records.h"
 #include "paper_table.h"
@@ -47,6 +48,13 @@ void MatchPaperForm(Pdev& pdev, const driverrecord::DriverDevmode* devmode) {
       devmode->Private.CustomPaperCount >= 1 && devmode->Private.CustomPaperCount <= driverrecord::kCustomPaperSlots) {
     pdev.CustomCount = devmode->Private.CustomPaperCount;
     std::copy_n(devmode->Private.CustomPapers, pdev.CustomCount, pdev.Custom);
+  } else if (const auto name = driverrecord::ReadSettingsValue(pdev.Printer)) {
+    // The user's own papers from the file the interface DLL keeps for the queue.
+    if (const auto file = driverrecord::CustomPaperFilePath(pdev.DriverName, *name)) {
+      const auto papers = driverrecord::ReadCustomPapers(*file);
+      pdev.CustomCount = static_cast<INT>(papers.size());
+      std::copy(papers.begin(), papers.end(), pdev.Custom);
+    }
   }
   pdev.PaperCount = BuildPaperTable(std::span(pdev.Custom, static_cast<std::size_t>(pdev.CustomCount)), pdev.Papers);
   const std::span<const Paper> papers(pdev.Papers, static_cast<std::size_t>(pdev.PaperCount));

@@ -115,6 +115,7 @@ struct PdevCore {
   WCHAR DocumentName[kDocumentNameChars + 1];
   WCHAR PrinterName[kPrinterNameChars];
   WCHAR PortName[kPrinterNameChars];
+  WCHAR DriverName[kPrinterNameChars];
   WCHAR LogAddress[kPrinterNameChars];
 };
 

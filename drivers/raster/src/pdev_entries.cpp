@@ -39,6 +39,7 @@ void ReadQueue(Pdev& pdev) {
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
   CopyText(pdev.PrinterName, kPrinterNameChars, info->pPrinterName);
   CopyText(pdev.PortName, kPrinterNameChars, info->pPortName);
+  CopyText(pdev.DriverName, kPrinterNameChars, info->pDriverName);
 }
 
 // Whether the DC prints the job (its logical address names the port) or only asks.
