@@ -35,8 +35,8 @@ std::optional<std::filesystem::path> CustomPaperFilePath(const std::u16string& d
     return std::nullopt;
   std::u16string folderName = driverName;
   std::replace_if(
-      folderName.begin(), folderName.end(), [](char16_t c) { return std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos; },
-      u'_');
+      folderName.begin(), folderName.end(),
+      [](char16_t c) { return std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos; }, u'_');
   if (folderName.empty() || folderName == u"." || folderName == u"..") return std::nullopt;
   std::error_code error;
   const std::filesystem::path folder =

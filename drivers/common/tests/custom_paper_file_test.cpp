@@ -19,8 +19,8 @@ namespace {
 TEST(CustomPaperFile, PathReplacesUnsafeDriverCharactersAndTakesOnlyPlainNames) {
   const auto path = CustomPaperFilePath(u"KVO QX7100/7150: \"GDI\"", u"papers.ini");
   ASSERT_TRUE(path.has_value());
-  EXPECT_EQ(*path, platform::KnownFolder(platform::Folder::LocalAppData) / "KVO" / "KVO QX7100_7150_ _GDI_" /
-                       "papers.ini");
+  EXPECT_EQ(*path,
+            platform::KnownFolder(platform::Folder::LocalAppData) / "KVO" / "KVO QX7100_7150_ _GDI_" / "papers.ini");
   EXPECT_TRUE(std::filesystem::is_directory(path->parent_path()));
   for (const char16_t* name : {u"", u".", u"..", u"../x.ini", u"a\\b.ini", u"C:x"})
     EXPECT_FALSE(CustomPaperFilePath(u"Driver", name).has_value()) << platform::WideToUtf8(name);

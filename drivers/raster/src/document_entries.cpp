@@ -81,7 +81,7 @@ bool WritePreamble(Pdev& pdev) {
   auto& secure = pdev.Resolved.Record.AuthUserInfo.SecurePrint;
   if (!supported || user.User.UserName[0] == 0) secure = 0;
   const std::string_view security = secure == 1 ? std::string_view(kSecurityOn, sizeof kSecurityOn - 1)
-                                                 : std::string_view(kSecurityOff, sizeof kSecurityOff - 1);
+                                                : std::string_view(kSecurityOff, sizeof kSecurityOff - 1);
   return Write(pdev.Printer, security) && Write(pdev.Printer, std::string_view(kComment, sizeof kComment - 1));
 }
 

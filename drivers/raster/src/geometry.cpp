@@ -63,6 +63,7 @@ void ComputePageGeometry(Pdev& pdev) {
   const Paper& document = DocumentPaper(pdev);
   page.DocWidth = pageLandscape ? document.Length : document.Width;
   page.DocLength = pageLandscape ? document.Width : document.Length;
+  page.PageLandscape = pageLandscape;
   page.PageCounter = continuing && job.PageSent ? job.JobPages : 0;
   page.BandCounter = 1;
   pdev.SurfaceWidth = page.BitmapWidth;
@@ -76,17 +77,40 @@ LONG ScaleFactor(Pdev& pdev) {
   PageRecord& page = pdev.Page;
   if (!page.FitScale) return page.ZoomPerMille;
   const LONG k = page.Resolution / 100;
-  const Paper& sheet = SheetPaper(pdev);
-  const bool sheetLandscape = page.Landscape != 0;
-  const LONG qWidth = sheetLandscape ? sheet.Length : sheet.Width;
-  const LONG qLength = sheetLandscape ? sheet.Width : sheet.Length;
   const LONG g = std::max<LONG>(page.Rows, 1), h = std::max<LONG>(page.Columns, 1);
+  // Printable width and length of a cell of `paper` on a sheet in that orientation.
+  auto cell = [&](const Paper& paper, bool landscape, LONG& u, LONG& e) {
+    u = (SidePixels(k, landscape ? paper.Length : paper.Width) - 36 * k * h) / h;
+    e = (SidePixels(k, landscape ? paper.Width : paper.Length) - 36 * k * g) / g;
+  };
+  const DriverJobState& job = JobState();
+  const bool continuing = page.PagesPerSheet > 1 && JobInProgress() && job.JobPages > 0;
+  const bool pageLandscape = pdev.Resolved.Landscape != 0;
+  const bool turned = continuing && pageLandscape != (job.FirstPageLandscape != 0);
+  LONG u = 0, e = 0;
+  cell(SheetPaper(pdev), turned ? pageLandscape : SheetLandscape(pdev, pageLandscape), u, e);
   const LONG v = SidePixels(k, page.DocWidth) - 36 * k;
   const LONG t = SidePixels(k, page.DocLength) - 36 * k;
-  const LONG u = (SidePixels(k, qWidth) - 36 * k * h) / h;
-  const LONG e = (SidePixels(k, qLength) - 36 * k * g) / g;
-  if (v <= 0 || t <= 0) return 1000;
-  return std::min(e * 1000 / t, u * 1000 / v);
+  if (v <= 0 || t <= 0 || u <= 0 || e <= 0) return 1000;
+  LONG factor = std::min(e * 1000 / t, u * 1000 / v);
+  if (!continuing) return factor;
+  // Later pages of an N-up job are scaled to the cells of the job's first sheet.
+  LONG u1 = 0, e1 = 0;
+  const Paper* first = &DocumentPaper(pdev);
+  for (INT i = 0; i < pdev.PaperCount; ++i)
+    if (pdev.Papers[i].Code == job.FirstPaperCode) first = &pdev.Papers[i];
+  cell(*first, SheetLandscape(pdev, job.FirstPageLandscape != 0), u1, e1);
+  const LONG byWidth = factor * (1000 * u1 / u) / 1000, byLength = factor * (1000 * e1 / e) / 1000;
+  const SHORT paperSize = pdev.HasDevmode ? pdev.Devmode[0].dmPaperSize : DocumentPaper(pdev).DevmodeSize;
+  const auto& paper = pdev.Resolved.Record.PaperSettings;
+  if (paperSize == job.FirstPaperSize) {
+    if (turned) factor = std::min(byWidth, byLength);
+  } else if (!turned) {
+    if (!(paper.UseOutputPaper != 0 && paper.FitToPaper != 0)) factor = std::min(byWidth, byLength);
+  } else {
+    factor = job.FirstPageLandscape ? byLength : byWidth;
+  }
+  return factor;
 }
 
 void FillGdiInfo(Pdev& pdev, GDIINFO& info) {
@@ -114,8 +138,22 @@ void FillGdiInfo(Pdev& pdev, GDIINFO& info) {
   info.denStyleStep = quality / 25;
   info.ptlPhysOffset = {18 * k, 18 * k};
   info.szlPhysSize = {page.PrintableWidth + 36 * k, page.PrintableHeight + 36 * k};
-  info.ciDevice = {{6380, 3350, 0}, {2345, 6075, 0}, {1410, 932, 0}, {2000, 2450, 0}, {5210, 2100, 0},
-                   {4750, 5100, 0}, {3127, 3290, 0}, 12500, 12500, 12500, 585, 120, 0, 0, 0, 10000};
+  info.ciDevice = {{6380, 3350, 0},
+                   {2345, 6075, 0},
+                   {1410, 932, 0},
+                   {2000, 2450, 0},
+                   {5210, 2100, 0},
+                   {4750, 5100, 0},
+                   {3127, 3290, 0},
+                   12500,
+                   12500,
+                   12500,
+                   585,
+                   120,
+                   0,
+                   0,
+                   0,
+                   10000};
   info.ulHTPatternSize = 5;
   info.ulHTOutputFormat = 0;
   info.flHTFlags = 2;
@@ -124,9 +162,9 @@ void FillGdiInfo(Pdev& pdev, GDIINFO& info) {
   const LONG factor = ScaleFactor(pdev);
   page.ZoomPerMille = factor;
   const bool forJob = pdev.ForPrintJob != 0;
-  page.Scaled = (forJob && (pdev.Resolved.Record.LayoutSettings.NupLayout != 0 || page.PagesPerSheet > 1 ||
-                            factor != 1000)) ||
-                pdev.Resolved.Record.PaperSettings.PaintApplication != 0;
+  page.Scaled =
+      (forJob && (pdev.Resolved.Record.LayoutSettings.NupLayout != 0 || page.PagesPerSheet > 1 || factor != 1000)) ||
+      pdev.Resolved.Record.PaperSettings.PaintApplication != 0;
   if (!page.Scaled) return;
   const LONG v = SidePixels(k, page.DocWidth) - 36 * k;
   const LONG t = SidePixels(k, page.DocLength) - 36 * k;
@@ -148,8 +186,8 @@ void FillGdiInfo(Pdev& pdev, GDIINFO& info) {
 void FillDevInfo(Pdev& pdev, DEVINFO& info) {
   const LONG quality = pdev.HasDevmode ? pdev.Devmode[0].dmPrintQuality : pdev.Page.Resolution;
   std::memset(&info, 0, sizeof info);
-  info.flGraphicsCaps = GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL | GCAPS_HALFTONE | GCAPS_OPAQUERECT |
-                        GCAPS_ARBRUSHOPAQUE;
+  info.flGraphicsCaps =
+      GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL | GCAPS_HALFTONE | GCAPS_OPAQUERECT | GCAPS_ARBRUSHOPAQUE;
   LOGFONTW font{};
   font.lfHeight = -((quality * 10 + 36) / 72);
   font.lfWeight = 400;

@@ -86,8 +86,8 @@ void CopyRowShifted(const BYTE* source, BYTE* out, LONG width, LONG margin, LONG
     BYTE v = source[byte];
     if (v == 0xFF) continue;
     const LONG x0 = byte * 8;
-    if (x0 < first) v |= static_cast<BYTE>(0xFF00 >> (first - x0));       // pixels left of the range
-    if (x0 + 8 > last) v |= static_cast<BYTE>(0xFF >> (last - x0));       // pixels right of it
+    if (x0 < first) v |= static_cast<BYTE>(0xFF00 >> (first - x0));  // pixels left of the range
+    if (x0 + 8 > last) v |= static_cast<BYTE>(0xFF >> (last - x0));  // pixels right of it
     if (v == 0xFF) continue;
     LONG position = x0 + move;
     if (flip) {
@@ -128,8 +128,7 @@ bool SendBlankPage(Pdev& pdev) {
     const PAGEBITMAPFILEHEADER header = BitmapHeader(previous.Width, previous.Height);
     ok = buffer.Append(previous.Records, sizeof previous.Records) && buffer.Append(&header, sizeof header) &&
          Grow(buffer.Bytes(), static_cast<std::size_t>(previous.Stride) * static_cast<std::size_t>(previous.Height),
-              0xFF) !=
-             nullptr &&
+              0xFF) != nullptr &&
          Exchange(buffer.Bytes());
   }
   pdev.BackSide = 0;
@@ -203,8 +202,7 @@ bool SendPageImage(Pdev& pdev, SURFOBJ* surface) {
   // Pages the device turns itself: a landscape page of the common papers is sent upright.
   LONG rotate = page.BmpRotate;
   const bool outputPaper = record.PaperSettings.UseOutputPaper != 0 && record.PaperSettings.OutputPaper != -1;
-  const bool rotationPaper =
-      paperSize == 1 || paperSize == 9 || paperSize == 11 || paperSize == 13 || paperSize == 120;
+  const bool rotationPaper = paperSize == 1 || paperSize == 9 || paperSize == 11 || paperSize == 13 || paperSize == 120;
   if (single && (outputPaper || rotationPaper) && pageLandscape && IsRotationPaper(settings.PaperCode)) rotate = 0;
   if (rotate == 0) page.BmpRotate = 0;
 
@@ -272,8 +270,8 @@ bool SendPageImage(Pdev& pdev, SURFOBJ* surface) {
 
   PageBuffer buffer;
   const PAGEBITMAPFILEHEADER bitmapHeader = BitmapHeader(width, height);
-  const BYTE* rows = surface != nullptr && surface->pvScan0 != nullptr ? static_cast<const BYTE*>(surface->pvScan0)
-                                                                        : pdev.PageBitmap;
+  const BYTE* rows =
+      surface != nullptr && surface->pvScan0 != nullptr ? static_cast<const BYTE*>(surface->pvScan0) : pdev.PageBitmap;
   const LONG delta = surface != nullptr && surface->lDelta != 0 ? surface->lDelta : pdev.Stride;
   bool ok = buffer.Append(records, sizeof records) && buffer.Append(&bitmapHeader, sizeof bitmapHeader) &&
             AppendPageRows(pdev, buffer.Bytes(), rows, delta);

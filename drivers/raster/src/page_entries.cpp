@@ -6,6 +6,7 @@
 #include "entries.h"
 #include "handoff.h"
 #include "paper_table.h"
+#include "placement.h"
 #include "pdev.h"
 
 namespace qx71xpgd {
@@ -48,7 +49,8 @@ BOOL StartPage(SURFOBJ* pso) {
       job.FirstLandscape = page.Landscape;
       job.FirstPageLandscape = pdev->Resolved.Landscape;
       job.FirstBmpRotate = page.BmpRotate;
-      job.FirstPaperSize = pdev->HasDevmode ? pdev->Devmode[0].dmPaperSize : pdev->Papers[pdev->Resolved.PaperIndex].DevmodeSize;
+      job.FirstPaperSize =
+          pdev->HasDevmode ? pdev->Devmode[0].dmPaperSize : pdev->Papers[pdev->Resolved.PaperIndex].DevmodeSize;
       job.FirstPaperCode = pdev->Resolved.PaperCode;
       job.FirstPaperIndex = pdev->Resolved.PaperIndex;
       job.FirstZoom = page.ZoomPerMille;
@@ -61,6 +63,15 @@ BOOL StartPage(SURFOBJ* pso) {
   page.FirstZoom = job.FirstZoom;
   page.FirstLandscape = job.FirstLandscape;
   page.JobPagesAtStart = job.JobPages;
+  page.FirstPageLandscape = job.FirstPageLandscape;
+  // A portrait page among landscape ones keeps the vertical offset the job's first such page had.
+  if (page.PagesPerSheet > 1 && !page.PageLandscape && page.FirstPageLandscape) {
+    if (job.JobPages == 1 || !job.OffsetRemembered) {
+      job.RememberedOffset = TurnedPortraitOffset(page);
+      job.OffsetRemembered = true;
+    }
+    page.RememberedOffset = job.RememberedOffset;
+  }
 
   const auto& paper = pdev->Resolved.Record.PaperSettings;
   pdev->Casset = paper.CoverSheet != 0 && page.PageCounter == 1

@@ -9,9 +9,9 @@ namespace qx71xpgd {
 namespace {
 
 constexpr Paper kBuiltIn[kBuiltInPapers] = {
-    {3, 1, 2160, 2790, 0, 1},    {12, 6, 1400, 2160, 1, 0},  {4, 5, 2160, 3560, 0, 1},   {18, 14, 2160, 3300, 0, 1},
-    {6, 8, 2970, 4200, 0, 1},    {0, 9, 2100, 2970, 0, 1},   {1, 11, 1480, 2100, 0, 1},  {8, 12, 2570, 3640, 0, 1},
-    {9, 13, 1820, 2570, 0, 1},   {14, 60, 2100, 3300, 0, 1}, {20, 119, 2700, 3900, 0, 1}, {21, 120, 1950, 2700, 0, 1},
+    {3, 1, 2160, 2790, 0, 1},   {12, 6, 1400, 2160, 1, 0},  {4, 5, 2160, 3560, 0, 1},    {18, 14, 2160, 3300, 0, 1},
+    {6, 8, 2970, 4200, 0, 1},   {0, 9, 2100, 2970, 0, 1},   {1, 11, 1480, 2100, 0, 1},   {8, 12, 2570, 3640, 0, 1},
+    {9, 13, 1820, 2570, 0, 1},  {14, 60, 2100, 3300, 0, 1}, {20, 119, 2700, 3900, 0, 1}, {21, 120, 1950, 2700, 0, 1},
     {10, 43, 1000, 1480, 0, 1},
 };
 
@@ -22,10 +22,12 @@ struct FormName {
 
 // The forms list names the papers of the table; Folio has no name of its own in it.
 constexpr FormName kFormNames[] = {
-    {1, u"Letter (8.5 x 11in)"}, {6, u"Half Letter (5.5 x 8.5in)"}, {5, u"Legal(8.5 x 14in)"},
-    {8, u"A3(297×420mm)"},       {9, u"A4(210 x 297mm)"},           {11, u"A5(148 x 210mm)"},
-    {12, u"B4(257×364mm)"},      {13, u"B5(182×257mm)"},            {119, u"8K(270 x 390mm)"},
-    {120, u"16K(195 x 270mm)"},  {60, u"F4(210 x 330mm)"},          {43, u"Postcard (100 x 148mm)"},
+    {1, u"Letter (8.5 x 11in)"}, {6, u"Half Letter (5.5 x 8.5in)"},
+    {5, u"Legal(8.5 x 14in)"},   {8, u"A3(297×420mm)"},
+    {9, u"A4(210 x 297mm)"},     {11, u"A5(148 x 210mm)"},
+    {12, u"B4(257×364mm)"},      {13, u"B5(182×257mm)"},
+    {119, u"8K(270 x 390mm)"},   {120, u"16K(195 x 270mm)"},
+    {60, u"F4(210 x 330mm)"},    {43, u"Postcard (100 x 148mm)"},
 };
 
 const Paper& BuiltInOfCode(SHORT code) {
@@ -91,14 +93,22 @@ std::u16string_view BuiltInFormName(SHORT devmodeSize) {
 
 INT SourceIndexOfBin(SHORT bin) {
   switch (bin) {
-    case 1: return 1;
-    case 2: return 3;
-    case 3: return 2;
-    case 4: return 6;
-    case 11: return 7;
-    case 257: return 4;
-    case 258: return 5;
-    default: return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 3;
+    case 3:
+      return 2;
+    case 4:
+      return 6;
+    case 11:
+      return 7;
+    case 257:
+      return 4;
+    case 258:
+      return 5;
+    default:
+      return 0;
   }
 }
 

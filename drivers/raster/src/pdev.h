@@ -23,7 +23,7 @@ inline constexpr std::size_t kMaxJobDevmodeBytes = sizeof(driverrecord::DriverDe
 
 // A paper of the paper table: sizes in tenths of a millimetre, portrait.
 struct Paper {
-  SHORT Code = 0;       // the PJL library's paper index; custom sizes 257 and up
+  SHORT Code = 0;         // the PJL library's paper index; custom sizes 257 and up
   SHORT DevmodeSize = 0;  // dmPaperSize
   SHORT Width = 0;
   SHORT Length = 0;
@@ -58,6 +58,10 @@ struct PageRecord {
   LONG DocWidth, DocLength;
   LONG FirstDocWidth, FirstDocLength, FirstZoom, FirstLandscape;
   LONG JobPagesAtStart;
+  // The page's own orientation and the first page's; the job's remembered vertical offset of a
+  // portrait page among landscape ones.
+  LONG PageLandscape, FirstPageLandscape;
+  LONG RememberedOffset;
   char EndSignature[4];
 };
 
@@ -121,7 +125,7 @@ struct PdevCore {
 
 struct Pdev : PdevCore {
   BYTE Reserved[kPdevSize - sizeof(PdevCore) - 8];
-  char TailSignature[4];  // "PHCT"
+  char TailSignature[4];   // "PHCT"
   char TailSignature2[4];  // "SDEV"
 };
 static_assert(sizeof(Pdev) == kPdevSize);

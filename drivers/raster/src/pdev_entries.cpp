@@ -92,8 +92,7 @@ DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsur
     const INT count = std::clamp(devmode->Private.CustomPaperCount, 0, driverrecord::kCustomPaperSlots);
     const int paperCount = BuildPaperTable(std::span(custom, static_cast<std::size_t>(count)), papers);
     const bool usMeasure = driverrecord::IsUsMeasure();
-    if (!ValidateDevmode(*devmode, std::span(papers, static_cast<std::size_t>(paperCount)), usMeasure,
-                         DriverIni())) {
+    if (!ValidateDevmode(*devmode, std::span(papers, static_cast<std::size_t>(paperCount)), usMeasure, DriverIni())) {
       // Rebuilt in place from the queue's record; the caller gets it without the password.
       auto record = std::make_unique<driverrecord::PrinterData>();
       Pdev probe{};

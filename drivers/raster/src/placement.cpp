@@ -82,10 +82,18 @@ void DeriveBinding(Pdev& pdev) {
     }
     enum { kFrontH, kBackH, kFrontV, kBackV };
     switch (edge) {
-      case 0: pdev.Shift[kFrontV] = front, pdev.Shift[kBackV] = -back; break;
-      case 1: pdev.Shift[kFrontH] = front, pdev.Shift[kBackH] = -back; break;
-      case 2: pdev.Shift[kFrontH] = -front, pdev.Shift[kBackH] = back; break;
-      default: pdev.Shift[kFrontV] = -front, pdev.Shift[kBackV] = back; break;
+      case 0:
+        pdev.Shift[kFrontV] = front, pdev.Shift[kBackV] = -back;
+        break;
+      case 1:
+        pdev.Shift[kFrontH] = front, pdev.Shift[kBackH] = -back;
+        break;
+      case 2:
+        pdev.Shift[kFrontH] = -front, pdev.Shift[kBackH] = back;
+        break;
+      default:
+        pdev.Shift[kFrontV] = -front, pdev.Shift[kBackV] = back;
+        break;
     }
     for (LONG& shift : pdev.Shift) shift = ShiftPixels(shift, page.Resolution);
   }
@@ -105,11 +113,16 @@ LONG CellOfPage(const PageRecord& page, LONG pageCounter) {
   const LONG t0 = ((pageCounter - 1) % n + n) % n;
   const LONG r = std::max<LONG>(page.Rows, 1), c = std::max<LONG>(page.Columns, 1);
   switch (page.Order) {
-    case 2: return t0 / r + c * (t0 % r);
-    case 3: return c * (t0 / c + 1) - (t0 % c) - 1;
-    case 4: return c * (t0 % r + 1) - t0 / r - 1;
-    case 7: return n - t0 - 1;
-    default: return t0;
+    case 2:
+      return t0 / r + c * (t0 % r);
+    case 3:
+      return c * (t0 / c + 1) - (t0 % c) - 1;
+    case 4:
+      return c * (t0 % r + 1) - t0 / r - 1;
+    case 7:
+      return n - t0 - 1;
+    default:
+      return t0;
   }
 }
 
@@ -119,19 +132,56 @@ struct Offsets {
   LONG x = 0, y = 0;
 };
 
+// The paper and zoom placement goes by: the page's own early in the job and with one page a
+// sheet, the first page's afterwards.
+struct Placed {
+  LONG width, length, zoom;
+};
+
+Placed PlacedPaper(const PageRecord& page) {
+  const bool early = page.JobPagesAtStart < 2 || page.PagesPerSheet == 1;
+  return early ? Placed{page.DocWidth, page.DocLength, page.ZoomPerMille}
+               : Placed{page.FirstDocWidth, page.FirstDocLength, page.FirstZoom};
+}
+
+bool Turned(const PageRecord& page) {
+  return page.PagesPerSheet > 1 && (page.PageLandscape != 0) != (page.FirstPageLandscape != 0);
+}
+
+}  // namespace
+
+LONG TurnedPortraitOffset(const PageRecord& page) {
+  const LONG w = page.Resolution / 100;
+  const LONG rows = std::max<LONG>(page.Rows, 1);
+  const Placed p = PlacedPaper(page);
+  return (page.BitmapHeight - rows * (2 * page.TopMargin + page.ZoomPerMille * Printable(w, p.width) / 1000)) / rows /
+         2;
+}
+
+namespace {
+
 Offsets CellOrigin(const PageRecord& page) {
   const LONG w = page.Resolution / 100;
-  const bool early = page.JobPagesAtStart < 2 || page.PagesPerSheet == 1;
-  const LONG width = early ? page.DocWidth : page.FirstDocWidth;
-  const LONG length = early ? page.DocLength : page.FirstDocLength;
-  const LONG zoom = early ? page.ZoomPerMille : page.FirstZoom;
+  const Placed p = PlacedPaper(page);
   const LONG rows = std::max<LONG>(page.Rows, 1), columns = std::max<LONG>(page.Columns, 1);
-  const LONG scaledLength = zoom * Printable(w, length) / 1000;
-  const LONG scaledWidth = zoom * Printable(w, width) / 1000;
+  const LONG b = Printable(w, p.length), d = Printable(w, p.width);
   const LONG cw = page.BitmapWidth / columns, ch = page.BitmapHeight / rows;
+  const LONG zoom = page.ZoomPerMille;
   Offsets o;
-  o.x = (page.BitmapWidth - columns * (scaledWidth + 2 * page.LeftMargin)) / columns / 2;
-  o.y = (page.BitmapHeight - rows * (scaledLength + 2 * page.TopMargin)) / rows / 2;
+  if (Turned(page) && !page.PageLandscape) {
+    o.x = (page.BitmapWidth - columns * (zoom * b / 1000 + 2 * page.LeftMargin)) / columns / 2;
+    o.y = page.RememberedOffset;
+  } else if (Turned(page)) {
+    // The page's own paper in its orientation, with a margin of its own round it.
+    const LONG n = w * zoom * 18 / 1000;
+    o.x = (cw - 2 * page.LeftMargin - 2 * n - zoom * Printable(w, page.DocWidth) / 1000) / 2;
+    if (o.x <= 0) o.x += n;
+    o.y = (page.BitmapHeight - rows * (2 * page.TopMargin + zoom * Printable(w, page.DocLength) / 1000 + 2 * n)) /
+          rows / 2;
+  } else {
+    o.x = (page.BitmapWidth - columns * (p.zoom * d / 1000 + 2 * page.LeftMargin)) / columns / 2;
+    o.y = (page.BitmapHeight - rows * (p.zoom * b / 1000 + 2 * page.TopMargin)) / rows / 2;
+  }
   const LONG t = CellOfPage(page, page.PageCounter);
   o.x += cw * (t % columns);
   o.y += ch * (t / columns);
@@ -146,8 +196,11 @@ void PlaceNupPage(const PageRecord& page, POINTL& point) {
     point.x += o.x;
     point.y += o.y;
   }
-  point.x = std::min(point.x, page.BitmapWidth);
-  point.y = std::min(point.y, page.BitmapHeight);
+  // A turned landscape page may run below its cell's bottom, a turned portrait one beyond its
+  // right: only the other side is held to the bitmap.
+  const bool turned = page.FitScale && Turned(page);
+  if (!turned || !page.PageLandscape) point.y = std::min(point.y, page.BitmapHeight);
+  if (!turned || page.PageLandscape) point.x = std::min(point.x, page.BitmapWidth);
 }
 
 void PlaceNupRect(const PageRecord& page, RECTL& rect) {

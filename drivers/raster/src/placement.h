@@ -18,6 +18,9 @@ void GridOf(LONG pagesPerSheet, bool landscape, LONG& rows, LONG& columns);
 // The cell (row-major) of the page with `pageCounter` (1 on).
 LONG CellOfPage(const PageRecord& page, LONG pageCounter);
 
+// The vertical centring offset of a portrait page on a sheet laid out for landscape pages.
+LONG TurnedPortraitOffset(const PageRecord& page);
+
 void PlaceNupPage(const PageRecord& page, POINTL& point);
 void PlaceNupRect(const PageRecord& page, RECTL& rect);
 // Black frames round the cells placed so far on the sheet.

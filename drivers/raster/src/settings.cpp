@@ -56,8 +56,8 @@ void EmptyUnlessTerminated(WCHAR* text, std::size_t capacity, std::size_t limit)
 
 bool ValidateDevmode(DriverDevmode& devmode, std::span<const Paper> papers, bool usMeasure,
                      const std::u16string& driverIni) {
-  if (!driverrecord::CheckDevmodeStructure(
-          std::span(reinterpret_cast<const BYTE*>(&devmode), sizeof devmode), driverrecord::Build::Printer))
+  if (!driverrecord::CheckDevmodeStructure(std::span(reinterpret_cast<const BYTE*>(&devmode), sizeof devmode),
+                                           driverrecord::Build::Printer))
     return false;
   DEVMODEW& dm = devmode.Public;
   auto& p = devmode.Private;
@@ -65,9 +65,9 @@ bool ValidateDevmode(DriverDevmode& devmode, std::span<const Paper> papers, bool
   const INT measure = usMeasure ? 1 : 0;
 
   Repair<SHORT>(dm.dmOrientation, dm.dmOrientation == 1 || dm.dmOrientation == 2, 1);
-  const bool knownSize = PaperIndexOfSize(papers.first(std::min<std::size_t>(papers.size(), kBuiltInPapers)),
-                                          dm.dmPaperSize) >= 0 ||
-                         In(dm.dmPaperSize, driverrecord::kFirstCustomPaperId, 256 + customCount);
+  const bool knownSize =
+      PaperIndexOfSize(papers.first(std::min<std::size_t>(papers.size(), kBuiltInPapers)), dm.dmPaperSize) >= 0 ||
+      In(dm.dmPaperSize, driverrecord::kFirstCustomPaperId, 256 + customCount);
   Repair<SHORT>(dm.dmPaperSize, knownSize, usMeasure ? 1 : 9);
   const SHORT bin = dm.dmDefaultSource;
   Repair<SHORT>(dm.dmDefaultSource, (bin >= 1 && bin <= 4) || bin == 7 || bin == 11 || bin == 257 || bin == 258, 7);
@@ -110,7 +110,7 @@ bool ValidateDevmode(DriverDevmode& devmode, std::span<const Paper> papers, bool
   Repair(layout.Duplex, Flag(layout.Duplex), 0);
   Repair(layout.Booklet,
          In(layout.Booklet, 0, 17) && (layout.Booklet == 0 || (layout.NupLayout == 1 && layout.Duplex == 1 &&
-                                                                paper.FitToPaper == 1 && paper.UseOutputPaper == 1)),
+                                                               paper.FitToPaper == 1 && paper.UseOutputPaper == 1)),
          0);
   Repair(layout.BindingPosition, In(layout.BindingPosition, 0, 3), 0);
   Repair(layout.MarginInches, Flag(layout.MarginInches), measure);
@@ -128,12 +128,19 @@ bool ValidateDevmode(DriverDevmode& devmode, std::span<const Paper> papers, bool
   Repair(options.BypassTray, Flag(options.BypassTray), 1);
   driverrecord::DeviceOptions installed{};
   driverrecord::ReadDeviceOptions(installed, driverIni);
-  INT* flags[] = {&options.Cassette2,  &options.Cassette3,  &options.Cassette4, &options.Cassette5,
-                  &options.LargeCapacityCabinet, &options.DuplexUnit, &options.ShiftUnit, &options.TwoBinTray,
-                  &options.Finisher,   &options.PunchUnit};
-  const INT* defaults[] = {&installed.Cassette2,  &installed.Cassette3,  &installed.Cassette4, &installed.Cassette5,
-                           &installed.LargeCapacityCabinet, &installed.DuplexUnit, &installed.ShiftUnit,
-                           &installed.TwoBinTray, &installed.Finisher,   &installed.PunchUnit};
+  INT* flags[] = {
+      &options.Cassette2,  &options.Cassette3, &options.Cassette4,  &options.Cassette5, &options.LargeCapacityCabinet,
+      &options.DuplexUnit, &options.ShiftUnit, &options.TwoBinTray, &options.Finisher,  &options.PunchUnit};
+  const INT* defaults[] = {&installed.Cassette2,
+                           &installed.Cassette3,
+                           &installed.Cassette4,
+                           &installed.Cassette5,
+                           &installed.LargeCapacityCabinet,
+                           &installed.DuplexUnit,
+                           &installed.ShiftUnit,
+                           &installed.TwoBinTray,
+                           &installed.Finisher,
+                           &installed.PunchUnit};
   for (std::size_t i = 0; i < std::size(flags); ++i) Repair(*flags[i], Flag(*flags[i]), *defaults[i]);
 
   RepairFinishing(p.DestinationSettings.Staple, 5, measure);
@@ -231,13 +238,15 @@ void AdjustToneCurve(driverrecord::DitherDefinition& dither, int contrast) {
   if (contrast == 0) return;
   const int n = std::clamp<int>(dither.CellCount, 1, 256);
   dither.ToneCurve[0] = 254;
-  for (int i = 1; i < n - 1; ++i) dither.ToneCurve[i] = static_cast<BYTE>(std::clamp(dither.ToneCurve[i] + contrast, 1, 254));
+  for (int i = 1; i < n - 1; ++i)
+    dither.ToneCurve[i] = static_cast<BYTE>(std::clamp(dither.ToneCurve[i] + contrast, 1, 254));
   dither.ToneCurve[n - 1] = 1;
 }
 
 bool PortPrintsOnePagePerSheet(const std::u16string& port) {
   auto lower = port.substr(0, 7);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; });
   return lower == u"http://" || port.starts_with(u"\\\\") || port == u"FILE:";
 }
 

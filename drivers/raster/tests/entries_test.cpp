@@ -45,7 +45,8 @@ TEST_F(DriverEntries, TableHoldsTheTwentyFiveEntriesInOrder) {
   ASSERT_TRUE(enable_(0x20000, sizeof data, &data));
   EXPECT_EQ(data.iDriverVersion, 0x20000u);
   ASSERT_EQ(data.c, 25u);
-  const ULONG expected[] = {0, 1, 2, 3, 4, 35, 34, 33, 32, 19, 14, 23, 7, 18, 20, 13, 12, 15, 16, 17, 24, 25, 57, 58, 22};
+  const ULONG expected[] = {0,  1,  2,  3,  4,  35, 34, 33, 32, 19, 14, 23, 7,
+                            18, 20, 13, 12, 15, 16, 17, 24, 25, 57, 58, 22};
   for (ULONG i = 0; i < data.c; ++i) {
     EXPECT_EQ(data.pdrvfn[i].iFunc, expected[i]) << "entry " << i;
     EXPECT_NE(data.pdrvfn[i].pfn, nullptr) << "entry " << i;

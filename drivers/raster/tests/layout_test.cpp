@@ -97,7 +97,8 @@ TEST(SheetCells, PageOrdersFillTheGrid) {
   for (const Case& c : cases) {
     const PdevPtr pdev = MakePdev(0, false, 600, c.nup, c.order);
     for (LONG p = 1; p <= 4; ++p)
-      EXPECT_EQ(CellOfPage(pdev->Page, p), c.cells[p - 1]) << "layout " << c.nup << " order " << c.order << " page " << p;
+      EXPECT_EQ(CellOfPage(pdev->Page, p), c.cells[p - 1])
+          << "layout " << c.nup << " order " << c.order << " page " << p;
   }
 }
 
@@ -181,12 +182,15 @@ TEST(Settings, DevmodeRepairs) {
     bool (*holds)(const driverrecord::DriverDevmode&);
   } cases[] = {
       {"1200 dpi", [](auto& d) { d.Public.dmPrintQuality = 1200; },
-       [](const auto& d) { return d.Public.dmPrintQuality == 600 && d.Public.dmYResolution == 600 && d.Public.dmLogPixels == 600; }},
+       [](const auto& d) {
+         return d.Public.dmPrintQuality == 600 && d.Public.dmYResolution == 600 && d.Public.dmLogPixels == 600;
+       }},
       {"low quality", [](auto& d) { d.Public.dmPrintQuality = -2; },
        [](const auto& d) { return d.Public.dmPrintQuality == 300 && d.Public.dmLogPixels == 300; }},
       {"booklet without 2-up", [](auto& d) { d.Private.LayoutSettings.Booklet = 3; },
        [](const auto& d) { return d.Private.LayoutSettings.Booklet == 0; }},
-      {"unknown paper", [](auto& d) { d.Public.dmPaperSize = 77; }, [](const auto& d) { return d.Public.dmPaperSize == 1; }},
+      {"unknown paper", [](auto& d) { d.Public.dmPaperSize = 77; },
+       [](const auto& d) { return d.Public.dmPaperSize == 1; }},
       {"zoom", [](auto& d) { d.Private.PaperSettings.Zoom = 100; },
        [](const auto& d) { return d.Private.PaperSettings.Zoom == 1000; }},
       {"long user name", [](auto& d) { std::fill_n(d.Private.AuthUserInfo.User.UserName, 68, u'a'); },

@@ -153,6 +153,40 @@ TEST_F(RasterPrint, ResetKeepsTheJobAndItsFirstLayout) {
   ExpectBox(job.pages[0], 3528 + 108, 32 + 108, 3528 + 108 + 200, 32 + 108 + 200, "page 2");
 }
 
+TEST_F(RasterPrint, ATurnedPageStaysInItsCellOfTheFirstSheet) {
+  auto record = DefaultRecord();
+  record->LayoutSettings.NupLayout = 1;
+  auto portrait = DevmodeOf(*record, 9);
+  auto landscape = DevmodeOf(*record, 9, true);
+  Store(*record, *portrait);
+  {
+    platform::gdi::PrinterDc dc(kQueue, &portrait->Public);
+    dc.StartDoc(u"turned");
+    dc.StartPage();
+    dc.EndPage();
+    dc.Reset(landscape->Public);
+    dc.StartPage();
+    // The whole logical page black.
+    dc.PatBlt(0, 0, dc.DeviceCaps(platform::gdi::HORZRES), dc.DeviceCaps(platform::gdi::VERTRES), 0x00);
+    dc.EndPage();
+    dc.EndDoc();
+  }
+  const auto job = Job();
+  ASSERT_EQ(job.pages.size(), 1u);
+  const auto& sheet = job.pages[0];
+  // Every black pixel lies in the right half of the sheet, within the physical page's margins.
+  std::uint32_t left = sheet.width, right = 0, top = sheet.height, bottom = 0;
+  for (std::uint32_t y = 0; y < sheet.height; ++y)
+    for (std::uint32_t x = 0; x < sheet.width; ++x)
+      if (Black(sheet, x, y))
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  ASSERT_LT(left, right) << "nothing drawn";
+  EXPECT_GE(left, 3520u + 108);
+  EXPECT_LT(right, sheet.width - 108);
+  EXPECT_GE(top, 108u);
+  EXPECT_LT(bottom, sheet.height - 108);
+}
+
 TEST_F(RasterPrint, CancelledJobLeavesTheNextJobWholeAndAlone) {
   Store(*DefaultRecord(), 9);
   {
@@ -203,7 +237,7 @@ TEST_F(RasterPrint, PreambleOpensASecurePrintJob) {
   AuthenticationUserInfoW user{};
   std::memcpy(user.UserName, u"dave", 8);
   ASSERT_TRUE(ugate.Bind<PFN_SetAuthenticationUserInfoW>("SetAuthenticationUserInfoW")(kQueue.c_str(), HttpPort(), 0,
-                                                                                     &user, u"Pw-12345"))
+                                                                                       &user, u"Pw-12345"))
       << std::hex << GetLastError();
   auto record = DefaultRecord();
   record->AuthUserInfo.SecurePrint = 1;
