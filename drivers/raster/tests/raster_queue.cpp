@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/spooler_ports.h"
+#include "record_queue.h"
 
 namespace raster_testing {
 
@@ -53,21 +54,7 @@ void RasterQueueTest::SetUp() {
       std::filesystem::create_symlink(entry.path(), DriverFolder() / entry.path().filename());
   WriteDriverIni("[DeviceOption]\nDuplexUnit=1\n");
 
-  std::u16string driver = u"Raster Driver", env = u"Windows x64", path = u"qx71xpgd.dll", data = u"qx71xprt.ini",
-                 config = u"pclui.dll", queue = kQueue, port = u"IP_127.0.0.1";
-  DRIVER_INFO_3W info{};
-  info.cVersion = 3;
-  info.pName = driver.data();
-  info.pEnvironment = env.data();
-  info.pDriverPath = path.data();
-  info.pDataFile = data.data();
-  info.pConfigFile = config.data();
-  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
-  PRINTER_INFO_2W printer{};
-  printer.pPrinterName = queue.data();
-  printer.pPortName = port.data();
-  printer.pDriverName = driver.data();
-  printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+  printer_ = driverrecord_testing::AddRecordQueue(kQueue, u"IP_127.0.0.1");
   ASSERT_NE(printer_, nullptr) << GetLastError();
 }
 
@@ -93,7 +80,7 @@ void RasterQueueTest::Store(const driverrecord::PrinterData& record, const drive
             0u);
   auto dm = std::make_unique<driverrecord::DriverDevmode>(devmode);
   driverrecord::ScrubPassword(*dm);
-  std::u16string queue = kQueue, port = u"IP_127.0.0.1", driver = u"Raster Driver";
+  std::u16string queue = kQueue, port = u"IP_127.0.0.1", driver = driverrecord_testing::kDriverName;
   PRINTER_INFO_2W info{};
   info.pPrinterName = queue.data();
   info.pPortName = port.data();

@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/spooler_ports.h"
+#include "record_queue.h"
 
 namespace qx71xpgd {
 namespace {
@@ -20,22 +21,11 @@ class SpoolCallback : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearJobState();
-    std::u16string name = u"Spool Driver", env = u"Windows x64", path = u"qx71xpgd.dll", data = u"qx71xprt.ini",
-                   ui = u"pclui.dll";
-    DRIVER_INFO_2W driver{3, name.data(), env.data(), path.data(), data.data(), ui.data()};
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&driver)));
     file_ = platform_testing::CurrentRoot() / "spool.prn";
-    std::u16string port = platform::Utf8ToWide(file_.string());
+    const std::u16string port = platform::Utf8ToWide(file_.string());
     ASSERT_EQ(platform_testing::XcvMonitor(u"Local Port", u"AddPort", port.c_str(), DWORD(port.size() + 1) * 2), 0u);
-    std::u16string queue = u"Spool Queue";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = queue.data();
-    info.pPortName = port.data();
-    info.pDriverName = name.data();
-    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    ASSERT_NE(added, nullptr);
-    ClosePrinter(added);
-    ASSERT_TRUE(OpenPrinterW(queue.c_str(), &printer_, nullptr));
+    printer_ = driverrecord_testing::AddRecordQueue(u"Spool Queue", port);
+    ASSERT_NE(printer_, nullptr);
   }
   void TearDown() override {
     if (printer_) ClosePrinter(printer_);
