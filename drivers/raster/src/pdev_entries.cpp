@@ -160,7 +160,8 @@ void DisablePdev(DHPDEV dhpdev) {
   if (pdev->Palette != nullptr) EngDeletePalette(pdev->Palette);
   if (!pdev->BitmapHandedOver) std::free(pdev->PageBitmap);
   std::free(pdev->StrokeBitmap);
-  std::memset(pdev, 0, sizeof(Pdev));
+  // Cleared so a stale handle never passes the signature check.
+  std::memset(static_cast<void*>(pdev), 0, sizeof(Pdev));
   std::free(pdev);
 }
 
@@ -235,7 +236,8 @@ BOOL ResetPdev(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
   const INT newLayout = fresh->Resolved.Record.LayoutSettings.NupLayout;
   const LONG n = std::max<LONG>(from.PagesPerSheet, 1);
   BOOL result = TRUE;
-  if (from.PageCounter > 0 && old->PageBitmap != nullptr && from.PagePending) {
+  // A cancelled job's PDEV hands no sheet on.
+  if (from.PageCounter > 0 && old->PageBitmap != nullptr && from.PagePending && !(old->Status & kAborted)) {
     const bool complete = n == 1 || from.PageCounter % n == 0;
     // A sheet the new layout cannot continue goes out partly filled, as at the end of a document.
     const bool orphaned = n > 1 && oldLayout != newLayout;

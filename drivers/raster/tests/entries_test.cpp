@@ -71,7 +71,8 @@ TEST_F(DriverEntries, EscapesReadAndWriteOnlyWhatTheyWereGiven) {
   ASSERT_TRUE(enable_(0x20000, sizeof data, &data));
   PFN_DrvEscape escape = nullptr;
   for (ULONG i = 0; i < data.c; ++i)
-    if (data.pdrvfn[i].iFunc == INDEX_DrvEscape) escape = reinterpret_cast<PFN_DrvEscape>(data.pdrvfn[i].pfn);
+    if (data.pdrvfn[i].iFunc == INDEX_DrvEscape)
+      escape = reinterpret_cast<PFN_DrvEscape>(reinterpret_cast<void (*)()>(data.pdrvfn[i].pfn));
   ASSERT_NE(escape, nullptr);
 
   struct CopyCase {
