@@ -136,6 +136,114 @@ bool SendBlankPage(Pdev& pdev) {
   return ok;
 }
 
+bool TopEdge(LONG edge) { return edge == 0 || edge == 3; }
+LONG SwapSideEdge(LONG edge) { return edge == 1 ? 2 : edge == 2 ? 1 : edge; }
+
+// The rotation of a one-page sheet (R), with the duplex rules that keep each side's binding:
+// O this page's orientation, FO the first page's, PO the previous page's, CO the cover's, E
+// the binding edge. A turn sets R and makes the PDEV's rotation value 1.
+LONG DuplexRotation(Pdev& pdev, SHORT paperSize, LONG rotate) {
+  PageRecord& page = pdev.Page;
+  const DriverJobState& job = JobState();
+  const bool o = pdev.Resolved.Landscape != 0;
+  if (o && IsRotationPaper(pdev.Resolved.PaperCode)) rotate = 0;  // the device turns these itself
+  if (!pdev.Duplex) return rotate;
+  const bool fo = job.FirstPageLandscape != 0;
+  const bool po = job.Previous.Landscape != 0;
+  const bool same = job.Previous.Valid && paperSize == job.Previous.PaperSize;
+  const bool front = page.PageCounter % 2 == 1;
+  const INT co = pdev.Resolved.Record.PaperSettings.CoverOrientation;
+  LONG& e = pdev.BindingEdge;
+  auto turn = [&](LONG r) {
+    rotate = r;
+    page.BmpRotate = 1;
+  };
+  const LONG sideTurn = (e == 1 || e == 2) ? 3 : 2;
+  if (front) {
+    if (co == 1 || same) {
+      if (o != fo) turn(sideTurn);
+    } else if (!fo && o) {
+      e = SwapSideEdge(e);
+      pdev.Shift[kFrontH] = -pdev.Shift[kFrontH];
+      pdev.Shift[kBackH] = -pdev.Shift[kBackH];
+      turn(2);
+    } else if (fo && !o) {
+      turn(sideTurn);
+    }
+    return rotate;
+  }
+  if (!same) return rotate;
+  if (co != 1) {
+    if (!po && !fo) {
+      if (!o && TopEdge(e)) pdev.BackFlip = 1;
+      if (o) {
+        turn(2);
+        pdev.BackFlip = 0;
+      }
+    } else if (!po) {
+      if (!o) turn(2);
+      if (o) pdev.BackFlip = TopEdge(e);
+    } else if (!fo) {
+      if (!o) pdev.BackFlip = TopEdge(e);
+      if (o) {
+        turn(2);
+        pdev.BackFlip = 0;
+      }
+    } else {
+      if (!o) turn(2);
+      if (o && !TopEdge(e)) pdev.BackFlip = 0;
+    }
+  } else if (fo == po) {
+    if (o != fo) {
+      if (fo)
+        turn(2);
+      else
+        rotate = 1;
+    }
+  } else if (o == fo) {
+    if (TopEdge(e)) pdev.BackFlip = 1;
+  } else if (TopEdge(e)) {
+    turn(3);
+  } else {
+    rotate = 1;
+  }
+  return rotate;
+}
+
+// The back flip of a cover sheet's back, by paper code, the previous page's orientation and edge.
+bool CoverBackFlip(INT paperCode, bool previousLandscape, LONG edge) {
+  const int column = edge == 0 ? 0 : edge == 2 ? 2 : edge == 3 ? 3 : 1;
+  static constexpr bool kUpright[4] = {true, false, false, true};
+  static constexpr bool kTurned[4] = {false, true, true, false};
+  switch (paperCode) {
+    case 0:
+    case 3:
+    case 13:
+    case 21:
+      return kUpright[column];
+    case 1:
+    case 9:
+    case 12:
+      return previousLandscape ? kUpright[column] : kTurned[column];
+    default:
+      return previousLandscape ? kTurned[column] : kUpright[column];
+  }
+}
+
+// A back page on the paper of its front: its flip follows the front's orientation and edge.
+void BackFlipOfBackPage(Pdev& pdev) {
+  const DriverJobState& job = JobState();
+  const bool o = pdev.Resolved.Landscape != 0, fo = job.FirstPageLandscape != 0, po = job.Previous.Landscape != 0;
+  const LONG edge = job.Previous.BindingEdge;
+  const INT co = pdev.Resolved.Record.PaperSettings.CoverOrientation;
+  if (po) {
+    if (!o && !TopEdge(edge) && fo) pdev.BackFlip = 0;
+    if (o && TopEdge(edge) && !(!fo && co == 2)) pdev.BackFlip = 1;
+  }
+  if (po == o && pdev.Resolved.Record.PaperSettings.CoverSheet != 0)
+    pdev.BackFlip = CoverBackFlip(pdev.Resolved.PaperCode, po, edge);
+}
+
 void CopyWide(WCHAR* to, std::size_t capacity, const WCHAR* from) {
   std::size_t i = 0;
   for (; from[i] != 0 && i + 1 < capacity; ++i) to[i] = from[i];
@@ -199,12 +307,16 @@ bool SendPageImage(Pdev& pdev, SURFOBJ* surface) {
   info->LogPixels = static_cast<SHORT>(pdev.HasDevmode ? pdev.Devmode[0].dmLogPixels : page.Resolution);
   CopyWide(info->DriverName, std::size(info->DriverName), kDriverName);
 
-  // Pages the device turns itself: a landscape page of the common papers is sent upright.
   LONG rotate = page.BmpRotate;
   const bool outputPaper = record.PaperSettings.UseOutputPaper != 0 && record.PaperSettings.OutputPaper != -1;
   const bool rotationPaper = paperSize == 1 || paperSize == 9 || paperSize == 11 || paperSize == 13 || paperSize == 120;
-  if (single && (outputPaper || rotationPaper) && pageLandscape && IsRotationPaper(settings.PaperCode)) rotate = 0;
-  if (rotate == 0) page.BmpRotate = 0;
+  if (single && (outputPaper || rotationPaper)) {
+    rotate = DuplexRotation(pdev, paperSize, rotate);
+    if (rotate == 0) page.BmpRotate = 0;
+  }
+  if (single && pdev.Duplex && page.PageCounter > 1 && page.PageCounter % 2 == 0 && job.Previous.Valid &&
+      paperSize == job.Previous.PaperSize)
+    BackFlipOfBackPage(pdev);
 
   SHORT orient = static_cast<SHORT>((page.BmpRotate != 0) ^ (page.Landscape != 0));
   if (!single && !page.Booklet) {

@@ -128,6 +128,42 @@ TEST_F(RasterPrint, DuplexPaperChangeInsertsTheBlankBack) {
   EXPECT_TRUE(std::all_of(blank.rows.begin(), blank.rows.end(), [](std::uint8_t b) { return b == 0xFF; }));
 }
 
+TEST_F(RasterPrint, DuplexBackInTheOtherOrientationIsTurnedToItsFront) {
+  auto record = DefaultRecord();
+  record->LayoutSettings.Duplex = 1;
+  auto portrait = DevmodeOf(*record, 9);
+  auto landscape = DevmodeOf(*record, 9, true);
+  Store(*record, *portrait);
+  {
+    platform::gdi::PrinterDc dc(kQueue, &portrait->Public);
+    dc.StartDoc(u"sides");
+    dc.StartPage();
+    dc.EndPage();
+    dc.Reset(landscape->Public);
+    dc.StartPage();
+    dc.EndPage();
+    dc.Reset(landscape->Public);
+    dc.StartPage();
+    dc.EndPage();
+    dc.EndDoc();
+  }
+  const auto job = Job();
+  ASSERT_EQ(job.pages.size(), 3u);
+  ASSERT_EQ(job.job.blocks.size(), 3u);
+  // Later pages of the job are laid out on the first page's portrait sheet. The cover
+  // orientation is repaired to the page orientation (1): a landscape back of a portrait front is
+  // sent with rotation 1 (turned by its paper, left for A4) and its orientation unchanged.
+  EXPECT_EQ(job.pages[0].width, 4992u);
+  EXPECT_EQ(job.job.blocks[0].settings.at("ORIENTATION"), "PORTRAIT");
+  EXPECT_EQ(job.pages[1].width, 7040u);
+  EXPECT_EQ(job.pages[1].height, 4992u);
+  EXPECT_EQ(job.job.blocks[1].settings.at("ORIENTATION"), "PORTRAIT");
+  // The next front, landscape unlike the first page, is turned right (edge 1: rotation 3) and
+  // its rotation value makes it landscape.
+  EXPECT_EQ(job.pages[2].width, 7040u);
+  EXPECT_EQ(job.job.blocks[2].settings.at("ORIENTATION"), "LANDSCAPE");
+}
+
 TEST_F(RasterPrint, ResetKeepsTheJobAndItsFirstLayout) {
   auto record = DefaultRecord();
   record->LayoutSettings.NupLayout = 1;
