@@ -36,6 +36,27 @@ void ExpectBox(const devicesim::PageImage& page, LONG left, LONG top, LONG right
 
 constexpr const char* kBoxPage = "page\nfillrect 0 0 200 200\nendpage\n";
 
+// One document of one page a DEVMODE, a ResetDC before each page after the first; each page
+// black from its origin over `box` pixels (0: nothing drawn, -1: the whole logical page).
+struct PageToPrint {
+  const DEVMODEW* devmode;
+  LONG box;
+};
+
+void PrintPages(const std::vector<PageToPrint>& pages) {
+  platform::gdi::PrinterDc dc(kQueue, pages.front().devmode);
+  dc.StartDoc(u"pages");
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (i > 0) dc.Reset(*pages[i].devmode);
+    dc.StartPage();
+    const LONG box = pages[i].box;
+    if (box > 0) dc.PatBlt(0, 0, box, box, 0x00);  // BLACKNESS
+    if (box < 0) dc.PatBlt(0, 0, dc.DeviceCaps(platform::gdi::HORZRES), dc.DeviceCaps(platform::gdi::VERTRES), 0x00);
+    dc.EndPage();
+  }
+  dc.EndDoc();
+}
+
 TEST_F(RasterPrint, A4PageAt600DpiReachesTheDeviceAtItsSize) {
   Store(*DefaultRecord(), 9);
   Print(std::string("brush solid 000000\ndocument one\n") + kBoxPage + "enddoc\n");
@@ -107,18 +128,7 @@ TEST_F(RasterPrint, DuplexPaperChangeInsertsTheBlankBack) {
   auto letter = DevmodeOf(*record, 1);
   auto legal = DevmodeOf(*record, 5);
   Store(*record, *letter);
-  {
-    platform::gdi::PrinterDc dc(kQueue, &letter->Public);
-    dc.StartDoc(u"papers");
-    dc.StartPage();
-    dc.PatBlt(0, 0, 100, 100, 0x00);  // BLACKNESS
-    dc.EndPage();
-    dc.Reset(legal->Public);
-    dc.StartPage();
-    dc.PatBlt(0, 0, 100, 100, 0x00);
-    dc.EndPage();
-    dc.EndDoc();
-  }
+  PrintPages({{&letter->Public, 100}, {&legal->Public, 100}});
   const auto job = Job();
   ASSERT_EQ(job.pages.size(), 3u);
   EXPECT_EQ(job.pages[1].width, job.pages[0].width) << "the blank back has page 1's size";
@@ -134,19 +144,7 @@ TEST_F(RasterPrint, DuplexBackInTheOtherOrientationIsTurnedToItsFront) {
   auto portrait = DevmodeOf(*record, 9);
   auto landscape = DevmodeOf(*record, 9, true);
   Store(*record, *portrait);
-  {
-    platform::gdi::PrinterDc dc(kQueue, &portrait->Public);
-    dc.StartDoc(u"sides");
-    dc.StartPage();
-    dc.EndPage();
-    dc.Reset(landscape->Public);
-    dc.StartPage();
-    dc.EndPage();
-    dc.Reset(landscape->Public);
-    dc.StartPage();
-    dc.EndPage();
-    dc.EndDoc();
-  }
+  PrintPages({{&portrait->Public, 0}, {&landscape->Public, 0}, {&landscape->Public, 0}});
   const auto job = Job();
   ASSERT_EQ(job.pages.size(), 3u);
   ASSERT_EQ(job.job.blocks.size(), 3u);
@@ -171,18 +169,7 @@ TEST_F(RasterPrint, ResetKeepsTheJobAndItsFirstLayout) {
   record->LayoutSettings.NupLayout = 0;
   auto single = DevmodeOf(*record, 9);
   Store(*record, *twoUp);
-  {
-    platform::gdi::PrinterDc dc(kQueue, &twoUp->Public);
-    dc.StartDoc(u"reset");
-    dc.StartPage();
-    dc.PatBlt(0, 0, 200, 200, 0x00);
-    dc.EndPage();
-    dc.Reset(single->Public);
-    dc.StartPage();
-    dc.PatBlt(0, 0, 200, 200, 0x00);
-    dc.EndPage();
-    dc.EndDoc();
-  }
+  PrintPages({{&twoUp->Public, 200}, {&single->Public, 200}});
   ASSERT_EQ(Sim().Raw().Jobs().size(), 1u);
   const auto job = Job();
   ASSERT_EQ(job.pages.size(), 1u) << "page 2 joins page 1's sheet";
@@ -195,18 +182,7 @@ TEST_F(RasterPrint, ATurnedPageStaysInItsCellOfTheFirstSheet) {
   auto portrait = DevmodeOf(*record, 9);
   auto landscape = DevmodeOf(*record, 9, true);
   Store(*record, *portrait);
-  {
-    platform::gdi::PrinterDc dc(kQueue, &portrait->Public);
-    dc.StartDoc(u"turned");
-    dc.StartPage();
-    dc.EndPage();
-    dc.Reset(landscape->Public);
-    dc.StartPage();
-    // The whole logical page black.
-    dc.PatBlt(0, 0, dc.DeviceCaps(platform::gdi::HORZRES), dc.DeviceCaps(platform::gdi::VERTRES), 0x00);
-    dc.EndPage();
-    dc.EndDoc();
-  }
+  PrintPages({{&portrait->Public, 0}, {&landscape->Public, -1}});  // page 2 black all over
   const auto job = Job();
   ASSERT_EQ(job.pages.size(), 1u);
   const auto& sheet = job.pages[0];
