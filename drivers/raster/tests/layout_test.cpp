@@ -207,6 +207,47 @@ TEST(Settings, DevmodeRepairs) {
   EXPECT_FALSE(ValidateDevmode(*wrongSize, table, true, u"missing.ini"));
 }
 
+TEST(Settings, InstalledOptionsConstrainTheDevmode) {
+  struct Case {
+    const char* name;
+    void (*options)(driverrecord::DeviceOptions&);
+    void (*change)(driverrecord::DriverDevmode&);
+    bool (*holds)(const driverrecord::DriverDevmode&);
+  } cases[] = {
+      {"tray 3 without cassette 2", [](auto&) {}, [](auto& d) { d.Public.dmDefaultSource = 3; },
+       [](const auto& d) { return d.Public.dmDefaultSource == 7; }},
+      {"tray 3 with cassette 2", [](auto& o) { o.Cassette2 = 1; }, [](auto& d) { d.Public.dmDefaultSource = 3; },
+       [](const auto& d) { return d.Public.dmDefaultSource == 3; }},
+      {"cover from a missing large cassette", [](auto&) {}, [](auto& d) { d.Private.PaperSettings.CoverSource = 7; },
+       [](const auto& d) { return d.Private.PaperSettings.CoverSource == 6; }},
+      {"duplex without the unit", [](auto&) {},
+       [](auto& d) { d.Private.LayoutSettings.Duplex = 1, d.Private.LayoutSettings.Booklet = 3; },
+       [](const auto& d) { return d.Private.LayoutSettings.Duplex == 0 && d.Private.LayoutSettings.Booklet == 0; }},
+      {"shift with a two-bin tray only", [](auto& o) { o.TwoBinTray = 1; },
+       [](auto& d) { d.Private.PaperSettings.Shift = 1, d.Private.PaperSettings.OutputTray = 1; },
+       [](const auto& d) { return d.Private.PaperSettings.Shift == 0 && d.Private.PaperSettings.OutputTray == 1; }},
+      {"no bin options", [](auto&) {}, [](auto& d) { d.Private.PaperSettings.OutputTray = 1; },
+       [](const auto& d) { return d.Private.PaperSettings.OutputTray == 0; }},
+      {"criss-cross with a finisher", [](auto& o) { o.Finisher = 1; },
+       [](auto& d) { d.Private.PaperSettings.CrissCross = 1, d.Private.PaperSettings.Shift = 1; },
+       [](const auto& d) { return d.Private.PaperSettings.CrissCross == 0 && d.Private.PaperSettings.Shift == 1; }},
+      {"punch without its unit", [](auto& o) { o.Finisher = 1; },
+       [](auto& d) { d.Private.DestinationSettings.Punch.On = 1; },
+       [](const auto& d) { return d.Private.DestinationSettings.Punch.On == 0; }},
+  };
+  for (const Case& c : cases) {
+    auto record = std::make_unique<driverrecord::PrinterData>();
+    driverrecord::InitDefaultPrinterData(*record, u"missing.ini", false);
+    c.options(record->DeviceOptions);
+    auto devmode = std::make_unique<driverrecord::DriverDevmode>();
+    std::memset(devmode.get(), 0, sizeof *devmode);
+    driverrecord::CopyGroupsToDevmode(*record, *devmode);
+    c.change(*devmode);
+    ApplyInstalledOptions(*devmode, *record, -1);
+    EXPECT_TRUE(c.holds(*devmode)) << c.name;
+  }
+}
+
 TEST(Settings, ContrastLowersTheToneCurveWithinItsEnds) {
   const BYTE stored = 0x85;
   const auto contrast = driverrecord::ParseDitherContrast(std::span(&stored, 1));
