@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform_testing/fresh_root.h"
+#include "platformgdi/driver_entries.h"
 #include "platformgdi/printer_dc.h"
 #include "raster_queue.h"
 #include "tavugate/tavugate.h"
@@ -19,7 +20,23 @@ using raster_testing::DefaultRecord;
 using raster_testing::DevmodeOf;
 using raster_testing::kQueue;
 
-class RasterPrint : public raster_testing::RasterQueueTest {};
+class RasterPrint : public raster_testing::RasterQueueTest {
+ protected:
+  // The queue's device user "dave" with its password, in the authentication library's store.
+  void StoreDeviceUser() {
+    GetDevice().Update([](devicesim::DeviceState& state) { state.users = {{"dave", "Pw-12345", "Dave D", "Ops"}}; });
+    const std::u16string guid = u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
+    ASSERT_EQ(SetPrinterDataW(printer_, u"PrinterGUID", REG_SZ, reinterpret_cast<const BYTE*>(guid.c_str()),
+                              static_cast<DWORD>((guid.size() + 1) * 2)),
+              0u);
+    platform::Library ugate = platform::Library::LoadFrom(platform_testing::BinaryFolder(), "tavugate.dll");
+    AuthenticationUserInfoW user{};
+    std::memcpy(user.UserName, u"dave", 8);
+    ASSERT_TRUE(ugate.Bind<PFN_SetAuthenticationUserInfoW>("SetAuthenticationUserInfoW")(kQueue.c_str(), HttpPort(), 0,
+                                                                                         &user, u"Pw-12345"))
+        << std::hex << GetLastError();
+  }
+};
 
 // The black box's corners on a decoded page: its first and last black pixel along its
 // diagonal's row and column, which the test names by hand.
@@ -199,6 +216,40 @@ TEST_F(RasterPrint, ATurnedPageStaysInItsCellOfTheFirstSheet) {
   EXPECT_LT(bottom, sheet.height - 108);
 }
 
+TEST_F(RasterPrint, ARebuiltDevmodeGoesBackWithoutThePassword) {
+  StoreDeviceUser();
+  auto record = DefaultRecord();
+  record->LayoutSettings.NupLayout = 3;
+  Store(*record, 9);
+  platform::Library driver = platform::Library::LoadFrom(DriverFolder(), "qx71xpgd.dll");
+  ASSERT_TRUE(static_cast<bool>(driver));
+  DRVENABLEDATA table{};
+  ASSERT_TRUE(driver.Bind<PFN_DrvEnableDriver>("DrvEnableDriver")(DDI_DRIVER_VERSION_HOST, sizeof table, &table));
+  PFN_DrvEnablePDEV enable = nullptr;
+  PFN_DrvDisablePDEV disable = nullptr;
+  for (ULONG i = 0; i < table.c; ++i) {
+    auto entry = reinterpret_cast<void (*)()>(table.pdrvfn[i].pfn);
+    if (table.pdrvfn[i].iFunc == INDEX_DrvEnablePDEV) enable = reinterpret_cast<PFN_DrvEnablePDEV>(entry);
+    if (table.pdrvfn[i].iFunc == INDEX_DrvDisablePDEV) disable = reinterpret_cast<PFN_DrvDisablePDEV>(entry);
+  }
+  ASSERT_NE(enable, nullptr);
+  // A DEVMODE of another spec version is replaced by the queue's settings and its device user.
+  auto devmode = DevmodeOf(*DefaultRecord(), 9);
+  devmode->Public.dmSpecVersion = 0x400;
+  GDIINFO info{};
+  DEVINFO devInfo{};
+  std::u16string address = kQueue + u", IP_127.0.0.1", name = kQueue;
+  DHPDEV pdev = enable(&devmode->Public, address.data(), 0, nullptr, sizeof info, reinterpret_cast<ULONG*>(&info),
+                       sizeof devInfo, &devInfo, nullptr, name.data(), printer_);
+  ASSERT_NE(pdev, nullptr);
+  disable(pdev);
+  EXPECT_EQ(devmode->Public.dmSpecVersion, 0x401);
+  EXPECT_EQ(devmode->Private.LayoutSettings.NupLayout, 3) << "the queue's settings";
+  EXPECT_EQ(std::u16string(devmode->Private.AuthUserInfo.User.UserName), u"dave");
+  const auto& password = devmode->Private.AuthUserInfo.Password;
+  EXPECT_TRUE(std::all_of(std::begin(password), std::end(password), [](WCHAR c) { return c == 0; }));
+}
+
 TEST_F(RasterPrint, CancelledJobLeavesTheNextJobWholeAndAlone) {
   Store(*DefaultRecord(), 9);
   {
@@ -239,18 +290,8 @@ TEST_F(RasterPrint, SecondJobWhileOneIsOpenIsRefusedBusy) {
 }
 
 TEST_F(RasterPrint, PreambleOpensASecurePrintJob) {
-  GetDevice().Update([](devicesim::DeviceState& state) { state.users = {{"dave", "Pw-12345", "Dave D", "Ops"}}; });
+  StoreDeviceUser();
   WriteDriverIni("[DeviceOption]\nDuplexUnit=1\n[HeaterOn]\nHeaterOnCommandSend=1\n");
-  const std::u16string guid = u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
-  ASSERT_EQ(SetPrinterDataW(printer_, u"PrinterGUID", REG_SZ, reinterpret_cast<const BYTE*>(guid.c_str()),
-                            static_cast<DWORD>((guid.size() + 1) * 2)),
-            0u);
-  platform::Library ugate = platform::Library::LoadFrom(platform_testing::BinaryFolder(), "tavugate.dll");
-  AuthenticationUserInfoW user{};
-  std::memcpy(user.UserName, u"dave", 8);
-  ASSERT_TRUE(ugate.Bind<PFN_SetAuthenticationUserInfoW>("SetAuthenticationUserInfoW")(kQueue.c_str(), HttpPort(), 0,
-                                                                                       &user, u"Pw-12345"))
-      << std::hex << GetLastError();
   auto record = DefaultRecord();
   record->AuthUserInfo.SecurePrint = 1;
   std::memcpy(record->AuthUserInfo.User.UserName, u"dave", 8);
