@@ -1,0 +1,156 @@
+// Documents: the library's job opened at the start (after the preamble when the driver INI asks
+// for it) and closed at the end with the last, partly filled sheet; a cancelled job is closed
+// without it.
+#include <cstring>
+#include <string>
+
+#include "driver_files.h"
+#include "entries.h"
+#include "handoff.h"
+#include "pdev.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+
+namespace qx71xpgd {
+
+namespace {
+
+constexpr char kPreambleStart[] = "\x1B%-12345X@PJL\r\n@PJL ENTER LANGUAGE = GDIP\r\n";
+constexpr char kSecurityOn[] = "@PJL SET SECURITY = ON\r\n";
+constexpr char kSecurityOff[] = "@PJL SET SECURITY = OFF\r\n";
+constexpr char kComment[] = "@PJL COMMENT ";
+
+bool Write(HANDLE printer, std::string_view bytes) {
+  DWORD written = 0;
+  return WritePrinter(printer, bytes.data(), static_cast<DWORD>(bytes.size()), &written) && written == bytes.size();
+}
+
+// The name the queue is known by on its server, for a connection; else nothing.
+std::u16string PrinterRealName(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (needed == 0) return {};
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  if (info->pPrinterName == nullptr || info->pServerName == nullptr || info->pServerName[0] == 0) return {};
+  const std::u16string server = info->pServerName;
+  if (server.starts_with(u"\\\\") && server.size() > 2 && server[2] != u'\\' && ChkIPv4W(server.c_str() + 2))
+    return info->pPrinterName;
+  WCHAR name[261] = {};
+  DWORD type = 0;
+  if (GetPrinterDataW(printer, u"PrinterName_DrvPrinterEvent", &type, reinterpret_cast<LPBYTE>(name),
+                      sizeof name - sizeof(WCHAR), &needed) != 0 ||
+      type != REG_SZ)
+    return {};
+  return name;
+}
+
+// The address of the PC the job came from: its machine name, else this computer's address.
+void ClientAddress(Pdev& pdev) {
+  WCHAR* address = JobState().ClientAddress;
+  std::memset(address, 0, sizeof JobState().ClientAddress);
+  DWORD needed = 0;
+  GetJobW(pdev.Printer, pdev.Page.JobId, 2, nullptr, 0, &needed);
+  if (needed != 0) {
+    std::vector<BYTE> buffer(needed);
+    if (GetJobW(pdev.Printer, pdev.Page.JobId, 2, buffer.data(), needed, &needed)) {
+      std::u16string machine = reinterpret_cast<const JOB_INFO_2W*>(buffer.data())->pMachineName
+                                   ? reinterpret_cast<const JOB_INFO_2W*>(buffer.data())->pMachineName
+                                   : u"";
+      if (machine.starts_with(u"\\\\")) machine.erase(0, 2);
+      if (!machine.empty() && machine.size() <= 15) {
+        std::copy(machine.begin(), machine.end(), address);
+        return;
+      }
+    }
+  }
+  WCHAR own[64] = {};
+  if (GetIPAdddressW(own)) std::memcpy(address, own, 15 * sizeof(WCHAR));
+}
+
+}  // namespace
+
+bool WritePreamble(Pdev& pdev) {
+  if (!Write(pdev.Printer, std::string_view(kPreambleStart, sizeof kPreambleStart - 1))) return false;
+  std::u16string name = PrinterRealName(pdev.Printer);
+  if (name.empty()) name = pdev.PrinterName;
+  driverrecord::AuthUserInfo user{};
+  const bool supported = IsAuthSupportedPrinter(name);
+  GetAuthUserInfo(pdev.PrinterName, user);
+  auto& secure = pdev.Resolved.Record.AuthUserInfo.SecurePrint;
+  if (!supported || user.User.UserName[0] == 0) secure = 0;
+  const std::string_view security = secure == 1 ? std::string_view(kSecurityOn, sizeof kSecurityOn - 1)
+                                                : std::string_view(kSecurityOff, sizeof kSecurityOff - 1);
+  return Write(pdev.Printer, security) && Write(pdev.Printer, std::string_view(kComment, sizeof kComment - 1));
+}
+
+BOOL StartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
+  std::lock_guard guard(DriverLock());
+  Pdev* pdev = PdevFromSurface(pso);
+  if (pdev == nullptr) return FALSE;
+  DriverJobState& job = JobState();
+  // One library job a process: another job may not join the open one.
+  if (job.JobOpen && (dwJobId != job.JobId || pdev->Printer != job.JobPrinter)) {
+    SetLastError(ERROR_BUSY);
+    return FALSE;
+  }
+  if (pwszDocName != nullptr && dwJobId != 0) {
+    std::size_t i = 0;
+    for (; pwszDocName[i] != 0 && i < kDocumentNameChars; ++i) pdev->DocumentName[i] = pwszDocName[i];
+    pdev->DocumentName[i] = 0;
+  }
+  if (dwJobId != 0) pdev->Page.JobId = dwJobId;
+  ClientAddress(*pdev);
+  if (pdev->Page.PageCounter == 0 && !job.JobOpen && IniInt(u"HeaterOn", u"HeaterOnCommandSend", 0) != 0 &&
+      !WritePreamble(*pdev))
+    return FALSE;
+  if (dwJobId != 0 || job.JobPages > 0) {
+    if (!job.JobOpen) job.WriteFailed = false;
+    if (!InitializeImage(pdev->DocumentName, &SpoolWriteCallback, reinterpret_cast<LONG_PTR>(pdev->Printer)))
+      return FALSE;
+    job.JobOpen = true;
+    job.JobId = pdev->Page.JobId;
+    job.JobPrinter = pdev->Printer;
+  }
+  job.StartDocSeen = true;
+  return TRUE;
+}
+
+BOOL EndDoc(SURFOBJ* pso, FLONG fl) {
+  std::lock_guard guard(DriverLock());
+  Pdev* pdev = pso != nullptr ? CheckedPdev(reinterpret_cast<DHPDEV>(pso->dhsurf)) : nullptr;
+  if (pdev == nullptr) return FALSE;
+  DriverJobState& job = JobState();
+  const bool cancelled = (fl & ED_ABORTDOC) != 0 || PdevFromSurface(pso) == nullptr;
+  PageRecord& page = pdev->Page;
+  BOOL result = TRUE;
+  if (!cancelled && page.PagePending) {
+    if (page.BandPosition != 0) {
+      page.PagePending = 0;
+      result = SendPageImage(*pdev, pso) ? TRUE : FALSE;
+    }
+  }
+  page.BandPosition = 0;
+  page.PageStarted = 0;
+  page.PagePending = 0;
+  // The library's job ends with the document, cancelled or not; a cancelled one without its
+  // pending sheet.
+  if (job.JobOpen) {
+    WCHAR digest[65] = {};
+    if (!TerminateImage(digest)) result = FALSE;
+  }
+  if (job.WriteFailed) result = FALSE;
+  page.JobId = 0;
+  pdev->CarriedSheet = 0;
+  page.Scaled = 0;
+  ClearJobState();
+  if (pdev->PageBitmap == nullptr) result = FALSE;
+  if (cancelled) {
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return FALSE;
+  }
+  return result;
+}
+
+}  // namespace qx71xpgd

@@ -1,0 +1,271 @@
+// PDEV and surface life: creation with the settings and geometry, the surface over the page
+// bitmap, and the carrying of a job from one PDEV to the next at a reset.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "driver_files.h"
+#include "driverrecord/settings.h"
+#include "entries.h"
+#include "geometry.h"
+#include "handoff.h"
+#include "paper_table.h"
+#include "pdev.h"
+#include "platform/spooler.h"
+#include "settings.h"
+
+namespace qx71xpgd {
+
+namespace {
+
+using driverrecord::DriverDevmode;
+
+void CopyText(WCHAR* to, std::size_t capacity, const WCHAR* from) {
+  std::size_t i = 0;
+  for (; from != nullptr && from[i] != 0 && i + 1 < capacity; ++i) to[i] = from[i];
+  to[i] = 0;
+}
+
+// The queue's name and port as the spooler gives them.
+void ReadQueue(Pdev& pdev) {
+  DWORD needed = 0;
+  GetPrinterW(pdev.Printer, 2, nullptr, 0, &needed);
+  if (needed == 0) return;
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterW(pdev.Printer, 2, buffer.data(), needed, &needed)) return;
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  CopyText(pdev.PrinterName, kPrinterNameChars, info->pPrinterName);
+  CopyText(pdev.PortName, kPrinterNameChars, info->pPortName);
+  CopyText(pdev.DriverName, kPrinterNameChars, info->pDriverName);
+}
+
+// Whether the DC prints the job (its logical address names the port) or only asks.
+bool ForPrintJob(const Pdev& pdev) {
+  const std::u16string_view address = pdev.LogAddress, port = pdev.PortName;
+  if (address.find(u", Port") != std::u16string_view::npos) return true;
+  if (address.empty()) return JobState().PageSent && JobState().JobPages > 0;
+  if (port.empty()) return false;
+  if (address == port) return false;
+  if (address.find(port) != std::u16string_view::npos) return true;
+  return JobState().StartDocSeen;
+}
+
+// The job's first DEVMODE decides the N-up layout of every later PDEV of the job.
+void KeepJobLayout(DriverDevmode& devmode) {
+  DriverJobState& job = JobState();
+  if (!JobInProgress()) {
+    std::memcpy(job.FirstDevmode, &devmode, sizeof devmode);
+    job.FirstDevmodeBytes = sizeof devmode;
+    return;
+  }
+  if (job.FirstDevmodeBytes != sizeof devmode) return;
+  DriverDevmode first;
+  std::memcpy(&first, job.FirstDevmode, sizeof first);
+  const INT firstLayout = first.Private.LayoutSettings.NupLayout;
+  if (firstLayout == 0 || firstLayout == devmode.Private.LayoutSettings.NupLayout) return;
+  auto& paper = devmode.Private.PaperSettings;
+  const INT paperCode = paper.PaperCode, source = paper.PaperSource, orientation = paper.Orientation,
+            coverPaper = paper.CoverPaper, coverOrientation = paper.CoverOrientation;
+  const auto user = devmode.Private.AuthUserInfo;
+  driverrecord::PrinterData groups{};
+  driverrecord::CopyGroupsFromDevmode(first, groups);
+  driverrecord::CopyGroupsToDevmode(groups, devmode);
+  devmode.Private.AuthUserInfo = user;
+  paper.PaperCode = paperCode, paper.PaperSource = source, paper.Orientation = orientation;
+  paper.CoverPaper = coverPaper, paper.CoverOrientation = coverOrientation;
+}
+
+}  // namespace
+
+DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
+                  ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV, LPWSTR, HANDLE hDriver) {
+  std::lock_guard guard(DriverLock());
+  auto devmode = std::make_unique<DriverDevmode>();
+  if (pdm != nullptr) {
+    if (pdm->dmSize < sizeof(DEVMODEW) || pdm->dmDriverExtra < driverrecord::kPrivateSize) return nullptr;
+    std::memcpy(devmode.get(), pdm, sizeof *devmode);
+    Paper papers[kMaxPapers];
+    const auto& custom = devmode->Private.CustomPapers;
+    const INT count = std::clamp(devmode->Private.CustomPaperCount, 0, driverrecord::kCustomPaperSlots);
+    const int paperCount = BuildPaperTable(std::span(custom, static_cast<std::size_t>(count)), papers);
+    const bool usMeasure = driverrecord::IsUsMeasure();
+    if (!ValidateDevmode(*devmode, std::span(papers, static_cast<std::size_t>(paperCount)), usMeasure, DriverIni())) {
+      // Rebuilt in place from the queue's record; the caller gets it without the password.
+      auto record = std::make_unique<driverrecord::PrinterData>();
+      Pdev probe{};
+      probe.Printer = hDriver;
+      ReadQueue(probe);
+      const bool stored = ReadPrinterData(probe.PrinterName, hDriver, *record);
+      const int builtIn = BuildPaperTable({}, papers);
+      DevmodeFromPrinterData(*devmode, stored ? record.get() : nullptr,
+                             std::span(papers, static_cast<std::size_t>(builtIn)), usMeasure);
+    }
+    KeepJobLayout(*devmode);
+    DriverDevmode outgoing = *devmode;
+    driverrecord::ScrubPassword(outgoing);
+    std::memcpy(pdm, &outgoing, sizeof outgoing);
+  }
+
+  auto* pdev = static_cast<Pdev*>(std::calloc(1, sizeof(Pdev)));
+  if (pdev == nullptr) return nullptr;
+  pdev->Printer = hDriver;
+  ReadQueue(*pdev);
+  CopyText(pdev->LogAddress, kPrinterNameChars, pwszLogAddress);
+  MatchPaperForm(*pdev, pdm != nullptr ? devmode.get() : nullptr);
+  if (pdev->PaperCount == 0) pdev->PaperCount = BuildPaperTable({}, pdev->Papers);
+
+  std::memcpy(pdev->Signature, "Slot", 4);
+  std::memcpy(pdev->Signature2, "PHCT", 4);
+  std::memcpy(pdev->TailSignature, "PHCT", 4);
+  std::memcpy(pdev->TailSignature2, "SDEV", 4);
+  pdev->Size = kPdevSize;
+  pdev->DevId = kDevId;
+  pdev->Page.Resolution = pdev->Resolved.ResolutionIndex == 0 ? 300 : 600;
+  pdev->Page.Copies = pdev->Resolved.Copies;
+  if (pdm != nullptr) {
+    const SHORT dpi = ResolutionOfQuality(devmode->Public.dmPrintQuality);
+    devmode->Public.dmPrintQuality = devmode->Public.dmYResolution = dpi;
+    devmode->Public.dmLogPixels = static_cast<WORD>(dpi);
+    pdev->Devmode[0] = pdev->Devmode[1] = devmode->Public;
+    std::memcpy(pdev->PrivateCopy, reinterpret_cast<const BYTE*>(devmode.get()) + 224, kPrivateCopyBytes);
+    pdev->HasDevmode = 1;
+    pdev->Page.Resolution = dpi;
+    pdev->Page.Copies = devmode->Public.dmCopies;
+  }
+  pdev->ForPrintJob = ForPrintJob(*pdev);
+  ComputePageGeometry(*pdev);
+
+  GDIINFO info;
+  FillGdiInfo(*pdev, info);
+  if (pdevcaps != nullptr) std::memcpy(pdevcaps, &info, std::min<std::size_t>(cjCaps, sizeof info));
+  DEVINFO devInfo;
+  FillDevInfo(*pdev, devInfo);
+  if (pdi != nullptr) std::memcpy(pdi, &devInfo, std::min<std::size_t>(cjDevInfo, sizeof devInfo));
+  if (phsurfPatterns != nullptr) std::fill_n(phsurfPatterns, cPat, nullptr);
+  return reinterpret_cast<DHPDEV>(pdev);
+}
+
+void CompletePdev(DHPDEV dhpdev, HDEV hdev) {
+  std::lock_guard guard(DriverLock());
+  if (Pdev* pdev = CheckedPdev(dhpdev)) pdev->Engine = hdev;
+}
+
+void DisablePdev(DHPDEV dhpdev) {
+  std::lock_guard guard(DriverLock());
+  Pdev* pdev = CheckedPdev(dhpdev);
+  if (pdev == nullptr) return;
+  if (pdev->Palette != nullptr) EngDeletePalette(pdev->Palette);
+  if (!pdev->BitmapHandedOver) std::free(pdev->PageBitmap);
+  std::free(pdev->StrokeBitmap);
+  // Cleared so a stale handle never passes the signature check.
+  std::memset(static_cast<void*>(pdev), 0, sizeof(Pdev));
+  std::free(pdev);
+}
+
+HSURF EnableSurface(DHPDEV dhpdev) {
+  std::lock_guard guard(DriverLock());
+  Pdev* pdev = CheckedPdev(dhpdev);
+  if (pdev == nullptr) return nullptr;
+  const std::size_t bytes = pdev->BitmapBytes;
+  if (pdev->PageBitmap != nullptr) {
+    JobState().SheetCarried = true;
+    pdev->CarriedSheet = 1;
+  } else {
+    pdev->PageBitmap = static_cast<BYTE*>(std::calloc(2, bytes));
+  }
+  pdev->StrokeBitmap = static_cast<BYTE*>(std::calloc(1, bytes));
+  pdev->Page.PageDrawn = 0;
+  HSURF surface = nullptr;
+  if (pdev->PageBitmap != nullptr && pdev->StrokeBitmap != nullptr)
+    surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), SIZEL{pdev->SurfaceWidth, pdev->SurfaceHeight},
+                                     BMF_1BPP);
+  const bool banding = pdev->Page.FitScale == 0 && pdev->Resolved.Record.PaperSettings.PaintApplication == 0;
+  if (surface != nullptr && banding && !EngMarkBandingSurface(surface)) {
+    EngDeleteSurface(surface);
+    surface = nullptr;
+  }
+  if (surface != nullptr && !EngAssociateSurface(surface, pdev->Engine, 0x4FB)) {
+    EngDeleteSurface(surface);
+    surface = nullptr;
+  }
+  if (surface == nullptr) {
+    std::free(pdev->PageBitmap);
+    std::free(pdev->StrokeBitmap);
+    pdev->PageBitmap = pdev->StrokeBitmap = nullptr;
+    return nullptr;
+  }
+  pdev->Surface = surface;
+  return surface;
+}
+
+void DisableSurface(DHPDEV dhpdev) {
+  std::lock_guard guard(DriverLock());
+  Pdev* pdev = CheckedPdev(dhpdev);
+  if (pdev == nullptr) return;
+  if (pdev->Surface != nullptr) EngDeleteSurface(pdev->Surface);
+  if (pdev->BitmapHandedOver)
+    pdev->BitmapHandedOver = 0;
+  else
+    std::free(pdev->PageBitmap);
+  pdev->PageBitmap = nullptr;
+  std::free(pdev->StrokeBitmap);
+  pdev->StrokeBitmap = nullptr;
+  pdev->Surface = nullptr;
+}
+
+BOOL ResetPdev(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
+  std::lock_guard guard(DriverLock());
+  Pdev* old = CheckedPdev(dhpdevOld);
+  Pdev* fresh = CheckedPdev(dhpdevNew);
+  if (old == nullptr || fresh == nullptr) return FALSE;
+  PageRecord& from = old->Page;
+  PageRecord& to = fresh->Page;
+  to.PageCounter = from.PageCounter;
+  to.JobId = from.JobId;
+  fresh->BackSide = old->BackSide;
+  std::memcpy(fresh->DocumentName, old->DocumentName, sizeof fresh->DocumentName);
+  auto& user = fresh->Resolved.Record.AuthUserInfo;
+  user.User = old->Resolved.Record.AuthUserInfo.User;
+  std::memcpy(user.Password, old->Resolved.Record.AuthUserInfo.Password, sizeof user.Password);
+  user.SecurePrint = old->Resolved.Record.AuthUserInfo.SecurePrint;
+
+  const INT oldLayout = old->Resolved.Record.LayoutSettings.NupLayout;
+  const INT newLayout = fresh->Resolved.Record.LayoutSettings.NupLayout;
+  const LONG n = std::max<LONG>(from.PagesPerSheet, 1);
+  BOOL result = TRUE;
+  // A cancelled job's PDEV hands no sheet on.
+  if (from.PageCounter > 0 && old->PageBitmap != nullptr && from.PagePending && !(old->Status & kAborted)) {
+    const bool complete = n == 1 || from.PageCounter % n == 0;
+    // A sheet the new layout cannot continue goes out partly filled, as at the end of a document.
+    const bool orphaned = n > 1 && oldLayout != newLayout;
+    if ((complete || orphaned) && from.BandPosition != 0) {
+      from.PagePending = 0;
+      SURFOBJ* surface = old->LastSurface;
+      if (surface == nullptr) {
+        old->Status |= kAborted;
+        return FALSE;
+      }
+      result = SendPageImage(*old, surface) ? TRUE : FALSE;
+      from.PageStarted = 0;
+      from.BandPosition = 0;
+    }
+  }
+  // A sheet that is still filling moves with its bitmap to the new PDEV.
+  if (n > 1 && oldLayout == newLayout && from.PagePending && old->PageBitmap != nullptr &&
+      old->BitmapBytes == fresh->BitmapBytes) {
+    std::free(fresh->PageBitmap);
+    fresh->PageBitmap = old->PageBitmap;
+    old->BitmapHandedOver = 1;
+    to.PagesPerSheet = from.PagesPerSheet;
+    to.PagePending = from.PagePending;
+    to.PageStarted = from.PageStarted;
+    to.PageDrawn = from.PageDrawn;
+    to.BandPosition = from.BandPosition;
+  }
+  return result;
+}
+
+}  // namespace qx71xpgd

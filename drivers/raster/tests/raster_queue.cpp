@@ -1,0 +1,113 @@
+#include "raster_queue.h"
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+
+#include "devicesim/device_state.h"
+#include "driverrecord/stored_records.h"
+#include "gdiprint/run.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "platform_testing/fresh_root.h"
+#include "platform_testing/spooler_ports.h"
+#include "record_queue.h"
+
+namespace raster_testing {
+
+std::unique_ptr<driverrecord::PrinterData> DefaultRecord() {
+  auto record = std::make_unique<driverrecord::PrinterData>();
+  driverrecord::InitDefaultPrinterData(*record, u"missing.ini", false);
+  record->PaperIndex = driverrecord::kA4PaperIndex;
+  record->DeviceOptions.DuplexUnit = 1;
+  return record;
+}
+
+std::unique_ptr<driverrecord::DriverDevmode> DevmodeOf(const driverrecord::PrinterData& record, SHORT paperSize,
+                                                       bool landscape, INT resolutionIndex) {
+  auto devmode = std::make_unique<driverrecord::DriverDevmode>();
+  std::memset(devmode.get(), 0, sizeof *devmode);
+  driverrecord::CopyGroupsToDevmode(record, *devmode);
+  driverrecord::CopyCustomPapersToDevmode(record, *devmode);
+  driverrecord::PublicChoices choices;
+  choices.DeviceName = driverrecord::kDeviceName;
+  choices.Paper.PaperSize = paperSize;
+  choices.Landscape = landscape;
+  choices.ResolutionIndex = resolutionIndex;
+  for (INT i = 0; i < record.CustomPaperTotal; ++i)
+    if (record.CustomPapers[i].Id == paperSize) {
+      choices.Paper.Width = static_cast<SHORT>(record.CustomPapers[i].Width);
+      choices.Paper.Length = static_cast<SHORT>(record.CustomPapers[i].Length);
+    }
+  driverrecord::FillPublicDevmode(devmode.get(), choices);
+  return devmode;
+}
+
+void RasterQueueTest::SetUp() {
+  SimulatorFixture::SetUp();
+  ASSERT_EQ(platform_testing::AddStandardTcpPort(u"IP_127.0.0.1", u"127.0.0.1", Sim().RawPortNumber()), 0u);
+  // The driver's folder holds the build's modules, as an installation copies them beside it.
+  std::filesystem::create_directories(DriverFolder());
+  for (const auto& entry : std::filesystem::directory_iterator(platform_testing::BinaryFolder()))
+    if (entry.is_regular_file() && entry.path().filename() != "qx71xprt.ini")
+      std::filesystem::create_symlink(entry.path(), DriverFolder() / entry.path().filename());
+  WriteDriverIni("[DeviceOption]\nDuplexUnit=1\n");
+
+  printer_ = driverrecord_testing::AddRecordQueue(kQueue, u"IP_127.0.0.1");
+  ASSERT_NE(printer_, nullptr) << GetLastError();
+}
+
+void RasterQueueTest::TearDown() {
+  if (printer_ != nullptr) ClosePrinter(printer_);
+  SimulatorFixture::TearDown();
+}
+
+std::filesystem::path RasterQueueTest::DriverFolder() const {
+  return platform_testing::CurrentRoot() / "spooler" / "drivers" / "x64";
+}
+
+void RasterQueueTest::WriteDriverIni(const std::string& text) {
+  std::ofstream(DriverFolder() / "qx71xprt.ini", std::ios::binary | std::ios::trunc) << text;
+}
+
+void RasterQueueTest::Store(const driverrecord::PrinterData& record, const driverrecord::DriverDevmode& devmode) {
+  auto outgoing = std::make_unique<driverrecord::PrinterData>(record);
+  driverrecord::ScrubPassword(*outgoing);
+  const DWORD size = sizeof *outgoing;
+  ASSERT_EQ(SetPrinterDataW(printer_, u"PrinterDataSize", REG_DWORD, reinterpret_cast<const BYTE*>(&size), 4), 0u);
+  ASSERT_EQ(SetPrinterDataW(printer_, u"PrinterData", REG_BINARY, reinterpret_cast<const BYTE*>(outgoing.get()), size),
+            0u);
+  auto dm = std::make_unique<driverrecord::DriverDevmode>(devmode);
+  driverrecord::ScrubPassword(*dm);
+  std::u16string queue = kQueue, port = u"IP_127.0.0.1", driver = driverrecord_testing::kDriverName;
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = queue.data();
+  info.pPortName = port.data();
+  info.pDriverName = driver.data();
+  info.pDevMode = &dm->Public;
+  ASSERT_TRUE(SetPrinterW(printer_, 2, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+}
+
+void RasterQueueTest::Store(const driverrecord::PrinterData& record, SHORT paperSize, bool landscape) {
+  Store(record, *DevmodeOf(record, paperSize, landscape));
+}
+
+void RasterQueueTest::Print(const std::string& script) {
+  gdiprint::RunOptions options;
+  options.queue = kQueue;
+  options.folder = platform_testing::CurrentRoot();
+  gdiprint::RunScript(gdiprint::ParseScript(script), options);
+}
+
+std::string RasterQueueTest::RawJob(std::size_t n) {
+  EXPECT_TRUE(Sim().Raw().WaitForJobs(n, std::chrono::seconds(60)));
+  const auto jobs = Sim().Raw().Jobs();
+  return jobs.size() >= n ? jobs[n - 1].bytes : std::string();
+}
+
+devicesim::ReceivedHostJob RasterQueueTest::Job(std::size_t n) {
+  return devicesim::DecodeHostJob(RawJob(n), GetDevice().Snapshot());
+}
+
+}  // namespace raster_testing

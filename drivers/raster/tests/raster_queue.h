@@ -1,0 +1,48 @@
+#pragma once
+
+// A print queue of the raster driver whose Standard TCP/IP port is the device simulator: the
+// driver's folder is the spooler's driver folder under the test's root (the build's modules
+// linked into it, the driver INI written per test), the queue's "PrinterData" and default
+// DEVMODE written by the record library. Jobs are printed from page scripts through the host and
+// read back decoded as the device reads them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "devicesim/received_host_job.h"
+#include "devicesim_testing/simulator_fixture.h"
+#include "driverrecord/records.h"
+#include "driverrecord/settings.h"
+
+namespace raster_testing {
+
+inline const std::u16string kQueue = u"Raster Queue";
+
+// A4 at 600 dpi, everything else the record library's defaults (A4 measure, no INI).
+std::unique_ptr<driverrecord::PrinterData> DefaultRecord();
+// The DEVMODE of a record: its groups and custom papers, the public part for `paperSize`.
+std::unique_ptr<driverrecord::DriverDevmode> DevmodeOf(const driverrecord::PrinterData& record, SHORT paperSize,
+                                                       bool landscape = false, INT resolutionIndex = 1);
+
+class RasterQueueTest : public devicesim::testing::SimulatorFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::filesystem::path DriverFolder() const;
+  void WriteDriverIni(const std::string& text);
+  // Stores the record and the queue's default DEVMODE (both without the password).
+  void Store(const driverrecord::PrinterData& record, const driverrecord::DriverDevmode& devmode);
+  void Store(const driverrecord::PrinterData& record, SHORT paperSize, bool landscape = false);
+  // Runs the page script on the queue (no devmode line: the queue's default DEVMODE).
+  void Print(const std::string& script);
+  // The n-th job the device received (from 1), decoded; waits for it.
+  devicesim::ReceivedHostJob Job(std::size_t n = 1);
+  std::string RawJob(std::size_t n = 1);
+
+  HANDLE printer_ = nullptr;
+};
+
+}  // namespace raster_testing

@@ -1,0 +1,62 @@
+// The spool callback the PJL library writes the job through: large blocks arrive whole, in order,
+// on the queue's port; a write the spooler refuses is kept in the job so the document fails.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "handoff.h"
+#include "pdev.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "platform_testing/fresh_root.h"
+#include "platform_testing/spooler_ports.h"
+#include "record_queue.h"
+
+namespace qx71xpgd {
+namespace {
+
+class SpoolCallback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearJobState();
+    file_ = platform_testing::CurrentRoot() / "spool.prn";
+    const std::u16string port = platform::Utf8ToWide(file_.string());
+    ASSERT_EQ(platform_testing::XcvMonitor(u"Local Port", u"AddPort", port.c_str(), DWORD(port.size() + 1) * 2), 0u);
+    printer_ = driverrecord_testing::AddRecordQueue(u"Spool Queue", port);
+    ASSERT_NE(printer_, nullptr);
+  }
+  void TearDown() override {
+    if (printer_) ClosePrinter(printer_);
+    ClearJobState();
+  }
+  std::filesystem::path file_;
+  HANDLE printer_ = nullptr;
+};
+
+TEST_F(SpoolCallback, BlocksLargerThanAPieceArriveWholeAndInOrder) {
+  std::u16string document = u"spool";
+  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+  ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  std::string data(5 << 20, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 7 + i / 4099) & 0xFF);
+  SpoolWriteCallback(reinterpret_cast<LONG_PTR>(printer_), data.data(), static_cast<DWORD>(data.size() / 2));
+  SpoolWriteCallback(reinterpret_cast<LONG_PTR>(printer_), data.data() + data.size() / 2,
+                     static_cast<DWORD>(data.size() - data.size() / 2));
+  EXPECT_FALSE(JobState().WriteFailed);
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  std::ifstream in(file_, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(written == data) << written.size();
+}
+
+TEST_F(SpoolCallback, ARefusedWriteFailsTheJobAndStopsFurtherWrites) {
+  // No document is open: the spooler takes nothing.
+  const std::string data = "@PJL";
+  SpoolWriteCallback(reinterpret_cast<LONG_PTR>(printer_), data.data(), static_cast<DWORD>(data.size()));
+  EXPECT_TRUE(JobState().WriteFailed);
+}
+
+}  // namespace
+}  // namespace qx71xpgd
