@@ -10,16 +10,6 @@
 
 namespace tavds {
 
-const char* const ScanBoxElementNames[50] = {
-    "JOB",         "COMMAND",   "TYPE",         "PARAM",       "CODE",   "ATTRIBUTE",   "FOLDERID",   "PASSWORD",
-    "FOLDERNAME",  "FILEID",    "FILENAME",     "TIMESTAMP",   "PAGES",  "DOCUMENTID",  "USERID",     "STATUS",
-    "IMAGEPATH",   "SUBJECT",   "USERHANDLE",   "DOCUMENT",    "OWNER",  "DOCTYPE",     "SERVER",     "STRAGE",
-    "XPIXEL",      "YPIXEL",    "XRESOLUTION",  "YRESOLUTION", "PAGE",   "RESOLUTION",  "DOCSIZE",    "SCALING",
-    "DENSITY",     "ERRORCODE", "ERRORWORDING", "FILE",        "FOLDER", "DATASIZE",    "PAGENUMBER", "ROOTNAME",
-    "USERNAME",    "USER",      "PACKET",       "MODE",        "HPIXEL", "HRESOLUTION", "SCAN",       "STORAGE",
-    "IMAGEFORMAT", nullptr,
-};
-
 namespace {
 
 struct CommandDeleter {
