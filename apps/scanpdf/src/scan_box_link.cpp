@@ -1,0 +1,156 @@
+#include "scan_box_link.h"
+
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "platform/module.h"
+#include "platform/text.h"
+#include "scanbox/scan_box_protocol.h"
+
+namespace pagemill {
+
+using namespace scanbox;
+
+BoxCommand::BoxCommand(const HttpXmlApiTable& api, bool withVersion)
+    : api_(api), command_(api.HttpXmlCmdCreate ? api.HttpXmlCmdCreate(ScanBoxElementNames) : nullptr) {
+  if (!command_) return;
+  api_.HttpXmlCmdReset(command_);
+  if (withVersion) api_.HttpXmlCmdAddParam(command_, "version", "2");
+}
+
+BoxCommand::~BoxCommand() {
+  if (command_) api_.HttpXmlCmdRelease(command_);
+}
+
+void BoxCommand::Build(const char* word, int operation, const std::function<void(HXMLCMD)>& fill) {
+  if (!command_) return;
+  api_.HttpXmlCmdSetUserValue(command_, operation);
+  if (!api_.HttpXmlCmdBeginElement(command_, kJob)) return;
+  api_.HttpXmlCmdAddElement(command_, kCommand, word);
+  api_.HttpXmlCmdAddElement(command_, kType, "STORAGE");
+  if (api_.HttpXmlCmdBeginElement(command_, kParam)) {
+    if (api_.HttpXmlCmdBeginElement(command_, kStorage)) {
+      fill(command_);
+      api_.HttpXmlCmdEndElement(command_);
+    }
+    api_.HttpXmlCmdEndElement(command_);
+  }
+  api_.HttpXmlCmdEndElement(command_);
+}
+
+void BoxCommand::Walk(const std::function<bool(int tag, HXMLNODE node)>& visit) const {
+  for (HXMLNODE node = api_.HttpXmlCmdFindFirst(command_, -1); node; node = api_.HttpXmlCmdFindNext(command_, -1))
+    if (!visit(api_.HttpXmlNodeGetTag(node), node)) return;
+}
+
+int BoxCommand::Decimal(HXMLNODE node) const {
+  int value = 0;
+  return api_.HttpXmlNodeGetInt(node, &value) ? value : 0;
+}
+
+DWORD BoxCommand::Hex(HXMLNODE node) const {
+  unsigned value = 0;
+  return api_.HttpXmlNodeGetHex(node, &value) ? value : 0;
+}
+
+std::u16string BoxCommand::Text(HXMLNODE node, std::size_t limit) const {
+  const char* text = api_.HttpXmlNodeGetText(node);
+  std::u16string wide = platform::AnsiToWide(text ? text : "");
+  if (wide.size() > limit) wide.resize(limit);
+  return wide;
+}
+
+bool NetBoxLink::Exchange(const BoxCommand& command, const std::function<bool(IStiDevice*)>& afterAnswer) {
+  const HttpXmlApiTable& api = command.Api();
+  if (host_.empty() || !command.Handle()) return false;
+  HXMLNET connection = api.HttpXmlNetCreate(host_.c_str());
+  const bool posted = api.HttpXmlNetPost(connection, port_, "/ScanBox.cgi", command.Handle());
+  api.HttpXmlNetRelease(connection);
+  return posted && (!afterAnswer || afterAnswer(nullptr));
+}
+
+namespace {
+
+template <class T>
+struct Releaser {
+  void operator()(T* object) const { object->Release(); }
+};
+template <class T>
+using Owned = std::unique_ptr<T, Releaser<T>>;
+
+// The request bytes of a built command, as the device reads them over USB.
+bool RequestBytes(const BoxCommand& command, std::unique_ptr<char[]>& bytes, unsigned& length) {
+  const HttpXmlApiTable& api = command.Api();
+  if (!api.HttpXmlCmdBuildUsbRequest(command.Handle(), HTTPXML_METHOD_POST, "/ScanBox.cgi", 0)) return false;
+  length = api.HttpXmlCmdGetRequestLength(command.Handle());
+  bytes.reset(new (std::nothrow) char[length == 0 ? 1 : length]);
+  unsigned read = 0;
+  if (!bytes || !api.HttpXmlCmdReadRequest(command.Handle(), bytes.get(), length, &read)) return false;
+  length = read;
+  return true;
+}
+
+// Still Image and the device of that internal name, opened for status and data.
+bool UsbOpenDevice(PFN_StiCreateInstanceW create, const std::u16string& internalName, Owned<IStillImageW>& stillImage,
+                   Owned<IStiDevice>& device) {
+  if (!create || internalName.empty()) return false;
+  IStillImageW* instance = nullptr;
+  if (FAILED(create(platform::CurrentModule(), STI_VERSION, &instance, nullptr)) || !instance) return false;
+  stillImage.reset(instance);
+  std::u16string name = internalName;
+  IStiDevice* opened = nullptr;
+  if (FAILED(instance->CreateDevice(name.data(), STI_DEVICE_CREATE_BOTH, &opened, nullptr)) || !opened) return false;
+  device.reset(opened);
+  return true;
+}
+
+// The Still Image lock's wait for each command.
+constexpr DWORD kLockTimeoutMs = 1000;
+
+}  // namespace
+
+bool UsbSendBoxCommand(IStiDevice& device, const BoxCommand& command) {
+  std::unique_ptr<char[]> request;
+  unsigned length = 0;
+  if (!RequestBytes(command, request, length)) return false;
+  const auto operation = static_cast<WORD>(command.Api().HttpXmlCmdGetUserValue(command.Handle()));
+  StiEscapeHeader header{operation, 0, 0};
+  const HRESULT escaped = device.Escape(kBoxEscapeFunction, &header, sizeof header, nullptr, 0, nullptr);
+  if (SUCCEEDED(escaped)) return SUCCEEDED(device.RawWriteCommand(request.get(), length, nullptr));
+  if (escaped != E_NOTIMPL) return false;
+  StiCommandDescriptor descriptor{operation, 0, length};
+  return SUCCEEDED(device.RawWriteCommand(&descriptor, sizeof descriptor, nullptr));
+}
+
+bool UsbReadExactly(IStiDevice& device, void* buffer, DWORD size) {
+  DWORD read = size;
+  return SUCCEEDED(device.RawReadData(buffer, &read, nullptr)) && read == size;
+}
+
+bool UsbReceiveAnswer(IStiDevice& device, const BoxCommand& command) {
+  command.Api().HttpXmlCmdReset(command.Handle());
+  unsigned char frame[4] = {};
+  if (!UsbReadExactly(device, frame, sizeof frame)) return false;
+  const DWORD length = frame[0] | (frame[1] << 8) | (frame[2] << 16) | (static_cast<DWORD>(frame[3]) << 24);
+  // The length is the device's word: bounded before anything is allocated for it.
+  if (length == 0 || length > kMaxBoxAnswerBytes) return false;
+  const std::unique_ptr<char[]> answer(new (std::nothrow) char[length]);
+  DWORD read = length;
+  if (!answer || FAILED(device.RawReadData(answer.get(), &read, nullptr))) return false;
+  return command.Api().HttpXmlCmdParseResponse(command.Handle(), answer.get(), read);
+}
+
+bool UsbBoxLink::Exchange(const BoxCommand& command, const std::function<bool(IStiDevice*)>& afterAnswer) {
+  if (!command.Handle()) return false;
+  Owned<IStillImageW> stillImage;
+  Owned<IStiDevice> device;
+  if (!UsbOpenDevice(create_, internalName_, stillImage, device)) return false;
+  if (FAILED(device->LockDevice(kLockTimeoutMs))) return false;
+  const bool exchanged = UsbSendBoxCommand(*device, command) && UsbReceiveAnswer(*device, command) &&
+                         (!afterAnswer || afterAnswer(device.get()));
+  device->UnLockDevice();
+  return exchanged;
+}
+
+}  // namespace pagemill
