@@ -3,6 +3,7 @@
 #include "pagemill/scan_box_client.h"
 #include "platform/module.h"
 #include "platform/registry_key.h"
+#include "platform/text.h"
 #include "scanbox/scan_box_protocol.h"
 
 namespace pagemill {
@@ -22,14 +23,6 @@ bool HasMakersVendorId(const std::u16string& internalName) {
   return id.find(scanbox::kMakerUsbVendorId) != std::u16string::npos;
 }
 
-// A fixed text field of a record, up to its NUL or its end.
-template <std::size_t N>
-std::u16string FieldText(const WCHAR (&field)[N]) {
-  std::size_t length = 0;
-  while (length < N && field[length] != 0) ++length;
-  return std::u16string(field, length);
-}
-
 }  // namespace
 
 void FindUsbScanner(const CStidllLibrary& stillImage, std::vector<std::u16string>& names,
@@ -44,7 +37,7 @@ void FindUsbScanner(const CStidllLibrary& stillImage, std::vector<std::u16string
   if (SUCCEEDED(instance->GetDeviceList(StiDeviceTypeDefault, 0, &count, &list)) && list) {
     const auto* devices = static_cast<const STI_DEVICE_INFORMATIONW*>(list);
     for (DWORD i = 0; i < count; ++i) {
-      const std::u16string internalName = FieldText(devices[i].szDeviceInternalName);
+      const std::u16string internalName = platform::FieldText(devices[i].szDeviceInternalName);
       if (!HasMakersVendorId(internalName)) continue;
       names.emplace_back(devices[i].pszDeviceDescription ? devices[i].pszDeviceDescription : u"");
       addresses.emplace_back();
@@ -64,8 +57,8 @@ void SearchDevices(const CSearchAgentLibrary& search, std::vector<std::u16string
     found = search.FHAGetDetectedMFPAddrW(parent, 0, &count, nullptr);
   if (!found) return;
   for (UINT i = 0; i < count; ++i) {
-    names.push_back(FieldText(found[i].MachineName));
-    addresses.push_back(FieldText(found[i].IPv4));
+    names.push_back(platform::FieldText(found[i].MachineName));
+    addresses.push_back(platform::FieldText(found[i].IPv4));
   }
   search.FHAFreeMFPAddrW(found);
 }

@@ -40,6 +40,24 @@ void CopyText(WCHAR (&field)[N], std::u16string_view text) {
 
 void NoElements(HXMLCMD) {}
 
+// The fields folder and document records share; false for another element.
+template <class Record>
+bool FillSharedField(const BoxCommand& command, Record& record, int tag, HXMLNODE node) {
+  switch (tag) {
+    case kAttribute:
+      record.attribute = command.Hex(node);
+      return true;
+    case kFolderId:
+      record.folderId = command.Hex(node);
+      return true;
+    case kFolderName:
+      CopyText(record.folderName, command.Text(node, kBoxNameChars));
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsTransferCode(int code) { return code >= kCodeOk && code <= kCodeEndOfFile; }
 
 // The root listing into `tables`: 1 when the answer said 600 or listed a folder, its other CODE,
@@ -55,7 +73,7 @@ int ListScanBox(BoxLink& link, const HttpXmlApiTable& api, ScanBoxTables& tables
   command.Build("LIST", kOpList, NoElements);
   if (link.Exchange(command)) {
     command.Walk([&](int tag, HXMLNODE node) {
-      BoxFolderRecord& record = tables.folders[index];
+      if (FillSharedField(command, tables.folders[index], tag, node)) return true;
       switch (tag) {
         case kCode:
           result = command.Decimal(node);
@@ -67,15 +85,6 @@ int ListScanBox(BoxLink& link, const HttpXmlApiTable& api, ScanBoxTables& tables
           if (index + 1 >= static_cast<int>(kBoxFolderRecords)) return false;
           tables.folders[++index] = {};
           result = 1;
-          break;
-        case kAttribute:
-          record.attribute = command.Hex(node);
-          break;
-        case kFolderId:
-          record.folderId = command.Hex(node);
-          break;
-        case kFolderName:
-          CopyText(record.folderName, command.Text(node, kBoxNameChars));
           break;
         case kRootName:
           CopyText(root.folderName, command.Text(node, kBoxNameChars));
@@ -123,16 +132,8 @@ int ListBoxFolder(BoxLink& link, const HttpXmlApiTable& api, ScanBoxTables& tabl
       }
       if (index < 0) return true;  // elements before the first entry belong to none
       BoxDocumentRecord& record = tables.documents[index];
+      if (FillSharedField(command, record, tag, node)) return true;
       switch (tag) {
-        case kAttribute:
-          record.attribute = command.Hex(node);
-          break;
-        case kFolderId:
-          record.folderId = command.Hex(node);
-          break;
-        case kFolderName:
-          CopyText(record.folderName, command.Text(node, kBoxNameChars));
-          break;
         case kFileId:
           record.fileId = command.Hex(node);
           break;

@@ -238,21 +238,31 @@ TEST_P(ScanBoxClientTest, ARootListingWithoutAnAnswerGivesZero) {
 INSTANTIATE_TEST_SUITE_P(Transports, ScanBoxClientTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Usb" : "Network"; });
 
-class UsbDeviceListTest : public devicesim::testing::UsbSimulatorFixture {};
+// The simulated device over USB alone, with the libraries bound.
+class UsbDeviceListTest : public devicesim::testing::UsbSimulatorFixture {
+ protected:
+  void SetUp() override {
+    UsbSimulatorFixture::SetUp();
+    ASSERT_EQ(xml_.Bind(), 0);
+    ASSERT_EQ(stillImage_.Bind(), 0);
+  }
+  ScanBoxClient UsbClient() {
+    MFPInfo device;
+    device.isUSB = 1;
+    device.deviceInternalName = deviceName_;
+    return ScanBoxClient(device, xml_, stillImage_);
+  }
+
+  CHttpXMLLibrary xml_;
+  CStidllLibrary stillImage_;
+};
 
 // Over USB: an empty page ends with its first block (CODE 603, DATASIZE 0); a download that breaks
 // off leaves no page file, not even the one that was there.
 TEST_F(UsbDeviceListTest, DownloadsEndAtTheLastBlockAndFailuresLeaveNoFile) {
-  CHttpXMLLibrary xml;
-  CStidllLibrary stillImage;
-  ASSERT_EQ(xml.Bind(), 0);
-  ASSERT_EQ(stillImage.Bind(), 0);
   ASSERT_TRUE(CreateWorkFolders(platform_testing::CurrentRoot() / "Apps" / "Pagemill"));
   GetDevice().Update([](devicesim::DeviceState& state) { state.scanBox = Box(); });
-  MFPInfo device;
-  device.isUSB = 1;
-  device.deviceInternalName = deviceName_;
-  ScanBoxClient client(device, xml, stillImage);
+  ScanBoxClient client = UsbClient();
   std::vector<std::u16string> names;
   ASSERT_EQ(client.ListRoot(names), 1);
   int error = 0;
@@ -271,14 +281,7 @@ TEST_F(UsbDeviceListTest, DownloadsEndAtTheLastBlockAndFailuresLeaveNoFile) {
 // The root's walk is the same over both transports; the USB channel can refuse the root listing.
 TEST_F(UsbDeviceListTest, ARefusedRootGivesTheDevicesCode) {
   Sim().Usb().SetFaults(devicesim::UsbFaults{.codeByCommand = {{"LIST", 807}}});
-  CHttpXMLLibrary xml;
-  CStidllLibrary stillImage;
-  ASSERT_EQ(xml.Bind(), 0);
-  ASSERT_EQ(stillImage.Bind(), 0);
-  MFPInfo device;
-  device.isUSB = 1;
-  device.deviceInternalName = deviceName_;
-  ScanBoxClient client(device, xml, stillImage);
+  ScanBoxClient client = UsbClient();
   std::vector<std::u16string> names;
   EXPECT_EQ(client.ListRoot(names), 807);
   EXPECT_EQ(names, std::vector<std::u16string>{u"USB"});
