@@ -10,6 +10,7 @@
 #include "pagemill/work_folders.h"
 #include "platform/text.h"
 #include "scan_box_link.h"
+#include "scan_box_operations.h"
 #include "scanbox/scan_box_protocol.h"
 
 namespace pagemill {
@@ -59,6 +60,8 @@ bool FillSharedField(const BoxCommand& command, Record& record, int tag, HXMLNOD
 }
 
 bool IsTransferCode(int code) { return code >= kCodeOk && code <= kCodeEndOfFile; }
+
+}  // namespace
 
 // The root listing into `tables`: 1 when the answer said 600 or listed a folder, its other CODE,
 // or 0.
@@ -233,6 +236,8 @@ int NetLoadPageImage(const HttpXmlApiTable& api, const std::string& host, int po
   return loaded ? 1 : 0;
 }
 
+namespace {
+
 // The CODE of an answer, 0 when it has none.
 int AnswerCode(const BoxCommand& command) {
   int code = 0;
@@ -274,6 +279,8 @@ bool UsbReadPageData(BoxLink& link, const HttpXmlApiTable& api, std::ofstream& o
   return false;
 }
 
+}  // namespace
+
 // GETFILE, then its blocks into the page file, made anew; a failed download leaves no file.
 int UsbLoadPageImage(BoxLink& link, const HttpXmlApiTable& api, DWORD fileId, int page,
                      const std::filesystem::path& file) {
@@ -296,8 +303,6 @@ int UsbLoadPageImage(BoxLink& link, const HttpXmlApiTable& api, DWORD fileId, in
   }
   return loaded ? 1 : 0;
 }
-
-}  // namespace
 
 ScanBoxClient::ScanBoxClient(const MFPInfo& device, const CHttpXMLLibrary& xml, const CStidllLibrary& stillImage)
     : device_(device),
