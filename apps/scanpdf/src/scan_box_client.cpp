@@ -12,6 +12,7 @@
 #include "scan_box_link.h"
 #include "scan_box_operations.h"
 #include "scanbox/scan_box_protocol.h"
+#include "scanbox/usb_exchange.h"
 
 namespace pagemill {
 
@@ -269,7 +270,7 @@ bool UsbReadPageData(BoxLink& link, const HttpXmlApiTable& api, std::ofstream& o
         return false;
       if (size == 0) return true;
       const std::unique_ptr<char[]> block(new (std::nothrow) char[size]);
-      if (!block || !UsbReadExactly(*device, block.get(), size)) return false;
+      if (!block || !ReadUsbExactly(*device, block.get(), size)) return false;
       written += size;
       return static_cast<bool>(out.write(block.get(), size));
     });

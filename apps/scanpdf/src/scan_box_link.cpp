@@ -1,12 +1,12 @@
 #include "scan_box_link.h"
 
 #include <memory>
-#include <new>
 #include <utility>
 
 #include "platform/module.h"
 #include "platform/text.h"
 #include "scanbox/scan_box_protocol.h"
+#include "scanbox/usb_exchange.h"
 
 namespace pagemill {
 
@@ -79,18 +79,6 @@ struct Releaser {
 template <class T>
 using Owned = std::unique_ptr<T, Releaser<T>>;
 
-// The request bytes of a built command, as the device reads them over USB.
-bool RequestBytes(const BoxCommand& command, std::unique_ptr<char[]>& bytes, unsigned& length) {
-  const HttpXmlApiTable& api = command.Api();
-  if (!api.HttpXmlCmdBuildUsbRequest(command.Handle(), HTTPXML_METHOD_POST, "/ScanBox.cgi", 0)) return false;
-  length = api.HttpXmlCmdGetRequestLength(command.Handle());
-  bytes.reset(new (std::nothrow) char[length == 0 ? 1 : length]);
-  unsigned read = 0;
-  if (!bytes || !api.HttpXmlCmdReadRequest(command.Handle(), bytes.get(), length, &read)) return false;
-  length = read;
-  return true;
-}
-
 // Still Image and the device of that internal name, opened for status and data.
 bool UsbOpenDevice(PFN_StiCreateInstanceW create, const std::u16string& internalName, Owned<IStillImageW>& stillImage,
                    Owned<IStiDevice>& device) {
@@ -111,34 +99,11 @@ constexpr DWORD kLockTimeoutMs = 1000;
 }  // namespace
 
 bool UsbSendBoxCommand(IStiDevice& device, const BoxCommand& command) {
-  std::unique_ptr<char[]> request;
-  unsigned length = 0;
-  if (!RequestBytes(command, request, length)) return false;
-  const auto operation = static_cast<WORD>(command.Api().HttpXmlCmdGetUserValue(command.Handle()));
-  StiEscapeHeader header{operation, 0, 0};
-  const HRESULT escaped = device.Escape(kBoxEscapeFunction, &header, sizeof header, nullptr, 0, nullptr);
-  if (SUCCEEDED(escaped)) return SUCCEEDED(device.RawWriteCommand(request.get(), length, nullptr));
-  if (escaped != E_NOTIMPL) return false;
-  StiCommandDescriptor descriptor{operation, 0, length};
-  return SUCCEEDED(device.RawWriteCommand(&descriptor, sizeof descriptor, nullptr));
-}
-
-bool UsbReadExactly(IStiDevice& device, void* buffer, DWORD size) {
-  DWORD read = size;
-  return SUCCEEDED(device.RawReadData(buffer, &read, nullptr)) && read == size;
+  return SendUsbRequest(command.Api(), device, command.Handle());
 }
 
 bool UsbReceiveAnswer(IStiDevice& device, const BoxCommand& command) {
-  command.Api().HttpXmlCmdReset(command.Handle());
-  unsigned char frame[4] = {};
-  if (!UsbReadExactly(device, frame, sizeof frame)) return false;
-  const DWORD length = frame[0] | (frame[1] << 8) | (frame[2] << 16) | (static_cast<DWORD>(frame[3]) << 24);
-  // The length is the device's word: bounded before anything is allocated for it.
-  if (length == 0 || length > kMaxBoxAnswerBytes) return false;
-  const std::unique_ptr<char[]> answer(new (std::nothrow) char[length]);
-  DWORD read = length;
-  if (!answer || FAILED(device.RawReadData(answer.get(), &read, nullptr))) return false;
-  return command.Api().HttpXmlCmdParseResponse(command.Handle(), answer.get(), read);
+  return ReceiveUsbAnswer(command.Api(), device, command.Handle());
 }
 
 bool UsbBoxLink::Exchange(const BoxCommand& command, const std::function<bool(IStiDevice*)>& afterAnswer) {

@@ -74,7 +74,5 @@ class UsbBoxLink : public BoxLink {
 // The USB steps of one exchange.
 bool UsbSendBoxCommand(IStiDevice& device, const BoxCommand& command);
 bool UsbReceiveAnswer(IStiDevice& device, const BoxCommand& command);
-// Exactly `size` bytes in one raw read.
-bool UsbReadExactly(IStiDevice& device, void* buffer, DWORD size);
 
 }  // namespace pagemill
