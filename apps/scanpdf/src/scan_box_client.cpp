@@ -73,7 +73,7 @@ int ListScanBox(BoxLink& link, const HttpXmlApiTable& api, ScanBoxTables& tables
   CopyText(root.folderName, rootName);
   int index = 0;
   int result = 0;
-  BoxCommand command(api, true);
+  BoxCommand command(api);
   command.Build("LIST", kOpList, NoElements);
   if (link.Exchange(command)) {
     command.Walk([&](int tag, HXMLNODE node) {
@@ -109,7 +109,7 @@ int ListBoxFolder(BoxLink& link, const HttpXmlApiTable& api, ScanBoxTables& tabl
   tables.documentCount = -1;
   if (folder.folderId == 0) return 0;
   tables.password = password.substr(0, kBoxPasswordChars);
-  BoxCommand command(api, true);
+  BoxCommand command(api);
   command.Build("LIST", kOpList, [&](HXMLCMD handle) {
     if (folder.attribute & kEntryProtected)
       api.HttpXmlCmdAddElement(handle, kPassword, platform::WideToAnsi(tables.password).c_str());
@@ -166,7 +166,7 @@ int ListBoxFolder(BoxLink& link, const HttpXmlApiTable& api, ScanBoxTables& tabl
 
 // GETIMAGEINFO of a page (its number in decimal): 1 with CODE 600, the answer's other CODE, or 0.
 int GetImageInfo(BoxLink& link, const HttpXmlApiTable& api, DWORD fileId, int page, PageImageInfo& info) {
-  BoxCommand command(api, true);
+  BoxCommand command(api);
   command.Build("GETIMAGEINFO", kOpGetImageInfo, [&](HXMLCMD handle) {
     api.HttpXmlCmdAddElementHex(handle, kFileId, fileId, kIdDigits);
     api.HttpXmlCmdAddElementInt(handle, kPage, page);
@@ -201,7 +201,7 @@ int GetImageInfo(BoxLink& link, const HttpXmlApiTable& api, DWORD fileId, int pa
 }
 
 int DeleteBoxDocument(BoxLink& link, const HttpXmlApiTable& api, DWORD fileId, int* error) {
-  BoxCommand command(api, true);
+  BoxCommand command(api);
   command.Build("DELETE", kOpDelete,
                 [&](HXMLCMD handle) { api.HttpXmlCmdAddElementHex(handle, kFileId, fileId, kIdDigits); });
   int result = 0;
@@ -224,8 +224,10 @@ int DeleteBoxDocument(BoxLink& link, const HttpXmlApiTable& api, DWORD fileId, i
 int NetLoadPageImage(const HttpXmlApiTable& api, const std::string& host, int port, DWORD fileId, int page,
                      const std::filesystem::path& file) {
   if (host.empty()) return 0;
-  BoxCommand command(api, false);
+  // A page request carries no "version".
+  BoxCommand command(api);
   if (!command.Handle()) return 0;
+  api.HttpXmlCmdReset(command.Handle());
   char fileIdText[12];
   std::snprintf(fileIdText, sizeof fileIdText, "%08X", static_cast<unsigned>(fileId));
   api.HttpXmlCmdAddParam(command.Handle(), "FileID", fileIdText);
@@ -255,7 +257,7 @@ int AnswerCode(const BoxCommand& command) {
 bool UsbReadPageData(BoxLink& link, const HttpXmlApiTable& api, std::ofstream& out) {
   unsigned long long written = 0;
   for (unsigned count = 0; count < kMaxBoxBlocks; ++count) {
-    BoxCommand command(api, true);
+    BoxCommand command(api);
     command.Build("GETDATA", kOpGetData, NoElements);
     int code = 0;
     const bool exchanged = link.Exchange(command, [&](IStiDevice* device) {
@@ -285,7 +287,7 @@ bool UsbReadPageData(BoxLink& link, const HttpXmlApiTable& api, std::ofstream& o
 // GETFILE, then its blocks into the page file, made anew; a failed download leaves no file.
 int UsbLoadPageImage(BoxLink& link, const HttpXmlApiTable& api, DWORD fileId, int page,
                      const std::filesystem::path& file) {
-  BoxCommand command(api, true);
+  BoxCommand command(api);
   command.Build("GETFILE", kOpGetFile, [&](HXMLCMD handle) {
     api.HttpXmlCmdAddElementHex(handle, kFileId, fileId, kIdDigits);
     api.HttpXmlCmdAddElementInt(handle, kPageNumber, page);

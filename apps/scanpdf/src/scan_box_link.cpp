@@ -5,6 +5,7 @@
 
 #include "platform/module.h"
 #include "platform/text.h"
+#include "scanbox/box_job.h"
 #include "scanbox/scan_box_protocol.h"
 #include "scanbox/usb_exchange.h"
 
@@ -12,31 +13,15 @@ namespace pagemill {
 
 using namespace scanbox;
 
-BoxCommand::BoxCommand(const HttpXmlApiTable& api, bool withVersion)
-    : api_(api), command_(api.HttpXmlCmdCreate ? api.HttpXmlCmdCreate(ScanBoxElementNames) : nullptr) {
-  if (!command_) return;
-  api_.HttpXmlCmdReset(command_);
-  if (withVersion) api_.HttpXmlCmdAddParam(command_, "version", "2");
-}
+BoxCommand::BoxCommand(const HttpXmlApiTable& api)
+    : api_(api), command_(api.HttpXmlCmdCreate ? api.HttpXmlCmdCreate(ScanBoxElementNames) : nullptr) {}
 
 BoxCommand::~BoxCommand() {
   if (command_) api_.HttpXmlCmdRelease(command_);
 }
 
 void BoxCommand::Build(const char* word, int operation, const std::function<void(HXMLCMD)>& fill) {
-  if (!command_) return;
-  api_.HttpXmlCmdSetUserValue(command_, operation);
-  if (!api_.HttpXmlCmdBeginElement(command_, kJob)) return;
-  api_.HttpXmlCmdAddElement(command_, kCommand, word);
-  api_.HttpXmlCmdAddElement(command_, kType, "STORAGE");
-  if (api_.HttpXmlCmdBeginElement(command_, kParam)) {
-    if (api_.HttpXmlCmdBeginElement(command_, kStorage)) {
-      fill(command_);
-      api_.HttpXmlCmdEndElement(command_);
-    }
-    api_.HttpXmlCmdEndElement(command_);
-  }
-  api_.HttpXmlCmdEndElement(command_);
+  BuildBoxJob(api_, command_, word, operation, fill);
 }
 
 void BoxCommand::Walk(const std::function<bool(int tag, HXMLNODE node)>& visit) const {

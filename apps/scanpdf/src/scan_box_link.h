@@ -12,18 +12,18 @@
 
 namespace pagemill {
 
-// A command made with the protocol's element names: reset, with "version" 2 when asked for.
+// A command made with the protocol's element names.
 class BoxCommand {
  public:
-  BoxCommand(const HttpXmlApiTable& api, bool withVersion);
+  explicit BoxCommand(const HttpXmlApiTable& api);
   ~BoxCommand();
   BoxCommand(const BoxCommand&) = delete;
   BoxCommand& operator=(const BoxCommand&) = delete;
 
   HXMLCMD Handle() const { return command_; }
   const HttpXmlApiTable& Api() const { return api_; }
-  // JOB { COMMAND word, TYPE STORAGE, PARAM { STORAGE { fill } } }, with the USB operation code
-  // kept in the command; a begin that fails skips its contents.
+  // Resets the command and builds a scan box command into it: "version" 2, the USB operation code
+  // and JOB { COMMAND word, TYPE STORAGE, PARAM { STORAGE { fill } } }.
   void Build(const char* word, int operation, const std::function<void(HXMLCMD)>& fill);
   // Walks the answer in document order until `visit` answers false or the nodes run out.
   void Walk(const std::function<bool(int tag, HXMLNODE node)>& visit) const;

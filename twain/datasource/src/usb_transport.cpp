@@ -24,17 +24,6 @@ bool Fail(int code) {
   return false;
 }
 
-// The command library's table, through which the USB hosts share one exchange; empty when the
-// library could not start, and then no command is sent.
-const HttpXmlApiTable& XmlApi() {
-  static const HttpXmlApiTable table = [] {
-    HttpXmlApiTable filled{};
-    GetHTTPXML(&filled, sizeof filled);
-    return filled;
-  }();
-  return table;
-}
-
 bool Ready() { return g_device && XmlApi().HttpXmlCmdBuildUsbRequest; }
 
 }  // namespace

@@ -16,6 +16,10 @@ namespace tavds {
 // The protocol's element codes, operation codes and attribute bits are the data sources' own names.
 using namespace scanbox;
 
+// The command library's table, through which the hosts of the protocol share its code; empty when
+// the library could not start (no command is made then).
+const HttpXmlApiTable& XmlApi();
+
 inline constexpr std::size_t kMaxBoxFolders = 128;    // folders of the root listing
 inline constexpr std::size_t kMaxBoxDocuments = 256;  // entries of a folder listing
 
