@@ -186,6 +186,18 @@ TEST_P(ScanBoxClientTest, RefusalsAndOddListingsAsTheDeviceGivesThem) {
   EXPECT_EQ(tables.documentCount, -1);
   EXPECT_EQ(Jobs().size(), sent);
 
+  // The main dialog's tree items select folders; one found nowhere selects none.
+  tables.folders[2].treeItem = 77;
+  EXPECT_EQ(client.FolderIndexOf(77), 2);
+  EXPECT_EQ(client.FolderIndexOf(0), 0);
+  EXPECT_EQ(client.FolderIndexOf(78), -1);
+  EXPECT_EQ(client.FolderName(2), u"Locked");
+  EXPECT_TRUE(client.IsFolderProtected(77, 1));
+  EXPECT_EQ(client.ListFolder(78, 2, u"1234", error), 0);
+  EXPECT_EQ(Jobs().size(), sent);
+  ASSERT_EQ(client.ListFolder(77, 1, u"1234", error), 1);
+  EXPECT_EQ(client.DocumentLists().names, std::vector<std::u16string>{u"Scan"});
+
   // A wrong box password: the device's code, and the password buffer emptied.
   EXPECT_EQ(client.ListFolder(0, 2, u"9999", error), 0);
   EXPECT_EQ(error, 807);
@@ -197,7 +209,7 @@ TEST_P(ScanBoxClientTest, RefusalsAndOddListingsAsTheDeviceGivesThem) {
   EXPECT_EQ(client.LoadPage(0, 1, info), 0);
   EXPECT_EQ(client.LoadPreviewPage(0, 1), 0);
   EXPECT_TRUE(Log().ForPath("/loadimg.cgi").empty());
-  EXPECT_EQ(Jobs().size(), sent + 2);  // the two folder listings alone
+  EXPECT_EQ(Jobs().size(), sent + 3);  // the three folder listings alone
 
   // A document the device lost cannot be deleted.
   GetDevice().Update([](devicesim::DeviceState& state) { state.scanBox.folders[0].documents.clear(); });
