@@ -54,6 +54,15 @@ TEST(Text, ConvertsBothWaysInEveryCodePage) {
   }
 }
 
+TEST(Text, FieldTextStopsAtTheFirstNulOrTheFieldsEnd) {
+  const WCHAR ended[6] = {u'a', u'b', 0, u'c', u'd', u'e'};
+  const WCHAR full[3] = {u'x', u'y', u'z'};  // no NUL: the text is the whole field
+  const WCHAR empty[2] = {};
+  EXPECT_EQ(platform::FieldText(ended), u"ab");
+  EXPECT_EQ(platform::FieldText(full), u"xyz");
+  EXPECT_EQ(platform::FieldText(empty), u"");
+}
+
 TEST(Text, InvalidInputBecomesReplacementCharacters) {
   const struct {
     UINT codePage;

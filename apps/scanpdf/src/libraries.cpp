@@ -1,6 +1,7 @@
 #include "pagemill/libraries.h"
 
 #include "elf_exports.h"
+#include "pagemill/os_version.h"
 #include "platform/error.h"
 
 namespace pagemill {
@@ -90,6 +91,25 @@ void CSearchAgentLibrary::Free() {
   FHAFreeMFPAddrW = nullptr;
   FHAGetDetectedMFPAddrSpecifyPortW = nullptr;
   CAutoLibrary::Free();
+}
+
+HRESULT CStidllLibrary::Bind() {
+  if (const HRESULT result = Load("sti.dll"); result != 0) return result;
+  return Require("StiCreateInstanceW", StiCreateInstanceW);
+}
+
+void CStidllLibrary::Free() {
+  StiCreateInstanceW = nullptr;
+  CAutoLibrary::Free();
+}
+
+HRESULT BindStillImageUnlessServer(CStidllLibrary& library) {
+  // A server edition of NT 6 or later, with or without the 64-bit host bit.
+  constexpr DWORD kServerNt6 = 0x610, kHost64 = 0x800;
+  OsVersionInfo version;
+  GetOsVersionCode(version);
+  if ((version.code & ~kHost64) == kServerNt6) return 0;
+  return library.Bind();
 }
 
 HRESULT CCommonCodecLibrary::Bind() {

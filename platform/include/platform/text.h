@@ -43,6 +43,15 @@ PLATFORM_API void AppendUtf8(std::string& out, char32_t c);
 // Length of a NUL-terminated UTF-16 text (wcslen).
 PLATFORM_API std::size_t WideLength(const WCHAR* text);
 
+// The text of a fixed field of a record up to its first NUL, never past the field (a record from
+// another module need not end its field with one).
+template <std::size_t N>
+std::u16string FieldText(const WCHAR (&field)[N]) {
+  std::size_t length = 0;
+  while (length < N && field[length] != 0) ++length;
+  return std::u16string(field, length);
+}
+
 // Case-insensitive comparison as the Windows profile and registry names use it (simple case
 // folding of each UTF-16 unit); <0, 0, >0.
 PLATFORM_API int CompareNoCase(std::u16string_view a, std::u16string_view b);

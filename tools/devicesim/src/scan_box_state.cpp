@@ -144,9 +144,13 @@ std::string ScanBoxSections::SetDocumentKey(const std::string& key, const std::s
     section.document.name = value;
   } else if (key == "timestamp") {
     section.document.timestamp = value;
-  } else if (key == "format") {
-    if (value != "0" && value != "1") return "format must be 0 or 1";
-    section.document.imageFormat = value == "1" ? 1 : 0;
+  } else if (key == "format" || key == "pages") {
+    // Listed as given, so a device's odd values (a format of 2, a page count that is not the
+    // pages kept) can be played.
+    const auto number = ParseCount(value);
+    if (!number) return key + " must be a decimal number";
+    (key == "format" ? section.document.imageFormat : section.document.listedPages.emplace()) =
+        static_cast<int>(*number);
   } else if (key == "attribute" || key == "folder") {
     const auto number = ParseHex(value);
     if (!number) return key + " must be hexadecimal";

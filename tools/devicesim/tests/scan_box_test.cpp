@@ -68,8 +68,13 @@ TEST_F(DevicesimScanBoxTest, AnswersImageInfoOfAPageNumberedFromOne) {
             Answer("<CODE>600</CODE><XPIXEL>10</XPIXEL><YPIXEL>20</YPIXEL><XRESOLUTION>200</XRESOLUTION>"
                    "<YRESOLUTION>100</YRESOLUTION>"));
   for (const char* storage : {"<FILEID>00000ABC</FILEID><PAGE>0</PAGE>", "<FILEID>00000ABC</FILEID><PAGE>4</PAGE>",
-                              "<FILEID>00000ABC</FILEID><PAGE>A</PAGE>", "<FILEID>00000FFF</FILEID><PAGE>1</PAGE>"})
+                              "<FILEID>00000FFF</FILEID><PAGE>1</PAGE>"})
     EXPECT_EQ(Post("GETIMAGEINFO", storage).body, Answer("<CODE>808</CODE>")) << storage;
+  // A page number the device cannot read as decimal is refused, never taken as another page.
+  for (const char* storage :
+       {"<FILEID>00000ABC</FILEID><PAGE>A</PAGE>", "<FILEID>00000ABC</FILEID><PAGE>0000000C</PAGE>",
+        "<FILEID>00000ABC</FILEID><PAGE></PAGE>"})
+    EXPECT_EQ(Post("GETIMAGEINFO", storage).body, Answer("<CODE>809</CODE>")) << storage;
 }
 
 TEST_F(DevicesimScanBoxTest, DeletesOnlyWhatMayBeDeleted) {
@@ -127,7 +132,7 @@ TEST(DevicesimScanBoxStateTest, ReadsTheBoxFromStateFileSections) {
                           "[scanbox]\nroot = Box\n"
                           "[folder 2B]\nname = Inner\nparent = 2A\n"
                           "[folder 2A]\nname = Locked\nattribute = 11\npassword = 1234\n"
-                          "[document 77]\nfolder = 2B\nname = Secret\nformat = 1\n"
+                          "[document 77]\nfolder = 2B\nname = Secret\nformat = 2\npages = 5\n"
                           "page2 = 10 20 200 100 0001FF\npage1 = 1 2 3 4 4D4D\n")
                           .state.scanBox;
   EXPECT_EQ(box.rootName, "Box");
@@ -140,7 +145,8 @@ TEST(DevicesimScanBoxStateTest, ReadsTheBoxFromStateFileSections) {
   ASSERT_EQ(inner.documents.size(), 1u);
   const BoxDocument& document = inner.documents[0];
   EXPECT_EQ(document.attribute, kBoxShown | kBoxDeletable | kBoxRenamable);
-  EXPECT_EQ(document.imageFormat, 1);
+  EXPECT_EQ(document.imageFormat, 2);
+  EXPECT_EQ(document.listedPages, 5);
   ASSERT_EQ(document.pages.size(), 2u);
   EXPECT_EQ(document.pages[0].bytes, "MM");
   EXPECT_EQ(document.pages[1].bytes, std::string("\x00\x01\xFF", 3));
@@ -161,7 +167,8 @@ TEST(DevicesimScanBoxStateTest, RefusesABadBoxNamingTheLine) {
       {"[folder 1]\nparent = 2\n", "folder parents are missing or form a loop"},
       {"[folder 1]\nparent = 2\n[folder 2]\nparent = 1\n", "folder parents are missing or form a loop"},
       {"[document 5]\nname = x\n", "a document has no known folder"},
-      {"[folder 1]\n[document 5]\nfolder = 1\nformat = 2\n", "line 4: format must be 0 or 1"},
+      {"[folder 1]\n[document 5]\nfolder = 1\nformat = x\n", "line 4: format must be a decimal number"},
+      {"[folder 1]\n[document 5]\nfolder = 1\npages = -1\n", "line 4: pages must be a decimal number"},
       {"[folder 1]\n[document 5]\nfolder = 1\npage0 = 1 1 1 1 00\n", "line 4: page keys are page1 to page999"},
       {"[folder 1]\n[document 5]\nfolder = 1\npage1 = 1 1 1 00\n", "line 4: page1 must be: width"},
       {"[folder 1]\n[document 5]\nfolder = 1\npage1 = 1 1 1 1 0\n", "line 4: page1 must be: width"},

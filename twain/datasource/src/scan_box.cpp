@@ -6,19 +6,10 @@
 #include <memory>
 #include <new>
 
+#include "scanbox/box_job.h"
 #include "twain_datasource/pending_error.h"
 
 namespace tavds {
-
-const char* const ScanBoxElementNames[50] = {
-    "JOB",         "COMMAND",   "TYPE",         "PARAM",       "CODE",   "ATTRIBUTE",   "FOLDERID",   "PASSWORD",
-    "FOLDERNAME",  "FILEID",    "FILENAME",     "TIMESTAMP",   "PAGES",  "DOCUMENTID",  "USERID",     "STATUS",
-    "IMAGEPATH",   "SUBJECT",   "USERHANDLE",   "DOCUMENT",    "OWNER",  "DOCTYPE",     "SERVER",     "STRAGE",
-    "XPIXEL",      "YPIXEL",    "XRESOLUTION",  "YRESOLUTION", "PAGE",   "RESOLUTION",  "DOCSIZE",    "SCALING",
-    "DENSITY",     "ERRORCODE", "ERRORWORDING", "FILE",        "FOLDER", "DATASIZE",    "PAGENUMBER", "ROOTNAME",
-    "USERNAME",    "USER",      "PACKET",       "MODE",        "HPIXEL", "HRESOLUTION", "SCAN",       "STORAGE",
-    "IMAGEFORMAT", nullptr,
-};
 
 namespace {
 
@@ -33,22 +24,7 @@ constexpr int kIdFormat = 8;
 // A command with "version" 2 and JOB { COMMAND, TYPE STORAGE, PARAM { STORAGE { fill } } }.
 Command BuildCommand(const char* word, int operation, const std::function<void(HXMLCMD)>& fill) {
   Command command(HttpXmlCmdCreate(ScanBoxElementNames));
-  HXMLCMD handle = command.get();
-  HttpXmlCmdReset(handle);
-  HttpXmlCmdAddParam(handle, "version", "2");
-  HttpXmlCmdSetUserValue(handle, operation);
-  if (HttpXmlCmdBeginElement(handle, kJob)) {
-    HttpXmlCmdAddElement(handle, kCommand, word);
-    HttpXmlCmdAddElement(handle, kType, "STORAGE");
-    if (HttpXmlCmdBeginElement(handle, kParam)) {
-      if (HttpXmlCmdBeginElement(handle, kStorage)) {
-        fill(handle);
-        HttpXmlCmdEndElement(handle);
-      }
-      HttpXmlCmdEndElement(handle);
-    }
-    HttpXmlCmdEndElement(handle);
-  }
+  BuildBoxJob(XmlApi(), command.get(), word, operation, fill);
   return command;
 }
 
@@ -168,6 +144,15 @@ int Decimal(HXMLNODE node) {
 }
 
 }  // namespace
+
+const HttpXmlApiTable& XmlApi() {
+  static const HttpXmlApiTable table = [] {
+    HttpXmlApiTable filled{};
+    GetHTTPXML(&filled, sizeof filled);
+    return filled;
+  }();
+  return table;
+}
 
 bool HttpBoxTransport::Exchange(HXMLCMD command) {
   if (host_.empty()) return false;

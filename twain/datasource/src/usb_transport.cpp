@@ -1,12 +1,10 @@
 #include "twain_datasource/usb_transport.h"
 
-#include <cstring>
-#include <memory>
-#include <new>
 #include <utility>
 
 #include "platform/module.h"
 #include "platform/text.h"
+#include "scanbox/usb_exchange.h"
 #include "twain_datasource/module_settings.h"
 #include "twain_datasource/pending_error.h"
 
@@ -26,47 +24,7 @@ bool Fail(int code) {
   return false;
 }
 
-// The request bytes of a built command, as the device reads them over USB.
-bool RequestBytes(HXMLCMD command, std::unique_ptr<char[]>& bytes, unsigned& length) {
-  if (!HttpXmlCmdBuildUsbRequest(command, HTTPXML_METHOD_POST, "/ScanBox.cgi", 0)) return false;
-  length = HttpXmlCmdGetRequestLength(command);
-  bytes.reset(new (std::nothrow) char[length == 0 ? 1 : length]);
-  unsigned read = 0;
-  if (!bytes || !HttpXmlCmdReadRequest(command, bytes.get(), length, &read)) return false;
-  length = read;
-  return true;
-}
-
-bool SendBoxCommand(HXMLCMD command) {
-  std::unique_ptr<char[]> request;
-  unsigned length = 0;
-  if (!RequestBytes(command, request, length)) return false;
-  const auto operation = static_cast<WORD>(HttpXmlCmdGetUserValue(command));
-  StiEscapeHeader header{operation, 0, 0};
-  const HRESULT escaped = g_device->Escape(kBoxEscapeFunction, &header, sizeof header, nullptr, 0, nullptr);
-  if (SUCCEEDED(escaped)) return SUCCEEDED(g_device->RawWriteCommand(request.get(), length, nullptr));
-  if (escaped != E_NOTIMPL) return false;
-  StiCommandDescriptor descriptor{operation, 0, length};
-  return SUCCEEDED(g_device->RawWriteCommand(&descriptor, sizeof descriptor, nullptr));
-}
-
-// Exactly `size` bytes in one raw read.
-bool ReadExactly(void* buffer, DWORD size) {
-  DWORD read = size;
-  return SUCCEEDED(g_device->RawReadData(buffer, &read, nullptr)) && read == size;
-}
-
-bool ReceiveBoxAnswer(HXMLCMD command) {
-  HttpXmlCmdReset(command);
-  unsigned char frame[4] = {};
-  if (!ReadExactly(frame, sizeof frame)) return false;
-  const DWORD length = frame[0] | (frame[1] << 8) | (frame[2] << 16) | (static_cast<DWORD>(frame[3]) << 24);
-  if (length == 0 || length > kMaxBoxAnswerBytes) return false;
-  const std::unique_ptr<char[]> answer(new (std::nothrow) char[length]);
-  DWORD read = length;
-  if (!answer || FAILED(g_device->RawReadData(answer.get(), &read, nullptr))) return false;
-  return HttpXmlCmdParseResponse(command, answer.get(), read);
-}
+bool Ready() { return g_device && XmlApi().HttpXmlCmdBuildUsbRequest; }
 
 }  // namespace
 
@@ -109,11 +67,14 @@ void UsbBoxTransport::End() {
 
 bool UsbBoxTransport::Exchange(HXMLCMD command) {
   if (HttpXmlCmdGetUserValue(command) != kOpGetData && !WaitWhileUsbPrinting()) return Fail(kPendingCancelled);
-  if (!g_device || !SendBoxCommand(command) || !ReceiveBoxAnswer(command)) return Fail(329);
+  if (!Ready() || !SendUsbRequest(XmlApi(), *g_device, command) || !ReceiveUsbAnswer(XmlApi(), *g_device, command))
+    return Fail(329);
   return true;
 }
 
-bool UsbBoxTransport::ReadBlock(void* buffer, DWORD size) { return g_device && ReadExactly(buffer, size); }
+bool UsbBoxTransport::ReadBlock(void* buffer, DWORD size) {
+  return g_device && ReadUsbExactly(*g_device, buffer, size);
+}
 
 bool UsbBoxTransport::LoadPage(DWORD fileId, int page, const std::string& pagePath) {
   return DownloadBoxPage(*this, fileId, page, pagePath);

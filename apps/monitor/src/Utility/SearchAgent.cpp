@@ -6,6 +6,7 @@
 #include "System/ConfigSnapshot.h"
 #include "System/SystemError.h"
 #include "bramble/exception.h"
+#include "platform/text.h"
 
 namespace Watchpost {
 
@@ -14,18 +15,6 @@ static_assert(sizeof(tagFHAMFPADDRW) == 276);
 static_assert(offsetof(tagFHAMFPADDRW, IPv4) == 0 && offsetof(tagFHAMFPADDRW, MachineName) == 112 &&
               offsetof(tagFHAMFPADDRW, NetBIOSName) == 200 && offsetof(tagFHAMFPADDRW, HTTP) == 272 &&
               offsetof(tagFHAMFPADDRW, HTTPS) == 274);
-
-namespace {
-
-// The text of a fixed field up to its first NUL, never past the field.
-template <std::size_t N>
-std::u16string FieldText(const WCHAR (&field)[N]) {
-  std::size_t length = 0;
-  while (length < N && field[length] != 0) ++length;
-  return std::u16string(field, length);
-}
-
-}  // namespace
 
 struct SearchAgent::Pimpl {
   HWND parent = nullptr;
@@ -47,13 +36,13 @@ void SearchAgent::CheckError(int error) {
 MonitoredEntry::MFP SearchAgent::MakeMFP(const tagFHAMFPADDRW& address) {
   MonitoredEntry::MFP mfp(std::nullopt, u"", ConfigSnapshot::ENTRY_DEFAULT_HTTP, ConfigSnapshot::ENTRY_DEFAULT_HTTPS,
                           ConfigSnapshot::ENTRY_DEFAULT_SSL);
-  const std::u16string machineName = FieldText(address.MachineName);
-  const std::u16string netBiosName = FieldText(address.NetBIOSName);
+  const std::u16string machineName = platform::FieldText(address.MachineName);
+  const std::u16string netBiosName = platform::FieldText(address.NetBIOSName);
   if (!machineName.empty())
     mfp.SetName(machineName);
   else if (!netBiosName.empty())
     mfp.SetName(netBiosName);
-  mfp.SetHost(FieldText(address.IPv4));
+  mfp.SetHost(platform::FieldText(address.IPv4));
   mfp.SetHTTP(address.HTTP);
   mfp.SetHTTPS(address.HTTPS);
   return mfp;

@@ -14,6 +14,7 @@
 #include "tavxwire/tavxwire.h"
 #include "platform/error.h"
 #include "platform/module.h"
+#include "platform/sti.h"
 #include "platform/types.h"
 
 namespace pagemill {
@@ -86,6 +87,18 @@ class CSearchAgentLibrary : public CAutoLibrary {
   PFN_FHAFreeMFPAddrW FHAFreeMFPAddrW = nullptr;
   PFN_FHAGetDetectedMFPAddrSpecifyPortW FHAGetDetectedMFPAddrSpecifyPortW = nullptr;
 };
+
+// Still Image, loaded by its one name "sti.dll".
+class CStidllLibrary : public CAutoLibrary {
+ public:
+  HRESULT Bind();
+  void Free() override;
+  PFN_StiCreateInstanceW StiCreateInstanceW = nullptr;
+};
+
+// Binds Still Image unless the system is a server edition of NT 6 or later, where the program
+// offers no USB devices and Still Image stays unbound (success all the same).
+HRESULT BindStillImageUnlessServer(CStidllLibrary& library);
 
 // The codec library: the first library of the program's folder whose name holds "codec.dll" and
 // that exports QelXMLEncode, QelXMLDecode and QelCodecFree, else "tavcodec.dll". A candidate's

@@ -21,7 +21,7 @@ inline constexpr std::uint32_t kBoxProtected = 0x10;
 inline constexpr int kBoxOk = 600;
 inline constexpr int kBoxAuthenticationFailed = 807;
 inline constexpr int kBoxNoSuchFile = 808;        // a listed or read entry is unknown
-inline constexpr int kBoxInvalidString = 809;     // a new name the device cannot keep
+inline constexpr int kBoxInvalidString = 809;     // a new name or a page number the device cannot read
 inline constexpr int kBoxNoSuchTarget = 810;      // the entry to change is unknown
 inline constexpr int kBoxCannotDelete = 811;      // the entry's attribute forbids the change
 inline constexpr std::size_t kBoxNameLimit = 16;  // characters of a folder or file name
@@ -39,8 +39,9 @@ struct BoxDocument {
   std::string name{};
   std::string timestamp = "2011/06/30 17:05:09";
   std::uint32_t attribute = kBoxShown | kBoxDeletable | kBoxRenamable;
-  int imageFormat = 0;  // 0 black-and-white TIFF pages, otherwise colour JPEG pages
+  int imageFormat = 0;  // 0 black-and-white TIFF pages, otherwise colour JPEG pages (as listed)
   std::vector<BoxPage> pages{};
+  std::optional<int> listedPages{};  // PAGES of the listing when it differs from the pages kept
 };
 
 struct BoxFolder {
@@ -69,6 +70,8 @@ int CheckBoxPassword(const BoxFolder& folder, const std::optional<std::string>& 
 // `imageFormat` gets its document's format.
 const BoxPage* FindBoxPage(ScanBox& box, std::string_view fileId, std::string_view pageNumber,
                            int* imageFormat = nullptr);
+// Whether a page number (PAGE, PAGENUMBER) is written in decimal, as the device reads it.
+bool IsBoxPageNumber(std::string_view text);
 // kBoxOk when a device keeps `name` as a folder or file name (1 to 16 characters), else
 // kBoxInvalidString.
 int CheckBoxName(std::string_view name);

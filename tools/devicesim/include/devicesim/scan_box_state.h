@@ -14,7 +14,8 @@
 //   name = Doc1
 //   timestamp = 2011/06/30 17:05:09
 //   attribute = 7                  hexadecimal (default 7: shown, deletable, renamable)
-//   format = 0                     0 TIFF pages, 1 JPEG pages
+//   format = 0                     0 TIFF pages, 1 JPEG pages (any other number is listed as is)
+//   pages = 3                      PAGES of the listing (default: the number of page keys)
 //   page1 = 100 200 300 300 4D4D002A...   width height xdpi ydpi, then the page file in hex
 //   page2 = picture scan.png mmr 300      a page made from a PNG picture (beside the state file)
 //                                         coded mh, mr, mmr, jbig or jpeg, at that dpi

@@ -26,11 +26,12 @@
 #include "devicesim/request_body.h"
 #include "devicesim/request_log.h"
 #include "devicesim/routes.h"
+#include "scanbox/scan_box_protocol.h"
 
 namespace devicesim {
 
-// The USB id text the simulated device reports (a vendor number no maker owns).
-inline constexpr std::u16string_view kUsbMatchingDeviceId = u"usb\\vid_ffff&pid_0001";
+// The USB id text the simulated device reports: the maker's vendor id.
+inline constexpr std::u16string_view kUsbMatchingDeviceId = scanbox::kMakerUsbDeviceId;
 
 struct UsbLimits {
   std::size_t blockBytes = 65536;  // raw bytes of one GETDATA block
@@ -88,6 +89,8 @@ class UsbPort {
   UsbFaults faults_;
   std::uint64_t lockHolder_ = 0;  // the connection holding the lock; 0 for none
   std::uint64_t nextConnection_ = 0;
+  std::optional<std::string> download_;  // the page GETFILE picked, while its blocks are read
+  std::size_t downloadOffset_ = 0;
 };
 
 }  // namespace devicesim

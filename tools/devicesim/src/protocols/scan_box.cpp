@@ -68,13 +68,14 @@ Answer List(const Element& storage, ScanBox& box) {
     entry.Add("FILEID", Hex(document.fileId));
     entry.Add("FILENAME", document.name);
     entry.Add("TIMESTAMP", document.timestamp);
-    entry.Add("PAGES", std::to_string(document.pages.size()));
+    entry.Add("PAGES", std::to_string(document.listedPages.value_or(static_cast<int>(document.pages.size()))));
     entry.Add("IMAGEFORMAT", std::to_string(document.imageFormat));
   }
   return XmlAnswer(response);
 }
 
 Answer ImageInfo(const Element& storage, ScanBox& box) {
+  if (!IsBoxPageNumber(storage.ChildText("PAGE"))) return Code(kBoxInvalidString);
   const BoxPage* page = FindBoxPage(box, storage.ChildText("FILEID"), storage.ChildText("PAGE"));
   if (!page) return Code(kBoxNoSuchFile);
   Element response = CodeResponse(kBoxOk);
@@ -152,6 +153,8 @@ const BoxPage* FindBoxPage(ScanBox& box, std::string_view fileId, std::string_vi
   if (imageFormat) *imageFormat = document->imageFormat;
   return &document->pages[*page - 1];
 }
+
+bool IsBoxPageNumber(std::string_view text) { return Number(text, 10).has_value(); }
 
 void RegisterScanBox(RouteTable& routes) {
   routes.AddCommand(kScanBoxPath, "LIST", BoxHandler(List));

@@ -91,9 +91,6 @@ struct UsbPort::Connection {
   bool opened = false;
   std::string deviceName;
   std::string outbox;  // bytes waiting to be read
-  std::string page;    // the page of the download under way
-  std::size_t pageOffset = 0;
-  bool downloading = false;
 };
 
 UsbPort::UsbPort(const RouteTable& routes, Device& device, RequestLog& log, UsbLimits limits,
@@ -344,30 +341,29 @@ std::string UsbPort::Answer(Connection& connection, const Request& request, std:
     if (document->command == "GETFILE") {
       const std::string fileId = storage ? storage->ChildText("FILEID") : "";
       const std::string page = storage ? storage->ChildText("PAGENUMBER") : "";
+      if (!IsBoxPageNumber(page)) return XmlAnswer(CodeResponse(kBoxInvalidString)).body;
       const auto bytes = device_.Update([&](DeviceState& state) -> std::optional<std::string> {
         const BoxPage* found = FindBoxPage(state.scanBox, fileId, page);
         return found ? std::optional<std::string>(found->bytes) : std::nullopt;
       });
-      connection.downloading = bytes.has_value();
-      connection.page = bytes.value_or("");
-      connection.pageOffset = 0;
+      // The download is the device's, not the connection's: a host may open a connection for
+      // each of its commands.
+      std::lock_guard lock(mutex_);
+      download_ = bytes;
+      downloadOffset_ = 0;
       return XmlAnswer(CodeResponse(bytes ? kBoxOk : kBoxNoSuchFile)).body;
     }
     if (document->command == "GETDATA") {
-      if (!connection.downloading) return XmlAnswer(CodeResponse(kBoxNoSuchFile)).body;
-      const std::size_t size = std::min(limits_.blockBytes, connection.page.size() - connection.pageOffset);
-      block = connection.page.substr(connection.pageOffset, size);
-      connection.pageOffset += size;
-      const bool last = connection.pageOffset == connection.page.size();
-      if (last) connection.downloading = false;
+      std::lock_guard lock(mutex_);
+      if (!download_) return XmlAnswer(CodeResponse(kBoxNoSuchFile)).body;
+      const std::size_t size = std::min(limits_.blockBytes, download_->size() - downloadOffset_);
+      block = download_->substr(downloadOffset_, size);
+      downloadOffset_ += size;
+      const bool last = downloadOffset_ == download_->size();
+      if (last) download_.reset();
       Element response = CodeResponse(last ? kBoxEndOfFile : kBoxOk);
       response.Add("DATASIZE", Hex(size));
-      bool shortBlock;
-      {
-        std::lock_guard lock(mutex_);
-        shortBlock = faults_.shortBlock;
-      }
-      if (shortBlock && !block.empty()) block.pop_back();
+      if (faults_.shortBlock && !block.empty()) block.pop_back();
       return XmlAnswer(response).body;
     }
   }

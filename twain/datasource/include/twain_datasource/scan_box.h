@@ -8,47 +8,17 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "scanbox/scan_box_protocol.h"
 #include "tavxwire/tavxwire.h"
 
 namespace tavds {
 
-// The 49 element names, NULL-terminated; an element's code is its index.
-extern const char* const ScanBoxElementNames[50];
+// The protocol's element codes, operation codes and attribute bits are the data sources' own names.
+using namespace scanbox;
 
-enum BoxElement : int {
-  kJob = 0,
-  kCommand = 1,
-  kType = 2,
-  kParam = 3,
-  kCode = 4,
-  kAttribute = 5,
-  kFolderId = 6,
-  kPassword = 7,
-  kFolderName = 8,
-  kFileId = 9,
-  kFileName = 10,
-  kTimestamp = 11,
-  kPages = 12,
-  kXPixel = 24,
-  kYPixel = 25,
-  kXResolution = 26,
-  kYResolution = 27,
-  kPage = 28,
-  kFile = 35,
-  kFolder = 36,
-  kDataSize = 37,
-  kPageNumber = 38,
-  kRootName = 39,
-  kStorage = 47,
-  kImageFormat = 48,
-};
-
-// Operation codes sent ahead of each command to the Still Image driver.
-inline constexpr int kOpList = 96, kOpRename = 97, kOpGetData = 98, kOpDelete = 100, kOpGetImageInfo = 101,
-                     kOpGetFile = 104;
-
-// ATTRIBUTE bits.
-inline constexpr DWORD kEntryShown = 0x01, kEntryDeletable = 0x02, kEntryRenamable = 0x04, kEntryProtected = 0x10;
+// The command library's table, through which the hosts of the protocol share its code; empty when
+// the library could not start (no command is made then).
+const HttpXmlApiTable& XmlApi();
 
 inline constexpr std::size_t kMaxBoxFolders = 128;    // folders of the root listing
 inline constexpr std::size_t kMaxBoxDocuments = 256;  // entries of a folder listing
@@ -129,11 +99,6 @@ bool RenameBoxEntry(BoxTransport& transport, DWORD id, const char* newName, bool
 // GET "/loadimg.cgi?FileID=%08X&PageNumber=%d" from host and port into `pagePath` (created anew).
 // A failure sets pending error 339 unless the request was cancelled, and reports.
 bool LoadImageRequest(const std::string& host, int port, DWORD fileId, int page, const std::string& pagePath);
-
-// The bounds of a download: one block, the whole page file, and the number of blocks.
-inline constexpr DWORD kMaxBoxBlockBytes = 16u << 20;
-inline constexpr std::uint64_t kMaxBoxPageBytes = 256u << 20;
-inline constexpr std::uint32_t kMaxBoxBlocks = 1u << 16;
 
 // GETFILE, then GETDATA blocks appended to `pagePath` (created anew) until the block whose CODE
 // is 603. A refused CODE ends it as the walk reports; a download beyond the bounds, a raw read

@@ -8,28 +8,8 @@
 
 namespace tavds {
 
-// The lock's time-out and the escape function that announces a command.
+// The lock's time-out.
 inline constexpr DWORD kBoxLockTimeoutMs = 1000;
-inline constexpr STI_RAW_CONTROL_CODE kBoxEscapeFunction = 0x1000;
-// The largest answer the source takes.
-inline constexpr DWORD kMaxBoxAnswerBytes = 16u << 20;
-
-// Escape input ahead of a request: operation code, then two zero words, little-endian.
-struct StiEscapeHeader {
-  WORD operation;
-  WORD reserved1;
-  WORD reserved2;
-};
-static_assert(sizeof(StiEscapeHeader) == 6);
-
-// What a driver without the escape takes in its place: operation code, the request's address in
-// the caller's memory (0 here: a 64-bit address does not fit) and its length.
-struct StiCommandDescriptor {
-  DWORD operation;
-  DWORD address;
-  DWORD length;
-};
-static_assert(sizeof(StiCommandDescriptor) == 12);
 
 // Opens the device whose Still Image description begins with TWAIN/InfDeviceDesc (nothing to do
 // when one is open); false when there is none or it does not open.
