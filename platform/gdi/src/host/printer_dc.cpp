@@ -108,6 +108,7 @@ struct PrinterDc::State {
   void EndAborted();
   void Record(Operation op);
   Operation NewOperation(const RECTL& bounds) const;
+  LOGFONTW DeviceLogFont() const;
   const SharedFont& DeviceFont();
 };
 
@@ -597,13 +598,18 @@ void PrinterDc::SelectFont(const LOGFONTW& lf) { state_->font.Select(lf); }
 const LOGFONTW& PrinterDc::LogFont() const { return state_->font.Logical(); }
 FONTOBJ* PrinterDc::Font() { return state_->DeviceFont().get(); }
 
-const SharedFont& PrinterDc::State::DeviceFont() {
+LOGFONTW PrinterDc::State::DeviceLogFont() const {
   // The font's height and width in logical units become pixels with the mapping's scale.
   const Affine m = TransformOf(*this);
   LOGFONTW device = font.Logical();
   device.lfHeight = DeviceCoordinate(device.lfHeight * std::hypot(m.m21, m.m22));
   device.lfWidth = DeviceCoordinate(device.lfWidth * std::hypot(m.m11, m.m12));
-  return font.Realized(FontTarget{LONG(gdiInfo.ulLogPixelsX), LONG(gdiInfo.ulLogPixelsY), deviceFonts.get()}, device);
+  return device;
+}
+
+const SharedFont& PrinterDc::State::DeviceFont() {
+  return font.Realized(FontTarget{LONG(gdiInfo.ulLogPixelsX), LONG(gdiInfo.ulLogPixelsY), deviceFonts.get()},
+                       DeviceLogFont());
 }
 
 void PrinterDc::TextOut(LONG x, LONG y, UINT options, const RECTL* rect, const WCHAR* text, UINT count, const INT* dx) {
@@ -612,6 +618,7 @@ void PrinterDc::TextOut(LONG x, LONG y, UINT options, const RECTL* rect, const W
   const Affine m = TransformOf(s);
   TextOp run;
   run.font = s.DeviceFont();
+  run.device = s.DeviceLogFont();
   run.text.assign(text, count);
   for (UINT i = 0; dx != nullptr && i < count; ++i)
     run.dx.push_back(DeviceCoordinate(dx[i] * std::hypot(m.m11, m.m12)));
