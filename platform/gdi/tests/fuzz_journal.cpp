@@ -1,5 +1,5 @@
-// Arbitrary bytes as a journal page: read (every font request answered by one realized font) and,
-// when it reads, scaled to another page size.
+// Arbitrary bytes as a journal job: split into pages, each read (every font request answered by one
+// realized font) and, when it reads, scaled to half its recorded size.
 #include <cstdint>
 #include <memory>
 
@@ -15,8 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   const RealizeJournalFont realize = [](const LOGFONTW&) { return font; };
   try {
-    DisplayList page = ReadJournalPage({data, size}, realize);
-    ScaleJournalPage(page, {1000, 1400}, {500, 700}, realize);
+    for (const JournalFrame& frame : SplitJournalJob({data, size})) {
+      try {
+        DisplayList page = ReadJournalPage(frame.page, realize);
+        ScaleJournalPage(page, frame.recorded, {frame.recorded.cx / 2 + 1, frame.recorded.cy / 2 + 1}, realize);
+      } catch (const JournalError&) {
+      }
+    }
   } catch (const JournalError&) {
   }
   return 0;

@@ -187,7 +187,7 @@ TEST_F(JournalTest, DamagedPagesFailWithAnError) {
 TEST_F(JournalTest, FittedPageScalesEachAxis) {
   DisplayList page = Page();
   ScaleJournalPage(page, {1000, 800}, {500, 1600}, realize);
-  EXPECT_TRUE(Same(page[0].bounds, {5, 20, 30, 80}));
+  EXPECT_TRUE(Same(page[0].bounds, {4, 19, 31, 81}));  // outward, and a pixel more
   EXPECT_TRUE(Same(page[0].clip[1], {20, 0, 50, 200}));
   EXPECT_TRUE(Same(std::get<BlitOp>(page[0].what).rect, {5, 20, 30, 80}));
   EXPECT_TRUE(Same(std::get<ImageOp>(page[1].what).rect, {10, 100, 25, 140}));

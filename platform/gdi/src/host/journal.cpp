@@ -296,12 +296,28 @@ DisplayList ReadJournalPage(std::span<const BYTE> bytes, const RealizeJournalFon
   return page;
 }
 
+std::vector<JournalFrame> SplitJournalJob(std::span<const BYTE> job) {
+  Reader r(job);
+  std::vector<JournalFrame> frames;
+  while (r.Left() != 0) {
+    JournalFrame frame;
+    const auto cx = r.Get<std::uint32_t>(), cy = r.Get<std::uint32_t>();
+    if (cx == 0 || cy == 0 || cx > kJournalMaxPageSide || cy > kJournalMaxPageSide) Damaged("page size");
+    frame.recorded = {LONG(cx), LONG(cy)};
+    frame.page = r.Take(r.Get<std::uint32_t>());
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
 void ScaleJournalPage(DisplayList& page, SIZEL record, SIZEL render, const RealizeJournalFont& realize) {
   if (record.cx <= 0 || record.cy <= 0 || render.cx <= 0 || render.cy <= 0) Damaged("page size");
   if (record.cx == render.cx && record.cy == render.cy) return;
   const double sx = double(render.cx) / record.cx, sy = double(render.cy) / record.cy;
   for (Operation& op : page) {
-    op.bounds = Scale(op.bounds, sx, sy);
+    // What an operation may touch rounds outward, and keeps the pixel a cosmetic pen adds around it.
+    op.bounds = {LONG(std::floor(op.bounds.left * sx)) - 1, LONG(std::floor(op.bounds.top * sy)) - 1,
+                 LONG(std::ceil(op.bounds.right * sx)) + 1, LONG(std::ceil(op.bounds.bottom * sy)) + 1};
     for (RECTL& r : op.clip) r = Scale(r, sx, sy);
     op.pen.width *= std::sqrt(sx * sy);
     op.world = {FLOATL(op.world.eM11 * sx), FLOATL(op.world.eM12 * sy), FLOATL(op.world.eM21 * sx),

@@ -32,9 +32,21 @@ using RealizeJournalFont = std::function<std::shared_ptr<FONTOBJ>(const LOGFONTW
 PLATFORMGDI_API std::vector<BYTE> WriteJournalPage(const DisplayList& page);
 PLATFORMGDI_API DisplayList ReadJournalPage(std::span<const BYTE> bytes, const RealizeJournalFont& realize);
 
+// A page of a journal job: the size it was recorded for and its bytes (inside the job's bytes).
+struct JournalFrame {
+  SIZEL recorded{};
+  std::span<const BYTE> page;
+};
+inline constexpr LONG kJournalMaxPageSide = 1 << 20;  // pixels
+
+// Splits a job written by a journal DC into its pages: each a frame of HORZRES, VERTRES and length
+// (32-bit little endian) and that many bytes. A cut or impossible frame throws JournalError.
+PLATFORMGDI_API std::vector<JournalFrame> SplitJournalJob(std::span<const BYTE> job);
+
 // Fits a page recorded at `record` pixels to a device of `render` pixels (HORZRES, VERTRES): every
-// coordinate, pen and font scaled by render/record on its axis. Text is realized again through
-// `realize` at its scaled size.
+// coordinate, pen and font scaled by render/record on its axis; what an operation may touch rounded
+// outward and widened by a pixel. Curves keep the segments they were flattened into when recorded.
+// Text is realized again through `realize` at its scaled size.
 PLATFORMGDI_API void ScaleJournalPage(DisplayList& page, SIZEL record, SIZEL render, const RealizeJournalFont& realize);
 
 }  // namespace platform::gdi

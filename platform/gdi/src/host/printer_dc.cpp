@@ -10,8 +10,10 @@
 #include "host/driver_fonts.h"
 #include "host/driver_module.h"
 #include "host/job_watch.h"
+#include "host/journal.h"
 #include "host/playback.h"
 #include "objects.h"
+#include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platformgdi/engine.h"
@@ -54,6 +56,14 @@ struct Affine {
 
 POINTFIX Fix(PointD p) { return {FIX(std::lround(p.x * 16)), FIX(std::lround(p.y * 16))}; }
 
+// A queue whose jobs the spooler renders: its printer data value "EmfDespoolingSetting" is 1.
+bool DespooledQueue(HANDLE printer) {
+  DWORD type = 0, value = 0, needed = 0;
+  return GetPrinterDataW(printer, u"EmfDespoolingSetting", &type, reinterpret_cast<LPBYTE>(&value), sizeof value,
+                         &needed) == ERROR_SUCCESS &&
+         type == REG_DWORD && value == 1;
+}
+
 }  // namespace
 
 struct PrinterDc::State {
@@ -61,6 +71,7 @@ struct PrinterDc::State {
   platform::Clock& clock;
   std::u16string queue, port;
   bool informationOnly = false;
+  bool journal = false;  // pages go to the job as journal pages; the PDEV is information-only
   HANDLE printer = nullptr;
   std::shared_ptr<DriverModule> driver;
   std::vector<BYTE> devmode;
@@ -106,6 +117,7 @@ struct PrinterDc::State {
   PlaybackTarget Target() const;
   void RequireDocument() const;
   void EndAborted();
+  void EndJournalPage();
   void Record(Operation op);
   Operation NewOperation(const RECTL& bounds) const;
   LOGFONTW DeviceLogFont() const;
@@ -116,7 +128,7 @@ PrinterDc::State::Pdev PrinterDc::State::EnablePdev(std::vector<BYTE>& dm) {
   auto enable = driver->Get<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV);
   if (enable == nullptr) Fail(ERROR_UNKNOWN_PRINTER_DRIVER, "driver has no DrvEnablePDEV");
   // A render PDEV knows its queue and port; an information-only one its port alone.
-  std::u16string address = informationOnly ? port : queue + u", " + port;
+  std::u16string address = informationOnly || journal ? port : queue + u", " + port;
   std::u16string deviceName = queue;
   Pdev pdev;
   std::fill(std::begin(patterns), std::end(patterns), nullptr);
@@ -160,7 +172,8 @@ void PrinterDc::State::RequireDocument() const {
 // The job was cancelled or aborted: the driver ends the document as aborted, the job goes.
 void PrinterDc::State::EndAborted() {
   SetDeviceAborted(hdev, true);
-  if (auto endDoc = driver->Get<PFN_DrvEndDoc>(INDEX_DrvEndDoc)) endDoc(Surface(), ED_ABORTDOC);
+  if (!journal)
+    if (auto endDoc = driver->Get<PFN_DrvEndDoc>(INDEX_DrvEndDoc)) endDoc(Surface(), ED_ABORTDOC);
   AbortPrinter(printer);
   watch.Stop();
   inDocument = inPage = false;
@@ -223,7 +236,8 @@ LONG PenMargin(const LogPen& pen, const Affine& m) {
 
 }  // namespace
 
-PrinterDc::PrinterDc(const std::u16string& queue, const DEVMODEW* devmode, bool informationOnly, platform::Clock& clock)
+PrinterDc::PrinterDc(const std::u16string& queue, const DEVMODEW* devmode, bool informationOnly, platform::Clock& clock,
+                     bool despooler)
     : state_(std::make_unique<State>(clock)) {
   State& s = *state_;
   s.queue = queue;
@@ -233,6 +247,7 @@ PrinterDc::PrinterDc(const std::u16string& queue, const DEVMODEW* devmode, bool 
     const auto info = Fetch([&](LPBYTE b, DWORD n, LPDWORD needed) { return GetPrinterW(s.printer, 2, b, n, needed); });
     const auto* printer = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
     s.port = printer->pPortName ? printer->pPortName : u"";
+    s.journal = !informationOnly && !despooler && DespooledQueue(s.printer);
     if (devmode != nullptr) {
       s.devmode = CopyDevmode(*devmode);
     } else if (printer->pDevMode != nullptr) {
@@ -255,7 +270,7 @@ PrinterDc::PrinterDc(const std::u16string& queue, const DEVMODEW* devmode, bool 
     s.devInfo = pdev.devInfo;
     if (auto complete = s.driver->Get<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)) complete(s.dhpdev, s.hdev);
     s.deviceFonts = std::make_unique<DriverFonts>(*s.driver, s.dhpdev, s.devInfo.cFonts);
-    if (!informationOnly) s.EnableSurface();
+    if (!informationOnly && !s.journal) s.EnableSurface();
   } catch (...) {
     if (s.dhpdev != nullptr) {
       if (auto disable = s.driver->Get<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)) disable(s.dhpdev);
@@ -332,7 +347,7 @@ DWORD PrinterDc::StartDoc(const std::u16string& name) {
   SetDeviceAborted(s.hdev, false);
   s.watch.Watch(s.printer, job);
   auto startDoc = s.driver->Get<PFN_DrvStartDoc>(INDEX_DrvStartDoc);
-  if (startDoc == nullptr || !startDoc(s.Surface(), document.data(), job)) {
+  if (!s.journal && (startDoc == nullptr || !startDoc(s.Surface(), document.data(), job))) {
     // Nothing of a refused document stays in the spooler.
     s.watch.Stop();
     AbortPrinter(s.printer);
@@ -356,6 +371,7 @@ void PrinterDc::EndPage() {
   State& s = *state_;
   s.RequireDocument();
   if (!s.inPage) Fail(ERROR_INVALID_PARAMETER, "no page is open");
+  if (s.journal) return s.EndJournalPage();
   SURFOBJ* so = s.Surface();
   auto cancelled = [&] { return EngCheckAbort(so) != FALSE; };
   if (cancelled()) {
@@ -393,12 +409,12 @@ void PrinterDc::EndDoc() {
   State& s = *state_;
   s.RequireDocument();
   if (s.inPage) EndPage();
-  if (EngCheckAbort(s.Surface())) {
+  if (s.journal ? s.watch.Cancelled() : EngCheckAbort(s.Surface()) != FALSE) {
     s.EndAborted();
     Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
   }
   auto endDoc = s.driver->Get<PFN_DrvEndDoc>(INDEX_DrvEndDoc);
-  const bool ok = endDoc != nullptr && endDoc(s.Surface(), 0);
+  const bool ok = s.journal || (endDoc != nullptr && endDoc(s.Surface(), 0));
   s.watch.Stop();
   s.inDocument = false;
   if (!ok) {
@@ -417,6 +433,7 @@ void PrinterDc::AbortDoc() {
 void PrinterDc::Reset(const DEVMODEW& devmode) {
   State& s = *state_;
   if (s.inPage) Fail(ERROR_INVALID_PARAMETER, "ResetDC inside a page");
+  if (s.journal) Fail(ERROR_NOT_SUPPORTED, "ResetDC on a despooled queue");
   std::vector<BYTE> dm = CopyDevmode(devmode);
   const State::Pdev pdev = s.EnablePdev(dm);
   auto reset = s.driver->Get<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV);
@@ -444,6 +461,41 @@ void PrinterDc::Reset(const DEVMODEW& devmode) {
       s.EndAborted();
       Fail(ERROR_PRINT_CANCELLED, "DrvStartDoc failed after the reset");
     }
+  }
+}
+
+// The page's frame in the job: the size it was recorded for (HORZRES, VERTRES), its length, the page.
+void PrinterDc::State::EndJournalPage() {
+  if (watch.Cancelled()) {
+    EndAborted();
+    Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
+  }
+  const std::vector<BYTE> bytes = WriteJournalPage(page);
+  page.clear();
+  inPage = false;
+  std::vector<BYTE> frame(12);
+  const std::uint32_t head[3] = {gdiInfo.ulHorzRes, gdiInfo.ulVertRes, std::uint32_t(bytes.size())};
+  std::memcpy(frame.data(), head, sizeof head);
+  frame.insert(frame.end(), bytes.begin(), bytes.end());
+  DWORD written = 0;
+  for (std::size_t at = 0; at < frame.size(); at += written)
+    if (!WritePrinter(printer, frame.data() + at, DWORD(frame.size() - at), &written) || written == 0)
+      Fail(GetLastError(), "WritePrinter failed");
+}
+
+void PrinterDc::PlayJournalPage(std::span<const BYTE> bytes, SIZEL recorded) {
+  State& s = *state_;
+  if (!s.inPage || s.journal) Fail(ERROR_INVALID_PARAMETER, "no page is open to play on");
+  const FontTarget target{LONG(s.gdiInfo.ulLogPixelsX), LONG(s.gdiInfo.ulLogPixelsY), s.deviceFonts.get()};
+  const RealizeJournalFont realize = [&](const LOGFONTW& lf) {
+    return std::shared_ptr<FONTOBJ>(RealizeFont(lf, target), ReleaseFont);
+  };
+  try {
+    DisplayList played = ReadJournalPage(bytes, realize);
+    ScaleJournalPage(played, recorded, {LONG(s.gdiInfo.ulHorzRes), LONG(s.gdiInfo.ulVertRes)}, realize);
+    for (Operation& op : played) s.Record(std::move(op));
+  } catch (const JournalError& e) {
+    Fail(ERROR_INVALID_DATA, e.what());
   }
 }
 
