@@ -6,8 +6,10 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <thread>
 
 #include "platform/registry.h"
+#include "host/journal.h"
 #include "platformgdi/despool.h"
 #include "platformgdi_testing/recorder_queue.h"
 
@@ -48,34 +50,13 @@ class JournalHostTest : public RecorderQueueTest {
     dc.EndDoc();
   }
 
-  // The bytes the job left at the queue's file port.
-  std::vector<BYTE> PortBytes() const {
-    std::ifstream in(std::filesystem::path(std::u16string_view(port_)), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
   // The driver's calls from StartDoc to EndDoc, job ids left out. On a fitted page what a line may
   // touch is widened outward by a pixel, so a line's bounds are left out there too.
   static std::string Document(const std::string& log, bool fitted = false) {
-    const std::size_t from = log.find("DrvStartDoc"), to = log.find("DrvDisableSurface");
+    const std::size_t from = log.find("DrvStartDoc"), to = log.find("DrvDisableSurface", from);
+    if (from == std::string::npos) return log;
     std::string document = std::regex_replace(log.substr(from, to - from), std::regex("job=[0-9]+"), "job=N");
     return fitted ? std::regex_replace(document, std::regex(R"((DrvLineTo .*) bounds=\([-0-9,]+\))"), "$1") : document;
-  }
-
-  // The job a despooled queue's DC writes for the script, at the driver's page size `page`.
-  std::vector<BYTE> Journal(const std::string& page, LONG k, bool curves) {
-    Despooled(1);
-    Configure(page);
-    {
-      PrinterDc dc(kQueue, nullptr);
-      Script(dc, k, curves);
-    }
-    const std::string recording = Take();
-    EXPECT_NE(recording.find("DrvEnablePDEV address=\"<port>\""), std::string::npos) << recording;
-    EXPECT_EQ(recording.find("DrvEnableSurface"), std::string::npos) << recording;
-    EXPECT_EQ(recording.find("DrvStartDoc"), std::string::npos) << recording;
-    Despooled(0);
-    return PortBytes();
   }
 
   std::string Direct(LONG k, bool curves) {
@@ -86,6 +67,38 @@ class JournalHostTest : public RecorderQueueTest {
     return Take();
   }
 
+  // The script printed on the despooled queue, the application's driver set up with `page`, the
+  // despool program's with `despoolerPage`: what the despool program's driver was called with.
+  std::string Journaled(const std::string& page, const std::string& despoolerPage, LONG k, bool curves) {
+    Despooled(1);
+    Configure(page);
+    const std::filesystem::path log = platform_testing::CurrentRoot() / "despooler.log";
+    {
+      PrinterDc dc(kQueue, nullptr);
+      // The despool program's driver reads its settings from the environment it inherits.
+      ::setenv("GDIRECORDER", (despoolerPage + ";log=" + log.string()).c_str(), 1);
+      Script(dc, k, curves);
+      ::unsetenv("GDIRECORDER");
+    }
+    const std::string recording = Take();
+    EXPECT_NE(recording.find("DrvEnablePDEV address=\"<port>\""), std::string::npos) << recording;
+    EXPECT_EQ(recording.find("DrvEnableSurface"), std::string::npos) << recording;
+    EXPECT_EQ(recording.find("DrvStartDoc"), std::string::npos) << recording;
+    std::ifstream in(log);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  // A job of `pages` pages of one filled rectangle each, framed as a journal DC frames them.
+  static std::vector<BYTE> Job(int pages) {
+    Operation op;
+    op.bounds = {10, 10, 60, 40};
+    op.what = BlitOp{{10, 10, 60, 40}, BYTE(ROP3_PATCOPY)};
+    const std::vector<BYTE> frame = FrameJournalPage({400, 300}, WriteJournalPage({op}));
+    std::vector<BYTE> job;
+    for (int i = 0; i < pages; ++i) job.insert(job.end(), frame.begin(), frame.end());
+    return job;
+  }
+
   DWORD Despool(
       const std::vector<BYTE>& job, std::function<bool()> cancelled = [] { return false; }) {
     return DespoolJournal(kQueue, u"Doc", job, cancelled, [this](const std::string& line) { logged_ += line + "\n"; });
@@ -93,39 +106,66 @@ class JournalHostTest : public RecorderQueueTest {
   std::string logged_;
 };
 
+// Two processes: the application records and spools, the spooler's despool program plays the job.
 TEST_F(JournalHostTest, AJournalPagePlaysAsTheDirectPage) {
   Configure("page=400x300");
   const std::string direct = Document(Direct(1, true));
-  const std::vector<BYTE> job = Journal("page=400x300", 1, true);
-  Configure("page=400x300");
-  EXPECT_EQ(Despool(job), DWORD(ERROR_SUCCESS)) << logged_;
-  EXPECT_EQ(Document(Take()), direct);
+  EXPECT_EQ(Document(Journaled("page=400x300", "page=400x300", 1, true)), direct);
+  EXPECT_EQ(Jobs(), 0u);  // the journal job and the despooler's own are done
 }
 
-// Recorded at twice the driver's size: every coordinate, and the font, halves.
+// Recorded at twice the despooler's page size: every coordinate, and the font, halves.
 TEST_F(JournalHostTest, AJournalPageIsFittedToTheDriversPage) {
   Configure("page=400x300");
   const std::string direct = Document(Direct(1, false), true);
-  const std::vector<BYTE> job = Journal("page=800x600", 2, false);
-  Configure("page=400x300");
-  EXPECT_EQ(Despool(job), DWORD(ERROR_SUCCESS)) << logged_;
-  EXPECT_EQ(Document(Take(), true), direct);
+  EXPECT_EQ(Document(Journaled("page=800x600", "page=400x300", 2, false), true), direct);
+}
+
+// The application cancels its job while the despool program plays it: the program ends the
+// document as aborted and the application's EndDoc reports the cancel.
+TEST_F(JournalHostTest, ACancelFromTheApplicationStopsTheDespooler) {
+  Despooled(1);
+  const std::filesystem::path log = platform_testing::CurrentRoot() / "despooler.log";
+  PrinterDc dc(kQueue, nullptr);
+  const DWORD job = dc.StartDoc(u"Doc");
+  for (int page = 0; page < 300; ++page) {
+    dc.StartPage();
+    dc.SelectBrush({LogBrush::Kind::kHatch, 0x000000, HS_CROSS});
+    dc.Rectangle(20, 20, 380, 280);
+    dc.EndPage();
+  }
+  std::thread canceller([&] {
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(kQueue.c_str(), &printer, nullptr));
+    // Until the despool program has started its own document on the queue.
+    while (Jobs() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(SetJobW(printer, job, 0, nullptr, JOB_CONTROL_CANCEL)) << GetLastError();
+    ClosePrinter(printer);
+  });
+  ::setenv("GDIRECORDER", ("log=" + log.string()).c_str(), 1);
+  try {
+    dc.EndDoc();
+    ADD_FAILURE() << "EndDoc succeeded";
+  } catch (const DcError& e) {
+    EXPECT_EQ(e.Error(), DWORD(ERROR_PRINT_CANCELLED)) << e.what();
+  }
+  ::unsetenv("GDIRECORDER");
+  canceller.join();
+  std::ifstream in(log);
+  const std::string played{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_NE(played.find("DrvEndDoc fl=1 aborted"), std::string::npos) << played;
+  EXPECT_EQ(Jobs(), 0u);
 }
 
 TEST_F(JournalHostTest, ACancelEndsTheDocumentAbortedAndADamagedJobFailsAlone) {
-  const std::vector<BYTE> job = Journal("", 1, true);
-  ASSERT_GT(job.size(), 40u);
-  std::vector<BYTE> twoPages = job;
-  twoPages.insert(twoPages.end(), job.begin(), job.end());
-
+  const std::vector<BYTE> job = Job(1), twoPages = Job(2);
   int asked = 0;
-  Take();
   EXPECT_EQ(Despool(twoPages, [&] { return ++asked == 2; }), DWORD(ERROR_PRINT_CANCELLED));
   std::string log = Take();
   EXPECT_EQ(log.find("DrvSendPage"), log.rfind("DrvSendPage")) << log;  // the first page only
   EXPECT_NE(log.find("DrvEndDoc fl=1 aborted"), std::string::npos) << log;
 
-  // A page cut short, and a page whose first operation names no kind.
+  // A page cut short, and a page whose operation names no kind.
   std::vector<BYTE> cut(job.begin(), job.end() - 7);
   std::vector<BYTE> wrongKind = job;
   wrongKind[12 + 12 + 4] = 0x7F;

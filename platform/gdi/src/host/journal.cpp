@@ -296,6 +296,16 @@ DisplayList ReadJournalPage(std::span<const BYTE> bytes, const RealizeJournalFon
   return page;
 }
 
+std::vector<BYTE> FrameJournalPage(SIZEL recorded, const std::vector<BYTE>& page) {
+  std::vector<BYTE> frame;
+  Writer w(frame);
+  w.Put<std::uint32_t>(std::uint32_t(recorded.cx));
+  w.Put<std::uint32_t>(std::uint32_t(recorded.cy));
+  w.Put<std::uint32_t>(std::uint32_t(page.size()));
+  w.Bytes(page.data(), page.size());
+  return frame;
+}
+
 std::vector<JournalFrame> SplitJournalJob(std::span<const BYTE> job) {
   Reader r(job);
   std::vector<JournalFrame> frames;

@@ -39,6 +39,9 @@ struct JournalFrame {
 };
 inline constexpr LONG kJournalMaxPageSide = 1 << 20;  // pixels
 
+// A page's frame in a journal job: the size it was recorded for, its length, the page.
+PLATFORMGDI_API std::vector<BYTE> FrameJournalPage(SIZEL recorded, const std::vector<BYTE>& page);
+
 // Splits a job written by a journal DC into its pages: each a frame of HORZRES, VERTRES and length
 // (32-bit little endian) and that many bytes. A cut or impossible frame throws JournalError.
 PLATFORMGDI_API std::vector<JournalFrame> SplitJournalJob(std::span<const BYTE> job);

@@ -341,7 +341,8 @@ DWORD PrinterDc::StartDoc(const std::u16string& name) {
   if (s.informationOnly) Fail(ERROR_INVALID_HANDLE, "an information context prints no documents");
   if (s.inDocument) Fail(ERROR_INVALID_PARAMETER, "a document is open");
   std::u16string document = name;
-  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+  std::u16string datatype = kJournalDatatype;
+  DOC_INFO_1W doc{document.data(), nullptr, s.journal ? datatype.data() : nullptr};
   const DWORD job = StartDocPrinterW(s.printer, 1, reinterpret_cast<LPBYTE>(&doc));
   if (job == 0) Fail(GetLastError(), "StartDocPrinter failed");
   SetDeviceAborted(s.hdev, false);
@@ -470,13 +471,10 @@ void PrinterDc::State::EndJournalPage() {
     EndAborted();
     Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
   }
-  const std::vector<BYTE> bytes = WriteJournalPage(page);
+  const std::vector<BYTE> frame =
+      FrameJournalPage({LONG(gdiInfo.ulHorzRes), LONG(gdiInfo.ulVertRes)}, WriteJournalPage(page));
   page.clear();
   inPage = false;
-  std::vector<BYTE> frame(12);
-  const std::uint32_t head[3] = {gdiInfo.ulHorzRes, gdiInfo.ulVertRes, std::uint32_t(bytes.size())};
-  std::memcpy(frame.data(), head, sizeof head);
-  frame.insert(frame.end(), bytes.begin(), bytes.end());
   DWORD written = 0;
   for (std::size_t at = 0; at < frame.size(); at += written)
     if (!WritePrinter(printer, frame.data() + at, DWORD(frame.size() - at), &written) || written == 0)
