@@ -9,6 +9,9 @@
 
 #include "platform/atomic_file.h"
 #include "platform/error.h"
+#include "platform/launcher.h"
+#include "platform/module.h"
+#include "platform/spooler.h"
 #include "platform/spooler_raw_port.h"
 #include "platform/text.h"
 #include "spooler_jobs.h"
@@ -125,6 +128,17 @@ DWORD SendRaw(int spool, DWORD id, const Target& target) {
   return connection.Finish(sendTimeout) ? ERROR_SUCCESS : connection.LastWindowsError();
 }
 
+// A journal job is played by the despool program, which reads the spool file and prints to the
+// queue; its exit code is the job's error.
+DWORD Despool(const JobRecord& job, DWORD id) {
+  Process process =
+      StartProgram(CurrentModulePath().parent_path() / "gdidespool",
+                   {WideToUtf8(job.printer), std::to_string(id), SpoolFile(id).string(), WideToUtf8(job.document)});
+  if (!process || !process.Wait()) return ERROR_FILE_NOT_FOUND;
+  const int code = process.ExitCode().value_or(1);
+  return code == 0 ? ERROR_SUCCESS : DWORD(code);
+}
+
 // What a job in these states waits for is not a send.
 constexpr DWORD kNotToSend = JOB_STATUS_SPOOLING | JOB_STATUS_PAUSED | JOB_STATUS_PRINTED | JOB_STATUS_DELETING;
 
@@ -138,6 +152,7 @@ DWORD DeliverJob(DWORD id) {
   Target target;
   DWORD error = ERROR_SUCCESS;
   bool elsewhere = false;  // not to be sent now, or sent by another process
+  bool journal = false;
   const DWORD taken = WritePorts([&](Hive&, Key& print, Key& localPorts) -> DWORD {
     Key* key = FindJob(print, id);
     if (!key) return ERROR_PRINT_CANCELLED;
@@ -146,7 +161,8 @@ DWORD DeliverJob(DWORD id) {
       elsewhere = true;
       return ERROR_SUCCESS;
     }
-    error = spool ? FindTarget(print, localPorts, job, target) : ERROR_FILE_NOT_FOUND;
+    journal = SameName(job.datatype, kJournalDatatype);
+    error = !spool ? ERROR_FILE_NOT_FOUND : journal ? ERROR_SUCCESS : FindTarget(print, localPorts, job, target);
     if (error) return ERROR_SUCCESS;
     // Marked under the store's lock, so that no one else starts it.
     JobRecord printing = job;
@@ -156,7 +172,9 @@ DWORD DeliverJob(DWORD id) {
   });
   if (taken) return taken;
   if (elsewhere) return ERROR_SUCCESS;
-  if (!error) {
+  if (!error && journal) {
+    error = Despool(job, id);
+  } else if (!error) {
     switch (target.kind) {
       case Target::Kind::Discard:
         break;

@@ -167,7 +167,9 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
   record.document = Text(info.pDocName);
   record.outputFile = Text(info.pOutputFile);
   record.datatype = info.pDatatype && *info.pDatatype ? Text(info.pDatatype) : u"RAW";
-  if (!SameName(std::u16string_view(record.datatype).substr(0, 3), u"RAW")) return Fail(ERROR_INVALID_DATATYPE);
+  if (!SameName(std::u16string_view(record.datatype).substr(0, 3), u"RAW") &&
+      !SameName(record.datatype, kJournalDatatype))
+    return Fail(ERROR_INVALID_DATATYPE);
   record.user = UserName();
   record.machine = MachineName();
   record.status = JOB_STATUS_SPOOLING;

@@ -1,15 +1,14 @@
-// jpeglib.h needs size_t and FILE declared first.
-#include <csetjmp>
-#include <cstddef>
-#include <cstdio>
-
-#include <jpeglib.h>
 #include <png.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "gdiprint/images.h"
+#include "platformgdi/picture.h"
 
 namespace gdiprint {
 
@@ -46,59 +45,15 @@ std::shared_ptr<const Image> LoadPng(const std::string& name) {
   return image;
 }
 
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-void JpegFailed(j_common_ptr info) {
-  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-  errors->manager.format_message(info, errors->message);
-  std::longjmp(errors->jump, 1);
-}
-
-// Reads into `image`; false with the library's message when the file is bad.
-bool ReadJpeg(std::FILE* file, Image& image, JpegErrors& errors, const std::string& name) {
-  jpeg_decompress_struct info{};
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = JpegFailed;
-  errors.manager.output_message = [](j_common_ptr) {};
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_decompress(&info);
-    return false;
-  }
-  jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, file);
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_EXT_BGR;
-  jpeg_start_decompress(&info);
-  try {
-    CheckSize(info.output_width, info.output_height, name);
-  } catch (...) {
-    jpeg_destroy_decompress(&info);
-    throw;
-  }
-  image.width = LONG(info.output_width);
-  image.height = LONG(info.output_height);
-  image.bgr.resize(Stride(image.width) * std::size_t(image.height));
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = image.bgr.data() + Stride(image.width) * info.output_scanline;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  return true;
-}
-
 std::shared_ptr<const Image> LoadJpeg(const std::string& name) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), std::fclose);
+  std::ifstream file(name, std::ios::binary);
   if (!file) throw std::runtime_error(name + ": cannot be opened");
-  auto image = std::make_shared<Image>();
-  JpegErrors errors{};
-  if (!ReadJpeg(file.get(), *image, errors, name))
-    throw std::runtime_error(name + ": a damaged JPEG file (" + errors.message + ")");
-  return image;
+  const std::vector<BYTE> bytes{std::istreambuf_iterator<char>(file), {}};
+  try {
+    return platform::gdi::Picture::FromJpeg(bytes).Bits();
+  } catch (const platform::gdi::PictureError& e) {
+    throw std::runtime_error(name + ": " + e.what());
+  }
 }
 
 }  // namespace

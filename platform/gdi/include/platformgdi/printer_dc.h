@@ -4,9 +4,13 @@
 // and pages handed to it in the order drivers are written against. Drawing calls are recorded per
 // page as device-space operations and played to the driver at EndPage, once, or once per band on
 // a banding surface, through the engine's fallbacks where the driver does not hook a call or
-// refuses it. Errors throw HostError-derived std::runtime_error with a Windows error (Error()).
+// refuses it. On a queue the spooler renders (printer data "EmfDespoolingSetting" 1) the DC keeps
+// an information-only PDEV and writes each page into the job as a journal page instead: a frame of
+// the page's HORZRES and VERTRES, its length and the page (four-byte little-endian fields). Errors throw
+// HostError-derived std::runtime_error with a Windows error (Error()).
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,9 +88,10 @@ struct PointD {
 class PLATFORMGDI_API PrinterDc {
  public:
   // CreateDC on a queue: its graphics driver with `devmode` (nullptr: the queue's default).
-  // `informationOnly` makes an information context (no documents).
+  // `informationOnly` makes an information context (no documents). `despooler`: the despooler's DC,
+  // which renders on the driver whatever the queue's despooling value says.
   PrinterDc(const std::u16string& queue, const DEVMODEW* devmode, bool informationOnly = false,
-            platform::Clock& clock = platform::SystemClock());
+            platform::Clock& clock = platform::SystemClock(), bool despooler = false);
   ~PrinterDc();
   PrinterDc(const PrinterDc&) = delete;
   PrinterDc& operator=(const PrinterDc&) = delete;
@@ -104,6 +109,10 @@ class PLATFORMGDI_API PrinterDc {
   // ResetDC between pages: a new PDEV and surface for `devmode`, the document carried on.
   void Reset(const DEVMODEW& devmode);
   ULONG Escape(ULONG code, ULONG inSize, const void* in, ULONG outSize, void* out);
+  // The despooler's side of journal printing: a journal page recorded at `recorded` pixels
+  // (HORZRES, VERTRES) drawn into the open page, fitted to this device. A damaged page throws
+  // DcError with ERROR_INVALID_DATA and draws nothing.
+  void PlayJournalPage(std::span<const BYTE> bytes, SIZEL recorded);
 
   // State used by the drawing calls that follow; the Set calls of modes answer the previous mode.
   int SetMapMode(int mode);

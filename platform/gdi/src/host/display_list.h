@@ -13,13 +13,14 @@
 namespace platform::gdi {
 
 // An application bitmap with the engine bitmap over its bits, made once and shared.
-class SharedImage {
+class PLATFORMGDI_API SharedImage {
  public:
   explicit SharedImage(std::shared_ptr<const Image> image);
   ~SharedImage();
   SharedImage(const SharedImage&) = delete;
   SharedImage& operator=(const SharedImage&) = delete;
   SURFOBJ* Surface() const { return so_; }
+  const Image& Bits() const { return *image_; }
 
  private:
   std::shared_ptr<const Image> image_;
@@ -63,7 +64,8 @@ struct LineOp {
 // the page) and the characters; an opaque rectangle in white, underline and strike-out bars.
 struct TextOp {
   std::shared_ptr<FONTOBJ> font;
-  POINTL origin{};  // baseline origin
+  LOGFONTW device{};  // the font in device pixels the realization was made from
+  POINTL origin{};    // baseline origin
   std::u16string text;
   std::vector<INT> dx;  // advances in pixels; empty: the font's own
   std::optional<RECTL> opaque;

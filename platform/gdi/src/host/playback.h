@@ -17,6 +17,6 @@ struct PlaybackTarget {
 
 // Plays `page` onto the band of the page at `origin` (the surface's size); false when a call at the
 // end of a chain failed.
-bool PlayBand(const DisplayList& page, const PlaybackTarget& target, POINTL origin);
+PLATFORMGDI_API bool PlayBand(const DisplayList& page, const PlaybackTarget& target, POINTL origin);
 
 }  // namespace platform::gdi

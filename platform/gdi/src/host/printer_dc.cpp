@@ -10,8 +10,10 @@
 #include "host/driver_fonts.h"
 #include "host/driver_module.h"
 #include "host/job_watch.h"
+#include "host/journal.h"
 #include "host/playback.h"
 #include "objects.h"
+#include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platformgdi/engine.h"
@@ -54,6 +56,14 @@ struct Affine {
 
 POINTFIX Fix(PointD p) { return {FIX(std::lround(p.x * 16)), FIX(std::lround(p.y * 16))}; }
 
+// A queue whose jobs the spooler renders: its printer data value "EmfDespoolingSetting" is 1.
+bool DespooledQueue(HANDLE printer) {
+  DWORD type = 0, value = 0, needed = 0;
+  return GetPrinterDataW(printer, u"EmfDespoolingSetting", &type, reinterpret_cast<LPBYTE>(&value), sizeof value,
+                         &needed) == ERROR_SUCCESS &&
+         type == REG_DWORD && value == 1;
+}
+
 }  // namespace
 
 struct PrinterDc::State {
@@ -61,6 +71,7 @@ struct PrinterDc::State {
   platform::Clock& clock;
   std::u16string queue, port;
   bool informationOnly = false;
+  bool journal = false;  // pages go to the job as journal pages; the PDEV is information-only
   HANDLE printer = nullptr;
   std::shared_ptr<DriverModule> driver;
   std::vector<BYTE> devmode;
@@ -106,8 +117,10 @@ struct PrinterDc::State {
   PlaybackTarget Target() const;
   void RequireDocument() const;
   void EndAborted();
+  void EndJournalPage();
   void Record(Operation op);
   Operation NewOperation(const RECTL& bounds) const;
+  LOGFONTW DeviceLogFont() const;
   const SharedFont& DeviceFont();
 };
 
@@ -115,7 +128,7 @@ PrinterDc::State::Pdev PrinterDc::State::EnablePdev(std::vector<BYTE>& dm) {
   auto enable = driver->Get<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV);
   if (enable == nullptr) Fail(ERROR_UNKNOWN_PRINTER_DRIVER, "driver has no DrvEnablePDEV");
   // A render PDEV knows its queue and port; an information-only one its port alone.
-  std::u16string address = informationOnly ? port : queue + u", " + port;
+  std::u16string address = informationOnly || journal ? port : queue + u", " + port;
   std::u16string deviceName = queue;
   Pdev pdev;
   std::fill(std::begin(patterns), std::end(patterns), nullptr);
@@ -159,7 +172,8 @@ void PrinterDc::State::RequireDocument() const {
 // The job was cancelled or aborted: the driver ends the document as aborted, the job goes.
 void PrinterDc::State::EndAborted() {
   SetDeviceAborted(hdev, true);
-  if (auto endDoc = driver->Get<PFN_DrvEndDoc>(INDEX_DrvEndDoc)) endDoc(Surface(), ED_ABORTDOC);
+  if (!journal)
+    if (auto endDoc = driver->Get<PFN_DrvEndDoc>(INDEX_DrvEndDoc)) endDoc(Surface(), ED_ABORTDOC);
   AbortPrinter(printer);
   watch.Stop();
   inDocument = inPage = false;
@@ -222,7 +236,8 @@ LONG PenMargin(const LogPen& pen, const Affine& m) {
 
 }  // namespace
 
-PrinterDc::PrinterDc(const std::u16string& queue, const DEVMODEW* devmode, bool informationOnly, platform::Clock& clock)
+PrinterDc::PrinterDc(const std::u16string& queue, const DEVMODEW* devmode, bool informationOnly, platform::Clock& clock,
+                     bool despooler)
     : state_(std::make_unique<State>(clock)) {
   State& s = *state_;
   s.queue = queue;
@@ -232,6 +247,7 @@ PrinterDc::PrinterDc(const std::u16string& queue, const DEVMODEW* devmode, bool 
     const auto info = Fetch([&](LPBYTE b, DWORD n, LPDWORD needed) { return GetPrinterW(s.printer, 2, b, n, needed); });
     const auto* printer = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
     s.port = printer->pPortName ? printer->pPortName : u"";
+    s.journal = !informationOnly && !despooler && DespooledQueue(s.printer);
     if (devmode != nullptr) {
       s.devmode = CopyDevmode(*devmode);
     } else if (printer->pDevMode != nullptr) {
@@ -254,7 +270,7 @@ PrinterDc::PrinterDc(const std::u16string& queue, const DEVMODEW* devmode, bool 
     s.devInfo = pdev.devInfo;
     if (auto complete = s.driver->Get<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)) complete(s.dhpdev, s.hdev);
     s.deviceFonts = std::make_unique<DriverFonts>(*s.driver, s.dhpdev, s.devInfo.cFonts);
-    if (!informationOnly) s.EnableSurface();
+    if (!informationOnly && !s.journal) s.EnableSurface();
   } catch (...) {
     if (s.dhpdev != nullptr) {
       if (auto disable = s.driver->Get<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)) disable(s.dhpdev);
@@ -325,13 +341,14 @@ DWORD PrinterDc::StartDoc(const std::u16string& name) {
   if (s.informationOnly) Fail(ERROR_INVALID_HANDLE, "an information context prints no documents");
   if (s.inDocument) Fail(ERROR_INVALID_PARAMETER, "a document is open");
   std::u16string document = name;
-  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+  std::u16string datatype = kJournalDatatype;
+  DOC_INFO_1W doc{document.data(), nullptr, s.journal ? datatype.data() : nullptr};
   const DWORD job = StartDocPrinterW(s.printer, 1, reinterpret_cast<LPBYTE>(&doc));
   if (job == 0) Fail(GetLastError(), "StartDocPrinter failed");
   SetDeviceAborted(s.hdev, false);
   s.watch.Watch(s.printer, job);
   auto startDoc = s.driver->Get<PFN_DrvStartDoc>(INDEX_DrvStartDoc);
-  if (startDoc == nullptr || !startDoc(s.Surface(), document.data(), job)) {
+  if (!s.journal && (startDoc == nullptr || !startDoc(s.Surface(), document.data(), job))) {
     // Nothing of a refused document stays in the spooler.
     s.watch.Stop();
     AbortPrinter(s.printer);
@@ -355,6 +372,7 @@ void PrinterDc::EndPage() {
   State& s = *state_;
   s.RequireDocument();
   if (!s.inPage) Fail(ERROR_INVALID_PARAMETER, "no page is open");
+  if (s.journal) return s.EndJournalPage();
   SURFOBJ* so = s.Surface();
   auto cancelled = [&] { return EngCheckAbort(so) != FALSE; };
   if (cancelled()) {
@@ -392,12 +410,12 @@ void PrinterDc::EndDoc() {
   State& s = *state_;
   s.RequireDocument();
   if (s.inPage) EndPage();
-  if (EngCheckAbort(s.Surface())) {
+  if (s.journal ? s.watch.Cancelled() : EngCheckAbort(s.Surface()) != FALSE) {
     s.EndAborted();
     Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
   }
   auto endDoc = s.driver->Get<PFN_DrvEndDoc>(INDEX_DrvEndDoc);
-  const bool ok = endDoc != nullptr && endDoc(s.Surface(), 0);
+  const bool ok = s.journal || (endDoc != nullptr && endDoc(s.Surface(), 0));
   s.watch.Stop();
   s.inDocument = false;
   if (!ok) {
@@ -416,6 +434,7 @@ void PrinterDc::AbortDoc() {
 void PrinterDc::Reset(const DEVMODEW& devmode) {
   State& s = *state_;
   if (s.inPage) Fail(ERROR_INVALID_PARAMETER, "ResetDC inside a page");
+  if (s.journal) Fail(ERROR_NOT_SUPPORTED, "ResetDC on a despooled queue");
   std::vector<BYTE> dm = CopyDevmode(devmode);
   const State::Pdev pdev = s.EnablePdev(dm);
   auto reset = s.driver->Get<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV);
@@ -443,6 +462,38 @@ void PrinterDc::Reset(const DEVMODEW& devmode) {
       s.EndAborted();
       Fail(ERROR_PRINT_CANCELLED, "DrvStartDoc failed after the reset");
     }
+  }
+}
+
+// The page's frame in the job: the size it was recorded for (HORZRES, VERTRES), its length, the page.
+void PrinterDc::State::EndJournalPage() {
+  if (watch.Cancelled()) {
+    EndAborted();
+    Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
+  }
+  const std::vector<BYTE> frame =
+      FrameJournalPage({LONG(gdiInfo.ulHorzRes), LONG(gdiInfo.ulVertRes)}, WriteJournalPage(page));
+  page.clear();
+  inPage = false;
+  DWORD written = 0;
+  for (std::size_t at = 0; at < frame.size(); at += written)
+    if (!WritePrinter(printer, frame.data() + at, DWORD(frame.size() - at), &written) || written == 0)
+      Fail(GetLastError(), "WritePrinter failed");
+}
+
+void PrinterDc::PlayJournalPage(std::span<const BYTE> bytes, SIZEL recorded) {
+  State& s = *state_;
+  if (!s.inPage || s.journal) Fail(ERROR_INVALID_PARAMETER, "no page is open to play on");
+  const FontTarget target{LONG(s.gdiInfo.ulLogPixelsX), LONG(s.gdiInfo.ulLogPixelsY), s.deviceFonts.get()};
+  const RealizeJournalFont realize = [&](const LOGFONTW& lf) {
+    return std::shared_ptr<FONTOBJ>(RealizeFont(lf, target), ReleaseFont);
+  };
+  try {
+    DisplayList played = ReadJournalPage(bytes, realize);
+    ScaleJournalPage(played, recorded, {LONG(s.gdiInfo.ulHorzRes), LONG(s.gdiInfo.ulVertRes)}, realize);
+    for (Operation& op : played) s.Record(std::move(op));
+  } catch (const JournalError& e) {
+    Fail(ERROR_INVALID_DATA, e.what());
   }
 }
 
@@ -597,13 +648,18 @@ void PrinterDc::SelectFont(const LOGFONTW& lf) { state_->font.Select(lf); }
 const LOGFONTW& PrinterDc::LogFont() const { return state_->font.Logical(); }
 FONTOBJ* PrinterDc::Font() { return state_->DeviceFont().get(); }
 
-const SharedFont& PrinterDc::State::DeviceFont() {
+LOGFONTW PrinterDc::State::DeviceLogFont() const {
   // The font's height and width in logical units become pixels with the mapping's scale.
   const Affine m = TransformOf(*this);
   LOGFONTW device = font.Logical();
   device.lfHeight = DeviceCoordinate(device.lfHeight * std::hypot(m.m21, m.m22));
   device.lfWidth = DeviceCoordinate(device.lfWidth * std::hypot(m.m11, m.m12));
-  return font.Realized(FontTarget{LONG(gdiInfo.ulLogPixelsX), LONG(gdiInfo.ulLogPixelsY), deviceFonts.get()}, device);
+  return device;
+}
+
+const SharedFont& PrinterDc::State::DeviceFont() {
+  return font.Realized(FontTarget{LONG(gdiInfo.ulLogPixelsX), LONG(gdiInfo.ulLogPixelsY), deviceFonts.get()},
+                       DeviceLogFont());
 }
 
 void PrinterDc::TextOut(LONG x, LONG y, UINT options, const RECTL* rect, const WCHAR* text, UINT count, const INT* dx) {
@@ -612,6 +668,7 @@ void PrinterDc::TextOut(LONG x, LONG y, UINT options, const RECTL* rect, const W
   const Affine m = TransformOf(s);
   TextOp run;
   run.font = s.DeviceFont();
+  run.device = s.DeviceLogFont();
   run.text.assign(text, count);
   for (UINT i = 0; dx != nullptr && i < count; ++i)
     run.dx.push_back(DeviceCoordinate(dx[i] * std::hypot(m.m11, m.m12)));

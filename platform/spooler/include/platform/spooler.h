@@ -138,11 +138,15 @@ PLATFORM_API BOOL EnumPortsW(LPCWSTR serverName, DWORD level, LPBYTE buffer, DWO
 PLATFORM_API BOOL XcvDataW(HANDLE xcv, LPCWSTR dataName, const BYTE* input, DWORD inputSize, LPBYTE output,
                            DWORD outputSize, LPDWORD needed, LPDWORD status);
 
-// Jobs. StartDocPrinterW (level 1, datatype "RAW" or none) opens a job on a printer handle and
-// returns its id (0 on failure); WritePrinter appends to its spool file and may take fewer bytes
-// than given (see SpoolerSettings); EndDocPrinter ends it and sends it to the printer's port;
-// AbortPrinter drops it. ERROR_SPL_NO_STARTDOC without an open job; ERROR_PRINT_CANCELLED once
+// Jobs. StartDocPrinterW (level 1, datatype "RAW" or none, or kJournalDatatype) opens a job on a
+// printer handle and returns its id (0 on failure); WritePrinter appends to its spool file and may
+// take fewer bytes than given (see SpoolerSettings); EndDocPrinter ends it and sends it to the
+// printer's port; AbortPrinter drops it. A journal job (pages a printer DC recorded) is not sent:
+// the despool program beside this library (gdidespool QUEUE JOB SPOOLFILE DOCUMENT) plays it on the
+// queue's graphics driver, whose output is a job of its own, and the journal job ends with the
+// program's exit code as its error. ERROR_SPL_NO_STARTDOC without an open job; ERROR_PRINT_CANCELLED once
 // the job was cancelled.
+inline constexpr char16_t kJournalDatatype[] = u"JOURNAL";
 PLATFORM_API DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo);
 PLATFORM_API BOOL StartPagePrinter(HANDLE printer);
 PLATFORM_API BOOL EndPagePrinter(HANDLE printer);

@@ -1,0 +1,131 @@
+// The Qt adapter: one QPainter drawing painted on a QImage preview and through the printer DC onto
+// the recorder's raster page gives the same ink, pixel for pixel within a pixel's reach; the queue
+// chooser lists the spooler's queues.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <fstream>
+#include <iterator>
+
+#include "platform_testing/mnemonics.h"
+#include "platform_testing/qt_application.h"
+#include "platform_testing/screenshot.h"
+#include "platformgdi_qt/print_queue_chooser.h"
+#include "platformgdi_qt/printer_paint_device.h"
+#include "platformgdi_testing/recorder_queue.h"
+
+[[maybe_unused]] ::testing::Environment* const g_application = platform_testing::AddQtApplication();
+
+using namespace platformgdi_testing;
+using namespace platform::gdi;
+
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300;
+
+// Lines, ellipses, dashed and hatched shapes and text, without antialiasing (a printer's page is
+// bilevel ink).
+void Draw(QPainter& p) {
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::TextAntialiasing, false);
+  p.setPen(QPen(Qt::black, 0));
+  p.drawLine(10, 10, 390, 40);
+  p.drawEllipse(QRect(20, 60, 120, 80));
+  p.setPen(QPen(Qt::black, 3, Qt::DashLine));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(160, 60, 100, 70);
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(QBrush(Qt::black, Qt::CrossPattern));
+  p.drawEllipse(QRect(280, 60, 100, 100));
+  p.setBrush(QBrush(Qt::black, Qt::BDiagPattern));
+  p.drawRect(20, 160, 120, 60);
+  p.setBrush(Qt::black);
+  p.translate(200, 180);
+  p.rotate(15);
+  p.drawRect(0, 0, 60, 20);
+  p.resetTransform();
+  QFont font("DejaVu Sans");
+  font.setPixelSize(28);
+  p.setFont(font);
+  p.drawText(QPointF(160, 270), "Inked 123");
+}
+
+bool Ink(const BYTE* rgb) { return rgb[0] + rgb[1] + rgb[2] < 3 * 128; }
+
+using QtAdapterTest = RecorderQueueTest;
+
+TEST_F(QtAdapterTest, APainterDrawingPrintsAsItsPreview) {
+  QImage preview(kWidth, kHeight, QImage::Format_RGB888);
+  preview.fill(Qt::white);
+  {
+    QPainter p(&preview);
+    Draw(p);
+  }
+  preview.save("qt_adapter_preview.png");
+
+  Configure("page=400x300;hooks=0;pages=" + platform_testing::CurrentRoot().string());
+  {
+    PrinterDc dc(kQueue, nullptr);
+    dc.StartDoc(u"Qt");
+    dc.StartPage();
+    qt::PrinterPaintDevice device(dc);
+    EXPECT_EQ(device.width(), kWidth);
+    EXPECT_EQ(device.height(), kHeight);
+    EXPECT_EQ(device.logicalDpiX(), 100);
+    QPainter p(&device);
+    Draw(p);
+    p.end();
+    dc.EndPage();
+    dc.EndDoc();
+  }
+  std::ifstream in(platform_testing::CurrentRoot() / "page-1.ppm", std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, max = 0;
+  in >> magic >> width >> height >> max;
+  in.get();
+  const std::vector<BYTE> page{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_EQ(page.size(), std::size_t(kWidth * kHeight * 3));
+  QImage(page.data(), kWidth, kHeight, kWidth * 3, QImage::Format_RGB888).save("qt_adapter_page.png");
+
+  // Ink of one with no ink of the other within a pixel.
+  auto pageInk = [&](int x, int y) { return Ink(&page[(std::size_t(y) * kWidth + std::size_t(x)) * 3]); };
+  auto previewInk = [&](int x, int y) { return Ink(preview.constScanLine(y) + x * 3); };
+  auto near = [&](auto ink, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < kWidth && ny < kHeight && ink(nx, ny)) return true;
+      }
+    return false;
+  };
+  int inked = 0, stray = 0, missing = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      inked += previewInk(x, y);
+      stray += pageInk(x, y) && !near(previewInk, x, y);
+      missing += previewInk(x, y) && !near(pageInk, x, y);
+    }
+  ASSERT_GT(inked, 3000);
+  EXPECT_LE(stray * 100, inked) << stray << " stray of " << inked;
+  EXPECT_LE(missing * 100, inked) << missing << " missing of " << inked;
+}
+
+TEST_F(QtAdapterTest, TheChooserListsTheSpoolersQueues) {
+  EXPECT_EQ(qt::PrintQueues(), std::vector<std::u16string>{kQueue});
+  qt::PrintQueueChooser chooser;
+  auto* list = chooser.findChild<QListWidget*>("IDC_QUEUES");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(chooser.Queue(), kQueue);
+  EXPECT_TRUE(chooser.findChild<QPushButton*>("IDOK")->isEnabled());
+  EXPECT_TRUE(platform_testing::MnemonicFaults(chooser).empty());
+  EXPECT_TRUE(platform_testing::SaveScreenshot(chooser, "PrintQueueChooser"));
+  list->setCurrentItem(nullptr);
+  EXPECT_EQ(chooser.Queue(), u"");
+  EXPECT_FALSE(chooser.findChild<QPushButton*>("IDOK")->isEnabled());
+}
+
+}  // namespace

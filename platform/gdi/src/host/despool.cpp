@@ -1,0 +1,44 @@
+#include "platformgdi/despool.h"
+
+#include <optional>
+
+#include "host/journal.h"
+#include "platform/text.h"
+
+namespace platform::gdi {
+
+DWORD DespoolJournal(const std::u16string& queue, const std::u16string& document, std::span<const BYTE> job,
+                     const std::function<bool()>& cancelled, const std::function<void(const std::string&)>& log) {
+  const std::string name = WideToUtf8(document);
+  std::optional<PrinterDc> dc;
+  try {
+    std::vector<JournalFrame> frames;
+    try {
+      frames = SplitJournalJob(job);
+    } catch (const JournalError& e) {
+      throw DcError(ERROR_INVALID_DATA, e.what());
+    }
+    dc.emplace(queue, nullptr, false, platform::SystemClock(), true);
+    dc->StartDoc(document);
+    for (const JournalFrame& frame : frames) {
+      if (cancelled()) {
+        dc->AbortDoc();
+        return ERROR_PRINT_CANCELLED;
+      }
+      dc->StartPage();
+      dc->PlayJournalPage(frame.page, frame.recorded);
+      dc->EndPage();
+    }
+    dc->EndDoc();
+    return ERROR_SUCCESS;
+  } catch (const DcError& e) {
+    // The destructor of a DC with an open document ends it as aborted.
+    log("despooling \"" + name + "\" failed: " + e.what());
+    return e.Error();
+  } catch (const std::exception& e) {
+    log("despooling \"" + name + "\" failed: " + e.what());
+    return ERROR_CANCELLED;
+  }
+}
+
+}  // namespace platform::gdi

@@ -1,0 +1,360 @@
+#include "host/journal.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "font_realize.h"
+
+namespace platform::gdi {
+
+namespace {
+
+enum class Kind : std::uint8_t { kBlit, kImage, kPath, kLine, kText };
+
+class Writer {
+ public:
+  explicit Writer(std::vector<BYTE>& out) : out_(out) {}
+  template <class T>
+  void Put(T v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const auto* p = reinterpret_cast<const BYTE*>(&v);
+    out_.insert(out_.end(), p, p + sizeof v);
+  }
+  void Rect(const RECTL& r) {
+    Put<std::int32_t>(r.left), Put<std::int32_t>(r.top), Put<std::int32_t>(r.right), Put<std::int32_t>(r.bottom);
+  }
+  void Rects(const std::vector<RECTL>& rects) {
+    Put<std::uint32_t>(std::uint32_t(rects.size()));
+    for (const RECTL& r : rects) Rect(r);
+  }
+  void Bytes(const void* p, std::size_t n) {
+    out_.insert(out_.end(), static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + n);
+  }
+
+  void Body(const BlitOp& op) {
+    Rect(op.rect);
+    Put<std::uint8_t>(op.rop3);
+  }
+  void Body(const ImageOp& op) {
+    Rect(op.rect);
+    Rect(op.source);
+    Put<std::uint8_t>(op.rop3);
+    Put<std::uint32_t>(op.stretchMode);
+    const Image& image = op.image->Bits();
+    Put<std::int32_t>(image.width);
+    Put<std::int32_t>(image.height);
+    Bytes(image.bgr.data(), Stride(image.width) * std::size_t(image.height));
+  }
+  void Body(const PathOp& op) {
+    Put<std::uint8_t>(std::uint8_t(op.fill | op.stroke << 1 | op.winding << 2));
+    Put<std::uint32_t>(std::uint32_t(op.figures.size()));
+    for (const DeviceFigure& figure : op.figures) {
+      Put<std::uint8_t>(figure.closed);
+      Put<std::uint32_t>(std::uint32_t(figure.points.size()));
+      for (POINTFIX p : figure.points) Put<std::int32_t>(p.x), Put<std::int32_t>(p.y);
+    }
+  }
+  void Body(const LineOp& op) {
+    Put<std::int32_t>(op.from.x), Put<std::int32_t>(op.from.y), Put<std::int32_t>(op.to.x), Put<std::int32_t>(op.to.y);
+  }
+  void Body(const TextOp& op) {
+    Font(op.device);
+    Put<std::int32_t>(op.origin.x), Put<std::int32_t>(op.origin.y);
+    Put<std::uint32_t>(std::uint32_t(op.text.size()));
+    for (char16_t c : op.text) Put<std::uint16_t>(c);
+    Put<std::uint32_t>(std::uint32_t(op.dx.size()));
+    for (INT d : op.dx) Put<std::int32_t>(d);
+    Put<std::uint8_t>(op.opaque.has_value());
+    if (op.opaque) Rect(*op.opaque);
+    Rects(op.bars);
+  }
+  void Font(const LOGFONTW& lf) {
+    Put<std::int32_t>(lf.lfHeight), Put<std::int32_t>(lf.lfWidth), Put<std::int32_t>(lf.lfEscapement);
+    Put<std::int32_t>(lf.lfOrientation), Put<std::int32_t>(lf.lfWeight);
+    for (BYTE b : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision, lf.lfClipPrecision,
+                   lf.lfQuality, lf.lfPitchAndFamily})
+      Put<std::uint8_t>(b);
+    for (WCHAR c : lf.lfFaceName) Put<std::uint16_t>(std::uint16_t(c));
+  }
+
+  static std::size_t Stride(LONG width) { return (std::size_t(width) * 3 + 3) / 4 * 4; }
+
+ private:
+  std::vector<BYTE>& out_;
+};
+
+[[noreturn]] void Damaged(const std::string& what) { throw JournalError("damaged journal: " + what); }
+
+class Reader {
+ public:
+  explicit Reader(std::span<const BYTE> in) : in_(in) {}
+  std::size_t Left() const { return in_.size() - at_; }
+  template <class T>
+  T Get() {
+    if (Left() < sizeof(T)) Damaged("record cut short");
+    T v;
+    std::memcpy(&v, in_.data() + at_, sizeof v);
+    at_ += sizeof v;
+    return v;
+  }
+  // A count of items of `itemSize` bytes each: no more than the bytes left can hold, nor `limit`.
+  std::uint32_t Count(std::size_t itemSize, std::uint32_t limit) {
+    const auto n = Get<std::uint32_t>();
+    if (n > limit || std::size_t(n) * itemSize > Left()) Damaged("count beyond its record");
+    return n;
+  }
+  std::span<const BYTE> Take(std::size_t n) {
+    if (Left() < n) Damaged("record cut short");
+    std::span<const BYTE> part = in_.subspan(at_, n);
+    at_ += n;
+    return part;
+  }
+  RECTL Rect() {
+    RECTL r;
+    r.left = Get<std::int32_t>(), r.top = Get<std::int32_t>(), r.right = Get<std::int32_t>();
+    r.bottom = Get<std::int32_t>();
+    return r;
+  }
+  std::vector<RECTL> Rects() {
+    std::vector<RECTL> rects(Count(16, kJournalMaxItems));
+    for (RECTL& r : rects) r = Rect();
+    return rects;
+  }
+  double Finite(double v) {
+    if (!std::isfinite(v) || std::fabs(v) > 1e9) Damaged("number out of range");
+    return v;
+  }
+
+ private:
+  std::span<const BYTE> in_;
+  std::size_t at_ = 0;
+};
+
+LOGFONTW ReadFont(Reader& r) {
+  LOGFONTW lf{};
+  lf.lfHeight = r.Get<std::int32_t>(), lf.lfWidth = r.Get<std::int32_t>(), lf.lfEscapement = r.Get<std::int32_t>();
+  lf.lfOrientation = r.Get<std::int32_t>(), lf.lfWeight = r.Get<std::int32_t>();
+  for (BYTE* b : {&lf.lfItalic, &lf.lfUnderline, &lf.lfStrikeOut, &lf.lfCharSet, &lf.lfOutPrecision,
+                  &lf.lfClipPrecision, &lf.lfQuality, &lf.lfPitchAndFamily})
+    *b = r.Get<std::uint8_t>();
+  for (WCHAR& c : lf.lfFaceName) c = WCHAR(r.Get<std::uint16_t>());
+  lf.lfFaceName[31] = 0;
+  if (std::abs(lf.lfHeight) > 100000 || std::abs(lf.lfWidth) > 100000) Damaged("font size out of range");
+  return lf;
+}
+
+std::shared_ptr<SharedImage> ReadImage(Reader& r, const RECTL& source) {
+  auto image = std::make_shared<Image>();
+  image->width = r.Get<std::int32_t>();
+  image->height = r.Get<std::int32_t>();
+  if (image->width <= 0 || image->height <= 0 || image->width > kJournalMaxImageSide ||
+      image->height > kJournalMaxImageSide)
+    Damaged("image size");
+  std::span<const BYTE> bits = r.Take(Writer::Stride(image->width) * std::size_t(image->height));
+  image->bgr.assign(bits.begin(), bits.end());
+  if (source.left < 0 || source.top < 0 || source.right > image->width || source.bottom > image->height ||
+      source.left >= source.right || source.top >= source.bottom)
+    Damaged("image source outside the image");
+  return std::make_shared<SharedImage>(std::move(image));
+}
+
+Operation ReadOperation(Reader& r, const RealizeJournalFont& realize) {
+  Operation op;
+  const auto kind = r.Get<std::uint8_t>();
+  op.bounds = r.Rect();
+  op.clip = r.Rects();
+  const auto brushKind = r.Get<std::uint8_t>();
+  if (brushKind > std::uint8_t(LogBrush::Kind::kNull)) Damaged("brush kind");
+  op.brush.kind = LogBrush::Kind(brushKind);
+  op.brush.color = r.Get<std::uint32_t>();
+  op.brush.hatch = r.Get<std::uint32_t>();
+  if (op.brush.hatch >= HS_DDI_MAX) Damaged("hatch style");
+  op.pen.style = r.Get<std::uint32_t>();
+  op.pen.width = r.Finite(r.Get<double>());
+  if (op.pen.width < 0) Damaged("pen width");
+  op.pen.color = r.Get<std::uint32_t>();
+  for (FLOATL* f : {&op.world.eM11, &op.world.eM12, &op.world.eM21, &op.world.eM22, &op.world.eDx, &op.world.eDy})
+    *f = FLOATL(r.Finite(r.Get<float>()));
+  op.rop2 = r.Get<std::uint32_t>();
+  if (op.rop2 < R2_BLACK || op.rop2 > R2_WHITE) Damaged("mix");
+  op.opaque = r.Get<std::uint8_t>() != 0;
+  switch (Kind(kind)) {
+    case Kind::kBlit: {
+      BlitOp blit;
+      blit.rect = r.Rect();
+      blit.rop3 = r.Get<std::uint8_t>();
+      op.what = blit;
+      break;
+    }
+    case Kind::kImage: {
+      ImageOp image;
+      image.rect = r.Rect();
+      image.source = r.Rect();
+      image.rop3 = r.Get<std::uint8_t>();
+      image.stretchMode = r.Get<std::uint32_t>();
+      if (image.stretchMode < BLACKONWHITE || image.stretchMode > HALFTONE) Damaged("stretch mode");
+      image.image = ReadImage(r, image.source);
+      op.what = std::move(image);
+      break;
+    }
+    case Kind::kPath: {
+      PathOp path;
+      const auto flags = r.Get<std::uint8_t>();
+      path.fill = flags & 1, path.stroke = flags & 2, path.winding = flags & 4;
+      path.figures.resize(r.Count(5, kJournalMaxItems));
+      for (DeviceFigure& figure : path.figures) {
+        figure.closed = r.Get<std::uint8_t>() != 0;
+        figure.points.resize(r.Count(8, kJournalMaxItems));
+        for (POINTFIX& p : figure.points) p.x = r.Get<std::int32_t>(), p.y = r.Get<std::int32_t>();
+      }
+      op.what = std::move(path);
+      break;
+    }
+    case Kind::kLine: {
+      LineOp line;
+      line.from.x = r.Get<std::int32_t>(), line.from.y = r.Get<std::int32_t>();
+      line.to.x = r.Get<std::int32_t>(), line.to.y = r.Get<std::int32_t>();
+      op.what = line;
+      break;
+    }
+    case Kind::kText: {
+      TextOp text;
+      text.device = ReadFont(r);
+      text.origin.x = r.Get<std::int32_t>(), text.origin.y = r.Get<std::int32_t>();
+      text.text.resize(r.Count(2, kJournalMaxItems));
+      for (char16_t& c : text.text) c = char16_t(r.Get<std::uint16_t>());
+      text.dx.resize(r.Count(4, kJournalMaxItems));
+      if (!text.dx.empty() && text.dx.size() != text.text.size()) Damaged("advances do not match the text");
+      for (INT& d : text.dx) d = r.Get<std::int32_t>();
+      if (r.Get<std::uint8_t>() != 0) text.opaque = r.Rect();
+      text.bars = r.Rects();
+      text.font = realize(text.device);
+      if (!text.font) Damaged("font cannot be realized");
+      op.what = std::move(text);
+      break;
+    }
+    default:
+      Damaged("operation kind");
+  }
+  return op;
+}
+
+LONG Scale(LONG v, double by) { return DeviceCoordinate(v * by); }
+RECTL Scale(const RECTL& r, double sx, double sy) {
+  return {Scale(r.left, sx), Scale(r.top, sy), Scale(r.right, sx), Scale(r.bottom, sy)};
+}
+POINTL Scale(POINTL p, double sx, double sy) { return {Scale(p.x, sx), Scale(p.y, sy)}; }
+
+}  // namespace
+
+std::vector<BYTE> WriteJournalPage(const DisplayList& page) {
+  std::vector<BYTE> out;
+  Writer w(out);
+  w.Put<std::uint32_t>(kJournalMagic);
+  w.Put<std::uint32_t>(kJournalVersion);
+  w.Put<std::uint32_t>(std::uint32_t(page.size()));
+  for (const Operation& op : page) {
+    const std::size_t lengthAt = out.size();
+    w.Put<std::uint32_t>(0);
+    w.Put<std::uint8_t>(std::uint8_t(op.what.index()));
+    w.Rect(op.bounds);
+    w.Rects(op.clip);
+    w.Put<std::uint8_t>(std::uint8_t(op.brush.kind));
+    w.Put<std::uint32_t>(op.brush.color);
+    w.Put<std::uint32_t>(op.brush.hatch);
+    w.Put<std::uint32_t>(op.pen.style);
+    w.Put<double>(op.pen.width);
+    w.Put<std::uint32_t>(op.pen.color);
+    for (FLOATL f : {op.world.eM11, op.world.eM12, op.world.eM21, op.world.eM22, op.world.eDx, op.world.eDy})
+      w.Put<float>(f);
+    w.Put<std::uint32_t>(op.rop2);
+    w.Put<std::uint8_t>(op.opaque);
+    std::visit([&](const auto& what) { w.Body(what); }, op.what);
+    const auto length = std::uint32_t(out.size() - lengthAt - 4);
+    std::memcpy(out.data() + lengthAt, &length, 4);
+  }
+  return out;
+}
+
+DisplayList ReadJournalPage(std::span<const BYTE> bytes, const RealizeJournalFont& realize) {
+  Reader r(bytes);
+  if (r.Get<std::uint32_t>() != kJournalMagic) Damaged("not a journal page");
+  if (const auto version = r.Get<std::uint32_t>(); version != kJournalVersion)
+    Damaged("version " + std::to_string(version) + " is not known");
+  // An operation takes at least its length and fixed fields.
+  const std::uint32_t count = r.Count(4 + 60, kJournalMaxOperations);
+  DisplayList page;
+  page.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const auto length = r.Get<std::uint32_t>();
+    Reader record(r.Take(length));
+    page.push_back(ReadOperation(record, realize));
+    if (record.Left() != 0) Damaged("operation longer than its fields");
+  }
+  if (r.Left() != 0) Damaged("bytes after the last operation");
+  return page;
+}
+
+std::vector<BYTE> FrameJournalPage(SIZEL recorded, const std::vector<BYTE>& page) {
+  std::vector<BYTE> frame;
+  Writer w(frame);
+  w.Put<std::uint32_t>(std::uint32_t(recorded.cx));
+  w.Put<std::uint32_t>(std::uint32_t(recorded.cy));
+  w.Put<std::uint32_t>(std::uint32_t(page.size()));
+  w.Bytes(page.data(), page.size());
+  return frame;
+}
+
+std::vector<JournalFrame> SplitJournalJob(std::span<const BYTE> job) {
+  Reader r(job);
+  std::vector<JournalFrame> frames;
+  while (r.Left() != 0) {
+    JournalFrame frame;
+    const auto cx = r.Get<std::uint32_t>(), cy = r.Get<std::uint32_t>();
+    if (cx == 0 || cy == 0 || cx > kJournalMaxPageSide || cy > kJournalMaxPageSide) Damaged("page size");
+    frame.recorded = {LONG(cx), LONG(cy)};
+    frame.page = r.Take(r.Get<std::uint32_t>());
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
+void ScaleJournalPage(DisplayList& page, SIZEL record, SIZEL render, const RealizeJournalFont& realize) {
+  if (record.cx <= 0 || record.cy <= 0 || render.cx <= 0 || render.cy <= 0) Damaged("page size");
+  if (record.cx == render.cx && record.cy == render.cy) return;
+  const double sx = double(render.cx) / record.cx, sy = double(render.cy) / record.cy;
+  for (Operation& op : page) {
+    // What an operation may touch rounds outward, and keeps the pixel a cosmetic pen adds around it.
+    op.bounds = {LONG(std::floor(op.bounds.left * sx)) - 1, LONG(std::floor(op.bounds.top * sy)) - 1,
+                 LONG(std::ceil(op.bounds.right * sx)) + 1, LONG(std::ceil(op.bounds.bottom * sy)) + 1};
+    for (RECTL& r : op.clip) r = Scale(r, sx, sy);
+    op.pen.width *= std::sqrt(sx * sy);
+    op.world = {FLOATL(op.world.eM11 * sx), FLOATL(op.world.eM12 * sy), FLOATL(op.world.eM21 * sx),
+                FLOATL(op.world.eM22 * sy), FLOATL(op.world.eDx * sx),  FLOATL(op.world.eDy * sy)};
+    struct {
+      double sx, sy;
+      const RealizeJournalFont& realize;
+      void operator()(BlitOp& o) const { o.rect = Scale(o.rect, sx, sy); }
+      void operator()(ImageOp& o) const { o.rect = Scale(o.rect, sx, sy); }
+      void operator()(PathOp& o) const {
+        for (DeviceFigure& f : o.figures)
+          for (POINTFIX& p : f.points) p = {Scale(p.x, sx), Scale(p.y, sy)};
+      }
+      void operator()(LineOp& o) const { o.from = Scale(o.from, sx, sy), o.to = Scale(o.to, sx, sy); }
+      void operator()(TextOp& o) const {
+        o.device.lfHeight = Scale(o.device.lfHeight, sy);
+        o.device.lfWidth = Scale(o.device.lfWidth, sx);
+        o.origin = Scale(o.origin, sx, sy);
+        for (INT& d : o.dx) d = Scale(d, sx);
+        if (o.opaque) o.opaque = Scale(*o.opaque, sx, sy);
+        for (RECTL& r : o.bars) r = Scale(r, sx, sy);
+        o.font = realize(o.device);
+        if (!o.font) Damaged("font cannot be realized");
+      }
+    } scale{sx, sy, realize};
+    std::visit(scale, op.what);
+  }
+}
+
+}  // namespace platform::gdi

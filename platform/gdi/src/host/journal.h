@@ -1,0 +1,55 @@
+#pragma once
+
+// A recorded page as bytes for a spool job, and back. The application's DC writes each page's
+// display list into the job; the despooler reads it and plays it on its own PDEV. Layout, little
+// endian: "JRNL", version, operation count, then each operation as a 32-bit length and that many
+// bytes (kind, bounds, clip, brush, pen, world transform, mix, then what the kind carries). Every
+// count is bounded by the bytes left and a fixed limit; a damaged page throws JournalError.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "host/display_list.h"
+
+namespace platform::gdi {
+
+inline constexpr std::uint32_t kJournalMagic = 0x4C4E524A;  // "JRNL"
+inline constexpr std::uint32_t kJournalVersion = 1;
+inline constexpr std::uint32_t kJournalMaxOperations = 1u << 20;
+inline constexpr std::uint32_t kJournalMaxItems = 1u << 20;  // clip rectangles, points, characters
+inline constexpr LONG kJournalMaxImageSide = 1 << 15;        // pixels
+
+class PLATFORMGDI_API JournalError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Realizes a font in device pixels for the PDEV the page is played on.
+using RealizeJournalFont = std::function<std::shared_ptr<FONTOBJ>(const LOGFONTW&)>;
+
+PLATFORMGDI_API std::vector<BYTE> WriteJournalPage(const DisplayList& page);
+PLATFORMGDI_API DisplayList ReadJournalPage(std::span<const BYTE> bytes, const RealizeJournalFont& realize);
+
+// A page of a journal job: the size it was recorded for and its bytes (inside the job's bytes).
+struct JournalFrame {
+  SIZEL recorded{};
+  std::span<const BYTE> page;
+};
+inline constexpr LONG kJournalMaxPageSide = 1 << 20;  // pixels
+
+// A page's frame in a journal job: the size it was recorded for, its length, the page.
+PLATFORMGDI_API std::vector<BYTE> FrameJournalPage(SIZEL recorded, const std::vector<BYTE>& page);
+
+// Splits a job written by a journal DC into its pages: each a frame of HORZRES, VERTRES and length
+// (32-bit little endian) and that many bytes. A cut or impossible frame throws JournalError.
+PLATFORMGDI_API std::vector<JournalFrame> SplitJournalJob(std::span<const BYTE> job);
+
+// Fits a page recorded at `record` pixels to a device of `render` pixels (HORZRES, VERTRES): every
+// coordinate, pen and font scaled by render/record on its axis; what an operation may touch rounded
+// outward and widened by a pixel. Curves keep the segments they were flattened into when recorded.
+// Text is realized again through `realize` at its scaled size.
+PLATFORMGDI_API void ScaleJournalPage(DisplayList& page, SIZEL record, SIZEL render, const RealizeJournalFont& realize);
+
+}  // namespace platform::gdi

@@ -1,0 +1,214 @@
+// Journal pages: a page of every kind of operation comes back from its bytes field for field and
+// plays to the same pixels; damaged bytes of every kind fail with JournalError; a page fitted to
+// another device size is scaled on each axis.
+#include "host/journal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host/playback.h"
+#include "platformgdi/fonts.h"
+#include "platformgdi_testing/kit.h"
+
+namespace platform::gdi {
+namespace {
+
+bool Same(const RECTL& a, const RECTL& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+class JournalTest : public ::testing::Test {
+ protected:
+  RealizeJournalFont realize = [this](const LOGFONTW& lf) {
+    realized.push_back(lf);
+    return std::shared_ptr<FONTOBJ>(RealizeFont(lf, FontTarget{}), ReleaseFont);
+  };
+  std::vector<LOGFONTW> realized;
+
+  static Operation Op(RECTL bounds) {
+    Operation op;
+    op.bounds = bounds;
+    op.brush = {LogBrush::Kind::kHatch, 0x0000FF, HS_CROSS};
+    op.pen = {PS_DASH, 3.5, 0x00FF00};
+    op.rop2 = R2_COPYPEN;
+    return op;
+  }
+
+  // Every kind of operation, with a clip, a hatched brush and an image of its own.
+  DisplayList Page() {
+    DisplayList page;
+    Operation blit = Op({10, 10, 60, 40});
+    blit.what = BlitOp{{10, 10, 60, 40}, BYTE(ROP3_PATCOPY)};
+    blit.clip = {{0, 0, 30, 100}, {40, 0, 100, 100}};
+    page.push_back(blit);
+
+    auto image = std::make_shared<Image>();
+    image->width = 3, image->height = 2;
+    image->bgr = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0};
+    Operation picture = Op({20, 50, 50, 70});
+    picture.what =
+        ImageOp{{20, 50, 50, 70}, {0, 0, 3, 2}, std::make_shared<SharedImage>(image), BYTE(ROP3_SRCCOPY), COLORONCOLOR};
+    page.push_back(picture);
+
+    Operation path = Op({5, 5, 90, 90});
+    path.what = PathOp{{{{{5 * 16, 5 * 16}, {90 * 16, 20 * 16}, {40 * 16, 90 * 16}}, true}}, true, true, true};
+    page.push_back(path);
+
+    Operation line = Op({0, 0, 100, 81});
+    line.pen.width = 0;
+    line.opaque = false;
+    line.rop2 = R2_XORPEN;
+    line.what = LineOp{{0, 0}, {99, 80}};
+    page.push_back(line);
+
+    Operation text = Op({10, 60, 90, 95});
+    TextOp run;
+    run.device.lfHeight = -20;
+    run.device.lfUnderline = 1;
+    run.font = realize(run.device);
+    run.origin = {12, 80};
+    run.text = u"Ab\u00e9";
+    run.dx = {11, 12, 13};
+    run.opaque = RECTL{10, 60, 90, 95};
+    run.bars = {{12, 83, 60, 85}};
+    text.what = run;
+    page.push_back(text);
+    return page;
+  }
+
+  // The page played on a 100x100 24 bpp bitmap, white first.
+  static std::vector<BYTE> Play(const DisplayList& page) {
+    constexpr LONG kSide = 100, kStride = kSide * 3;
+    std::vector<BYTE> bits(kStride * kSide, 0xFF);
+    HSURF hsurf = EngCreateBitmap({kSide, kSide}, kStride, BMF_24BPP, BMF_TOPDOWN, bits.data());
+    SURFOBJ* so = EngLockSurface(hsurf);
+    EXPECT_TRUE(PlayBand(page, PlaybackTarget{so, 0, 0, nullptr}, {0, 0}));
+    EngUnlockSurface(so);
+    EngDeleteSurface(hsurf);
+    return bits;
+  }
+};
+
+TEST_F(JournalTest, PageComesBackFieldForField) {
+  const DisplayList page = Page();
+  const std::vector<BYTE> bytes = WriteJournalPage(page);
+  ASSERT_GE(bytes.size(), 12u);
+  EXPECT_EQ(std::memcmp(bytes.data(), "JRNL\x01\x00\x00\x00\x05\x00\x00\x00", 12), 0);
+  realized.clear();
+  const DisplayList back = ReadJournalPage(bytes, realize);
+  ASSERT_EQ(back.size(), page.size());
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Operation &a = page[i], &b = back[i];
+    EXPECT_EQ(a.what.index(), b.what.index());
+    EXPECT_TRUE(Same(a.bounds, b.bounds));
+    ASSERT_EQ(a.clip.size(), b.clip.size());
+    for (std::size_t c = 0; c < a.clip.size(); ++c) EXPECT_TRUE(Same(a.clip[c], b.clip[c]));
+    EXPECT_EQ(a.brush.kind, b.brush.kind);
+    EXPECT_EQ(a.brush.color, b.brush.color);
+    EXPECT_EQ(a.brush.hatch, b.brush.hatch);
+    EXPECT_EQ(a.pen.style, b.pen.style);
+    EXPECT_EQ(a.pen.width, b.pen.width);
+    EXPECT_EQ(a.pen.color, b.pen.color);
+    EXPECT_EQ(std::memcmp(&a.world, &b.world, sizeof a.world), 0);
+    EXPECT_EQ(a.rop2, b.rop2);
+    EXPECT_EQ(a.opaque, b.opaque);
+  }
+  const auto& image = std::get<ImageOp>(back[1].what);
+  EXPECT_TRUE(Same(image.source, {0, 0, 3, 2}));
+  EXPECT_EQ(image.image->Bits().bgr, std::get<ImageOp>(page[1].what).image->Bits().bgr);
+  const auto& path = std::get<PathOp>(back[2].what);
+  ASSERT_EQ(path.figures.size(), 1u);
+  EXPECT_TRUE(path.figures[0].closed && path.fill && path.stroke && path.winding);
+  EXPECT_EQ(path.figures[0].points[1].x, 90 * 16);
+  const auto& text = std::get<TextOp>(back[4].what);
+  EXPECT_EQ(text.text, u"Ab\u00e9");
+  EXPECT_EQ(text.dx, (std::vector<INT>{11, 12, 13}));
+  ASSERT_TRUE(text.opaque.has_value());
+  ASSERT_EQ(text.bars.size(), 1u);
+  EXPECT_TRUE(Same(text.bars[0], {12, 83, 60, 85}));
+  ASSERT_EQ(realized.size(), 1u);  // the font realized again on the reading side
+  EXPECT_EQ(realized[0].lfHeight, -20);
+  EXPECT_EQ(realized[0].lfUnderline, 1);
+  EXPECT_EQ(text.font->cxMax, std::get<TextOp>(page[4].what).font->cxMax);
+
+  DisplayList drawn(page.begin(), page.begin() + 4), drawnBack(back.begin(), back.begin() + 4);
+  const std::vector<BYTE> pixels = Play(drawn);
+  EXPECT_NE(pixels, std::vector<BYTE>(pixels.size(), 0xFF));
+  EXPECT_EQ(Play(drawnBack), pixels);
+}
+
+TEST_F(JournalTest, DamagedPagesFailWithAnError) {
+  const std::vector<BYTE> good = WriteJournalPage(Page());
+  // Every cut of the page.
+  for (std::size_t n = 0; n < good.size(); ++n)
+    EXPECT_THROW(ReadJournalPage(std::span(good.data(), n), realize), JournalError) << "cut at " << n;
+
+  auto put = [](std::vector<BYTE> bytes, std::size_t at, std::uint32_t v) {
+    std::memcpy(bytes.data() + at, &v, 4);
+    return bytes;
+  };
+  const std::size_t first = 12, kind = first + 4, clipCount = kind + 1 + 16;
+  const std::uint32_t firstLength = *reinterpret_cast<const std::uint32_t*>(good.data() + first);
+  std::vector<BYTE> longer = good;
+  longer.push_back(0);
+  const struct {
+    const char* what;
+    std::vector<BYTE> bytes;
+  } cases[] = {
+      {"magic", put(good, 0, 0x4C4E5258)},
+      {"version", put(good, 4, 2)},
+      {"operation count beyond the bytes", put(good, 8, 6)},
+      {"operation count beyond the limit", put(good, 8, 0xFFFFFFFF)},
+      {"length beyond the page", put(good, first, 0x7FFFFFFF)},
+      {"length short of the fields", put(good, first, firstLength - 1)},
+      {"clip count beyond its record", put(good, clipCount, 0x10000000)},
+      {"kind",
+       [&] {
+         std::vector<BYTE> b = good;
+         b[kind] = 9;
+         return b;
+       }()},
+      {"bytes after the last operation", longer},
+  };
+  for (const auto& c : cases) EXPECT_THROW(ReadJournalPage(c.bytes, realize), JournalError) << c.what;
+
+  // An image whose source runs past it and one of no pixels.
+  DisplayList page = Page();
+  std::get<ImageOp>(page[1].what).source = {0, 0, 4, 2};
+  EXPECT_THROW(ReadJournalPage(WriteJournalPage(page), realize), JournalError) << "source outside the image";
+  page = Page();
+  std::get<TextOp>(page[4].what).dx = {1, 2};
+  EXPECT_THROW(ReadJournalPage(WriteJournalPage(page), realize), JournalError) << "advances and text differ";
+}
+
+// A page recorded at 1000x800 pixels fitted to a device of 500x1600: x halves, y doubles.
+TEST_F(JournalTest, FittedPageScalesEachAxis) {
+  DisplayList page = Page();
+  ScaleJournalPage(page, {1000, 800}, {500, 1600}, realize);
+  EXPECT_TRUE(Same(page[0].bounds, {4, 19, 31, 81}));  // outward, and a pixel more
+  EXPECT_TRUE(Same(page[0].clip[1], {20, 0, 50, 200}));
+  EXPECT_TRUE(Same(std::get<BlitOp>(page[0].what).rect, {5, 20, 30, 80}));
+  EXPECT_TRUE(Same(std::get<ImageOp>(page[1].what).rect, {10, 100, 25, 140}));
+  EXPECT_TRUE(Same(std::get<ImageOp>(page[1].what).source, {0, 0, 3, 2}));  // image pixels stay
+  const POINTFIX p = std::get<PathOp>(page[2].what).figures[0].points[1];
+  EXPECT_EQ(p.x, 45 * 16);
+  EXPECT_EQ(p.y, 40 * 16);
+  const LineOp& line = std::get<LineOp>(page[3].what);
+  EXPECT_EQ(line.to.x, 50);
+  EXPECT_EQ(line.to.y, 160);
+  EXPECT_DOUBLE_EQ(page[2].pen.width, 3.5);  // sqrt(0.5 * 2)
+  EXPECT_FLOAT_EQ(page[2].world.eM11, 0.5f);
+  EXPECT_FLOAT_EQ(page[2].world.eM22, 2.0f);
+  const TextOp& text = std::get<TextOp>(page[4].what);
+  EXPECT_EQ(text.device.lfHeight, -40);
+  EXPECT_EQ(text.origin.x, 6);
+  EXPECT_EQ(text.origin.y, 160);
+  EXPECT_EQ(text.dx, (std::vector<INT>{6, 6, 7}));
+  EXPECT_EQ(realized.back().lfHeight, -40);
+  EXPECT_GT(text.font->cxMax, std::get<TextOp>(Page()[4].what).font->cxMax);  // twice the height
+}
+
+}  // namespace
+}  // namespace platform::gdi
