@@ -1,7 +1,9 @@
 #include "platformgdi_qt/printer_paint_device.h"
 
 #include <QPainterPath>
+#include <QPainter>
 #include <QPainterPathStroker>
+#include <QRegion>
 
 namespace platform::gdi::qt {
 
@@ -46,7 +48,11 @@ class PrinterPaintEngine : public QPaintEngine {
         dc_(dc) {}
 
   bool begin(QPaintDevice*) override { return true; }
-  bool end() override { return true; }
+  bool end() override {
+    if (clipped_) dc_.SetClipRects({});
+    clipped_ = clippedAway_ = false;
+    return true;
+  }
   Type type() const override { return QPaintEngine::User; }
 
   void updateState(const QPaintEngineState& state) override {
@@ -55,6 +61,7 @@ class PrinterPaintEngine : public QPaintEngine {
     if (state.state() & DirtyTransform) transform_ = state.transform();
     if (state.state() & DirtyBackgroundMode)
       dc_.SetBkMode(state.backgroundMode() == Qt::OpaqueMode ? OPAQUE : TRANSPARENT);
+    if (state.state() & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled)) UpdateClip(*state.painter());
   }
 
   void drawPath(const QPainterPath& path) override {
@@ -82,6 +89,7 @@ class PrinterPaintEngine : public QPaintEngine {
   }
 
   void drawImage(const QRectF& r, const QImage& image, const QRectF& source, Qt::ImageConversionFlags) override {
+    if (clippedAway_) return;
     const QImage rgb = image.convertToFormat(QImage::Format_BGR888);
     auto bits = std::make_shared<Image>();
     bits->width = rgb.width();
@@ -106,8 +114,23 @@ class PrinterPaintEngine : public QPaintEngine {
   }
 
  private:
+  // The painter's clip (rectangles and paths, as the painter has combined them) in device pixels
+  // as the DC's clip rectangles. The DC takes no rectangles as no clipping, so a clip with
+  // nothing left in it is kept here and draws nothing.
+  void UpdateClip(const QPainter& painter) {
+    clipped_ = painter.hasClipping();
+    clippedAway_ = false;
+    if (!clipped_) return dc_.SetClipRects({});
+    const QPainterPath clip = painter.deviceTransform().map(painter.clipPath());
+    std::vector<RECTL> rects;
+    for (const QRect& r : QRegion(clip.toFillPolygon().toPolygon(), clip.fillRule()))
+      rects.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+    clippedAway_ = rects.empty();
+    dc_.SetClipRects(rects);
+  }
+
   void Fill(const QList<QPolygonF>& polygons, const QBrush& brush, Qt::FillRule rule) {
-    if (brush.style() == Qt::NoBrush || polygons.isEmpty()) return;
+    if (clippedAway_ || brush.style() == Qt::NoBrush || polygons.isEmpty()) return;
     LogBrush logBrush{LogBrush::Kind::kSolid, ColorRef(brush.color())};
     if (const auto hatch = Hatch(brush.style())) logBrush = {LogBrush::Kind::kHatch, ColorRef(brush.color()), *hatch};
     dc_.SelectBrush(logBrush);
@@ -116,7 +139,7 @@ class PrinterPaintEngine : public QPaintEngine {
   }
 
   void Stroke(const QPainterPath& path) {
-    if (pen_.style() == Qt::NoPen) return;
+    if (clippedAway_ || pen_.style() == Qt::NoPen) return;
     const bool cosmetic = pen_.style() == Qt::SolidLine && (pen_.widthF() <= 1 || pen_.isCosmetic()) &&
                           pen_.brush().style() == Qt::SolidPattern;
     if (cosmetic) {
@@ -134,6 +157,8 @@ class PrinterPaintEngine : public QPaintEngine {
   QPen pen_;
   QBrush brush_;
   QTransform transform_;
+  bool clipped_ = false;      // the DC holds the painter's clip
+  bool clippedAway_ = false;  // the painter's clip is empty
 };
 
 PrinterPaintDevice::PrinterPaintDevice(PrinterDc& dc) : dc_(dc), engine_(std::make_unique<PrinterPaintEngine>(dc)) {}

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <fstream>
 #include <iterator>
@@ -55,16 +56,22 @@ void Draw(QPainter& p) {
 
 bool Ink(const BYTE* rgb) { return rgb[0] + rgb[1] + rgb[2] < 3 * 128; }
 
-using QtAdapterTest = RecorderQueueTest;
+class QtAdapterTest : public RecorderQueueTest {
+ protected:
+  int ExpectPrintsAsPreview(const std::string& name, void (*draw)(QPainter&));
+};
 
-TEST_F(QtAdapterTest, APainterDrawingPrintsAsItsPreview) {
+// Paints `draw` on a QImage preview and through the printer DC onto the recorder's page, saves
+// both as `name`_preview.png and `name`_page.png, and expects the same ink within a pixel; answers
+// the preview's inked pixels.
+int QtAdapterTest::ExpectPrintsAsPreview(const std::string& name, void (*draw)(QPainter&)) {
   QImage preview(kWidth, kHeight, QImage::Format_RGB888);
   preview.fill(Qt::white);
   {
     QPainter p(&preview);
-    Draw(p);
+    draw(p);
   }
-  preview.save("qt_adapter_preview.png");
+  preview.save(QString::fromStdString(name + "_preview.png"));
 
   Configure("page=400x300;hooks=0;pages=" + platform_testing::CurrentRoot().string());
   {
@@ -76,7 +83,7 @@ TEST_F(QtAdapterTest, APainterDrawingPrintsAsItsPreview) {
     EXPECT_EQ(device.height(), kHeight);
     EXPECT_EQ(device.logicalDpiX(), 100);
     QPainter p(&device);
-    Draw(p);
+    draw(p);
     p.end();
     dc.EndPage();
     dc.EndDoc();
@@ -87,8 +94,10 @@ TEST_F(QtAdapterTest, APainterDrawingPrintsAsItsPreview) {
   in >> magic >> width >> height >> max;
   in.get();
   const std::vector<BYTE> page{std::istreambuf_iterator<char>(in), {}};
-  ASSERT_EQ(page.size(), std::size_t(kWidth * kHeight * 3));
-  QImage(page.data(), kWidth, kHeight, kWidth * 3, QImage::Format_RGB888).save("qt_adapter_page.png");
+  EXPECT_EQ(page.size(), std::size_t(kWidth * kHeight * 3));
+  if (page.size() != std::size_t(kWidth * kHeight * 3)) return 0;
+  QImage(page.data(), kWidth, kHeight, kWidth * 3, QImage::Format_RGB888)
+      .save(QString::fromStdString(name + "_page.png"));
 
   // Ink of one with no ink of the other within a pixel.
   auto pageInk = [&](int x, int y) { return Ink(&page[(std::size_t(y) * kWidth + std::size_t(x)) * 3]); };
@@ -108,9 +117,43 @@ TEST_F(QtAdapterTest, APainterDrawingPrintsAsItsPreview) {
       stray += pageInk(x, y) && !near(previewInk, x, y);
       missing += previewInk(x, y) && !near(pageInk, x, y);
     }
-  ASSERT_GT(inked, 3000);
   EXPECT_LE(stray * 100, inked) << stray << " stray of " << inked;
   EXPECT_LE(missing * 100, inked) << missing << " missing of " << inked;
+  return inked;
+}
+
+TEST_F(QtAdapterTest, APainterDrawingPrintsAsItsPreview) { EXPECT_GT(ExpectPrintsAsPreview("qt_adapter", Draw), 3000); }
+
+// The drawing clipped to a rectangle intersected with an ellipse, then a rectangle drawn past a
+// clip that was switched off: ink outside the clip on the page shows as stray ink.
+void DrawClipped(QPainter& p) {
+  p.setClipRect(QRect(30, 20, 300, 220));
+  QPainterPath ellipse;
+  ellipse.addEllipse(QRectF(60, 40, 300, 240));
+  p.setClipPath(ellipse, Qt::IntersectClip);
+  p.fillRect(QRect(0, 222, kWidth, 30), Qt::black);
+  Draw(p);
+  p.setClipping(false);
+  p.fillRect(QRect(340, 250, 50, 40), Qt::black);
+}
+
+TEST_F(QtAdapterTest, APainterClipPrintsAsItsPreview) {
+  EXPECT_GT(ExpectPrintsAsPreview("qt_adapter_clipped", DrawClipped), 3000);
+}
+
+// A clip with nothing in it draws nothing, and the clip ends with the painter.
+void DrawClippedAway(QPainter& p) {
+  p.setClipRect(QRect(10, 10, 100, 100));
+  p.setClipRect(QRect(200, 200, 50, 50), Qt::IntersectClip);
+  Draw(p);
+  QPaintDevice* device = p.device();
+  p.end();
+  p.begin(device);
+  p.fillRect(QRect(100, 100, 20, 20), Qt::black);
+}
+
+TEST_F(QtAdapterTest, AnEmptyClipPrintsNothing) {
+  EXPECT_EQ(ExpectPrintsAsPreview("qt_adapter_clipped_away", DrawClippedAway), 20 * 20);
 }
 
 TEST_F(QtAdapterTest, TheChooserListsTheSpoolersQueues) {
