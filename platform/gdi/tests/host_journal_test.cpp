@@ -93,7 +93,10 @@ class JournalHostTest : public RecorderQueueTest {
     Operation op;
     op.bounds = {10, 10, 60, 40};
     op.what = BlitOp{{10, 10, 60, 40}, BYTE(ROP3_PATCOPY)};
-    const std::vector<BYTE> frame = FrameJournalPage({400, 300}, WriteJournalPage({op}));
+    DEVMODEW devmode{};
+    devmode.dmSize = sizeof devmode;
+    const std::vector<BYTE> frame =
+        FrameJournalPage({400, 300}, {reinterpret_cast<const BYTE*>(&devmode), sizeof devmode}, WriteJournalPage({op}));
     std::vector<BYTE> job;
     for (int i = 0; i < pages; ++i) job.insert(job.end(), frame.begin(), frame.end());
     return job;
@@ -157,6 +160,42 @@ TEST_F(JournalHostTest, ACancelFromTheApplicationStopsTheDespooler) {
   EXPECT_EQ(Jobs(), 0u);
 }
 
+// ResetDC between pages: the application's DC takes the new page size, the despool program's DC is
+// reset to the same DEVMODE before the page that follows, and the page plays unfitted.
+TEST_F(JournalHostTest, AResetBetweenPagesResetsTheDespoolersDc) {
+  Despooled(1);
+  Configure("page=400x300");
+  const std::filesystem::path log = platform_testing::CurrentRoot() / "despooler.log";
+  {
+    PrinterDc dc(kQueue, nullptr);
+    ::setenv("GDIRECORDER", ("page=400x300;log=" + log.string()).c_str(), 1);
+    dc.StartDoc(u"Doc");
+    dc.StartPage();
+    dc.EndPage();
+    DEVMODEW landscape{};
+    landscape.dmSize = sizeof landscape;
+    landscape.dmOrientation = 2;
+    dc.Reset(landscape);
+    EXPECT_EQ(dc.DeviceCaps(HORZRES), 300);
+    dc.StartPage();
+    dc.SelectBrush({LogBrush::Kind::kSolid, 0});
+    dc.PatBlt(250, 350, 50, 50, ROP3_PATCOPY);
+    dc.EndPage();
+    dc.EndDoc();
+    ::unsetenv("GDIRECORDER");
+  }
+  std::ifstream in(log);
+  const std::string played{std::istreambuf_iterator<char>(in), {}};
+  const std::size_t first = played.find("DrvSendPage"), reset = played.find("DrvResetPDEV");
+  ASSERT_NE(reset, std::string::npos) << played;
+  EXPECT_LT(first, reset) << played;
+  EXPECT_NE(played.find("DrvEnableSurface 400x300"), std::string::npos) << played;
+  EXPECT_LT(played.find("orientation=2", first), reset) << played;
+  EXPECT_NE(played.find("DrvEnableSurface 300x400", reset), std::string::npos) << played;
+  EXPECT_NE(played.find("(250,350,300,400)", reset), std::string::npos) << played;
+  EXPECT_EQ(Jobs(), 0u);
+}
+
 TEST_F(JournalHostTest, ACancelEndsTheDocumentAbortedAndADamagedJobFailsAlone) {
   const std::vector<BYTE> job = Job(1), twoPages = Job(2);
   int asked = 0;
@@ -165,11 +204,17 @@ TEST_F(JournalHostTest, ACancelEndsTheDocumentAbortedAndADamagedJobFailsAlone) {
   EXPECT_EQ(log.find("DrvSendPage"), log.rfind("DrvSendPage")) << log;  // the first page only
   EXPECT_NE(log.find("DrvEndDoc fl=1 aborted"), std::string::npos) << log;
 
-  // A page cut short, and a page whose operation names no kind.
+  // A page cut short, a page whose operation names no kind, a DEVMODE whose driver part runs past
+  // its bytes and one shorter than a DEVMODEW.
+  constexpr std::size_t kDevmode = 8, kPage = kDevmode + 4 + sizeof(DEVMODEW) + 4;
   std::vector<BYTE> cut(job.begin(), job.end() - 7);
   std::vector<BYTE> wrongKind = job;
-  wrongKind[12 + 12 + 4] = 0x7F;
-  for (const auto& damaged : {cut, wrongKind}) {
+  wrongKind[kPage + 12 + 4] = 0x7F;
+  std::vector<BYTE> driverExtra = job;
+  driverExtra[kDevmode + 4 + offsetof(DEVMODEW, dmDriverExtra)] = 1;
+  std::vector<BYTE> shortDevmode = job;
+  shortDevmode[kDevmode] = BYTE(sizeof(DEVMODEW) - 1);
+  for (const auto& damaged : {cut, wrongKind, driverExtra, shortDevmode}) {
     logged_.clear();
     EXPECT_EQ(Despool(damaged), DWORD(ERROR_INVALID_DATA));
     EXPECT_NE(logged_.find("damaged journal"), std::string::npos) << logged_;

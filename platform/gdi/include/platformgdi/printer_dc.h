@@ -106,7 +106,8 @@ class PLATFORMGDI_API PrinterDc {
   void EndPage();
   void EndDoc();
   void AbortDoc();
-  // ResetDC between pages: a new PDEV and surface for `devmode`, the document carried on.
+  // ResetDC between pages: a new PDEV and surface for `devmode`, the document carried on. On a
+  // journal DC the pages that follow carry `devmode` and the despooler resets its DC to it.
   void Reset(const DEVMODEW& devmode);
   ULONG Escape(ULONG code, ULONG inSize, const void* in, ULONG outSize, void* out);
   // The despooler's side of journal printing: a journal page recorded at `recorded` pixels

@@ -1,5 +1,6 @@
 #include "platformgdi/despool.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "host/journal.h"
@@ -18,12 +19,21 @@ DWORD DespoolJournal(const std::u16string& queue, const std::u16string& document
     } catch (const JournalError& e) {
       throw DcError(ERROR_INVALID_DATA, e.what());
     }
-    dc.emplace(queue, nullptr, false, platform::SystemClock(), true);
+    // The DEVMODE of the page played last, copied out of the job to be aligned as a DEVMODEW; the
+    // DC is reset between pages where the application reset its own.
+    std::vector<BYTE> devmode;
+    if (!frames.empty()) devmode.assign(frames.front().devmode.begin(), frames.front().devmode.end());
+    const auto setup = [&] { return reinterpret_cast<const DEVMODEW*>(devmode.data()); };
+    dc.emplace(queue, devmode.empty() ? nullptr : setup(), false, platform::SystemClock(), true);
     dc->StartDoc(document);
     for (const JournalFrame& frame : frames) {
       if (cancelled()) {
         dc->AbortDoc();
         return ERROR_PRINT_CANCELLED;
+      }
+      if (!std::ranges::equal(frame.devmode, devmode)) {
+        devmode.assign(frame.devmode.begin(), frame.devmode.end());
+        dc->Reset(*setup());
       }
       dc->StartPage();
       dc->PlayJournalPage(frame.page, frame.recorded);

@@ -296,11 +296,13 @@ DisplayList ReadJournalPage(std::span<const BYTE> bytes, const RealizeJournalFon
   return page;
 }
 
-std::vector<BYTE> FrameJournalPage(SIZEL recorded, const std::vector<BYTE>& page) {
+std::vector<BYTE> FrameJournalPage(SIZEL recorded, std::span<const BYTE> devmode, const std::vector<BYTE>& page) {
   std::vector<BYTE> frame;
   Writer w(frame);
   w.Put<std::uint32_t>(std::uint32_t(recorded.cx));
   w.Put<std::uint32_t>(std::uint32_t(recorded.cy));
+  w.Put<std::uint32_t>(std::uint32_t(devmode.size()));
+  w.Bytes(devmode.data(), devmode.size());
   w.Put<std::uint32_t>(std::uint32_t(page.size()));
   w.Bytes(page.data(), page.size());
   return frame;
@@ -314,6 +316,13 @@ std::vector<JournalFrame> SplitJournalJob(std::span<const BYTE> job) {
     const auto cx = r.Get<std::uint32_t>(), cy = r.Get<std::uint32_t>();
     if (cx == 0 || cy == 0 || cx > kJournalMaxPageSide || cy > kJournalMaxPageSide) Damaged("page size");
     frame.recorded = {LONG(cx), LONG(cy)};
+    const auto devmodeSize = r.Get<std::uint32_t>();
+    if (devmodeSize < sizeof(DEVMODEW) || devmodeSize > kJournalMaxDevmode) Damaged("DEVMODE size");
+    frame.devmode = r.Take(devmodeSize);
+    DEVMODEW head;
+    std::memcpy(&head, frame.devmode.data(), sizeof head);
+    if (head.dmSize < offsetof(DEVMODEW, dmFields) || std::size_t(head.dmSize) + head.dmDriverExtra > devmodeSize)
+      Damaged("DEVMODE size");
     frame.page = r.Take(r.Get<std::uint32_t>());
     frames.push_back(frame);
   }

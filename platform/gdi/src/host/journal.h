@@ -32,18 +32,23 @@ using RealizeJournalFont = std::function<std::shared_ptr<FONTOBJ>(const LOGFONTW
 PLATFORMGDI_API std::vector<BYTE> WriteJournalPage(const DisplayList& page);
 PLATFORMGDI_API DisplayList ReadJournalPage(std::span<const BYTE> bytes, const RealizeJournalFont& realize);
 
-// A page of a journal job: the size it was recorded for and its bytes (inside the job's bytes).
+// A page of a journal job: the size it was recorded for, the DEVMODE the application's DC had for
+// it and its bytes (both inside the job's bytes).
 struct JournalFrame {
   SIZEL recorded{};
+  std::span<const BYTE> devmode;
   std::span<const BYTE> page;
 };
-inline constexpr LONG kJournalMaxPageSide = 1 << 20;  // pixels
+inline constexpr LONG kJournalMaxPageSide = 1 << 20;             // pixels
+inline constexpr std::uint32_t kJournalMaxDevmode = 2 * 0xFFFF;  // dmSize and dmDriverExtra
 
-// A page's frame in a journal job: the size it was recorded for, its length, the page.
-PLATFORMGDI_API std::vector<BYTE> FrameJournalPage(SIZEL recorded, const std::vector<BYTE>& page);
+// A page's frame in a journal job: the size it was recorded for, the DEVMODE, its length, the page.
+PLATFORMGDI_API std::vector<BYTE> FrameJournalPage(SIZEL recorded, std::span<const BYTE> devmode,
+                                                   const std::vector<BYTE>& page);
 
-// Splits a job written by a journal DC into its pages: each a frame of HORZRES, VERTRES and length
-// (32-bit little endian) and that many bytes. A cut or impossible frame throws JournalError.
+// Splits a job written by a journal DC into its pages: each a frame of HORZRES, VERTRES, the
+// DEVMODE's length and bytes (at least a DEVMODEW, holding its dmSize and dmDriverExtra), the page's
+// length and bytes (32-bit little endian). A cut or impossible frame throws JournalError.
 PLATFORMGDI_API std::vector<JournalFrame> SplitJournalJob(std::span<const BYTE> job);
 
 // Fits a page recorded at `record` pixels to a device of `render` pixels (HORZRES, VERTRES): every

@@ -112,7 +112,7 @@ struct PrinterDc::State {
   };
   Pdev EnablePdev(std::vector<BYTE>& dm);
   void EnableSurface();
-  void DisableSurfaceAndPdev(DHPDEV old, HDEV oldDevice);
+  void DisableSurfaceAndPdev(DHPDEV old, HDEV oldDevice, bool surface);
   SURFOBJ* Surface() const;
   PlaybackTarget Target() const;
   void RequireDocument() const;
@@ -148,8 +148,8 @@ void PrinterDc::State::EnableSurface() {
   if (hsurf == nullptr || FindSurface(hsurf) == nullptr) Fail(ERROR_UNKNOWN_PRINTER_DRIVER, "DrvEnableSurface failed");
 }
 
-void PrinterDc::State::DisableSurfaceAndPdev(DHPDEV old, HDEV oldDevice) {
-  if (auto disable = driver->Get<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)) disable(old);
+void PrinterDc::State::DisableSurfaceAndPdev(DHPDEV old, HDEV oldDevice, bool surface) {
+  if (auto disable = driver->Get<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface); surface && disable) disable(old);
   if (auto disable = driver->Get<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)) disable(old);
   DeleteDevice(oldDevice);
 }
@@ -434,7 +434,6 @@ void PrinterDc::AbortDoc() {
 void PrinterDc::Reset(const DEVMODEW& devmode) {
   State& s = *state_;
   if (s.inPage) Fail(ERROR_INVALID_PARAMETER, "ResetDC inside a page");
-  if (s.journal) Fail(ERROR_NOT_SUPPORTED, "ResetDC on a despooled queue");
   std::vector<BYTE> dm = CopyDevmode(devmode);
   const State::Pdev pdev = s.EnablePdev(dm);
   auto reset = s.driver->Get<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV);
@@ -453,9 +452,11 @@ void PrinterDc::Reset(const DEVMODEW& devmode) {
   s.devmode = std::move(dm);
   s.font.Drop();
   s.deviceFonts = std::make_unique<DriverFonts>(*s.driver, s.dhpdev, s.devInfo.cFonts);
-  s.EnableSurface();
-  s.DisableSurfaceAndPdev(oldPdev, oldDevice);
-  if (s.inDocument) {
+  // A journal DC's PDEV stays information-only: the pages that follow carry the new DEVMODE and the
+  // despooler resets its own DC to it.
+  if (!s.journal) s.EnableSurface();
+  s.DisableSurfaceAndPdev(oldPdev, oldDevice, !s.journal);
+  if (s.inDocument && !s.journal) {
     auto startDoc = s.driver->Get<PFN_DrvStartDoc>(INDEX_DrvStartDoc);
     std::u16string document = s.document;
     if (startDoc == nullptr || !startDoc(s.Surface(), document.data(), s.job)) {
@@ -465,14 +466,14 @@ void PrinterDc::Reset(const DEVMODEW& devmode) {
   }
 }
 
-// The page's frame in the job: the size it was recorded for (HORZRES, VERTRES), its length, the page.
+// The page's frame in the job: the size it was recorded for (HORZRES, VERTRES), the DEVMODE, the page.
 void PrinterDc::State::EndJournalPage() {
   if (watch.Cancelled()) {
     EndAborted();
     Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
   }
   const std::vector<BYTE> frame =
-      FrameJournalPage({LONG(gdiInfo.ulHorzRes), LONG(gdiInfo.ulVertRes)}, WriteJournalPage(page));
+      FrameJournalPage({LONG(gdiInfo.ulHorzRes), LONG(gdiInfo.ulVertRes)}, devmode, WriteJournalPage(page));
   page.clear();
   inPage = false;
   DWORD written = 0;
