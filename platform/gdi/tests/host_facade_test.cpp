@@ -57,6 +57,37 @@ TEST_F(HostTest, AnApplicationPrintsThroughTheWindowsCallsWithAnisotropicMapping
   EXPECT_TRUE(DeleteObject(brush));
 }
 
+TEST_F(HostTest, IntersectClipRectNarrowsTheClipAndAnEmptyOneClipsEverythingAway) {
+  Configure("page=400x300");
+  HDC dc = CreateDCW(u"WINSPOOL", kQueue.c_str(), nullptr, nullptr);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  DOCINFOW doc{sizeof doc, u"Clipped", nullptr, nullptr, 0};
+  EXPECT_EQ(StartDocW(dc, &doc), 1);
+  EXPECT_EQ(StartPage(dc), 1);
+  HBRUSH brush = CreateSolidBrush(0x00FF00);
+  SelectObject(dc, brush);
+  // Logical units are half pixels: (20, 20, 200, 100) is pixels (10, 10, 100, 50).
+  EXPECT_EQ(SetMapMode(dc, platform::gdi::MM_ANISOTROPIC), platform::gdi::MM_TEXT);
+  SetWindowExtEx(dc, 2, 2, nullptr);
+  SetViewportExtEx(dc, 1, 1, nullptr);
+  EXPECT_EQ(IntersectClipRect(dc, 20, 20, 200, 100), 2);  // SIMPLEREGION
+  EXPECT_EQ(IntersectClipRect(dc, 100, 0, 400, 400), 2);  // the two together: pixels (50, 10, 100, 50)
+  EXPECT_TRUE(PatBlt(dc, 0, 0, 800, 600, PATCOPY));
+  EXPECT_EQ(IntersectClipRect(dc, 300, 300, 300, 300), 1);  // NULLREGION: nothing is left
+  EXPECT_TRUE(PatBlt(dc, 0, 0, 800, 600, PATCOPY));
+  EXPECT_EQ(IntersectClipRect(dc, 0, 0, 800, 600), 1);  // and nothing comes back
+  EXPECT_TRUE(Rectangle(dc, 0, 0, 800, 600));
+  Take();
+  EXPECT_EQ(EndPage(dc), 1);
+  EXPECT_EQ(Take(),
+            "DrvStartPage\n"
+            "DrvBitBlt surf=400x300 clip=rect(50,10,100,50) rect=(0,0,400,300) rop4=0xF0F0 src=none brush\n"
+            "DrvSendPage\n");
+  EXPECT_EQ(EndDoc(dc), 1);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_TRUE(DeleteObject(brush));
+}
+
 TEST_F(HostTest, DeletingADcInTheMiddleOfADocumentAbortsIt) {
   HDC dc = CreateDCW(nullptr, kQueue.c_str(), nullptr, nullptr);
   DOCINFOW doc{sizeof doc, u"Left open", nullptr, nullptr, 0};

@@ -130,6 +130,10 @@ class PLATFORMGDI_API PrinterDc {
   int SetStretchMode(int mode);
   // Clip rectangles in device pixels; none: no clipping.
   void SetClipRects(const std::vector<RECTL>& rects);
+  // Narrows the clip region to a rectangle in logical units; answers NULLREGION (1) when nothing
+  // is left, after which nothing is drawn until the clip is set again, else SIMPLEREGION (2) or
+  // COMPLEXREGION (3).
+  int IntersectClipRect(LONG left, LONG top, LONG right, LONG bottom);
 
   // Drawing in logical units.
   void PatBlt(LONG x, LONG y, LONG cx, LONG cy, BYTE rop3);

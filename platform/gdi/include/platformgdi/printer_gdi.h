@@ -73,7 +73,8 @@ PLATFORMGDI_API int SetROP2(HDC dc, int rop2);
 PLATFORMGDI_API int SetStretchBltMode(HDC dc, int mode);
 PLATFORMGDI_API int SetBkMode(HDC dc, int mode);
 PLATFORMGDI_API int SetPolyFillMode(HDC dc, int mode);
-// The clip becomes the rectangle (device pixels); an empty one removes the clip.
+// Narrows the clip to the rectangle (logical units); NULLREGION (1) when nothing is left, after
+// which nothing is drawn until the clip is set again.
 PLATFORMGDI_API int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 
 PLATFORMGDI_API BOOL PatBlt(HDC dc, int x, int y, int cx, int cy, DWORD rop);

@@ -99,6 +99,7 @@ struct PrinterDc::State {
   bool winding = false;
   ULONG stretchMode = BLACKONWHITE;
   std::vector<RECTL> clip;
+  bool clippedAway = false;  // the clip region is empty: nothing is drawn
   PointD position;
   SelectedFont font;
   std::unique_ptr<DriverFonts> deviceFonts;  // the PDEV's own fonts
@@ -198,7 +199,7 @@ Affine TransformOf(const PrinterDc::State& s) {
 
 void PrinterDc::State::Record(Operation op) {
   if (!inPage) Fail(ERROR_INVALID_PARAMETER, "drawing outside a page");
-  if (IsEmpty(op.bounds)) return;
+  if (IsEmpty(op.bounds) || clippedAway) return;
   page.push_back(std::move(op));
 }
 
@@ -541,7 +542,10 @@ int PrinterDc::SetStretchMode(int mode) {
   if (mode < int(BLACKONWHITE) || mode > int(HALFTONE)) Fail(ERROR_INVALID_PARAMETER, "bad stretch mode");
   return int(std::exchange(state_->stretchMode, ULONG(mode)));
 }
-void PrinterDc::SetClipRects(const std::vector<RECTL>& rects) { state_->clip = rects; }
+void PrinterDc::SetClipRects(const std::vector<RECTL>& rects) {
+  state_->clip = rects;
+  state_->clippedAway = false;
+}
 
 namespace {
 
@@ -567,6 +571,20 @@ RECTL DeviceRect(const Affine& m, double l, double t, double r, double b) {
 }
 
 }  // namespace
+
+int PrinterDc::IntersectClipRect(LONG left, LONG top, LONG right, LONG bottom) {
+  constexpr int kNullRegion = 1, kSimpleRegion = 2, kComplexRegion = 3;
+  State& s = *state_;
+  const RECTL rect = DeviceRect(TransformOf(s), left, top, right, bottom);
+  std::vector<RECTL> narrowed;
+  if (!s.clippedAway) {
+    for (const RECTL& area : s.clip.empty() ? std::vector<RECTL>{rect} : s.clip)
+      if (RECTL piece = Intersect(area, rect); !IsEmpty(piece)) narrowed.push_back(piece);
+  }
+  s.clippedAway = narrowed.empty();
+  s.clip = std::move(narrowed);
+  return s.clippedAway ? kNullRegion : s.clip.size() == 1 ? kSimpleRegion : kComplexRegion;
+}
 
 void PrinterDc::PatBlt(LONG x, LONG y, LONG cx, LONG cy, BYTE rop3) {
   State& s = *state_;

@@ -164,14 +164,7 @@ int SetPolyFillMode(HDC dc, int mode) {
 }
 
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
-  constexpr int kNullRegion = 1, kSimpleRegion = 2;
-  return GuardExport(
-      [&] {
-        const RECTL rect{left, top, right, bottom};
-        Dc(dc).SetClipRects((right <= left || bottom <= top) ? std::vector<RECTL>{} : std::vector<RECTL>{rect});
-        return (right <= left || bottom <= top) ? kNullRegion : kSimpleRegion;
-      },
-      Failed(0));
+  return GuardExport([&] { return Dc(dc).IntersectClipRect(left, top, right, bottom); }, Failed(0));
 }
 
 BOOL PatBlt(HDC dc, int x, int y, int cx, int cy, DWORD rop) {
