@@ -47,10 +47,15 @@ class PrinterPaintEngine : public QPaintEngine {
                      AlphaBlend),
         dc_(dc) {}
 
-  bool begin(QPaintDevice*) override { return true; }
+  // A painter starts with a transparent background; the DC's own mode comes back at the end.
+  bool begin(QPaintDevice*) override {
+    dcBkMode_ = dc_.SetBkMode(TRANSPARENT);
+    return true;
+  }
   bool end() override {
     if (clipped_) dc_.SetClipRects({});
     clipped_ = clippedAway_ = false;
+    dc_.SetBkMode(dcBkMode_);
     return true;
   }
   Type type() const override { return QPaintEngine::User; }
@@ -159,6 +164,7 @@ class PrinterPaintEngine : public QPaintEngine {
   QTransform transform_;
   bool clipped_ = false;      // the DC holds the painter's clip
   bool clippedAway_ = false;  // the painter's clip is empty
+  int dcBkMode_ = OPAQUE;     // the DC's background mode before the painter began
 };
 
 PrinterPaintDevice::PrinterPaintDevice(PrinterDc& dc) : dc_(dc), engine_(std::make_unique<PrinterPaintEngine>(dc)) {}

@@ -156,6 +156,17 @@ TEST_F(QtAdapterTest, AnEmptyClipPrintsNothing) {
   EXPECT_EQ(ExpectPrintsAsPreview("qt_adapter_clipped_away", DrawClippedAway), 20 * 20);
 }
 
+// A hatched fill over earlier ink leaves the ink between its lines: a painter's background is
+// transparent unless it asks for an opaque one.
+void DrawHatchOverInk(QPainter& p) {
+  p.fillRect(QRect(40, 40, 120, 80), Qt::black);
+  p.fillRect(QRect(20, 20, 200, 160), QBrush(Qt::black, Qt::DiagCrossPattern));
+}
+
+TEST_F(QtAdapterTest, AHatchOverInkKeepsTheInkBetweenItsLines) {
+  EXPECT_GT(ExpectPrintsAsPreview("qt_adapter_hatch_over_ink", DrawHatchOverInk), 120 * 80);
+}
+
 TEST_F(QtAdapterTest, TheChooserListsTheSpoolersQueues) {
   EXPECT_EQ(qt::PrintQueues(), std::vector<std::u16string>{kQueue});
   qt::PrintQueueChooser chooser;
