@@ -215,7 +215,7 @@ HSURF EnableSurface(DHPDEV dhpdev) {
   HSURF surface = nullptr;
   if (pdev->PageBitmap != nullptr && pdev->StrokeBitmap != nullptr)
     surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), SIZEL{pdev->SurfaceWidth, pdev->SurfaceHeight},
-                                     BMF_1BPP);
+                                     GraphicEnhanced(*pdev) ? BMF_24BPP : BMF_1BPP);
   const bool banding = pdev->Page.FitScale == 0 && pdev->Resolved.Record.PaperSettings.PaintApplication == 0;
   if (surface != nullptr && banding && !EngMarkBandingSurface(surface)) {
     EngDeleteSurface(surface);

@@ -84,6 +84,44 @@ TEST(PageGeometry, ZoomHalvesTheLogicalResolution) {
   if (pdev->Palette) EngDeletePalette(pdev->Palette);
 }
 
+// The graphic enhanced mode's device: one bit a pixel, eight colours in a 256-entry palette, a
+// 16 × 16 halftone and its own primaries; the ANSI fonts named, no opaque pattern brushes.
+TEST(PageGeometry, GraphicEnhancedModeDescribesItsOwnDevice) {
+  PdevPtr pdev = MakePdev(0, false, 600);
+  pdev->HasDevmode = 1;
+  pdev->Devmode[0].dmPrintQuality = pdev->Devmode[0].dmYResolution = 600;
+  pdev->Devmode[0].dmScale = 150;
+  pdev->Resolved.Record.PaperSettings.GraphicEnhanced = 1;
+  GDIINFO info;
+  FillGdiInfo(*pdev, info);
+  EXPECT_EQ(info.cBitsPixel, 1u);
+  EXPECT_EQ(info.cPlanes, 1u);
+  EXPECT_EQ(info.ulNumColors, 8u);
+  EXPECT_EQ(info.ulNumPalReg, 256u);
+  EXPECT_EQ(info.denStyleStep, 24u);
+  EXPECT_EQ(info.ulDevicePelsDPI, 900u);
+  EXPECT_EQ(info.ulHTPatternSize, 15u);
+  EXPECT_EQ(info.flHTFlags, 0x28Au);
+  EXPECT_EQ(info.ulHorzSize, 200u);  // 4744 pixels × 2539 / 60000
+  EXPECT_EQ(info.ulPanningHorzRes, 200u);
+  EXPECT_EQ(info.ulPanningVertRes, info.ulVertSize);
+  EXPECT_EQ(info.ciDevice.Red.x, 6700u);
+  EXPECT_EQ(info.ciDevice.Green.y, 7100u);
+  EXPECT_EQ(info.ciDevice.Cyan.x, 0u);
+  EXPECT_EQ(info.ciDevice.RedGamma, 20000u);
+  EXPECT_EQ(info.ciDevice.MagentaInCyanDye, 0u);
+  DEVINFO devInfo;
+  FillDevInfo(*pdev, devInfo);
+  EXPECT_EQ(devInfo.flGraphicsCaps, 0x11Cu);
+  EXPECT_EQ(std::u16string(devInfo.lfDefaultFont.lfFaceName), u"");
+  EXPECT_EQ(std::u16string(devInfo.lfAnsiVarFont.lfFaceName), u"CG Times (WN)");
+  EXPECT_EQ(std::u16string(devInfo.lfAnsiFixFont.lfFaceName), u"CG Times (WN)");
+  EXPECT_EQ(devInfo.lfAnsiVarFont.lfPitchAndFamily, 0x21);
+  EXPECT_EQ(devInfo.lfAnsiFixFont.lfPitchAndFamily, 0x31);
+  EXPECT_EQ(devInfo.iDitherFormat, BMF_24BPP);
+  if (pdev->Palette) EngDeletePalette(pdev->Palette);
+}
+
 TEST(SheetCells, PageOrdersFillTheGrid) {
   struct Case {
     INT nup, order;
