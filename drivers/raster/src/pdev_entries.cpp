@@ -96,6 +96,7 @@ void HandOverPendingPage(Pdev& old, Pdev& fresh) {
 // copies; the page geometry follows them.
 void CarryPaper(const Pdev& old, Pdev& fresh) {
   for (DEVMODEW& dm : fresh.Devmode) {
+    if (!old.HasDevmode) break;
     dm.dmOrientation = old.Devmode[0].dmOrientation;
     dm.dmPaperSize = old.Devmode[0].dmPaperSize;
     dm.dmPaperLength = old.Devmode[0].dmPaperLength;
