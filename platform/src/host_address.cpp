@@ -6,12 +6,17 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
+
+#include "platform/error.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -133,6 +138,25 @@ int ResolveHostAddresses(std::string_view host, std::uint16_t port, std::chrono:
   if (!pending->done.wait_for(lock, timeout, [&] { return pending->finished; })) return EAI_AGAIN;
   addresses = std::move(pending->addresses);
   return pending->error;
+}
+
+BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size) {
+  if (size == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0 || !*host) std::strcpy(host, "localhost");
+  const std::u16string name = Utf8ToWide(host);
+  if (buffer == nullptr || *size <= name.size()) {
+    *size = static_cast<DWORD>(name.size() + 1);
+    SetLastError(ERROR_BUFFER_OVERFLOW);
+    return FALSE;
+  }
+  std::copy(name.begin(), name.end(), buffer);
+  buffer[name.size()] = 0;
+  *size = static_cast<DWORD>(name.size());
+  return TRUE;
 }
 
 }  // namespace platform

@@ -3,13 +3,33 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netdb.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <vector>
 
+#include "platform/error.h"
+#include "platform/text.h"
 #include "platform_testing/interface_address.h"
 
 using namespace std::string_view_literals;
+
+// The computer's name is the host name; a buffer without room for its terminator is refused
+// with the room it needs.
+TEST(HostAddress, TheComputerNameIsTheHostName) {
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  const std::u16string expected = platform::Utf8ToWide(host);
+  WCHAR name[256] = {};
+  DWORD size = 256;
+  ASSERT_TRUE(GetComputerNameW(name, &size));
+  EXPECT_EQ(std::u16string(name), expected);
+  EXPECT_EQ(size, expected.size());
+  size = static_cast<DWORD>(expected.size());
+  EXPECT_FALSE(GetComputerNameW(name, &size));
+  EXPECT_EQ(GetLastError(), ERROR_BUFFER_OVERFLOW);
+  EXPECT_EQ(size, expected.size() + 1);
+}
 
 TEST(HostAddress, TheFirstIPv4AddressOfANameOrDottedAddress) {
   const struct {

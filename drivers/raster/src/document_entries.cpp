@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "client_address.h"
 #include "driver_files.h"
 #include "entries.h"
 #include "handoff.h"
@@ -25,55 +26,11 @@ bool Write(HANDLE printer, std::string_view bytes) {
   return WritePrinter(printer, bytes.data(), static_cast<DWORD>(bytes.size()), &written) && written == bytes.size();
 }
 
-// The name the queue is known by on its server, for a connection; else nothing.
-std::u16string PrinterRealName(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed == 0) return {};
-  std::vector<BYTE> buffer(needed);
-  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
-  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-  if (info->pPrinterName == nullptr || info->pServerName == nullptr || info->pServerName[0] == 0) return {};
-  const std::u16string server = info->pServerName;
-  if (server.starts_with(u"\\\\") && server.size() > 2 && server[2] != u'\\' && ChkIPv4W(server.c_str() + 2))
-    return info->pPrinterName;
-  WCHAR name[261] = {};
-  DWORD type = 0;
-  if (GetPrinterDataW(printer, u"PrinterName_DrvPrinterEvent", &type, reinterpret_cast<LPBYTE>(name),
-                      sizeof name - sizeof(WCHAR), &needed) != 0 ||
-      type != REG_SZ)
-    return {};
-  return name;
-}
-
-// The address of the PC the job came from: its machine name, else this computer's address.
-void ClientAddress(Pdev& pdev) {
-  WCHAR* address = JobState().ClientAddress;
-  std::memset(address, 0, sizeof JobState().ClientAddress);
-  DWORD needed = 0;
-  GetJobW(pdev.Printer, pdev.Page.JobId, 2, nullptr, 0, &needed);
-  if (needed != 0) {
-    std::vector<BYTE> buffer(needed);
-    if (GetJobW(pdev.Printer, pdev.Page.JobId, 2, buffer.data(), needed, &needed)) {
-      std::u16string machine = reinterpret_cast<const JOB_INFO_2W*>(buffer.data())->pMachineName
-                                   ? reinterpret_cast<const JOB_INFO_2W*>(buffer.data())->pMachineName
-                                   : u"";
-      if (machine.starts_with(u"\\\\")) machine.erase(0, 2);
-      if (!machine.empty() && machine.size() <= 15) {
-        std::copy(machine.begin(), machine.end(), address);
-        return;
-      }
-    }
-  }
-  WCHAR own[64] = {};
-  if (GetIPAdddressW(own)) std::memcpy(address, own, 15 * sizeof(WCHAR));
-}
-
 }  // namespace
 
 bool WritePreamble(Pdev& pdev) {
   if (!Write(pdev.Printer, std::string_view(kPreambleStart, sizeof kPreambleStart - 1))) return false;
-  std::u16string name = PrinterRealName(pdev.Printer);
+  std::u16string name = GetPrinterRealName(pdev.Printer);
   if (name.empty()) name = pdev.PrinterName;
   driverrecord::AuthUserInfo user{};
   const bool supported = IsAuthSupportedPrinter(name);
@@ -101,7 +58,8 @@ BOOL StartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
     pdev->DocumentName[i] = 0;
   }
   if (dwJobId != 0) pdev->Page.JobId = dwJobId;
-  ClientAddress(*pdev);
+  std::memset(job.ClientAddress, 0, sizeof job.ClientAddress);
+  GetClientPCIPAddress(pdev->PrinterName, pdev->Page.JobId, job.ClientAddress, std::size(job.ClientAddress));
   if (pdev->Page.PageCounter == 0 && !job.JobOpen && IniInt(u"HeaterOn", u"HeaterOnCommandSend", 0) != 0 &&
       !WritePreamble(*pdev))
     return FALSE;

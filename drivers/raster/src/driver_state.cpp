@@ -1,6 +1,7 @@
 #include <cstring>
 #include <memory>
 
+#include "geometry.h"
 #include "pdev.h"
 
 namespace qx71xpgd {
@@ -39,7 +40,11 @@ Pdev* PdevFromSurface(SURFOBJ* pso) {
     pdev->Status |= kAborted;
     return nullptr;
   }
-  if (pso->pvBits == nullptr && pso->pvScan0 == nullptr && pso->lDelta == 0 && pdev->PageBitmap != nullptr) {
+  const bool noBits = pso->pvBits == nullptr && pso->pvScan0 == nullptr && pso->lDelta == 0;
+  // A 24-bit surface is not the 1-bit page: only its size is told.
+  if (noBits && GraphicEnhanced(*pdev)) {
+    pso->cjBits = static_cast<ULONG>(pdev->BitmapBytes);
+  } else if (noBits && pdev->PageBitmap != nullptr) {
     pso->pvBits = pdev->PageBitmap;
     pso->pvScan0 = pdev->PageBitmap;
     pso->lDelta = pdev->Stride;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "placement.h"
 
@@ -113,6 +114,11 @@ LONG ScaleFactor(Pdev& pdev) {
   return factor;
 }
 
+namespace {
+void ScaleGdiInfo(Pdev& pdev, GDIINFO& info, LONG factor);
+void GraphicEnhancedGdiInfo(const Pdev& pdev, GDIINFO& info);
+}  // namespace
+
 void FillGdiInfo(Pdev& pdev, GDIINFO& info) {
   PageRecord& page = pdev.Page;
   const DEVMODEW& dm = pdev.Devmode[0];
@@ -158,14 +164,25 @@ void FillGdiInfo(Pdev& pdev, GDIINFO& info) {
   info.ulHTOutputFormat = 0;
   info.flHTFlags = 2;
 
-  // The page GDI renders is the logical page scaled to its place on the sheet.
   const LONG factor = ScaleFactor(pdev);
   page.ZoomPerMille = factor;
   const bool forJob = pdev.ForPrintJob != 0;
   page.Scaled =
       (forJob && (pdev.Resolved.Record.LayoutSettings.NupLayout != 0 || page.PagesPerSheet > 1 || factor != 1000)) ||
       pdev.Resolved.Record.PaperSettings.PaintApplication != 0;
-  if (!page.Scaled) return;
+  if (page.Scaled) ScaleGdiInfo(pdev, info, factor);
+  if (GraphicEnhanced(pdev)) GraphicEnhancedGdiInfo(pdev, info);
+}
+
+namespace {
+
+// The page GDI renders is the logical page scaled to its place on the sheet.
+void ScaleGdiInfo(Pdev& pdev, GDIINFO& info, LONG factor) {
+  const PageRecord& page = pdev.Page;
+  const LONG k = page.Resolution / 100;
+  const DEVMODEW& dm = pdev.Devmode[0];
+  const LONG quality = pdev.HasDevmode ? dm.dmPrintQuality : page.Resolution;
+  const LONG yResolution = pdev.HasDevmode ? dm.dmYResolution : page.Resolution;
   const LONG v = SidePixels(k, page.DocWidth) - 36 * k;
   const LONG t = SidePixels(k, page.DocLength) - 36 * k;
   const LONG m = 18 * k * factor / 1000 - (page.PagesPerSheet == 8 ? 1 : 0);
@@ -183,6 +200,39 @@ void FillGdiInfo(Pdev& pdev, GDIINFO& info) {
   }
 }
 
+void GraphicEnhancedGdiInfo(const Pdev& pdev, GDIINFO& info) {
+  const LONG quality = pdev.HasDevmode ? pdev.Devmode[0].dmPrintQuality : pdev.Page.Resolution;
+  const LONG scale = pdev.HasDevmode ? pdev.Devmode[0].dmScale : 100;
+  info.cBitsPixel = 1;
+  info.cPlanes = 1;
+  info.ulNumColors = 8;
+  info.ulNumPalReg = 256;
+  info.denStyleStep = static_cast<ULONG>(quality / 25.0 + 0.5);
+  info.ulDevicePelsDPI = static_cast<ULONG>(scale * quality / 100.0 + 0.5);
+  info.ulHTPatternSize = 15;
+  info.flHTFlags = 0x28A;
+  info.ulPanningHorzRes = info.ulHorzSize;
+  info.ulPanningVertRes = info.ulVertSize;
+  info.ciDevice = {{6700, 3300, 0},
+                   {2100, 7100, 0},
+                   {1400, 800, 0},
+                   {0, 0, 0},
+                   {0, 0, 0},
+                   {0, 0, 0},
+                   {3127, 3290, 0},
+                   20000,
+                   20000,
+                   20000,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0};
+}
+
+}  // namespace
+
 void FillDevInfo(Pdev& pdev, DEVINFO& info) {
   const LONG quality = pdev.HasDevmode ? pdev.Devmode[0].dmPrintQuality : pdev.Page.Resolution;
   std::memset(&info, 0, sizeof info);
@@ -194,6 +244,15 @@ void FillDevInfo(Pdev& pdev, DEVINFO& info) {
   font.lfCharSet = 128;
   font.lfPitchAndFamily = 0x31;
   info.lfDefaultFont = info.lfAnsiVarFont = info.lfAnsiFixFont = font;
+  if (GraphicEnhanced(pdev)) {
+    // The engine halftones for the device; its text goes to the device's own faces.
+    info.flGraphicsCaps &= ~GCAPS_ARBRUSHOPAQUE;
+    constexpr std::u16string_view kFace = u"CG Times (WN)";
+    for (LOGFONTW* face : {&info.lfAnsiVarFont, &info.lfAnsiFixFont})
+      std::copy(kFace.begin(), kFace.end(), face->lfFaceName);
+    info.lfAnsiVarFont.lfPitchAndFamily = 0x21;
+    info.lfAnsiFixFont.lfPitchAndFamily = 0x31;
+  }
   info.iDitherFormat = BMF_24BPP;
   if (pdev.Palette != nullptr) EngDeletePalette(pdev.Palette);
   pdev.Palette = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);

@@ -12,6 +12,9 @@ const Paper& SheetPaper(const Pdev& pdev);
 // The orientation of the sheet: the page's, turned for 2 and 8 pages per sheet.
 bool SheetLandscape(const Pdev& pdev, bool pageLandscape);
 
+// The graphic enhanced mode: a 24-bit surface and the engine's own halftoning.
+inline bool GraphicEnhanced(const Pdev& pdev) { return pdev.Resolved.Record.PaperSettings.GraphicEnhanced != 0; }
+
 void ComputePageGeometry(Pdev& pdev);
 // The scale factor in thousandths (stored in the page record's ZoomPerMille).
 LONG ScaleFactor(Pdev& pdev);

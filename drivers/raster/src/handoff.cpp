@@ -388,6 +388,7 @@ bool SendPageImage(Pdev& pdev, SURFOBJ* surface) {
   bool ok = buffer.Append(records, sizeof records) && buffer.Append(&bitmapHeader, sizeof bitmapHeader) &&
             AppendPageRows(pdev, buffer.Bytes(), rows, delta);
   if (!ok) return false;
+  ApplyPendingEdgeChange(pdev);
   if (page.PagePending) return true;
   return Exchange(buffer.Bytes());
 }

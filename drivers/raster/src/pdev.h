@@ -114,6 +114,8 @@ struct PdevCore {
   // (front horizontal, back horizontal, front vertical, back vertical).
   LONG Duplex, BackSide, BackFlip, FirstPageFlip, BindingEdge;
   LONG Shift[4];
+  // The settings' edge and the back flip the sheet after a corrected one returns to.
+  LONG EdgeChangePending, SavedEdge, SavedBackFlip;
   LONG Casset;
   LONG ForPrintJob;
   WCHAR DocumentName[kDocumentNameChars + 1];

@@ -78,6 +78,41 @@ void KeepJobLayout(DriverDevmode& devmode) {
   paper.CoverPaper = coverPaper, paper.CoverOrientation = coverOrientation;
 }
 
+// The old PDEV's pending page and its bitmap go to the new PDEV.
+void HandOverPendingPage(Pdev& old, Pdev& fresh) {
+  std::free(fresh.PageBitmap);
+  fresh.PageBitmap = old.PageBitmap;
+  old.BitmapHandedOver = 1;
+  PageRecord& to = fresh.Page;
+  const PageRecord& from = old.Page;
+  to.PagesPerSheet = from.PagesPerSheet;
+  to.PagePending = from.PagePending;
+  to.PageStarted = from.PageStarted;
+  to.PageDrawn = from.PageDrawn;
+  to.BandPosition = from.BandPosition;
+}
+
+// The old page's orientation and paper replace the new DEVMODE's, in the PDEV and its DEVMODE
+// copies; the page geometry follows them.
+void CarryPaper(const Pdev& old, Pdev& fresh) {
+  for (DEVMODEW& dm : fresh.Devmode) {
+    if (!old.HasDevmode) break;
+    dm.dmOrientation = old.Devmode[0].dmOrientation;
+    dm.dmPaperSize = old.Devmode[0].dmPaperSize;
+    dm.dmPaperLength = old.Devmode[0].dmPaperLength;
+    dm.dmPaperWidth = old.Devmode[0].dmPaperWidth;
+  }
+  auto& paper = fresh.Resolved.Record.PaperSettings;
+  paper.Orientation = old.Resolved.Record.PaperSettings.Orientation;
+  paper.PaperCode = old.Resolved.Record.PaperSettings.PaperCode;
+  fresh.Resolved.Landscape = old.Resolved.Landscape;
+  fresh.Resolved.PaperIndex = old.Resolved.PaperIndex;
+  fresh.Resolved.PaperCode = old.Resolved.PaperCode;
+  std::memcpy(fresh.Papers, old.Papers, sizeof fresh.Papers);
+  fresh.PaperCount = old.PaperCount;
+  ComputePageGeometry(fresh);
+}
+
 }  // namespace
 
 DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
@@ -181,7 +216,7 @@ HSURF EnableSurface(DHPDEV dhpdev) {
   HSURF surface = nullptr;
   if (pdev->PageBitmap != nullptr && pdev->StrokeBitmap != nullptr)
     surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), SIZEL{pdev->SurfaceWidth, pdev->SurfaceHeight},
-                                     BMF_1BPP);
+                                     GraphicEnhanced(*pdev) ? BMF_24BPP : BMF_1BPP);
   const bool banding = pdev->Page.FitScale == 0 && pdev->Resolved.Record.PaperSettings.PaintApplication == 0;
   if (surface != nullptr && banding && !EngMarkBandingSurface(surface)) {
     EngDeleteSurface(surface);
@@ -256,14 +291,17 @@ BOOL ResetPdev(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
   // A sheet that is still filling moves with its bitmap to the new PDEV.
   if (n > 1 && oldLayout == newLayout && from.PagePending && old->PageBitmap != nullptr &&
       old->BitmapBytes == fresh->BitmapBytes) {
-    std::free(fresh->PageBitmap);
-    fresh->PageBitmap = old->PageBitmap;
-    old->BitmapHandedOver = 1;
-    to.PagesPerSheet = from.PagesPerSheet;
-    to.PagePending = from.PagePending;
-    to.PageStarted = from.PageStarted;
-    to.PageDrawn = from.PageDrawn;
-    to.BandPosition = from.BandPosition;
+    HandOverPendingPage(*old, *fresh);
+  }
+  // A scaled single page still pending keeps the paper and orientation it was drawn for, so
+  // its geometry and bitmap carry over unchanged.
+  const auto& oldPaper = old->Resolved.Record.PaperSettings;
+  const bool scaled = oldPaper.Zoom != 1000 || oldPaper.FitToPaper != 0;
+  if (n == 1 && !from.Booklet && scaled && from.PagePending) {
+    CarryPaper(*old, *fresh);
+    to.PageCounter = from.PageCounter;
+    to.Booklet = from.Booklet;
+    if (old->PageBitmap != nullptr && old->BitmapBytes == fresh->BitmapBytes) HandOverPendingPage(*old, *fresh);
   }
   return result;
 }

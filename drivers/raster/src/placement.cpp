@@ -71,7 +71,7 @@ void DeriveBinding(Pdev& pdev) {
   const auto& record = pdev.Resolved.Record;
 
   // Binding edge and shifts: the margins in tenths of a millimetre, by the edge.
-  const LONG edge = std::clamp<LONG>(record.LayoutSettings.BindingSide, 0, 3);
+  const LONG edge = DeriveBindingEdge(pdev);
   pdev.BindingEdge = edge;
   std::fill(std::begin(pdev.Shift), std::end(pdev.Shift), 0);
   if (pdev.Duplex && !page.Booklet) {
@@ -101,6 +101,7 @@ void DeriveBinding(Pdev& pdev) {
   pdev.BackFlip = page.BmpRotate != 0 ? (edge == 1 || edge == 2) : (edge == 0 || edge == 3);
   const INT cover = record.PaperSettings.CoverOrientation;
   if ((cover == 1 || cover == 2) && cover != (page.Landscape ? 2 : 1)) pdev.BackFlip = 0;
+  pdev.SavedBackFlip = pdev.BackFlip;
 }
 
 void DeriveLayout(Pdev& pdev) {

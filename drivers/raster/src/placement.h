@@ -13,6 +13,12 @@ void DeriveLayout(Pdev& pdev);
 // Its two halves: the sheet (before the page geometry) and the binding (after it).
 void DeriveSheet(Pdev& pdev);
 void DeriveBinding(Pdev& pdev);
+// The binding edge of the PDEV's sheets: the settings' edge, remembered as the job's first, or
+// for a later PDEV of the job the edge that keeps its pages bound on the job's side; notes in
+// the PDEV when the edge returns to its saved value after the next sheet.
+LONG DeriveBindingEdge(Pdev& pdev);
+// After a sheet is handed on: the saved edge and back flip come back, corrected for the cover.
+void ApplyPendingEdgeChange(Pdev& pdev);
 // Grid of the sheet by pages per sheet and the deciding orientation.
 void GridOf(LONG pagesPerSheet, bool landscape, LONG& rows, LONG& columns);
 // The cell (row-major) of the page with `pageCounter` (1 on).

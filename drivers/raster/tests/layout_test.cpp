@@ -8,6 +8,7 @@
 
 #include "driverrecord/settings.h"
 #include "driverrecord/stored_records.h"
+#include "entries.h"
 #include "geometry.h"
 #include "handoff.h"
 #include "platform/text.h"
@@ -80,6 +81,44 @@ TEST(PageGeometry, ZoomHalvesTheLogicalResolution) {
   PlaceNupPage(pdev->Page, origin);
   EXPECT_EQ(origin.x, 0);
   EXPECT_EQ(origin.y, 0);
+  if (pdev->Palette) EngDeletePalette(pdev->Palette);
+}
+
+// The graphic enhanced mode's device: one bit a pixel, eight colours in a 256-entry palette, a
+// 16 × 16 halftone and its own primaries; the ANSI fonts named, no opaque pattern brushes.
+TEST(PageGeometry, GraphicEnhancedModeDescribesItsOwnDevice) {
+  PdevPtr pdev = MakePdev(0, false, 600);
+  pdev->HasDevmode = 1;
+  pdev->Devmode[0].dmPrintQuality = pdev->Devmode[0].dmYResolution = 600;
+  pdev->Devmode[0].dmScale = 150;
+  pdev->Resolved.Record.PaperSettings.GraphicEnhanced = 1;
+  GDIINFO info;
+  FillGdiInfo(*pdev, info);
+  EXPECT_EQ(info.cBitsPixel, 1u);
+  EXPECT_EQ(info.cPlanes, 1u);
+  EXPECT_EQ(info.ulNumColors, 8u);
+  EXPECT_EQ(info.ulNumPalReg, 256u);
+  EXPECT_EQ(info.denStyleStep, 24u);
+  EXPECT_EQ(info.ulDevicePelsDPI, 900u);
+  EXPECT_EQ(info.ulHTPatternSize, 15u);
+  EXPECT_EQ(info.flHTFlags, 0x28Au);
+  EXPECT_EQ(info.ulHorzSize, 200u);  // 4744 pixels × 2539 / 60000
+  EXPECT_EQ(info.ulPanningHorzRes, 200u);
+  EXPECT_EQ(info.ulPanningVertRes, info.ulVertSize);
+  EXPECT_EQ(info.ciDevice.Red.x, 6700u);
+  EXPECT_EQ(info.ciDevice.Green.y, 7100u);
+  EXPECT_EQ(info.ciDevice.Cyan.x, 0u);
+  EXPECT_EQ(info.ciDevice.RedGamma, 20000u);
+  EXPECT_EQ(info.ciDevice.MagentaInCyanDye, 0u);
+  DEVINFO devInfo;
+  FillDevInfo(*pdev, devInfo);
+  EXPECT_EQ(devInfo.flGraphicsCaps, 0x11Cu);
+  EXPECT_EQ(std::u16string(devInfo.lfDefaultFont.lfFaceName), u"");
+  EXPECT_EQ(std::u16string(devInfo.lfAnsiVarFont.lfFaceName), u"CG Times (WN)");
+  EXPECT_EQ(std::u16string(devInfo.lfAnsiFixFont.lfFaceName), u"CG Times (WN)");
+  EXPECT_EQ(devInfo.lfAnsiVarFont.lfPitchAndFamily, 0x21);
+  EXPECT_EQ(devInfo.lfAnsiFixFont.lfPitchAndFamily, 0x31);
+  EXPECT_EQ(devInfo.iDitherFormat, BMF_24BPP);
   if (pdev->Palette) EngDeletePalette(pdev->Palette);
 }
 
@@ -277,6 +316,136 @@ TEST(Settings, FormNamesFollowThePaperNotItsPlace) {
   EXPECT_EQ(BuiltInFormName(60), u"F4(210 x 330mm)");
   EXPECT_EQ(BuiltInFormName(43), u"Postcard (100 x 148mm)");
   EXPECT_EQ(BuiltInFormName(14), u"");
+}
+
+// Two PDEVs as a reset meets them: the old one at A4 portrait with a page still pending in its
+// band loop, the new one at Letter landscape; the old one's zoom or fit-to-paper decides.
+struct ResetPair {
+  PdevPtr old = MakePdev(0, false, 600);
+  PdevPtr fresh = MakePdev(3, true, 600);
+  ResetPair(INT zoom, INT fit) {
+    for (Pdev* p : {old.get(), fresh.get()}) {
+      std::memcpy(p->Signature, "Slot", 4);
+      std::memcpy(p->TailSignature2, "SDEV", 4);
+      p->Size = kPdevSize;
+      p->HasDevmode = 1;
+    }
+    for (DEVMODEW& dm : old->Devmode) dm.dmPaperSize = 9, dm.dmOrientation = 1;
+    for (DEVMODEW& dm : fresh->Devmode) dm.dmPaperSize = 1, dm.dmOrientation = 2;
+    old->Resolved.Record.PaperSettings.Zoom = zoom;
+    old->Resolved.Record.PaperSettings.FitToPaper = fit;
+    old->PageBitmap = static_cast<BYTE*>(std::calloc(1, old->BitmapBytes));
+    old->Page.PageCounter = 3;
+    old->Page.PagePending = old->Page.PageStarted = old->Page.PageDrawn = 1;
+    old->Page.BandPosition = 0;  // inside the band loop: nothing is sent at the reset
+  }
+  ~ResetPair() {
+    if (fresh->PageBitmap != old->PageBitmap) std::free(fresh->PageBitmap);
+    std::free(old->PageBitmap);
+  }
+};
+
+TEST(Reset, AScaledPendingPageKeepsItsPaperAndBitmap) {
+  for (const auto& [zoom, fit] : {std::pair{500, 0}, std::pair{1000, 1}}) {
+    ResetPair pair(zoom, fit);
+    const BYTE* bitmap = pair.old->PageBitmap;
+    ASSERT_TRUE(ResetPdev(reinterpret_cast<DHPDEV>(pair.old.get()), reinterpret_cast<DHPDEV>(pair.fresh.get())));
+    const Pdev& fresh = *pair.fresh;
+    EXPECT_EQ(fresh.Page.PageCounter, 3) << zoom;
+    EXPECT_TRUE(fresh.Page.PagePending && fresh.Page.PageStarted && fresh.Page.PageDrawn) << zoom;
+    for (const DEVMODEW& dm : fresh.Devmode) {
+      EXPECT_EQ(dm.dmPaperSize, 9) << zoom;
+      EXPECT_EQ(dm.dmOrientation, 1) << zoom;
+    }
+    // A4 portrait at 600 dpi, as the page was drawn.
+    EXPECT_EQ(fresh.Page.BitmapWidth, 4992) << zoom;
+    EXPECT_EQ(fresh.Page.BitmapHeight, 7040) << zoom;
+    EXPECT_EQ(fresh.PageBitmap, bitmap) << zoom;
+    EXPECT_TRUE(pair.old->BitmapHandedOver) << zoom;
+  }
+}
+
+TEST(Reset, AnUnscaledPendingPageTakesTheNewPaper) {
+  ResetPair pair(1000, 0);
+  ASSERT_TRUE(ResetPdev(reinterpret_cast<DHPDEV>(pair.old.get()), reinterpret_cast<DHPDEV>(pair.fresh.get())));
+  EXPECT_EQ(pair.fresh->Devmode[0].dmPaperSize, 1);
+  EXPECT_EQ(pair.fresh->Page.BitmapWidth, 6624);  // Letter's 279 mm across at 600 dpi, rounded to 32
+  EXPECT_EQ(pair.fresh->PageBitmap, nullptr);
+  EXPECT_FALSE(pair.old->BitmapHandedOver);
+}
+
+// Edges worked out by hand from the binding rules: a later PDEV of a duplex job (A4 unless the
+// paper changes) against the previous page, the first page and the cover orientation.
+TEST(BindingEdge, ALaterPdevKeepsTheJobBoundOnItsSide) {
+  struct Case {
+    const char* name;
+    bool duplex, landscape, firstLandscape, previousLandscape, otherPaper;
+    INT jobPages, cover;
+    LONG settingsEdge, firstEdge, previousEdge;
+    LONG edge;
+    bool pending, firstPageFlip;
+  };
+  const Case cases[] = {
+      {"simplex turned page swaps", false, true, false, false, false, 2, 0, 1, 1, 1, 0, false, false},
+      {"even count, other orientation than the cover", true, true, false, false, false, 2, 1, 1, 1, 1, 0, false, false},
+      {"even count, no cover orientation", true, true, false, false, false, 2, 0, 1, 1, 1, 1, false, false},
+      {"odd count, portrait then landscape", true, true, false, false, false, 3, 0, 1, 1, 2, 3, true, false},
+      {"odd count, landscape then portrait, top edge", true, false, false, true, false, 3, 0, 1, 1, 0, 1, true, false},
+      {"odd count, landscape then portrait, cover 2", true, false, false, true, false, 3, 2, 1, 1, 3, 2, true, false},
+      {"other paper, landscape after a portrait first", true, true, false, false, true, 2, 2, 0, 1, 0, 2, true, true},
+      {"other paper, portrait after a landscape first", true, false, true, true, true, 2, 2, 0, 2, 0, 0, true, true},
+      {"other paper, cover 1", true, true, false, false, true, 2, 1, 0, 3, 0, 2, true, false},
+  };
+  for (const Case& c : cases) {
+    const PdevPtr pdev = MakePdev(0, c.landscape, 600);
+    DriverJobState& job = JobState();
+    job.PageSent = true;
+    job.JobPages = c.jobPages;
+    job.FirstPageLandscape = c.firstLandscape;
+    job.FirstBindingEdge = c.firstEdge;
+    job.Previous = {};
+    job.Previous.Valid = true;
+    job.Previous.PaperSize = 9;
+    job.Previous.Landscape = c.previousLandscape;
+    job.Previous.BindingEdge = c.previousEdge;
+    pdev->HasDevmode = 1;
+    pdev->Devmode[0].dmPaperSize = c.otherPaper ? 1 : 9;
+    auto& record = pdev->Resolved.Record;
+    record.LayoutSettings.Duplex = c.duplex;
+    record.LayoutSettings.BindingSide = c.settingsEdge;
+    record.PaperSettings.CoverOrientation = c.cover;
+    DeriveLayout(*pdev);
+    EXPECT_EQ(pdev->BindingEdge, c.edge) << c.name;
+    EXPECT_EQ(pdev->EdgeChangePending != 0, c.pending) << c.name;
+    EXPECT_EQ(pdev->FirstPageFlip != 0, c.firstPageFlip) << c.name;
+    EXPECT_EQ(job.FirstBindingEdge, c.firstEdge) << c.name;
+  }
+}
+
+TEST(BindingEdge, AJobsFirstPdevRemembersItsEdgeAndAPendingChangeReturnsToIt) {
+  PdevPtr pdev = MakePdev(0, false, 600);
+  auto& record = pdev->Resolved.Record;
+  record.LayoutSettings.Duplex = 1;
+  record.LayoutSettings.BindingSide = 0;
+  record.PaperSettings.CoverOrientation = 2;
+  DeriveLayout(*pdev);
+  EXPECT_EQ(JobState().FirstBindingEdge, 0);
+  EXPECT_EQ(pdev->BindingEdge, 1) << "a portrait page against a landscape cover";
+  EXPECT_FALSE(pdev->EdgeChangePending);
+
+  // After a corrected sheet: the saved back flip, and the first edge by the cover.
+  JobState().FirstBindingEdge = 2;
+  pdev->EdgeChangePending = 1;
+  pdev->SavedBackFlip = 1;
+  pdev->BackFlip = 0;
+  ApplyPendingEdgeChange(*pdev);
+  EXPECT_EQ(pdev->BindingEdge, 3);
+  EXPECT_EQ(pdev->BackFlip, 1);
+  EXPECT_FALSE(pdev->EdgeChangePending);
+  record.PaperSettings.CoverOrientation = 1;
+  pdev->EdgeChangePending = 1;
+  ApplyPendingEdgeChange(*pdev);
+  EXPECT_EQ(pdev->BindingEdge, 2);
 }
 
 }  // namespace

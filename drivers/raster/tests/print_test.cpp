@@ -307,4 +307,60 @@ TEST_F(RasterPrint, PreambleOpensASecurePrintJob) {
   EXPECT_EQ(job.job.Setting("USERNAME"), "dave");
 }
 
+// The whole PJL of a one-page job with the record's defaults, written out by hand: the job lines,
+// the page lines of A4 at 600 dpi, one data block, the end. This computer's name and address
+// stand as placeholders; the block's bytes are cut out after its length is checked.
+TEST_F(RasterPrint, AJobsPjlIsTheExpectedText) {
+  Store(*DefaultRecord(), 9);
+  Print(std::string("brush solid 000000\ndocument golden\n") + kBoxPage + "enddoc\n");
+  std::string pjl = RawJob();
+  const std::string lengthLine = "@PJL SET GDILENGTH = ";
+  const std::size_t at = pjl.find(lengthLine);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t data = pjl.find("PICDATA[", at);
+  ASSERT_NE(data, std::string::npos);
+  const std::size_t length = std::stoul(pjl.substr(at + lengthLine.size()));
+  ASSERT_LE(data + 8 + length + 3, pjl.size());
+  EXPECT_EQ(pjl.substr(data + 8 + length, 3), "]\r\n");
+  pjl.replace(data + 8, length, "<data>");
+  pjl.replace(at + lengthLine.size(), pjl.find("\r\n", at) - at - lengthLine.size(), "<n>");
+  for (const std::string line : {"@PJL SET OUTPUTPC = ", "@PJL SET SENDERIP = "}) {
+    const std::size_t value = pjl.find(line);
+    if (value == std::string::npos) continue;  // left out when the system does not know it
+    const std::size_t start = value + line.size();
+    pjl.replace(start, pjl.find("\r\n", start) - start, "<this>");
+  }
+  const std::string expected =
+      "\x1B%-12345X@PJL \r\n"
+      "@PJL ENTER LANGUAGE = GDIP\r\n"
+      "@PJL SET SECURITY = OFF\r\n"
+      "@PJL JOB NAME = \"golden\"\r\n"
+      "@PJL SET COPIES = 1\r\n"
+      "@PJL SET DUPLEX = OFF\r\n"
+      "@PJL SET FINISH = NONE\r\n"
+      "@PJL SET STACK       = OFF\r\n"
+      "@PJL SET RESOLUTION  = 600\r\n"
+      "@PJL SET ECONOMODE   = OFF\r\n"
+      "@PJL SET OUTPUTORDER = NORMAL\r\n"
+      "@PJL SET OUTBIN      = UPPER\r\n"
+      "@PJL SET OUTPUTPC = <this>\r\n"
+      "@PJL SET SENDERIP = <this>\r\n"
+      "@PJL SET IMAGEFORMAT = MMR\r\n"
+      "@PJL SET CRISSCROSS = OFF\r\n"
+      "@PJL SET INTRAY = AUTO\r\n"
+      "@PJL SET MEDIATYPE = PLAIN\r\n"
+      "@PJL SET PAPERWIDTH = 4992\r\n"
+      "@PJL SET PAPERLENGTH = 7040\r\n"
+      "@PJL SET ORIENTATION = PORTRAIT\r\n"
+      "@PJL SET PAPER = A4\r\n"
+      "@PJL SET GDILENGTH = <n>\r\n"
+      "PICDATA[<data>]\r\n"
+      "@PJL EOJ\r\n"
+      "\x1B%-12345X";
+  EXPECT_EQ(pjl, expected);
+  // The device takes the job and its page.
+  const auto job = Job();
+  EXPECT_EQ(job.pages.size(), 1u);
+}
+
 }  // namespace

@@ -6,6 +6,9 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
+#include "client_address.h"
 #include "handoff.h"
 #include "pdev.h"
 #include "platform/spooler.h"
@@ -56,6 +59,38 @@ TEST_F(SpoolCallback, ARefusedWriteFailsTheJobAndStopsFurtherWrites) {
   const std::string data = "@PJL";
   SpoolWriteCallback(reinterpret_cast<LONG_PTR>(printer_), data.data(), static_cast<DWORD>(data.size()));
   EXPECT_TRUE(JobState().WriteFailed);
+}
+
+// The client of a job on this machine is this machine: its name from the job, reached by the
+// queue's plain name and by its name on this server; a job that is not there gives this
+// computer's address instead.
+using ClientAddress = SpoolCallback;
+
+TEST_F(ClientAddress, TheJobsMachineNameElseThisComputersAddress) {
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  const std::u16string machine = platform::Utf8ToWide(host);
+  std::u16string document = u"client";
+  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+  const DWORD jobId = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(jobId, 0u);
+  WCHAR own[64] = {};
+  ASSERT_TRUE(GetIPAdddressW(own));
+  const std::u16string ownAddress = own;
+  for (const std::u16string& name : {std::u16string(u"Spool Queue"), u"\\\\" + machine + u"\\Spool Queue"}) {
+    WCHAR address[16];
+    std::fill(std::begin(address), std::end(address), u'x');
+    const BOOL fromJob = GetClientPCIPAddress(name.c_str(), jobId, address, std::size(address));
+    // A name of more than 15 characters does not fit: the address stands in for it.
+    EXPECT_EQ(fromJob != FALSE, machine.size() <= 15) << platform::WideToUtf8(name);
+    EXPECT_EQ(std::u16string(address), fromJob ? machine : ownAddress) << platform::WideToUtf8(name);
+  }
+  WCHAR address[16] = {};
+  EXPECT_FALSE(GetClientPCIPAddress(u"Spool Queue", jobId + 100, address, std::size(address)));
+  EXPECT_EQ(std::u16string(address), ownAddress);
+  EXPECT_FALSE(GetClientPCIPAddress(u"No Such Queue", jobId, address, std::size(address)));
+  EXPECT_EQ(std::u16string(address), ownAddress);
+  ASSERT_TRUE(EndDocPrinter(printer_));
 }
 
 }  // namespace

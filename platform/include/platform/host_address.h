@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/export.h"
+#include "platform/types.h"
 
 namespace platform {
 
@@ -46,4 +47,11 @@ PLATFORM_API std::string EndpointText(const sockaddr_storage& address);
 PLATFORM_API int ResolveHostAddresses(std::string_view host, std::uint16_t port, std::chrono::milliseconds timeout,
                                       std::vector<SocketAddress>& addresses);
 
+// This machine's name, as the spooler's server name gives it after its two backslashes. `size`
+// holds the buffer's characters; on success the name's length, else ERROR_BUFFER_OVERFLOW with
+// the characters needed including the terminator.
+PLATFORM_API BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
+
 }  // namespace platform
+
+using platform::GetComputerNameW;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/error.h"
+#include "platform/host_address.h"
 #include "platform/text.h"
 #include "registry_tree.h"
 
@@ -196,9 +197,10 @@ bool IsValidName(std::u16string_view name, std::size_t maxLength) {
 }
 
 std::u16string MachineName() {
-  char host[256] = {};
-  if (::gethostname(host, sizeof host - 1) != 0 || !*host) std::strcpy(host, "localhost");
-  return u"\\\\" + Utf8ToWide(host);
+  WCHAR name[256] = {};
+  DWORD size = 256;
+  GetComputerNameW(name, &size);
+  return u"\\\\" + std::u16string(name);
 }
 
 bool IsLocalServer(LPCWSTR serverName) {
