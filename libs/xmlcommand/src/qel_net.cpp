@@ -143,7 +143,11 @@ bool CQelNet::OpenSession(int port) {
   if (Session()) CloseSession();  // one session at a time
   ClearError();
   port_ = port & 0xFFFF;
-  std::unique_ptr<xwire::CInternetSessionEx> session = std::move(spare_);
+  std::unique_ptr<xwire::CInternetSessionEx> session;
+  {
+    std::lock_guard lock(state_->lock);
+    session = std::move(spare_);
+  }
   if (session)
     session->Renew();
   else
@@ -159,20 +163,28 @@ bool CQelNet::OpenSession(int port) {
 }
 
 void CQelNet::CloseSession() {
+  xwire::SessionWatchdog* watchdog = nullptr;
   {
     std::lock_guard lock(state_->lock);
     if (state_->session) {
-      state_->session->Close();
+      state_->session->Close(true);  // wakes a request waiting on another thread
       spare_ = std::move(state_->session);
       Log().StampedLine(xwire::Format("CloseSession (error=%d)", GetError()));
     }
+    watchdog = watchdog_.get();
   }
-  if (watchdog_) watchdog_->EndWatch();
+  // Outside the lock: the watchdog takes its own lock before the state's.
+  if (watchdog) watchdog->EndWatch();
 }
 
 void CQelNet::StartWatchdog() {
-  if (!watchdog_) watchdog_ = std::make_unique<xwire::SessionWatchdog>(state_);
-  watchdog_->Watch(dialog_);
+  xwire::SessionWatchdog* watchdog = nullptr;
+  {
+    std::lock_guard lock(state_->lock);
+    if (!watchdog_) watchdog_ = std::make_unique<xwire::SessionWatchdog>(state_);
+    watchdog = watchdog_.get();
+  }
+  watchdog->Watch(dialog_);
 }
 
 std::string CQelNet::LoggedHeaderBlock(const std::string& requestLine, const std::vector<std::string>& headers) const {

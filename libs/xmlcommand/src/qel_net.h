@@ -34,6 +34,7 @@ class CQelNet : public QelObject {
   void SetProgressDialog(unsigned delayMs, const char* caption, const char* message, const char* cancelText);
 
   bool OpenSession(int port);
+  // Also from another thread while this one runs a request: the request fails at once.
   void CloseSession();
   // method 0 POST (the command's body), 1 GET (its parameters as query), else a POST of the
   // parameters without a Content-Type.
@@ -58,7 +59,10 @@ class CQelNet : public QelObject {
  private:
   void ApplyDefaults();
   void ClearError() { state_->error = 0; }
-  xwire::CInternetSessionEx* Session() const { return state_->session.get(); }
+  xwire::CInternetSessionEx* Session() const {
+    std::lock_guard lock(state_->lock);
+    return state_->session.get();
+  }
   // The next body piece, with the progress and the log kept.
   int ReadPiece(char* buffer, std::size_t size, std::size_t& got);
   bool WriteBodyToFile(const char* path, bool append);
@@ -67,6 +71,7 @@ class CQelNet : public QelObject {
 
   const std::string host_;
   std::shared_ptr<xwire::ConnectionState> state_;
+  // Set and replaced under the state's lock, which a close from another thread takes.
   std::unique_ptr<xwire::SessionWatchdog> watchdog_;
   std::unique_ptr<xwire::CInternetSessionEx> spare_;  // the last closed session, renewed at the next open
   int port_ = 0;

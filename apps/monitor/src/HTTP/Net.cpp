@@ -32,6 +32,8 @@ void Net::Close() {
   open_ = false;
 }
 
+void Net::Abort() { HttpXmlNetCloseSession(handle_); }
+
 void Net::Open(int port, bool ssl, const Timeout& timeout) {
   Close();
   if (ssl) HttpXmlNetSetSecure(handle_, 1);

@@ -47,6 +47,9 @@ class Net {
   void Open(int port, bool ssl, const Timeout& timeout);
   // Closes an open session; nothing when none is open.
   void Close();
+  // Closes the session from any thread: an exchange running on the owning thread fails at once
+  // (Error). The owning thread still ends with Close, which resets the connection.
+  void Abort();
   // HTTP Basic credentials of every later request of this connection.
   void SetCredentials(const std::string& user, const std::string& password);
 

@@ -261,6 +261,8 @@ void InformationServer::GetLoginURL(const MonitoredEntry::User& user, int ifm) {
   System::OpenURLWithQuery(query, platform::AnsiToWide(address));
 }
 
+void InformationServer::CloseConnection() { pimpl_->net.Abort(); }
+
 std::unique_ptr<MachineSettings> GetMachineSettings(InformationServer& server) {
   return server.GetMachineSettings(GetConfig()[Config::GET_MACHINE_SETTINGS]);
 }

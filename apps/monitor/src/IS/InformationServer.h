@@ -73,6 +73,11 @@ class InformationServer {
   // Opens the device's web page for the user in the default browser.
   void GetLoginURL(const MonitoredEntry::User& user, int ifm);
 
+  // Closes the connection from another thread while a copy of this client runs a request or a
+  // download (SaveImage included): that call fails at once with HTTP::Error. Call it while the
+  // running thread still holds its copy.
+  void CloseConnection();
+
   struct Pimpl;
 
  private:

@@ -84,4 +84,6 @@ const Serializer::Holder& Core::GetHolder() const { return holder_; }
 
 MachineEvent::DetectedEventQueue& Core::GetQueue() { return managers_->queue; }
 
+EventMonitorManager* Core::GetEventMonitorManager() { return managers_ ? &managers_->events : nullptr; }
+
 }  // namespace Watchpost::Monitor

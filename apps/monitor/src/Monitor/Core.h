@@ -51,6 +51,8 @@ class Core {
   MonitoredEntry::EntryManager& GetEntryManager();
   const Serializer::Holder& GetHolder() const;
   MachineEvent::DetectedEventQueue& GetQueue();
+  // The event monitor manager while started (the main frame publishes it); nullptr otherwise.
+  EventMonitorManager* GetEventMonitorManager();
 
  private:
   struct Managers;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "HTTP/Errors.h"
@@ -93,6 +94,21 @@ struct EventDlg::Pimpl {
     std::u16string extension;
     fs::path temporary;
     int error = 0;  // 1 device or HTTP, 2 system, 3 no temporary file
+
+    // The running download's client, so that a quit can close its connection.
+    std::mutex lock;
+    std::optional<IS::InformationServer> client;
+
+    void Register(const std::optional<IS::InformationServer>& running) {
+      const std::lock_guard guard(lock);
+      client = running;
+    }
+    // Closes the running download's connection: its thread ends at once.
+    void Abort() {
+      const std::lock_guard guard(lock);
+      if (client) client->CloseConnection();
+      client.reset();
+    }
   };
 
   QGroupBox* eventGroup = nullptr;
@@ -341,6 +357,7 @@ struct EventDlg::Pimpl {
     std::optional<IS::InformationServer> client;
     try {
       client = IS::InformationServer::Create(event.MFP);
+      download.Register(client);
       client->SetIsRead(markRead);
       client->GetImage(event.User, docID);
       download.extension = client->GetImageExtension();
@@ -350,11 +367,15 @@ struct EventDlg::Pimpl {
       fail(2);
     }
     download.typeKnown = true;
-    if (download.error != 0) return;
+    if (download.error != 0) {
+      download.Register(std::nullopt);
+      return;
+    }
     fs::path temporary;
     if (GetTempFileName(platform::KnownFolder(platform::Folder::Temp), "~IM", 0, temporary) == 0) {
       fail(3);
       download.done = true;
+      download.Register(std::nullopt);
       return;
     }
     download.temporary = temporary;
@@ -365,6 +386,7 @@ struct EventDlg::Pimpl {
     } catch (...) {
       fail(2);
     }
+    download.Register(std::nullopt);
     download.done = true;
   }
 
@@ -407,6 +429,7 @@ struct EventDlg::Pimpl {
     }
     if (quit.quit) {
       // The program is ending: no save dialog; the download's file goes once the thread is done.
+      download->Abort();
       finish();
       return;
     }

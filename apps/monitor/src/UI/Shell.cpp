@@ -9,6 +9,7 @@ namespace Watchpost::UI::Shell {
 namespace {
 
 std::atomic<MonitoredEntry::EntryManager*> g_entryManager{nullptr};
+std::atomic<Monitor::EventMonitorManager*> g_eventMonitorManager{nullptr};
 
 std::mutex& OpenerMutex() {
   static std::mutex mutex;
@@ -23,6 +24,9 @@ std::function<void()>& Opener() {
 
 void SetEntryManager(MonitoredEntry::EntryManager* manager) { g_entryManager = manager; }
 MonitoredEntry::EntryManager* GetEntryManager() { return g_entryManager; }
+
+void SetEventMonitorManager(Monitor::EventMonitorManager* manager) { g_eventMonitorManager = manager; }
+Monitor::EventMonitorManager* GetEventMonitorManager() { return g_eventMonitorManager; }
 
 void SetEventLogViewerOpener(std::function<void()> opener) {
   const std::lock_guard lock(OpenerMutex());

@@ -3,6 +3,7 @@
 #include "System/SystemError.h"
 #include "lrc/lrc_reader.h"
 #include "platform/string_table.h"
+#include "platform/version_resource.h"
 
 namespace Watchpost {
 namespace {
@@ -97,6 +98,17 @@ const platform::StringTableEntry kStrings[] = {
     {0xF110, u"Please enter an integer."},
 };
 const platform::ModuleStringTable g_strings(kStrings);
+
+// The program's version resource, registered beside its string table; the About box reads it.
+const platform::VersionString kVersionStrings[] = {
+    {u"FileVersion", u"1.0.0.1"},
+    {u"LegalCopyright", u"Copyright (C) 2026 Tervane"},
+};
+const platform::ModuleVersionResource g_version({.language = 1033,
+                                                 .codePage = 1200,
+                                                 .fileVersion = {1, 0, 0, 1},
+                                                 .productVersion = {1, 0, 0, 1},
+                                                 .strings = kVersionStrings});
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "DeviceFixture.h"
 #include "System/SystemError.h"
@@ -203,6 +204,33 @@ TEST(MemoryImageTest, DecodesOnceAndRefusesWhatIsNoPicture) {
     EXPECT_THROW(image.GetBitmap(), Watchpost::SystemError) << c.name;
     EXPECT_THROW(image.GetBitmap(), Watchpost::SystemError) << "tried again: " << c.name;
   }
+}
+
+// The dialog's quit closes a download that another thread runs: the device never answers, and
+// the time-out is far beyond the test's, so only the close ends the request.
+TEST_F(DocumentsTest, ACloseFromAnotherThreadEndsTheRunningDownloadAtOnce) {
+  Config config = GetConfig();
+  config[Config::DOWNLOAD_IMAGE] = {5000, 0, 5000, 600000};
+  SetConfig(config);
+  Faults().Set("/watchpost.htm", devicesim::Fault::Do(devicesim::FaultAction::NoAnswer));
+  InformationServer client = Client();
+  std::string thrown;
+  std::thread download([&, running = client]() mutable {
+    thrown = ThrownClass([&] {
+      running.GetImage(EntryUser(), u"D1");
+      running.SaveImage(Folder() + u"saved");
+    });
+  });
+  while (Log().ForPath("/watchpost.htm").empty()) std::this_thread::yield();
+  client.CloseConnection();
+  download.join();
+  EXPECT_EQ(thrown, "HTTP::Error");
+  EXPECT_FALSE(std::filesystem::exists(platform::WideToUtf8(Folder() + u"saved")));
+
+  // The client serves its owner again afterwards.
+  Faults().Clear("/watchpost.htm");
+  client.GetImage(EntryUser(), u"D2");
+  EXPECT_EQ(client.GetImageExtension(), u".pdf");
 }
 
 }  // namespace

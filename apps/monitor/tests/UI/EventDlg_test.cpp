@@ -20,6 +20,7 @@
 #include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 
 namespace Watchpost::UI::testing {
@@ -79,6 +80,22 @@ TEST_F(EventDlgTest, WithoutThumbnailTheCompactLayoutAsksTheDeviceNothing) {
   EXPECT_FALSE(dialog.Item<QLabel>("IDC_UNREAD_ICON").pixmap().isNull());
   EXPECT_EQ(dialog.windowTitle(), "Event Details");
   platform_testing::SaveScreenshot(dialog, "event_details_compact");
+}
+
+// No label shows its "&" or misses its control, in either layout. The values are free of "&": a
+// value shows its ampersand as itself, which the check cannot tell from a label's mnemonic.
+TEST_F(EventDlgTest, EveryLabelsMnemonicReachesItsControl) {
+  for (const auto& document : {std::optional<std::string>(), std::optional<std::string>("D3")}) {
+    MachineEvent::Event event = Notice(document);
+    const MonitoredEntry::EventProperty& notice = event.event.GetProperty();
+    MonitoredEntry::EventProperty plain(u"Scan", notice.GetInfo(), notice.GetThumbNailURL(), notice.GetDocID(),
+                                        notice.GetTime());
+    event.event = MonitoredEntry::Event(ID(1), std::move(plain));
+    event.MFP.SetName(u"Front");
+    OpenEventDlg dialog(event, entries_, entryID_);
+    for (const std::string& fault : platform_testing::MnemonicFaults(dialog))
+      ADD_FAILURE() << (document ? "document: " : "compact: ") << fault;
+  }
 }
 
 TEST_F(EventDlgTest, ThumbnailIsFittedIntoItsFrame) {
