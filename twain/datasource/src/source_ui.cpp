@@ -10,18 +10,12 @@
 #include "platform/module.h"
 #include "platform/text.h"
 #include "platform/twain.h"
+#include "twain_datasource/dialog_text.h"
 #include "twain_datasource/module_settings.h"
 #include "twain_datasource/page_cache.h"
 
 namespace tavds {
 namespace {
-
-QWidget* LiveWidget(HWND handle) {
-  if (!handle || !platform::gui::HasGuiThread()) return nullptr;
-  for (QWidget* widget : QApplication::allWidgets())
-    if (widget == handle) return widget;
-  return nullptr;
-}
 
 QString Q(const std::u16string& text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
 
