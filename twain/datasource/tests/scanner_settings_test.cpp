@@ -1,5 +1,5 @@
 // The network source's Scanner Settings dialog and the connecting loop, against the simulator's
-// scan box over HTTP and the device search's stored choice.
+// scan box over HTTP and the device search's stored choice; the sources' resource libraries.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +17,10 @@
 #include "findhawk_testing.h"
 #include "module_settings_file.h"
 #include "platform/message_box.h"
+#include "platform/module.h"
 #include "platform/registry_key.h"
+#include "platform/string_table.h"
+#include "platform_testing/fresh_root.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/qt_application.h"
 #include "platform_testing/screenshot.h"
@@ -108,6 +111,24 @@ TEST(ScannerSettingsDialog, AStoredSearchResultFillsTheFieldsAndIsKept) {
   EXPECT_FALSE(search->isVisible());
   EXPECT_FALSE(search->isEnabled());
   platform_testing::SaveScreenshot(*typedOnly, "scanner_settings_without_search");
+}
+
+TEST(ResourceLibraries, HoldTheDialogTextsInTheResourcesWording) {
+  const struct {
+    UINT id;
+    const char* text;
+  } cases[] = {{20801, "TWAIN Box"},       {20803, "Information"}, {20222, "Sele&ct MFP ..."},
+               {30002, "&HTTP Port No.:"}, {20504, "[0001-9999]"}, {20701, "Cancel"}};
+  for (const char* name : {"tavdsnwr.dll", "tavdslor.dll"}) {
+    const HMODULE library = platform::LoadLibraryFrom(platform_testing::BinaryFolder(), name);
+    ASSERT_NE(library, nullptr) << name;
+    for (const auto& each : cases) {
+      char text[64] = {};
+      EXPECT_GT(LoadStringA(library, each.id, text, sizeof text), 0) << name << " " << each.id;
+      EXPECT_STREQ(text, each.text) << name << " " << each.id;
+    }
+    platform::FreeLibrary(library);
+  }
 }
 
 class Connecting : public devicesim::testing::SimulatorFixture {
