@@ -16,6 +16,7 @@
 #include "devicesim_testing/simulator_fixture.h"
 #include "findhawk_testing.h"
 #include "module_settings_file.h"
+#include "sample_box_fixture.h"
 #include "platform/message_box.h"
 #include "platform/module.h"
 #include "platform/registry_key.h"
@@ -131,25 +132,7 @@ TEST(ResourceLibraries, HoldTheDialogTextsInTheResourcesWording) {
   }
 }
 
-class Connecting : public devicesim::testing::SimulatorFixture {
- protected:
-  void Configure(devicesim::Simulator& simulator) override {
-    simulator.GetDevice().Update(
-        [](devicesim::DeviceState& state) { state.scanBox = devicesim::testing::SampleScanBox(); });
-  }
-  void SetUp() override {
-    SimulatorFixture::SetUp();
-    platform::SetMessageBoxHook([this](const platform::MessageBoxRequest&) {
-      ++boxes_;
-      return IDOK;
-    });
-  }
-  void TearDown() override {
-    platform::SetMessageBoxHook({});
-    SimulatorFixture::TearDown();
-  }
-  int boxes_ = 0;
-};
+using Connecting = twain_testing::SampleBoxFixture;
 
 TEST_F(Connecting, AsksForTheDeviceUntilTheRootLists) {
   // Nothing stored: the dialog comes first; the simulator's address typed there connects.
@@ -177,10 +160,10 @@ TEST_F(Connecting, AsksForTheDeviceUntilTheRootLists) {
 }
 
 // A device whose scan box refuses LIST with 601, which this source does not accept.
-class RefusingDevice : public Connecting {
+class RefusingDevice : public twain_testing::SampleBoxFixture {
  protected:
   void Configure(devicesim::Simulator& simulator) override {
-    Connecting::Configure(simulator);
+    SampleBoxFixture::Configure(simulator);
     simulator.Routes().AddCommand(
         "/ScanBox.cgi", "LIST", [](auto&, auto&, auto&) { return devicesim::XmlAnswer(devicesim::CodeResponse(601)); });
   }
@@ -193,7 +176,7 @@ TEST_F(RefusingDevice, AListAnswered601FailsSilentlyAndAsksForTheDevice) {
   int asked = 0;
   EXPECT_FALSE(ConnectScanBox(browser, [&] { return ++asked, false; }));
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(boxes_, 0);
+  EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace
