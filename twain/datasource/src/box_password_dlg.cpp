@@ -7,38 +7,18 @@
 #include <QPushButton>
 #include <memory>
 
-#include "lrc_plain/language_resources.h"
 #include "platform/gui_thread.h"
-#include "platform/module.h"
 #include "twain_datasource/box_password.h"
+#include "twain_datasource/dialog_text.h"
 
 namespace tavds {
 namespace {
 
-// Control id, string id and resource text of each text the dialog shows (0: the caption).
-struct DialogText {
-  const char* control;
-  UINT id;
-  const char* fallback;
-};
 constexpr DialogText kTexts[] = {{"", 20500, "TWAIN Box Password"},
                                  {"1057", 20501, "&Password:"},
                                  {"1092", 20504, "[0001-9999]"},
                                  {"IDOK", 20502, "&OK"},
                                  {"IDCANCEL", 20503, "&Cancel"}};
-
-QString Text(const DialogText& text) {
-  char found[256] = {};
-  if (lrc_plain::LoadLocalizedString(platform::CurrentModule(), text.id, found, sizeof found) == 0)
-    return text.fallback;
-  return QString::fromLocal8Bit(found);
-}
-
-QWidget* LiveWidget(HWND handle) {
-  for (QWidget* widget : QApplication::allWidgets())
-    if (widget == handle) return widget;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -54,22 +34,22 @@ std::string BoxPasswordFromText(std::string_view typed) {
 QWidget* CreateBoxPasswordDialog(QWidget* parent) {
   auto* dialog = new QDialog(parent);
   dialog->setObjectName("CBoxPasswordDlg");
-  dialog->setWindowTitle(Text(kTexts[0]));
+  dialog->setWindowTitle(DialogTextOf(kTexts[0]));
   auto* layout = new QGridLayout(dialog);
-  auto* label = new QLabel(Text(kTexts[1]), dialog);
+  auto* label = new QLabel(DialogTextOf(kTexts[1]), dialog);
   label->setObjectName(kTexts[1].control);
   auto* field = new QLineEdit(dialog);
   field->setObjectName("1006");
   field->setMaxLength(4);
   field->setEchoMode(QLineEdit::Password);
   label->setBuddy(field);
-  auto* hint = new QLabel(Text(kTexts[2]), dialog);
+  auto* hint = new QLabel(DialogTextOf(kTexts[2]), dialog);
   hint->setObjectName(kTexts[2].control);
   auto* buttons = new QDialogButtonBox(dialog);
-  auto* ok = buttons->addButton(Text(kTexts[3]), QDialogButtonBox::AcceptRole);
+  auto* ok = buttons->addButton(DialogTextOf(kTexts[3]), QDialogButtonBox::AcceptRole);
   ok->setObjectName(kTexts[3].control);
   ok->setDefault(true);
-  auto* cancel = buttons->addButton(Text(kTexts[4]), QDialogButtonBox::RejectRole);
+  auto* cancel = buttons->addButton(DialogTextOf(kTexts[4]), QDialogButtonBox::RejectRole);
   cancel->setObjectName(kTexts[4].control);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);

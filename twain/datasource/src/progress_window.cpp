@@ -14,6 +14,7 @@
 #include "platform/gui_thread.h"
 #include "platform/module.h"
 #include "twain_datasource/module_settings.h"
+#include "twain_datasource/dialog_text.h"
 #include "twain_datasource/progress.h"
 #include "twain_datasource/source_state.h"
 #include "twain_datasource/source_ui.h"
@@ -21,7 +22,7 @@
 namespace tavds {
 namespace {
 
-constexpr UINT IDS_PROGRESS_CANCEL = 20701;
+constexpr DialogText kCancel{"IDCANCEL", 20701, "Cancel"};
 
 std::atomic<bool> g_running{false};
 std::atomic<bool> g_cancelled{false};
@@ -29,12 +30,6 @@ std::atomic<int> g_total{0};
 std::atomic<int> g_counter{0};
 HWND g_owner = nullptr;
 QDialog* g_dialog = nullptr;
-
-QString Text(UINT id, const char* fallback) {
-  char text[256] = {};
-  if (lrc_plain::LoadLocalizedString(platform::CurrentModule(), id, text, sizeof text) == 0) return fallback;
-  return QString::fromLocal8Bit(text);
-}
 
 // The text's "%d" marks take the numbers in order; the text comes from a language file, so it
 // never reaches printf.
@@ -94,7 +89,7 @@ QDialog* CreateProgressDialog() {
   auto* text = new QLabel(dialog);
   text->setObjectName("1051");
   text->setWordWrap(true);
-  auto* cancel = new QPushButton(Text(IDS_PROGRESS_CANCEL, "Cancel"), dialog);
+  auto* cancel = new QPushButton(DialogTextOf(kCancel), dialog);
   cancel->setObjectName("IDCANCEL");
   QObject::connect(cancel, &QPushButton::clicked, dialog, [] { Cancel(); });
   QObject::connect(dialog, &QDialog::rejected, dialog, [] { Cancel(); });

@@ -4,24 +4,23 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "lrc_plain/language_resources.h"
 #include "platform/gui_thread.h"
 #include "platform/module.h"
 #include "platform/text.h"
 #include "platform/twain.h"
+#include "twain_datasource/dialog_text.h"
+#include "twain_datasource/information_page.h"
 #include "twain_datasource/module_settings.h"
 #include "twain_datasource/page_cache.h"
+#include "twain_datasource/source_state.h"
 
 namespace tavds {
 namespace {
-
-QWidget* LiveWidget(HWND handle) {
-  if (!handle || !platform::gui::HasGuiThread()) return nullptr;
-  for (QWidget* widget : QApplication::allWidgets())
-    if (widget == handle) return widget;
-  return nullptr;
-}
 
 QString Q(const std::u16string& text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -37,6 +36,32 @@ int QtBox(const platform::MessageBoxRequest& request) {
   const int answer = box.exec();
   return answer == QMessageBox::Retry ? IDRETRY : answer == QMessageBox::Ok ? IDOK : IDCANCEL;
 }
+
+// A page of the source dialog: its tab title, the settings key that shows it and its maker.
+struct SourcePage {
+  DialogText title;
+  const char* key;
+  QWidget* (*create)(QWidget* parent);
+};
+// The scan box page (20801 "TWAIN Box", key "SB") comes before the information page once built.
+constexpr SourcePage kPages[] = {{{"", 20803, "Information"}, "INFO", CreateInformationPage}};
+
+// The source dialog (10015): a tab per page the settings file shows. Closing it (Escape, the
+// window's close button) asks the application to close the source; the application disables it.
+class SourceDialog : public QDialog {
+ public:
+  SourceDialog() {
+    setObjectName("CSourceDlg");
+    setWindowTitle(QString::fromLocal8Bit(DriverName().c_str()));
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName("1071");
+    for (const SourcePage& page : kPages)
+      if (ReadSettingInt(page.key, 1) != 0) tabs->addTab(page.create(tabs), DialogTextOf(page.title));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs);
+  }
+  void reject() override { NotifyCloseDSReq(); }
+};
 
 }  // namespace
 
@@ -54,14 +79,18 @@ HWND CreateSourceDialog() {
   if (!platform::gui::HasGuiThread() || !platform::gui::OnGuiThread()) return nullptr;
   // The dialog's page files live in a folder of its own.
   if (!CreateTemporaryFolder()) return nullptr;
-  auto* dialog = new QDialog(nullptr);
-  dialog->setObjectName("CSourceDlg");
-  dialog->setWindowTitle(QString::fromStdString(DriverName()));
-  return dialog;
+  return new SourceDialog;
 }
 
 void ShowSourceDialog(HWND dialog) {
-  if (QWidget* widget = LiveWidget(dialog)) widget->show();
+  QWidget* widget = LiveWidget(dialog);
+  if (!widget) return;
+  // Centred in the work area.
+  widget->adjustSize();
+  QRect frame = widget->frameGeometry();
+  frame.moveCenter(widget->screen()->availableGeometry().center());
+  widget->move(frame.topLeft());
+  widget->show();
 }
 
 void DestroySourceDialog(HWND dialog) {

@@ -9,11 +9,9 @@
 
 #include <memory>
 
-#include "devicesim_testing/sample_scan_box.h"
-#include "devicesim_testing/simulator_fixture.h"
-#include "platform/message_box.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
+#include "sample_box_fixture.h"
 #include "twain_datasource/box_browser.h"
 #include "twain_datasource/box_password.h"
 #include "twain_datasource/network_settings.h"
@@ -21,15 +19,10 @@
 namespace tavds {
 namespace {
 
-class BrowserState : public devicesim::testing::SimulatorFixture {
+class BrowserState : public twain_testing::SampleBoxFixture {
  protected:
-  void Configure(devicesim::Simulator& simulator) override {
-    simulator.GetDevice().Update(
-        [](devicesim::DeviceState& state) { state.scanBox = devicesim::testing::SampleScanBox(); });
-  }
   void SetUp() override {
-    SimulatorFixture::SetUp();
-    platform::SetMessageBoxHook([](const platform::MessageBoxRequest&) { return IDOK; });
+    SampleBoxFixture::SetUp();
     SetServerAddress("127.0.0.1");
     SetHttpPort(HttpPort());
     browser_.SetPasswordQuestion([this]() -> std::optional<std::string> {
@@ -38,11 +31,6 @@ class BrowserState : public devicesim::testing::SimulatorFixture {
     });
     ASSERT_TRUE(browser_.ListRoot(NetworkBoxTransport()));
   }
-  void TearDown() override {
-    platform::SetMessageBoxHook({});
-    SimulatorFixture::TearDown();
-  }
-
   BoxBrowser browser_;
   int asked_ = 0;
   std::optional<std::string> answer_ = "1234";

@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 #include "reply_transport.h"
+#include "sample_box_fixture.h"
 #include "twain_datasource/pending_error.h"
 #include "twain_datasource/source_kind.h"
 
@@ -27,24 +28,8 @@ namespace {
 
 constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
-class ScanBoxHttp : public devicesim::testing::SimulatorFixture {
+class ScanBoxHttp : public twain_testing::SampleBoxFixture {
  protected:
-  void Configure(devicesim::Simulator& simulator) override {
-    simulator.GetDevice().Update(
-        [](devicesim::DeviceState& state) { state.scanBox = devicesim::testing::SampleScanBox(); });
-  }
-  void SetUp() override {
-    SimulatorFixture::SetUp();
-    platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
-      boxes_.push_back(platform::WideToUtf8(request.text));
-      return IDOK;
-    });
-  }
-  void TearDown() override {
-    platform::SetMessageBoxHook({});
-    SimulatorFixture::TearDown();
-  }
-
   HttpBoxTransport Device() { return HttpBoxTransport("127.0.0.1", HttpPort()); }
 
   // The parts of the last request to /ScanBox.cgi, "name=content" each.
@@ -64,8 +49,6 @@ class ScanBoxHttp : public devicesim::testing::SimulatorFixture {
     return std::string("datafile=") + kXmlHead + "<JOB><COMMAND>" + command +
            "</COMMAND><TYPE>STORAGE</TYPE><PARAM><STORAGE>" + storage + "</STORAGE></PARAM></JOB>\r\n";
   }
-
-  std::vector<std::string> boxes_;
 };
 
 TEST_F(ScanBoxHttp, ListsTheRootAndAProtectedFolderWithItsPassword) {

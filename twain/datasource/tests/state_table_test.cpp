@@ -1,9 +1,14 @@
 // The TWAIN state machine and the control triplets, through TWAIN_32 as an application sees them.
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
 #include <QWidget>
 
 #include <cstring>
 
+#include "platform_testing/screenshot.h"
 #include "source_fixture.h"
 
 namespace twain_testing {
@@ -143,6 +148,25 @@ TEST_F(StateTable, CloseRequestOfOneEnableDoesNotHideTheNext) {
     visible += widget->objectName() == "CSourceDlg" && widget->isVisible();
   EXPECT_EQ(visible, 1);
   EXPECT_EQ(NextNotice(), MSG_NULL);
+}
+
+TEST_F(StateTable, TheSourceDialogShowsItsPagesAndClosingItAsksToClose) {
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS);
+  QDialog* dialog = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == "CSourceDlg") dialog = qobject_cast<QDialog*>(widget);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), "Test Scanner");
+  auto* tabs = dialog->findChild<QTabWidget*>("1071");
+  ASSERT_EQ(tabs->count(), 1);
+  EXPECT_EQ(tabs->tabText(0), "Information");
+  EXPECT_EQ(tabs->widget(0)->findChild<QLabel*>("1100")->text(), "Test Scanner");
+  EXPECT_EQ(tabs->widget(0)->findChild<QLabel*>("1104")->text(), "-");  // no language file
+  platform_testing::SaveScreenshot(*dialog, "source_dialog_information");
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  EXPECT_EQ(NextNotice(), MSG_CLOSEDSREQ);
+  EXPECT_TRUE(dialog->isVisible());  // the application disables the source
+  EXPECT_EQ(Source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_SUCCESS);
 }
 
 TEST_F(StateTable, FileTransferTargetAndTransferGroup) {
