@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "blit_helpers.h"
 #include "driverrecord/stored_records.h"
 #include "gray_bitblt.h"
 #include "halftone.h"
@@ -277,6 +278,35 @@ TEST(GrayBitBlt, ParallelRendersEqualSerialOnes) {
     });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(mismatches, 0);
+}
+
+TEST(BlitHelpers, MixesBecomeRop4s) {
+  const std::pair<MIX, ROP4> cases[] = {
+      {0x0D0D, 0xF0F0}, {0x1010, 0xFFFF}, {0x0101, 0x0000}, {0x0B0D, 0xAAF0}, {0x0707, 0x5A5A}};
+  for (const auto& [mix, rop4] : cases) EXPECT_EQ(MixToRop4(mix), rop4) << std::hex << mix;
+}
+
+TEST(BlitHelpers, IntersectRectl) {
+  struct Case {
+    RECTL a, b, result;
+    bool nonEmpty;
+  } cases[] = {{{0, 0, 10, 10}, {5, 2, 20, 8}, {5, 2, 10, 8}, true},
+               {{0, 0, 10, 10}, {10, 0, 20, 10}, {10, 0, 10, 10}, false},
+               {{3, 3, 4, 9}, {0, 0, 100, 100}, {3, 3, 4, 9}, true}};
+  for (auto& c : cases) {
+    EXPECT_EQ(IntersectRectl(c.a, c.b), c.nonEmpty);
+    EXPECT_EQ(std::tie(c.a.left, c.a.top, c.a.right, c.a.bottom),
+              std::tie(c.result.left, c.result.top, c.result.right, c.result.bottom));
+  }
+  RECTL self{1, 2, 3, 4};
+  EXPECT_TRUE(IntersectRectl(self, self));
+}
+
+TEST(BlitHelpers, BitmapFormatToBpp) {
+  const std::pair<ULONG, ULONG> cases[] = {{BMF_1BPP, 1},   {BMF_4BPP, 4},   {BMF_8BPP, 8},
+                                           {BMF_16BPP, 16}, {BMF_24BPP, 24}, {BMF_32BPP, 32},
+                                           {BMF_4RLE, 4},   {BMF_8RLE, 8},   {99, 0}};
+  for (const auto& [format, bpp] : cases) EXPECT_EQ(BitmapFormatToBpp(format), bpp) << format;
 }
 
 }  // namespace
