@@ -33,12 +33,12 @@ const HalftoneTable& Table() {
 }
 
 void Report(benchmark::State& state) {
-  state.SetBytesProcessed(state.iterations() * kWidth * kHeight);  // pixels
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);  // pixels
 }
 
-void BM_SolidGrayFill(benchmark::State& state) {
+// A fill of the whole area with `brush` (ROP3 0xF0).
+void Fill(benchmark::State& state, const BlitBrush& brush) {
   HalfPage page;
-  const BlitBrush brush{kBrushSolid, 0x808080, 0, nullptr};
   const BlitColours colours{0, 0, 0xFFFFFF, 0, 0xFFFFFF, 0};
   for (auto _ : state) {
     GrayBitBlt(page.record, page.target, 0, 0, 0, 0, kWidth, kHeight, nullptr, 0xF00000, &brush, colours, Table());
@@ -46,18 +46,11 @@ void BM_SolidGrayFill(benchmark::State& state) {
   }
   Report(state);
 }
+
+void BM_SolidGrayFill(benchmark::State& state) { Fill(state, {kBrushSolid, 0x808080, 0, nullptr}); }
 BENCHMARK(BM_SolidGrayFill)->Unit(benchmark::kMillisecond);
 
-void BM_HatchFill(benchmark::State& state) {
-  HalfPage page;
-  const BlitBrush brush{kBrushHatch, 0x000000, 5, nullptr};
-  const BlitColours colours{0, 0, 0xFFFFFF, 0, 0xFFFFFF, 0};
-  for (auto _ : state) {
-    GrayBitBlt(page.record, page.target, 0, 0, 0, 0, kWidth, kHeight, nullptr, 0xF00000, &brush, colours, Table());
-    benchmark::DoNotOptimize(page.bits.data());
-  }
-  Report(state);
-}
+void BM_HatchFill(benchmark::State& state) { Fill(state, {kBrushHatch, 0x000000, 5, nullptr}); }
 BENCHMARK(BM_HatchFill)->Unit(benchmark::kMillisecond);
 
 void BM_ShiftedSourceCopy(benchmark::State& state) {
