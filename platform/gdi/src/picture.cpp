@@ -5,6 +5,7 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -88,7 +89,8 @@ double Dpi(UINT8 unit, UINT16 density) {
   return kPictureDefaultDpi;
 }
 
-LONG Himetric(LONG pixels, double dpi) { return LONG(std::lround(pixels * 2540.0 / dpi)); }
+// At least one unit: a tiny picture at a high density keeps a size to map its pixels by.
+LONG Himetric(LONG pixels, double dpi) { return std::max(LONG(1), LONG(std::lround(pixels * 2540.0 / dpi))); }
 
 // A HIMETRIC offset along an axis of `himetric` as the nearest pixel of `pixels`.
 LONG PixelOf(double offset, LONG himetric, LONG pixels) { return LONG(std::lround(offset * pixels / himetric)); }

@@ -2,7 +2,7 @@
 
 // A window that shows entry data: an observer of the entry manager that only posts to its own
 // widget from the manager's notify thread, and refreshes in OnUpdate on the GUI thread. A notice
-// posted to a window that is gone meanwhile is dropped with it.
+// posted to a window that is gone, or has left that manager, meanwhile is dropped.
 #include <QMetaObject>
 
 #include "MonitoredEntry/EntryManager.h"
@@ -25,9 +25,14 @@ class View : public Window, public MonitoredEntry::Observer {
   }
   MonitoredEntry::EntryManager* GetModel() const { return model_; }
 
-  void OnEntriesChanged(MonitoredEntry::EntryManager&) final {
+  // A notice still queued when the window leaves its manager is dropped on arrival.
+  void OnEntriesChanged(MonitoredEntry::EntryManager& manager) final {
     QMetaObject::invokeMethod(
-        this, [this] { OnUpdate(); }, Qt::QueuedConnection);
+        this,
+        [this, from = &manager] {
+          if (model_ == from) OnUpdate();
+        },
+        Qt::QueuedConnection);
   }
 
  protected:
