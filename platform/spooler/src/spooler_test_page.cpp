@@ -13,10 +13,22 @@ namespace {
 
 std::mutex g_sourceMutex;
 TestPageSource g_source;
+TestPagePrinter g_printer;
 
 std::string DefaultTestPage(const TestPageInfo& page) {
-  return "Printer test page\r\n\r\nPrinter name: " + WideToUtf8(page.printerName) +
-         "\r\nDriver name: " + WideToUtf8(page.driverName) + "\r\nPort name: " + WideToUtf8(page.portName) + "\r\n\f";
+  std::string text;
+  for (const auto& line : TestPageLines(page)) text += WideToUtf8(line) + "\r\n";
+  return text + "\f";
+}
+
+// The replaceable printer's answer; nullopt when none is set.
+std::optional<BOOL> PrintThroughDriver(const TestPageInfo& page) {
+  TestPagePrinter printer;
+  {
+    std::lock_guard lock(g_sourceMutex);
+    printer = g_printer;
+  }
+  return printer ? printer(page) : std::nullopt;
 }
 
 std::string RenderTestPage(const TestPageInfo& page) {
@@ -41,7 +53,36 @@ bool ReadPage(HANDLE printer, TestPageInfo& page) {
   return true;
 }
 
+// The source's bytes as the job "Test Page" on the open printer.
+BOOL WriteSourcePage(HANDLE printer, const TestPageInfo& page) {
+  const std::string bytes = RenderTestPage(page);
+  std::u16string document = u"Test Page";
+  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+  if (!StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc))) return FALSE;
+  std::size_t sent = 0;
+  DWORD written = 0;
+  while (sent < bytes.size() &&
+         WritePrinter(printer, bytes.data() + sent, static_cast<DWORD>(bytes.size() - sent), &written) && written > 0)
+    sent += written;
+  if (sent == bytes.size()) return EndDocPrinter(printer);
+  const DWORD error = GetLastError();
+  AbortPrinter(printer);
+  SetLastError(error ? error : ERROR_WRITE_FAULT);
+  return FALSE;
+}
+
 }  // namespace
+
+std::vector<std::u16string> TestPageLines(const TestPageInfo& page) {
+  return {u"Printer test page", u"", u"Printer name: " + page.printerName, u"Driver name: " + page.driverName,
+          u"Port name: " + page.portName};
+}
+
+TestPagePrinter SetTestPagePrinter(TestPagePrinter printer) {
+  std::lock_guard lock(g_sourceMutex);
+  std::swap(g_printer, printer);
+  return printer;
+}
 
 TestPageSource SetTestPageSource(TestPageSource source) {
   std::lock_guard lock(g_sourceMutex);
@@ -62,24 +103,8 @@ BOOL PrintTestPageW(LPCWSTR printerName) {
   BOOL done = FALSE;
   TestPageInfo page;
   if (ReadPage(printer, page)) {
-    const std::string bytes = RenderTestPage(page);
-    std::u16string document = u"Test Page";
-    DOC_INFO_1W doc{document.data(), nullptr, nullptr};
-    if (StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc))) {
-      std::size_t sent = 0;
-      DWORD written = 0;
-      while (sent < bytes.size() &&
-             WritePrinter(printer, bytes.data() + sent, static_cast<DWORD>(bytes.size() - sent), &written) &&
-             written > 0)
-        sent += written;
-      if (sent == bytes.size()) {
-        done = EndDocPrinter(printer);
-      } else {
-        const DWORD error = GetLastError();
-        AbortPrinter(printer);
-        SetLastError(error ? error : ERROR_WRITE_FAULT);
-      }
-    }
+    const std::optional<BOOL> rendered = PrintThroughDriver(page);
+    done = rendered ? *rendered : WriteSourcePage(printer, page);
   }
   const DWORD error = GetLastError();
   ClosePrinter(printer);

@@ -47,6 +47,34 @@ TEST_F(SpoolerTestPageTest, TheSourceOfThePageCanBeReplaced) {
   EXPECT_NE(Output().find("Printer test page"), std::string::npos);  // the default again
 }
 
+// A printer that declines (no graphics driver) leaves the plain page; one that answers prints
+// instead of it, its failure with its own error.
+TEST_F(SpoolerTestPageTest, APrinterOfItsOwnPrintsThePageUnlessItDeclines) {
+  std::vector<platform::TestPageInfo> seen;
+  const auto print = [&](std::optional<BOOL> answer) {
+    platform::SetTestPagePrinter([&, answer](const platform::TestPageInfo& page) -> std::optional<BOOL> {
+      seen.push_back(page);
+      if (answer && !*answer) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return answer;
+    });
+    const BOOL done = platform::PrintTestPageW(u"Front Desk");
+    const DWORD error = GetLastError();
+    platform::SetTestPagePrinter({});
+    return std::pair{done, error};
+  };
+
+  EXPECT_EQ(print(std::nullopt).first, TRUE);
+  EXPECT_EQ(Output(), "Printer test page\r\n\r\nPrinter name: Front Desk\r\nDriver name: Test Driver\r\nPort name: " +
+                          Utf8(port_) + "\r\n\f");
+  std::filesystem::remove(Utf8(port_));
+  EXPECT_EQ(print(TRUE).first, TRUE);
+  EXPECT_EQ(print(FALSE), std::pair(FALSE, ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_FALSE(std::filesystem::exists(Utf8(port_)));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2].printerName, u"Front Desk");
+  EXPECT_EQ(seen[2].driverName, u"Test Driver");
+}
+
 TEST_F(SpoolerTestPageTest, CommandLinesItDoesNotTakeAndMissingPrintersFail) {
   const struct {
     std::vector<std::string> arguments;

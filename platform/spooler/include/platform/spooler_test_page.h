@@ -4,9 +4,10 @@
 // a job named "Test Page" on the printer, sent to its port like any other job.
 //
 // The page's bytes come from a replaceable source: by default a short text naming the printer,
-// its driver and its port; a test (or a host that renders through the queue's driver) sets its
-// own for the life of a ScopedTestPageSource.
+// its driver and its port; a test sets its own for the life of a ScopedTestPageSource. A host that
+// renders through the queue's graphics driver sets a TestPagePrinter, which prints the page itself.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,18 @@ class PLATFORM_API ScopedTestPageSource {
  private:
   TestPageSource previous_;
 };
+
+// The page's text, a line an entry: a title, a blank line and the printer's names. The default
+// source writes these lines as plain text.
+PLATFORM_API std::vector<std::u16string> TestPageLines(const TestPageInfo& page);
+
+// Prints the page itself, as a host that renders through the queue's graphics driver does:
+// nullopt where the queue has no graphics driver (the source's bytes are written instead), else
+// whether it printed (FALSE with the last error set). Unset by default.
+using TestPagePrinter = std::function<std::optional<BOOL>(const TestPageInfo& page)>;
+
+// Sets the printer (an empty function restores the default) and returns the one before.
+PLATFORM_API TestPagePrinter SetTestPagePrinter(TestPagePrinter printer);
 
 // Prints the test page on `printerName`; FALSE with the last error set when the printer does not
 // open or the job fails.
