@@ -1,0 +1,127 @@
+// The device data against the simulated device: the address book requests as the device logs
+// them, every answer's result, the cover page list, and no request at all for a host name.
+#include "telesend/device_data.h"
+
+#include <gtest/gtest.h>
+
+#include "devicesim/request_password.h"
+#include "devicesim/xml_reader.h"
+#include "devicesim_testing/simulator_fixture.h"
+#include "platform/text.h"
+
+namespace {
+
+using devicesim::AddressEntry;
+using telesend::CAIList;
+
+class DeviceData : public devicesim::testing::SimulatorFixture {
+ protected:
+  void Configure(devicesim::Simulator& simulator) override {
+    simulator.GetDevice().Update([](devicesim::DeviceState& state) {
+      state.users.push_back({"ann", "pw-ann", "Ann", "staff"});
+      state.personalBooks["ann"] = {{"00000001", "Acme", "AKME", "Bo", "BO", "0123", "bo@acme"},
+                                    {"00000002", "", "", "Cy", "SAI", "0456", ""}};
+      state.sharedBook = {{"00000010", "Shared Co", "", "Di", "", "0789", "di@shared"}};
+      state.coverPages = {{3, "Plain"}, {7, "   "}, {12, "Urgent"}};
+    });
+  }
+
+  telesend::DeviceTarget Target() const { return {u"127.0.0.1", HttpPort()}; }
+  telesend::DeviceUserInfo Ann(const char16_t* password = u"pw-ann") const { return {u"ann", password, u"127.0.0.1"}; }
+};
+
+TEST_F(DeviceData, TheBooksArriveInOrderAndTheRequestsAreTheDocumentedOnes) {
+  CAIList personal, shared;
+  int progress = 0;
+  EXPECT_EQ(telesend::RecvAddressInfo(Target(), Ann(), personal, shared, [&] { ++progress; }), 0);
+  ASSERT_EQ(personal.size(), 2u);
+  EXPECT_EQ(personal[0], (telesend::__TAG_AI__{u"00000001", u"Acme", u"AKME", u"Bo", u"BO", u"0123", u"bo@acme"}));
+  EXPECT_EQ(personal[1].Name, u"Cy");
+  ASSERT_EQ(shared.size(), 1u);
+  EXPECT_EQ(shared[0].EMail, u"di@shared");
+  EXPECT_EQ(progress, 3);
+
+  const auto requests = Log().ForPath("/cgi-bin/GetAddressBookList.cgi");
+  ASSERT_EQ(requests.size(), 2u);
+  for (int book = 0; book < 2; ++book) {
+    const devicesim::LoggedRequest& request = requests[book];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.Header("Authorization"), "");
+    // The password element goes scrambled with the request's date and unscrambles to the password.
+    const std::size_t open = request.body.find("<PASSWORD>"), close = request.body.find("</PASSWORD>");
+    ASSERT_NE(open, std::string::npos);
+    const std::string scrambled = request.body.substr(open + 10, close - open - 10);
+    EXPECT_EQ(devicesim::UnscramblePassword(scrambled, *devicesim::RequestDateKey(request.Header("Date"))), "pw-ann");
+    const std::string expected =
+        "<REQUEST><COMMAND>GETADDRESSBOOKENTRIES</COMMAND><PARAM><USER_NAME>ann</USER_NAME>"
+        "<PASSWORD>" +
+        scrambled + "</PASSWORD><GETPRIVATEADDRESS>" + (book == 0 ? "1" : "0") +
+        "</GETPRIVATEADDRESS><GETSHAREDADDRESS>" + (book == 0 ? "0" : "1") + "</GETSHAREDADDRESS></PARAM></REQUEST>";
+    EXPECT_NE(request.body.find(expected), std::string::npos) << request.body;
+  }
+}
+
+TEST_F(DeviceData, EachAnswerGivesItsResult) {
+  const struct {
+    const char* result;  // a fixed RESULT word, or nullptr for the device's own answer
+    const char16_t* password;
+    bool personalEmpty;
+    int expected;
+    std::size_t requests;
+  } cases[] = {
+      {nullptr, u"pw-ann", false, 0, 2},
+      {nullptr, u"wrong", false, 1, 1},  // the shared book is not asked for
+      {"FAIL_AUTHENTICATE_X", u"pw-ann", false, 1, 1},
+      {"FAIL_ADDRESSBOOK_BUSY", u"pw-ann", false, 2, 2},
+      {"FAIL_MACHINE_BUSY", u"pw-ann", false, 3, 2},
+      {"FAIL_NO_SUCH_THING", u"pw-ann", false, 5, 2},  // like success: no COUNT decides
+      {nullptr, u"pw-ann", true, 0, 2},                // an empty personal book (5) does not stop the shared one
+  };
+  for (const auto& c : cases) {
+    Log().Clear();
+    Faults().ClearAll();
+    if (c.result) Faults().Set("/cgi-bin/GetAddressBookList.cgi", devicesim::Fault::Result(c.result));
+    GetDevice().Update([&](devicesim::DeviceState& state) {
+      if (c.personalEmpty) state.personalBooks.clear();
+    });
+    CAIList personal, shared;
+    EXPECT_EQ(telesend::RecvAddressInfo(Target(), Ann(c.password), personal, shared, {}), c.expected)
+        << (c.result ? c.result : "device");
+    EXPECT_EQ(Log().ForPath("/cgi-bin/GetAddressBookList.cgi").size(), c.requests) << (c.result ? c.result : "device");
+  }
+}
+
+TEST_F(DeviceData, AFailedExchangeOrNoUsableAddressIsResult6) {
+  CAIList personal, shared;
+  Faults().Set("/cgi-bin/GetAddressBookList.cgi", devicesim::Fault::WithStatus(500));
+  EXPECT_EQ(telesend::RecvAddressInfo(Target(), Ann(), personal, shared, {}), 6);
+  Faults().ClearAll();
+  Log().Clear();
+  for (const char16_t* host : {u"localhost", u"::1", u"127.0.0"}) {
+    EXPECT_EQ(telesend::RecvAddressInfo({host, HttpPort()}, Ann(), personal, shared, {}), 6);
+    EXPECT_TRUE(telesend::GetCoverPageList({host, HttpPort()}).empty());
+  }
+  EXPECT_EQ(Log().Size(), 0u);  // a host name sends nothing
+}
+
+TEST_F(DeviceData, CoverPagesWithANameAndAnIdAreListedInTheDevicesOrder) {
+  EXPECT_EQ(telesend::GetCoverPageList(Target()),
+            (std::vector<telesend::CoverPageItem>{{u"Plain", 3}, {u"Urgent", 12}}));
+  const auto requests = Log().ForPath("/UPCMD.CGI");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].body.find("<JOB><COMMAND>LIST</COMMAND><TYPE>COVERPAGE</TYPE><PARAM><COVERPAGE>.@</COVERPAGE>"
+                                  "</PARAM></JOB>"),
+            std::string::npos)
+      << requests[0].body;
+  Faults().Set("/UPCMD.CGI", devicesim::Fault::WithStatus(404));
+  EXPECT_TRUE(telesend::GetCoverPageList(Target()).empty());
+}
+
+TEST_F(DeviceData, AQueueWithoutAStoredUserGivesNoUserInformation) {
+  telesend::DeviceUserInfo info{u"x", u"y", u"z"};
+  EXPECT_FALSE(telesend::GetUserInfoAndPriIPAddress(u"No Such Queue", info));
+  EXPECT_EQ(info.userName, u"");
+  EXPECT_EQ(info.password, u"");
+}
+
+}  // namespace
