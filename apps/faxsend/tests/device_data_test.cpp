@@ -1,6 +1,7 @@
 // The device data against the simulated device: the address book requests as the device logs
 // them, every answer's result, the cover page list, and no request at all for a host name.
 #include "telesend/device_data.h"
+#include "telesend/device_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,65 @@ TEST_F(DeviceData, AQueueWithoutAStoredUserGivesNoUserInformation) {
   EXPECT_FALSE(telesend::GetUserInfoAndPriIPAddress(u"No Such Queue", info));
   EXPECT_EQ(info.userName, u"");
   EXPECT_EQ(info.password, u"");
+}
+
+// What the worker asked of the view, in order.
+class RecordingView : public telesend::DeviceDataView {
+ public:
+  void EnableCommands(bool enabled) override { steps.push_back(enabled ? "commands on" : "commands off"); }
+  bool CoverPageListEmpty() override { return coverPages.empty(); }
+  void SetCoverPages(std::vector<telesend::CoverPageItem> pages, int position) override {
+    coverPages = std::move(pages);
+    steps.push_back("cover pages, select " + std::to_string(position));
+  }
+  void SetProgressRange(int low, int high) override {
+    steps.push_back("range " + std::to_string(low) + "-" + std::to_string(high));
+  }
+  void StepProgress() override { ++progress; }
+  void SetProgressPosition(int position) override { steps.push_back("position " + std::to_string(position)); }
+  void HandOverBooks(CAIList personal, CAIList shared) override {
+    books[0] = std::move(personal);
+    books[1] = std::move(shared);
+    steps.push_back("books " + std::to_string(books[0].size()) + "+" + std::to_string(books[1].size()));
+  }
+  void ShowAddressBooks() override { steps.push_back("show books"); }
+  void ShowError(const std::u16string& text) override { steps.push_back("error " + platform::WideToUtf8(text)); }
+
+  std::vector<std::string> steps;
+  std::vector<telesend::CoverPageItem> coverPages;
+  CAIList books[2];
+  int progress = 0;
+};
+
+TEST_F(DeviceData, TheWorkerFetchesCoverPagesOnceAndHandsTheBooksOver) {
+  telesend::CTextSet texts;
+  texts.texts[2200] = u"Authentication failed.";
+  texts.texts[2201] = u"An error has occurred while communicating with the printer.";
+  platform::ManualClock clock;
+  RecordingView view;
+  const auto start = clock.Now();
+  auto request = std::make_unique<telesend::DeviceDataRequest>(telesend::DeviceDataRequest{Target(), Ann(), 1});
+  telesend::StartRecvDeviceDataThread(std::move(request), view, texts, clock).join();
+  EXPECT_EQ(view.steps, (std::vector<std::string>{"commands off", "cover pages, select 1", "range 0-2000", "books 2+1",
+                                                  "position 2000", "show books", "commands on"}));
+  EXPECT_EQ(view.progress, 3);
+  EXPECT_EQ(clock.Now() - start, std::chrono::milliseconds(1000));
+  EXPECT_EQ(view.coverPages.size(), 2u);
+
+  // A retry with the list filled asks for the books only; a refused password shows text 2200 and
+  // leaves the books hidden, though the (empty) books are handed over.
+  view.steps.clear();
+  Log().Clear();
+  EXPECT_FALSE(telesend::RecvDeviceData({Target(), Ann(u"wrong"), 0}, view, texts, clock));
+  EXPECT_EQ(view.steps, (std::vector<std::string>{"commands off", "range 0-2000", "books 0+0",
+                                                  "error Authentication failed.", "commands on"}));
+  EXPECT_TRUE(Log().ForPath("/UPCMD.CGI").empty());
+
+  // A failed exchange: text 2201, the books not shown.
+  view.steps.clear();
+  Faults().Set("/cgi-bin/GetAddressBookList.cgi", devicesim::Fault::WithStatus(503));
+  EXPECT_FALSE(telesend::RecvDeviceData({Target(), Ann(), 0}, view, texts, clock));
+  EXPECT_EQ(view.steps[3], "error An error has occurred while communicating with the printer.");
 }
 
 }  // namespace
