@@ -107,6 +107,33 @@ TEST(BrowserMode, TheHtmlProgramGetsThePageAndTheLogNeverTheDigest) {
   EXPECT_EQ(text.find("0123abcdef"), std::string::npos) << text;
 }
 
+TEST(BrowserMode, FromVersion8TheBrowserIsStartedWithoutFrameMerging) {
+  platform::ScriptedRunner runner;
+  platform::ScopedRunner scoped(runner);
+  const struct {
+    const char* program;
+    int version;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"qx71xfax_test_ie7", 0x700, {platform::WideToUtf8(kUrl)}},
+      {"qx71xfax_test_ie8", 0x800, {"-noframemerging", platform::WideToUtf8(kUrl)}},
+      {"qx71xfax_test_browser", 0, {platform::WideToUtf8(kUrl)}},  // no version: 0
+  };
+  for (const auto& c : cases) {
+    // Installed under the name the mode looks for.
+    const fs::path folder = platform::Root() / c.program;
+    fs::create_directories(folder);
+    fs::copy_file(platform_testing::BinaryFolder() / c.program, folder / "iexplore.exe");
+    const std::u16string path = platform::Utf8ToWide((folder / "iexplore.exe").string());
+    EXPECT_EQ(telesend::BrowserVersionNumber(path), c.version) << c.program;
+    RegisterHtmlProgram(folder / "iexplore.exe");
+    telesend::RunBrowserMode(kUrl);
+    ASSERT_FALSE(runner.Requests().empty());
+    EXPECT_EQ(runner.Requests().back().program, folder / "iexplore.exe") << c.program;
+    EXPECT_EQ(runner.Requests().back().arguments, c.arguments) << c.program;
+  }
+}
+
 TEST(BrowserMode, TheProgramAsTheDriverStartsItOpensThePageWithTheDigest) {
   const fs::path browser = platform_testing::BinaryFolder() / "qx71xfax_test_browser";
   const fs::path record = platform::Root() / "browser.log";
