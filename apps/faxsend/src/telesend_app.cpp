@@ -97,6 +97,13 @@ bool CTelesendApp::InitInstance(const std::vector<std::u16string>& arguments, in
   return true;
 }
 
+bool CTelesendApp::GetUserInfoAndPriIPAddress() { return telesend::GetUserInfoAndPriIPAddress(driverName_, userInfo_); }
+
+void CTelesendApp::SetAddressBooks(CAIList personal, CAIList shared) {
+  books_[0] = std::move(personal);
+  books_[1] = std::move(shared);
+}
+
 int CTelesendApp::ExitInstance() {
   if (instanceLock_) instanceLock_->Release();
   instanceLock_.reset();

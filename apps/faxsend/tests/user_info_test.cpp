@@ -7,7 +7,9 @@
 
 #include "platform/paths.h"
 #include "telesend/debug_log.h"
+#include "platform/text.h"
 #include "telesend/device_data.h"
+#include "telesend/document.h"
 #include "ugate_testing.h"
 
 namespace {
@@ -53,6 +55,40 @@ TEST_F(UserInfo, TheStoredUserFetchesTheBooksAndThePasswordStaysOutOfTheLog) {
   for (std::size_t i = 0; i < bytes.size(); i += 2) text += bytes[i];
   EXPECT_NE(text.find("user=bob password=********"), std::string::npos) << text;
   EXPECT_EQ(text.find("hunter22"), std::string::npos);
+}
+
+TEST_F(UserInfo, TheDocumentKeepsTheSettingsPerUserAndQueueUnderTheQueuesGuid) {
+  AddSimulatorQueue(u"Fax");
+  const std::filesystem::path program = platform::Root() / "driver" / "QX71xFax";
+  std::filesystem::create_directories(program.parent_path());
+  const telesend::CTelesendDoc document(program, u"Fax");
+  ASSERT_TRUE(document.Path());
+  const std::filesystem::path base = platform::KnownFolder(platform::Folder::LocalAppData);
+  EXPECT_EQ(*document.Path(), base / "Tervane" / "Fax" / "Telesend" /
+                                  platform::WideToUtf8(telesend::ProcessUserName()) /
+                                  ("QXADB" + platform::WideToUtf8(kGuid) + ".DAT"));
+  EXPECT_TRUE(std::filesystem::is_directory(document.Path()->parent_path()));
+
+  telesend::SendSettings saved;
+  saved.subject = u"Quarterly";
+  saved.lists[telesend::kToList] = {{u"********", u"", u"", u"", u"", u"", u"a@b"}};
+  ASSERT_TRUE(document.WriteData(saved));
+  telesend::SendSettings read;
+  const telesend::CTelesendDoc again(program, u"Fax");
+  EXPECT_EQ(again.Path(), document.Path());
+  ASSERT_TRUE(again.ReadData(read));
+  EXPECT_EQ(read, saved);
+
+  // A passphrase setting of the wrong form: no file is used at all.
+  std::ofstream(program.parent_path() / "qx71xfax.ini") << "[AddressDataFile]\nPassphrase=short\n";
+  const telesend::CTelesendDoc refused(program, u"Fax");
+  EXPECT_FALSE(refused.Path());
+  EXPECT_FALSE(refused.WriteData(saved));
+  // Another passphrase of the right form reads the file as damaged.
+  std::ofstream(program.parent_path() / "qx71xfax.ini") << "[AddressDataFile]\nPassphrase=0123456789abcdefghi\n";
+  telesend::SendSettings other;
+  EXPECT_FALSE(telesend::CTelesendDoc(program, u"Fax").ReadData(other));
+  EXPECT_NE(other, saved);
 }
 
 }  // namespace

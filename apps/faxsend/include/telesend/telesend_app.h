@@ -14,6 +14,7 @@
 #include "platform/single_instance.h"
 #include "telesend/address_entry.h"
 #include "telesend/command_line_info.h"
+#include "telesend/device_data.h"
 #include "telesend/document.h"
 #include "telesend/index_tables.h"
 #include "telesend/main_frame.h"
@@ -44,6 +45,15 @@ class CTelesendApp {
   // Releases the instance lock; the exit code, 0 on every path.
   int ExitInstance();
 
+  // The queue's device user, password and address from the authentication library; false makes
+  // the view cancel the fax.
+  bool GetUserInfoAndPriIPAddress();
+  const DeviceUserInfo& UserInfo() const { return userInfo_; }
+  // The device as the exchanges reach it: its address ("127.0.0.1" without one), the /pn= port.
+  DeviceTarget Target() const { return {userInfo_.printerAddress, httpPort_}; }
+  // The worker's finished books replace both (on the GUI thread).
+  void SetAddressBooks(CAIList personal, CAIList shared);
+
   const CTextSet& Texts() const { return texts_; }
   LanguageMode Mode() const { return mode_; }
   const std::u16string& DriverName() const { return driverName_; }
@@ -67,9 +77,7 @@ class CTelesendApp {
   LanguageMode mode_ = LanguageMode::English;
   std::u16string driverName_;
   std::u16string serverName_;
-  std::u16string userName_;
-  std::u16string password_;
-  std::u16string printerAddress_;
+  DeviceUserInfo userInfo_;
   std::uint16_t httpPort_ = 0;
   std::uint16_t m_nPipeNameLocalID = 0;
   CAIList books_[2];
