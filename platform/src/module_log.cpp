@@ -13,6 +13,7 @@
 
 #include "platform/ascii.h"
 #include "platform/atomic_file.h"
+#include "platform/clock.h"
 #include "platform/error.h"
 
 namespace platform {
@@ -78,9 +79,7 @@ void PurgeOldLogs(const std::filesystem::path& folder, std::string_view prefix, 
   namespace fs = std::filesystem;
   // Calendar days between two local dates, from their noons: safe across daylight saving changes.
   const auto dayNumber = [](std::chrono::system_clock::time_point when) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm t{};
-    localtime_r(&seconds, &t);
+    std::tm t = LocalTime(when);
     t.tm_hour = 12;
     t.tm_min = t.tm_sec = 0;
     return static_cast<long>(std::mktime(&t) / 86400);

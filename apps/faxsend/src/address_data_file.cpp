@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 class ArchiveWriter {
  public:
-  void Int(std::int32_t value) { Raw(static_cast<std::uint32_t>(value), 4); }
-  void String(std::u16string_view text) {
+  void Write(std::int32_t value) { Raw(static_cast<std::uint32_t>(value), 4); }
+  void Write(std::u16string_view text) {
     Raw(0xFF, 1);
     Raw(0xFFFE, 2);
     const std::size_t n = text.size();
@@ -46,7 +46,7 @@ class ArchiveReader {
  public:
   explicit ArchiveReader(std::string_view bytes) : bytes_(bytes) {}
 
-  bool Int(std::int32_t& value) {
+  bool Read(std::int32_t& value) {
     std::uint64_t raw = 0;
     if (!Raw(raw, 4)) return false;
     value = static_cast<std::int32_t>(static_cast<std::uint32_t>(raw));
@@ -54,7 +54,7 @@ class ArchiveReader {
   }
 
   // The framework's length rule, both the UTF-16 and the 8-bit forms.
-  bool String(std::u16string& text) {
+  bool Read(std::u16string& text) {
     bool wide = false;
     std::uint64_t length = 0;
     if (!Raw(length, 1)) return false;
@@ -103,45 +103,45 @@ bool PlainName(std::u16string_view name) {
 
 }  // namespace
 
+namespace {
+
+// The 13 values in the archive's order, each through `item` (a string or a 32-bit int); false as
+// soon as one gives false.
+template <class Settings, class Item>
+bool EachValue(Settings& s, Item&& item) {
+  return item(s.manualFax) && item(s.manualMail) && item(s.manualName) && item(s.manualCompany) &&
+         item(s.addressBook) && item(s.filter) && item(s.searchText) && item(s.coverPage) &&
+         item(s.coverPagePosition) && item(s.subject) && item(s.content) && item(s.fileFormat) && item(s.report);
+}
+
+}  // namespace
+
 std::string WriteArchive(const SendSettings& s) {
   ArchiveWriter out;
-  out.String(s.manualFax);
-  out.String(s.manualMail);
-  out.String(s.manualName);
-  out.String(s.manualCompany);
-  out.Int(s.addressBook);
-  out.Int(s.filter);
-  out.String(s.searchText);
-  out.Int(s.coverPage);
-  out.Int(s.coverPagePosition);
-  out.String(s.subject);
-  out.String(s.content);
-  out.Int(s.fileFormat);
-  out.Int(s.report);
+  EachValue(s, [&](const auto& value) {
+    out.Write(value);
+    return true;
+  });
   for (const auto& list : s.lists) {
-    out.Int(static_cast<std::int32_t>(list.size()));
+    out.Write(static_cast<std::int32_t>(list.size()));
     for (const DestinationRow& row : list)
-      for (const std::u16string& column : row) out.String(column);
+      for (const std::u16string& column : row) out.Write(column);
   }
   return out.Take();
 }
 
 bool ReadArchive(std::string_view bytes, SendSettings& s) {
   ArchiveReader in(bytes);
-  if (!in.String(s.manualFax) || !in.String(s.manualMail) || !in.String(s.manualName) || !in.String(s.manualCompany) ||
-      !in.Int(s.addressBook) || !in.Int(s.filter) || !in.String(s.searchText) || !in.Int(s.coverPage) ||
-      !in.Int(s.coverPagePosition) || !in.String(s.subject) || !in.String(s.content) || !in.Int(s.fileFormat) ||
-      !in.Int(s.report))
-    return false;
+  if (!EachValue(s, [&](auto& value) { return in.Read(value); })) return false;
   for (auto& list : s.lists) {
     std::int32_t count = 0;
-    if (!in.Int(count) || count < 0) return false;
+    if (!in.Read(count) || count < 0) return false;
     // Rows are collected one by one and stand in the list only once the whole list was read.
     std::vector<DestinationRow> rows;
     for (std::int32_t i = 0; i < count; ++i) {
       DestinationRow row;
       for (std::u16string& column : row)
-        if (!in.String(column)) return false;
+        if (!in.Read(column)) return false;
       rows.push_back(std::move(row));
     }
     list = std::move(rows);

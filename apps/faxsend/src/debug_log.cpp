@@ -5,6 +5,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/clock.h"
 #include "platform/format.h"
 #include "platform/module_log.h"
 #include "platform/text.h"
@@ -30,16 +31,9 @@ LogState& State() {
   return state;
 }
 
-std::tm LocalTime(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  return local;
-}
-
 std::string Stamp(LogState& state) {
   const auto now = state.clock->WallNow();
-  const std::tm t = LocalTime(now);
+  const std::tm t = platform::LocalTime(now);
   const int millis =
       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   return platform::Format("%04d%02d%02d %02d:%02d:%02d:%03d[%s]> ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
@@ -83,7 +77,7 @@ void InitLog(const fs::path& programFile, platform::Clock& clock) {
     state.folder = programFile.parent_path() / "QLOG";
     state.module = programFile.stem().string();
     if (state.module.empty()) state.module = "Non-Name";
-    const std::tm today = LocalTime(clock.WallNow());
+    const std::tm today = platform::LocalTime(clock.WallNow());
     state.file = state.folder / platform::Format("%s %04d%02d%02d.LOG", state.module.c_str(), today.tm_year + 1900,
                                                  today.tm_mon + 1, today.tm_mday);
     state.user = platform::WideToUtf8(ProcessUserName());

@@ -66,6 +66,12 @@ enum Tag {
 
 constexpr DWORD kTextUnits = 1024;
 
+// The fields of an ADDRESS's children ID ... MAIL, in the order of their tags.
+constexpr std::u16string __TAG_AI__::*kAddressFields[] = {
+    &__TAG_AI__::ID,       &__TAG_AI__::Company, &__TAG_AI__::CompanyKana, &__TAG_AI__::Name,
+    &__TAG_AI__::NameKana, &__TAG_AI__::FAX,     &__TAG_AI__::EMail};
+static_assert(std::size(kAddressFields) == kMail - kId + 1);
+
 // A module loaded through the PJL job library, freed when it goes.
 struct LoadedModule {
   explicit LoadedModule(const char16_t* name) : handle(LoadLibraryMyF(name)) {}
@@ -213,33 +219,8 @@ int CXmlAddrTbl::ParseResponse(CAIList& list) {
     for (int i = 0;; ++i) {
       void* child = t.HttpXmlNodeGetChild(address, i);
       if (!child) break;
-      std::u16string* field = nullptr;
-      switch (t.HttpXmlNodeGetTag(child)) {
-        case kId:
-          field = &entry.ID;
-          break;
-        case kComp:
-          field = &entry.Company;
-          break;
-        case kCompKana:
-          field = &entry.CompanyKana;
-          break;
-        case kName:
-          field = &entry.Name;
-          break;
-        case kNameKana:
-          field = &entry.NameKana;
-          break;
-        case kFax:
-          field = &entry.FAX;
-          break;
-        case kMail:
-          field = &entry.EMail;
-          break;
-        default:
-          break;
-      }
-      if (field) *field = FromAnsi(t.HttpXmlNodeGetText(child));
+      const int tag = t.HttpXmlNodeGetTag(child);
+      if (tag >= kId && tag <= kMail) entry.*kAddressFields[tag - kId] = FromAnsi(t.HttpXmlNodeGetText(child));
     }
     list.push_back(std::move(entry));
     if (progress_) progress_();

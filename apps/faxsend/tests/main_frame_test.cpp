@@ -11,6 +11,7 @@
 
 #include "platform/named_pipe.h"
 #include "platform/paths.h"
+#include "platform_testing/qt_application.h"
 #include "platform_testing/screenshot.h"
 #include "telesend/service_pipe.h"
 #include "telesend/telesend_app.h"
@@ -20,21 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using telesend::CTelesendApp;
 
-// One QApplication for the test program, as main makes it.
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "qx71xfax_ui_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { application_.reset(); }
-
- private:
-  std::unique_ptr<QApplication> application_;
-};
-[[maybe_unused]] const auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_application = platform_testing::AddQtApplication();
 
 class Telesend : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/format.h"
 #include "platform/module.h"
 #include "platform/module_log.h"
@@ -31,13 +32,6 @@ LogState& State() {
   return state;
 }
 
-std::tm LocalTime(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  return local;
-}
-
 std::string UserName() {
   std::vector<char> buffer(4096);
   passwd entry{};
@@ -56,7 +50,7 @@ void Append(const fs::path& file, std::string_view utf8) {
 void WriteLine(std::string message) {
   LogState& state = State();
   const auto now = std::chrono::system_clock::now();
-  const std::tm t = LocalTime(now);
+  const std::tm t = platform::LocalTime(now);
   const int millis =
       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   char stamp[64];
@@ -77,7 +71,7 @@ bool Start() {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return false;
   const fs::path program = platform::ModulePath(nullptr);
-  const std::tm today = LocalTime(std::chrono::system_clock::now());
+  const std::tm today = platform::LocalTime(std::chrono::system_clock::now());
   state.folder = folder;
   state.module = module.stem().string();
   state.file =
