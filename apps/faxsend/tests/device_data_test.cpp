@@ -54,11 +54,14 @@ TEST_F(DeviceData, TheBooksArriveInOrderAndTheRequestsAreTheDocumentedOnes) {
     const std::string scrambled = request.body.substr(open + 10, close - open - 10);
     EXPECT_EQ(devicesim::UnscramblePassword(scrambled, *devicesim::RequestDateKey(request.Header("Date"))), "pw-ann");
     const std::string expected =
-        "<REQUEST><COMMAND>GETADDRESSBOOKENTRIES</COMMAND><PARAM><USER_NAME>ann</USER_NAME>"
+        "<?xml version=\"1.0\" "
+        "encoding=\"UTF-8\"?>\r\n<REQUEST><COMMAND>GETADDRESSBOOKENTRIES</COMMAND><PARAM><USER_NAME>ann</USER_NAME>"
         "<PASSWORD>" +
         scrambled + "</PASSWORD><GETPRIVATEADDRESS>" + (book == 0 ? "1" : "0") +
-        "</GETPRIVATEADDRESS><GETSHAREDADDRESS>" + (book == 0 ? "0" : "1") + "</GETSHAREDADDRESS></PARAM></REQUEST>";
-    EXPECT_NE(request.body.find(expected), std::string::npos) << request.body;
+        "</GETPRIVATEADDRESS><GETSHAREDADDRESS>" + (book == 0 ? "0" : "1") +
+        "</GETSHAREDADDRESS></PARAM></REQUEST>\r\n";
+    EXPECT_EQ(request.Header("Content-Type"), "application/xml");
+    EXPECT_EQ(request.body, expected);
   }
 }
 
@@ -110,10 +113,17 @@ TEST_F(DeviceData, CoverPagesWithANameAndAnIdAreListedInTheDevicesOrder) {
             (std::vector<telesend::CoverPageItem>{{u"Plain", 3}, {u"Urgent", 12}}));
   const auto requests = Log().ForPath("/UPCMD.CGI");
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_NE(requests[0].body.find("<JOB><COMMAND>LIST</COMMAND><TYPE>COVERPAGE</TYPE><PARAM><COVERPAGE>.@</COVERPAGE>"
-                                  "</PARAM></JOB>"),
-            std::string::npos)
-      << requests[0].body;
+  // The form: the request parameter "version" 1, then the document as "datafile".
+  const std::string type = requests[0].Header("Content-Type");
+  const std::string boundary = type.substr(type.find("boundary=") + 9);
+  ASSERT_EQ(type, "multipart/form-data; boundary=" + boundary);
+  EXPECT_EQ(requests[0].body, "--" + boundary + "\r\nContent-Disposition: form-data; name=\"version\"\r\n\r\n1\r\n--" +
+                                  boundary +
+                                  "\r\nContent-Disposition: form-data; name=\"datafile\"\r\n"
+                                  "Content-Type: application/xml\r\n\r\n"
+                                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<JOB><COMMAND>LIST</COMMAND>"
+                                  "<TYPE>COVERPAGE</TYPE><PARAM><COVERPAGE>.@</COVERPAGE></PARAM></JOB>\r\n\r\n--" +
+                                  boundary + "--");
   Faults().Set("/UPCMD.CGI", devicesim::Fault::WithStatus(404));
   EXPECT_TRUE(telesend::GetCoverPageList(Target()).empty());
 }
