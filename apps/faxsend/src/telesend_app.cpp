@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 
 #include "platform/command_line.h"
 #include "platform/error.h"
+#include "platform/gui_thread.h"
+#include "platform/message_box.h"
 #include "platform/secret_input.h"
 #include "platform/text.h"
 #include "telesend/browser_mode.h"
@@ -102,6 +105,17 @@ bool CTelesendApp::GetUserInfoAndPriIPAddress() { return telesend::GetUserInfoAn
 void CTelesendApp::SetAddressBooks(CAIList personal, CAIList shared) {
   books_[0] = std::move(personal);
   books_[1] = std::move(shared);
+}
+
+void CTelesendApp::ShowError(const std::u16string& text) {
+  WriteFuncLog("CTelesendApp::ShowError", "%s\n", platform::WideToUtf8(text).c_str());
+  if (platform::AnswerByHook({nullptr, text, title_, MB_OK | MB_ICONERROR})) return;
+  platform::gui::RunOnGuiThread([&] {
+    QMessageBox box(QMessageBox::Critical, QString::fromStdU16String(title_), QString::fromStdU16String(text),
+                    QMessageBox::Ok, frame_.data());
+    box.setObjectName("ErrorMessage");
+    box.exec();
+  });
 }
 
 int CTelesendApp::ExitInstance() {

@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
+#include <atomic>
 #include <thread>
 
 #include "platform/named_pipe.h"
@@ -84,6 +86,33 @@ TEST_F(Telesend, WithoutADriverNameTheTitleIsText2001) {
   ASSERT_TRUE(app.InitInstance({u"/dn="}));
   EXPECT_EQ(app.MainFrame()->windowTitle(), "Transmission Dialog Application");
   EXPECT_EQ(app.Title(), u"Transmission Dialog Application");
+}
+
+TEST_F(Telesend, TheWorkersErrorBoxIsShownOnTheGuiThreadWithTheProgramsTitle) {
+  CTelesendApp app(program_, clock_);
+  ASSERT_TRUE(app.InitInstance({u"/dn=Office Fax"}));
+  QString caption, text;
+  bool onGuiThread = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    caption = box->windowTitle();
+    text = box->text();
+    onGuiThread = box->thread() == QApplication::instance()->thread() && box->icon() == QMessageBox::Critical;
+    box->accept();
+  });
+  closer.start(5);
+  std::atomic<bool> done = false;
+  std::thread worker([&] {
+    app.ShowError(u"Authentication failed.");
+    done = true;
+  });
+  while (!done) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  worker.join();
+  EXPECT_EQ(caption, "Office Fax");
+  EXPECT_EQ(text, "Authentication failed.");
+  EXPECT_TRUE(onGuiThread);
 }
 
 TEST_F(Telesend, ClosingTheFrameWritesExactlyCancelToAListeningPipe) {

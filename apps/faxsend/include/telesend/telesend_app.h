@@ -54,6 +54,10 @@ class CTelesendApp {
   // The worker's finished books replace both (on the GUI thread).
   void SetAddressBooks(CAIList personal, CAIList shared);
 
+  // An error message box with the program's title, owned by the frame, from any thread: it runs on
+  // the GUI thread while the caller waits (a hook installed by a test answers it instead).
+  void ShowError(const std::u16string& text);
+
   const CTextSet& Texts() const { return texts_; }
   LanguageMode Mode() const { return mode_; }
   const std::u16string& DriverName() const { return driverName_; }
