@@ -1,10 +1,6 @@
 #include "telesend/document.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <vector>
-
+#include "platform/account.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -16,11 +12,10 @@ namespace telesend {
 namespace fs = std::filesystem;
 
 std::u16string ProcessUserName() {
-  std::vector<char> buffer(4096);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return {};
-  return platform::Utf8ToWide(found->pw_name).substr(0, 256);
+  WCHAR name[257] = {};
+  DWORD size = 257;
+  if (!GetUserNameW(name, &size)) return {};
+  return platform::FieldText(name);
 }
 
 std::optional<std::u16string> ReadPassphraseSetting(const fs::path& programFile) {
