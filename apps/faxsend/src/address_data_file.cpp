@@ -8,6 +8,7 @@
 #include "platform/atomic_file.h"
 #include "platform/rc4.h"
 #include "platform/text.h"
+#include "telesend/address_entry.h"
 
 namespace telesend {
 namespace {
@@ -147,6 +148,14 @@ bool ReadArchive(std::string_view bytes, SendSettings& s) {
     list = std::move(rows);
   }
   return true;
+}
+
+ManualCounters CountManualRows(const SendSettings& settings) {
+  ManualCounters counters;
+  for (std::size_t list = 0; list < settings.lists.size(); ++list)
+    for (const DestinationRow& row : settings.lists[list])
+      if (row[0] == kManualEntryId) ++(list == kFaxList ? counters.fax : counters.mail);
+  return counters;
 }
 
 void CryptAddressData(std::string& bytes, std::u16string_view passphrase) {

@@ -112,6 +112,9 @@ TEST(AddressDataFile, AHandMadeFileReadsToItsRecordAndWritesBackTheSameBytes) {
   SendSettings read;
   EXPECT_FALSE(telesend::ReadAddressDataFile(file, read, kPassphrase));
   EXPECT_EQ(read, Sample());
+  const telesend::ManualCounters manual = telesend::CountManualRows(read);
+  EXPECT_EQ(manual.fax, 1);
+  EXPECT_EQ(manual.mail, 1);  // one of the two CC rows
 
   const fs::path written = platform::Root() / "written.DAT";
   EXPECT_FALSE(telesend::WriteAddressDataFile(written, read, kPassphrase));

@@ -49,6 +49,14 @@ struct SendSettings {
   bool operator==(const SendSettings&) const = default;
 };
 
+// The rows typed in by hand (ID "********") of a settings record: those of the FAX list, and
+// those of the TO, CC and BCC lists together (the address book tab's two manual counters).
+struct ManualCounters {
+  int fax = 0;
+  int mail = 0;
+};
+ManualCounters CountManualRows(const SendSettings& settings);
+
 // The passphrase the delivered configuration holds.
 inline constexpr char kDefaultPassphrase[] = "%K47ola85?bin61Qrs%";
 // The most bytes a file may hold; a larger one is not read.
