@@ -7,6 +7,7 @@
 #include "about_dlg.h"
 #include "platform/dialog_units.h"
 #include "telesend/debug_log.h"
+#include "telesend/resources.h"
 #include "telesend/service_pipe.h"
 #include "telesend/telesend_app.h"
 
@@ -38,7 +39,7 @@ QMenu* CMainFrame::SystemMenu() {
     systemMenu_->addSeparator();
     QAction* about = systemMenu_->addAction(QString::fromStdU16String(app_.Texts().Text(2120)));
     about->setObjectName("IDM_ABOUTBOX");
-    connect(about, &QAction::triggered, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
+    connect(about, &QAction::triggered, this, [this] { OnSysCommand(resources::IDM_ABOUTBOX); });
     systemMenu_->addSeparator();
     QAction* close = systemMenu_->addAction("Close");
     close->setObjectName("SC_CLOSE");
@@ -49,7 +50,7 @@ QMenu* CMainFrame::SystemMenu() {
 }
 
 void CMainFrame::OnSysCommand(int command) {
-  if (command != IDM_ABOUTBOX) return;
+  if (command != resources::IDM_ABOUTBOX) return;
   CAboutDlg about(app_.Texts(), this);
   about.exec();
 }

@@ -13,15 +13,13 @@ namespace telesend {
 
 class CTelesendApp;
 
-inline constexpr int IDM_ABOUTBOX = 100;
-
 class CMainFrame : public QMainWindow {
  public:
   explicit CMainFrame(CTelesendApp& app);
 
   // The form view that fills the frame; the frame takes its size.
   void SetView(QWidget* view);
-  // The system menu's commands: IDM_ABOUTBOX shows the About box.
+  // The system menu's commands: resources::IDM_ABOUTBOX shows the About box.
   void OnSysCommand(int command);
   // The worker of the device data turns Close off while it runs.
   void EnableClose(bool enabled);
