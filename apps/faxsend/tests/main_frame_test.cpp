@@ -167,6 +167,23 @@ TEST_F(Telesend, ASecondStartWaitsForTheFirstAtMost30000Ms) {
     EXPECT_NE(app.MainFrame(), nullptr);
     app.ExitInstance();
   }
+  // The first instance ends while the second waits: the second goes on at once.
+  struct EndsFirstAfter5s : platform::ManualClock {
+    platform::NamedLock* first = nullptr;
+    void SleepFor(Duration duration) override {
+      ManualClock::SleepFor(duration);
+      if (first && Now() - start >= std::chrono::seconds(5)) first->Release();
+    }
+    std::chrono::steady_clock::time_point start = Now();
+  } endingClock;
+  endingClock.first = &first;
+  {
+    CTelesendApp app(program_, endingClock);
+    ASSERT_TRUE(app.InitInstance({u"/dn=Fax"}));
+    EXPECT_GE(endingClock.Now() - endingClock.start, std::chrono::seconds(5));
+    EXPECT_LT(endingClock.Now() - endingClock.start, std::chrono::seconds(6));
+    app.ExitInstance();
+  }
   first.Release();
   const auto again = clock_.Now();
   CTelesendApp app(program_, clock_);
