@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <thread>
+#include <vector>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -80,6 +82,33 @@ TEST_F(DebugLog, AFileOverTheLimitKeepsItsNewest838860Bytes) {
   EXPECT_EQ(fs::file_size(file), 838860u);
   const std::string text = Text(file);
   EXPECT_EQ(text.substr(text.size() - 16), "the last entry\r\n");
+}
+
+TEST_F(DebugLog, TwoThreadsEntriesAndTheCutNeverMix) {
+  fs::create_directory(folder_ / "QLOG");
+  Start();
+  const fs::path file = telesend::LogFile();
+  fs::resize_file(file, 1048576 - 4000);  // the cut falls among the threads' entries
+  std::vector<std::thread> threads;
+  for (const char* name : {"ui", "worker"})
+    threads.emplace_back([name] {
+      for (int i = 0; i < 300; ++i) telesend::WriteFuncLog(name, "entry %03d of the %s thread\n", i, name);
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(fs::file_size(file) % 2, 0u);
+  EXPECT_LT(fs::file_size(file), 1048576u - 4000u);  // cut
+  const std::string text = Text(file);
+  // Past the first line (the cut may start inside one) every line is one whole entry.
+  const std::regex entry(
+      R"(\d{8} \d\d:\d\d:\d\d:\d{3}\[[^\]]+\]> (ui|worker) : entry \d{3} of the (ui|worker) thread\r)");
+  std::size_t lines = 0;
+  for (std::size_t at = text.find('\n') + 1; at < text.size(); ++lines) {
+    const std::size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    ASSERT_TRUE(std::regex_match(text.substr(at, end - at), entry)) << text.substr(at, end - at);
+    at = end + 1;
+  }
+  EXPECT_GT(lines, 500u);
 }
 
 TEST_F(DebugLog, LogsTenDaysOldArePurgedAtStartTodaysNever) {
