@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "local_socket.h"
 #include "lock_file.h"
 #include "platform/error.h"
 #include "platform/single_instance.h"
@@ -49,37 +50,19 @@ Ready WaitReady(int fd, short events, std::chrono::steady_clock::time_point dead
 }
 
 bool PeerIsThisUser(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer && peer.uid == ::geteuid();
+  int processId = 0;
+  unsigned userId = 0;
+  return LocalSocketPeer(fd, processId, userId) && userId == ::geteuid();
 }
 
-// The socket address for `name`; false (last error set) when the name or its path is unusable. A
-// path too long for a socket address is reached through an open descriptor of its folder
-// ("/proc/self/fd/N/name"), which `folder` holds for as long as the address is in use.
+// The socket address for `name`; false (last error set) when the name or its path is unusable.
 bool SocketAddress(std::string_view name, fs::path& path, sockaddr_un& address, UniqueFd& folder) {
   path = RunFilePath(name, ".sock");
   if (path.empty()) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  std::string reachable = path.native();
-  if (reachable.size() >= sizeof address.sun_path) {
-    folder.Reset(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder) {
-      SetLastError(ERROR_PATH_NOT_FOUND);
-      return false;
-    }
-    reachable = "/proc/self/fd/" + std::to_string(folder.get()) + "/" + path.filename().string();
-  }
-  address = sockaddr_un{};
-  address.sun_family = AF_UNIX;
-  if (reachable.size() >= sizeof address.sun_path) {
-    SetLastError(ERROR_BAD_PATHNAME);
-    return false;
-  }
-  std::memcpy(address.sun_path, reachable.c_str(), reachable.size() + 1);
-  return true;
+  return LocalSocketAddress(path, address, folder);
 }
 
 // Reads one packet of at most `limit` bytes; a longer one is refused (false).

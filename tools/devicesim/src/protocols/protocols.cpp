@@ -7,6 +7,7 @@ void RegisterBuiltInProtocols(RouteTable& routes) {
   RegisterUsers(routes);
   RegisterInformationServer(routes);
   RegisterScanBox(routes);
+  RegisterFaxBooks(routes);
 }
 
 }  // namespace devicesim
