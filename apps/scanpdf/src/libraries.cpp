@@ -132,4 +132,9 @@ HRESULT CCommonCodecLibrary::Bind() {
   return 0;
 }
 
+PagemillLibraries& Libraries() {
+  static PagemillLibraries libraries;
+  return libraries;
+}
+
 }  // namespace pagemill

@@ -37,6 +37,9 @@ const platform::StringTableEntry kStrings[] = {
     {15002, u"Now Preparing Simple Mode"},
     {15003, u"Now Saving Document(s)"},
     {15004, u"Saved successfully"},
+    {15101, u"Pagemill"},
+    {15201, u"OK"},
+    {15202, u"Cancel"},
     {8001, u"B/W"},
     {8002, u"Color"},
     {8003, u"USB"},
@@ -116,6 +119,13 @@ std::u16string ProgramText(UINT id) {
 void ShowStopBox(UINT textId, UINT captionId) {
   // The program's window layer answers the hook; without one the box goes unseen.
   platform::AnswerByHook({nullptr, ProgramText(textId), ProgramText(captionId), MB_ICONERROR});
+}
+
+std::u16string FillFormat(std::u16string_view format, std::u16string_view conversion, std::u16string_view value) {
+  std::u16string text(format);
+  const std::size_t at = conversion.empty() ? std::u16string::npos : text.find(conversion);
+  if (at != std::u16string::npos) text.replace(at, conversion.size(), value);
+  return text;
 }
 
 }  // namespace pagemill

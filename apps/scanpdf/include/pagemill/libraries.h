@@ -110,4 +110,15 @@ class CCommonCodecLibrary : public CAutoLibrary {
   HMODULE Handle() const { return library_.Handle(); }
 };
 
+// The program's six bindings, process-wide: bound at start, freed at exit.
+struct PagemillLibraries {
+  CStidllLibrary stillImage;
+  CHttpXMLLibrary xml;
+  CSearchAgentLibrary search;
+  CPDFCodecLibrary pdf;
+  CTiffCodecLibrary tiff;
+  CCommonCodecLibrary codec;
+};
+PagemillLibraries& Libraries();
+
 }  // namespace pagemill

@@ -1,0 +1,363 @@
+// The conversion run end to end: the progress dialog offscreen, the worker downloading from the
+// simulated device over HTTP and over USB, the real encoders writing the output. Failures and
+// Cancel at each state end the dialog without "Saved successfully"; nothing hangs.
+#include "pagemill/conversion.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "devicesim_testing/usb_channel.h"
+#include "page_fixtures.h"
+#include "pdf_readers.h"
+#include "pagemill/convertor.h"
+#include "pagemill/libraries.h"
+#include "pagemill/message_boxes.h"
+#include "pagemill/scan_box_client.h"
+#include "pagemill/settings.h"
+#include "pagemill/work_folders.h"
+#include "platform/text.h"
+#include "platform_testing/fresh_root.h"
+#include "platform_testing/qt_application.h"
+#include "platform_testing/screenshot.h"
+
+[[maybe_unused]] ::testing::Environment* const g_application = platform_testing::AddQtApplication();
+
+namespace pagemill {
+namespace {
+
+namespace fs = std::filesystem;
+using devicesim::BoxDocument;
+using devicesim::BoxFolder;
+using devicesim::BoxPage;
+using pagecodec_testing::Bitmap;
+
+constexpr std::uint32_t kMono = 0x101, kColour = 0x102, kOnePage = 0x103, kShort = 0x104, kBroken = 0x105,
+                        kHuge = 0x106;
+
+Bitmap MonoPage(int n) {
+  Bitmap bitmap = pagecodec_testing::TextLikeBitmap(64 + 8 * n, 80, static_cast<unsigned>(n));
+  bitmap.xDpi = bitmap.yDpi = 200;
+  return bitmap;
+}
+
+BoxPage TiffPage(const Bitmap& bitmap) {
+  const fs::path file = platform_testing::CurrentRoot() / "page.tif";
+  pagecodec_testing::WriteTiff(file, bitmap, COMPRESSION_CCITTFAX4);
+  return BoxPage{pagecodec_testing::ReadFile(file), static_cast<int>(bitmap.width), static_cast<int>(bitmap.height),
+                 200, 200};
+}
+
+std::string ColourPage(int n) { return pagecodec_testing::MakeJpeg(40 + n, 30, 150, static_cast<unsigned>(n)); }
+
+devicesim::ScanBox Box() {
+  BoxFolder folder{.folderId = 0x10, .name = "Scans"};
+  BoxDocument mono{.fileId = kMono, .name = "Mono"};
+  for (int n = 1; n <= 5; ++n) mono.pages.push_back(TiffPage(MonoPage(n)));
+  BoxDocument colour{.fileId = kColour, .name = "Colour", .imageFormat = 1};
+  for (int n = 1; n <= 4; ++n) colour.pages.push_back(BoxPage{ColourPage(n), 40 + n, 30, 150, 150});
+  BoxDocument one{.fileId = kOnePage, .name = "One", .pages = {TiffPage(MonoPage(1))}};
+  BoxDocument shortOne{.fileId = kShort, .name = "Short", .pages = mono.pages, .listedPages = 3};
+  shortOne.pages.resize(2);  // page 3 cannot be downloaded
+  BoxDocument broken{.fileId = kBroken, .name = "Broken", .pages = {BoxPage{"not a page", 64, 80, 200, 200}}};
+  BoxDocument huge{.fileId = kHuge, .name = "Huge", .pages = {TiffPage(MonoPage(1))}, .listedPages = 10000};
+  folder.documents = {mono, colour, one, shortOne, broken, huge};
+  devicesim::ScanBox box;
+  box.rootName = "Box";
+  box.folders = {folder};
+  return box;
+}
+
+// Holds the device's answer to one request until the test opens it (at most half a minute, so a
+// test that fails never hangs).
+class Gate {
+ public:
+  void HoldFor(std::string text) {
+    std::lock_guard lock(mutex_);
+    holdFor_ = std::move(text);
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    holdFor_.clear();
+    changed_.notify_all();
+  }
+  void Pass(const std::string& body) {
+    std::unique_lock lock(mutex_);
+    if (holdFor_.empty() || body.find(holdFor_) == std::string::npos) return;
+    changed_.wait_for(lock, std::chrono::seconds(30), [&] { return holdFor_.empty(); });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string holdFor_;
+};
+
+// What the test saw of the progress dialog: every bar value with the text beside it.
+struct Observed {
+  std::vector<int> values;
+  std::vector<QString> texts;
+  bool okEnabled = false;
+};
+
+// The owner of the runs: watches its progress dialog from the moment it is shown, presses OK
+// once the run ended well, and hands each bar value to the test.
+class TestOwner : public CConvertDlg {
+ public:
+  std::function<void(CProgressDlg&, int)> onValue;
+  Observed seen;
+
+ protected:
+  void childEvent(QChildEvent* event) override {
+    auto* dialog = dynamic_cast<CProgressDlg*>(event->child());
+    if (event->polished() && dialog != nullptr) Watch(*dialog);
+    CConvertDlg::childEvent(event);
+  }
+
+ private:
+  void Watch(CProgressDlg& dialog) {
+    auto* bar = dialog.findChild<QProgressBar*>("5001");
+    QObject::connect(bar, &QProgressBar::valueChanged, &dialog, [this, &dialog](int value) {
+      // The text and OK follow the bar in the same update: look once it is done.
+      QTimer::singleShot(0, &dialog, [this, &dialog, value] {
+        auto* ok = dialog.findChild<QPushButton*>("5201");
+        seen.values.push_back(value);
+        seen.texts.push_back(dialog.findChild<QLabel*>("5101")->text());
+        seen.okEnabled = seen.okEnabled || ok->isEnabled();
+        if (onValue) onValue(dialog, value);
+        if (ok->isEnabled()) {
+          platform_testing::SaveScreenshot(dialog, "pagemill_progress_saved");
+          ok->click();
+        }
+      });
+    });
+  }
+};
+
+struct Shown {
+  std::u16string text;
+  std::u16string caption;
+  UINT type;
+};
+
+class ConversionTest : public devicesim::testing::UsbSimulatorFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  void Configure(devicesim::Simulator& simulator) override {
+    UsbSimulatorFixture::Configure(simulator);
+    simulator.GetDevice().Update([](devicesim::DeviceState& state) { state.scanBox = Box(); });
+    // Every scan box command passes the gate first, over both transports.
+    devicesim::Route gated = *simulator.Routes().Find("POST", "/ScanBox.cgi");
+    gated.handler = [original = gated.handler, gate = gate_](const devicesim::Request& request,
+                                                             devicesim::Device& device) {
+      gate->Pass(request.body);
+      return original(request, device);
+    };
+    simulator.Routes().Add(gated);
+  }
+  void SetUp() override {
+    UsbSimulatorFixture::SetUp();
+    ASSERT_EQ(Libraries().xml.Bind(), 0);
+    ASSERT_EQ(Libraries().stillImage.Bind(), 0);
+    ASSERT_TRUE(CreateWorkFolders(ProgramFolder()));
+    NetTables() = {};
+    UsbTables() = {};
+    MFPInfo device;
+    device.isUSB = GetParam() ? 1 : 0;
+    device.ipv4Address = u"127.0.0.1";
+    device.httpPortNumber = HttpPort();
+    device.deviceInternalName = deviceName_;
+    SetMfpInfo(device);
+    ScanBoxClient client(device, Libraries().xml, Libraries().stillImage);
+    std::vector<std::u16string> names;
+    ASSERT_EQ(client.ListRoot(names), 1);
+    int error = 0;
+    ASSERT_EQ(client.ListFolder(0, 1, u"", error), 1) << error;
+    for (int i = 0; i < client.Tables().documentCount; ++i) index_[client.Tables().documents[i].fileId] = i;
+    output_ = platform_testing::CurrentRoot() / "Saved";
+    fs::create_directories(output_);
+    previousHook_ = platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
+      shown_.push_back({request.text, request.caption, request.type});
+      return answer_;
+    });
+  }
+  void TearDown() override {
+    gate_->Open();
+    platform::SetMessageBoxHook(previousHook_);
+    Libraries().xml.Free();
+    Libraries().stillImage.Free();
+    UsbSimulatorFixture::TearDown();
+  }
+
+  // A converter of the document's colour and `type` onto `name` in the output folder.
+  std::unique_ptr<IConvertor> Convertor(bool blackAndWhite, int type, const std::string& name, int first, int last) {
+    std::unique_ptr<IConvertor> convertor;
+    EXPECT_NE(CreateConvertor(blackAndWhite, type, convertor), nullptr);
+    EXPECT_EQ(convertor->Open(output_, name), 0);
+    EXPECT_EQ(convertor->SetDestinationFolder(GetWorkFolders().save), 0);
+    EXPECT_EQ(convertor->SetOptions(first, last), 0);
+    return convertor;
+  }
+  bool Run(std::uint32_t fileId, IConvertor& convertor) {
+    return StartConversion(owner_, index_.at(fileId), convertor);
+  }
+  // The pages whose image information the device was asked for, in order.
+  std::vector<int> PagesAsked() {
+    std::vector<int> pages;
+    for (const auto& entry : Log().ForPath("/ScanBox.cgi")) {
+      if ((entry.scheme == "usb") != GetParam() || entry.body.find("GETIMAGEINFO") == std::string::npos) continue;
+      const auto at = entry.body.find("<PAGE>");
+      pages.push_back(at == std::string::npos ? -1 : std::stoi(entry.body.substr(at + 6)));
+    }
+    return pages;
+  }
+  bool SaveFolderEmpty() { return fs::is_empty(GetWorkFolders().save); }
+  bool NothingSucceeded() {
+    return !owner_.seen.okEnabled && std::find(owner_.seen.texts.begin(), owner_.seen.texts.end(),
+                                               QString("Saved successfully")) == owner_.seen.texts.end();
+  }
+
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+  TestOwner owner_;
+  std::map<std::uint32_t, int> index_;
+  fs::path output_;
+  std::vector<Shown> shown_;
+  int answer_ = IDOK;
+  platform::MessageBoxHook previousHook_;
+};
+
+TEST_P(ConversionTest, SavesTheChosenPagesInOrderAfterTheUsersOk) {
+  auto pdf = Convertor(true, kConvertPdf, "scan.pdf", 2, 4);
+  ASSERT_TRUE(Run(kMono, *pdf));
+  // Page n of the last page 4 is 90 * n / 4 of the bar; the end fills it.
+  EXPECT_EQ(owner_.seen.values, (std::vector<int>{45, 67, 90, 100}));
+  EXPECT_EQ(owner_.seen.texts.back(), "Saved successfully");
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_EQ(PagesAsked(), (std::vector<int>{2, 3, 4}));
+  EXPECT_TRUE(SaveFolderEmpty());
+  // Poppler's pdfimages finds the pages 2, 3 and 4 as the device kept them.
+  std::vector<std::string> extensions;
+  const auto images = pagecodec_testing::PdfImages(output_ / "scan.pdf", &extensions);
+  ASSERT_EQ(images.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const Bitmap page = MonoPage(i + 2);
+    const Bitmap read = pagecodec_testing::ReadPbm(images[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(read.width, page.width) << i;
+    EXPECT_EQ(read.rows, page.rows) << i;
+  }
+
+  auto tiff = Convertor(true, kConvertTiff, "scan.tif", 1, 5);
+  ASSERT_TRUE(Run(kMono, *tiff));
+  const auto pages = pagecodec_testing::ReadTiffPages(output_ / "scan.tif");
+  ASSERT_EQ(pages.size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(pages[static_cast<std::size_t>(i)].rows, MonoPage(i + 1).rows) << i;
+
+  auto jpeg = Convertor(false, kConvertJpeg, "scan.jpg", 2, 4);
+  ASSERT_TRUE(Run(kColour, *jpeg));
+  for (int page = 2; page <= 4; ++page)
+    EXPECT_EQ(pagecodec_testing::ReadFile(output_ / ("scan-" + std::to_string(page) + ".jpg")), ColourPage(page))
+        << page;
+}
+
+TEST_P(ConversionTest, OnePageShowsNinetyThenSavedSuccessfully) {
+  auto pdf = Convertor(true, kConvertPdf, "one.pdf", 1, 1);
+  ASSERT_TRUE(Run(kOnePage, *pdf));
+  EXPECT_EQ(owner_.seen.values, (std::vector<int>{90, 100}));
+  EXPECT_EQ(owner_.seen.texts, (std::vector<QString>{"Now Saving Document(s)", "Saved successfully"}));
+}
+
+TEST_P(ConversionTest, CancelDuringAPageEndsAfterItWithoutMessageOrOutput) {
+  gate_->HoldFor("<PAGE>3</PAGE>");
+  owner_.onValue = [this](CProgressDlg& dialog, int value) {
+    if (value != 36) return;  // page 2 of 5 is in: page 3 is on its way
+    dialog.findChild<QPushButton*>("5202")->click();
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("5202")->isEnabled());
+    gate_->Open();
+  };
+  auto pdf = Convertor(true, kConvertPdf, "cancelled.pdf", 1, 5);
+  EXPECT_FALSE(Run(kMono, *pdf));
+  EXPECT_EQ(PagesAsked(), (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_FALSE(fs::exists(output_ / "cancelled.pdf"));
+  EXPECT_TRUE(SaveFolderEmpty());
+  EXPECT_TRUE(NothingSucceeded());
+}
+
+TEST_P(ConversionTest, FailuresShowTheirMessageAndCloseTheDialog) {
+  struct Case {
+    std::uint32_t fileId;
+    int last;
+    std::u16string text;
+    std::u16string caption;
+    bool saveFolderEmpty;
+  };
+  const Case cases[] = {
+      {kShort, 3, u"Unable to download the file.", u"Communication", false},  // the pages so far stay
+      {kBroken, 1, u"Failed to save the file.", u"Save", true},
+      // A count the page fields cannot hold is refused before any download, never "saved".
+      {kHuge, 10000, u"Failed to save the file.", u"Save", true},
+  };
+  for (const Case& c : cases) {
+    shown_.clear();
+    owner_.seen = {};
+    Log().Clear();
+    auto pdf = Convertor(true, kConvertPdf, "failed.pdf", 1, c.last);
+    EXPECT_FALSE(Run(c.fileId, *pdf)) << c.fileId;
+    ASSERT_EQ(shown_.size(), 1u) << c.fileId;
+    EXPECT_EQ(shown_[0].text, c.text) << c.fileId;
+    EXPECT_EQ(shown_[0].caption, c.caption) << c.fileId;
+    EXPECT_EQ(shown_[0].type, MB_ICONERROR) << c.fileId;
+    EXPECT_TRUE(NothingSucceeded()) << c.fileId;
+    EXPECT_FALSE(fs::exists(output_ / "failed.pdf")) << c.fileId;
+    EXPECT_EQ(SaveFolderEmpty(), c.saveFolderEmpty) << c.fileId;
+    if (c.fileId == kHuge) EXPECT_TRUE(PagesAsked().empty());
+  }
+}
+
+TEST_P(ConversionTest, TargetsAreConfirmedBeforeAnyDownload) {
+  // An existing file asks; Cancel refuses, OK accepts.
+  pagecodec_testing::WriteFile(output_ / "old.pdf", "old");
+  auto pdf = Convertor(true, kConvertPdf, "old.pdf", 1, 1);
+  answer_ = IDCANCEL;
+  EXPECT_FALSE(ConfirmSaveTargets(*pdf, &owner_));
+  answer_ = IDOK;
+  EXPECT_TRUE(ConfirmSaveTargets(*pdf, &owner_));
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(shown_[0].text, u"The file already exists. Replace existing file?");
+  EXPECT_EQ(shown_[0].type, MB_ICONWARNING | MB_OKCANCEL);
+  EXPECT_EQ(pagecodec_testing::ReadFile(output_ / "old.pdf"), "old");
+
+  // A folder that takes no file (not even for the super-user).
+  shown_.clear();
+  std::unique_ptr<IConvertor> locked;
+  CreateConvertor(true, kConvertPdf, locked);
+  ASSERT_EQ(locked->Open(fs::path("/proc"), "scan.pdf"), 0);
+  EXPECT_FALSE(ConfirmSaveTargets(*locked, &owner_));
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].text, u"Unable to access folder.");
+  EXPECT_EQ(shown_[0].caption, u"Save");
+
+  // A new file in a writable folder asks nothing.
+  shown_.clear();
+  auto fresh = Convertor(false, kConvertJpeg, "new.jpg", 1, 3);
+  EXPECT_TRUE(ConfirmSaveTargets(*fresh, &owner_));
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_TRUE(PagesAsked().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ConversionTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? std::string("Usb") : std::string("Http"); });
+
+}  // namespace
+}  // namespace pagemill
