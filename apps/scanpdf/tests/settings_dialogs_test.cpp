@@ -1,0 +1,163 @@
+// The basic settings, password and about dialogs offscreen: what they make current, what they
+// refuse, and what they show.
+#include "pagemill/settings_dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "pagemill/localisation.h"
+#include "pagemill/message_boxes.h"
+#include "platform/text.h"
+#include "platform/version_resource.h"
+#include "platform_testing/fresh_root.h"
+#include "platform_testing/mnemonics.h"
+#include "platform_testing/screenshot.h"
+
+namespace pagemill {
+namespace {
+
+namespace fs = std::filesystem;
+
+const platform::VersionString kVersionStrings[] = {{u"FileVersion", u"2.4.0.7"},
+                                                   {u"LegalCopyright", u"Copyright (C) Tervane"}};
+const platform::ModuleVersionResource g_version(
+    {.language = 0x0409, .codePage = 1200, .fileVersion = {2, 4, 0, 7}, .strings = kVersionStrings});
+
+template <class T>
+T* Control(QWidget& dialog, int number) {
+  T* control = dialog.findChild<T*>(QString::number(number));
+  if (control == nullptr) throw std::runtime_error("no control " + std::to_string(number));
+  return control;
+}
+
+class SettingsDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
+      shown_.push_back(request.text);
+      return IDOK;
+    });
+    SettingInfo settings;
+    settings.machineName = u"Office MFP";
+    settings.boxIndex = 2;
+    settings.folderPath = platform::Utf8ToWide(platform_testing::CurrentRoot().string());
+    SetSettingInfo(settings);
+    SetPasswordInfo({});
+  }
+  void TearDown() override { platform::SetMessageBoxHook(previous_); }
+
+  // A folder whose path has exactly `length` characters, made when `make`.
+  static QString FolderOfLength(std::size_t length, bool make) {
+    std::string path = (platform_testing::CurrentRoot() / "d").string();
+    path += std::string(length - path.size(), 'x');
+    if (make) fs::create_directories(path);
+    return QString::fromStdString(path);
+  }
+
+  std::vector<std::u16string> shown_;
+  platform::MessageBoxHook previous_;
+};
+
+TEST_F(SettingsDialogsTest, BasicSettingsChecksTheDestinationAndStoresTheChoices) {
+  struct Case {
+    QString folder;
+    std::vector<std::u16string> boxes;
+    std::u16string refusal;  // empty: accepted
+    int boxIndex;
+  };
+  const Case cases[] = {
+      {FolderOfLength(240, true), {u"One", u"Two", u"Three"}, u"", 2},
+      {FolderOfLength(241, true), {u"One", u"Two"}, u"The path is too deep.", 0},
+      {FolderOfLength(120, false), {u"One", u"Two"}, u"The specified folder does not exist.", 0},
+      {FolderOfLength(100, true), {}, u"", 1},  // no folder names: box 1
+  };
+  for (const Case& c : cases) {
+    shown_.clear();
+    const SettingInfo before = GetSettingInfo();
+    CBasicSettingDlg dialog(c.boxes, nullptr);
+    EXPECT_EQ(Control<QComboBox>(dialog, 4201)->count(), static_cast<int>(c.boxes.size()));
+    EXPECT_EQ(Control<QLabel>(dialog, 4001)->text(), "Office MFP");
+    auto* folder = Control<QLineEdit>(dialog, 4101);
+    folder->setMaxLength(1000);  // as if pasted past the limit
+    folder->setText(c.folder);
+    Control<QRadioButton>(dialog, 4402)->setChecked(true);
+    Control<QRadioButton>(dialog, 4406)->setChecked(true);
+    QTest::mouseClick(Control<QPushButton>(dialog, 4502), Qt::LeftButton);
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(shown_, std::vector<std::u16string>{c.refusal}) << c.folder.size();
+      EXPECT_EQ(dialog.result(), QDialog::Rejected);
+      EXPECT_EQ(GetSettingInfo(), before);
+      continue;
+    }
+    EXPECT_TRUE(shown_.empty()) << c.folder.size();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const SettingInfo after = GetSettingInfo();
+    EXPECT_EQ(after.boxIndex, c.boxIndex);
+    EXPECT_EQ(after.folderPath, c.folder.toStdU16String());
+    EXPECT_EQ(after.colorFormat, 1);
+    EXPECT_EQ(after.simpleMode, 1);  // stored; the mode itself changes at the next start
+    EXPECT_EQ(after.machineName, u"Office MFP");
+    SetSettingInfo(before);
+  }
+  CBasicSettingDlg shown({u"One", u"Two"}, nullptr);
+  shown.show();
+  platform_testing::SaveScreenshot(shown, "pagemill_basic_settings");
+}
+
+TEST_F(SettingsDialogsTest, PasswordDialogTakesAnyDigitsForTheDeviceToJudge) {
+  CPasswordDlg dialog(nullptr);
+  auto* edit = Control<QLineEdit>(dialog, 6001);
+  EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+  QTest::keyClicks(edit, "7a");  // only digits are taken
+  EXPECT_EQ(edit->text(), "7");
+  QTest::keyClicks(edit, "12345");
+  EXPECT_EQ(edit->text(), "7123");
+  edit->setText("7");
+  QTest::mouseClick(Control<QCheckBox>(dialog, 6101), Qt::LeftButton);
+  dialog.show();
+  platform_testing::SaveScreenshot(dialog, "pagemill_password");
+  QTest::mouseClick(Control<QPushButton>(dialog, 6201), Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(GetPasswordInfo(), (PasswordInfo{u"7", 1}));
+
+  SetPasswordInfo({});
+  CPasswordDlg cancelled(nullptr);
+  Control<QLineEdit>(cancelled, 6001)->setText("1234");
+  QTest::mouseClick(Control<QPushButton>(cancelled, 6202), Qt::LeftButton);
+  EXPECT_EQ(GetPasswordInfo(), PasswordInfo{});
+}
+
+TEST_F(SettingsDialogsTest, AboutShowsTheVersionBlockAndNoLanguageFile) {
+  UnloadLanguageResources();
+  CAboutDlg dialog(nullptr);
+  EXPECT_EQ(Control<QLabel>(dialog, 102)->text(), "Pagemill");
+  EXPECT_EQ(Control<QLabel>(dialog, 1121)->text(), "2.4.0.7");
+  EXPECT_EQ(Control<QLabel>(dialog, 1124)->text(), "Copyright (C) Tervane");
+  EXPECT_EQ(Control<QLabel>(dialog, 1122)->text(), "-");
+  EXPECT_EQ(dialog.windowTitle(), "About");
+  dialog.show();
+  platform_testing::SaveScreenshot(dialog, "pagemill_about");
+}
+
+TEST_F(SettingsDialogsTest, MnemonicsReachTheirControls) {
+  CBasicSettingDlg settings({u"One"}, nullptr);
+  CPasswordDlg password(nullptr);
+  CAboutDlg about(nullptr);
+  for (QDialog* dialog : std::initializer_list<QDialog*>{&settings, &password, &about}) {
+    for (const std::string& fault : platform_testing::MnemonicFaults(*dialog))
+      ADD_FAILURE() << dialog->objectName().toStdString() << ": " << fault;
+    dialog->hide();
+  }
+}
+
+}  // namespace
+}  // namespace pagemill
