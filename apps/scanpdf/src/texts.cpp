@@ -44,6 +44,8 @@ const platform::StringTableEntry kStrings[] = {
     {8002, u"Color"},
     {8003, u"USB"},
     // Dialog captions and controls.
+    {12001, u"Device Name"},
+    {12002, u"Connect to"},
     {12101, u"Select MFP"},
     {12102, u"IP address or Hostname "},
     {12103, u"Do not show this dialog when the application starts"},

@@ -30,10 +30,7 @@
 #include "pagemill/work_folders.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
-#include "platform_testing/qt_application.h"
 #include "platform_testing/screenshot.h"
-
-[[maybe_unused]] ::testing::Environment* const g_application = platform_testing::AddQtApplication();
 
 namespace pagemill {
 namespace {
