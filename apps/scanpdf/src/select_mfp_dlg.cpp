@@ -19,31 +19,13 @@
 #include "pagemill/scan_box_client.h"
 #include "platform/host_address.h"
 #include "platform/text.h"
+#include "widget_helpers.h"
 
 namespace pagemill {
 namespace {
 
 constexpr int kMaxAddressChars = 255;
 constexpr int kMaxPortChars = 5;
-
-template <class T>
-T* Named(T* widget, int number) {
-  widget->setObjectName(QString::number(number));
-  return widget;
-}
-
-// Number-only fields: every other character typed is removed at once.
-void FilterOnChange(QLineEdit* edit) {
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] {
-    std::u16string text = edit->text().toStdU16String();
-    int start = edit->cursorPosition();
-    int end = start;
-    if (FilterDigits(text, start, end)) {
-      edit->setText(QString::fromStdU16String(text));
-      edit->setCursorPosition(end);
-    }
-  });
-}
 
 QString Label(int id) { return QString::fromStdU16String(Text(static_cast<UINT>(id))); }
 
@@ -67,7 +49,7 @@ CSelectMfpDlg::CSelectMfpDlg(bool autoConfirm, QWidget* startupWindow, QWidget* 
   searchPortEdit_ = Named(new QLineEdit(this), 3003);
   for (QLineEdit* port : {httpPortEdit_, searchPortEdit_}) {
     port->setMaxLength(kMaxPortChars);
-    FilterOnChange(port);
+    FilterDigitsOnEdit(port);
   }
   for (QLineEdit* edit : {addressEdit_, httpPortEdit_, searchPortEdit_})
     edit->setAttribute(Qt::WA_InputMethodEnabled, false);

@@ -19,15 +19,10 @@
 #include "pagemill/localisation.h"
 #include "pagemill/message_boxes.h"
 #include "pagemill/version_information.h"
+#include "widget_helpers.h"
 
 namespace pagemill {
 namespace {
-
-template <class T>
-T* Named(T* widget, int number) {
-  widget->setObjectName(QString::number(number));
-  return widget;
-}
 
 QLabel* Label(QWidget* parent, int number, QWidget* buddy = nullptr) {
   auto* label = Named(new QLabel(parent), number);
