@@ -37,6 +37,8 @@ class CAutoLibrary {
   virtual void Free();
 
   const std::string& Path() const { return path_; }
+  // The file last tried, kept when it failed (the start-up error names it).
+  const std::string& Attempted() const { return attempted_; }
   bool Loaded() const { return static_cast<bool>(library_); }
 
  protected:
@@ -52,6 +54,7 @@ class CAutoLibrary {
   }
 
   std::string path_;
+  std::string attempted_;
   platform::Library library_;
 };
 
@@ -95,6 +98,9 @@ class CStidllLibrary : public CAutoLibrary {
   void Free() override;
   PFN_StiCreateInstanceW StiCreateInstanceW = nullptr;
 };
+
+// The file name of the binding's library (or of the one it tried last), without folder.
+std::string LibraryFileName(const CAutoLibrary& library);
 
 // Binds Still Image unless the system is a server edition of NT 6 or later, where the program
 // offers no USB devices and Still Image stays unbound (success all the same).
