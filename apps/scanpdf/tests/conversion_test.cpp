@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -19,8 +18,8 @@
 #include <memory>
 #include <mutex>
 
-#include "devicesim_testing/usb_channel.h"
 #include "page_fixtures.h"
+#include "pagemill_testing.h"
 #include "pdf_readers.h"
 #include "pagemill/convertor.h"
 #include "pagemill/libraries.h"
@@ -41,35 +40,25 @@ using devicesim::BoxFolder;
 using devicesim::BoxPage;
 using pagecodec_testing::Bitmap;
 
+using pagemill_testing::ColourPage;
+using pagemill_testing::JpegPage;
+using pagemill_testing::MonoPage;
+using pagemill_testing::TiffPage;
+
 constexpr std::uint32_t kMono = 0x101, kColour = 0x102, kOnePage = 0x103, kShort = 0x104, kBroken = 0x105,
                         kHuge = 0x106;
 
-Bitmap MonoPage(int n) {
-  Bitmap bitmap = pagecodec_testing::TextLikeBitmap(64 + 8 * n, 80, static_cast<unsigned>(n));
-  bitmap.xDpi = bitmap.yDpi = 200;
-  return bitmap;
-}
-
-BoxPage TiffPage(const Bitmap& bitmap) {
-  const fs::path file = platform_testing::CurrentRoot() / "page.tif";
-  pagecodec_testing::WriteTiff(file, bitmap, COMPRESSION_CCITTFAX4);
-  return BoxPage{pagecodec_testing::ReadFile(file), static_cast<int>(bitmap.width), static_cast<int>(bitmap.height),
-                 200, 200};
-}
-
-std::string ColourPage(int n) { return pagecodec_testing::MakeJpeg(40 + n, 30, 150, static_cast<unsigned>(n)); }
-
-devicesim::ScanBox Box() {
+devicesim::ScanBox SampleBox() {
   BoxFolder folder{.folderId = 0x10, .name = "Scans"};
   BoxDocument mono{.fileId = kMono, .name = "Mono"};
-  for (int n = 1; n <= 5; ++n) mono.pages.push_back(TiffPage(MonoPage(n)));
+  for (int n = 1; n <= 5; ++n) mono.pages.push_back(TiffPage(n));
   BoxDocument colour{.fileId = kColour, .name = "Colour", .imageFormat = 1};
-  for (int n = 1; n <= 4; ++n) colour.pages.push_back(BoxPage{ColourPage(n), 40 + n, 30, 150, 150});
-  BoxDocument one{.fileId = kOnePage, .name = "One", .pages = {TiffPage(MonoPage(1))}};
+  for (int n = 1; n <= 4; ++n) colour.pages.push_back(JpegPage(n));
+  BoxDocument one{.fileId = kOnePage, .name = "One", .pages = {TiffPage(1)}};
   BoxDocument shortOne{.fileId = kShort, .name = "Short", .pages = mono.pages, .listedPages = 3};
   shortOne.pages.resize(2);  // page 3 cannot be downloaded
   BoxDocument broken{.fileId = kBroken, .name = "Broken", .pages = {BoxPage{"not a page", 64, 80, 200, 200}}};
-  BoxDocument huge{.fileId = kHuge, .name = "Huge", .pages = {TiffPage(MonoPage(1))}, .listedPages = 10000};
+  BoxDocument huge{.fileId = kHuge, .name = "Huge", .pages = {TiffPage(1)}, .listedPages = 10000};
   folder.documents = {mono, colour, one, shortOne, broken, huge};
   devicesim::ScanBox box;
   box.rootName = "Box";
@@ -143,17 +132,11 @@ class TestOwner : public CConvertDlg {
   }
 };
 
-struct Shown {
-  std::u16string text;
-  std::u16string caption;
-  UINT type;
-};
-
-class ConversionTest : public devicesim::testing::UsbSimulatorFixture, public ::testing::WithParamInterface<bool> {
+class ConversionTest : public pagemill_testing::DeviceTest {
  protected:
+  devicesim::ScanBox Box() const override { return SampleBox(); }
   void Configure(devicesim::Simulator& simulator) override {
-    UsbSimulatorFixture::Configure(simulator);
-    simulator.GetDevice().Update([](devicesim::DeviceState& state) { state.scanBox = Box(); });
+    DeviceTest::Configure(simulator);
     // Every scan box command passes the gate first, over both transports.
     devicesim::Route gated = *simulator.Routes().Find("POST", "/ScanBox.cgi");
     gated.handler = [original = gated.handler, gate = gate_](const devicesim::Request& request,
@@ -164,19 +147,8 @@ class ConversionTest : public devicesim::testing::UsbSimulatorFixture, public ::
     simulator.Routes().Add(gated);
   }
   void SetUp() override {
-    UsbSimulatorFixture::SetUp();
-    ASSERT_EQ(Libraries().xml.Bind(), 0);
-    ASSERT_EQ(Libraries().stillImage.Bind(), 0);
-    ASSERT_TRUE(CreateWorkFolders(ProgramFolder()));
-    NetTables() = {};
-    UsbTables() = {};
-    MFPInfo device;
-    device.isUSB = GetParam() ? 1 : 0;
-    device.ipv4Address = u"127.0.0.1";
-    device.httpPortNumber = HttpPort();
-    device.deviceInternalName = deviceName_;
-    SetMfpInfo(device);
-    ScanBoxClient client(device, Libraries().xml, Libraries().stillImage);
+    DeviceTest::SetUp();
+    ScanBoxClient client(Device(), Libraries().xml, Libraries().stillImage);
     std::vector<std::u16string> names;
     ASSERT_EQ(client.ListRoot(names), 1);
     int error = 0;
@@ -184,17 +156,10 @@ class ConversionTest : public devicesim::testing::UsbSimulatorFixture, public ::
     for (int i = 0; i < client.Tables().documentCount; ++i) index_[client.Tables().documents[i].fileId] = i;
     output_ = platform_testing::CurrentRoot() / "Saved";
     fs::create_directories(output_);
-    previousHook_ = platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
-      shown_.push_back({request.text, request.caption, request.type});
-      return answer_;
-    });
   }
   void TearDown() override {
     gate_->Open();
-    platform::SetMessageBoxHook(previousHook_);
-    Libraries().xml.Free();
-    Libraries().stillImage.Free();
-    UsbSimulatorFixture::TearDown();
+    DeviceTest::TearDown();
   }
 
   // A converter of the document's colour and `type` onto `name` in the output folder.
@@ -212,11 +177,7 @@ class ConversionTest : public devicesim::testing::UsbSimulatorFixture, public ::
   // The pages whose image information the device was asked for, in order.
   std::vector<int> PagesAsked() {
     std::vector<int> pages;
-    for (const auto& entry : Log().ForPath("/ScanBox.cgi")) {
-      if ((entry.scheme == "usb") != GetParam() || entry.body.find("GETIMAGEINFO") == std::string::npos) continue;
-      const auto at = entry.body.find("<PAGE>");
-      pages.push_back(at == std::string::npos ? -1 : std::stoi(entry.body.substr(at + 6)));
-    }
+    for (const ImageInfoRequest& request : ImageInfoRequests()) pages.push_back(request.page);
     return pages;
   }
   bool SaveFolderEmpty() { return fs::is_empty(GetWorkFolders().save); }
@@ -229,9 +190,7 @@ class ConversionTest : public devicesim::testing::UsbSimulatorFixture, public ::
   TestOwner owner_;
   std::map<std::uint32_t, int> index_;
   fs::path output_;
-  std::vector<Shown> shown_;
-  int answer_ = IDOK;
-  platform::MessageBoxHook previousHook_;
+  pagemill_testing::BoxRecorder boxes_;
 };
 
 TEST_P(ConversionTest, SavesTheChosenPagesInOrderAfterTheUsersOk) {
@@ -240,7 +199,7 @@ TEST_P(ConversionTest, SavesTheChosenPagesInOrderAfterTheUsersOk) {
   // Page n of the last page 4 is 90 * n / 4 of the bar; the end fills it.
   EXPECT_EQ(owner_.seen.values, (std::vector<int>{45, 67, 90, 100}));
   EXPECT_EQ(owner_.seen.texts.back(), "Saved successfully");
-  EXPECT_TRUE(shown_.empty());
+  EXPECT_TRUE(boxes_.shown.empty());
   EXPECT_EQ(PagesAsked(), (std::vector<int>{2, 3, 4}));
   EXPECT_TRUE(SaveFolderEmpty());
   // Poppler's pdfimages finds the pages 2, 3 and 4 as the device kept them.
@@ -285,7 +244,7 @@ TEST_P(ConversionTest, CancelDuringAPageEndsAfterItWithoutMessageOrOutput) {
   auto pdf = Convertor(true, kConvertPdf, "cancelled.pdf", 1, 5);
   EXPECT_FALSE(Run(kMono, *pdf));
   EXPECT_EQ(PagesAsked(), (std::vector<int>{1, 2, 3}));
-  EXPECT_TRUE(shown_.empty());
+  EXPECT_TRUE(boxes_.shown.empty());
   EXPECT_FALSE(fs::exists(output_ / "cancelled.pdf"));
   EXPECT_TRUE(SaveFolderEmpty());
   EXPECT_TRUE(NothingSucceeded());
@@ -306,15 +265,15 @@ TEST_P(ConversionTest, FailuresShowTheirMessageAndCloseTheDialog) {
       {kHuge, 10000, u"Failed to save the file.", u"Save", true},
   };
   for (const Case& c : cases) {
-    shown_.clear();
+    boxes_.shown.clear();
     owner_.seen = {};
     Log().Clear();
     auto pdf = Convertor(true, kConvertPdf, "failed.pdf", 1, c.last);
     EXPECT_FALSE(Run(c.fileId, *pdf)) << c.fileId;
-    ASSERT_EQ(shown_.size(), 1u) << c.fileId;
-    EXPECT_EQ(shown_[0].text, c.text) << c.fileId;
-    EXPECT_EQ(shown_[0].caption, c.caption) << c.fileId;
-    EXPECT_EQ(shown_[0].type, MB_ICONERROR) << c.fileId;
+    ASSERT_EQ(boxes_.shown.size(), 1u) << c.fileId;
+    EXPECT_EQ(boxes_.shown[0].text, c.text) << c.fileId;
+    EXPECT_EQ(boxes_.shown[0].caption, c.caption) << c.fileId;
+    EXPECT_EQ(boxes_.shown[0].type, MB_ICONERROR) << c.fileId;
     EXPECT_TRUE(NothingSucceeded()) << c.fileId;
     EXPECT_FALSE(fs::exists(output_ / "failed.pdf")) << c.fileId;
     EXPECT_EQ(SaveFolderEmpty(), c.saveFolderEmpty) << c.fileId;
@@ -326,35 +285,34 @@ TEST_P(ConversionTest, TargetsAreConfirmedBeforeAnyDownload) {
   // An existing file asks; Cancel refuses, OK accepts.
   pagecodec_testing::WriteFile(output_ / "old.pdf", "old");
   auto pdf = Convertor(true, kConvertPdf, "old.pdf", 1, 1);
-  answer_ = IDCANCEL;
+  boxes_.answer = IDCANCEL;
   EXPECT_FALSE(ConfirmSaveTargets(*pdf, &owner_));
-  answer_ = IDOK;
+  boxes_.answer = IDOK;
   EXPECT_TRUE(ConfirmSaveTargets(*pdf, &owner_));
-  ASSERT_EQ(shown_.size(), 2u);
-  EXPECT_EQ(shown_[0].text, u"The file already exists. Replace existing file?");
-  EXPECT_EQ(shown_[0].type, MB_ICONWARNING | MB_OKCANCEL);
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[0].text, u"The file already exists. Replace existing file?");
+  EXPECT_EQ(boxes_.shown[0].type, MB_ICONWARNING | MB_OKCANCEL);
   EXPECT_EQ(pagecodec_testing::ReadFile(output_ / "old.pdf"), "old");
 
   // A folder that takes no file (not even for the super-user).
-  shown_.clear();
+  boxes_.shown.clear();
   std::unique_ptr<IConvertor> locked;
   CreateConvertor(true, kConvertPdf, locked);
   ASSERT_EQ(locked->Open(fs::path("/proc"), "scan.pdf"), 0);
   EXPECT_FALSE(ConfirmSaveTargets(*locked, &owner_));
-  ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_EQ(shown_[0].text, u"Unable to access folder.");
-  EXPECT_EQ(shown_[0].caption, u"Save");
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, u"Unable to access folder.");
+  EXPECT_EQ(boxes_.shown[0].caption, u"Save");
 
   // A new file in a writable folder asks nothing.
-  shown_.clear();
+  boxes_.shown.clear();
   auto fresh = Convertor(false, kConvertJpeg, "new.jpg", 1, 3);
   EXPECT_TRUE(ConfirmSaveTargets(*fresh, &owner_));
-  EXPECT_TRUE(shown_.empty());
+  EXPECT_TRUE(boxes_.shown.empty());
   EXPECT_TRUE(PagesAsked().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, ConversionTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? std::string("Usb") : std::string("Http"); });
+INSTANTIATE_TEST_SUITE_P(Transports, ConversionTest, ::testing::Bool(), pagemill_testing::TransportName);
 
 }  // namespace
 }  // namespace pagemill

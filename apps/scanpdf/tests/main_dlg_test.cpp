@@ -8,16 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <filesystem>
 
-#include "devicesim_testing/usb_channel.h"
 #include "gui_testing.h"
 #include "page_fixtures.h"
+#include "pagemill_testing.h"
 #include "pagemill/convertor.h"
 #include "pagemill/file_dialogs.h"
 #include "pagemill/libraries.h"
@@ -39,28 +37,17 @@ using devicesim::BoxPage;
 using gui_testing::Child;
 using pagecodec_testing::Bitmap;
 
-Bitmap MonoPage(int n) {
-  Bitmap bitmap = pagecodec_testing::TextLikeBitmap(64 + 8 * n, 96 - 4 * n, static_cast<unsigned>(n));
-  bitmap.xDpi = bitmap.yDpi = 200;
-  return bitmap;
-}
+using pagemill_testing::ColourPage;
+using pagemill_testing::JpegPage;
+using pagemill_testing::MonoPage;
+using pagemill_testing::TiffPage;
 
-BoxPage TiffPage(int n) {
-  const Bitmap bitmap = MonoPage(n);
-  const fs::path file = platform_testing::CurrentRoot() / "page.tif";
-  pagecodec_testing::WriteTiff(file, bitmap, COMPRESSION_CCITTFAX4);
-  return BoxPage{pagecodec_testing::ReadFile(file), static_cast<int>(bitmap.width), static_cast<int>(bitmap.height),
-                 200, 200};
-}
-
-std::string ColourPage(int n) { return pagecodec_testing::MakeJpeg(120, 40 + n, 150, static_cast<unsigned>(n)); }
-
-devicesim::ScanBox Box() {
+devicesim::ScanBox SampleBox() {
   BoxFolder scans{.folderId = 0x10, .name = "Scans"};
   BoxDocument mono{.fileId = 0x101, .name = "Mono", .timestamp = "2011/06/30 17:05:09"};
   for (int n = 1; n <= 5; ++n) mono.pages.push_back(TiffPage(n));
   BoxDocument colour{.fileId = 0x102, .name = "Colour", .timestamp = "2011/07/01 08:00:00", .imageFormat = 1};
-  for (int n = 1; n <= 4; ++n) colour.pages.push_back(BoxPage{ColourPage(n), 120, 40 + n, 150, 150});
+  for (int n = 1; n <= 4; ++n) colour.pages.push_back(JpegPage(n));
   BoxDocument old{.fileId = 0x103, .name = "Old", .timestamp = "2010/01/02 03:04:05", .pages = {TiffPage(1)}};
   scans.documents = {mono, colour, old};
   BoxFolder locked{.folderId = 0x2A,
@@ -74,55 +61,18 @@ devicesim::ScanBox Box() {
   return box;
 }
 
-// Presses OK of the progress dialog whenever a save ended well.
-class OkWhenSaved {
- public:
-  OkWhenSaved() {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal == nullptr || modal->objectName() != "CProgressDlg") return;
-      auto* ok = modal->findChild<QPushButton*>("5201");
-      if (ok != nullptr && ok->isEnabled()) ok->click();
-    });
-    timer_.start();
-  }
-
- private:
-  QTimer timer_;
-};
-
-class MainDlgTest : public devicesim::testing::UsbSimulatorFixture, public ::testing::WithParamInterface<bool> {
+class MainDlgTest : public pagemill_testing::DeviceTest {
  protected:
-  void Configure(devicesim::Simulator& simulator) override {
-    UsbSimulatorFixture::Configure(simulator);
-    simulator.GetDevice().Update([](devicesim::DeviceState& state) { state.scanBox = Box(); });
-  }
+  devicesim::ScanBox Box() const override { return SampleBox(); }
   void SetUp() override {
-    UsbSimulatorFixture::SetUp();
-    ASSERT_EQ(Libraries().xml.Bind(), 0);
-    ASSERT_EQ(Libraries().stillImage.Bind(), 0);
-    NetTables() = {};
-    UsbTables() = {};
+    DeviceTest::SetUp();
     output_ = platform_testing::CurrentRoot() / "Saved";
     fs::create_directories(output_);
-    MFPInfo device;
-    device.machineName = u"Office";
-    device.isUSB = GetParam() ? 1 : 0;
-    device.ipv4Address = u"127.0.0.1";
-    device.httpPortNumber = HttpPort();
-    device.deviceInternalName = deviceName_;
-    SetMfpInfo(device);
     SettingInfo settings;
     settings.machineName = u"Office";
     settings.folderPath = platform::Utf8ToWide(output_.string());
     settings.deleteFile = 0;
     SetSettingInfo(settings);
-    SetPasswordInfo({});
-    previousBox_ = platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
-      shown_.push_back(request.text);
-      return IDOK;
-    });
     previousFile_ = SetFileDialogHook([this](const FileDialogRequest& request) -> std::optional<FileDialogAnswer> {
       asked_.push_back(request);
       if (answers_.empty()) return std::nullopt;
@@ -133,10 +83,7 @@ class MainDlgTest : public devicesim::testing::UsbSimulatorFixture, public ::tes
   }
   void TearDown() override {
     SetFileDialogHook(previousFile_);
-    platform::SetMessageBoxHook(previousBox_);
-    Libraries().stillImage.Free();
-    Libraries().xml.Free();
-    UsbSimulatorFixture::TearDown();
+    DeviceTest::TearDown();
   }
 
   // The dialog as start-up leaves it: the device's root listed by the selection.
@@ -170,12 +117,8 @@ class MainDlgTest : public devicesim::testing::UsbSimulatorFixture, public ::tes
   // The file ids whose page information was asked for, in order, once each.
   std::vector<std::string> DocumentsDownloaded() {
     std::vector<std::string> ids;
-    for (const auto& entry : Log().ForPath("/ScanBox.cgi")) {
-      if ((entry.scheme == "usb") != GetParam() || entry.body.find("GETIMAGEINFO") == std::string::npos) continue;
-      const auto at = entry.body.find("<FILEID>");
-      const std::string id = entry.body.substr(at + 8, 8);
-      if (ids.empty() || ids.back() != id) ids.push_back(id);
-    }
+    for (const ImageInfoRequest& request : ImageInfoRequests())
+      if (ids.empty() || ids.back() != request.fileId) ids.push_back(request.fileId);
     return ids;
   }
   FileDialogAnswer SaveAs(const std::string& name, int type) {
@@ -184,15 +127,14 @@ class MainDlgTest : public devicesim::testing::UsbSimulatorFixture, public ::tes
 
   PagemillSettings settings_{platform_testing::CurrentRoot() / "setting" / "Pagemill.ini"};
   fs::path output_;
-  std::vector<std::u16string> shown_;
+  pagemill_testing::BoxRecorder boxes_;
   std::vector<FileDialogRequest> asked_;
   std::vector<FileDialogAnswer> answers_;
-  platform::MessageBoxHook previousBox_;
   FileDialogHook previousFile_;
 };
 
 TEST_P(MainDlgTest, AdvancedSavesEndToEnd) {
-  OkWhenSaved ok;
+  pagemill_testing::OkWhenSaved ok;
   auto dialog = Dialog();
   EXPECT_EQ(dialog->Mode(), kAdvancedMode);
   ASSERT_NE(Folder(*dialog, "Scans"), nullptr);
@@ -205,7 +147,7 @@ TEST_P(MainDlgTest, AdvancedSavesEndToEnd) {
   PageRange(*dialog, "2", "4");
   answers_ = {SaveAs("scan", 1)};
   dialog->AdvancedSave();
-  ASSERT_TRUE(shown_.empty()) << platform::WideToUtf8(shown_.front());
+  ASSERT_TRUE(boxes_.shown.empty()) << platform::WideToUtf8(boxes_.shown.front().text);
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].selectedType, 1);
   EXPECT_EQ(asked_[0].initialFolder, platform::Utf8ToWide(output_.string()));
@@ -249,7 +191,7 @@ TEST_P(MainDlgTest, AdvancedSavesEndToEnd) {
     EXPECT_EQ(state.scanBox.FindDocument(0x102), nullptr);
     EXPECT_NE(state.scanBox.FindDocument(0x101), nullptr);
   });
-  EXPECT_TRUE(shown_.empty());
+  EXPECT_TRUE(boxes_.shown.empty());
 }
 
 TEST_P(MainDlgTest, AdvancedEdgeCases) {
@@ -262,7 +204,7 @@ TEST_P(MainDlgTest, AdvancedEdgeCases) {
   dialog->AdvancedSave();
   PageRange(*dialog, "1", "6");
   dialog->AdvancedSave();
-  EXPECT_EQ(shown_,
+  EXPECT_EQ(boxes_.Texts(),
             (std::vector<std::u16string>{u"No document to save selected.", u"The page number you entered is invalid.",
                                          u"The page number you entered is invalid."}));
   EXPECT_TRUE(asked_.empty());
@@ -279,14 +221,14 @@ TEST_P(MainDlgTest, AdvancedEdgeCases) {
   platform_testing::SaveScreenshot(*dialog, "pagemill_main_advanced");
 
   // A saved password the device refuses is no longer offered: the next opening asks.
-  shown_.clear();
+  boxes_.shown.clear();
   SetPasswordInfo({u"9999", 1});
   dialog->SwitchMode(kSimpleMode);  // takes the current records
   dialog->SwitchMode(kAdvancedMode);
-  shown_.clear();
+  boxes_.shown.clear();
   int asked = 0;
   dialog->OpenFolder(Folder(*dialog, "Locked"));
-  EXPECT_EQ(shown_, std::vector<std::u16string>{u"Authentication failed. (Error Code: 807)"});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::u16string>{u"Authentication failed. (Error Code: 807)"});
   EXPECT_EQ(GetPasswordInfo().savePassword, 0);
   gui_testing::OnModal("CPasswordDlg", [&](QWidget* password) {
     ++asked;
@@ -299,7 +241,7 @@ TEST_P(MainDlgTest, AdvancedEdgeCases) {
 }
 
 TEST_P(MainDlgTest, SimpleModeSavesNewestFirstAndThenHasNothing) {
-  OkWhenSaved ok;
+  pagemill_testing::OkWhenSaved ok;
   SettingInfo settings = GetSettingInfo();
   settings.simpleMode = 1;
   settings.boxIndex = 1;
@@ -320,7 +262,7 @@ TEST_P(MainDlgTest, SimpleModeSavesNewestFirstAndThenHasNothing) {
       fs::rename(entry.path(), output_.parent_path() / (std::to_string(save) + entry.path().extension().string()));
   }
   EXPECT_EQ(DocumentsDownloaded(), (std::vector<std::string>{"00000102", "00000101", "00000103"}));
-  EXPECT_EQ(shown_, std::vector<std::u16string>{u"No document to save selected."});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::u16string>{u"No document to save selected."});
   EXPECT_EQ(pagecodec_testing::ReadTiffPages(output_.parent_path() / "1.tif").size(), 5u);
   EXPECT_TRUE(Child<QLabel>(dialog.get(), "2203")->text().isEmpty());
 }
@@ -332,11 +274,11 @@ TEST_P(MainDlgTest, SimpleModeBoxErrors) {
   SetSettingInfo(settings);
   auto dialog = Dialog();
   EXPECT_EQ(Child<QLabel>(dialog.get(), "2202")->text(), "");
-  EXPECT_EQ(shown_, std::vector<std::u16string>{u"Unable to connect to the scanner."});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::u16string>{u"Unable to connect to the scanner."});
   EXPECT_TRUE(Child<QLabel>(dialog.get(), "2203")->text().isEmpty());
 
   // The locked box with a saved password the device refuses: the password dialog at once.
-  shown_.clear();
+  boxes_.shown.clear();
   settings.boxIndex = 2;
   SetSettingInfo(settings);
   SetPasswordInfo({u"9999", 1});
@@ -346,7 +288,7 @@ TEST_P(MainDlgTest, SimpleModeBoxErrors) {
     Child<QPushButton>(password, "6202")->click();
   });
   dialog->SimpleRefresh(false);
-  EXPECT_EQ(shown_, std::vector<std::u16string>{u"Authentication failed. (Error Code: 807)"});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::u16string>{u"Authentication failed. (Error Code: 807)"});
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(GetPasswordInfo().savePassword, 0);
   EXPECT_TRUE(Child<QLabel>(dialog.get(), "2203")->text().isEmpty());
@@ -358,8 +300,7 @@ TEST_P(MainDlgTest, SimpleModeBoxErrors) {
   EXPECT_TRUE(fs::exists(platform::ProgramStoreForRead(settings_.File())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, MainDlgTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? std::string("Usb") : std::string("Http"); });
+INSTANTIATE_TEST_SUITE_P(Transports, MainDlgTest, ::testing::Bool(), pagemill_testing::TransportName);
 
 }  // namespace
 }  // namespace pagemill

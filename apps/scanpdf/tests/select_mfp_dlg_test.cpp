@@ -17,6 +17,7 @@
 #include "devicesim_testing/usb_channel.h"
 #include "findhawk_testing.h"
 #include "gui_testing.h"
+#include "pagemill_testing.h"
 #include "pagemill/libraries.h"
 #include "pagemill/message_boxes.h"
 #include "pagemill/scan_box_client.h"
@@ -39,13 +40,8 @@ class SelectMfpDlgTest : public devicesim::testing::UsbSimulatorFixture {
     NetTables() = {};
     UsbTables() = {};
     findhawk_testing::SetIniValue(u"Application", u"ReceiveTimeout", "1");
-    previous_ = platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
-      shown_.push_back(request.text);
-      return IDOK;
-    });
   }
   void TearDown() override {
-    platform::SetMessageBoxHook(previous_);
     Libraries().search.Free();
     Libraries().stillImage.Free();
     Libraries().xml.Free();
@@ -66,8 +62,7 @@ class SelectMfpDlgTest : public devicesim::testing::UsbSimulatorFixture {
     return rows;
   }
 
-  std::vector<std::u16string> shown_;
-  platform::MessageBoxHook previous_;
+  pagemill_testing::BoxRecorder boxes_;
 };
 
 TEST_F(SelectMfpDlgTest, TypedAddressesAndPorts) {
@@ -88,12 +83,13 @@ TEST_F(SelectMfpDlgTest, TypedAddressesAndPorts) {
       {"127.0.0.1", "1", "61000", u"Unable to connect to the scanner."},
   };
   for (const Case& c : cases) {
-    shown_.clear();
+    boxes_.shown.clear();
     SetMfpInfo({});
     CSelectMfpDlg dialog(false, nullptr, nullptr);
     Type(dialog, c.address, c.httpPort, c.searchPort);
     EXPECT_EQ(dialog.Confirm(), c.refusal.empty()) << c.address;
-    EXPECT_EQ(shown_, c.refusal.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.refusal})
+    EXPECT_EQ(boxes_.Texts(),
+              c.refusal.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.refusal})
         << c.address << " " << c.httpPort.toStdString() << " " << c.searchPort.toStdString();
     EXPECT_EQ(dialog.Busy(), !c.refusal.empty());
     if (!c.refusal.empty()) continue;
@@ -121,7 +117,7 @@ TEST_F(SelectMfpDlgTest, SearchListsTheUsbDeviceFirstAndTheSecondColumnDecidesTh
 
   auto* list = Child<QTreeWidget>(&dialog, "1201");
   list->setCurrentItem(list->topLevelItem(1));
-  ASSERT_TRUE(dialog.Confirm()) << (shown_.empty() ? "" : platform::WideToUtf8(shown_[0]));
+  ASSERT_TRUE(dialog.Confirm()) << (boxes_.shown.empty() ? "" : platform::WideToUtf8(boxes_.shown[0].text));
   EXPECT_EQ(GetMfpInfo().isUSB, 0);
   EXPECT_EQ(GetMfpInfo().ipv4Address, platform::Utf8ToWide(devices.Address(0)));
   list->setCurrentItem(list->topLevelItem(0));
@@ -166,7 +162,7 @@ TEST_F(SelectMfpDlgTest, SearchRunsTwiceWhenNothingAnswers) {
   // Search with a port past the range searches nothing.
   Type(dialog, nullptr, "80", "65536");
   Child<QPushButton>(&dialog, "3201")->click();
-  EXPECT_EQ(shown_, std::vector<std::u16string>{u"The port number you entered is invalid."});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::u16string>{u"The port number you entered is invalid."});
 }
 
 TEST_F(SelectMfpDlgTest, AutomaticConfirmationShowsNothingUnlessTheDeviceIsDown) {
@@ -180,7 +176,7 @@ TEST_F(SelectMfpDlgTest, AutomaticConfirmationShowsNothingUnlessTheDeviceIsDown)
   QWidget startup;
   startup.show();
   EXPECT_EQ(SelectDeviceAtStart(&startup, true, settings, nullptr), 1);
-  EXPECT_TRUE(shown_.empty());
+  EXPECT_TRUE(boxes_.shown.empty());
   EXPECT_TRUE(startup.isVisible());
   EXPECT_EQ(settings.mfpInfo.ipv4Address, u"127.0.0.1");
   EXPECT_EQ(GetSettingInfo().machineName, u"Office");
@@ -196,7 +192,7 @@ TEST_F(SelectMfpDlgTest, AutomaticConfirmationShowsNothingUnlessTheDeviceIsDown)
   });
   EXPECT_EQ(SelectDeviceAtStart(&startup, true, settings, nullptr), -1);
   EXPECT_TRUE(dialogShown);
-  EXPECT_EQ(shown_, std::vector<std::u16string>{u"Unable to connect to the scanner."});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::u16string>{u"Unable to connect to the scanner."});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "pagemill/localisation.h"
+#include "pagemill_testing.h"
 #include "pagemill/message_boxes.h"
 #include "platform/text.h"
 #include "platform/version_resource.h"
@@ -42,10 +43,6 @@ T* Control(QWidget& dialog, int number) {
 class SettingsDialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
-      shown_.push_back(request.text);
-      return IDOK;
-    });
     SettingInfo settings;
     settings.machineName = u"Office MFP";
     settings.boxIndex = 2;
@@ -53,7 +50,6 @@ class SettingsDialogsTest : public ::testing::Test {
     SetSettingInfo(settings);
     SetPasswordInfo({});
   }
-  void TearDown() override { platform::SetMessageBoxHook(previous_); }
 
   // A folder whose path has exactly `length` characters, made when `make`.
   static QString FolderOfLength(std::size_t length, bool make) {
@@ -63,8 +59,7 @@ class SettingsDialogsTest : public ::testing::Test {
     return QString::fromStdString(path);
   }
 
-  std::vector<std::u16string> shown_;
-  platform::MessageBoxHook previous_;
+  pagemill_testing::BoxRecorder boxes_;
 };
 
 TEST_F(SettingsDialogsTest, BasicSettingsChecksTheDestinationAndStoresTheChoices) {
@@ -81,7 +76,7 @@ TEST_F(SettingsDialogsTest, BasicSettingsChecksTheDestinationAndStoresTheChoices
       {FolderOfLength(100, true), {}, u"", 1},  // no folder names: box 1
   };
   for (const Case& c : cases) {
-    shown_.clear();
+    boxes_.shown.clear();
     const SettingInfo before = GetSettingInfo();
     CBasicSettingDlg dialog(c.boxes, nullptr);
     EXPECT_EQ(Control<QComboBox>(dialog, 4201)->count(), static_cast<int>(c.boxes.size()));
@@ -93,12 +88,12 @@ TEST_F(SettingsDialogsTest, BasicSettingsChecksTheDestinationAndStoresTheChoices
     Control<QRadioButton>(dialog, 4406)->setChecked(true);
     QTest::mouseClick(Control<QPushButton>(dialog, 4502), Qt::LeftButton);
     if (!c.refusal.empty()) {
-      EXPECT_EQ(shown_, std::vector<std::u16string>{c.refusal}) << c.folder.size();
+      EXPECT_EQ(boxes_.Texts(), std::vector<std::u16string>{c.refusal}) << c.folder.size();
       EXPECT_EQ(dialog.result(), QDialog::Rejected);
       EXPECT_EQ(GetSettingInfo(), before);
       continue;
     }
-    EXPECT_TRUE(shown_.empty()) << c.folder.size();
+    EXPECT_TRUE(boxes_.shown.empty()) << c.folder.size();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const SettingInfo after = GetSettingInfo();
     EXPECT_EQ(after.boxIndex, c.boxIndex);

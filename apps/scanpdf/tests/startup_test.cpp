@@ -4,13 +4,11 @@
 #include "pagemill/pagemill_app.h"
 
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 #include "devicesim_testing/usb_channel.h"
@@ -18,6 +16,7 @@
 #include "pagemill/libraries.h"
 #include "pagemill/message_boxes.h"
 #include "pagemill/settings.h"
+#include "pagemill_testing.h"
 #include "pdf_readers.h"
 #include "platform/program_store.h"
 #include "platform/text.h"
@@ -32,42 +31,8 @@ using gui_testing::Child;
 
 constexpr char kChildVariable[] = "PAGEMILL_STARTUP_CHILD";
 
-struct Shown {
-  std::u16string text;
-  std::u16string caption;
-  UINT type;
-  HWND owner;
-};
-
-class Recorder {
- public:
-  Recorder()
-      : previous_(platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
-          shown.push_back({request.text, request.caption, request.type, request.owner});
-          return IDOK;
-        })) {}
-  ~Recorder() { platform::SetMessageBoxHook(previous_); }
-  std::vector<Shown> shown;
-
- private:
-  platform::MessageBoxHook previous_;
-};
-
-// Acts on a modal dialog of that name each time one is up, while it lives.
-class ModalWatch {
- public:
-  ModalWatch(const QString& name, std::function<void(QWidget*)> action) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [name, action] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal != nullptr && modal->isVisible() && modal->objectName() == name) action(modal);
-    });
-    timer_.start();
-  }
-
- private:
-  QTimer timer_;
-};
+using pagemill_testing::BoxRecorder;
+using pagemill_testing::ModalWatch;
 
 std::string FileText(const fs::path& path) {
   std::ostringstream text;
@@ -80,7 +45,7 @@ TEST(StartupTest, AMissingLibraryIsNamedBeforeTheSingleInstanceCheck) {
   if (std::getenv(kChildVariable) != nullptr) {
     platform::NamedLock running(kInstanceMutexName);  // another instance holds the mutex
     ASSERT_TRUE(running.TryAcquire());
-    Recorder recorder;
+    BoxRecorder recorder;
     CPagemillApp app;
     EXPECT_FALSE(app.InitInstance());
     ASSERT_EQ(recorder.shown.size(), 1u);
@@ -155,7 +120,7 @@ TEST_F(StartupDeviceTest, ADeviceUpOpensTheMainDialogWithoutTheSelection) {
       ASSERT_TRUE(platform::SetVersionInfo(version));
     }
     StoreSettings(1, HttpPort());
-    Recorder recorder;
+    BoxRecorder recorder;
     bool selectionShown = false;
     const ModalWatch selection("CSelectMfpDlg", [&](QWidget* dialog) {
       selectionShown = true;
@@ -182,7 +147,7 @@ TEST_F(StartupDeviceTest, ADeviceUpOpensTheMainDialogWithoutTheSelection) {
 TEST_F(StartupDeviceTest, ADeviceDownShowsTheErrorAndTheSelectionAndACancelledStartWritesNothing) {
   StoreSettings(1, 1);
   const std::string stored = FileText(settingsFile_);
-  Recorder recorder;
+  BoxRecorder recorder;
   bool selectionShown = false;
   const ModalWatch selection("CSelectMfpDlg", [&](QWidget* dialog) {
     selectionShown = true;
@@ -207,7 +172,7 @@ TEST_F(StartupDeviceTest, ASecondInstanceOrACopyUnderAnotherName) {
 
   platform::NamedLock first(kInstanceMutexName);
   ASSERT_TRUE(first.TryAcquire());
-  Recorder recorder;
+  BoxRecorder recorder;
   EXPECT_FALSE(copy.InitInstance());
   ASSERT_EQ(recorder.shown.size(), 1u);
   EXPECT_EQ(recorder.shown[0].text, u"Pagemill is already running. ");
