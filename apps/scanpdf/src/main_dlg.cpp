@@ -235,6 +235,7 @@ void CMainDlg::BuildAdvancedControls(QWidget* panel) {
   connect(list_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     if (ChosenDocument() < 0) return;
     QMenu menu(this);
+    menu.setObjectName("403");
     QAction* remove = menu.addAction(QText(30201));
     remove->setObjectName("30201");
     if (menu.exec(list_->viewport()->mapToGlobal(at)) == remove) DeleteChosenDocument();

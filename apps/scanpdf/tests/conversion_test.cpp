@@ -114,6 +114,10 @@ class TestOwner : public CConvertDlg {
 
  private:
   void Watch(CProgressDlg& dialog) {
+    // Value 0: the dialog is up, before any page.
+    QTimer::singleShot(0, &dialog, [this, &dialog] {
+      if (onValue) onValue(dialog, 0);
+    });
     auto* bar = dialog.findChild<QProgressBar*>("5001");
     QObject::connect(bar, &QProgressBar::valueChanged, &dialog, [this, &dialog](int value) {
       // The text and OK follow the bar in the same update: look once it is done.
@@ -234,20 +238,33 @@ TEST_P(ConversionTest, OnePageShowsNinetyThenSavedSuccessfully) {
 }
 
 TEST_P(ConversionTest, CancelDuringAPageEndsAfterItWithoutMessageOrOutput) {
-  gate_->HoldFor("<PAGE>3</PAGE>");
-  owner_.onValue = [this](CProgressDlg& dialog, int value) {
-    if (value != 36) return;  // page 2 of 5 is in: page 3 is on its way
-    dialog.findChild<QPushButton*>("5202")->click();
-    EXPECT_FALSE(dialog.findChild<QPushButton*>("5202")->isEnabled());
-    gate_->Open();
+  struct Case {
+    int page;  // held at the device until Cancel was pressed
+    int shownBefore;
   };
-  auto pdf = Convertor(true, kConvertPdf, "cancelled.pdf", 1, 5);
-  EXPECT_FALSE(Run(kMono, *pdf));
-  EXPECT_EQ(PagesAsked(), (std::vector<int>{1, 2, 3}));
-  EXPECT_TRUE(boxes_.shown.empty());
-  EXPECT_FALSE(fs::exists(output_ / "cancelled.pdf"));
-  EXPECT_TRUE(SaveFolderEmpty());
-  EXPECT_TRUE(NothingSucceeded());
+  // The bar shows 90 * (page - 1) / 5 while the page is on its way; 0 before the first.
+  const Case cases[] = {{1, 0}, {3, 36}, {5, 72}};
+  for (const Case& c : cases) {
+    Log().Clear();
+    owner_.seen = {};
+    boxes_.shown.clear();
+    gate_->HoldFor("<PAGE>" + std::to_string(c.page) + "</PAGE>");
+    owner_.onValue = [this, c](CProgressDlg& dialog, int value) {
+      if (value != c.shownBefore) return;
+      dialog.findChild<QPushButton*>("5202")->click();
+      EXPECT_FALSE(dialog.findChild<QPushButton*>("5202")->isEnabled());
+      gate_->Open();
+    };
+    auto pdf = Convertor(true, kConvertPdf, "cancelled.pdf", 1, 5);
+    EXPECT_FALSE(Run(kMono, *pdf)) << c.page;
+    std::vector<int> asked;
+    for (int page = 1; page <= c.page; ++page) asked.push_back(page);
+    EXPECT_EQ(PagesAsked(), asked) << c.page;  // the held page completes, no other follows
+    EXPECT_TRUE(boxes_.shown.empty()) << c.page;
+    EXPECT_FALSE(fs::exists(output_ / "cancelled.pdf")) << c.page;
+    EXPECT_TRUE(SaveFolderEmpty()) << c.page;
+    EXPECT_TRUE(NothingSucceeded()) << c.page;
+  }
 }
 
 TEST_P(ConversionTest, FailuresShowTheirMessageAndCloseTheDialog) {
