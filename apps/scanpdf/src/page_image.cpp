@@ -1,58 +1,41 @@
 #include "pagemill/page_image.h"
 
-#include <tiffio.h>
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
-#include <cstdint>
-#include <fstream>
-#include <memory>
-#include <vector>
+#include <cstring>
+#include <string>
+
+#include "page_reader.h"
+#include "platform/atomic_file.h"
 
 namespace pagemill {
-namespace {
-
-// A3 at 600 dpi, the largest page the device scans.
-constexpr std::uint32_t kMaxSide = 9921;
-constexpr std::uint64_t kMaxPixels = 7016ULL * 9921ULL;
-
-void Silent(const char*, const char*, va_list) {}
-
-bool StartsWith(const std::filesystem::path& file, std::string_view magic) {
-  std::ifstream in(file, std::ios::binary);
-  std::string head(magic.size(), '\0');
-  return in.read(head.data(), static_cast<std::streamsize>(head.size())) && head == magic;
-}
-
-QImage ReadTiff(const std::filesystem::path& file) {
-  TIFFSetErrorHandler(Silent);
-  TIFFSetWarningHandler(Silent);
-  const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpen(file.c_str(), "r"), TIFFClose);
-  if (!tiff) return {};
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
-    return {};
-  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
-      static_cast<std::uint64_t>(width) * height > kMaxPixels)
-    return {};
-  QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGBA8888);
-  if (image.isNull()) return {};
-  auto* pixels = reinterpret_cast<std::uint32_t*>(image.bits());
-  if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, pixels, ORIENTATION_TOPLEFT, 0)) return {};
-  return image;  // libtiff's ABGR words are RGBA bytes on this little-endian machine
-}
-
-}  // namespace
 
 QImage LoadPageImage(const std::filesystem::path& file) {
-  if (StartsWith(file, "II*") || StartsWith(file, "MM")) return ReadTiff(file);
-  QImage image;
-  if (!StartsWith(file, "\xFF\xD8") || !image.load(QString::fromStdString(file.string()), "JPEG")) return {};
-  if (static_cast<std::uint64_t>(image.width()) * static_cast<std::uint64_t>(image.height()) > kMaxPixels) return {};
-  return image;
+  // The encoders' page reader checks what the file claims before anything is allocated for it.
+  std::string bytes;
+  if (platform::ReadWholeFile(file, bytes, pagecodec::kMaxPageFileBytes)) return {};
+  try {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xD8) {
+      const pagecodec::JpegPage page = pagecodec::ReadJpegPage(std::move(bytes));
+      QImage image;
+      if (!image.loadFromData(reinterpret_cast<const uchar*>(page.bytes.data()), static_cast<int>(page.bytes.size()),
+                              "JPEG"))
+        return {};
+      return image;
+    }
+    const pagecodec::MonoPage page = pagecodec::ReadMonoPage(std::move(bytes));
+    QImage image(static_cast<int>(page.width), static_cast<int>(page.height), QImage::Format_Mono);
+    if (image.isNull()) return {};
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});  // 1 = black
+    for (std::uint32_t y = 0; y < page.height; ++y)
+      std::memcpy(image.scanLine(static_cast<int>(y)), page.rows.data() + y * page.RowBytes(), page.RowBytes());
+    return image.convertToFormat(QImage::Format_Grayscale8);  // smooth scaling wants grey levels
+  } catch (const pagecodec::PageError&) {
+    return {};
+  }
 }
 
 QIcon PagemillIcon(int id) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The preview's page pictures: a downloaded page file decoded into an image. TIFF pages (T.4,
-// T.6, JBIG) are read with libtiff, JPEG pages with Qt's reader; pages larger than A3 at 600 dpi
-// and files that cannot be read give a null image.
+// T.6, JBIG) are read with the encoders' page reader over libtiff, JPEG pages checked by it and
+// decoded by Qt's reader; pages larger than A3 at 600 dpi and files that cannot be read give a
+// null image.
 #include <QIcon>
 #include <QImage>
 
