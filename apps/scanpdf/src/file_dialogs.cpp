@@ -29,6 +29,7 @@ QString FilterOf(const SaveType& type) {
 
 std::optional<FileDialogAnswer> RunQtDialog(const FileDialogRequest& request) {
   QFileDialog dialog(request.owner);
+  dialog.setObjectName("QFileDialog");
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setDirectory(QString::fromStdU16String(request.initialFolder));
   QStringList filters;

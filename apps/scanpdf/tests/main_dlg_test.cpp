@@ -238,6 +238,18 @@ TEST_P(MainDlgTest, AdvancedEdgeCases) {
   dialog->OpenFolder(Folder(*dialog, "Locked"));
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Rows(*dialog), QStringList{"Secret"});
+
+  // Simple Mode chosen in the basic settings waits for the next start.
+  {
+    const pagemill_testing::ModalWatch settings("CBasicSettingDlg", [](QWidget* basic) {
+      Child<QRadioButton>(basic, "4406")->setChecked(true);
+      Child<QPushButton>(basic, "4502")->click();
+    });
+    dialog->BasicSettings();
+  }
+  EXPECT_EQ(GetSettingInfo().simpleMode, 1);
+  EXPECT_EQ(dialog->Mode(), kAdvancedMode);
+  EXPECT_EQ(Dialog()->Mode(), kSimpleMode);
 }
 
 TEST_P(MainDlgTest, SimpleModeSavesNewestFirstAndThenHasNothing) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,7 +15,9 @@
 
 #include <filesystem>
 
+#include "pagemill/file_dialogs.h"
 #include "pagemill/localisation.h"
+#include "pagemill/select_mfp_dlg.h"
 #include "pagemill_testing.h"
 #include "pagemill/message_boxes.h"
 #include "platform/text.h"
@@ -143,11 +146,37 @@ TEST_F(SettingsDialogsTest, AboutShowsTheVersionBlockAndNoLanguageFile) {
   platform_testing::SaveScreenshot(dialog, "pagemill_about");
 }
 
+TEST_F(SettingsDialogsTest, QtsSaveAsOffersTheDocumentsTypesAndAddsTheChosenTypesExtension) {
+  const FileDialogHook previous = SetFileDialogHook({});
+  FileDialogRequest request;
+  request.initialFolder = platform::Utf8ToWide(platform_testing::CurrentRoot().string());
+  request.types = SaveTypes(true);
+  request.selectedType = 2;
+  bool shown = false;
+  const pagemill_testing::ModalWatch watch("QFileDialog", [&](QWidget* widget) {
+    auto* dialog = static_cast<QFileDialog*>(widget);
+    shown = true;
+    EXPECT_EQ(dialog->nameFilters(), (QStringList{"PDF Files (*.pdf)", "TIFF Files (*.tif *.tiff)"}));
+    EXPECT_EQ(dialog->selectedNameFilter(), "TIFF Files (*.tif *.tiff)");
+    EXPECT_EQ(dialog->directory().absolutePath().toStdU16String(), request.initialFolder);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    dialog->selectFile("scan");
+    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+  });
+  const auto answer = RunFileDialog(request);
+  SetFileDialogHook(previous);
+  EXPECT_TRUE(shown);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->path, request.initialFolder + u"/scan.tif");
+  EXPECT_EQ(answer->type, 2);
+}
+
 TEST_F(SettingsDialogsTest, MnemonicsReachTheirControls) {
   CBasicSettingDlg settings({u"One"}, nullptr);
   CPasswordDlg password(nullptr);
   CAboutDlg about(nullptr);
-  for (QDialog* dialog : std::initializer_list<QDialog*>{&settings, &password, &about}) {
+  CSelectMfpDlg select(false, nullptr, nullptr);
+  for (QDialog* dialog : std::initializer_list<QDialog*>{&settings, &password, &about, &select}) {
     for (const std::string& fault : platform_testing::MnemonicFaults(*dialog))
       ADD_FAILURE() << dialog->objectName().toStdString() << ": " << fault;
     dialog->hide();
