@@ -294,7 +294,9 @@ TEST_P(ConversionTest, FailuresShowTheirMessageAndCloseTheDialog) {
     EXPECT_TRUE(NothingSucceeded()) << c.fileId;
     EXPECT_FALSE(fs::exists(output_ / "failed.pdf")) << c.fileId;
     EXPECT_EQ(SaveFolderEmpty(), c.saveFolderEmpty) << c.fileId;
-    if (c.fileId == kHuge) EXPECT_TRUE(PagesAsked().empty());
+    if (c.fileId == kHuge) {
+      EXPECT_TRUE(PagesAsked().empty());
+    }
   }
 }
 
