@@ -3,6 +3,8 @@
 // copy of the program under another name.
 #include "pagemill/pagemill_app.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,21 @@ constexpr char kChildVariable[] = "PAGEMILL_STARTUP_CHILD";
 
 using pagemill_testing::BoxRecorder;
 using pagemill_testing::ModalWatch;
+
+// The windows shown while it lives, by name, in order.
+class ShownWindows : public QObject {
+ public:
+  ShownWindows() { QApplication::instance()->installEventFilter(this); }
+  ~ShownWindows() override { QApplication::instance()->removeEventFilter(this); }
+  QStringList names;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (event->type() == QEvent::Show && widget != nullptr && widget->isWindow()) names << widget->objectName();
+    return false;
+  }
+};
 
 std::string FileText(const fs::path& path) {
   std::ostringstream text;
@@ -135,9 +152,11 @@ TEST_F(StartupDeviceTest, ADeviceUpOpensTheMainDialogWithoutTheSelection) {
       EXPECT_EQ(Libraries().stillImage.Loaded(), !server) << server;
       Child<QPushButton>(dialog, "1602")->click();
     });
+    ShownWindows windows;
     CPagemillApp app(program_);
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(windows.names, (QStringList{"CProgressDlg", "CMainDlg"})) << server;
     EXPECT_TRUE(mainShown) << server;
     EXPECT_FALSE(selectionShown) << server;
     EXPECT_TRUE(recorder.shown.empty()) << server;
@@ -155,9 +174,11 @@ TEST_F(StartupDeviceTest, ADeviceDownShowsTheErrorAndTheSelectionAndACancelledSt
       EXPECT_FALSE(window->objectName() == "CProgressDlg" && window->isVisible());
     Child<QPushButton>(dialog, "3203")->click();
   });
+  ShownWindows windows;
   CPagemillApp app(program_);
   EXPECT_FALSE(app.InitInstance());
   app.ExitInstance();
+  EXPECT_EQ(windows.names, (QStringList{"CProgressDlg", "CSelectMfpDlg"}));
   EXPECT_TRUE(selectionShown);
   ASSERT_EQ(recorder.shown.size(), 1u);
   EXPECT_EQ(recorder.shown[0].text, u"Unable to connect to the scanner.");
