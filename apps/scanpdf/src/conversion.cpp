@@ -23,13 +23,12 @@
 #include "platform/error.h"
 #include "platform/gui_thread.h"
 #include "platform/text.h"
+#include "widget_helpers.h"
 
 namespace pagemill {
 namespace {
 
 namespace fs = std::filesystem;
-
-QString QText(UINT id) { return QString::fromStdU16String(Text(id)); }
 
 // "%2d" of printf: at least two places, blank-padded.
 std::u16string TwoPlaces(int value) {

@@ -80,7 +80,6 @@ constexpr int kTableIndexRole = Qt::UserRole;
 constexpr int kTreeHandleRole = Qt::UserRole;
 
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
-QString QText(int id) { return Q(Text(static_cast<UINT>(id))); }
 
 QLabel* FieldLabel(QWidget* parent, int number) {
   auto* label = Named(new QLabel(parent), number);

@@ -27,8 +27,6 @@ namespace {
 constexpr int kMaxAddressChars = 255;
 constexpr int kMaxPortChars = 5;
 
-QString Label(int id) { return QString::fromStdU16String(Text(static_cast<UINT>(id))); }
-
 }  // namespace
 
 CSelectMfpDlg::CSelectMfpDlg(bool autoConfirm, QWidget* startupWindow, QWidget* parent)
@@ -39,7 +37,7 @@ CSelectMfpDlg::CSelectMfpDlg(bool autoConfirm, QWidget* startupWindow, QWidget* 
   list_ = Named(new QTreeWidget(this), 1201);
   list_->setRootIsDecorated(false);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setHeaderLabels({Label(12001), Label(12002)});
+  list_->setHeaderLabels({QText(12001), QText(12002)});
   list_->setColumnWidth(0, 175);
   list_->setColumnWidth(1, 150);
   typedCheck_ = Named(new QCheckBox(this), 3101);
@@ -117,7 +115,7 @@ CSelectMfpDlg::CSelectMfpDlg(bool autoConfirm, QWidget* startupWindow, QWidget* 
 void CSelectMfpDlg::AddRow(const std::u16string& name, const std::u16string& address) {
   auto* item = new QTreeWidgetItem(list_);
   item->setText(0, QString::fromStdU16String(name));
-  item->setText(1, address.empty() ? Label(8003) : QString::fromStdU16String(address));
+  item->setText(1, address.empty() ? QText(8003) : QString::fromStdU16String(address));
 }
 
 int CSelectMfpDlg::Run() {
@@ -169,7 +167,7 @@ bool CSelectMfpDlg::Confirm() {
     }
     const int index = list_->indexOfTopLevelItem(row);
     record.machineName = row->text(0).toStdU16String();
-    if (row->text(1) == Label(8003)) {
+    if (row->text(1) == QText(8003)) {
       record.isUSB = 1;
       record.deviceInternalName =
           index < static_cast<int>(internalNames_.size()) ? internalNames_[static_cast<std::size_t>(index)] : u"";

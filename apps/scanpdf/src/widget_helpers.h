@@ -1,12 +1,14 @@
 #pragma once
 
-// Small helpers of Pagemill's dialogs: controls named by their numbers, number-only fields.
+// Small helpers of Pagemill's dialogs: controls named by their numbers, texts by number,
+// number-only fields.
 #include <QLineEdit>
 #include <QString>
 
 #include <string>
 
 #include "pagemill/localisation.h"
+#include "pagemill/message_boxes.h"
 
 namespace pagemill {
 
@@ -15,6 +17,9 @@ T* Named(T* widget, int number) {
   widget->setObjectName(QString::number(number));
   return widget;
 }
+
+// The text of `id` for a control; empty when found nowhere.
+inline QString QText(int id) { return QString::fromStdU16String(Text(static_cast<UINT>(id))); }
 
 // Every character other than a digit typed into `edit` is removed at once.
 inline void FilterDigitsOnEdit(QLineEdit* edit) {
