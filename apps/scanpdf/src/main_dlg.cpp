@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -248,6 +249,7 @@ void CMainDlg::BuildAdvancedControls(QWidget* panel) {
   connect(previousButton_, &QPushButton::clicked, this, [this] { StepPage(-1); });
   connect(nextButton_, &QPushButton::clicked, this, [this] { StepPage(+1); });
   connect(pageEdit_, &QLineEdit::editingFinished, this, [this] { GoToTypedPage(); });
+  pageEdit_->installEventFilter(this);
   for (int choice = 0; choice < 3; ++choice)
     connect(rangeRadios_[choice], &QRadioButton::toggled, this, [this, choice](bool on) {
       if (on) SetPageRangeChoice(choice);
@@ -713,6 +715,17 @@ void CMainDlg::Exit() {
   CleanFolder(GetWorkFolders().preview);
   SaveSettings(settings_);
   done(QDialog::Accepted);
+}
+
+bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pageEdit_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      GoToTypedPage();
+      return true;
+    }
+  }
+  return CConvertDlg::eventFilter(watched, event);
 }
 
 void CMainDlg::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -213,6 +214,16 @@ TEST_P(MainDlgTest, AdvancedEdgeCases) {
   Child<QCheckBox>(dialog.get(), "1101")->setChecked(true);
   Child<QPushButton>(dialog.get(), "1504")->click();
   EXPECT_EQ(Child<QLineEdit>(dialog.get(), "1003")->text(), "2");
+  // A page typed past the count is the last; Enter goes there and saves nothing.
+  auto* pageEdit = Child<QLineEdit>(dialog.get(), "1003");
+  pageEdit->setText("9");
+  QTest::keyClick(pageEdit, Qt::Key_Return);
+  EXPECT_EQ(pageEdit->text(), "5");
+  EXPECT_EQ(boxes_.shown.size(), 3u);  // no Save ran (it would have refused the range again)
+  Child<QPushButton>(dialog.get(), "1503")->click();
+  Child<QPushButton>(dialog.get(), "1503")->click();
+  Child<QPushButton>(dialog.get(), "1503")->click();
+  EXPECT_EQ(pageEdit->text(), "2");
   const QWidget* picture = Child<QWidget>(dialog.get(), "1401");
   const Bitmap page = MonoPage(2);
   EXPECT_EQ(dialog->PreviewRect(), FitPreview(static_cast<int>(page.width), static_cast<int>(page.height),

@@ -62,6 +62,8 @@ class CMainDlg : public CConvertDlg {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Enter in the page edit goes to the typed page instead of saving.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildAdvancedControls(QWidget* panel);
