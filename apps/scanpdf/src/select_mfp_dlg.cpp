@@ -150,8 +150,8 @@ void CSelectMfpDlg::Search() {
     ShowError(this, 21015, 20003);
   } else {
     record_.searchPortNumber = *port;
-    SearchDevices(Libraries().search, names, addresses, this, *port);
-    if (names.empty()) SearchDevices(Libraries().search, names, addresses, this, *port);
+    SearchDevices(Libraries().search, names, addresses, static_cast<QWidget*>(this), *port);
+    if (names.empty()) SearchDevices(Libraries().search, names, addresses, static_cast<QWidget*>(this), *port);
   }
   for (std::size_t i = 0; i < names.size(); ++i) AddRow(names[i], i < addresses.size() ? addresses[i] : u"");
 }
