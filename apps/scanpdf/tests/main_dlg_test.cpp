@@ -263,6 +263,35 @@ TEST_P(MainDlgTest, AdvancedEdgeCases) {
   EXPECT_EQ(Dialog()->Mode(), kSimpleMode);
 }
 
+TEST_P(MainDlgTest, SelectMfpTakesTheNewDeviceOrLeavesAll) {
+  auto dialog = Dialog();
+  auto* tree = Child<QTreeWidget>(dialog.get(), "1211");
+  {
+    const pagemill_testing::ModalWatch cancel("CSelectMfpDlg",
+                                              [](QWidget* select) { Child<QPushButton>(select, "3203")->click(); });
+    dialog->SelectMfp();
+  }
+  EXPECT_EQ(GetMfpInfo(), Device());
+  {
+    // The device typed by its address: the network side of the simulator, whatever the test's.
+    const pagemill_testing::ModalWatch typed("CSelectMfpDlg", [this](QWidget* select) {
+      Child<QCheckBox>(select, "3101")->setChecked(true);
+      Child<QLineEdit>(select, "3001")->setText("127.0.0.1");
+      Child<QLineEdit>(select, "3002")->setText(QString::number(HttpPort()));
+      Child<QPushButton>(select, "3202")->click();
+    });
+    dialog->SelectMfp();
+  }
+  EXPECT_EQ(GetMfpInfo().isUSB, 0);
+  EXPECT_EQ(GetMfpInfo().isSpecifiedIPAddress, 1);
+  EXPECT_EQ(GetSettingInfo().machineName, u"127.0.0.1");
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
+  dialog->OpenFolder(Folder(*dialog, "Scans"));
+  EXPECT_EQ(Rows(*dialog), (QStringList{"Old", "Colour", "Mono"}));
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
 TEST_P(MainDlgTest, SimpleModeSavesNewestFirstAndThenHasNothing) {
   pagemill_testing::OkWhenSaved ok;
   SettingInfo settings = GetSettingInfo();
