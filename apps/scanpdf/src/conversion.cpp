@@ -119,13 +119,13 @@ void CProgressDlg::ProgressUpdate(int current, int total) {
   if (ended_ || total <= 0) return;
   bar_->setRange(0, upperBound_);
   if (current > total) {
-    bar_->setValue(upperBound_);
     text_->setText(QText(15004));
     ok_->setEnabled(true);
     ok_->setDefault(true);
     ok_->setFocus();
     cancel_->setEnabled(false);
     cancel_->setDefault(false);
+    bar_->setValue(upperBound_);  // last: whoever watches the bar sees the finished dialog
     return;
   }
   bar_->setValue(static_cast<int>(90LL * current / total));

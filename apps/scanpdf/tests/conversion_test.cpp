@@ -120,12 +120,12 @@ class TestOwner : public CConvertDlg {
     });
     auto* bar = dialog.findChild<QProgressBar*>("5001");
     QObject::connect(bar, &QProgressBar::valueChanged, &dialog, [this, &dialog](int value) {
-      // The text and OK follow the bar in the same update: look once it is done.
-      QTimer::singleShot(0, &dialog, [this, &dialog, value] {
-        auto* ok = dialog.findChild<QPushButton*>("5201");
-        seen.values.push_back(value);
-        seen.texts.push_back(dialog.findChild<QLabel*>("5101")->text());
-        seen.okEnabled = seen.okEnabled || ok->isEnabled();
+      // The dialog as it is when the bar moves (the text and OK are set before it).
+      auto* ok = dialog.findChild<QPushButton*>("5201");
+      seen.values.push_back(value);
+      seen.texts.push_back(dialog.findChild<QLabel*>("5101")->text());
+      seen.okEnabled = seen.okEnabled || ok->isEnabled();
+      QTimer::singleShot(0, &dialog, [this, &dialog, ok, value] {
         if (onValue) onValue(dialog, value);
         if (ok->isEnabled()) {
           platform_testing::SaveScreenshot(dialog, "pagemill_progress_saved");
