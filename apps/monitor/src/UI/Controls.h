@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QString>
 
+#include "MonitoredEntry/Entry.h"
+#include "System/SystemError.h"
 #include "UI/Strings.h"
 #include "platform/dialog_units.h"
 #include "platform/types.h"
@@ -31,6 +33,10 @@ inline QLabel* Label(QWidget& parent, const char* name, int x, int y, int width,
   return label;
 }
 
+inline QLineEdit* Edit(QWidget& parent, const char* name, int x, int y, int width) {
+  return Make<QLineEdit>(parent, name, x, y, width, 12);
+}
+
 inline QPushButton* Button(QWidget& parent, const char* name, int x, int y, int width, int height, UINT textId) {
   auto* button = Make<QPushButton>(parent, name, x, y, width, height);
   button->setText(Text(textId));
@@ -42,6 +48,18 @@ inline QCheckBox* CheckBox(QWidget& parent, const char* name, int x, int y, int 
   auto* box = Make<QCheckBox>(parent, name, x, y, width, height);
   box->setText(Text(textId));
   return box;
+}
+
+// A password the user fields take: ASCII, at most 28 characters.
+inline bool IsValidPasswordText(const std::u16string& password) {
+  return password.size() <= 28 && IsAsciiString(password);
+}
+
+// A page's call that needs its sheet or wizard, without one: SystemError.
+[[noreturn]] inline void ThrowNoParentWindow() {
+  constexpr DWORD kInvalidWindowHandle = 1400;  // ERROR_INVALID_WINDOW_HANDLE
+  SetLastError(kInvalidWindowHandle);
+  BOOST_THROW_EXCEPTION(SystemError());
 }
 
 }  // namespace Watchpost::UI::Controls

@@ -9,6 +9,7 @@
 #include "UI/Controls.h"
 #include "UI/DDX_Text.h"
 #include "UI/Handler.h"
+#include "UI/MachineFields.h"
 #include "UI/Message.h"
 #include "UI/SpinButtonCtrl.h"
 #include "UI/Utility.h"
@@ -24,13 +25,6 @@ using MonitoredEntry::OptionalText;
 using namespace Controls;
 
 constexpr int kIDOK = 1;
-constexpr std::size_t kMaxPassword = 28;
-
-[[noreturn]] void ThrowNoParent() {
-  constexpr DWORD kInvalidWindowHandle = 1400;  // ERROR_INVALID_WINDOW_HANDLE
-  SetLastError(kInvalidWindowHandle);
-  BOOST_THROW_EXCEPTION(SystemError());
-}
 
 // `value` x `factor` as a 32-bit number; nothing when it leaves 32 bits.
 std::optional<std::int32_t> Scaled(std::int32_t value, std::int64_t factor) {
@@ -38,14 +32,6 @@ std::optional<std::int32_t> Scaled(std::int32_t value, std::int64_t factor) {
   if (product < std::numeric_limits<std::int32_t>::min() || product > std::numeric_limits<std::int32_t>::max())
     return std::nullopt;
   return static_cast<std::int32_t>(product);
-}
-
-bool IsValidPasswordText(const std::u16string& password) {
-  return password.size() <= kMaxPassword && IsAsciiString(password);
-}
-
-QLineEdit* Edit(QWidget& page, const char* name, int x, int y, int width) {
-  return Make<QLineEdit>(page, name, x, y, width, 12);
 }
 
 QLineEdit* NumberEdit(QWidget& page, const char* name, int x, int y, int width) {
@@ -151,17 +137,17 @@ void EntryConfigSheet::accept() {
 EntryConfigPage::EntryConfigPage(MonitoredEntry::EntryManager& manager, const ID& id) : manager_(manager), id_(id) {}
 
 bool EntryConfigPage::IsAllValidParams() const {
-  if (sheet_ == nullptr) ThrowNoParent();
+  if (sheet_ == nullptr) ThrowNoParentWindow();
   return sheet_->IsAllValidParams();
 }
 
 void EntryConfigPage::EnableSheetButton(int id, bool enable) const {
-  if (sheet_ == nullptr) ThrowNoParent();
+  if (sheet_ == nullptr) ThrowNoParentWindow();
   sheet_->EnableButton(id, enable);
 }
 
 void EntryConfigPage::OnErasedEntry() const {
-  if (sheet_ == nullptr) ThrowNoParent();
+  if (sheet_ == nullptr) ThrowNoParentWindow();
   sheet_->pimpl_->erased = true;
   QMetaObject::invokeMethod(sheet_, &QDialog::reject, Qt::QueuedConnection);
 }
@@ -191,57 +177,26 @@ void EntryConfigPage::Apply(const std::function<void(MonitoredEntry::Entry&)>& c
 
 struct EntryConfigMFPDlg::Pimpl {
   EntryConfigMFPDlg& page;
-  bool manual = false;
-  OptionalText name;
-  std::u16string host;
-  OptionalInt portHTTP;
-  OptionalInt portHTTPS;
-  bool ssl = false;
+  MachineFields fields;
   bool loaded = false;
   std::optional<SearchAgent> agent;
-
-  QCheckBox* manualBox = nullptr;
   QPushButton* changeMachine = nullptr;
-  QLabel* nameValue = nullptr;
-  QLineEdit* hostEdit = nullptr;
-  QLineEdit* httpEdit = nullptr;
-  QLineEdit* httpsEdit = nullptr;
-  QCheckBox* sslBox = nullptr;
 
   explicit Pimpl(EntryConfigMFPDlg& p) : page(p) {}
 
-  MonitoredEntry::MFP Machine() const { return MonitoredEntry::MFP(name, host, portHTTP, portHTTPS, ssl); }
-
-  bool UpdateData(bool save) {
-    return UI::UpdateData(page, save, [&](DataExchange& dx) {
-      if (dx.SaveAndValidate()) {
-        manual = manualBox->isChecked();
-        host = hostEdit->text().toStdU16String();
-        ssl = sslBox->isChecked();
-      } else {
-        manualBox->setChecked(manual);
-        nameValue->setText(QString::fromStdU16String(name.value_or(u"")));
-        hostEdit->setText(QString::fromStdU16String(host));
-        sslBox->setChecked(ssl);
-      }
-      DDX_Text(dx, "IDC_HTTP_PORT", portHTTP);
-      DDX_Text(dx, "IDC_HTTPS_PORT", portHTTPS);
-    });
-  }
-
   void UpdateControls() {
-    changeMachine->setEnabled(!manual);
-    for (QLineEdit* edit : {hostEdit, httpEdit, httpsEdit}) edit->setReadOnly(!manual);
+    changeMachine->setEnabled(!fields.manual);
+    fields.UpdateReadOnly();
   }
 
   void OnChange() {
-    UpdateData(true);
+    fields.UpdateData(page, true);
     UpdateControls();
     page.UpdateSheetButton();
   }
 
   void OnChangeMachine() {
-    UpdateData(true);
+    fields.UpdateData(page, true);
     agent = SearchAgent::Create(static_cast<HWND>(&page));
     try {
       if (!agent->ShowSearchDialog()) return;
@@ -249,12 +204,8 @@ struct EntryConfigMFPDlg::Pimpl {
       Message::CommunicationError(&page);
       return;
     }
-    const MonitoredEntry::MFP chosen = agent->GetLastSelectedMachine();
-    name = chosen.GetName();
-    host = chosen.GetHost();
-    portHTTP = chosen.GetHTTP();
-    portHTTPS = chosen.GetHTTPS();
-    UpdateData(false);
+    fields.Take(agent->GetLastSelectedMachine());
+    fields.UpdateData(page, false);
     UpdateControls();
     page.UpdateSheetButton();
   }
@@ -265,31 +216,22 @@ EntryConfigMFPDlg::EntryConfigMFPDlg(MonitoredEntry::EntryManager& manager, cons
   setObjectName("EntryConfigMFPDlg");
   setWindowTitle(Text(200));
   Pimpl& p = *pimpl_;
-  p.manualBox = CheckBox(*this, "IDC_MANUAL", 7, 9, 140, 10, 164);
-  p.changeMachine = Button(*this, "IDC_CHANGE_MACHINE", 200, 7, 76, 14, 163);
-  Label(*this, "IDC_MACHINE_NAME_LABEL", 7, 32, 105, 8, Text(121));
-  p.nameValue = Label(*this, "IDC_MACHINE_NAME", 115, 32, 160, 8, {});
-  Label(*this, "IDC_HOST_LABEL", 7, 50, 105, 8, Text(130));
-  p.hostEdit = Edit(*this, "IDC_HOST", 115, 48, 160);
-  Label(*this, "IDC_HTTP_PORT_LABEL", 7, 68, 105, 8, Text(131));
-  p.httpEdit = NumberEdit(*this, "IDC_HTTP_PORT", 115, 66, 50);
-  Label(*this, "IDC_HTTPS_PORT_LABEL", 7, 86, 105, 8, Text(132));
-  p.httpsEdit = NumberEdit(*this, "IDC_HTTPS_PORT", 115, 84, 50);
-  p.sslBox = CheckBox(*this, "IDC_SSL", 115, 104, 120, 10, 193);
-
-  for (QCheckBox* box : {p.manualBox, p.sslBox})
+  MachineFields& f = p.fields;
+  f.CreateControls(*this, 9, 30);
+  p.changeMachine = Button(*this, "IDC_CHANGE_MACHINE", 200, 7, 83, 14, 163);
+  for (QCheckBox* box : {f.manualBox, f.sslBox})
     connect(box, &QCheckBox::clicked, this, [this] { GuardHandler(this, [this] { pimpl_->OnChange(); }); });
-  for (QLineEdit* edit : {p.hostEdit, p.httpEdit, p.httpsEdit})
+  for (QLineEdit* edit : {f.hostEdit, f.httpEdit, f.httpsEdit})
     connect(edit, &QLineEdit::textChanged, this, [this] { GuardHandler(this, [this] { pimpl_->OnChange(); }); });
   connect(p.changeMachine, &QPushButton::clicked, this,
           [this] { GuardHandler(this, [this] { pimpl_->OnChangeMachine(); }); });
 }
 
-bool EntryConfigMFPDlg::IsValid() const { return !pimpl_->loaded || pimpl_->Machine().IsValid(); }
+bool EntryConfigMFPDlg::IsValid() const { return !pimpl_->loaded || pimpl_->fields.Machine().IsValid(); }
 
 void EntryConfigMFPDlg::OnInitDialog() {
   Pimpl& p = *pimpl_;
-  p.manual = false;
+  p.fields.manual = false;
   {
     const MonitoredEntry::EntryLock lock(GetManager());
     if (!GetManager().GetEntryDB().Exists(GetEntryID())) {
@@ -297,22 +239,17 @@ void EntryConfigMFPDlg::OnInitDialog() {
       return;
     }
     const MonitoredEntry::MFP mfp = GetManager().GetEntryDB().GetEntry(GetEntryID()).GetProperty().GetMFP();
-    p.name = mfp.GetName();
-    p.host = mfp.GetHost();
-    p.portHTTP = mfp.GetHTTP();
-    p.portHTTPS = mfp.GetHTTPS();
-    p.ssl = mfp.GetSSL();
+    p.fields.Take(mfp);
+    p.fields.ssl = mfp.GetSSL();
     p.loaded = true;
   }
-  const QSignalBlocker blockers[] = {QSignalBlocker(p.hostEdit), QSignalBlocker(p.httpEdit),
-                                     QSignalBlocker(p.httpsEdit)};
-  p.UpdateData(false);
+  p.fields.UpdateData(*this, false);
   p.UpdateControls();
   UpdateSheetButton();
 }
 
 void EntryConfigMFPDlg::OnOK() {
-  const MonitoredEntry::MFP machine = pimpl_->Machine();
+  const MonitoredEntry::MFP machine = pimpl_->fields.Machine();
   Apply([&](MonitoredEntry::Entry& entry) {
     MonitoredEntry::EntryProperty property = entry.GetProperty();
     property.SetMFP(machine);
