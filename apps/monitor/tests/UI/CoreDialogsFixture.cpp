@@ -44,8 +44,6 @@ std::string CoreDialogsFixture::QueryValue(const std::string& url, const std::st
   return {};
 }
 
-void CoreDialogsFixture::Click(QWidget& parent, const char* name) {
-  GetDlgItem<QAbstractButton>(parent, name).click();
-}
+void CoreDialogsFixture::Click(QWidget& parent, const char* name) { GetDlgItem<QAbstractButton>(parent, name).click(); }
 
 }  // namespace Watchpost::UI::testing
