@@ -51,15 +51,15 @@ struct EntryManagerDlg::Pimpl {
   Pimpl(EntryManagerDlg& d, EntryManager& m) : dialog(d), manager(m), source(m) {}
 
   void CreateControls() {
-    list = Make<EntryListCtrl>(dialog, "IDC_ENTRY_LIST", 7, 7, 300, 146);
-    changeStatus = Button(dialog, "IDC_CHANGE_STATUS", 313, 7, 80, 14, 191);
-    notification = Button(dialog, "IDC_NOTIFICATION_ITEMS", 313, 25, 80, 14, 188);
-    Button(dialog, "IDC_ADD", 313, 50, 80, 14, 187);
-    remove = Button(dialog, "IDC_REMOVE", 313, 68, 80, 14, 190);
-    detail = Button(dialog, "IDC_DETAIL_SETTINGS", 313, 86, 80, 14, 189);
-    QPushButton* close = Button(dialog, "IDOK", 313, 139, 80, 14, 192);
+    list = Make<EntryListCtrl>(dialog, "IDC_ENTRY_LIST", 7, 7, 365, 146);
+    changeStatus = Button(dialog, "IDC_CHANGE_STATUS", 378, 7, 80, 14, 191);
+    notification = Button(dialog, "IDC_NOTIFICATION_ITEMS", 378, 25, 80, 14, 188);
+    Button(dialog, "IDC_ADD", 378, 50, 80, 14, 187);
+    remove = Button(dialog, "IDC_REMOVE", 378, 68, 80, 14, 190);
+    detail = Button(dialog, "IDC_DETAIL_SETTINGS", 378, 86, 80, 14, 189);
+    QPushButton* close = Button(dialog, "IDOK", 378, 139, 80, 14, 192);
     close->setDefault(true);
-    dialog.setFixedSize(platform::gui::DialogUnitRect(dialog, 0, 0, 400, 160).size());
+    dialog.setFixedSize(platform::gui::DialogUnitRect(dialog, 0, 0, 465, 160).size());
 
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::close);
     Handle(changeStatus, &Pimpl::OnChangeStatus);
@@ -201,7 +201,10 @@ EntryManagerDlg::EntryManagerDlg(QWidget* parent)
   SetModel(&pimpl_->manager);
 }
 
-EntryManagerDlg::~EntryManagerDlg() { SetModel(nullptr); }
+EntryManagerDlg::~EntryManagerDlg() {
+  SetModel(nullptr);
+  pimpl_->list->SetSource(nullptr);  // the list outlives the source while the window goes
+}
 
 void EntryManagerDlg::OnUpdate() {
   GuardHandler(this, [this] { pimpl_->Refresh(); });

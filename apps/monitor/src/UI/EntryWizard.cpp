@@ -313,6 +313,8 @@ UserSelectPage::UserSelectPage() : Page(108, 2), pimpl_(std::make_shared<Pimpl>(
   });
 }
 
+UserSelectPage::~UserSelectPage() { pimpl_->list->SetSource(nullptr); }  // the list outlives the source
+
 void UserSelectPage::OnInitDialog() {
   Pimpl& p = *pimpl_;
   p.list->SetSource(&p.source);

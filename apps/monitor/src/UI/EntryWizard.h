@@ -82,6 +82,7 @@ class MachineSelectPage : public Page {
 class UserSelectPage : public Page {
  public:
   UserSelectPage();
+  ~UserSelectPage() override;
   void OnInitDialog();
   int GetNextPageID() const override { return 110; }
   void UpdateWizardButtons() override;
