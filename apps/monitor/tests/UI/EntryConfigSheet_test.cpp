@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTest>
 #include <thread>
 
 #include "EntryDialogsFixture.h"
+#include "findhawk_testing.h"
 #include "UI/SpinButtonCtrl.h"
 #include "UI/Utility.h"
 #include "platform_testing/mnemonics.h"
@@ -216,6 +218,36 @@ TEST_F(EntryConfigSheetTest, ManualEntrySwitchesTheEditsAndChangeMachine) {
   EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_INTERVAL").text(), "60");
   spin.Step(-1);
   EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_INTERVAL").text(), "59");
+}
+
+TEST_F(EntryConfigSheetTest, ChangeMachineTakesTheDeviceChosenInTheSearchDialog) {
+  findhawk_testing::WriteIni(
+      "[Address0]\nStatus=1\nIPv4=10.0.0.7\nMachineName=Seventh\nHTTP=8080\nHTTPS=8443\n"
+      "[Address1]\nStatus=1\nIPv4=10.0.0.8\nMachineName=Eighth\nHTTP=80\nHTTPS=443\n");
+  auto sheet = Open(0);
+  GetDlgItem<QCheckBox>(*sheet, "IDC_SSL").setChecked(true);  // shown, not yet taken
+  const auto choose = [](QWidget& dialog) {
+    GetDlgItem<QTreeWidget>(dialog, "IDC_DEVICE_LIST").topLevelItem(0)->setSelected(true);
+    GetDlgItem<QPushButton>(dialog, "IDOK").click();
+  };
+  bool shown = false;
+  WhenModal(*sheet, "CFindhawkDlg", choose, &shown);
+  GetDlgItem<QPushButton>(*sheet, "IDC_CHANGE_MACHINE").click();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(GetDlgItem<QLabel>(*sheet, "IDC_MACHINE_NAME").text(), "Seventh");
+  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_HOST").text(), "10.0.0.7");
+  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_HTTP_PORT").text(), "8080");
+  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_HTTPS_PORT").text(), "8443");
+  EXPECT_TRUE(GetDlgItem<QCheckBox>(*sheet, "IDC_SSL").isChecked()) << "SSL stays";
+  EXPECT_FALSE(GetDlgItem<QCheckBox>(*sheet, "IDC_MANUAL").isChecked());
+
+  // Cancelled: nothing changes.
+  WhenModal(*sheet, "CFindhawkDlg", [](QWidget& dialog) { GetDlgItem<QPushButton>(dialog, "IDCANCEL").click(); });
+  GetDlgItem<QPushButton>(*sheet, "IDC_CHANGE_MACHINE").click();
+  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_HOST").text(), "10.0.0.7");
+  Ok(*sheet);
+  const MonitoredEntry::MFP stored = GetEntry(id_).GetProperty().GetMFP();
+  EXPECT_EQ(stored, MonitoredEntry::MFP(u"Seventh", u"10.0.0.7", 8080, 8443, true));
 }
 
 TEST_F(EntryConfigSheetTest, EveryMnemonicReachesItsControl) {

@@ -1,5 +1,7 @@
 #include "EntryDialogsFixture.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <thread>
 
 #include "System/ConfigSnapshot.h"
@@ -39,6 +41,19 @@ MonitoredEntry::EntryProperty MakeProperty(const std::u16string& host, bool moni
   property.SetUser(MonitoredEntry::User(u"User " + host, u"account-" + host, MonitoredEntry::Password(u"pw-" + host)));
   property.SetConfig(MonitoredEntry::Config{25, 1800000, true, 10000, false, true});
   return property;
+}
+
+void WhenModal(QObject& owner, const QString& name, std::function<void(QWidget&)> answer, bool* seen) {
+  auto* timer = new QTimer(&owner);
+  QObject::connect(timer, &QTimer::timeout, [timer, name, answer, seen] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal->objectName() != name) return;
+    timer->stop();
+    timer->deleteLater();
+    if (seen != nullptr) *seen = true;
+    answer(*modal);
+  });
+  timer->start(10);
 }
 
 void OnOtherThread(MonitoredEntry::EntryManager& manager,

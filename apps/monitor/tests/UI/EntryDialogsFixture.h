@@ -4,6 +4,10 @@
 // made on another thread as the monitors make them, and the message boxes answered and recorded.
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QWidget>
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -46,6 +50,10 @@ class EntryDialogsFixture : public ::testing::Test {
   MonitoredEntry::EntryManager entries_;
   RecordedBoxes boxes_;
 };
+
+// Answers the next modal window named `name` (its objectName) once it shows, on the GUI thread, while
+// `owner` lives; true in `*seen` from then on.
+void WhenModal(QObject& owner, const QString& name, std::function<void(QWidget&)> answer, bool* seen = nullptr);
 
 // Changes the entries on a thread of its own, committed.
 void OnOtherThread(MonitoredEntry::EntryManager& manager,

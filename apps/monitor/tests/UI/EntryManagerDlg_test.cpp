@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 
 #include "CoreDialogsFixture.h"
 #include "System/ConfigSnapshot.h"
@@ -133,21 +132,19 @@ TEST_F(EntryManagerDlgTest, AddStartsTheWizardOnlyBelowTheLimit) {
   AddOn(HttpPort(), false);
   EntryManagerDlg& dialog = Open();
   bool wizardShown = false;
-  QTimer watcher;
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    if (auto* wizard = dynamic_cast<EntryWizard::Wizard*>(QApplication::activeModalWidget())) {
-      wizardShown = true;
-      wizard->reject();
-    }
-  });
-  watcher.start(10);
+  WhenModal(
+      dialog, "EntryWizard", [](QWidget& wizard) { static_cast<QDialog&>(wizard).reject(); }, &wizardShown);
   Click(dialog, "IDC_ADD");
   EXPECT_TRUE(wizardShown);
   EXPECT_TRUE(boxes_.boxes.empty());
 
   wizardShown = false;
   AddEntry(MakeProperty(u"10.0.0.2", false));
+  QObject owner;
+  WhenModal(
+      owner, "EntryWizard", [](QWidget& wizard) { static_cast<QDialog&>(wizard).reject(); }, &wizardShown);
   Click(dialog, "IDC_ADD");
+  QTest::qWait(30);
   EXPECT_FALSE(wizardShown);
   ASSERT_EQ(boxes_.Texts(), std::vector<std::u16string>{LoadLrcString(120)});
   EXPECT_EQ(boxes_.boxes[0].type & 0xF0, MB_ICONERROR);

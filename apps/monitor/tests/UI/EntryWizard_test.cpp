@@ -16,6 +16,7 @@
 #include "CoreDialogsFixture.h"
 #include "UI/Config.h"
 #include "UI/Message.h"
+#include "UI/Resources.h"
 #include "UI/Strings.h"
 #include "UI/UserListCtrl.h"
 #include "UI/Utility.h"
@@ -315,6 +316,25 @@ TEST_F(EntryWizardTest, WithoutNotificationItemsFinishClosesRightAfterTheAppend)
   ASSERT_EQ(Entries().Search().size(), 1u);
   EXPECT_EQ(Entries().Search()[0]->GetProperty().GetUser().GetID(), u"erin");
   EXPECT_EQ(Entries().Search()[0]->GetProperty().GetMFP().GetName(), std::optional<std::u16string>(u"Print Room"));
+}
+
+// The limit reached while the wizard was open: the failure goes to the error box, the wizard stays
+// and the program goes on.
+TEST_F(EntryWizardTest, TheLimitReachedMeanwhileEndsInTheErrorBox) {
+  ConfigSnapshot::ENTRY_MAX = 1;
+  Wizard wizard(Entries());
+  wizard.show();
+  TypeMachine(wizard, "127.0.0.1", HttpPort());
+  Press(wizard, QWizard::NextButton);
+  SelectUser(wizard, 0);
+  Type(Page(wizard, 108), "IDC_PASSWORD", "pw-alice");
+  Press(wizard, QWizard::NextButton);
+  AddEntry(MakeProperty(u"10.0.0.2", false));
+  Press(wizard, QWizard::FinishButton);
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::u16string>{LoadLrcString(resources::AFX_IDP_INVALID_OPERATION)});
+  EXPECT_TRUE(wizard.isVisible());
+  const MonitoredEntry::EntryLock lock(Entries());
+  EXPECT_EQ(Entries().Search().size(), 1u);
 }
 
 TEST_F(EntryWizardTest, EveryMnemonicReachesItsControl) {

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "CoreDialogsFixture.h"
 #include "UI/EntryListCtrl.h"
@@ -151,14 +150,10 @@ TEST_F(EventLogDlgTest, ADoubleClickMarksTheEventReadBeforeItsDetailsShow) {
   events.SelectRow(0);
 
   std::optional<bool> readWhenShown;
-  QTimer watcher;
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    if (auto* details = dynamic_cast<EventDlg*>(QApplication::activeModalWidget())) {
-      readWhenShown = IsRead(entry, 0);
-      details->reject();
-    }
+  WhenModal(dialog, "EventDlg", [&](QWidget& details) {
+    readWhenShown = IsRead(entry, 0);
+    static_cast<QDialog&>(details).reject();
   });
-  watcher.start(10);
   emit events.doubleClicked(events.model()->index(0, 1));
   EXPECT_EQ(readWhenShown, std::optional<bool>(true));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Rows(dialog).front().second; })) << "shown in normal weight";
