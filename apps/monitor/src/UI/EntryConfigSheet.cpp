@@ -152,6 +152,16 @@ void EntryConfigPage::OnErasedEntry() const {
   QMetaObject::invokeMethod(sheet_, &QDialog::reject, Qt::QueuedConnection);
 }
 
+bool EntryConfigPage::Read(const std::function<void(const MonitoredEntry::EntryProperty&)>& read) const {
+  const MonitoredEntry::EntryLock lock(manager_);
+  if (!manager_.GetEntryDB().Exists(id_)) {
+    OnErasedEntry();
+    return false;
+  }
+  read(manager_.GetEntryDB().GetEntry(id_).GetProperty());
+  return true;
+}
+
 void EntryConfigPage::Apply(const std::function<void(MonitoredEntry::Entry&)>& change) const {
   try {
     MonitoredEntry::Transaction transaction(manager_);
@@ -232,17 +242,11 @@ bool EntryConfigMFPDlg::IsValid() const { return !pimpl_->loaded || pimpl_->fiel
 void EntryConfigMFPDlg::OnInitDialog() {
   Pimpl& p = *pimpl_;
   p.fields.manual = false;
-  {
-    const MonitoredEntry::EntryLock lock(GetManager());
-    if (!GetManager().GetEntryDB().Exists(GetEntryID())) {
-      OnErasedEntry();
-      return;
-    }
-    const MonitoredEntry::MFP mfp = GetManager().GetEntryDB().GetEntry(GetEntryID()).GetProperty().GetMFP();
-    p.fields.Take(mfp);
-    p.fields.ssl = mfp.GetSSL();
-    p.loaded = true;
-  }
+  p.loaded = Read([&](const MonitoredEntry::EntryProperty& property) {
+    p.fields.Take(property.GetMFP());
+    p.fields.ssl = property.GetMFP().GetSSL();
+  });
+  if (!p.loaded) return;
   p.fields.UpdateData(*this, false);
   p.UpdateControls();
   UpdateSheetButton();
@@ -264,10 +268,7 @@ struct EntryConfigUserDlg::Pimpl {
   std::u16string id;
   std::u16string password;
   bool loaded = false;
-
-  QLabel* nameValue = nullptr;
-  QLabel* idValue = nullptr;
-  QLineEdit* passwordEdit = nullptr;
+  UserFields fields;
 };
 
 EntryConfigUserDlg::EntryConfigUserDlg(MonitoredEntry::EntryManager& manager, const ID& id)
@@ -275,14 +276,8 @@ EntryConfigUserDlg::EntryConfigUserDlg(MonitoredEntry::EntryManager& manager, co
   setObjectName("EntryConfigUserDlg");
   setWindowTitle(Text(201));
   Pimpl& p = *pimpl_;
-  Label(*this, "IDC_USER_NAME_LABEL", 7, 12, 105, 8, Text(122));
-  p.nameValue = Label(*this, "IDC_USER_NAME", 115, 12, 160, 8, {});
-  Label(*this, "IDC_ACCOUNT_ID_LABEL", 7, 30, 105, 8, Text(108));
-  p.idValue = Label(*this, "IDC_ACCOUNT_ID", 115, 30, 160, 8, {});
-  Label(*this, "IDC_PASSWORD_LABEL", 7, 48, 105, 8, Text(109));
-  p.passwordEdit = Edit(*this, "IDC_PASSWORD", 115, 46, 160);
-  p.passwordEdit->setEchoMode(QLineEdit::Password);
-  connect(p.passwordEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+  p.fields.CreateControls(*this, 10);
+  connect(p.fields.passwordEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
     GuardHandler(this, [&] {
       pimpl_->password = text.toStdU16String();
       UpdateSheetButton();
@@ -294,24 +289,14 @@ bool EntryConfigUserDlg::IsValid() const { return !pimpl_->loaded || IsValidPass
 
 void EntryConfigUserDlg::OnInitDialog() {
   Pimpl& p = *pimpl_;
-  {
-    const MonitoredEntry::EntryLock lock(GetManager());
-    if (!GetManager().GetEntryDB().Exists(GetEntryID())) {
-      OnErasedEntry();
-      return;
-    }
-    const MonitoredEntry::User user = GetManager().GetEntryDB().GetEntry(GetEntryID()).GetProperty().GetUser();
+  p.loaded = Read([&](const MonitoredEntry::EntryProperty& property) {
+    const MonitoredEntry::User& user = property.GetUser();
     p.name = user.GetName();
     p.id = user.GetID();
     p.password = user.GetPassword().ToString();
-    p.loaded = true;
-  }
-  p.nameValue->setText(QString::fromStdU16String(p.name.value_or(u"")));
-  p.idValue->setText(QString::fromStdU16String(p.id));
-  {
-    const QSignalBlocker blocker(p.passwordEdit);
-    p.passwordEdit->setText(QString::fromStdU16String(p.password));
-  }
+  });
+  if (!p.loaded) return;
+  p.fields.Show(p.name.value_or(u""), p.id, p.password);
   UpdateSheetButton();
 }
 
@@ -436,21 +421,16 @@ bool EntryConfigSettingDlg::IsValid() const {
 
 void EntryConfigSettingDlg::OnInitDialog() {
   Pimpl& p = *pimpl_;
-  {
-    const MonitoredEntry::EntryLock lock(GetManager());
-    if (!GetManager().GetEntryDB().Exists(GetEntryID())) {
-      OnErasedEntry();
-      return;
-    }
-    const MonitoredEntry::Config settings = GetManager().GetEntryDB().GetEntry(GetEntryID()).GetProperty().GetConfig();
+  p.loaded = Read([&](const MonitoredEntry::EntryProperty& property) {
+    const MonitoredEntry::Config& settings = property.GetConfig();
     p.logMax = settings.LogMax;
     p.interval = settings.Interval / 60000;
     p.notice = settings.Notice;
     p.eraseTime = settings.EraseTime / 1000;
     p.eventRead = settings.EventRead;
     p.deleteMsg = settings.DeleteMsg;
-    p.loaded = true;
-  }
+  });
+  if (!p.loaded) return;
   {
     const QSignalBlocker blockers[] = {QSignalBlocker(p.edits[0]), QSignalBlocker(p.edits[1]),
                                        QSignalBlocker(p.edits[2])};

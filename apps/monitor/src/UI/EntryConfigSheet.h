@@ -50,6 +50,8 @@ class EntryConfigPage : public QWidget {
   const ID& GetEntryID() const { return id_; }
   // After any change: OK follows the validity of every page.
   void UpdateSheetButton() const { EnableSheetButton(1, IsAllValidParams()); }
+  // Reads the entry's property under the entry lock; OnErasedEntry and false when the entry is gone.
+  bool Read(const std::function<void(const MonitoredEntry::EntryProperty&)>& read) const;
   // Changes a copy of the entry in one transaction and stores it, with monitoring off when another
   // monitored entry has the host; OnErasedEntry when the entry is gone. DuplicateEntry ignored.
   void Apply(const std::function<void(MonitoredEntry::Entry&)>& change) const;

@@ -23,12 +23,6 @@ using MonitoredEntry::EntryManager;
 
 constexpr UINT kCapacityExceeded = 120;
 
-MonitoredEntry::EntryManager& PublishedManager() {
-  MonitoredEntry::EntryManager* manager = Shell::GetEntryManager();
-  if (manager == nullptr) throw std::logic_error("no entry manager published");
-  return *manager;
-}
-
 // Sets an entry copy's monitoring switch.
 void SetMonitoring(MonitoredEntry::Entry& entry, bool monitoring) {
   MonitoredEntry::EntryProperty property = entry.GetProperty();
@@ -194,7 +188,7 @@ struct EntryManagerDlg::Pimpl {
 };
 
 EntryManagerDlg::EntryManagerDlg(QWidget* parent)
-    : View<QDialog>(parent), pimpl_(std::make_shared<Pimpl>(*this, PublishedManager())) {
+    : View<QDialog>(parent), pimpl_(std::make_shared<Pimpl>(*this, Shell::RequireEntryManager())) {
   setObjectName("EntryManagerDlg");
   pimpl_->CreateControls();
   pimpl_->Initialize();

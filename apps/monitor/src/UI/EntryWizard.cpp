@@ -218,10 +218,7 @@ struct UserSelectPage::Pimpl {
   std::u16string name;
   std::u16string id;
   std::u16string password;
-
-  QLabel* nameValue = nullptr;
-  QLabel* idValue = nullptr;
-  QLineEdit* passwordEdit = nullptr;
+  UserFields fields;
 
   explicit Pimpl(UserSelectPage& p) : page(p) {}
 
@@ -233,15 +230,10 @@ struct UserSelectPage::Pimpl {
     return user;
   }
 
-  void ShowFields() {
-    nameValue->setText(QString::fromStdU16String(name));
-    idValue->setText(QString::fromStdU16String(id));
-    const QSignalBlocker blocker(passwordEdit);
-    passwordEdit->setText(QString::fromStdU16String(password));
-  }
+  void ShowFields() { fields.Show(name, id, password); }
 
   void UpdateControls() {
-    passwordEdit->setReadOnly(list->GetSelectedRow() < 0);
+    fields.passwordEdit->setReadOnly(list->GetSelectedRow() < 0);
     page.SetWizardButtons(MakeUser().IsValid() ? kBack | kNext : kBack);
   }
 
@@ -289,13 +281,7 @@ UserSelectPage::UserSelectPage() : Page(108, 2), pimpl_(std::make_shared<Pimpl>(
   Label(*this, "IDC_SELECT_USER_LABEL", 7, 4, 200, 8, Text(114));
   p.list = Make<UserListCtrl>(*this, "IDC_USER_LIST", 7, 15, 200, 75);
   QPushButton* refresh = Button(*this, "IDC_REFRESH", 213, 15, 70, 14, 186);
-  Label(*this, "IDC_USER_NAME_LABEL", 7, 98, 105, 8, Text(122));
-  p.nameValue = Label(*this, "IDC_USER_NAME", 115, 98, 168, 8, {});
-  Label(*this, "IDC_ACCOUNT_ID_LABEL", 7, 113, 105, 8, Text(108));
-  p.idValue = Label(*this, "IDC_ACCOUNT_ID", 115, 113, 168, 8, {});
-  Label(*this, "IDC_PASSWORD_LABEL", 7, 130, 105, 8, Text(109));
-  p.passwordEdit = Edit(*this, "IDC_PASSWORD", 115, 128, 168);
-  p.passwordEdit->setEchoMode(QLineEdit::Password);
+  p.fields.CreateControls(*this, 96);
 
   connect(refresh, &QPushButton::clicked, this, [this] {
     GuardHandler(this, [this] {
@@ -305,7 +291,7 @@ UserSelectPage::UserSelectPage() : Page(108, 2), pimpl_(std::make_shared<Pimpl>(
   });
   connect(p.list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { GuardHandler(this, [this] { pimpl_->OnItemChanged(); }); });
-  connect(p.passwordEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+  connect(p.fields.passwordEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
     GuardHandler(this, [&] {
       pimpl_->password = text.toStdU16String();
       pimpl_->UpdateControls();

@@ -2,7 +2,6 @@
 
 #include <QGroupBox>
 #include <QItemSelectionModel>
-#include <stdexcept>
 
 #include "IS/InformationServer.h"
 #include "Monitor/MonitorManagers.h"
@@ -22,12 +21,6 @@ using namespace Controls;
 using MonitoredEntry::EntryManager;
 
 constexpr std::size_t kTimeColumn = 2;
-
-EntryManager& PublishedManager() {
-  EntryManager* manager = Shell::GetEntryManager();
-  if (manager == nullptr) throw std::logic_error("no entry manager published");
-  return *manager;
-}
 
 template <class List>
 void AddColumns(List& list, typename List::Source& source, UINT widthsId, std::initializer_list<const char*> names) {
@@ -176,7 +169,7 @@ struct EventLogDlg::Pimpl {
 };
 
 EventLogDlg::EventLogDlg(QWidget* parent)
-    : View<QDialog>(parent), pimpl_(std::make_shared<Pimpl>(*this, PublishedManager())) {
+    : View<QDialog>(parent), pimpl_(std::make_shared<Pimpl>(*this, Shell::RequireEntryManager())) {
   setObjectName("EventLogDlg");
   pimpl_->CreateControls();
   pimpl_->Initialize();

@@ -69,4 +69,22 @@ MonitoredEntry::MFP MachineFields::Machine(MonitoredEntry::MFP base) const {
   return base;
 }
 
+void UserFields::CreateControls(QWidget& page, int y) {
+  using namespace Controls;
+  Label(page, "IDC_USER_NAME_LABEL", 7, y + 2, 105, 8, Text(122));
+  nameValue = Label(page, "IDC_USER_NAME", 115, y + 2, 168, 8, {});
+  Label(page, "IDC_ACCOUNT_ID_LABEL", 7, y + 18, 105, 8, Text(108));
+  idValue = Label(page, "IDC_ACCOUNT_ID", 115, y + 18, 168, 8, {});
+  Label(page, "IDC_PASSWORD_LABEL", 7, y + 34, 105, 8, Text(109));
+  passwordEdit = Edit(page, "IDC_PASSWORD", 115, y + 32, 168);
+  passwordEdit->setEchoMode(QLineEdit::Password);
+}
+
+void UserFields::Show(const std::u16string& name, const std::u16string& id, const std::u16string& password) {
+  nameValue->setText(QString::fromStdU16String(name));
+  idValue->setText(QString::fromStdU16String(id));
+  const QSignalBlocker blocker(passwordEdit);
+  passwordEdit->setText(QString::fromStdU16String(password));
+}
+
 }  // namespace Watchpost::UI

@@ -1,8 +1,9 @@
 #pragma once
 
-// The machine fields that the settings sheet's machine page and the wizard's machine page share:
-// "Enter machine manually", the machine name shown, host, HTTP and HTTPS ports (digits only, empty
-// for not set) and "Use SSL", with their controls and their exchange.
+// The fields that the settings sheet's pages and the wizard's pages share. Machine: "Enter machine
+// manually", the machine name shown, host, HTTP and HTTPS ports (digits only, empty for not set)
+// and "Use SSL", with their controls and their exchange. User: the name and account ID shown and
+// the masked password.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,17 @@ struct MachineFields {
   void Clear();
   // `base` with the fields' name, host, ports and SSL.
   MonitoredEntry::MFP Machine(MonitoredEntry::MFP base = {}) const;
+};
+
+struct UserFields {
+  QLabel* nameValue = nullptr;
+  QLabel* idValue = nullptr;
+  QLineEdit* passwordEdit = nullptr;
+
+  // Makes the three rows on `page` from `y`.
+  void CreateControls(QWidget& page, int y);
+  // Shows the values; the password edit's change signal is held meanwhile.
+  void Show(const std::u16string& name, const std::u16string& id, const std::u16string& password);
 };
 
 }  // namespace Watchpost::UI

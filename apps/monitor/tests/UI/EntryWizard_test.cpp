@@ -110,6 +110,15 @@ class EntryWizardTest : public CoreDialogsFixture {
     GetDlgItem<UserListCtrl>(Page(wizard, 108), "IDC_USER_LIST").SelectRow(row);
   }
 
+  // The simulated device of 127.0.0.1 typed, alice with her password, on to the commit page.
+  void ToCommitPageAsAlice(Wizard& wizard) {
+    TypeMachine(wizard, "127.0.0.1", HttpPort());
+    Press(wizard, QWizard::NextButton);
+    SelectUser(wizard, 0);
+    Type(Page(wizard, 108), "IDC_PASSWORD", "pw-alice");
+    Press(wizard, QWizard::NextButton);
+  }
+
   std::unique_ptr<devicesim::testing::DiscoveredDevices> devices_;
 };
 
@@ -238,11 +247,7 @@ TEST_F(EntryWizardTest, AHostAlreadyStoredIsRefused) {
   AddEntry(stored);
   Wizard wizard(Entries());
   wizard.show();
-  TypeMachine(wizard, "127.0.0.1", HttpPort());
-  Press(wizard, QWizard::NextButton);
-  SelectUser(wizard, 0);
-  Type(Page(wizard, 108), "IDC_PASSWORD", "pw-alice");
-  Press(wizard, QWizard::NextButton);
+  ToCommitPageAsAlice(wizard);
   ASSERT_EQ(wizard.currentId(), 110);
   EXPECT_EQ(wizard.windowTitle(), "Add Monitored Users Wizard 3/3");
   platform_testing::SaveScreenshot(wizard, "entry_wizard_commit");
@@ -274,11 +279,7 @@ TEST_F(EntryWizardTest, FinishWithNotificationItemsWaitsForTheSubscriptionThenOp
   };
   Wizard wizard(Entries());
   wizard.show();
-  TypeMachine(wizard, "127.0.0.1", HttpPort());
-  Press(wizard, QWizard::NextButton);
-  SelectUser(wizard, 0);
-  Type(Page(wizard, 108), "IDC_PASSWORD", "pw-alice");
-  Press(wizard, QWizard::NextButton);
+  ToCommitPageAsAlice(wizard);
   Press(wizard, QWizard::FinishButton);
   EXPECT_FALSE(wizard.isVisible());
 
@@ -324,11 +325,7 @@ TEST_F(EntryWizardTest, TheLimitReachedMeanwhileEndsInTheErrorBox) {
   ConfigSnapshot::ENTRY_MAX = 1;
   Wizard wizard(Entries());
   wizard.show();
-  TypeMachine(wizard, "127.0.0.1", HttpPort());
-  Press(wizard, QWizard::NextButton);
-  SelectUser(wizard, 0);
-  Type(Page(wizard, 108), "IDC_PASSWORD", "pw-alice");
-  Press(wizard, QWizard::NextButton);
+  ToCommitPageAsAlice(wizard);
   AddEntry(MakeProperty(u"10.0.0.2", false));
   Press(wizard, QWizard::FinishButton);
   EXPECT_EQ(boxes_.Texts(), std::vector<std::u16string>{LoadLrcString(resources::AFX_IDP_INVALID_OPERATION)});
