@@ -122,10 +122,13 @@ void EntryConfigSheet::EnableButton(int id, bool enable) {
 void EntryConfigSheet::accept() {
   Pimpl& p = *pimpl_;
   if (!p.ok->isEnabled()) return;
+  bool written = false;
   GuardHandler(this, [&] {
     for (std::size_t i = 0; i < p.pages.size() && !p.erased; ++i)
       if (p.shown[i]) p.pages[i]->OnOK();
+    written = true;
   });
+  if (!written) return;  // the failure was shown; the sheet stays open
   if (p.erased)
     QDialog::reject();
   else

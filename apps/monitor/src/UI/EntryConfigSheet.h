@@ -108,7 +108,8 @@ class EntryConfigSheet : public QDialog {
 
   bool IsAllValidParams() const;
   void EnableButton(int id, bool enable);
-  // Writes the shown pages, then closes with OK (Cancel when the entry was removed meanwhile).
+  // Writes the shown pages, then closes with OK (Cancel when the entry was removed meanwhile); a
+  // failure is shown in the box 61473 and the sheet stays open.
   void accept() override;
 
  protected:
