@@ -86,11 +86,12 @@ EntryConfigSheet::EntryConfigSheet(MonitoredEntry::EntryManager& manager, const 
     page->sheet_ = this;
     p.tabs->addTab(page, page->windowTitle());
   }
-  p.ok = Button(*this, "IDOK", 198, 183, 50, 14, 0);
+  p.ok = Make<QPushButton>(*this, "IDOK", 198, 183, 50, 14);
   p.ok->setText("OK");
   p.ok->setDefault(true);
-  QPushButton* cancel = Button(*this, "IDCANCEL", 253, 183, 50, 14, 0);
+  auto* cancel = Make<QPushButton>(*this, "IDCANCEL", 253, 183, 50, 14);
   cancel->setText("Cancel");
+  cancel->setAutoDefault(false);
   connect(p.ok, &QPushButton::clicked, this, &EntryConfigSheet::accept);
   connect(cancel, &QPushButton::clicked, this, &EntryConfigSheet::reject);
   connect(p.tabs, &QTabWidget::currentChanged, this, [this](int index) { pimpl_->ShowPage(index); });

@@ -26,7 +26,6 @@
 namespace Watchpost::UI::EntryWizard {
 namespace {
 
-using MonitoredEntry::OptionalInt;
 using MonitoredEntry::OptionalText;
 using namespace Controls;
 
