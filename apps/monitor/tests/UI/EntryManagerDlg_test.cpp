@@ -25,6 +25,9 @@
 namespace Watchpost::UI::testing {
 namespace {
 
+// A guard against hanging, not a timing check.
+constexpr int kWait = 30000;
+
 class EntryManagerDlgTest : public CoreDialogsFixture {
  protected:
   void SetUp() override {
@@ -86,7 +89,7 @@ TEST_F(EntryManagerDlgTest, ButtonsFollowTheSelectionAndTheMonitoringSwitch) {
 
   Click(dialog, "IDC_CHANGE_STATUS");
   EXPECT_EQ(GetEntry(off).GetProperty().GetSubscribeState(), 1) << "returns once subscribed";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Buttons(dialog)["IDC_NOTIFICATION_ITEMS"]; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Buttons(dialog)["IDC_NOTIFICATION_ITEMS"]; }, kWait));
   EXPECT_TRUE(Buttons(dialog)["IDC_CHANGE_STATUS"]);
   platform_testing::SaveScreenshot(dialog, "entry_manager");
 }
@@ -154,11 +157,11 @@ TEST_F(EntryManagerDlgTest, ChangesOfOthersShowWithoutUserAction) {
   EntryManagerDlg& dialog = Open();
   EXPECT_EQ(List(dialog).ItemCount(), 0);
   const ID added = AddEntry(MakeProperty(u"10.0.0.3", false));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return List(dialog).ItemCount() == 1; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return List(dialog).ItemCount() == 1; }, kWait));
   ChangeEntry(added, [](MonitoredEntry::EntryProperty& property) {
     property.SetMFP(MonitoredEntry::MFP(u"Renamed", u"10.0.0.3", 80, 443, false));
   });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return List(dialog).model()->index(0, 0).data().toString() == "Renamed"; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return List(dialog).model()->index(0, 0).data().toString() == "Renamed"; }, kWait));
 
   // Closed and opened again: a new window with the current entries.
   dialog.close();

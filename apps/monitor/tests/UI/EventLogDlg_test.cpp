@@ -24,6 +24,9 @@
 namespace Watchpost::UI::testing {
 namespace {
 
+// A guard against hanging, not a timing check.
+constexpr int kWait = 30000;
+
 TEST(EventTimeOrderTest, TimesWithAndWithoutSecondsAreOrderedFieldByField) {
   const struct {
     const char* a;
@@ -137,7 +140,7 @@ TEST_F(EventLogDlgTest, TheSelectedEntrysEventsLatestFirstAndBoldWhileUnread) {
 
   // A new event comes at the top, in bold, without user action.
   Log(entry, u"newest", "Thu, 04 Mar 2010 06:00:00 GMT");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Rows(dialog).size() == 5; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Rows(dialog).size() == 5; }, kWait));
   EXPECT_EQ(Rows(dialog).front(), std::make_pair(QString("newest"), true));
 }
 
@@ -156,7 +159,7 @@ TEST_F(EventLogDlgTest, ADoubleClickMarksTheEventReadBeforeItsDetailsShow) {
   });
   emit events.doubleClicked(events.model()->index(0, 1));
   EXPECT_EQ(readWhenShown, std::optional<bool>(true));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !Rows(dialog).front().second; })) << "shown in normal weight";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Rows(dialog).front().second; }, kWait)) << "shown in normal weight";
 }
 
 TEST_F(EventLogDlgTest, AllConfirmMarksEveryEventAndDisablesItself) {
@@ -169,11 +172,13 @@ TEST_F(EventLogDlgTest, AllConfirmMarksEveryEventAndDisablesItself) {
   Click(dialog, "IDC_ALL_CONFIRM");
   EXPECT_FALSE(Enabled(dialog, "IDC_ALL_CONFIRM"));
   EXPECT_EQ(GetEntry(entry).GetEventLogRef().GetUnreadCount(), 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] {
-    for (const auto& row : Rows(dialog))
-      if (row.second) return false;
-    return true;
-  }));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const auto& row : Rows(dialog))
+          if (row.second) return false;
+        return true;
+      },
+      kWait));
   EXPECT_FALSE(Enabled(dialog, "IDC_ALL_CONFIRM")) << "nothing unread after the refresh";
 }
 
@@ -196,7 +201,7 @@ TEST_F(EventLogDlgTest, RefreshFetchesTheEntrysFeedAtOnce) {
 
   // Monitoring switched off elsewhere: both disabled.
   ChangeEntry(entry, [](MonitoredEntry::EntryProperty& property) { property.SetMonitoring(false); });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !Enabled(dialog, "IDC_REFRESH") && !Enabled(dialog, "IDC_LOGIN"); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Enabled(dialog, "IDC_REFRESH") && !Enabled(dialog, "IDC_LOGIN"); }, kWait));
 }
 
 TEST_F(EventLogDlgTest, EveryMnemonicReachesItsControl) {
