@@ -18,7 +18,8 @@ void CoreDialogsFixture::TearDown() {
 }
 
 platform::Process BrowserRunner::Run(const platform::LaunchRequest& request) {
-  if (request.kind != platform::LaunchRequest::Kind::Open) return platform::RealRunner().Run(request);
+  if (request.kind != platform::LaunchRequest::Kind::Open)
+    return startAnswer ? platform::Process::Finished(*startAnswer) : platform::RealRunner().Run(request);
   {
     const std::lock_guard lock(mutex_);
     opened_.push_back(request.target);

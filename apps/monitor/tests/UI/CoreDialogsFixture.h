@@ -6,6 +6,7 @@
 #include <QTest>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "EntryDialogsFixture.h"
 #include "MonitorHost.h"
@@ -20,6 +21,8 @@ class BrowserRunner : public platform::Runner {
   platform::Process Run(const platform::LaunchRequest& request) override;
   std::vector<std::string> Opened() const;
   std::function<void()> onOpen;
+  // Set: every program "ends" at once with this exit code instead of starting.
+  std::optional<int> startAnswer;
 
  private:
   mutable std::mutex mutex_;

@@ -24,6 +24,7 @@
 #include "devicesim/device_state.h"
 #include "devicesim_testing/discovered_devices.h"
 #include "findhawk_testing.h"
+#include "tavfhawk/tavfhawk.h"
 #include "platform/text.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
@@ -167,6 +168,26 @@ TEST_F(EntryWizardTest, RefreshListsTheDevicesAndThePolicyChoosesTheUserPage) {
   Press(wizard, QWizard::NextButton);
   EXPECT_EQ(wizard.currentId(), 109);
   EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+// The search agent reports a communication failure: the library says so, the failure leaves the
+// page's handler for the error box, and the list keeps what it showed.
+TEST_F(EntryWizardTest, AFailedSearchEndsInTheErrorBoxAndKeepsTheList) {
+  Wizard wizard(Entries());
+  wizard.show();
+  Click(Page(wizard, 107), "IDC_REFRESH");
+  auto& list = GetDlgItem<QListWidget>(Page(wizard, 107), "IDC_MACHINE_LIST");
+  ASSERT_EQ(list.count(), 2);
+  runner_.startAnswer = FHA_ERROR_COMMUNICATION;
+  bool libraryBox = false;  // the search library's own box, unnamed
+  WhenModal(
+      wizard, "", [](QWidget& box) { static_cast<QDialog&>(box).accept(); }, &libraryBox);
+  Click(Page(wizard, 107), "IDC_REFRESH");
+  EXPECT_TRUE(libraryBox);
+  ASSERT_FALSE(boxes_.Texts().empty());
+  EXPECT_EQ(boxes_.Texts().back(), LoadLrcString(resources::AFX_IDP_INVALID_OPERATION));
+  EXPECT_EQ(list.count(), 2);
+  EXPECT_TRUE(wizard.isVisible());
 }
 
 TEST_F(EntryWizardTest, TheUserListIsLoadedAgainOnlyForAnotherHost) {
