@@ -97,12 +97,20 @@ TEST_F(EntryConfigSheetTest, OkFollowsTheValidityOfEveryShownPage) {
 
 TEST_F(EntryConfigSheetTest, SettingsAreStoredInMillisecondsAndALowerMaximumDropsTheOldestEvents) {
   AddEvents(id_, 5);
+  OnOtherThread(entries_, [&](MonitoredEntry::Transaction& t) {
+    auto entry = entries_.GetEntryDB().GetEntryCopy(id_);
+    auto property = entry->GetProperty();
+    property.SetConfig(Config{25, 3600000, true, 5000, false, true});
+    entry->SetProperty(property);
+    t.SetEntry(entry);
+  });
   auto sheet = Open(2);
-  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_INTERVAL").text(), "30");
+  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_INTERVAL").text(), "60");
+  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_ERASE_TIME").text(), "5");
   EXPECT_EQ(GetDlgItem<QLabel>(*sheet, "IDC_LOG_MAX_RANGE").text(), "(Max.50)");
   EXPECT_EQ(GetDlgItem<QLabel>(*sheet, "IDC_INTERVAL_RANGE").text(), "minutes(1-60)");
   EXPECT_EQ(GetDlgItem<QLabel>(*sheet, "IDC_ERASE_TIME_RANGE").text(), "minutes(0-100000)");
-  GetDlgItem<QLineEdit>(*sheet, "IDC_INTERVAL").setText("45");
+  GetDlgItem<QLineEdit>(*sheet, "IDC_INTERVAL").setText("30");
   GetDlgItem<QLineEdit>(*sheet, "IDC_ERASE_TIME").setText("10");
   GetDlgItem<QLineEdit>(*sheet, "IDC_LOG_MAX").setText("3");
   GetDlgItem<QCheckBox>(*sheet, "IDC_EVENT_READ").click();
@@ -111,7 +119,7 @@ TEST_F(EntryConfigSheetTest, SettingsAreStoredInMillisecondsAndALowerMaximumDrop
   EXPECT_EQ(sheet->result(), QDialog::Accepted);
 
   const MonitoredEntry::Entry entry = GetEntry(id_);
-  EXPECT_EQ(entry.GetProperty().GetConfig(), (Config{3, 2700000, true, 10000, true, true}));
+  EXPECT_EQ(entry.GetProperty().GetConfig(), (Config{3, 1800000, true, 10000, true, true}));
   std::vector<std::u16string> kept;
   for (const MonitoredEntry::Event& event : entry.GetEventLogRef()) kept.push_back(event.GetProperty().GetInfo());
   EXPECT_EQ(kept, (std::vector<std::u16string>{u"event 3", u"event 4", u"event 5"}));
