@@ -138,10 +138,8 @@ MainFrame::MainFrame(Host host) : pimpl_(std::make_shared<Pimpl>(*this, std::mov
   p.core = std::make_unique<Monitor::Core>(p.presenter, p.host.coreOptions, p.host.receiver);
   p.LoadData();
   MonitoredEntry::EntryManager& entries = p.core->GetEntryManager();
-  p.menu = std::make_unique<PopupMenu>(entries);
-  QObject::connect(&p.menu->GetMenu(), &QMenu::triggered, this, [this](QAction* action) {
-    GuardHandler(nullptr, [this, action] { OnCommand(action->data().toUInt()); });
-  });
+  p.menu = std::make_unique<PopupMenu>(
+      entries, [this](UINT command) { GuardHandler(nullptr, [this, command] { OnCommand(command); }); });
   SetModel(&entries);
   p.core->Start(nullptr);
   Shell::SetEntryManager(&entries);

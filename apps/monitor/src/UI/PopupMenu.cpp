@@ -11,33 +11,36 @@ namespace {
 
 QString Text(UINT id) { return QString::fromStdU16String(LoadLrcString(id)); }
 
-QAction* AddCommand(QMenu& menu, UINT textId, UINT command) {
-  QAction* action = menu.addAction(Text(textId));
-  action->setData(command);
-  return action;
-}
-
 }  // namespace
 
 struct PopupMenu::Pimpl {
-  explicit Pimpl(MonitoredEntry::EntryManager& entries) : manager(entries) {}
+  Pimpl(MonitoredEntry::EntryManager& entries, std::function<void(UINT)> handler)
+      : manager(entries), onCommand(std::move(handler)) {}
+
+  void AddCommand(QMenu& to, const QString& text, UINT command) {
+    QAction* action = to.addAction(text);
+    action->setData(command);
+    QObject::connect(action, &QAction::triggered, [this, command] { onCommand(command); });
+  }
 
   MonitoredEntry::EntryManager& manager;
+  std::function<void(UINT)> onCommand;
   QMenu menu;
   QMenu login;
   std::vector<ID> loginEntries;
 };
 
-PopupMenu::PopupMenu(MonitoredEntry::EntryManager& manager) : pimpl_(std::make_shared<Pimpl>(manager)) {
+PopupMenu::PopupMenu(MonitoredEntry::EntryManager& manager, std::function<void(UINT)> onCommand)
+    : pimpl_(std::make_shared<Pimpl>(manager, std::move(onCommand))) {
   using namespace resources;
-  QMenu& menu = pimpl_->menu;
-  AddCommand(menu, IDS_MENU_SETTINGS, ID_SETTINGS);
-  AddCommand(menu, IDS_MENU_EVENT_LOG, ID_EVENT_LOG);
-  pimpl_->login.setTitle(Text(IDS_LOGIN_MENU));
-  menu.addMenu(&pimpl_->login);
-  menu.addSeparator();
-  AddCommand(menu, IDS_MENU_ABOUT, ID_APP_ABOUT);
-  AddCommand(menu, IDS_MENU_EXIT, ID_APP_EXIT);
+  Pimpl& p = *pimpl_;
+  p.AddCommand(p.menu, Text(IDS_MENU_SETTINGS), ID_SETTINGS);
+  p.AddCommand(p.menu, Text(IDS_MENU_EVENT_LOG), ID_EVENT_LOG);
+  p.login.setTitle(Text(IDS_LOGIN_MENU));
+  p.menu.addMenu(&p.login);
+  p.menu.addSeparator();
+  p.AddCommand(p.menu, Text(IDS_MENU_ABOUT), ID_APP_ABOUT);
+  p.AddCommand(p.menu, Text(IDS_MENU_EXIT), ID_APP_EXIT);
   ConstructSubMenu();
 }
 
@@ -55,7 +58,7 @@ void PopupMenu::ConstructSubMenu() {
   }
   pimpl_->login.clear();
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    pimpl_->login.addAction(texts[i])->setData(kFirstLoginCommand + static_cast<UINT>(i));
+    pimpl_->AddCommand(pimpl_->login, texts[i], kFirstLoginCommand + static_cast<UINT>(i));
   }
   pimpl_->loginEntries = std::move(ids);
 }

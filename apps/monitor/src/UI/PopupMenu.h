@@ -4,8 +4,10 @@
 // About and Exit, texts by number. The login submenu lists the monitored entries by their
 // machine text ("&" shown as itself), rebuilt at every show; its items carry the login
 // commands, ENTRY_MAX consecutive numbers from kFirstLoginCommand, clear of the fixed commands.
-// Every item's command number is its action's data; the frame handles a triggered action.
+// Every item's command number is its action's data; a triggered item calls the menu's command
+// handler with it.
 #include <QMenu>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,7 +20,7 @@ class PopupMenu {
  public:
   static constexpr UINT kFirstLoginCommand = 33024;
 
-  explicit PopupMenu(MonitoredEntry::EntryManager& manager);
+  PopupMenu(MonitoredEntry::EntryManager& manager, std::function<void(UINT)> onCommand);
   ~PopupMenu();
   PopupMenu(const PopupMenu&) = delete;
   PopupMenu& operator=(const PopupMenu&) = delete;
