@@ -56,6 +56,9 @@ void OpenWindow(SingletonWnd<Window>& window) {
 
 struct MainFrame::Pimpl {
   explicit Pimpl(MainFrame& owner, Host hostOf) : frame(owner), host(std::move(hostOf)) {}
+  ~Pimpl() {
+    if (terminate) ::signal(SIGTERM, SIG_DFL);
+  }
 
   MainFrame& frame;
   Host host;
@@ -125,6 +128,22 @@ MainFrame::MainFrame(Host host) : pimpl_(std::make_shared<Pimpl>(*this, std::mov
   Config::Instance().Load();
   Config::Instance().Publish();
 
+  // The session's end, before other processes can find the frame.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { CloseHandling(); });
+  if (g_termPipe[0] < 0 && ::pipe2(g_termPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_termPipe[0] = g_termPipe[1] = -1;
+  }
+  if (g_termPipe[0] >= 0) {
+    p.terminate = std::make_unique<QSocketNotifier>(g_termPipe[0], QSocketNotifier::Read);
+    QObject::connect(p.terminate.get(), &QSocketNotifier::activated, this, [this] {
+      char byte = 0;
+      while (::read(g_termPipe[0], &byte, 1) > 0) {
+      }
+      CloseHandling();
+    });
+    ::signal(SIGTERM, OnTerminate);
+  }
+
   // Creation: the channel stands for the window property by which other processes find the frame.
   p.channel = platform::InstanceChannel::Listen(kMainFrameChannelName,
                                                 [&p](std::string_view request) { return p.OnRequest(request); });
@@ -155,26 +174,10 @@ MainFrame::MainFrame(Host host) : pimpl_(std::make_shared<Pimpl>(*this, std::mov
     }
   });
   p.saveTimer.start();
-
-  QObject::connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { CloseHandling(); });
-  if (g_termPipe[0] < 0 && ::pipe2(g_termPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    g_termPipe[0] = g_termPipe[1] = -1;
-  }
-  if (g_termPipe[0] >= 0) {
-    p.terminate = std::make_unique<QSocketNotifier>(g_termPipe[0], QSocketNotifier::Read);
-    QObject::connect(p.terminate.get(), &QSocketNotifier::activated, this, [this] {
-      char byte = 0;
-      while (::read(g_termPipe[0], &byte, 1) > 0) {
-      }
-      CloseHandling();
-    });
-    ::signal(SIGTERM, OnTerminate);
-  }
 }
 
 MainFrame::~MainFrame() {
   Pimpl& p = *pimpl_;
-  if (p.terminate) ::signal(SIGTERM, SIG_DFL);
   p.channelOpen = false;
   p.channel.reset();
   Shell::SetEventLogViewerOpener({});

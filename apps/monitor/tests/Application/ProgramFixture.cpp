@@ -73,12 +73,12 @@ std::vector<MonitoredEntry::Entry> ProgramFixture::StoredEntries() const {
 }
 
 bool ProgramFixture::Start(std::unique_ptr<Application>& app, const std::vector<std::string>& arguments,
-                           const std::string& input) {
+                           const std::string& input, platform::Clock& clock) {
   int fds[2];
   EXPECT_EQ(::pipe(fds), 0);
   EXPECT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   ::close(fds[1]);
-  app = std::make_unique<Application>(arguments, platform::SystemClock(), fds[0]);
+  app = std::make_unique<Application>(arguments, clock, fds[0]);
   app->receiver = &Monitor::testing::TestReceiver();
   app->coreOptions = {std::chrono::milliseconds(20), std::chrono::milliseconds(1)};
   QObject owner;
@@ -89,9 +89,10 @@ bool ProgramFixture::Start(std::unique_ptr<Application>& app, const std::vector<
   return run;
 }
 
-int ProgramFixture::RunInProcess(const std::vector<std::string>& arguments, const std::string& input) {
+int ProgramFixture::RunInProcess(const std::vector<std::string>& arguments, const std::string& input,
+                                 platform::Clock& clock) {
   std::unique_ptr<Application> app;
-  Start(app, arguments, input);
+  Start(app, arguments, input, clock);
   return app->ExitInstance(0);
 }
 

@@ -28,12 +28,13 @@ class ProgramFixture : public UI::testing::CoreDialogsFixture {
   // The entries data.dat holds.
   std::vector<MonitoredEntry::Entry> StoredEntries() const;
 
-  // Runs the program in this process with `input` on its standard input; while `pressOk`, the
-  // entry settings sheet is answered with OK. Normal mode is left running in `app` when given.
-  int RunInProcess(const std::vector<std::string>& arguments, const std::string& input = {});
+  // Runs the program in this process with `input` on its standard input; the entry settings
+  // sheet is answered with OK.
+  int RunInProcess(const std::vector<std::string>& arguments, const std::string& input = {},
+                   platform::Clock& clock = platform::SystemClock());
   // Makes `app` and runs its start-up with `input` on standard input.
   bool Start(std::unique_ptr<Application>& app, const std::vector<std::string>& arguments,
-             const std::string& input = {});
+             const std::string& input = {}, platform::Clock& clock = platform::SystemClock());
   // Starts the real program; its process id.
   pid_t Spawn(const std::vector<std::string>& arguments);
   // The real program's exit status, waiting at most 60 s; -1 when it did not end.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <csignal>
 #include <fstream>
 #include <thread>
 
@@ -138,6 +139,36 @@ TEST_F(RunModesTest, UninstallClosesARealInstance) {
   EXPECT_EQ(RunInProcess({"-u"}), 0);
   EXPECT_EQ(Wait(first), 0);
   EXPECT_TRUE(ReadDataFile()) << "the instance saved on its way out";
+}
+
+TEST_F(RunModesTest, TheLocksWaitsRunOnTheClock) {
+  platform::ManualClock clock;
+  const auto start = clock.Now();
+  {
+    platform::NamedLock running(kApplicationLockName);
+    ASSERT_TRUE(running.TryAcquire());
+    EXPECT_EQ(RunInProcess(InstallArguments(), "pw-alice\n", clock), 21) << "the lock stayed taken";
+    EXPECT_EQ(clock.Now() - start, std::chrono::milliseconds(900)) << "3 attempts, 300 ms after each";
+  }
+  EXPECT_TRUE(BoxTexts().empty());
+
+  // A lock that cannot be made at all: 120 attempts 500 ms apart, then the start fails.
+  const std::filesystem::path lockFile = platform::RunFilePath(kApplicationLockName, ".lock");
+  std::filesystem::remove(lockFile);
+  std::filesystem::create_directories(lockFile);
+  const auto before = clock.Now();
+  EXPECT_EQ(RunInProcess({}, "", clock), 10);
+  EXPECT_EQ(clock.Now() - before, std::chrono::milliseconds(119 * 500));
+  EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(IDS_STARTUP_FAILURE)});
+}
+
+TEST_F(RunModesTest, TheSessionsEndClosesARealInstanceLikeExit) {
+  const pid_t first = Spawn({});
+  ASSERT_TRUE(Monitor::testing::Eventually([] { return FindMainFrame(); }));
+  ASSERT_EQ(::kill(first, SIGTERM), 0);
+  EXPECT_EQ(Wait(first), 0);
+  EXPECT_TRUE(ReadDataFile()) << "saved on its way out";
+  EXPECT_FALSE(FindMainFrame());
 }
 
 }  // namespace
