@@ -142,6 +142,12 @@ TEST_F(MainFrameTest, EachLoginItemOpensItsOwnEntrysPageAndAboutStaysAbout) {
   ASSERT_NE(frame.GetAboutDlg(), nullptr);
   EXPECT_EQ(frame.GetAboutDlg()->objectName(), "AboutDlg");
   EXPECT_EQ(frame.GetEventLogDlg(), nullptr);
+
+  frame.OnTrayActivated(QSystemTrayIcon::Context);
+  EXPECT_TRUE(menu.GetMenu().isVisible());
+  menu.GetMenu().hide();
+  frame.OnTrayActivated(QSystemTrayIcon::DoubleClick);
+  EXPECT_NE(frame.GetEventLogDlg(), nullptr);
   EXPECT_EQ(Exit(), 0);
 }
 
