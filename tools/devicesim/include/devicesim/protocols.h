@@ -23,4 +23,8 @@ void RegisterInformationServer(RouteTable& routes);
 // The scan box commands on /ScanBox.cgi and the page images on /loadimg.cgi.
 void RegisterScanBox(RouteTable& routes);
 
+// The scan-to-folder list on /cgi-bin/agtstp.htm and /cgi-bin/agtstp.cgi
+// (include/devicesim/agent_list.h).
+void RegisterAgentList(RouteTable& routes);
+
 }  // namespace devicesim

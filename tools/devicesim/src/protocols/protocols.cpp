@@ -7,6 +7,7 @@ void RegisterBuiltInProtocols(RouteTable& routes) {
   RegisterUsers(routes);
   RegisterInformationServer(routes);
   RegisterScanBox(routes);
+  RegisterAgentList(routes);
 }
 
 }  // namespace devicesim
