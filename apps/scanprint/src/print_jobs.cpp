@@ -113,8 +113,13 @@ HDC CreateScanDc(const std::string& printer, int copies, short& paper, short ori
   HDC dc = nullptr;
   if (needed && GetPrinterW(handle, 2, buffer.data(), needed, &needed)) {
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    if (info->pDevMode) {
-      const DEVMODEW& stored = *info->pDevMode;
+    {
+      // A queue without settings of its own gets the public part alone, the driver's defaults.
+      DEVMODEW bare{};
+      bare.dmSpecVersion = 0x401;
+      bare.dmSize = sizeof(DEVMODEW);
+      std::copy_n(name.begin(), std::min<std::size_t>(name.size(), CCHDEVICENAME - 1), bare.dmDeviceName);
+      const DEVMODEW& stored = info->pDevMode ? *info->pDevMode : bare;
       std::vector<BYTE> copy(reinterpret_cast<const BYTE*>(&stored),
                              reinterpret_cast<const BYTE*>(&stored) + stored.dmSize + stored.dmDriverExtra);
       auto* devmode = reinterpret_cast<DEVMODEW*>(copy.data());
@@ -145,7 +150,7 @@ HDC CreateScanDc(const std::string& printer, int copies, short& paper, short ori
           break;
         }
       }
-      dc = CreateDCW(info->pDriverName, info->pPrinterName, info->pPortName, devmode);
+      dc = CreateDCW(u"WINSPOOL", info->pPrinterName, info->pPortName, devmode);
     }
   }
   ClosePrinter(handle);

@@ -116,6 +116,30 @@ class TrayFixture : public devicesim::testing::SimulatorFixture {
     profile_->WriteInt("Config", "AutoCheck", 3600000);
     ASSERT_NO_THROW(recorder_ = platformgdi_testing::LoadRecorder(platform_testing::BinaryFolder()));
     ASSERT_NO_THROW(platformgdi_testing::AddRecorderQueue(root_));
+    SetQueueDevmode();
+  }
+
+  // The recorder queue's own settings: A4 upright at 600 dpi.
+  static void SetQueueDevmode() {
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(platformgdi_testing::kQueue.c_str(), &printer, &access));
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterW(printer, 2, buffer.data(), needed, &needed));
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+    DEVMODEW devmode{};
+    devmode.dmSpecVersion = 0x401;
+    devmode.dmSize = sizeof devmode;
+    devmode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY | DM_YRESOLUTION;
+    devmode.dmOrientation = 1;
+    devmode.dmPaperSize = 9;
+    devmode.dmCopies = 1;
+    devmode.dmPrintQuality = devmode.dmYResolution = 600;
+    info->pDevMode = &devmode;
+    EXPECT_TRUE(SetPrinterW(printer, 2, buffer.data(), 0)) << GetLastError();
+    ClosePrinter(printer);
   }
   void TearDown() override {
     tray_.reset();
