@@ -24,8 +24,6 @@ TEST_F(ScanPrint, AScanFileArrivesAsOneJobOfOnePage) {
   ASSERT_TRUE(job.Load((folder / "scan-1-1-A4-3.jpg").string()));
   EXPECT_TRUE(job.Print(platform::WideToAnsi(raster_testing::kQueue), {42, 42, 42, 42}, context));
   const devicesim::ReceivedHostJob received = Job(1);
-  std::cerr << "TIMES " << (t1 - t0).count() / 1000000 << " "
-            << (std::chrono::steady_clock::now() - t1).count() / 1000000 << "\n";
   EXPECT_EQ(received.pages.size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(context.files.TempFolder() / "scan-1-1-A4-3.jpg"));
   EXPECT_FALSE(std::filesystem::exists(folder / "scan-1-1-A4-3.jpg"));
