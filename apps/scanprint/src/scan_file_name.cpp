@@ -54,7 +54,7 @@ class Reader {
     const std::size_t start = at_;
     long long value = 0;
     for (; at_ < text_.size() && IsDigit(text_[at_]); ++at_)
-      value = std::min(value * 10 + (text_[at_] - '0'), kNumberCap);
+      value = value >= kNumberCap / 10 ? kNumberCap : value * 10 + (text_[at_] - '0');
     if (at_ == start) return false;
     out = std::clamp(negative ? -value : value, min, max);
     return true;
