@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/text.h"
+#include "tavcodec/tavcodec.h"
 
 namespace copyrelay {
 namespace {
@@ -21,7 +22,36 @@ bool KeptInForm(unsigned char c) {
 
 std::string Key(const char* name, int place) { return name + std::to_string(place); }
 
+// The password scrambled (or unscrambled) under the place's key; nothing when the codec refuses.
+std::optional<std::string> Scramble(bool encrypt, const std::string& text, const std::string& account,
+                                    const std::string& path) {
+  const std::string key = AgentPasswordKeyText(account, path);
+  char* out = nullptr;
+  DWORD length = 0;
+  const int result = encrypt ? QelPasswordEncryptWithStringA(text.c_str(), DWORD(text.size()), key.c_str(),
+                                                             DWORD(key.size()), &out, &length)
+                             : QelPasswordDecryptWithStringA(text.c_str(), DWORD(text.size()), key.c_str(),
+                                                             DWORD(key.size()), &out, &length);
+  if (result != 0 || out == nullptr) {
+    if (out) QelCodecFree(out);
+    return std::nullopt;
+  }
+  std::string value(out);
+  QelCodecFree(out);
+  return value;
+}
+
 }  // namespace
+
+std::optional<std::string> ScrambleAgentPassword(const std::string& password, const std::string& account,
+                                                 const std::string& path) {
+  return Scramble(true, password, account, path);
+}
+
+std::optional<std::string> UnscrambleAgentPassword(const std::string& scrambled, const std::string& account,
+                                                   const std::string& path) {
+  return Scramble(false, scrambled, account, path);
+}
 
 std::string UrlEncodeForm(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";

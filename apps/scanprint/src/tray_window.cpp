@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "platform/ascii.h"
-#include "tavcodec/tavcodec.h"
 #include "tavfhawk/tavfhawk.h"
 #include "tavxwire/tavxwire.h"
 
@@ -20,25 +19,6 @@ constexpr const char* kAgentForm = "/cgi-bin/agtstp.cgi";
 constexpr unsigned kReadPiece = 8192;
 constexpr int kHttpOk = 200;
 constexpr int kHttpChanged = 500;
-
-// The password scrambled (or unscrambled) under the place's key; nothing when the codec refuses.
-std::optional<std::string> Scramble(bool encrypt, const std::string& text, const std::string& account,
-                                    const std::string& path) {
-  const std::string key = AgentPasswordKeyText(account, path);
-  char* out = nullptr;
-  DWORD length = 0;
-  const int result = encrypt ? QelPasswordEncryptWithStringA(text.c_str(), DWORD(text.size()), key.c_str(),
-                                                             DWORD(key.size()), &out, &length)
-                             : QelPasswordDecryptWithStringA(text.c_str(), DWORD(text.size()), key.c_str(),
-                                                             DWORD(key.size()), &out, &length);
-  if (result != 0 || out == nullptr) {
-    if (out) QelCodecFree(out);
-    return std::nullopt;
-  }
-  std::string value(out);
-  QelCodecFree(out);
-  return value;
-}
 
 bool IsScanJpeg(const fs::directory_entry& entry) {
   std::error_code error;
@@ -177,7 +157,7 @@ void CTrayWnd::ApplyAgentList(const AgentSetupPage& page) {
                     context_.profile->GetInt(section.c_str(), "Bottom", margin)};
     slot.name = place.name;
     slot.account = place.account;
-    slot.password = Scramble(false, place.password, place.account, place.path).value_or(place.password);
+    slot.password = UnscrambleAgentPassword(place.password, place.account, place.path).value_or(place.password);
     if (!IsLocal(slot.ip)) {
       slot.folder = place.path;
     } else {
@@ -206,7 +186,7 @@ int CTrayWnd::RegisterFolders() {
     place.account = slot.account;
     place.name = slot.name;
     if (!place.path.empty() || !place.account.empty() || !place.name.empty())
-      place.password = Scramble(true, slot.password, place.account, place.path).value_or("");
+      place.password = ScrambleAgentPassword(slot.password, place.account, place.path).value_or("");
   }
   for (const auto& [name, value] : AgentSetupForm(places, version_))
     HttpXmlCmdAddParam(command, name.c_str(), value.c_str());

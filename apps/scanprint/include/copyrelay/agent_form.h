@@ -5,6 +5,7 @@
 // the program posts back to "/cgi-bin/agtstp.cgi". Plain code; the exchanges are the tray
 // window's.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,12 @@ std::string Utf8ToAnsi(std::string_view text);
 
 // The key text a place's password is scrambled under: account then path, as UTF-8, form-encoded.
 std::string AgentPasswordKeyText(std::string_view account, std::string_view path);
+// A place's password scrambled (or unscrambled) under that key with the codec library; nothing
+// when the codec refuses it (more than 32 bytes, a byte outside ASCII, not a scramble).
+std::optional<std::string> ScrambleAgentPassword(const std::string& password, const std::string& account,
+                                                 const std::string& path);
+std::optional<std::string> UnscrambleAgentPassword(const std::string& scrambled, const std::string& account,
+                                                   const std::string& path);
 
 // The value of `key` in the page: after the first "key=" (a plain search), up to the next "&";
 // URL-decoded, from UTF-8 to the ANSI code page, every CR LF removed. Empty when missing.
