@@ -1,4 +1,5 @@
 // Reading and registering the device's scan-to-folder list against the simulated device.
+#include "copyrelay/config_logic.h"
 #include "tray_fixture.h"
 
 namespace copyrelay::testing {
@@ -150,6 +151,41 @@ TEST_F(RegistrationTest, ErasingAPlaceStopsItsWatchAndSendsItFree) {
   const std::string form = LastForm({"password3"}, passwords);
   EXPECT_NE(form.find("&ip3=&path3=&account3=&password3=<password3>&name3=&"), std::string::npos) << form;
   EXPECT_EQ(passwords, std::vector<std::string>{""});
+  EXPECT_EQ(Places().places[2].ip, "");
+}
+
+TEST_F(RegistrationTest, TheFolderPageRefusesAFolderTwiceAndSendsWhatItChanged) {
+  SetUpPlaces();
+  ASSERT_TRUE(Tray().ReadAgentList());
+  FolderPage page;
+  page.Fill(Tray(), true);
+  EXPECT_EQ(page.Entries()[0].text, "Used");
+  EXPECT_FALSE(page.Entries()[0].checked);
+  EXPECT_FALSE(page.CanEdit(0));
+  EXPECT_EQ(page.Entries()[1].text, "Not used");
+  EXPECT_EQ(page.Entries()[2].text, "Scans");
+  EXPECT_EQ(page.Entries()[2].record.password, "s3cret");
+
+  const auto more = root_ / "more";
+  std::filesystem::create_directories(more);
+  AddShare("more", more);
+  FolderRecord values{"Recorder", "More", scans_.string(), "", "dan", "pw", DefaultMargins(true)};
+  EXPECT_EQ(page.Register(1, values, local_), IDS_FOLDER_REGISTERED);  // entry 3 has it
+  EXPECT_FALSE(page.Changed());
+  values.folder = more.string();
+  EXPECT_EQ(page.Register(1, values, local_), 0u);
+  page.Erase(2);
+  EXPECT_EQ(page.Entries()[2].text, "Not used");
+  EXPECT_EQ(page.Entries()[2].record.account, "bob");  // kept
+  ASSERT_TRUE(page.Changed());
+  ASSERT_EQ(Tray().OnRegisterFolders(true, page.Values({}, {"127.0.0.1", 80, HttpsPort(), 1})), 1);
+  EXPECT_EQ(Tray().Slot(2).watch, nullptr);
+  ASSERT_NE(Tray().Slot(1).watch, nullptr);
+  EXPECT_EQ(Tray().Slot(1).folder, more.string());
+  const devicesim::AgentPlace second = Places().places[1];
+  EXPECT_EQ(second.ip, local_);
+  EXPECT_EQ(second.path, "\\\\" + computer_ + "\\more");
+  EXPECT_EQ(UnscrambledPassword(second.password, "dan", second.path), "pw");
   EXPECT_EQ(Places().places[2].ip, "");
 }
 
