@@ -4,14 +4,13 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "copyrelay/config_logic.h"
+#include "copyrelay/config_sheet.h"
 #include "copyrelay/texts.h"
 #include "platform/host_address.h"
-#include "platform/message_box.h"
 #include "platform/text.h"
 
 namespace copyrelay {
@@ -19,7 +18,7 @@ namespace {
 
 constexpr int kTickMs = 100;
 
-QString Text(UINT id) { return QString::fromStdString(platform::WideToUtf8(platform::AnsiToWide(ResourceText(id)))); }
+QString Text(UINT id) { return QText(id); }
 
 }  // namespace
 
@@ -60,8 +59,9 @@ CTrayWindow::CTrayWindow(PrintContext& context, std::string localAddress,
       icon_([this](platform::gui::TrayMouse mouse) { OnMouse(mouse); }, std::move(backend)),
       core_(std::make_unique<CTrayWnd>(context, *this, std::move(localAddress), clock)) {
   menu_.setObjectName("IDR_MENU");
-  // The configuration sheet and the version box are not part of this program yet.
-  menu_.addAction(Text(IDS_MENU_CONFIGURATION))->setEnabled(false);
+  configuration_ = menu_.addAction(Text(IDS_MENU_CONFIGURATION));
+  QObject::connect(configuration_, &QAction::triggered, &guard_, [this] { Configure(); });
+  // The version box is not part of this program yet.
   menu_.addSeparator();
   menu_.addAction(Text(IDS_MENU_VERSION))->setEnabled(false);
   menu_.addSeparator();
@@ -72,6 +72,7 @@ CTrayWindow::CTrayWindow(PrintContext& context, std::string localAddress,
 }
 
 CTrayWindow::~CTrayWindow() {
+  delete sheet_;
   icon_.Remove();
   core_.reset();
 }
@@ -83,6 +84,7 @@ void CTrayWindow::Start() {
 }
 
 void CTrayWindow::Exit() {
+  delete sheet_;
   icon_.Remove();
   QApplication::quit();
 }
@@ -96,15 +98,32 @@ void CTrayWindow::SetPageTimer(std::chrono::milliseconds delay) { pageTimer_.sta
 
 void CTrayWindow::KillPageTimer() { pageTimer_.stop(); }
 
-void CTrayWindow::ShowWarning(UINT id) {
-  const std::u16string text = platform::AnsiToWide(ResourceText(id)),
-                       caption = platform::AnsiToWide(ResourceText(IDS_TITLE));
-  if (platform::AnswerByHook({nullptr, text, caption, MB_ICONWARNING})) return;
-  QMessageBox::warning(nullptr, QString::fromStdU16String(caption), QString::fromStdU16String(text));
+void CTrayWindow::ShowWarning(UINT id) { WarningBox(id); }
+
+void CTrayWindow::Configure() {
+  if (sheet_) return;
+  sheet_ = new CConfigPSheet(*core_, *context_.profile, context_.metric);
+  sheet_->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(sheet_, &QObject::destroyed, &guard_, [this] { sheet_ = nullptr; });
+  sheet_->show();
 }
 
 void CTrayWindow::OnMouse(platform::gui::TrayMouse mouse) {
-  if (mouse == platform::gui::TrayMouse::RightUp) menu_.popup(QCursor::pos());
+  switch (mouse) {
+    case platform::gui::TrayMouse::LeftUp:
+      if (sheet_) {
+        sheet_->raise();
+        sheet_->activateWindow();
+      }
+      break;
+    case platform::gui::TrayMouse::LeftDoubleClick:
+      Configure();
+      break;
+    case platform::gui::TrayMouse::RightUp:
+      configuration_->setEnabled(sheet_ == nullptr);
+      menu_.popup(QCursor::pos());
+      break;
+  }
 }
 
 CCopyrelayApp::~CCopyrelayApp() {

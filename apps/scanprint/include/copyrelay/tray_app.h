@@ -45,6 +45,9 @@ class CTrayWindow : public TrayHost {
   QMenu& Menu() { return menu_; }
   // The Exit command: the window goes and the application's loop ends.
   void Exit();
+  // The Configuration command: opens the sheet modeless, once.
+  void Configure();
+  QDialog* Sheet() { return sheet_; }
 
   void PostProcessFolder(int slot) override;
   void SetPageTimer(std::chrono::milliseconds delay) override;
@@ -58,6 +61,8 @@ class CTrayWindow : public TrayHost {
   QObject guard_;  // posted passes are dropped once the window is gone
   platform::gui::NotifyIcon icon_;
   QMenu menu_;
+  QAction* configuration_ = nullptr;
+  QDialog* sheet_ = nullptr;
   QTimer pageTimer_;
   std::unique_ptr<CTrayWnd> core_;
   bool connected_ = false;
