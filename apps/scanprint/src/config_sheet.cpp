@@ -46,6 +46,21 @@ void WarningBox(UINT id) {
   QMessageBox::warning(nullptr, QString::fromStdU16String(caption), QString::fromStdU16String(text));
 }
 
+CVersionDlg::CVersionDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName("CVersionDlg");
+  setWindowTitle(QText(261));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Named(new QLabel("KVO Copy Relay", this), "IDC_1057"));
+  layout->addWidget(Named(new QLabel("Version 1.0.0.2", this), "IDC_1058"));
+  layout->addWidget(Named(new QLabel("Language " + QString::fromStdString(GetLanguageVersion()), this), "IDC_1059"));
+  layout->addWidget(
+      Named(new QLabel("Prints the scans the device stores in this computer's shared folders.", this), "IDC_1060"));
+  auto* buttons = new QDialogButtonBox(this);
+  Named(buttons->addButton(QText(IDS_OK), QDialogButtonBox::AcceptRole), "IDOK");
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  layout->addWidget(buttons);
+}
+
 // Margin dialog: Top 1028/1029, Left 1030/1031, Right 1032/1033, Bottom 1034/1035, unit 1039.
 CMarginDlg::CMarginDlg(const Margins& margins, bool metric, QWidget* parent)
     : QDialog(parent), metric_(metric), values_(margins) {
@@ -387,9 +402,12 @@ CConfigPSheet::CConfigPSheet(CTrayWnd& tray, const Profile& profile, bool metric
   auto* buttons = new QDialogButtonBox(this);
   Named(buttons->addButton(QText(IDS_OK), QDialogButtonBox::AcceptRole), "IDOK");
   Named(buttons->addButton(QText(IDS_CANCEL), QDialogButtonBox::RejectRole), "IDCANCEL");
+  QPushButton* apply = Named(buttons->addButton(QDialogButtonBox::Apply), "ID_APPLY_NOW");
   connect(buttons, &QDialogButtonBox::accepted, this, &CConfigPSheet::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
   layout->addWidget(buttons);
+  resize(sizeHint().expandedTo(QSize(440, 360)));
 }
 
 int CConfigPSheet::Apply() {

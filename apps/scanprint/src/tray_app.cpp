@@ -61,9 +61,9 @@ CTrayWindow::CTrayWindow(PrintContext& context, std::string localAddress,
   menu_.setObjectName("IDR_MENU");
   configuration_ = menu_.addAction(Text(IDS_MENU_CONFIGURATION));
   QObject::connect(configuration_, &QAction::triggered, &guard_, [this] { Configure(); });
-  // The version box is not part of this program yet.
   menu_.addSeparator();
-  menu_.addAction(Text(IDS_MENU_VERSION))->setEnabled(false);
+  version_ = menu_.addAction(Text(IDS_MENU_VERSION));
+  QObject::connect(version_, &QAction::triggered, &guard_, [this] { ShowVersion(); });
   menu_.addSeparator();
   QObject::connect(menu_.addAction(Text(IDS_MENU_EXIT)), &QAction::triggered, &guard_, [this] { Exit(); });
   pageTimer_.setSingleShot(true);
@@ -73,6 +73,7 @@ CTrayWindow::CTrayWindow(PrintContext& context, std::string localAddress,
 
 CTrayWindow::~CTrayWindow() {
   delete sheet_;
+  delete versionBox_;
   icon_.Remove();
   core_.reset();
 }
@@ -85,6 +86,7 @@ void CTrayWindow::Start() {
 
 void CTrayWindow::Exit() {
   delete sheet_;
+  delete versionBox_;
   icon_.Remove();
   QApplication::quit();
 }
@@ -108,12 +110,20 @@ void CTrayWindow::Configure() {
   sheet_->show();
 }
 
+void CTrayWindow::ShowVersion() {
+  if (versionBox_) return;
+  versionBox_ = new CVersionDlg;
+  versionBox_->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(versionBox_, &QObject::destroyed, &guard_, [this] { versionBox_ = nullptr; });
+  versionBox_->show();
+}
+
 void CTrayWindow::OnMouse(platform::gui::TrayMouse mouse) {
   switch (mouse) {
     case platform::gui::TrayMouse::LeftUp:
-      if (sheet_) {
-        sheet_->raise();
-        sheet_->activateWindow();
+      if (QDialog* front = sheet_ ? sheet_ : versionBox_) {
+        front->raise();
+        front->activateWindow();
       }
       break;
     case platform::gui::TrayMouse::LeftDoubleClick:
@@ -121,6 +131,7 @@ void CTrayWindow::OnMouse(platform::gui::TrayMouse mouse) {
       break;
     case platform::gui::TrayMouse::RightUp:
       configuration_->setEnabled(sheet_ == nullptr);
+      version_->setEnabled(versionBox_ == nullptr);
       menu_.popup(QCursor::pos());
       break;
   }

@@ -1,6 +1,7 @@
 // The program's widgets offscreen: one instance, the tray icon's tip and menu, folder passes
 // through the event loop, the print error dialog's time-out.
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -60,6 +61,13 @@ TEST_F(TrayAppTest, OneInstanceShowsItsIconAndPrintsWhatArrives) {
   ASSERT_EQ(actions.size(), 5);
   EXPECT_EQ(actions[0]->text(), "&Configuration ...");
   EXPECT_EQ(actions[4]->text(), "&Exit");
+  actions[2]->trigger();
+  ASSERT_NE(app.TrayWindow()->VersionBox(), nullptr);
+  EXPECT_EQ(app.TrayWindow()->VersionBox()->findChild<QLabel*>("IDC_1059")->text(), "Language -");
+  platform_testing::SaveScreenshot(*app.TrayWindow()->VersionBox(), "copyrelay_version");
+  shell.Click(platform::gui::TrayMouse::RightUp);
+  EXPECT_FALSE(actions[2]->isEnabled());
+  menu.hide();
   actions[4]->trigger();
   EXPECT_EQ(shell.calls.back(), "remove");
 }

@@ -24,6 +24,12 @@ QString QText(UINT id);
 // A warning box with text `id` and the application title (through the platform's hook in tests).
 void WarningBox(UINT id);
 
+// The version box: the product, its version and the language file's version.
+class CVersionDlg : public QDialog {
+ public:
+  explicit CVersionDlg(QWidget* parent = nullptr);
+};
+
 class CMarginDlg : public QDialog {
  public:
   CMarginDlg(const Margins& margins, bool metric, QWidget* parent = nullptr);

@@ -48,6 +48,9 @@ class CTrayWindow : public TrayHost {
   // The Configuration command: opens the sheet modeless, once.
   void Configure();
   QDialog* Sheet() { return sheet_; }
+  // The Version command: opens the version box modeless, once.
+  void ShowVersion();
+  QDialog* VersionBox() { return versionBox_; }
 
   void PostProcessFolder(int slot) override;
   void SetPageTimer(std::chrono::milliseconds delay) override;
@@ -63,6 +66,8 @@ class CTrayWindow : public TrayHost {
   QMenu menu_;
   QAction* configuration_ = nullptr;
   QDialog* sheet_ = nullptr;
+  QAction* version_ = nullptr;
+  QDialog* versionBox_ = nullptr;
   QTimer pageTimer_;
   std::unique_ptr<CTrayWnd> core_;
   bool connected_ = false;
