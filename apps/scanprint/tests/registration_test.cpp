@@ -1,5 +1,6 @@
 // Reading and registering the device's scan-to-folder list against the simulated device.
 #include "copyrelay/config_logic.h"
+#include "platform/version.h"
 #include "tray_fixture.h"
 
 namespace copyrelay::testing {
@@ -187,6 +188,30 @@ TEST_F(RegistrationTest, TheFolderPageRefusesAFolderTwiceAndSendsWhatItChanged) 
   EXPECT_EQ(second.path, "\\\\" + computer_ + "\\more");
   EXPECT_EQ(UnscrambledPassword(second.password, "dan", second.path), "pw");
   EXPECT_EQ(Places().places[2].ip, "");
+}
+
+TEST_F(RegistrationTest, OnThe9xFamilyTheSharesComeFromLevel50) {
+  platform::VersionInfo version;
+  version.platformId = VER_PLATFORM_WIN32_WINDOWS;
+  version.major = 4;
+  version.minor = 10;
+  ASSERT_TRUE(platform::SetVersionInfo(version));
+  // More shares than the first buffer holds; the last one is found after it grew.
+  for (int i = 0; i < 30; ++i) {
+    const auto folder = root_ / ("s" + std::to_string(i));
+    std::filesystem::create_directories(folder);
+    AddShare("zz" + std::to_string(i), folder);
+  }
+  EXPECT_TRUE(Tray().Shares().IsShareApiAvailable());
+  EXPECT_TRUE(Tray().Shares().IsFolderShared((root_ / "s29").string()));
+  EXPECT_EQ(Tray().Shares().GetShareName((root_ / "s29").string(), 0), "zz29");
+  SetUpPlaces();
+  ASSERT_TRUE(Tray().ReadAgentList());
+  ASSERT_NE(Tray().Slot(2).watch, nullptr);
+  EXPECT_EQ(Tray().Slot(2).folder, scans_.string());
+  // A name longer than the 9x record holds is no share there.
+  AddShare("averylongsharename", root_ / "s0");
+  EXPECT_EQ(Tray().Shares().GetSharePath("averylongsharename", 0), "");
 }
 
 }  // namespace

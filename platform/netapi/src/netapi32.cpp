@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -14,33 +13,7 @@
 
 namespace {
 
-// A share file larger than this is no share.
-constexpr std::uintmax_t kShareFileLimit = 64 * 1024;
-
-struct Share {
-  std::u16string name, path;
-};
-
-// The shares of the table, ordered by file name; unreadable or pathless files are skipped.
-std::vector<Share> ReadShares() {
-  std::vector<std::filesystem::path> files;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(platform::ShareTableFolder(), error))
-    if (entry.is_regular_file(error) && entry.file_size(error) <= kShareFileLimit) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  std::vector<Share> shares;
-  for (const auto& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    std::string line, name = file.filename().string(), path;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.rfind("path=", 0) == 0) path = line.substr(5);
-      if (line.rfind("sharename=", 0) == 0) name = line.substr(10);
-    }
-    if (!path.empty() && !name.empty()) shares.push_back({platform::Utf8ToWide(name), platform::Utf8ToWide(path)});
-  }
-  return shares;
-}
+using Share = platform::ShareEntry;
 
 // One block: the records, then their texts; freed with NetApiBufferFree (std::free).
 LPBYTE Pack(const std::vector<Share>& shares) {
@@ -89,7 +62,7 @@ SUITE_EXPORT NET_API_STATUS NetShareEnum(LPWSTR serverName, DWORD level, LPBYTE*
         *entriesRead = *totalEntries = 0;
         if (!ThisMachine(serverName)) return NERR_InvalidComputer;
         if (level != 2) return ERROR_INVALID_LEVEL;
-        std::vector<Share> shares = ReadShares();
+        std::vector<Share> shares = platform::ReadShareTable();
         const std::size_t first = resumeHandle ? std::min<std::size_t>(*resumeHandle, shares.size()) : 0;
         std::size_t count = shares.size() - first;
         if (preferredMaximumLength != MAX_PREFERRED_LENGTH)
@@ -112,7 +85,7 @@ SUITE_EXPORT NET_API_STATUS NetShareGetInfo(LPWSTR serverName, LPWSTR netName, D
         if (!ThisMachine(serverName)) return NERR_InvalidComputer;
         if (level != 2) return ERROR_INVALID_LEVEL;
         const std::u16string wanted = netName;
-        for (const Share& share : ReadShares()) {
+        for (const Share& share : platform::ReadShareTable()) {
           if (platform::CompareNoCase(share.name, wanted) == 0) {
             *buffer = Pack({share});
             return NERR_Success;

@@ -6,6 +6,7 @@
 
 #include "platform/module.h"
 #include "platform/share_api.h"
+#include "platform/share_api_9x.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 
@@ -80,6 +81,42 @@ TEST_F(NetapiTest, AnEmptyTableAnswersNoShares) {
   EXPECT_EQ(read, 0u);
   EXPECT_EQ(total, 0u);
   free_(buffer);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SvrapiTest, Level50FillsTheCallersBufferAndSaysWhatItNeeds) {
+  platform::Library svrapi = platform::Library::LoadFrom(platform_testing::BinaryFolder(), "Svrapi.dll");
+  const auto shareEnum = svrapi.Bind<PFN_NetShareEnum50>("NetShareEnum");
+  const auto getInfo = svrapi.Bind<PFN_NetShareGetInfo50>("NetShareGetInfo");
+  ASSERT_TRUE(shareEnum && getInfo);
+  std::filesystem::create_directories(platform::ShareTableFolder());
+  std::ofstream(platform::ShareTableFolder() / "a") << "path=/srv/a\nsharename=Alpha\n";
+  std::ofstream(platform::ShareTableFolder() / "b") << "path=/srv/b\nsharename=Bravo\n";
+  std::ofstream(platform::ShareTableFolder() / "c") << "path=/srv/c\nsharename=ThirteenChars\n";  // too long
+  std::vector<char> buffer(sizeof(share_info_50) + 20);
+  unsigned short read = 0, total = 0;
+  ASSERT_EQ(shareEnum(nullptr, 50, buffer.data(), static_cast<unsigned short>(buffer.size()), &read, &total),
+            ERROR_MORE_DATA);
+  EXPECT_EQ(read, 1);
+  EXPECT_EQ(total, 2);
+  buffer.resize(3 * (sizeof(share_info_50) + 20));
+  ASSERT_EQ(shareEnum(nullptr, 50, buffer.data(), static_cast<unsigned short>(buffer.size()), &read, &total),
+            NERR_Success);
+  ASSERT_EQ(read, 2);
+  const auto* records = reinterpret_cast<const share_info_50*>(buffer.data());
+  EXPECT_STREQ(records[1].shi50_netname, "Bravo");
+  EXPECT_STREQ(records[1].shi50_path, "/srv/b");
+
+  unsigned short needed = 0;
+  EXPECT_EQ(getInfo(nullptr, "alpha", 50, nullptr, 0, &needed), NERR_BufTooSmall);
+  std::vector<char> one(needed);
+  ASSERT_EQ(getInfo(nullptr, "alpha", 50, one.data(), needed, &needed), NERR_Success);
+  EXPECT_STREQ(reinterpret_cast<const share_info_50*>(one.data())->shi50_path, "/srv/a");
+  EXPECT_EQ(getInfo(nullptr, "ThirteenChars", 50, one.data(), needed, &needed), NERR_NetNameNotFound);
+  EXPECT_EQ(getInfo(nullptr, "alpha", 2, one.data(), needed, &needed), ERROR_INVALID_LEVEL);
 }
 
 }  // namespace
