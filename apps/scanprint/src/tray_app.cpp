@@ -12,6 +12,7 @@
 #include "copyrelay/texts.h"
 #include "platform/host_address.h"
 #include "platform/text.h"
+#include "platform/work_area.h"
 
 namespace copyrelay {
 namespace {
@@ -108,6 +109,7 @@ void CTrayWindow::Configure() {
   sheet_->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(sheet_, &QObject::destroyed, &guard_, [this] { sheet_ = nullptr; });
   sheet_->show();
+  platform::gui::MoveToWorkAreaCorner(*sheet_);
 }
 
 void CTrayWindow::ShowVersion() {
@@ -116,6 +118,7 @@ void CTrayWindow::ShowVersion() {
   versionBox_->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(versionBox_, &QObject::destroyed, &guard_, [this] { versionBox_ = nullptr; });
   versionBox_->show();
+  platform::gui::MoveToWorkAreaCorner(*versionBox_);
 }
 
 void CTrayWindow::OnMouse(platform::gui::TrayMouse mouse) {

@@ -2,6 +2,7 @@
 // through the event loop, the print error dialog's time-out.
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 
@@ -183,6 +184,7 @@ TEST_F(ConfigSheetTest, TheSheetOpensFromTheIconAndSendsOnlyWhatChanged) {
   EXPECT_FALSE(window.Menu().actions()[0]->isEnabled());
   window.Menu().hide();
   EXPECT_EQ(sheet->windowTitle(), "Copy Relay - Configuration");
+  EXPECT_EQ(sheet->frameGeometry().bottomRight(), sheet->screen()->availableGeometry().bottomRight());
   const char* shots[] = {"copyrelay_folder_page", "copyrelay_general_page", "copyrelay_network_page"};
   for (int page = 0; page < 3; ++page) {
     sheet->Tabs().setCurrentIndex(page);

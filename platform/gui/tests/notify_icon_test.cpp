@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QScreen>
+
+#include "platform/work_area.h"
+
 namespace {
 
 using platform::gui::NotifyIcon;
@@ -34,6 +40,23 @@ TEST(NotifyIconTest, TipsAreCutTo127BytesAtACharactersStart) {
   // "é" is two bytes: 63 fit in 126 bytes, the 64th would make 128.
   EXPECT_EQ(platform::gui::TrayTip(QString(100, QChar(0xE9))).size(), 63);
   EXPECT_EQ(platform::gui::TrayTip("Copy Relay"), "Copy Relay");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorkAreaTest, AWindowMovesToTheCornerOfTheAvailableArea) {
+  int argc = 1;
+  char name[] = "work_area_test";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QDialog dialog;
+  dialog.resize(300, 200);
+  dialog.show();
+  platform::gui::MoveToWorkAreaCorner(dialog);
+  EXPECT_EQ(dialog.frameGeometry().bottomRight(), dialog.screen()->availableGeometry().bottomRight());
+  EXPECT_EQ(dialog.size(), QSize(300, 200));
 }
 
 }  // namespace
