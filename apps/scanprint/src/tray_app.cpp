@@ -57,6 +57,7 @@ bool CPrintErrorDlg::Ask() {
 CTrayWindow::CTrayWindow(PrintContext& context, std::string localAddress,
                          std::unique_ptr<platform::gui::TrayBackend> backend, platform::Clock& clock)
     : context_(context),
+      clock_(clock),
       icon_([this](platform::gui::TrayMouse mouse) { OnMouse(mouse); }, std::move(backend)),
       core_(std::make_unique<CTrayWnd>(context, *this, std::move(localAddress), clock)) {
   menu_.setObjectName("IDR_MENU");
@@ -67,8 +68,11 @@ CTrayWindow::CTrayWindow(PrintContext& context, std::string localAddress,
   QObject::connect(version_, &QAction::triggered, &guard_, [this] { ShowVersion(); });
   menu_.addSeparator();
   QObject::connect(menu_.addAction(Text(IDS_MENU_EXIT)), &QAction::triggered, &guard_, [this] { Exit(); });
-  pageTimer_.setSingleShot(true);
-  QObject::connect(&pageTimer_, &QTimer::timeout, &guard_, [this] { core_->OnPageTimer(); });
+  // Timer 2 runs on the clock: it looks at it while a set waits for its next page.
+  pageTimer_.setInterval(kTickMs);
+  QObject::connect(&pageTimer_, &QTimer::timeout, &guard_, [this] {
+    if (clock_.Now() >= pageDeadline_) core_->OnPageTimer();
+  });
   context_.askRetry = [&clock] { return CPrintErrorDlg(clock).Ask(); };
 }
 
@@ -97,7 +101,10 @@ void CTrayWindow::PostProcessFolder(int slot) {
       &guard_, [this, slot] { core_->ProcessFolder(slot); }, Qt::QueuedConnection);
 }
 
-void CTrayWindow::SetPageTimer(std::chrono::milliseconds delay) { pageTimer_.start(int(delay.count())); }
+void CTrayWindow::SetPageTimer(std::chrono::milliseconds delay) {
+  pageDeadline_ = clock_.Now() + delay;
+  pageTimer_.start();
+}
 
 void CTrayWindow::KillPageTimer() { pageTimer_.stop(); }
 

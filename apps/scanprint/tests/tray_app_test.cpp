@@ -73,6 +73,21 @@ TEST_F(TrayAppTest, OneInstanceShowsItsIconAndPrintsWhatArrives) {
   EXPECT_EQ(shell.calls.back(), "remove");
 }
 
+TEST_F(TrayAppTest, ASetWaitingForItsNextPageEndsAfterTheTimeoutOfTheClock) {
+  platform::ManualClock clock;
+  CCopyrelayApp app(clock);
+  ASSERT_TRUE(app.InitInstance(program_, std::make_unique<platform::gui::RecordingTrayBackend>()));
+  devicesim::DeliverScan(scans_, "scan-1-1-A4-12-S.jpg", devicesim::ScanJpeg(80, 110, 10));
+  ASSERT_TRUE(ServeUntil([&] { return app.TrayWindow()->Core().PageSet().NextPage() == 2; }));
+  clock.Advance(std::chrono::milliseconds(599000));
+  QTest::qWait(300);
+  EXPECT_EQ(app.TrayWindow()->Core().PageSet().NextPage(), 2);
+  clock.Advance(std::chrono::seconds(1));
+  EXPECT_TRUE(
+      ServeUntil([&] { return std::filesystem::exists(app.Context().files.TempFolder() / "scan-1-1-A4-12-S.jpg"); }));
+  EXPECT_EQ(app.TrayWindow()->Core().PageSet().NextPage(), 1);
+}
+
 TEST_F(TrayAppTest, ThePrintErrorDialogAnswersCancelAfterTenSeconds) {
   platform::ManualClock clock;
   CPrintErrorDlg timed(clock);

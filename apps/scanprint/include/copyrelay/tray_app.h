@@ -61,6 +61,8 @@ class CTrayWindow : public TrayHost {
   void OnMouse(platform::gui::TrayMouse mouse);
 
   PrintContext& context_;
+  platform::Clock& clock_;
+  std::chrono::steady_clock::time_point pageDeadline_;
   QObject guard_;  // posted passes are dropped once the window is gone
   platform::gui::NotifyIcon icon_;
   QMenu menu_;
