@@ -83,9 +83,12 @@ struct FolderWatch::Impl {
     return fd;
   }
 
+  // The first notice is made before the thread starts, so a change right after the watch started
+  // is seen.
+  Descriptor notice{Notice()};
+
   void Run() {
     threadId = DWORD(::syscall(SYS_gettid));
-    Descriptor notice(Notice());
     auto deadline = clock.Now() + autoCheck;
     for (;;) {
       pollfd fds[3] = {{stop.get(), POLLIN, 0}, {restart.get(), POLLIN, 0}, {notice.get(), POLLIN, 0}};
