@@ -5,6 +5,7 @@
 // folder ShareTableFolder(), in the user share format ("path=" the shared folder, "sharename=" its
 // name; other lines ignored; without "sharename=" the file's name is the share's name).
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,16 @@ struct ShareEntry {
 };
 // The table's shares ordered by file name; files above 64 KiB or without a folder are no shares.
 PLATFORM_API std::vector<ShareEntry> ReadShareTable();
+
+// The share functions' answer to what escaped them (inside a catch): no memory, or a failure.
+inline NET_API_STATUS ShareFailure() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  } catch (...) {
+    return ERROR_GEN_FAILURE;
+  }
+}
 
 }  // namespace platform

@@ -39,16 +39,6 @@ LPBYTE Pack(const std::vector<Share>& shares) {
   return block;
 }
 
-NET_API_STATUS Failed() noexcept {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    return ERROR_NOT_ENOUGH_MEMORY;
-  } catch (...) {
-    return ERROR_GEN_FAILURE;
-  }
-}
-
 bool ThisMachine(LPWSTR serverName) { return serverName == nullptr || *serverName == 0; }
 
 }  // namespace
@@ -74,7 +64,7 @@ SUITE_EXPORT NET_API_STATUS NetShareEnum(LPWSTR serverName, DWORD level, LPBYTE*
         if (resumeHandle) *resumeHandle = DWORD(first + count);
         return first + count < shares.size() ? ERROR_MORE_DATA : NERR_Success;
       },
-      Failed);
+      platform::ShareFailure);
 }
 
 SUITE_EXPORT NET_API_STATUS NetShareGetInfo(LPWSTR serverName, LPWSTR netName, DWORD level, LPBYTE* buffer) {
@@ -93,7 +83,7 @@ SUITE_EXPORT NET_API_STATUS NetShareGetInfo(LPWSTR serverName, LPWSTR netName, D
         }
         return NERR_NetNameNotFound;
       },
-      Failed);
+      platform::ShareFailure);
 }
 
 SUITE_EXPORT NET_API_STATUS NetApiBufferFree(void* buffer) {

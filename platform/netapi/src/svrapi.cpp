@@ -46,16 +46,6 @@ void Fill(const std::vector<Share50>& shares, char* buffer, std::size_t size) {
   }
 }
 
-NET_API_STATUS Failed() noexcept {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    return ERROR_NOT_ENOUGH_MEMORY;
-  } catch (...) {
-    return ERROR_GEN_FAILURE;
-  }
-}
-
 bool ThisMachine(const char* server) { return server == nullptr || *server == 0; }
 
 }  // namespace
@@ -81,7 +71,7 @@ SUITE_EXPORT NET_API_STATUS NetShareEnum(const char* server, short level, char* 
         *totalAvailable = static_cast<unsigned short>(shares.size());
         return fitting.size() < shares.size() ? ERROR_MORE_DATA : NERR_Success;
       },
-      Failed);
+      platform::ShareFailure);
 }
 
 SUITE_EXPORT NET_API_STATUS NetShareGetInfo(const char* server, const char* netName, short level, char* buffer,
@@ -102,5 +92,5 @@ SUITE_EXPORT NET_API_STATUS NetShareGetInfo(const char* server, const char* netN
         }
         return NERR_NetNameNotFound;
       },
-      Failed);
+      platform::ShareFailure);
 }
