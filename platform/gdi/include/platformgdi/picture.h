@@ -4,9 +4,9 @@
 // size in HIMETRIC (hundredths of a millimetre) at the screen's 96 dpi, as a picture loaded from a
 // stream gives it whatever its JFIF density, and rendered into a device context through
 // StretchDIBits. The JFIF density is reported apart (DpiX, DpiY); a density of zero, an
-// aspect-ratio-only density or no JFIF header count as 96 dpi. Rendering takes a source rectangle in HIMETRIC whose y
-// runs bottom-up: (x, y) is a corner measured from the picture's bottom-left, and a negative cy runs down the picture
-// (y = height, cy = -height is the whole picture upright).
+// aspect-ratio-only density or no JFIF header count as 96 dpi. Rendering takes a source rectangle
+// in HIMETRIC whose y runs bottom-up: (x, y) is a corner measured from the picture's bottom-left,
+// and a negative cy runs down the picture (y = height, cy = -height is the whole picture upright).
 #include <cstdint>
 #include <memory>
 #include <span>
