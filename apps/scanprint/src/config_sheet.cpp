@@ -7,10 +7,12 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QVBoxLayout>
+#include <cstring>
 
 #include "copyrelay/texts.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
+#include "tavfhawk/tavfhawk.h"
 
 namespace copyrelay {
 namespace {
@@ -286,6 +288,16 @@ CPortPPage::CPortPPage(CTrayWnd& tray, const Profile& profile) {
   layout->addWidget(Named(Label(235, https_, this), "IDC_1038"), 2, 0);
   layout->addWidget(https_, 2, 1);
   layout->addWidget(secure_, 3, 0, 1, 2);
+  auto* search = Named(new QPushButton(QText(233), this), "IDC_1025");
+  layout->addWidget(search, 0, 2);
+  connect(search, &QPushButton::clicked, this, [this] {
+    // The device search's dialog; a device chosen there gives the address and both ports.
+    tagFHAMFPADDRA device{};
+    if (!FHAGetSelectedMFPAddrA(this, &device, 2, nullptr, nullptr)) return;
+    address_->setText(QString::fromLocal8Bit(device.IPv4, int(::strnlen(device.IPv4, sizeof device.IPv4))));
+    http_->setValue(device.HTTP >= 1 ? device.HTTP : 80);
+    https_->setValue(device.HTTPS >= 1 ? device.HTTPS : 443);
+  });
   connect(secure_, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
   UpdateEnabling();
 }

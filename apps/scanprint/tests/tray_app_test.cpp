@@ -203,6 +203,8 @@ TEST_F(ConfigSheetTest, TheSheetOpensFromTheIconAndSendsOnlyWhatChanged) {
   const char* shots[] = {"copyrelay_folder_page", "copyrelay_general_page", "copyrelay_network_page"};
   for (int page = 0; page < 3; ++page) {
     sheet->Tabs().setCurrentIndex(page);
+    // The labels with mnemonics are the Network page's; the check reaches only a shown page's controls.
+    if (page == 2) EXPECT_EQ(platform_testing::MnemonicFaults(*sheet), std::vector<std::string>{});
     platform_testing::SaveScreenshot(*sheet, shots[page]);
   }
   QListWidget& list = sheet->FolderPage().List();
