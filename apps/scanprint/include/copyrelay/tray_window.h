@@ -24,6 +24,7 @@ class TrayHost {
  public:
   virtual ~TrayHost() = default;
   // Queues a folder pass of the slot on the GUI thread (WM_PROCESS_FOLDER); any thread.
+  // The icon's mouse messages (WM_TRAY_NOTIFY, WM_APP+101) are the host's own.
   virtual void PostProcessFolder(int slot) = 0;
   // Timer 2: ends a waiting multi-page set after `delay` (OnPageTimer); killed by KillPageTimer.
   virtual void SetPageTimer(std::chrono::milliseconds delay) = 0;
@@ -82,11 +83,12 @@ class CTrayWnd {
   // Posts the list built from the slots; the send result, 500 when the device refused it as
   // changed by another computer (after warning with text 502), 0 when nothing could be sent.
   int RegisterFolders();
-  // OK or Apply of the sheet: saves its settings; with `changed`, takes its records into the
-  // slots and registers them.
+  // OK or Apply of the sheet (the window message WM_REGISTER_FOLDERS, WM_APP+100, called directly
+  // for its result): saves its settings; with `changed`, takes its records into the slots and
+  // registers them.
   int OnRegisterFolders(bool changed, const SheetValues& sheet);
 
-  // One pass over the slot's folder (WM_PROCESS_FOLDER).
+  // One pass over the slot's folder (WM_PROCESS_FOLDER, WM_APP+102, queued by TrayHost).
   void ProcessFolder(int slot);
   // Timer 2: ends the waiting set.
   void OnPageTimer();
