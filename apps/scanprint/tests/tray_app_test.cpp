@@ -190,6 +190,11 @@ TEST_F(ConfigSheetTest, TheSheetOpensFromTheIconAndSendsOnlyWhatChanged) {
   CCopyrelayApp app;
   ASSERT_TRUE(app.InitInstance(program_, std::move(backend)));
   CTrayWindow& window = *app.TrayWindow();
+  {
+    // The labels with mnemonics are the Network page's.
+    CPortPPage network(window.Core(), *profile_);
+    EXPECT_EQ(platform_testing::MnemonicFaults(network), std::vector<std::string>{});
+  }
   ASSERT_TRUE(shell.Click(platform::gui::TrayMouse::LeftDoubleClick));
   auto* sheet = dynamic_cast<CConfigPSheet*>(window.Sheet());
   ASSERT_NE(sheet, nullptr);
@@ -203,8 +208,6 @@ TEST_F(ConfigSheetTest, TheSheetOpensFromTheIconAndSendsOnlyWhatChanged) {
   const char* shots[] = {"copyrelay_folder_page", "copyrelay_general_page", "copyrelay_network_page"};
   for (int page = 0; page < 3; ++page) {
     sheet->Tabs().setCurrentIndex(page);
-    // The labels with mnemonics are the Network page's; the check reaches only a shown page's controls.
-    if (page == 2) EXPECT_EQ(platform_testing::MnemonicFaults(*sheet), std::vector<std::string>{});
     platform_testing::SaveScreenshot(*sheet, shots[page]);
   }
   QListWidget& list = sheet->FolderPage().List();
