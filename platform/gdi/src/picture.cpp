@@ -109,8 +109,8 @@ Picture Picture::FromJpeg(std::span<const BYTE> jpeg) {
   picture.image_ = std::move(image);
   picture.dpiX_ = Dpi(decoded.densityUnit, decoded.densityX);
   picture.dpiY_ = Dpi(decoded.densityUnit, decoded.densityY);
-  picture.width_ = Himetric(decoded.width, picture.dpiX_);
-  picture.height_ = Himetric(decoded.height, picture.dpiY_);
+  picture.width_ = Himetric(decoded.width, kPictureDefaultDpi);
+  picture.height_ = Himetric(decoded.height, kPictureDefaultDpi);
   return picture;
 }
 

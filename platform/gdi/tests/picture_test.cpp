@@ -64,7 +64,7 @@ std::vector<BYTE> MakeJpeg(int width, int height, Jfif jfif,
 
 std::array<BYTE, 3> Grey(int, int) { return {0x80, 0x80, 0x80}; }
 
-TEST(PictureTest, HimetricSizeFollowsTheJfifDensity) {
+TEST(PictureTest, HimetricSizeIsAtTheScreensResolutionWhateverTheJfifDensity) {
   const struct {
     const char* what;
     int width, height;
@@ -72,12 +72,12 @@ TEST(PictureTest, HimetricSizeFollowsTheJfifDensity) {
     double dpiX, dpiY;
     LONG himetricWidth, himetricHeight;
   } cases[] = {
-      {"dots per inch", 600, 300, {true, 1, 300, 150}, 300, 150, 5080, 5080},
-      {"dots per centimetre", 400, 320, {true, 2, 100, 100}, 254, 254, 4000, 3200},
+      {"dots per inch", 600, 300, {true, 1, 300, 150}, 300, 150, 15875, 7938},
+      {"dots per centimetre", 400, 320, {true, 2, 100, 100}, 254, 254, 10583, 8467},
       {"zero density", 96, 48, {true, 1, 0, 0}, 96, 96, 2540, 1270},
       {"aspect ratio only", 96, 48, {true, 0, 1, 1}, 96, 96, 2540, 1270},
       {"no JFIF header", 96, 48, {false, 1, 300, 300}, 96, 96, 2540, 1270},
-      {"one pixel", 1, 1, {true, 1, 72, 72}, 72, 72, 35, 35},
+      {"one pixel", 1, 1, {true, 1, 72, 72}, 72, 72, 26, 26},
   };
   for (const auto& c : cases) {
     const Picture picture = Picture::FromJpeg(MakeJpeg(c.width, c.height, c.jfif, Grey));
@@ -131,7 +131,7 @@ class PictureRenderTest : public RecorderQueueTest {
   }
 };
 
-// 400 x 320 pixels at 100 dots a centimetre: 10 HIMETRIC a pixel. The top half red, the bottom
+// 400 x 320 pixels (the density does not count): 10583 x 8467 HIMETRIC. The top half red, the bottom
 // half blue, a gradient in green.
 TEST_F(PictureRenderTest, TilesDrawWhatOneWholeRenderDrawsAndSourcesRunBottomUp) {
   Configure("page=800x640;hooks=0;pages=" + platform_testing::CurrentRoot().string());
@@ -139,8 +139,8 @@ TEST_F(PictureRenderTest, TilesDrawWhatOneWholeRenderDrawsAndSourcesRunBottomUp)
     return y < 160 ? std::array<BYTE, 3>{220, BYTE(x / 2), 0} : std::array<BYTE, 3>{0, BYTE(x / 2), 220};
   }));
   const LONG w = picture.Width(), h = picture.Height();
-  ASSERT_EQ(w, 4000);
-  ASSERT_EQ(h, 3200);
+  ASSERT_EQ(w, 10583);
+  ASSERT_EQ(h, 8467);
   HDC dc = CreateDCW(nullptr, kQueue.c_str(), nullptr, nullptr);
   ASSERT_NE(dc, nullptr);
   DOCINFOW doc{sizeof doc, u"Picture", nullptr, nullptr, 0};
@@ -159,7 +159,7 @@ TEST_F(PictureRenderTest, TilesDrawWhatOneWholeRenderDrawsAndSourcesRunBottomUp)
   EXPECT_TRUE(picture.Render(dc, 0, 0, 400, 160, 0, h, w, -h / 2));
   EXPECT_TRUE(picture.Render(dc, 0, 200, 400, 160, 0, h / 2, w, -h / 2));
   // Mirrored, empty and outside sources are refused.
-  for (const auto& source : {std::array<LONG, 4>{0, 0, w, h}, {0, h, 0, -h}, {0, h, w + 10, -h}, {-10, h, w, -h}}) {
+  for (const auto& source : {std::array<LONG, 4>{0, 0, w, h}, {0, h, 0, -h}, {0, h, w + 30, -h}, {-30, h, w, -h}}) {
     SetLastError(0);
     EXPECT_FALSE(picture.Render(dc, 0, 0, 10, 10, source[0], source[1], source[2], source[3]));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));

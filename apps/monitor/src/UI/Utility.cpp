@@ -5,13 +5,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <boost/lexical_cast.hpp>
 
 #include "UI/Icons.h"
 #include "UI/Resources.h"
 #include "UI/Strings.h"
 #include "platform/format.h"
+#include "platform/work_area.h"
 
 namespace Watchpost::UI {
 
@@ -60,13 +60,7 @@ std::vector<int> LoadColumnWidths(UINT textId) {
   return widths;
 }
 
-void MoveToWorkAreaCorner(QWidget& window) {
-  QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  const QRect area = screen->availableGeometry();
-  const QRect frame = window.frameGeometry();
-  window.move(area.right() + 1 - frame.width(), area.bottom() + 1 - frame.height());
-}
+void MoveToWorkAreaCorner(QWidget& window) { platform::gui::MoveToWorkAreaCorner(window); }
 
 void CenterOverWindow(QWidget& control, const QWidget& other, const QWidget& parent) {
   // Window rectangles' right and bottom edges lie outside them: the centre is the mean of the edges.

@@ -1,11 +1,12 @@
 #pragma once
 
 // A picture object for applications: a JPEG held in memory, decoded once to 24 bpp rows, with its
-// size in HIMETRIC (hundredths of a millimetre) from the JFIF density, and rendered into a device
-// context through StretchDIBits. A density of zero, an aspect-ratio-only density or no JFIF
-// header count as 96 dpi. Rendering takes a source rectangle in HIMETRIC whose y runs bottom-up:
-// (x, y) is a corner measured from the picture's bottom-left, and a negative cy runs down the
-// picture (y = height, cy = -height is the whole picture upright).
+// size in HIMETRIC (hundredths of a millimetre) at the screen's 96 dpi, as a picture loaded from a
+// stream gives it whatever its JFIF density, and rendered into a device context through
+// StretchDIBits. The JFIF density is reported apart (DpiX, DpiY); a density of zero, an
+// aspect-ratio-only density or no JFIF header count as 96 dpi. Rendering takes a source rectangle
+// in HIMETRIC whose y runs bottom-up: (x, y) is a corner measured from the picture's bottom-left,
+// and a negative cy runs down the picture (y = height, cy = -height is the whole picture upright).
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -33,7 +34,7 @@ class PLATFORMGDI_API Picture {
   // The density in dots per inch on each axis.
   double DpiX() const { return dpiX_; }
   double DpiY() const { return dpiY_; }
-  // The size in HIMETRIC: pixels * 2540 / dpi, rounded.
+  // The size in HIMETRIC: pixels * 2540 / 96, rounded.
   LONG Width() const { return width_; }
   LONG Height() const { return height_; }
 

@@ -49,6 +49,9 @@ DHPDEV EnablePDEV(DEVMODEW* pdm, LPWSTR address, ULONG cPat, HSURF* patterns, UL
   std::string details = "address=\"" + Text(address) + "\" device=\"" + Text(deviceName) +
                         "\" patterns=" + std::to_string(cPat) + " printer=" + (printer ? "yes" : "no");
   if (pdm) details += " dm=\"" + Text(pdm->dmDeviceName) + "\" orientation=" + std::to_string(pdm->dmOrientation);
+  if (pdm && settings.devmodeFields)
+    details += platform::Format(" paper=%d copies=%d resolution=%dx%d", pdm->dmPaperSize, pdm->dmCopies,
+                                pdm->dmPrintQuality, pdm->dmYResolution);
   if (Write("DrvEnablePDEV", details)) return nullptr;
   if (patterns) std::memset(patterns, 0, cPat * sizeof(HSURF));
   auto pdev = std::make_unique<Pdev>();

@@ -56,6 +56,8 @@ void Configure(const std::string& text) {
       settings.strike = value == "1";
     } else if (key == "account") {
       settings.account = value == "1";
+    } else if (key == "devmode") {
+      settings.devmodeFields = value == "1";
     } else if (key == "log") {
       settings.logPath = value;
     } else if (key == "pages") {

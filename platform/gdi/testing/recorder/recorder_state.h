@@ -17,6 +17,7 @@ struct Settings {
   bool deviceFonts = false;        // the device font table is offered ("devicefonts=1")
   bool strike = false;             // GCAPS_HORIZSTRIKE: it draws underline and strike-out ("strike=1")
   bool account = false;            // DrvStartDoc names the account the driver runs as ("account=1")
+  bool devmodeFields = false;      // DrvEnablePDEV also writes paper, copies and resolution ("devmode=1")
   std::set<std::string> fail;
   std::string logPath;
   std::string pagesFolder;

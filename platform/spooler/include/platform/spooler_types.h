@@ -65,6 +65,13 @@ static_assert(sizeof(DEVMODEW) == 220);
 static_assert(offsetof(DEVMODEW, dmFields) == 72 && offsetof(DEVMODEW, dmCollate) == 100);
 static_assert(offsetof(DEVMODEW, dmFormName) == 102 && offsetof(DEVMODEW, dmBitsPerPel) == 168);
 
+// Fields of a device mode that are set (dmFields).
+inline constexpr DWORD DM_ORIENTATION = 0x00000001;
+inline constexpr DWORD DM_PAPERSIZE = 0x00000002;
+inline constexpr DWORD DM_COPIES = 0x00000100;
+inline constexpr DWORD DM_PRINTQUALITY = 0x00000400;
+inline constexpr DWORD DM_YRESOLUTION = 0x00002000;
+
 // Access rights of a printer or server handle.
 inline constexpr ACCESS_MASK SERVER_ACCESS_ADMINISTER = 0x00000001;
 inline constexpr ACCESS_MASK SERVER_ACCESS_ENUMERATE = 0x00000002;

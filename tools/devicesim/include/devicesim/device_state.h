@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "devicesim/agent_list.h"
 #include "devicesim/information_server.h"
 #include "devicesim/scan_box.h"
 
@@ -60,6 +61,7 @@ struct DeviceState {
   std::map<std::string, std::vector<AddressEntry>, std::less<>> personalBooks;
   std::vector<AddressEntry> sharedBook;
   std::vector<CoverPageSlot> coverPages;
+  AgentListState agentList;
   // Device settings by lower-case name, as texts the device reports.
   std::map<std::string, std::string, std::less<>> settings{{std::string(kSecurityPolicy), "1"},
                                                            {std::string(kGuestLogin), "0"}};

@@ -26,4 +26,8 @@ void RegisterScanBox(RouteTable& routes);
 // The fax send program's address books and cover page list (src/protocols/fax_books.cpp).
 void RegisterFaxBooks(RouteTable& routes);
 
+// The scan-to-folder list on /cgi-bin/agtstp.htm and /cgi-bin/agtstp.cgi
+// (include/devicesim/agent_list.h).
+void RegisterAgentList(RouteTable& routes);
+
 }  // namespace devicesim

@@ -8,6 +8,7 @@ void RegisterBuiltInProtocols(RouteTable& routes) {
   RegisterInformationServer(routes);
   RegisterScanBox(routes);
   RegisterFaxBooks(routes);
+  RegisterAgentList(routes);
 }
 
 }  // namespace devicesim

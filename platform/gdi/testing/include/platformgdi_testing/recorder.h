@@ -6,6 +6,7 @@
 //   band=N      band height (0: no banding, the default)
 //   hooks=0xN   the drawing calls its surface hooks (default every one)
 //   fail=A+B    entries that answer FALSE (DrvBitBlt, DrvStartDoc, DrvEnablePDEV ...)
+//   devmode=1   DrvEnablePDEV also writes the DEVMODE's paper, copies and resolution
 //   log=PATH    also append every line to PATH
 //   pages=DIR   write each page sent (unbanded) as DIR/page-N.ppm
 // The settings in the environment variable GDIRECORDER apply when the driver is enabled.
