@@ -62,6 +62,7 @@ struct PageRecord {
   // portrait page among landscape ones.
   LONG PageLandscape, FirstPageLandscape;
   LONG RememberedOffset;
+  LONG ScaledRendering;  // the settings' scaled-rendering switch: stretches apply the zoom themselves
   char EndSignature[4];
 };
 
