@@ -12,6 +12,8 @@
 
 namespace qx71xpgd {
 
+struct HalftoneHolder;
+
 inline constexpr DWORD kPdevSize = 17768;
 inline constexpr INT kDevId = 208;
 inline constexpr DWORD kAborted = 0x80000000;
@@ -124,6 +126,7 @@ struct PdevCore {
   WCHAR PortName[kPrinterNameChars];
   WCHAR DriverName[kPrinterNameChars];
   WCHAR LogAddress[kPrinterNameChars];
+  HalftoneHolder* Halftone;  // the document's screen (pdev_halftone.h)
 };
 
 struct Pdev : PdevCore {

@@ -40,9 +40,11 @@ bool Inside(const RECTL& inner, const RECTL& outer) {
          inner.bottom <= outer.bottom;
 }
 
-// A COLORREF in the surface's format.
-ULONG TargetColor(const SURFOBJ* so, COLORREF color) {
+// A COLORREF in the device palette's RGB layout, or else in the surface's format.
+ULONG TargetColor(const SURFOBJ* so, COLORREF color, ULONG paletteMode) {
   const ULONG r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
+  if (paletteMode == PAL_RGB) return color & 0xFFFFFF;
+  if (paletteMode == PAL_BGR) return (r << 16) | (g << 8) | b;
   const ULONG luminance = (r * 299 + g * 587 + b * 114) / 1000;
   switch (BitsPerPixel(so->iBitmapFormat)) {
     case 24:
@@ -59,11 +61,12 @@ ULONG TargetColor(const SURFOBJ* so, COLORREF color) {
   }
 }
 
-BrushPtr MakeBrush(const SURFOBJ* so, const LogBrush& brush) {
-  SURFOBJ* target = const_cast<SURFOBJ*>(so);
+BrushPtr MakeBrush(const PlaybackTarget& t, const LogBrush& brush) {
+  SURFOBJ* target = t.so;
+  const auto color = [&t](COLORREF c) { return TargetColor(t.so, c, t.paletteMode); };
   if (brush.kind == LogBrush::Kind::kHatch)
-    return BrushPtr(CreateHatchBrush(target, brush.hatch, TargetColor(so, brush.color), TargetColor(so, 0xFFFFFF)));
-  return BrushPtr(CreateSolidBrush(target, TargetColor(so, brush.color)));
+    return BrushPtr(CreateHatchBrush(target, brush.hatch, color(brush.color), color(0xFFFFFF)));
+  return BrushPtr(CreateSolidBrush(target, color(brush.color)));
 }
 
 PathPtr MakePath(const std::vector<DeviceFigure>& figures, POINTL by) {
@@ -122,7 +125,7 @@ class Player {
 
   bool Draw(const BlitOp& blit) {
     if (op_.brush.kind == LogBrush::Kind::kNull && RopUsesPattern(blit.rop3)) return true;
-    BrushPtr brush = MakeBrush(t_.so, op_.brush);
+    BrushPtr brush = MakeBrush(t_, op_.brush);
     return BitBltChain(nullptr, nullptr, Shift(blit.rect, origin_), nullptr, brush.get(),
                        ROP4(blit.rop3) | (ROP4(blit.rop3) << 8), clip_.get());
   }
@@ -170,7 +173,7 @@ class Player {
 
   bool Draw(const LineOp& line) {
     if (op_.pen.style == PS_NULL) return true;
-    BrushPtr pen = MakeBrush(t_.so, {LogBrush::Kind::kSolid, op_.pen.color});
+    BrushPtr pen = MakeBrush(t_, {LogBrush::Kind::kSolid, op_.pen.color});
     RECTL bounds = Shift(op_.bounds, origin_);
     if (op_.pen.width == 0 && op_.pen.style == PS_SOLID)
       if (auto drv = Hooked<PFN_DrvLineTo>(HOOK_LINETO, INDEX_DrvLineTo))
@@ -186,8 +189,8 @@ class Player {
     if (path.fill && path.stroke && op_.brush.kind != LogBrush::Kind::kNull && op_.pen.style != PS_NULL) {
       if (auto drv = Hooked<PFN_DrvStrokeAndFillPath>(HOOK_STROKEANDFILLPATH, INDEX_DrvStrokeAndFillPath)) {
         PathPtr ppo = MakePath(path.figures, origin_);
-        BrushPtr pen = MakeBrush(t_.so, {LogBrush::Kind::kSolid, op_.pen.color});
-        BrushPtr brush = MakeBrush(t_.so, op_.brush);
+        BrushPtr pen = MakeBrush(t_, {LogBrush::Kind::kSolid, op_.pen.color});
+        BrushPtr brush = MakeBrush(t_, op_.brush);
         LINEATTRS attrs = LineAttributes();
         std::unique_ptr<XFORMOBJ, XformDeleter> xform(CreateXform(op_.world));
         if (drv(t_.so, ppo.get(), clip_.get(), xform.get(), pen.get(), &attrs, brush.get(), &brushOrigin_, mix_,
@@ -198,7 +201,7 @@ class Player {
     bool ok = true;
     if (path.fill && op_.brush.kind != LogBrush::Kind::kNull) {
       PathPtr ppo = MakePath(path.figures, origin_);
-      BrushPtr brush = MakeBrush(t_.so, op_.brush);
+      BrushPtr brush = MakeBrush(t_, op_.brush);
       ok = FillChain(ppo.get(), brush.get(), path.winding);
     }
     if (path.stroke) ok = StrokeChain(path.figures) && ok;
@@ -216,8 +219,8 @@ class Player {
     std::unique_ptr<STROBJ, StringDeleter> string(CreateString(pfo, origin, text.text.data(), ULONG(text.text.size()),
                                                                text.dx.empty() ? nullptr : text.dx.data(), mode));
     if (!string) return false;
-    BrushPtr fore = MakeBrush(t_.so, {LogBrush::Kind::kSolid, 0x000000});
-    BrushPtr back = MakeBrush(t_.so, {LogBrush::Kind::kSolid, 0xFFFFFF});
+    BrushPtr fore = MakeBrush(t_, {LogBrush::Kind::kSolid, 0x000000});
+    BrushPtr back = MakeBrush(t_, {LogBrush::Kind::kSolid, 0xFFFFFF});
     RECTL opaque = text.opaque ? Shift(*text.opaque, origin_) : RECTL{};
     RECTL* prclOpaque = text.opaque ? &opaque : nullptr;
     std::vector<RECTL> extra;
@@ -269,7 +272,7 @@ class Player {
   bool StrokeChain(const std::vector<DeviceFigure>& figures) {
     if (op_.pen.style == PS_NULL) return true;
     PathPtr ppo = MakePath(figures, origin_);
-    BrushPtr pen = MakeBrush(t_.so, {LogBrush::Kind::kSolid, op_.pen.color});
+    BrushPtr pen = MakeBrush(t_, {LogBrush::Kind::kSolid, op_.pen.color});
     LINEATTRS attrs = LineAttributes();
     // The world transform with the band's shift, so widening happens in world units.
     XFORML world = op_.world;

@@ -162,7 +162,8 @@ SURFOBJ* PrinterDc::State::Surface() const {
 
 PlaybackTarget PrinterDc::State::Target() const {
   const struct Surface* surface = FindSurface(hsurf);
-  return {&FindSurface(hsurf)->so, surface->hooks, devInfo.flGraphicsCaps, driver.get()};
+  const Palette* palette = FindPalette(devInfo.hpalDefault);
+  return {&FindSurface(hsurf)->so, surface->hooks, devInfo.flGraphicsCaps, driver.get(), palette ? palette->mode : 0};
 }
 
 void PrinterDc::State::RequireDocument() const {
