@@ -127,6 +127,7 @@ struct PdevCore {
   WCHAR DriverName[kPrinterNameChars];
   WCHAR LogAddress[kPrinterNameChars];
   HalftoneHolder* Halftone;  // the document's screen (pdev_halftone.h)
+  ULONG TextColours[2];      // background, foreground: the palette glyphs are drawn with
 };
 
 struct Pdev : PdevCore {

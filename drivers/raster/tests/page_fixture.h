@@ -35,6 +35,13 @@ inline BlitColours Colours(ULONG foreground, ULONG background) {
   return {0, 0, foreground, background, foreground, background};
 }
 
+// The threshold the stretch compares a page pixel's gray with: its cell of the default matrix.
+inline int Cell(LONG x, LONG y) {
+  const auto& d = driverrecord::BuiltInDitherDefinition();
+  const int w = d.MatrixWidth, h = d.CellCount / w;
+  return d.ToneCurve[d.CellRanks[(y % h) * w + x % w]];
+}
+
 inline const HalftoneTable& DefaultTable() {
   static const auto table = BuildHalftoneTable(driverrecord::BuiltInDitherDefinition());
   return *table;

@@ -16,13 +16,6 @@ namespace {
 
 constexpr ULONG kSourceCopy = 0xCC0020;
 
-// The threshold the stretch compares a pixel's gray with: the matrix cell of the page pixel.
-int Cell(LONG x, LONG y) {
-  const auto& d = driverrecord::BuiltInDitherDefinition();
-  const int w = d.MatrixWidth, h = d.CellCount / w;
-  return d.ToneCurve[d.CellRanks[(y % h) * w + x % w]];
-}
-
 // A source image of gray levels, rows top first, stored at a depth in either row order.
 struct Image {
   StretchHeader header{};
