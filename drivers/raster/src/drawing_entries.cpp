@@ -13,20 +13,6 @@
 
 namespace qx71xpgd {
 
-BOOL StretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* pca,
-                POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode) {
-  Pdev* pdev = DrawingPdev(psoDest);
-  if (pdev == nullptr) return FALSE;
-  CellView cell(*pdev, psoDest);
-  return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
-}
-
-BOOL TextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
-  // Text reaches the page as the engine's own glyph calls once the text entries exist.
-  Pdev* pdev = DrawingPdev(pso);
-  return pdev == nullptr ? FALSE : FALSE;
-}
-
 BOOL StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
                 LINEATTRS* plineattrs, MIX mix) {
   Pdev* pdev = PdevFromSurface(pso);

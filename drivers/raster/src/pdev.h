@@ -64,6 +64,7 @@ struct PageRecord {
   // portrait page among landscape ones.
   LONG PageLandscape, FirstPageLandscape;
   LONG RememberedOffset;
+  LONG ScaledRendering;  // the settings' scaled-rendering switch: stretches apply the zoom themselves
   char EndSignature[4];
 };
 
@@ -126,6 +127,7 @@ struct PdevCore {
   WCHAR DriverName[kPrinterNameChars];
   WCHAR LogAddress[kPrinterNameChars];
   HalftoneHolder* Halftone;  // the document's screen (pdev_halftone.h)
+  ULONG TextColours[2];      // background, foreground: the palette glyphs are drawn with
 };
 
 struct Pdev : PdevCore {
