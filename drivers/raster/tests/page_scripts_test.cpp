@@ -113,7 +113,7 @@ TEST_F(PageScripts, RasterOperationsCombineBrushAndPage) {
 }
 
 // A one-bit picture file of `rows` (one 16-bit word a row, leftmost pixel in the high bit, 1 white).
-std::filesystem::path WritePattern(const std::string& name, LONG width, const std::vector<std::uint16_t>& rows) {
+std::filesystem::path WriteOneBitPicture(const std::string& name, LONG width, const std::vector<std::uint16_t>& rows) {
   devicesim::PageImage image;
   image.width = std::uint32_t(width);
   image.height = std::uint32_t(rows.size());
@@ -132,9 +132,9 @@ TEST_F(PageScripts, PatternBrushesTileTheSheet) {
   const std::vector<std::uint16_t> arrow = {0x1800, 0x3C00, 0x7E00, 0xFF00, 0x1800, 0x1800, 0x1800, 0x0000};
   std::vector<std::uint16_t> wide;
   for (int r = 0; r < 16; ++r) wide.push_back(std::uint16_t(0xFFFF ^ (0x8000 >> r) ^ (r == 7 ? 0xFFFF : 0)));
-  const auto a = WritePattern("arrow.png", 8, arrow);
-  const auto c = WritePattern("checker.png", 8, {0xAA00, 0x5500, 0xAA00, 0x5500, 0xAA00, 0x5500, 0xAA00, 0x5500});
-  const auto w = WritePattern("wide.png", 16, wide);
+  const auto a = WriteOneBitPicture("arrow.png", 8, arrow);
+  const auto c = WriteOneBitPicture("checker.png", 8, {0xAA00, 0x5500, 0xAA00, 0x5500, 0xAA00, 0x5500, 0xAA00, 0x5500});
+  const auto w = WriteOneBitPicture("wide.png", 16, wide);
   const auto page = PrintPage("patterns", "brush pattern " + a.string() + "\nfillrect 0 0 600 600\n" +
                                               "brush pattern " + c.string() + "\nfillrect 600 0 1200 600\n" +
                                               "brush pattern " + w.string() + "\nfillrect 0 600 600 1200\n");
@@ -150,6 +150,27 @@ TEST_F(PageScripts, PatternBrushesTileTheSheet) {
     }
   }
   EXPECT_EQ(PageHash(page), 0x19345787772D6636ull);
+}
+
+TEST_F(PageScripts, OneBitImagesCopyAndStretchPixelForPixel) {
+  // A 1-bit picture copied one to one (the driver's blit) and doubled (its stretch); black and
+  // white need no halftone, so the page holds the picture's bits exactly.
+  std::vector<std::uint16_t> rows;
+  for (int r = 0; r < 48; ++r) rows.push_back(std::uint16_t(0x9E37u * unsigned(r + 1) ^ (0xF0F0u >> (r % 8))));
+  const auto file = WriteOneBitPicture("bits.png", 13, rows);
+  const auto page = PrintPage(
+      "images", "image 0 0 13 48 " + file.string() + " mono\n" + "image 301 5 26 96 " + file.string() + " mono\n");
+  const auto white = [&rows](LONG x, LONG y) { return ((rows[std::size_t(y)] >> (15 - x)) & 1) != 0; };
+  for (LONG y = -2; y < 98; ++y) {
+    for (LONG x = -2; x < 30; ++x) {
+      const bool inside = x >= 0 && x < 13 && y >= 0 && y < 48;
+      ASSERT_EQ(page.White(kLeft + x, kTop + y), inside ? white(x, y) : true) << "copy " << x << "," << y;
+      const bool doubled = x >= 0 && x < 26 && y >= 0 && y < 96;
+      ASSERT_EQ(page.White(kLeft + 301 + x, kTop + 5 + y), doubled ? white(x / 2, y / 2) : true)
+          << "stretch " << x << "," << y;
+    }
+  }
+  EXPECT_EQ(PageHash(page), 0xC3AD730CB02C1AF5ull);
 }
 
 TEST_F(PageScripts, StrokesOfBlackAndWhitePens) {

@@ -101,7 +101,9 @@ class Runner {
       Dc().TextOut(Int(a[0]), Int(a[1]), 0, nullptr, text.c_str(), UINT(text.size()), dx.empty() ? nullptr : dx.data());
     } else if (v == "image") {
       const LONG x = Int(a[0]), y = Int(a[1]);
+      if (a.size() == 6 && a[5] != "mono") Fail("an image is drawn as it is or \"mono\"");
       auto picture = LoadPicture(options_.folder / a[4]);
+      if (a.size() == 6) picture = MonoPicture(*picture);
       Dc().StretchDIBits({x, y, x + Int(a[2], 1), y + Int(a[3], 1)}, {0, 0, picture->width, picture->height}, picture,
                          ROP3_SRCCOPY);
     } else if (v == "pdf") {

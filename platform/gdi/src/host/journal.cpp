@@ -43,10 +43,24 @@ class Writer {
     Put<std::uint32_t>(op.stretchMode);
     Bits(op.image->Bits());
   }
+  // Journal pages keep 24-bit rows: a one-bit image goes in its two colours.
   void Bits(const Image& image) {
     Put<std::int32_t>(image.width);
     Put<std::int32_t>(image.height);
-    Bytes(image.bgr.data(), Stride(image.width) * std::size_t(image.height));
+    if (image.format != BMF_1BPP) {
+      Bytes(image.bgr.data(), Stride(image.width) * std::size_t(image.height));
+      return;
+    }
+    std::vector<BYTE> row(Stride(image.width));
+    for (LONG y = 0; y < image.height; ++y) {
+      const BYTE* bits = image.bgr.data() + std::size_t(y) * ImageStride(image);
+      for (LONG x = 0; x < image.width; ++x) {
+        const COLORREF c = image.colors[(bits[x / 8] >> (7 - x % 8)) & 1];
+        row[std::size_t(x) * 3] = BYTE(c >> 16), row[std::size_t(x) * 3 + 1] = BYTE(c >> 8);
+        row[std::size_t(x) * 3 + 2] = BYTE(c);
+      }
+      Bytes(row.data(), row.size());
+    }
   }
   void Body(const PathOp& op) {
     Put<std::uint8_t>(std::uint8_t(op.fill | op.stroke << 1 | op.winding << 2));

@@ -61,11 +61,36 @@ ULONG TargetColor(const SURFOBJ* so, COLORREF color, ULONG paletteMode) {
   }
 }
 
+// The translation of an image's colours to the target: a 24-bit image's by the engine, a one-bit
+// image's two colours as the target takes colours.
+class ImageXlate {
+ public:
+  ImageXlate(const PlaybackTarget& t, const Image& image) {
+    if (image.format != BMF_1BPP) {
+      engine_.reset(CreateXlate(nullptr, BMF_24BPP, nullptr, t.so->iBitmapFormat));
+      return;
+    }
+    for (int i = 0; i < 2; ++i) table_[i] = TargetColor(t.so, image.colors[i], t.paletteMode);
+    mono_.flXlate = XO_TABLE;
+    mono_.iSrcType = PAL_INDEXED;
+    mono_.cEntries = 2;
+    mono_.pulXlate = table_;
+  }
+  ImageXlate(const ImageXlate&) = delete;
+  ImageXlate& operator=(const ImageXlate&) = delete;
+  XLATEOBJ* get() { return engine_ ? engine_.get() : &mono_; }
+
+ private:
+  std::unique_ptr<XLATEOBJ, XlateDeleter> engine_;
+  ULONG table_[2] = {};
+  XLATEOBJ mono_{};
+};
+
 // A brush for one call with what it is made of: a pattern brush's bitmap and its translation
 // to the target live as long as the brush, which the driver may realize at any point of the call.
 struct PlayedBrush {
   std::unique_ptr<SharedImage> pattern;
-  std::unique_ptr<XLATEOBJ, XlateDeleter> xlate;
+  std::unique_ptr<ImageXlate> xlate;
   BrushPtr brush;
   BRUSHOBJ* get() const { return brush.get(); }
 };
@@ -76,8 +101,8 @@ PlayedBrush MakeBrush(const PlaybackTarget& t, const LogBrush& brush) {
   PlayedBrush played;
   if (brush.kind == LogBrush::Kind::kPattern && brush.pattern) {
     played.pattern = std::make_unique<SharedImage>(brush.pattern);
-    played.xlate.reset(CreateXlate(nullptr, BMF_24BPP, nullptr, target->iBitmapFormat));
-    played.brush.reset(CreatePatternBrush(target, played.pattern->Surface(), played.xlate.get()));
+    played.xlate = std::make_unique<ImageXlate>(t, *brush.pattern);
+    played.brush.reset(CreatePatternBrush(target, played.pattern->Surface(), played.xlate->get()));
   } else if (brush.kind == LogBrush::Kind::kHatch) {
     played.brush.reset(CreateHatchBrush(target, brush.hatch, color(brush.color), color(0xFFFFFF)));
   } else {
@@ -149,7 +174,7 @@ class Player {
 
   bool Draw(const ImageOp& image) {
     SURFOBJ* source = image.image->Surface();
-    std::unique_ptr<XLATEOBJ, XlateDeleter> xlate(CreateXlate(nullptr, BMF_24BPP, nullptr, t_.so->iBitmapFormat));
+    ImageXlate xlate(t_, image.image->Bits());
     RECTL rect = Shift(image.rect, origin_);
     RECTL sourceRect = image.source;
     const bool oneToOne = rect.right - rect.left == sourceRect.right - sourceRect.left &&
@@ -175,7 +200,7 @@ class Player {
     }
     // Other ROPs: stretched to a bitmap of the target's size first, then blitted.
     const SIZEL size{std::abs(rect.right - rect.left), std::abs(rect.bottom - rect.top)};
-    HSURF temporary = EngCreateBitmap(size, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
+    HSURF temporary = EngCreateBitmap(size, 0, source->iBitmapFormat, BMF_TOPDOWN, nullptr);
     if (temporary == nullptr) return false;
     SURFOBJ* stretched = EngLockSurface(temporary);
     RECTL whole{0, 0, size.cx, size.cy};
