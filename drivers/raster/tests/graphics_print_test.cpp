@@ -1,6 +1,7 @@
 // A page of text in several fonts, solid and hatched rectangles and a halftoned photo printed
 // through the host and the driver to the device simulator: the decoded sheet against its golden
-// hash (the sheet looked at once as a picture), the text by its ink inside its lines' boxes.
+// hash (the sheet looked at once as pages/graphics.png under the working folder), the text by its ink inside its lines'
+// boxes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "devicesim/page_image.h"
 #include "platformgdi/printer_dc.h"
 #include "raster_queue.h"
 
@@ -17,6 +19,7 @@ namespace {
 
 using raster_testing::DefaultRecord;
 using raster_testing::kQueue;
+using raster_testing::PageHash;
 
 class GraphicsPrint : public raster_testing::RasterQueueTest {};
 
@@ -51,12 +54,6 @@ LOGFONTW Font(const char16_t* face, LONG height, LONG weight) {
   lf.lfWeight = weight;
   for (int i = 0; face[i] != 0 && i < 31; ++i) lf.lfFaceName[i] = face[i];
   return lf;
-}
-
-std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const std::uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
-  return hash;
 }
 
 // Black pixels of a sheet rectangle (page coordinates) and their bounds.
@@ -103,10 +100,8 @@ TEST_F(GraphicsPrint, TextRectanglesAndAPhotoReachTheSheet) {
   ASSERT_EQ(job.pages.size(), 1u);
   const auto& sheet = job.pages[0];
   ASSERT_EQ(sheet.width, 4992u);
-  if (const char* keep = std::getenv("RASTER_SHEET_PICTURES")) {
-    const std::filesystem::path file = std::filesystem::path(keep) / "graphics.job";
-    devicesim::WritePagePictures(job, file);
-  }
+  std::filesystem::create_directories("pages");
+  devicesim::WritePng(sheet, std::filesystem::path("pages") / "graphics.png");
 
   // Each line's ink lies in its box (the cell of the line, as wide as 26 characters can be).
   for (int i = 0; i < 4; ++i) {
@@ -133,7 +128,7 @@ TEST_F(GraphicsPrint, TextRectanglesAndAPhotoReachTheSheet) {
   EXPECT_LT(square, 200 * 200 * 2 / 5);
   EXPECT_EQ(InkIn(sheet, {3800, 2000, 4700, 4700}).count, 0) << "nothing right of the photo";
 
-  EXPECT_EQ(Fnv1a(sheet.rows), 4673505286151946629ull) << "golden hash of the sheet";
+  EXPECT_EQ(PageHash(sheet), 0x9A71E69D6BEF3AADull) << "golden hash of the sheet";
 }
 
 }  // namespace
