@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -71,7 +72,7 @@ struct DriverPage {
   }
 
   void Draw() {
-    page.bitmap().Fill(1);
+    std::memset(page.so()->pvBits, 0xFF, page.so()->cjBits);  // a white page
     for (const auto& line : lines)
       TextOut(page.so(), line.get(), font.get(), nullptr, nullptr, nullptr, black.get(), nullptr, nullptr, 0x0D0D);
     for (LONG i = 0; i < 4; ++i) {
