@@ -47,6 +47,38 @@ TEST(DrvStretchBlt, BothRowOrdersComeOutUpright) {
   }
 }
 
+TEST(DrvStretchBlt, EveryDepthThroughItsColourTable) {
+  // Levels exact in 5-5-5; an indexed source's table maps index i to gray levels[i].
+  const int levels[] = {0, 248, 96, 160};
+  const int image[2][4] = {{0, 1, 2, 3}, {3, 2, 1, 0}};
+  struct Case {
+    ULONG format;
+    int depth;
+  } cases[] = {{BMF_1BPP, 1}, {BMF_4BPP, 4}, {BMF_8BPP, 8}, {BMF_16BPP, 16}, {BMF_24BPP, 24}, {BMF_32BPP, 32}};
+  for (const Case& c : cases) {
+    const int entries = c.depth == 1 ? 2 : 4;
+    TestBitmap source(4, 2, c.format, false);
+    ULONG table[4];
+    for (int i = 0; i < 4; ++i) table[i] = ULONG(levels[i]) * 0x010101;
+    for (LONG y = 0; y < 2; ++y)
+      for (LONG x = 0; x < 4; ++x) {
+        const int index = image[y][x] % entries, g = levels[index];
+        const ULONG value = c.depth <= 8 ? ULONG(index) : c.depth == 16 ? ULONG((g >> 3) * 0x421) : ULONG(g) * 0x010101;
+        source.SetPixel(x, y, value);
+      }
+    XLATEOBJ xlate{0, XO_TABLE, PAL_INDEXED, PAL_RGB, ULONG(entries), table};
+    DrawingPage page(32, 8, 600);
+    RECTL dest{4, 2, 20, 6}, src{0, 0, 4, 2};
+    ASSERT_TRUE(StretchBlt(page.so(), source.so(), nullptr, nullptr, c.depth <= 8 ? &xlate : nullptr, nullptr, nullptr,
+                           &dest, &src, nullptr, COLORONCOLOR));
+    for (LONG y = 0; y < 8; ++y)
+      for (LONG x = 0; x < 32; ++x) {
+        const bool black = Inside(dest, x, y) && levels[image[(y - 2) / 2][(x - 4) / 4] % entries] < Cell(x, y);
+        ASSERT_EQ(page.White(x, y), !black) << "depth " << c.depth << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(DrvStretchBlt, AnUpsideDownDestinationIsLeftTheRightWayUp) {
   TestBitmap source(4, 4, BMF_24BPP);
   source.Fill(0);
