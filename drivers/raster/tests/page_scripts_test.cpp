@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "devicesim/page_image.h"
 #include "driverrecord/stored_records.h"
+#include "platform_testing/fresh_root.h"
 #include "raster_queue.h"
 
 namespace {
@@ -96,6 +98,46 @@ TEST_F(PageScripts, RasterOperationsCombineBrushAndPage) {
   const double overBlack = BlackShare(page, 300, 2100, 600, 2400), overWhite = BlackShare(page, 600, 2100, 900, 2400);
   EXPECT_NEAR(overBlack + overWhite, 1.0, 0.02);
   EXPECT_EQ(PageHash(page), 0x3BDEEF0378A395DFull);
+}
+
+// A one-bit picture file of `rows` (one 16-bit word a row, leftmost pixel in the high bit, 1 white).
+std::filesystem::path WritePattern(const std::string& name, LONG width, const std::vector<std::uint16_t>& rows) {
+  devicesim::PageImage image;
+  image.width = std::uint32_t(width);
+  image.height = std::uint32_t(rows.size());
+  for (const std::uint16_t row : rows) {
+    image.rows.push_back(std::uint8_t(row >> 8));
+    if (image.Stride() > 1) image.rows.push_back(std::uint8_t(row));
+  }
+  const auto file = platform_testing::CurrentRoot() / name;
+  devicesim::WritePng(image, file);
+  return file;
+}
+
+TEST_F(PageScripts, PatternBrushesTileTheSheet) {
+  // An 8 x 8 pattern is widened to the resolution (3 x 3 pixels at 600 dpi); the one-pixel
+  // checkerboard and a 16 x 16 pattern are drawn pixel for pixel.
+  const std::vector<std::uint16_t> arrow = {0x1800, 0x3C00, 0x7E00, 0xFF00, 0x1800, 0x1800, 0x1800, 0x0000};
+  std::vector<std::uint16_t> wide;
+  for (int r = 0; r < 16; ++r) wide.push_back(std::uint16_t(0xFFFF ^ (0x8000 >> r) ^ (r == 7 ? 0xFFFF : 0)));
+  const auto a = WritePattern("arrow.png", 8, arrow);
+  const auto c = WritePattern("checker.png", 8, {0xAA00, 0x5500, 0xAA00, 0x5500, 0xAA00, 0x5500, 0xAA00, 0x5500});
+  const auto w = WritePattern("wide.png", 16, wide);
+  const auto page = PrintPage("patterns", "brush pattern " + a.string() + "\nfillrect 0 0 600 600\n" +
+                                              "brush pattern " + c.string() + "\nfillrect 600 0 1200 600\n" +
+                                              "brush pattern " + w.string() + "\nfillrect 0 600 600 1200\n");
+  const auto patternWhite = [](const std::vector<std::uint16_t>& rows, LONG width, LONG x, LONG y) {
+    return (rows[std::size_t(y % LONG(rows.size()))] >> (15 - x % width)) & 1;
+  };
+  for (LONG y = kTop + 10; y < kTop + 590; ++y) {
+    for (LONG x = kLeft + 10; x < kLeft + 590; ++x) {
+      const LONG sx = x - kMargin, sy = y - kMargin;  // anchored to the bitmap
+      ASSERT_EQ(page.White(x, y), patternWhite(arrow, 8, sx / 3, sy / 3) != 0) << "arrow " << x << "," << y;
+      ASSERT_EQ(page.White(x + 600, y), (sx + 600 + sy) % 2 == 0) << "checker " << x << "," << y;
+      ASSERT_EQ(page.White(x, y + 600), patternWhite(wide, 16, sx, sy + 600) != 0) << "wide " << x << "," << y;
+    }
+  }
+  EXPECT_EQ(PageHash(page), 0x19345787772D6636ull);
 }
 
 TEST_F(PageScripts, StrokesOfBlackAndWhitePens) {

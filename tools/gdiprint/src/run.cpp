@@ -209,8 +209,10 @@ class Runner {
       Dc().SelectBrush({LogBrush::Kind::kSolid, Color(a[1]), 0});
     else if (a[0] == "hatch" && a.size() == 3)
       Dc().SelectBrush({LogBrush::Kind::kHatch, Color(a[2]), ULONG(Int(a[1], 0, 5))});
+    else if (a[0] == "pattern" && a.size() == 2)
+      Dc().SelectBrush({LogBrush::Kind::kPattern, 0, 0, LoadPicture(options_.folder / a[1])});
     else
-      Fail("a brush is null, solid RRGGBB or hatch N RRGGBB");
+      Fail("a brush is null, solid RRGGBB, hatch N RRGGBB or pattern FILE");
   }
 
   void SelectFont(const std::vector<std::string>& a) {

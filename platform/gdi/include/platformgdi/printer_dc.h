@@ -68,17 +68,18 @@ struct LogPen {
   COLORREF color = 0;
 };
 
-struct LogBrush {
-  enum class Kind { kSolid, kHatch, kNull } kind = Kind::kSolid;
-  COLORREF color = 0xFFFFFF;
-  ULONG hatch = HS_CROSS;
-};
-
 // A bitmap an application draws: 24 bpp rows, blue first, top-down, shared by every page and band
 // that shows it.
 struct Image {
   LONG width = 0, height = 0;
   std::vector<BYTE> bgr;  // width * 3 bytes a row, rows padded to 4 bytes
+};
+
+struct LogBrush {
+  enum class Kind { kSolid, kHatch, kNull, kPattern } kind = Kind::kSolid;
+  COLORREF color = 0xFFFFFF;
+  ULONG hatch = HS_CROSS;
+  std::shared_ptr<const Image> pattern{};  // kPattern: the bitmap tiled over what the brush paints
 };
 
 struct PointD {

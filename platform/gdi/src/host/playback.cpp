@@ -61,12 +61,29 @@ ULONG TargetColor(const SURFOBJ* so, COLORREF color, ULONG paletteMode) {
   }
 }
 
-BrushPtr MakeBrush(const PlaybackTarget& t, const LogBrush& brush) {
+// A brush for one call with what it is made of: a pattern brush's bitmap and its translation
+// to the target live as long as the brush, which the driver may realize at any point of the call.
+struct PlayedBrush {
+  std::unique_ptr<SharedImage> pattern;
+  std::unique_ptr<XLATEOBJ, XlateDeleter> xlate;
+  BrushPtr brush;
+  BRUSHOBJ* get() const { return brush.get(); }
+};
+
+PlayedBrush MakeBrush(const PlaybackTarget& t, const LogBrush& brush) {
   SURFOBJ* target = t.so;
   const auto color = [&t](COLORREF c) { return TargetColor(t.so, c, t.paletteMode); };
-  if (brush.kind == LogBrush::Kind::kHatch)
-    return BrushPtr(CreateHatchBrush(target, brush.hatch, color(brush.color), color(0xFFFFFF)));
-  return BrushPtr(CreateSolidBrush(target, color(brush.color)));
+  PlayedBrush played;
+  if (brush.kind == LogBrush::Kind::kPattern && brush.pattern) {
+    played.pattern = std::make_unique<SharedImage>(brush.pattern);
+    played.xlate.reset(CreateXlate(nullptr, BMF_24BPP, nullptr, target->iBitmapFormat));
+    played.brush.reset(CreatePatternBrush(target, played.pattern->Surface(), played.xlate.get()));
+  } else if (brush.kind == LogBrush::Kind::kHatch) {
+    played.brush.reset(CreateHatchBrush(target, brush.hatch, color(brush.color), color(0xFFFFFF)));
+  } else {
+    played.brush.reset(CreateSolidBrush(target, color(brush.color)));
+  }
+  return played;
 }
 
 PathPtr MakePath(const std::vector<DeviceFigure>& figures, POINTL by) {
@@ -125,7 +142,7 @@ class Player {
 
   bool Draw(const BlitOp& blit) {
     if (op_.brush.kind == LogBrush::Kind::kNull && RopUsesPattern(blit.rop3)) return true;
-    BrushPtr brush = MakeBrush(t_, op_.brush);
+    PlayedBrush brush = MakeBrush(t_, op_.brush);
     return BitBltChain(nullptr, nullptr, Shift(blit.rect, origin_), nullptr, brush.get(),
                        ROP4(blit.rop3) | (ROP4(blit.rop3) << 8), clip_.get());
   }
@@ -173,7 +190,7 @@ class Player {
 
   bool Draw(const LineOp& line) {
     if (op_.pen.style == PS_NULL) return true;
-    BrushPtr pen = MakeBrush(t_, {LogBrush::Kind::kSolid, op_.pen.color});
+    PlayedBrush pen = MakeBrush(t_, {LogBrush::Kind::kSolid, op_.pen.color});
     RECTL bounds = Shift(op_.bounds, origin_);
     if (op_.pen.width == 0 && op_.pen.style == PS_SOLID)
       if (auto drv = Hooked<PFN_DrvLineTo>(HOOK_LINETO, INDEX_DrvLineTo))
@@ -189,8 +206,8 @@ class Player {
     if (path.fill && path.stroke && op_.brush.kind != LogBrush::Kind::kNull && op_.pen.style != PS_NULL) {
       if (auto drv = Hooked<PFN_DrvStrokeAndFillPath>(HOOK_STROKEANDFILLPATH, INDEX_DrvStrokeAndFillPath)) {
         PathPtr ppo = MakePath(path.figures, origin_);
-        BrushPtr pen = MakeBrush(t_, {LogBrush::Kind::kSolid, op_.pen.color});
-        BrushPtr brush = MakeBrush(t_, op_.brush);
+        PlayedBrush pen = MakeBrush(t_, {LogBrush::Kind::kSolid, op_.pen.color});
+        PlayedBrush brush = MakeBrush(t_, op_.brush);
         LINEATTRS attrs = LineAttributes();
         std::unique_ptr<XFORMOBJ, XformDeleter> xform(CreateXform(op_.world));
         if (drv(t_.so, ppo.get(), clip_.get(), xform.get(), pen.get(), &attrs, brush.get(), &brushOrigin_, mix_,
@@ -201,7 +218,7 @@ class Player {
     bool ok = true;
     if (path.fill && op_.brush.kind != LogBrush::Kind::kNull) {
       PathPtr ppo = MakePath(path.figures, origin_);
-      BrushPtr brush = MakeBrush(t_, op_.brush);
+      PlayedBrush brush = MakeBrush(t_, op_.brush);
       ok = FillChain(ppo.get(), brush.get(), path.winding);
     }
     if (path.stroke) ok = StrokeChain(path.figures) && ok;
@@ -219,8 +236,8 @@ class Player {
     std::unique_ptr<STROBJ, StringDeleter> string(CreateString(pfo, origin, text.text.data(), ULONG(text.text.size()),
                                                                text.dx.empty() ? nullptr : text.dx.data(), mode));
     if (!string) return false;
-    BrushPtr fore = MakeBrush(t_, {LogBrush::Kind::kSolid, 0x000000});
-    BrushPtr back = MakeBrush(t_, {LogBrush::Kind::kSolid, 0xFFFFFF});
+    PlayedBrush fore = MakeBrush(t_, {LogBrush::Kind::kSolid, 0x000000});
+    PlayedBrush back = MakeBrush(t_, {LogBrush::Kind::kSolid, 0xFFFFFF});
     RECTL opaque = text.opaque ? Shift(*text.opaque, origin_) : RECTL{};
     RECTL* prclOpaque = text.opaque ? &opaque : nullptr;
     std::vector<RECTL> extra;
@@ -272,7 +289,7 @@ class Player {
   bool StrokeChain(const std::vector<DeviceFigure>& figures) {
     if (op_.pen.style == PS_NULL) return true;
     PathPtr ppo = MakePath(figures, origin_);
-    BrushPtr pen = MakeBrush(t_, {LogBrush::Kind::kSolid, op_.pen.color});
+    PlayedBrush pen = MakeBrush(t_, {LogBrush::Kind::kSolid, op_.pen.color});
     LINEATTRS attrs = LineAttributes();
     // The world transform with the band's shift, so widening happens in world units.
     XFORML world = op_.world;
