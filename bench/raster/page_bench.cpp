@@ -25,6 +25,7 @@
 #include "platform_testing/spooler_ports.h"
 #include "platform_testing/temporary_root.h"
 #include "platformgdi/printer_dc.h"
+#include "photo.h"
 #include "platformgdi_testing/kit.h"
 #include "record_queue.h"
 
@@ -38,16 +39,7 @@ constexpr LONG kPhotoWidth = 1248, kPhotoHeight = 880;  // a quarter of the half
 constexpr LONG kEm = 83, kLines = 60, kLineStep = 56;   // 10 points at 600 dpi
 const std::u16string kLine = u"The quick brown fox jumps over the lazy dog, 0123456789 times, and again.";
 
-// The photo's pixel (0x00RRGGBB): smooth gradients, waves, a dark disc and a light square.
-ULONG PhotoPixel(LONG x, LONG y) {
-  const double dx = x - kPhotoWidth * 0.3, dy = y - kPhotoHeight * 0.5;
-  if (dx * dx + dy * dy < (kPhotoHeight * 0.25) * (kPhotoHeight * 0.25)) return 0x202020;
-  if (x > kPhotoWidth * 0.6 && x < kPhotoWidth * 0.9 && y > kPhotoHeight * 0.2 && y < kPhotoHeight * 0.5)
-    return 0xE6E6E6;
-  const ULONG r = ULONG(128 + 127 * std::sin(x * 0.02 + y * 0.013)), g = ULONG(255 * x / kPhotoWidth),
-              b = ULONG(255 * y / kPhotoHeight);
-  return r << 16 | g << 8 | b;
-}
+ULONG PhotoPixel(LONG x, LONG y) { return raster_testing::PhotoPixel(x, y, kPhotoWidth, kPhotoHeight); }
 
 struct DriverPage {
   DrawingPage page{kWidth, kHeight, 600};
@@ -91,24 +83,19 @@ DriverPage& Shared() {
   return page;
 }
 
-void BM_DriverPage(benchmark::State& state) {
+void DrawPages(benchmark::State& state, void (DriverPage::*draw)()) {
   DriverPage& page = Shared();
   for (auto _ : state) {
-    page.Draw();
+    (page.*draw)();
     benchmark::DoNotOptimize(page.page.so()->pvBits);
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_DriverPage(benchmark::State& state) { DrawPages(state, &DriverPage::Draw); }
 BENCHMARK(BM_DriverPage)->Unit(benchmark::kMillisecond);
 
-void BM_StretchedPhoto(benchmark::State& state) {
-  DriverPage& page = Shared();
-  for (auto _ : state) {
-    page.DrawPhoto();
-    benchmark::DoNotOptimize(page.page.so()->pvBits);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
+void BM_StretchedPhoto(benchmark::State& state) { DrawPages(state, &DriverPage::DrawPhoto); }
 BENCHMARK(BM_StretchedPhoto)->Unit(benchmark::kMillisecond);
 
 // The floor: the photo's grays already scaled to the half page, each compared with its cell.
@@ -172,18 +159,7 @@ struct Queue {
     choices.Paper.PaperSize = 9;  // A4
     choices.ResolutionIndex = 1;  // 600 dpi
     driverrecord::FillPublicDevmode(devmode.get(), choices);
-    auto image = std::make_shared<platform::gdi::Image>();
-    image->width = kPhotoWidth;
-    image->height = kPhotoHeight;
-    const LONG stride = (kPhotoWidth * 3 + 3) / 4 * 4;
-    image->bgr.assign(std::size_t(stride) * kPhotoHeight, 0);
-    for (LONG y = 0; y < kPhotoHeight; ++y)
-      for (LONG x = 0; x < kPhotoWidth; ++x) {
-        const ULONG c = PhotoPixel(x, y);
-        BYTE* p = &image->bgr[std::size_t(y) * stride + std::size_t(x) * 3];
-        p[0] = BYTE(c), p[1] = BYTE(c >> 8), p[2] = BYTE(c >> 16);
-      }
-    photo = image;
+    photo = raster_testing::PhotoImage(kPhotoWidth, kPhotoHeight);
   }
 };
 

@@ -4,7 +4,6 @@
 // boxes.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "devicesim/page_image.h"
 #include "platformgdi/printer_dc.h"
+#include "photo.h"
 #include "raster_queue.h"
 
 namespace {
@@ -25,28 +25,6 @@ class GraphicsPrint : public raster_testing::RasterQueueTest {};
 
 // Where a page pixel lands on the A4 sheet at 600 dpi: centred by 16 and 12, then the margins.
 constexpr LONG kSheetX = 16 + 108, kSheetY = 12 + 108;
-
-// A photo-like picture: smooth colour gradients with a dark disc and a light square.
-std::shared_ptr<const platform::gdi::Image> Photo(LONG width, LONG height) {
-  auto image = std::make_shared<platform::gdi::Image>();
-  image->width = width;
-  image->height = height;
-  const LONG stride = (width * 3 + 3) / 4 * 4;
-  image->bgr.assign(std::size_t(stride) * height, 0);
-  for (LONG y = 0; y < height; ++y)
-    for (LONG x = 0; x < width; ++x) {
-      BYTE* p = &image->bgr[std::size_t(y) * stride + std::size_t(x) * 3];
-      const double dx = x - width * 0.3, dy = y - height * 0.5;
-      const bool disc = dx * dx + dy * dy < (height * 0.25) * (height * 0.25);
-      const bool square = x > width * 0.6 && x < width * 0.9 && y > height * 0.2 && y < height * 0.5;
-      p[0] = BYTE(255 * y / height);                           // blue down
-      p[1] = BYTE(255 * x / width);                            // green across
-      p[2] = BYTE(128 + 127 * std::sin(x * 0.05 + y * 0.03));  // red waves
-      if (disc) p[0] /= 4, p[1] /= 4, p[2] /= 4;
-      if (square) p[0] = p[1] = p[2] = 230;
-    }
-  return image;
-}
 
 LOGFONTW Font(const char16_t* face, LONG height, LONG weight) {
   LOGFONTW lf{};
@@ -92,7 +70,7 @@ TEST_F(GraphicsPrint, TextRectanglesAndAPhotoReachTheSheet) {
     dc.FillRect({200, 1300, 900, 1700}, {platform::gdi::LogBrush::Kind::kSolid, 0x000000});
     dc.FillRect({1100, 1300, 1900, 1700}, {platform::gdi::LogBrush::Kind::kHatch, 0x000000, HS_DIAGCROSS});
     dc.FillRect({2100, 1300, 2900, 1700}, {platform::gdi::LogBrush::Kind::kSolid, 0x808080});
-    dc.StretchDIBits({200, 2000, 3800, 4700}, {0, 0, 400, 300}, Photo(400, 300), 0xCC);
+    dc.StretchDIBits({200, 2000, 3800, 4700}, {0, 0, 400, 300}, raster_testing::PhotoImage(400, 300), 0xCC);
     dc.EndPage();
     dc.EndDoc();
   }
@@ -128,7 +106,7 @@ TEST_F(GraphicsPrint, TextRectanglesAndAPhotoReachTheSheet) {
   EXPECT_LT(square, 200 * 200 * 2 / 5);
   EXPECT_EQ(InkIn(sheet, {3800, 2000, 4700, 4700}).count, 0) << "nothing right of the photo";
 
-  EXPECT_EQ(PageHash(sheet), 0x9A71E69D6BEF3AADull) << "golden hash of the sheet";
+  EXPECT_EQ(PageHash(sheet), 0x118A00FE5DC0EB6ull) << "golden hash of the sheet";
 }
 
 }  // namespace
