@@ -1,5 +1,7 @@
 // The blit entries: one-bit sources and brushes drawn by the row engine clip rectangle by clip
 // rectangle, deeper sources by the stretch path, masked blits by the engine.
+#include <algorithm>
+
 #include "blit_helpers.h"
 #include "brushes.h"
 #include "clip_batches.h"
@@ -26,8 +28,6 @@ BlitBitmap SourceOf(const SURFOBJ& so, ULONG bpp) {
   return {0, width, so.sizlBitmap.cy, so.lDelta, 1, USHORT(bpp == 0 ? 1 : bpp), bits};
 }
 
-bool HasTable(const XLATEOBJ* pxlo) { return pxlo != nullptr && pxlo->pulXlate != nullptr && pxlo->cEntries > 0; }
-
 }  // namespace
 
 BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
@@ -44,7 +44,6 @@ BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XL
 
   BlitSource source{};
   const BlitSource* sourcePtr = nullptr;
-  ULONG palette[2] = {0, kWhite};
   if (psoSrc != nullptr) {
     const ULONG bpp = BitmapFormatToBpp(psoSrc->iBitmapFormat);
     if (bpp > 1) {
@@ -56,10 +55,6 @@ BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XL
     }
     source = SourceOf(*psoSrc, bpp);
     sourcePtr = &source;
-    if (HasTable(pxlo)) {
-      palette[0] = pxlo->pulXlate[0];
-      palette[1] = pxlo->cEntries > 1 ? pxlo->pulXlate[1] : 0;
-    }
   }
   const BlitTarget target{
       0, psoTrg->sizlBitmap.cx, psoTrg->sizlBitmap.cy, psoTrg->lDelta < 0 ? -psoTrg->lDelta : psoTrg->lDelta, 1,
@@ -78,6 +73,7 @@ BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XL
     if (realized == nullptr) {
       brush.Kind = kBrushSolid;
     } else if (realized->HatchStyle <= kBuiltInHatches) {
+      // A hatch (style 6, past the built-in ones, paints the brush's own colour).
       brush.Kind = kBrushHatch;
       brush.HatchIndex = static_cast<SHORT>(realized->HatchStyle);
       colours.Foreground = realized->SecondColour;
@@ -91,9 +87,10 @@ BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XL
     }
     brushPtr = &brush;
   }
-  if (sourcePtr != nullptr && HasTable(pxlo) && pxlo->cEntries == 2) {
-    colours.Foreground = palette[1];
-    colours.Background = palette[0];
+  // A one-bit source with a two-entry table draws its bits in those colours, whatever the brush.
+  if (sourcePtr != nullptr && pxlo != nullptr && pxlo->pulXlate != nullptr && pxlo->cEntries == 2) {
+    colours.Foreground = pxlo->pulXlate[1];
+    colours.Background = pxlo->pulXlate[0];
   }
   colours.Foreground2 = colours.Foreground;
   colours.Background2 = colours.Background;

@@ -67,23 +67,29 @@ BOOL RealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOB
   Pdev* pdev = PdevFromSurface(psoTarget);
   if (pdev == nullptr || pbo == nullptr || psoPattern == nullptr || psoPattern->iType != STYPE_BITMAP) return FALSE;
   const bool oneBit = BitmapFormatToBpp(psoPattern->iBitmapFormat) == 1;
-  HSURF converted = nullptr;
-  SURFOBJ* pattern = oneBit ? psoPattern : ConvertPatternToMono(*pdev, psoPattern, pxlo, &converted);
-  if (pattern == nullptr) return FALSE;
+  // The one-bit copy of a deeper pattern lives until the pattern is stored.
+  struct Converted {
+    HSURF hsurf = nullptr;
+    SURFOBJ* so = nullptr;
+    ~Converted() { DeleteBitmapSurface(so, hsurf); }
+  } converted;
+  if (!oneBit) {
+    converted.so = ConvertPatternToMono(*pdev, psoPattern, pxlo, &converted.hsurf);
+    if (converted.so == nullptr) return FALSE;
+  }
+  const SURFOBJ& pattern = oneBit ? *psoPattern : *converted.so;
 
-  const LONG cx = pattern->sizlBitmap.cx, cy = pattern->sizlBitmap.cy;
-  const bool hasBits = pattern->cjBits != 0 && pattern->pvScan0 != nullptr && cx > 0 && cy > 0;
+  const LONG cx = std::max<LONG>(pattern.sizlBitmap.cx, 0), cy = std::max<LONG>(pattern.sizlBitmap.cy, 0);
+  const bool hasBits = pattern.cjBits != 0 && pattern.pvScan0 != nullptr && cx > 0 && cy > 0;
   // A pattern narrower than a byte is kept tiled to eight pixels, so it has a byte period.
-  const LONG width = hasBits && cx < 8 ? 8 : cx;
+  const LONG width = cx < 8 ? 8 : cx;
   const bool eightByEight = width == 8 && cy == 8;
-  const std::size_t stored = !hasBits ? 0 : eightByEight ? 32 : std::size_t(cy) * std::size_t(width / 8);
-  std::size_t bytes = pattern->cjBits < kSmallBits ? kSmallRecord : pattern->cjBits + kRecordSlack;
+  // Room for the whole stored pattern, which the row engine reads even when the pattern had no bits.
+  const std::size_t stored = eightByEight ? 32 : std::size_t(cy) * std::size_t(width / 8);
+  std::size_t bytes = pattern.cjBits < kSmallBits ? kSmallRecord : pattern.cjBits + kRecordSlack;
   bytes = std::max(bytes, sizeof(RealizedBrush) + stored);
   auto* realized = static_cast<RealizedBrush*>(BRUSHOBJ_pvAllocRbrush(pbo, static_cast<ULONG>(bytes)));
-  if (realized == nullptr) {
-    DeleteBitmapSurface(converted != nullptr ? pattern : nullptr, converted);
-    return FALSE;
-  }
+  if (realized == nullptr) return FALSE;
   realized->HatchStyle = static_cast<USHORT>(iHatch);
   // A one-bit pattern's bits take the caller's colours; a converted one is black and white.
   realized->FirstColour = oneBit && pxlo != nullptr ? XLATEOBJ_iXlate(pxlo, 1) : kWhite;
@@ -93,17 +99,16 @@ BOOL RealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOB
   auto* bits = reinterpret_cast<BYTE*>(realized + 1);
   realized->PatternMarker = iHatch >= kBuiltInHatches ? bits : nullptr;
   // pvScan0 is the top row whichever way the rows lie in memory.
-  if (eightByEight) {
+  if (hasBits && eightByEight) {
     for (LONG r = 0; r < 8; ++r) {
-      const BYTE b = PatternByte(*pattern, r, 0);
+      const BYTE b = PatternByte(pattern, r, 0);
       bits[2 * r] = bits[2 * r + 1] = bits[2 * (r + 8)] = bits[2 * (r + 8) + 1] = b;
     }
   } else if (hasBits) {
     for (LONG r = 0; r < cy; ++r)
-      for (LONG b = 0; b < width / 8; ++b) bits[r * (width / 8) + b] = PatternByte(*pattern, r, b);
+      for (LONG b = 0; b < width / 8; ++b) bits[r * (width / 8) + b] = PatternByte(pattern, r, b);
   }
   pbo->pvRbrush = realized;
-  if (converted != nullptr) DeleteBitmapSurface(pattern, converted);
   return TRUE;
 }
 
