@@ -99,38 +99,33 @@ bool ReadRow(const StretchState& s, RleRows* rle, const std::vector<int64_t>& pi
   return true;
 }
 
-// One destination row across the window: the grays `gray` (through `column`) thresholded
-// against the matrix row of y, one raster operation per destination byte.
-void DrawRow(const StretchState& s, LONG y, const std::vector<int32_t>& column, const int16_t* gray) {
+// One destination row across the window: the grays `gray` (through `column`) against the
+// thresholds of its matrix row laid across the window, one raster operation per destination byte.
+void DrawRow(const StretchState& s, LONG y, const std::vector<int32_t>& column, const int16_t* gray,
+             const BYTE* thresholds) {
   const HalftoneTable& table = *s.table;
   BYTE* line = static_cast<BYTE*>(s.target->bmBits) + static_cast<std::ptrdiff_t>(y) * s.target->bmWidthBytes;
-  const BYTE* matrix = &table.Matrix[(y % table.MatrixHeight) * table.MatrixWidth];
   const HalftoneRow* pattern =
       s.brush != nullptr ? &table.Levels[LevelOfColour(s.brush->Colour)][y % kHalftoneRows] : nullptr;
-  LONG x = s.window.left;
-  int cell = x % table.MatrixWidth;
-  BYTE out = 0xFF, written = 0;
-  const auto flush = [&](LONG byte) {
-    if (written == 0) return;
+  const int32_t* index = column.data();
+  for (LONG x = s.window.left; x < s.window.right;) {
+    const LONG byte = x / 8;
+    const int first = x % 8, last = int(std::min<LONG>(8, first + (s.window.right - x)));
+    // White where the gray reaches the threshold; written where the pixel is not kept.
+    unsigned out = 0, written = 0;
+    for (int b = first; b < last; ++b, ++index, ++thresholds) {
+      const int16_t g = gray[*index];
+      const unsigned bit = 0x80u >> b;
+      out |= g >= *thresholds ? bit : 0;
+      written |= g != kKeep ? bit : 0;
+    }
+    x += last - first;
+    if (written == 0) continue;
     BYTE* d = line + byte;
     const BYTE before = *d;
-    s.handler(d, out, pattern != nullptr ? (*pattern)[byte % 3] : BYTE(0xFF));
+    s.handler(d, BYTE(out), pattern != nullptr ? (*pattern)[byte % 3] : BYTE(0xFF));
     *d = BYTE((*d & written) | (before & ~written));
-    out = 0xFF;
-    written = 0;
-  };
-  for (const int32_t index : column) {
-    const int16_t g = gray[index];
-    const BYTE bit = BYTE(0x80 >> (x & 7));
-    if (g != kKeep) {
-      written |= bit;
-      if (g < matrix[cell]) out &= BYTE(~bit);
-    }
-    ++x;
-    if (++cell == table.MatrixWidth) cell = 0;
-    if ((x & 7) == 0) flush(x / 8 - 1);
   }
-  if ((x & 7) != 0) flush(x / 8);
 }
 
 }  // namespace
@@ -217,6 +212,12 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
     column[px - window.left] = int32_t(pixels.size() - 1);
   }
   std::vector<int16_t> indexes(pixels.size()), gray(pixels.size());
+  // Each matrix row's thresholds laid across the window.
+  const std::size_t across = column.size();
+  std::vector<BYTE> thresholds(std::size_t(table.MatrixHeight) * across);
+  for (int r = 0; r < table.MatrixHeight; ++r)
+    for (std::size_t i = 0; i < across; ++i)
+      thresholds[r * across + i] = table.Matrix[r * table.MatrixWidth + (window.left + i) % table.MatrixWidth];
   RleRows rle(s.bits, header.biCompression == BI_RGB ? 0 : header.biSizeImage, depth);
 
   // Destination rows inside the window, in the order the source rows follow each other: output
@@ -230,7 +231,7 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
       if (!ReadRow(s, compression != BI_RGB ? &rle : nullptr, pixels, indexes, row, gray.data())) break;
       shown = row;
     }
-    DrawRow(s, pageRow, column, gray.data());
+    DrawRow(s, pageRow, column, gray.data(), &thresholds[(pageRow % table.MatrixHeight) * across]);
   }
   return 0;
 }

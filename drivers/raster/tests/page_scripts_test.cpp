@@ -17,19 +17,7 @@
 namespace {
 
 using raster_testing::DefaultRecord;
-
-// 64-bit FNV-1a of the page's size and rows.
-std::uint64_t PageHash(const devicesim::PageImage& page) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  const auto add = [&hash](std::uint8_t byte) {
-    hash ^= byte;
-    hash *= 0x100000001B3ull;
-  };
-  for (const std::uint32_t size : {page.width, page.height})
-    for (int i = 0; i < 4; ++i) add(std::uint8_t(size >> (8 * i)));
-  for (const std::uint8_t byte : page.rows) add(byte);
-  return hash;
-}
+using raster_testing::PageHash;
 
 // Where logical (0, 0) of an unscaled A4 page at 600 dpi lands on the decoded page: centred on
 // its bitmap by (4992 − 4960) / 2 and (7040 − 7015) / 2, and the bitmap handed on after the

@@ -47,6 +47,38 @@ TEST(DrvStretchBlt, BothRowOrdersComeOutUpright) {
   }
 }
 
+TEST(DrvStretchBlt, EveryDepthThroughItsColourTable) {
+  // Levels exact in 5-5-5; an indexed source's table maps index i to gray levels[i].
+  const int levels[] = {0, 248, 96, 160};
+  const int image[2][4] = {{0, 1, 2, 3}, {3, 2, 1, 0}};
+  struct Case {
+    ULONG format;
+    int depth;
+  } cases[] = {{BMF_1BPP, 1}, {BMF_4BPP, 4}, {BMF_8BPP, 8}, {BMF_16BPP, 16}, {BMF_24BPP, 24}, {BMF_32BPP, 32}};
+  for (const Case& c : cases) {
+    const int entries = c.depth == 1 ? 2 : 4;
+    TestBitmap source(4, 2, c.format, false);
+    ULONG table[4];
+    for (int i = 0; i < 4; ++i) table[i] = ULONG(levels[i]) * 0x010101;
+    for (LONG y = 0; y < 2; ++y)
+      for (LONG x = 0; x < 4; ++x) {
+        const int index = image[y][x] % entries, g = levels[index];
+        const ULONG value = c.depth <= 8 ? ULONG(index) : c.depth == 16 ? ULONG((g >> 3) * 0x421) : ULONG(g) * 0x010101;
+        source.SetPixel(x, y, value);
+      }
+    XLATEOBJ xlate{0, XO_TABLE, PAL_INDEXED, PAL_RGB, ULONG(entries), table};
+    DrawingPage page(32, 8, 600);
+    RECTL dest{4, 2, 20, 6}, src{0, 0, 4, 2};
+    ASSERT_TRUE(StretchBlt(page.so(), source.so(), nullptr, nullptr, c.depth <= 8 ? &xlate : nullptr, nullptr, nullptr,
+                           &dest, &src, nullptr, COLORONCOLOR));
+    for (LONG y = 0; y < 8; ++y)
+      for (LONG x = 0; x < 32; ++x) {
+        const bool black = Inside(dest, x, y) && levels[image[(y - 2) / 2][(x - 4) / 4] % entries] < Cell(x, y);
+        ASSERT_EQ(page.White(x, y), !black) << "depth " << c.depth << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(DrvStretchBlt, AnUpsideDownDestinationIsLeftTheRightWayUp) {
   TestBitmap source(4, 4, BMF_24BPP);
   source.Fill(0);
@@ -124,14 +156,18 @@ TEST(TextStretchBlt, PalettesAndBrushes) {
                                ROP3_SRCCOPY << 16, kStretchTextMode));
     EXPECT_TRUE(page.White(9, 5));
   }
-  // A solid brush is the pattern of a pattern copy; any other brush leaves it white.
-  for (const ULONG brushColour : {kBlack, 0xFFFFFFFF}) {
-    DrawingPage page(32, 8, 600);
+  // A solid brush is the pattern of a pattern copy, the same halftone as the driver's blit
+  // fills with, anchored to the page; any other brush leaves it white.
+  for (const ULONG brushColour : {kBlack, 0x808080u, 0xFFFFFFFF}) {
+    DrawingPage page(64, 24, 600), fill(64, 24, 600);
     BRUSHOBJ brush{brushColour, nullptr, 0};
-    ASSERT_TRUE(
-        TextStretchBlt(page.so(), glyph.so(), nullptr, nullptr, &dest, &src, colours, &brush, ROP3_PATCOPY << 16, 0));
-    for (LONG y = 4; y < 6; ++y)
-      for (LONG x = 8; x < 16; ++x) EXPECT_EQ(page.White(x, y), brushColour != kBlack) << x << "," << y;
+    RECTL wide{3, 1, 61, 23}, wideSrc{0, 0, 8, 2};
+    ASSERT_TRUE(TextStretchBlt(page.so(), glyph.so(), nullptr, nullptr, &wide, &wideSrc, colours, &brush,
+                               ROP3_PATCOPY << 16, 0));
+    if (brushColour != 0xFFFFFFFF)
+      ASSERT_TRUE(
+          BitBlt(fill.so(), nullptr, nullptr, nullptr, nullptr, &wide, nullptr, nullptr, &brush, nullptr, 0xF0F0));
+    EXPECT_EQ(page.Bits(), fill.Bits()) << std::hex << brushColour;
   }
 }
 
@@ -248,20 +284,27 @@ TEST(DrvTextOut, DeviceAndOutlineFonts) {
   }
 }
 
-TEST(DrvTextOut, FontTextInksInsideItsBackground) {
-  for (const char16_t* face : {u"Liberation Serif", u"DejaVu Sans Mono"}) {
-    DrawingPage page(400, 80, 300);
+TEST(DrvTextOut, FontTextEqualsTheEnginesGlyphs) {
+  // Black glyphs of a font, one to one, are the engine's own text pixel for pixel, inside the
+  // string's background.
+  for (const char16_t* face : {u"Times New Roman", u"Courier New", u"Arial"}) {
+    DrawingPage page(400, 80, 300), engine(400, 80, 300);
     const auto font = platformgdi_testing::MakeFont(platformgdi_testing::LogicalFont(face, -40), 300);
-    const auto string = platformgdi_testing::MakeString(font.get(), {10, 50}, u"Halftone");
+    const auto string = platformgdi_testing::MakeString(font.get(), {10, 50}, u"Halftone Wg");
     const auto black = SolidBrush(kBlack);
-    ASSERT_TRUE(TextOut(page.so(), string.get(), font.get(), nullptr, nullptr, nullptr, black.get(), nullptr, nullptr,
-                        R2_COPYPEN | R2_COPYPEN << 8));
+    const auto white = SolidBrush(kWhite);
+    const ClipPtr clip = MakeClip({{0, 0, 200, 80}});
+    ASSERT_TRUE(TextOut(page.so(), string.get(), font.get(), clip.get(), nullptr, nullptr, black.get(), white.get(),
+                        nullptr, R2_COPYPEN | R2_COPYPEN << 8));
+    ASSERT_TRUE(EngTextOut(engine.so(), string.get(), font.get(), clip.get(), nullptr, nullptr, black.get(),
+                           white.get(), nullptr, R2_COPYPEN | R2_COPYPEN << 8));
+    EXPECT_EQ(page.Bits(), engine.Bits()) << std::string(face, face + 5);
     const RECTL box = string->rclBkGround;
     int inside = 0, outside = 0;
     for (LONG y = 0; y < 80; ++y)
       for (LONG x = 0; x < 400; ++x)
-        if (!page.White(x, y)) ++(Inside(box, x, y) ? inside : outside);
-    EXPECT_GT(inside, 500) << "face " << std::string(face, face + 5);
+        if (!page.White(x, y)) ++(Inside(box, x, y) && x < 200 ? inside : outside);
+    EXPECT_GT(inside, 300);
     EXPECT_EQ(outside, 0);
   }
 }

@@ -211,6 +211,32 @@ TEST(StretchDIB, ClipRectanglesTogetherEqualOneDraw) {
   }
 }
 
+TEST(StretchDIB, ScaledRenderingAppliesTheZoom) {
+  // A 4 x 4 source onto 16 x 16 at (8, 8): halved at zoom 500; at zoom 2000 the source is cut
+  // instead, to its first two columns and last two rows, the black ones.
+  const std::vector<BYTE> source = {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1};
+  const ULONG palette[] = {kBlack, kWhite};
+  StretchHeader header{40, 4, -4, 1, 8, BI_RGB, 0, 96, 96, 2, 0};
+  struct Case {
+    LONG zoom;
+    RECTL black;
+  } cases[] = {{1000, {8, 16, 16, 24}}, {500, {4, 8, 8, 12}}, {2000, {8, 8, 24, 24}}};
+  for (const auto& c : cases) {
+    Page page(32, 32, 600);
+    page.record.ScaledRendering = 1;
+    page.record.ZoomPerMille = c.zoom;
+    page.record.PagesPerSheet = 1;
+    ASSERT_EQ(Stretch(page, {8, 8, 16, 16, 0, 0, 4, 4}, source.data(), header, palette), 0);
+    EXPECT_EQ(Mismatches(page,
+                         [&](LONG x, LONG y) {
+                           return x >= c.black.left && x < c.black.right && y >= c.black.top && y < c.black.bottom &&
+                                  0 < Cell(x, y);
+                         }),
+              "")
+        << "zoom " << c.zoom;
+  }
+}
+
 TEST(StretchDIB, UnsupportedSourcesDrawNothing) {
   const std::vector<BYTE> bits(64, 0);
   struct Case {
