@@ -9,6 +9,7 @@
 #include "entries.h"
 #include "handoff.h"
 #include "pdev.h"
+#include "pdev_halftone.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 
@@ -58,6 +59,7 @@ BOOL StartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
     pdev->DocumentName[i] = 0;
   }
   if (dwJobId != 0) pdev->Page.JobId = dwJobId;
+  BuildPdevHalftone(*pdev);
   std::memset(job.ClientAddress, 0, sizeof job.ClientAddress);
   GetClientPCIPAddress(pdev->PrinterName, pdev->Page.JobId, job.ClientAddress, std::size(job.ClientAddress));
   if (pdev->Page.PageCounter == 0 && !job.JobOpen && IniInt(u"HeaterOn", u"HeaterOnCommandSend", 0) != 0 &&

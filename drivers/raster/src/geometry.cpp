@@ -167,6 +167,7 @@ void FillGdiInfo(Pdev& pdev, GDIINFO& info) {
   const LONG factor = ScaleFactor(pdev);
   page.ZoomPerMille = factor;
   const bool forJob = pdev.ForPrintJob != 0;
+  page.ScaledRendering = pdev.Resolved.Record.PaperSettings.PaintApplication != 0;
   page.Scaled =
       (forJob && (pdev.Resolved.Record.LayoutSettings.NupLayout != 0 || page.PagesPerSheet > 1 || factor != 1000)) ||
       pdev.Resolved.Record.PaperSettings.PaintApplication != 0;

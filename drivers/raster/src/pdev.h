@@ -12,6 +12,8 @@
 
 namespace qx71xpgd {
 
+struct HalftoneHolder;
+
 inline constexpr DWORD kPdevSize = 17768;
 inline constexpr INT kDevId = 208;
 inline constexpr DWORD kAborted = 0x80000000;
@@ -62,6 +64,7 @@ struct PageRecord {
   // portrait page among landscape ones.
   LONG PageLandscape, FirstPageLandscape;
   LONG RememberedOffset;
+  LONG ScaledRendering;  // the settings' scaled-rendering switch: stretches apply the zoom themselves
   char EndSignature[4];
 };
 
@@ -123,6 +126,8 @@ struct PdevCore {
   WCHAR PortName[kPrinterNameChars];
   WCHAR DriverName[kPrinterNameChars];
   WCHAR LogAddress[kPrinterNameChars];
+  HalftoneHolder* Halftone;  // the document's screen (pdev_halftone.h)
+  ULONG TextColours[2];      // background, foreground: the palette glyphs are drawn with
 };
 
 struct Pdev : PdevCore {

@@ -14,6 +14,7 @@
 #include "handoff.h"
 #include "paper_table.h"
 #include "pdev.h"
+#include "pdev_halftone.h"
 #include "platform/spooler.h"
 #include "settings.h"
 
@@ -195,6 +196,7 @@ void DisablePdev(DHPDEV dhpdev) {
   if (pdev->Palette != nullptr) EngDeletePalette(pdev->Palette);
   if (!pdev->BitmapHandedOver) std::free(pdev->PageBitmap);
   std::free(pdev->StrokeBitmap);
+  ReleasePdevHalftone(*pdev);
   // Cleared so a stale handle never passes the signature check.
   std::memset(static_cast<void*>(pdev), 0, sizeof(Pdev));
   std::free(pdev);

@@ -44,6 +44,18 @@ std::unique_ptr<driverrecord::DriverDevmode> DevmodeOf(const driverrecord::Print
   return devmode;
 }
 
+std::uint64_t PageHash(const devicesim::PageImage& page) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  const auto add = [&hash](std::uint8_t byte) {
+    hash ^= byte;
+    hash *= 0x100000001B3ull;
+  };
+  for (const std::uint32_t size : {page.width, page.height})
+    for (int i = 0; i < 4; ++i) add(std::uint8_t(size >> (8 * i)));
+  for (const std::uint8_t byte : page.rows) add(byte);
+  return hash;
+}
+
 void RasterQueueTest::SetUp() {
   SimulatorFixture::SetUp();
   ASSERT_EQ(platform_testing::AddStandardTcpPort(u"IP_127.0.0.1", u"127.0.0.1", Sim().RawPortNumber()), 0u);

@@ -7,6 +7,7 @@
 // read back decoded as the device reads them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ std::unique_ptr<driverrecord::PrinterData> DefaultRecord();
 // The DEVMODE of a record: its groups and custom papers, the public part for `paperSize`.
 std::unique_ptr<driverrecord::DriverDevmode> DevmodeOf(const driverrecord::PrinterData& record, SHORT paperSize,
                                                        bool landscape = false, INT resolutionIndex = 1);
+
+// 64-bit FNV-1a of a decoded page's size and rows: the golden hash of a page looked at once.
+std::uint64_t PageHash(const devicesim::PageImage& page);
 
 class RasterQueueTest : public devicesim::testing::SimulatorFixture {
  protected:

@@ -11,39 +11,11 @@
 #include "driverrecord/stored_records.h"
 #include "gray_bitblt.h"
 #include "halftone.h"
+#include "page_fixture.h"
 #include "rop3.h"
 
 namespace qx71xpgd {
 namespace {
-
-constexpr ULONG kWhite = 0xFFFFFF, kBlack = 0x000000;
-constexpr ULONG Rop(BYTE rop3) { return ULONG(rop3) << 16; }
-
-// A zeroed page record and its one-bit bitmap, white unless filled.
-struct Page {
-  PageRecord record{};
-  std::vector<BYTE> bits;
-  BlitTarget target{};
-
-  Page(LONG width, LONG height, LONG dpi, BYTE fill = 0xFF) {
-    record.BitmapWidth = width;
-    record.BitmapHeight = height;
-    record.RowBytes = width / 8;
-    record.Resolution = dpi;
-    bits.assign(std::size_t(width / 8) * height, fill);
-    target = {0, width, height, width / 8, 1, 1, bits.data()};
-  }
-  bool White(LONG x, LONG y) const { return bits[y * target.bmWidthBytes + x / 8] & (0x80 >> (x % 8)); }
-};
-
-BlitColours Colours(ULONG foreground, ULONG background) {
-  return {0, 0, foreground, background, foreground, background};
-}
-
-const HalftoneTable& DefaultTable() {
-  static const auto table = BuildHalftoneTable(driverrecord::BuiltInDitherDefinition());
-  return *table;
-}
 
 // The threshold a page pixel meets: the pattern row is cells 8-15 then 0-15 of the matrix row.
 int Threshold(LONG x, LONG y) {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform_testing/fresh_root.h"
+#include "platformgdi_testing/kit.h"
 #include "platformgdi_testing/recorder_queue.h"
 #include "platformgdi/memory_dc.h"
 #include "platformgdi/printer_gdi.h"
@@ -55,6 +57,34 @@ TEST_F(HostTest, AnApplicationPrintsThroughTheWindowsCallsWithAnisotropicMapping
   EXPECT_EQ(EndDoc(dc), 1);
   EXPECT_TRUE(DeleteDC(dc));
   EXPECT_TRUE(DeleteObject(brush));
+}
+
+TEST_F(HostTest, OneBitBitmapsDrawInTheirTwoColours) {
+  Configure("page=40x20;hooks=0;pages=" + platform_testing::CurrentRoot().string());
+  HDC dc = CreateDCW(nullptr, kQueue.c_str(), nullptr, nullptr);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  DOCINFOW doc{sizeof doc, u"Bits", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  StartPage(dc);
+  // A bottom-up 3 x 2 bitmap, its colour table blue then yellow (blue first in each entry): the
+  // bottom row 1 0 1, the top row 0 1 1.
+  struct {
+    BITMAPINFOHEADER header;
+    DWORD colors[2];
+  } info{{sizeof(BITMAPINFOHEADER), 3, 2, 1, 1, BI_RGB, 0, 0, 0, 0, 0}, {0x0000FF, 0xFFFF00}};
+  const BYTE bits[8] = {0xA0, 0, 0, 0, 0x60, 0, 0, 0};
+  EXPECT_EQ(StretchDIBits(dc, 4, 6, 3, 2, 0, 0, 3, 2, bits, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                          SRCCOPY),
+            2);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+  const auto page = ReadPnm((platform_testing::CurrentRoot() / "page-1.ppm").string());
+  const ULONG blue = 0x0000FF, yellow = 0xFFFF00;  // 0x00RRGGBB
+  const ULONG expected[2][3] = {{blue, yellow, yellow}, {yellow, blue, yellow}};
+  for (LONG y = 0; y < 2; ++y)
+    for (LONG x = 0; x < 3; ++x) EXPECT_EQ(page.At(4 + x, 6 + y), expected[y][x]) << x << "," << y;
+  EXPECT_EQ(page.At(3, 6), 0xFFFFFFu);
 }
 
 TEST_F(HostTest, IntersectClipRectNarrowsTheClipAndAnEmptyOneClipsEverythingAway) {

@@ -35,17 +35,26 @@ class JournalTest : public ::testing::Test {
     return op;
   }
 
-  // Every kind of operation, with a clip, a hatched brush and an image of its own.
+  // Every kind of operation, with a clip, a hatched brush (the blit's a pattern brush) and an
+  // image of its own.
   DisplayList Page() {
     DisplayList page;
-    Operation blit = Op({10, 10, 60, 40});
-    blit.what = BlitOp{{10, 10, 60, 40}, BYTE(ROP3_PATCOPY)};
-    blit.clip = {{0, 0, 30, 100}, {40, 0, 100, 100}};
-    page.push_back(blit);
-
     auto image = std::make_shared<Image>();
     image->width = 3, image->height = 2;
     image->bgr = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0};
+
+    // A one-bit pattern of two colours, 0 1 / 1 0.
+    auto pattern = std::make_shared<Image>();
+    pattern->width = 2, pattern->height = 2;
+    pattern->format = BMF_1BPP;
+    pattern->colors[0] = 0x0000FF, pattern->colors[1] = 0x00FF00;
+    pattern->bgr = {0x40, 0, 0, 0, 0x80, 0, 0, 0};
+    Operation blit = Op({10, 10, 60, 40});
+    blit.what = BlitOp{{10, 10, 60, 40}, BYTE(ROP3_PATCOPY)};
+    blit.clip = {{0, 0, 30, 100}, {40, 0, 100, 100}};
+    blit.brush = {LogBrush::Kind::kPattern, 0, 0, pattern};
+    page.push_back(blit);
+
     Operation picture = Op({20, 50, 50, 70});
     picture.what =
         ImageOp{{20, 50, 50, 70}, {0, 0, 3, 2}, std::make_shared<SharedImage>(image), BYTE(ROP3_SRCCOPY), COLORONCOLOR};
@@ -115,6 +124,11 @@ TEST_F(JournalTest, PageComesBackFieldForField) {
     EXPECT_EQ(a.rop2, b.rop2);
     EXPECT_EQ(a.opaque, b.opaque);
   }
+  // The one-bit pattern comes back as 24-bit rows of its colours (blue first), playing the same.
+  ASSERT_NE(back[0].brush.pattern, nullptr);
+  EXPECT_EQ(back[0].brush.pattern->format, BMF_24BPP);
+  EXPECT_EQ(back[0].brush.pattern->bgr,
+            (std::vector<BYTE>{0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0}));
   const auto& image = std::get<ImageOp>(back[1].what);
   EXPECT_TRUE(Same(image.source, {0, 0, 3, 2}));
   EXPECT_EQ(image.image->Bits().bgr, std::get<ImageOp>(page[1].what).image->Bits().bgr);

@@ -58,6 +58,24 @@ std::shared_ptr<const Image> LoadJpeg(const std::string& name) {
 
 }  // namespace
 
+std::shared_ptr<const Image> MonoPicture(const Image& picture) {
+  auto mono = std::make_shared<Image>();
+  mono->width = picture.width;
+  mono->height = picture.height;
+  mono->format = BMF_1BPP;
+  const std::size_t stride = platform::gdi::ImageStride(*mono);
+  mono->bgr.assign(stride * std::size_t(mono->height), 0);
+  for (LONG y = 0; y < picture.height; ++y) {
+    const BYTE* in = picture.bgr.data() + std::size_t(y) * Stride(picture.width);
+    BYTE* out = mono->bgr.data() + std::size_t(y) * stride;
+    for (LONG x = 0; x < picture.width; ++x) {
+      const BYTE* p = in + std::size_t(x) * 3;
+      if ((p[0] + 6 * p[1] + 3 * p[2]) / 10 >= 128) out[x / 8] |= BYTE(0x80 >> (x % 8));
+    }
+  }
+  return mono;
+}
+
 std::shared_ptr<const Image> LoadPicture(const std::filesystem::path& file) {
   const std::string name = file.string();
   unsigned char magic[4] = {};

@@ -101,7 +101,9 @@ class Runner {
       Dc().TextOut(Int(a[0]), Int(a[1]), 0, nullptr, text.c_str(), UINT(text.size()), dx.empty() ? nullptr : dx.data());
     } else if (v == "image") {
       const LONG x = Int(a[0]), y = Int(a[1]);
+      if (a.size() == 6 && a[5] != "mono") Fail("an image is drawn as it is or \"mono\"");
       auto picture = LoadPicture(options_.folder / a[4]);
+      if (a.size() == 6) picture = MonoPicture(*picture);
       Dc().StretchDIBits({x, y, x + Int(a[2], 1), y + Int(a[3], 1)}, {0, 0, picture->width, picture->height}, picture,
                          ROP3_SRCCOPY);
     } else if (v == "pdf") {
@@ -209,8 +211,10 @@ class Runner {
       Dc().SelectBrush({LogBrush::Kind::kSolid, Color(a[1]), 0});
     else if (a[0] == "hatch" && a.size() == 3)
       Dc().SelectBrush({LogBrush::Kind::kHatch, Color(a[2]), ULONG(Int(a[1], 0, 5))});
+    else if (a[0] == "pattern" && a.size() == 2)
+      Dc().SelectBrush({LogBrush::Kind::kPattern, 0, 0, LoadPicture(options_.folder / a[1])});
     else
-      Fail("a brush is null, solid RRGGBB or hatch N RRGGBB");
+      Fail("a brush is null, solid RRGGBB, hatch N RRGGBB or pattern FILE");
   }
 
   void SelectFont(const std::vector<std::string>& a) {

@@ -119,6 +119,8 @@ TEST_F(ScriptRunTest, FaultsOfTheRunNameTheirLineAndLeaveNoJob) {
       {"document D\nrect 0 0 1 1\n", "line 2: drawing outside a page"},
       {"document D\npage\nimage 0 0 1 1 missing.png\n", "line 3: "},
       {"document D\npage\nimage 0 0 1 1 damaged.png\n", "line 3: "},
+      {"document D\npage\nimage 0 0 1 1 damaged.png grey\n", "line 3: an image is drawn as it is or \"mono\""},
+      {"document D\npage\nbrush pattern missing.png\n", "line 3: "},
       {"document D\npage\npdf text.pdf 1 0 0 10 10\n", "line 3: "},
       {"devmode colour=1\n", "line 1: unknown DEVMODE field \"colour\""},
       {"document D\nqueue Other\n", "line 2: the queue is chosen before the first document"},

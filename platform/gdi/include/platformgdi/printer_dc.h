@@ -68,17 +68,26 @@ struct LogPen {
   COLORREF color = 0;
 };
 
-struct LogBrush {
-  enum class Kind { kSolid, kHatch, kNull } kind = Kind::kSolid;
-  COLORREF color = 0xFFFFFF;
-  ULONG hatch = HS_CROSS;
-};
-
-// A bitmap an application draws: 24 bpp rows, blue first, top-down, shared by every page and band
-// that shows it.
+// A bitmap an application draws, top-down, shared by every page and band that shows it: 24 bpp
+// rows, blue first, or 1 bpp rows, the leftmost pixel in the high bit, drawn in two colours.
 struct Image {
   LONG width = 0, height = 0;
-  std::vector<BYTE> bgr;  // width * 3 bytes a row, rows padded to 4 bytes
+  std::vector<BYTE> bgr;                      // the rows, each padded to 4 bytes
+  ULONG format = BMF_24BPP;                   // or BMF_1BPP
+  COLORREF colors[2] = {0x000000, 0xFFFFFF};  // BMF_1BPP: the colours of 0 and 1 bits
+};
+
+// Bytes of one row of the image.
+inline std::size_t ImageStride(const Image& image) {
+  const std::size_t bits = std::size_t(image.width) * (image.format == BMF_1BPP ? 1 : 24);
+  return (bits + 31) / 32 * 4;
+}
+
+struct LogBrush {
+  enum class Kind { kSolid, kHatch, kNull, kPattern } kind = Kind::kSolid;
+  COLORREF color = 0xFFFFFF;
+  ULONG hatch = HS_CROSS;
+  std::shared_ptr<const Image> pattern{};  // kPattern: the bitmap tiled over what the brush paints
 };
 
 struct PointD {

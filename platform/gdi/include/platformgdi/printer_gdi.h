@@ -82,7 +82,7 @@ PLATFORMGDI_API BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 PLATFORMGDI_API BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
 PLATFORMGDI_API BOOL MoveToEx(HDC dc, int x, int y, POINTL* old);
 PLATFORMGDI_API BOOL LineTo(HDC dc, int x, int y);
-// 24 bpp BI_RGB bitmaps; answers the scan lines drawn, 0 on failure.
+// 24 bpp and 1 bpp (two colour table entries) BI_RGB bitmaps; answers the scan lines drawn, 0 on failure.
 PLATFORMGDI_API int StretchDIBits(HDC dc, int x, int y, int cx, int cy, int srcX, int srcY, int srcCx, int srcCy,
                                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 

@@ -41,10 +41,26 @@ class Writer {
     Rect(op.source);
     Put<std::uint8_t>(op.rop3);
     Put<std::uint32_t>(op.stretchMode);
-    const Image& image = op.image->Bits();
+    Bits(op.image->Bits());
+  }
+  // Journal pages keep 24-bit rows: a one-bit image goes in its two colours.
+  void Bits(const Image& image) {
     Put<std::int32_t>(image.width);
     Put<std::int32_t>(image.height);
-    Bytes(image.bgr.data(), Stride(image.width) * std::size_t(image.height));
+    if (image.format != BMF_1BPP) {
+      Bytes(image.bgr.data(), Stride(image.width) * std::size_t(image.height));
+      return;
+    }
+    std::vector<BYTE> row(Stride(image.width));
+    for (LONG y = 0; y < image.height; ++y) {
+      const BYTE* bits = image.bgr.data() + std::size_t(y) * ImageStride(image);
+      for (LONG x = 0; x < image.width; ++x) {
+        const COLORREF c = image.colors[(bits[x / 8] >> (7 - x % 8)) & 1];
+        row[std::size_t(x) * 3] = BYTE(c >> 16), row[std::size_t(x) * 3 + 1] = BYTE(c >> 8);
+        row[std::size_t(x) * 3 + 2] = BYTE(c);
+      }
+      Bytes(row.data(), row.size());
+    }
   }
   void Body(const PathOp& op) {
     Put<std::uint8_t>(std::uint8_t(op.fill | op.stroke << 1 | op.winding << 2));
@@ -144,7 +160,7 @@ LOGFONTW ReadFont(Reader& r) {
   return lf;
 }
 
-std::shared_ptr<SharedImage> ReadImage(Reader& r, const RECTL& source) {
+std::shared_ptr<Image> ReadBits(Reader& r) {
   auto image = std::make_shared<Image>();
   image->width = r.Get<std::int32_t>();
   image->height = r.Get<std::int32_t>();
@@ -153,6 +169,11 @@ std::shared_ptr<SharedImage> ReadImage(Reader& r, const RECTL& source) {
     Damaged("image size");
   std::span<const BYTE> bits = r.Take(Writer::Stride(image->width) * std::size_t(image->height));
   image->bgr.assign(bits.begin(), bits.end());
+  return image;
+}
+
+std::shared_ptr<SharedImage> ReadImage(Reader& r, const RECTL& source) {
+  auto image = ReadBits(r);
   if (source.left < 0 || source.top < 0 || source.right > image->width || source.bottom > image->height ||
       source.left >= source.right || source.top >= source.bottom)
     Damaged("image source outside the image");
@@ -165,11 +186,12 @@ Operation ReadOperation(Reader& r, const RealizeJournalFont& realize) {
   op.bounds = r.Rect();
   op.clip = r.Rects();
   const auto brushKind = r.Get<std::uint8_t>();
-  if (brushKind > std::uint8_t(LogBrush::Kind::kNull)) Damaged("brush kind");
+  if (brushKind > std::uint8_t(LogBrush::Kind::kPattern)) Damaged("brush kind");
   op.brush.kind = LogBrush::Kind(brushKind);
   op.brush.color = r.Get<std::uint32_t>();
   op.brush.hatch = r.Get<std::uint32_t>();
   if (op.brush.hatch >= HS_DDI_MAX) Damaged("hatch style");
+  if (op.brush.kind == LogBrush::Kind::kPattern) op.brush.pattern = ReadBits(r);
   op.pen.style = r.Get<std::uint32_t>();
   op.pen.width = r.Finite(r.Get<double>());
   if (op.pen.width < 0) Damaged("pen width");
@@ -263,6 +285,8 @@ std::vector<BYTE> WriteJournalPage(const DisplayList& page) {
     w.Put<std::uint8_t>(std::uint8_t(op.brush.kind));
     w.Put<std::uint32_t>(op.brush.color);
     w.Put<std::uint32_t>(op.brush.hatch);
+    if (op.brush.kind == LogBrush::Kind::kPattern)
+      w.Bits(op.brush.pattern ? *op.brush.pattern : Image{1, 1, {0, 0, 0, 0}});
     w.Put<std::uint32_t>(op.pen.style);
     w.Put<double>(op.pen.width);
     w.Put<std::uint32_t>(op.pen.color);

@@ -40,9 +40,11 @@ bool Inside(const RECTL& inner, const RECTL& outer) {
          inner.bottom <= outer.bottom;
 }
 
-// A COLORREF in the surface's format.
-ULONG TargetColor(const SURFOBJ* so, COLORREF color) {
+// A COLORREF in the device palette's RGB layout, or else in the surface's format.
+ULONG TargetColor(const SURFOBJ* so, COLORREF color, ULONG paletteMode) {
   const ULONG r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
+  if (paletteMode == PAL_RGB) return color & 0xFFFFFF;
+  if (paletteMode == PAL_BGR) return (r << 16) | (g << 8) | b;
   const ULONG luminance = (r * 299 + g * 587 + b * 114) / 1000;
   switch (BitsPerPixel(so->iBitmapFormat)) {
     case 24:
@@ -59,11 +61,54 @@ ULONG TargetColor(const SURFOBJ* so, COLORREF color) {
   }
 }
 
-BrushPtr MakeBrush(const SURFOBJ* so, const LogBrush& brush) {
-  SURFOBJ* target = const_cast<SURFOBJ*>(so);
-  if (brush.kind == LogBrush::Kind::kHatch)
-    return BrushPtr(CreateHatchBrush(target, brush.hatch, TargetColor(so, brush.color), TargetColor(so, 0xFFFFFF)));
-  return BrushPtr(CreateSolidBrush(target, TargetColor(so, brush.color)));
+// The translation of an image's colours to the target: a 24-bit image's by the engine, a one-bit
+// image's two colours as the target takes colours.
+class ImageXlate {
+ public:
+  ImageXlate(const PlaybackTarget& t, const Image& image) {
+    if (image.format != BMF_1BPP) {
+      engine_.reset(CreateXlate(nullptr, BMF_24BPP, nullptr, t.so->iBitmapFormat));
+      return;
+    }
+    for (int i = 0; i < 2; ++i) table_[i] = TargetColor(t.so, image.colors[i], t.paletteMode);
+    mono_.flXlate = XO_TABLE;
+    mono_.iSrcType = PAL_INDEXED;
+    mono_.cEntries = 2;
+    mono_.pulXlate = table_;
+  }
+  ImageXlate(const ImageXlate&) = delete;
+  ImageXlate& operator=(const ImageXlate&) = delete;
+  XLATEOBJ* get() { return engine_ ? engine_.get() : &mono_; }
+
+ private:
+  std::unique_ptr<XLATEOBJ, XlateDeleter> engine_;
+  ULONG table_[2] = {};
+  XLATEOBJ mono_{};
+};
+
+// A brush for one call with what it is made of: a pattern brush's bitmap and its translation
+// to the target live as long as the brush, which the driver may realize at any point of the call.
+struct PlayedBrush {
+  std::unique_ptr<SharedImage> pattern;
+  std::unique_ptr<ImageXlate> xlate;
+  BrushPtr brush;
+  BRUSHOBJ* get() const { return brush.get(); }
+};
+
+PlayedBrush MakeBrush(const PlaybackTarget& t, const LogBrush& brush) {
+  SURFOBJ* target = t.so;
+  const auto color = [&t](COLORREF c) { return TargetColor(t.so, c, t.paletteMode); };
+  PlayedBrush played;
+  if (brush.kind == LogBrush::Kind::kPattern && brush.pattern) {
+    played.pattern = std::make_unique<SharedImage>(brush.pattern);
+    played.xlate = std::make_unique<ImageXlate>(t, *brush.pattern);
+    played.brush.reset(CreatePatternBrush(target, played.pattern->Surface(), played.xlate->get()));
+  } else if (brush.kind == LogBrush::Kind::kHatch) {
+    played.brush.reset(CreateHatchBrush(target, brush.hatch, color(brush.color), color(0xFFFFFF)));
+  } else {
+    played.brush.reset(CreateSolidBrush(target, color(brush.color)));
+  }
+  return played;
 }
 
 PathPtr MakePath(const std::vector<DeviceFigure>& figures, POINTL by) {
@@ -122,14 +167,14 @@ class Player {
 
   bool Draw(const BlitOp& blit) {
     if (op_.brush.kind == LogBrush::Kind::kNull && RopUsesPattern(blit.rop3)) return true;
-    BrushPtr brush = MakeBrush(t_.so, op_.brush);
+    PlayedBrush brush = MakeBrush(t_, op_.brush);
     return BitBltChain(nullptr, nullptr, Shift(blit.rect, origin_), nullptr, brush.get(),
                        ROP4(blit.rop3) | (ROP4(blit.rop3) << 8), clip_.get());
   }
 
   bool Draw(const ImageOp& image) {
     SURFOBJ* source = image.image->Surface();
-    std::unique_ptr<XLATEOBJ, XlateDeleter> xlate(CreateXlate(nullptr, BMF_24BPP, nullptr, t_.so->iBitmapFormat));
+    ImageXlate xlate(t_, image.image->Bits());
     RECTL rect = Shift(image.rect, origin_);
     RECTL sourceRect = image.source;
     const bool oneToOne = rect.right - rect.left == sourceRect.right - sourceRect.left &&
@@ -155,7 +200,7 @@ class Player {
     }
     // Other ROPs: stretched to a bitmap of the target's size first, then blitted.
     const SIZEL size{std::abs(rect.right - rect.left), std::abs(rect.bottom - rect.top)};
-    HSURF temporary = EngCreateBitmap(size, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
+    HSURF temporary = EngCreateBitmap(size, 0, source->iBitmapFormat, BMF_TOPDOWN, nullptr);
     if (temporary == nullptr) return false;
     SURFOBJ* stretched = EngLockSurface(temporary);
     RECTL whole{0, 0, size.cx, size.cy};
@@ -170,7 +215,7 @@ class Player {
 
   bool Draw(const LineOp& line) {
     if (op_.pen.style == PS_NULL) return true;
-    BrushPtr pen = MakeBrush(t_.so, {LogBrush::Kind::kSolid, op_.pen.color});
+    PlayedBrush pen = MakeBrush(t_, {LogBrush::Kind::kSolid, op_.pen.color});
     RECTL bounds = Shift(op_.bounds, origin_);
     if (op_.pen.width == 0 && op_.pen.style == PS_SOLID)
       if (auto drv = Hooked<PFN_DrvLineTo>(HOOK_LINETO, INDEX_DrvLineTo))
@@ -186,8 +231,8 @@ class Player {
     if (path.fill && path.stroke && op_.brush.kind != LogBrush::Kind::kNull && op_.pen.style != PS_NULL) {
       if (auto drv = Hooked<PFN_DrvStrokeAndFillPath>(HOOK_STROKEANDFILLPATH, INDEX_DrvStrokeAndFillPath)) {
         PathPtr ppo = MakePath(path.figures, origin_);
-        BrushPtr pen = MakeBrush(t_.so, {LogBrush::Kind::kSolid, op_.pen.color});
-        BrushPtr brush = MakeBrush(t_.so, op_.brush);
+        PlayedBrush pen = MakeBrush(t_, {LogBrush::Kind::kSolid, op_.pen.color});
+        PlayedBrush brush = MakeBrush(t_, op_.brush);
         LINEATTRS attrs = LineAttributes();
         std::unique_ptr<XFORMOBJ, XformDeleter> xform(CreateXform(op_.world));
         if (drv(t_.so, ppo.get(), clip_.get(), xform.get(), pen.get(), &attrs, brush.get(), &brushOrigin_, mix_,
@@ -198,7 +243,7 @@ class Player {
     bool ok = true;
     if (path.fill && op_.brush.kind != LogBrush::Kind::kNull) {
       PathPtr ppo = MakePath(path.figures, origin_);
-      BrushPtr brush = MakeBrush(t_.so, op_.brush);
+      PlayedBrush brush = MakeBrush(t_, op_.brush);
       ok = FillChain(ppo.get(), brush.get(), path.winding);
     }
     if (path.stroke) ok = StrokeChain(path.figures) && ok;
@@ -216,8 +261,8 @@ class Player {
     std::unique_ptr<STROBJ, StringDeleter> string(CreateString(pfo, origin, text.text.data(), ULONG(text.text.size()),
                                                                text.dx.empty() ? nullptr : text.dx.data(), mode));
     if (!string) return false;
-    BrushPtr fore = MakeBrush(t_.so, {LogBrush::Kind::kSolid, 0x000000});
-    BrushPtr back = MakeBrush(t_.so, {LogBrush::Kind::kSolid, 0xFFFFFF});
+    PlayedBrush fore = MakeBrush(t_, {LogBrush::Kind::kSolid, 0x000000});
+    PlayedBrush back = MakeBrush(t_, {LogBrush::Kind::kSolid, 0xFFFFFF});
     RECTL opaque = text.opaque ? Shift(*text.opaque, origin_) : RECTL{};
     RECTL* prclOpaque = text.opaque ? &opaque : nullptr;
     std::vector<RECTL> extra;
@@ -269,7 +314,7 @@ class Player {
   bool StrokeChain(const std::vector<DeviceFigure>& figures) {
     if (op_.pen.style == PS_NULL) return true;
     PathPtr ppo = MakePath(figures, origin_);
-    BrushPtr pen = MakeBrush(t_.so, {LogBrush::Kind::kSolid, op_.pen.color});
+    PlayedBrush pen = MakeBrush(t_, {LogBrush::Kind::kSolid, op_.pen.color});
     LINEATTRS attrs = LineAttributes();
     // The world transform with the band's shift, so widening happens in world units.
     XFORML world = op_.world;

@@ -13,6 +13,9 @@ struct PlaybackTarget {
   FLONG hooks = 0;
   FLONG caps = 0;  // DEVINFO flGraphicsCaps
   const DriverModule* driver = nullptr;
+  // The mode of the device's default palette (DEVINFO hpalDefault); a PAL_RGB or PAL_BGR device
+  // takes colours as such values whatever its surface's format, other devices in that format.
+  ULONG paletteMode = 0;
 };
 
 // Plays `page` onto the band of the page at `origin` (the surface's size); false when a call at the

@@ -162,7 +162,8 @@ SURFOBJ* PrinterDc::State::Surface() const {
 
 PlaybackTarget PrinterDc::State::Target() const {
   const struct Surface* surface = FindSurface(hsurf);
-  return {&FindSurface(hsurf)->so, surface->hooks, devInfo.flGraphicsCaps, driver.get()};
+  const Palette* palette = FindPalette(devInfo.hpalDefault);
+  return {&FindSurface(hsurf)->so, surface->hooks, devInfo.flGraphicsCaps, driver.get(), palette ? palette->mode : 0};
 }
 
 void PrinterDc::State::RequireDocument() const {
@@ -649,8 +650,8 @@ void PrinterDc::LineTo(LONG x, LONG y) {
 
 void PrinterDc::StretchDIBits(const RECTL& target, const RECTL& source, std::shared_ptr<const Image> image, BYTE rop3) {
   State& s = *state_;
-  if (!image || image->width <= 0 || image->height <= 0 ||
-      image->bgr.size() < std::size_t(image->height) * ((std::size_t(image->width) * 3 + 3) / 4 * 4))
+  if (!image || image->width <= 0 || image->height <= 0 || (image->format != BMF_24BPP && image->format != BMF_1BPP) ||
+      image->bgr.size() < std::size_t(image->height) * ImageStride(*image))
     Fail(ERROR_INVALID_PARAMETER, "bad image");
   const RECTL inImage{0, 0, image->width, image->height};
   const RECTL src = Intersect(source, inImage);
@@ -729,8 +730,7 @@ void PrinterDc::TextOut(LONG x, LONG y, UINT options, const RECTL* rect, const W
 }
 
 SharedImage::SharedImage(std::shared_ptr<const Image> image) : image_(std::move(image)) {
-  const LONG stride = (image_->width * 3 + 3) / 4 * 4;
-  hsurf_ = EngCreateBitmap({image_->width, image_->height}, stride, BMF_24BPP, BMF_TOPDOWN,
+  hsurf_ = EngCreateBitmap({image_->width, image_->height}, LONG(ImageStride(*image_)), image_->format, BMF_TOPDOWN,
                            const_cast<BYTE*>(image_->bgr.data()));
   so_ = hsurf_ ? EngLockSurface(hsurf_) : nullptr;
   if (so_ == nullptr) Fail(ERROR_OUTOFMEMORY, "image bitmap");

@@ -190,13 +190,21 @@ int StretchDIBits(HDC dc, int x, int y, int cx, int cy, int srcX, int srcY, int 
         if (bits == nullptr || info == nullptr || usage != DIB_RGB_COLORS)
           throw DcError(ERROR_INVALID_PARAMETER, "bits");
         const BITMAPINFOHEADER& h = info->bmiHeader;
-        if (h.biSize < sizeof h || h.biBitCount != 24 || h.biCompression != BI_RGB || h.biWidth <= 0 ||
-            h.biHeight == 0 || h.biWidth > 0x10000 || h.biHeight > 0x10000 || h.biHeight < -0x10000)
-          throw DcError(ERROR_INVALID_PARAMETER, "only 24 bpp BI_RGB bitmaps are drawn");
+        if (h.biSize < sizeof h || (h.biBitCount != 24 && h.biBitCount != 1) || h.biCompression != BI_RGB ||
+            h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 0x10000 || h.biHeight > 0x10000 || h.biHeight < -0x10000)
+          throw DcError(ERROR_INVALID_PARAMETER, "only 24 and 1 bpp BI_RGB bitmaps are drawn");
         auto image = std::make_shared<Image>();
         image->width = h.biWidth;
         image->height = std::abs(h.biHeight);
-        const std::size_t stride = (std::size_t(image->width) * 3 + 3) / 4 * 4;
+        if (h.biBitCount == 1) {
+          // Two colour table entries follow the header, blue first.
+          const auto* table = reinterpret_cast<const BYTE*>(info) + h.biSize;
+          image->format = BMF_1BPP;
+          for (int i = 0; i < 2; ++i)
+            image->colors[i] =
+                COLORREF(table[4 * i + 2]) | COLORREF(table[4 * i + 1]) << 8 | COLORREF(table[4 * i]) << 16;
+        }
+        const std::size_t stride = ImageStride(*image);
         image->bgr.resize(stride * std::size_t(image->height));
         const auto* from = static_cast<const BYTE*>(bits);
         // Bottom-up rows turn top-down.

@@ -18,6 +18,8 @@ namespace gdiprint {
 inline constexpr std::uint64_t kMaxPixels = 64ull << 20;
 
 std::shared_ptr<const platform::gdi::Image> LoadPicture(const std::filesystem::path& file);
+// A one-bit black-and-white copy of a picture: pixels at least half bright are white.
+std::shared_ptr<const platform::gdi::Image> MonoPicture(const platform::gdi::Image& picture);
 
 class PdfFile {
  public:

@@ -1,0 +1,239 @@
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "blit_helpers.h"
+#include "placement.h"
+#include "rop3.h"
+#include "stretch.h"
+#include "stretch_rle.h"
+
+namespace qx71xpgd {
+namespace {
+
+// Gray 0..255 of one pixel, truncated; a pixel the page keeps has none.
+constexpr int16_t kKeep = kKeepPixel;
+int16_t Gray(int red, int green, int blue) { return int16_t((3 * red + 6 * green + blue) / 10); }
+int16_t GrayOfEntry(ULONG colour) { return Gray(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
+
+// One axis of the stretch: output pixel k (0 the first drawn) shows source pixel Source(k), the
+// digital differential analyser's choice in closed form. Enlarging repeats pixel i from
+// floor(i * d / s) on; reducing draws pixel floor((k * s + s mod d) / d).
+struct Axis {
+  int64_t s, d;
+  int64_t Source(int64_t k) const { return d >= s ? ((k + 1) * s - 1) / d : (k * s + s % d) / d; }
+};
+
+// What one call resolved: the destination window, the source and how its pixels become gray.
+struct StretchState {
+  const BlitTarget* target;
+  const HalftoneTable* table;
+  Rop3Handler handler;
+  bool downward;  // destination rows go down the page
+  RECTL window;   // clip, page and destination together
+  Axis columns, rows;
+  int bitsPerPixel;
+  bool textMode;  // 0 bits of a one-bit source keep the page
+  const BYTE* bits;
+  int64_t stride, sourceRows, rowPixels;  // uncompressed sources
+  std::array<int16_t, 256> entryGray;     // gray of each palette index, black beyond the palette
+  const BlitBrush* brush;
+};
+
+void FillEntryGrays(StretchState& s, const StretchHeader& header, const ULONG* palette) {
+  s.entryGray.fill(0);
+  if (s.bitsPerPixel > 8) return;
+  const int depthEntries = 1 << s.bitsPerPixel;
+  if (palette == nullptr) {
+    // No colour table: black and white, or a gray ramp.
+    for (int i = 0; i < depthEntries; ++i) s.entryGray[i] = int16_t(i * 255 / (depthEntries - 1));
+    return;
+  }
+  const int entries = header.biClrUsed == 0 ? depthEntries : int(std::min<DWORD>(header.biClrUsed, depthEntries));
+  for (int i = 0; i < entries; ++i) s.entryGray[i] = GrayOfEntry(palette[i]);
+}
+
+// Grays of the source pixels `pixels` (increasing) of stored row `row`; false when a compressed
+// source ended before it.
+bool ReadRow(const StretchState& s, RleRows* rle, const std::vector<int64_t>& pixels, std::vector<int16_t>& indexes,
+             int64_t row, int16_t* gray) {
+  const std::size_t count = pixels.size();
+  if (rle != nullptr) {
+    if (!rle->Decode(row, pixels.data(), count, indexes.data())) return false;
+    for (std::size_t i = 0; i < count; ++i) gray[i] = indexes[i] < 0 ? kKeep : s.entryGray[indexes[i]];
+    return true;
+  }
+  const bool inRows = row >= 0 && row < s.sourceRows;
+  const BYTE* line = inRows ? s.bits + row * s.stride : nullptr;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int64_t p = pixels[i];
+    if (line == nullptr || p < 0 || p >= s.rowPixels) {
+      gray[i] = kKeep;
+      continue;
+    }
+    switch (s.bitsPerPixel) {
+      case 1: {
+        const int bit = (line[p / 8] >> (7 - p % 8)) & 1;
+        gray[i] = bit == 0 && s.textMode ? kKeep : s.entryGray[bit];
+        break;
+      }
+      case 4:
+        gray[i] = s.entryGray[p % 2 == 0 ? line[p / 2] >> 4 : line[p / 2] & 0x0F];
+        break;
+      case 8:
+        gray[i] = s.entryGray[line[p]];
+        break;
+      case 16: {
+        const unsigned v = line[2 * p] | line[2 * p + 1] << 8;
+        gray[i] = Gray(((v >> 10) & 0x1F) << 3, ((v >> 5) & 0x1F) << 3, (v & 0x1F) << 3);
+        break;
+      }
+      default: {  // 24 and 32: blue, green, red
+        const BYTE* c = line + p * (s.bitsPerPixel / 8);
+        gray[i] = Gray(c[2], c[1], c[0]);
+      }
+    }
+  }
+  return true;
+}
+
+// One destination row across the window: the grays `gray` (through `column`) against the
+// thresholds of its matrix row laid across the window, one raster operation per destination byte.
+void DrawRow(const StretchState& s, LONG y, const std::vector<int32_t>& column, const int16_t* gray,
+             const BYTE* thresholds) {
+  const HalftoneTable& table = *s.table;
+  BYTE* line = static_cast<BYTE*>(s.target->bmBits) + static_cast<std::ptrdiff_t>(y) * s.target->bmWidthBytes;
+  const HalftoneRow* pattern =
+      s.brush != nullptr ? &table.Levels[LevelOfColour(s.brush->Colour)][y % kHalftoneRows] : nullptr;
+  const int32_t* index = column.data();
+  for (LONG x = s.window.left; x < s.window.right;) {
+    const LONG byte = x / 8;
+    const int first = x % 8, last = int(std::min<LONG>(8, first + (s.window.right - x)));
+    // White where the gray reaches the threshold; written where the pixel is not kept.
+    unsigned out = 0, written = 0;
+    for (int b = first; b < last; ++b, ++index, ++thresholds) {
+      const int16_t g = gray[*index];
+      const unsigned bit = 0x80u >> b;
+      out |= g >= *thresholds ? bit : 0;
+      written |= g != kKeep ? bit : 0;
+    }
+    x += last - first;
+    if (written == 0) continue;
+    BYTE* d = line + byte;
+    const BYTE before = *d;
+    s.handler(d, BYTE(out), pattern != nullptr ? (*pattern)[byte % 3] : BYTE(0xFF));
+    *d = BYTE((*d & written) | (before & ~written));
+  }
+}
+
+}  // namespace
+
+LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG dy, LONG dw, LONG dh, LONG sx, LONG sy,
+                LONG sw, LONG sh, const void* bits, const StretchHeader& header, ULONG rop, const BlitBrush* brush,
+                const BlitColours* colours, const RECTL& clip, const ULONG* palette, const HalftoneTable& table) {
+  const int depth = header.biBitCount;
+  const DWORD compression = header.biCompression;
+  const bool known = depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
+  if (!known ||
+      (compression != BI_RGB && !(compression == BI_RLE8 && depth == 8) && !(compression == BI_RLE4 && depth == 4)))
+    return -1;
+  if (bits == nullptr || target.bmBits == nullptr || table.MatrixWidth < 1 || table.MatrixHeight < 1) return -1;
+
+  // Geometry in 64 bits: the caller's numbers may be anywhere in their range.
+  int64_t x = dx, y = dy, width = dw, height = dh, left = sx, first = sy, columns = sw, rows = sh;
+  RECTL window = clip;
+  // Zoom: the source is cut when enlarging the page would leave it, else the destination scales.
+  const int64_t zoom = page.ZoomPerMille;
+  if (page.ScaledRendering != 0 && zoom > 0 && zoom != 1000) {
+    if (page.FitScale == 0 && zoom > 1000) {
+      const int64_t cut = rows * 1000 / zoom;
+      first += rows - cut;
+      rows = cut;
+      columns = columns * 1000 / zoom;
+    } else {
+      for (int64_t* v : {&x, &y, &width, &height}) *v = *v * zoom / 1000;
+      for (LONG* v : {&window.left, &window.top, &window.right, &window.bottom}) *v = LONG(*v * zoom / 1000);
+    }
+  }
+  // The page's cell on the sheet: the clip is placed (and kept on the sheet), the destination
+  // moved by the cell's origin whole, so a destination reaching past the sheet is cut, not moved.
+  PlaceNupRect(page, window);
+  POINTL origin{0, 0};
+  PlaceNupPage(page, origin);
+  const int64_t placedX = x + origin.x, placedY = y + origin.y;
+
+  StretchState s{};
+  s.downward = header.biHeight < 0;
+  int64_t top = placedY;
+  if (height < 0) {
+    top += height;
+    height = -height;
+    s.downward = true;
+  }
+  if (first < 0) {
+    rows += first;
+    first = 0;
+  }
+  if (columns <= 0 || rows <= 0 || width <= 0 || height <= 0) return -1;
+
+  const RECTL pageRect{0, 0, std::min<LONG>(page.BitmapWidth, target.bmWidth),
+                       std::min<LONG>(page.BitmapHeight, target.bmHeight)};
+  if (!IntersectRectl(window, pageRect)) return 0;
+  // The window is on the page, so its edges and the destination's compare in 64 bits.
+  window.left = LONG(std::max<int64_t>(window.left, placedX));
+  window.right = LONG(std::min<int64_t>(window.right, placedX + width));
+  window.top = LONG(std::max<int64_t>(window.top, top));
+  window.bottom = LONG(std::min<int64_t>(window.bottom, top + height));
+  if (window.left >= window.right || window.top >= window.bottom) return 0;
+
+  s.target = &target;
+  s.table = &table;
+  s.handler = Rop3Handlers()[(rop >> 16) & 0xFF];
+  s.window = window;
+  s.columns = {columns, width};
+  s.rows = {rows, height};
+  s.bitsPerPixel = depth;
+  s.textMode = colours != nullptr && colours->TextMode != 0 && depth == 1 && width >= columns;
+  s.bits = static_cast<const BYTE*>(bits);
+  s.stride = header.biWidth;
+  s.sourceRows = std::abs(int64_t(header.biHeight));
+  s.rowPixels = s.stride > 0 ? s.stride * 8 / depth : 0;
+  s.brush = brush;
+  FillEntryGrays(s, header, palette);
+
+  // The output pixels inside the window and the source pixels they show.
+  std::vector<int32_t> column(std::size_t(window.right - window.left));
+  std::vector<int64_t> pixels;
+  for (LONG px = window.left; px < window.right; ++px) {
+    const int64_t p = left + s.columns.Source(px - placedX);
+    if (pixels.empty() || pixels.back() != p) pixels.push_back(p);
+    column[px - window.left] = int32_t(pixels.size() - 1);
+  }
+  std::vector<int16_t> indexes(pixels.size()), gray(pixels.size());
+  // Each matrix row's thresholds laid across the window.
+  const std::size_t across = column.size();
+  std::vector<BYTE> thresholds(std::size_t(table.MatrixHeight) * across);
+  for (int r = 0; r < table.MatrixHeight; ++r)
+    for (std::size_t i = 0; i < across; ++i)
+      thresholds[r * across + i] = table.Matrix[r * table.MatrixWidth + (window.left + i) % table.MatrixWidth];
+  RleRows rle(s.bits, header.biCompression == BI_RGB ? 0 : header.biSizeImage, depth);
+
+  // Destination rows inside the window, in the order the source rows follow each other: output
+  // row j is page row top + j going down, top + height - 1 - j going up.
+  const int64_t bottom = top + height - 1;
+  int64_t shown = -1;
+  for (LONG n = 0; n < window.bottom - window.top; ++n) {
+    const LONG pageRow = s.downward ? window.top + n : window.bottom - 1 - n;
+    const int64_t row = first + s.rows.Source(s.downward ? pageRow - top : bottom - pageRow);
+    if (row != shown) {
+      if (!ReadRow(s, compression != BI_RGB ? &rle : nullptr, pixels, indexes, row, gray.data())) break;
+      shown = row;
+    }
+    DrawRow(s, pageRow, column, gray.data(), &thresholds[(pageRow % table.MatrixHeight) * across]);
+  }
+  return 0;
+}
+
+}  // namespace qx71xpgd
