@@ -16,6 +16,30 @@ QString DialogTextOf(const DialogText& text) {
   return QString::fromLocal8Bit(found);
 }
 
+std::string ModuleText(UINT id) {
+  char found[1024] = {};
+  lrc_plain::LoadLocalizedString(platform::CurrentModule(), id, found, sizeof found);
+  return found;
+}
+
+std::string FillIn(std::string_view format, std::initializer_list<std::string> values) {
+  std::string text;
+  auto next = values.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char mark = i + 1 < format.size() && format[i] == '%' ? format[i + 1] : '\0';
+    if ((mark == 'd' || mark == 's') && next != values.end()) {
+      text += *next++;
+      ++i;
+    } else if (mark == '%') {
+      text += '%';
+      ++i;
+    } else {
+      text += format[i];
+    }
+  }
+  return text;
+}
+
 QWidget* LiveWidget(HWND handle) {
   if (!handle || !platform::gui::HasGuiThread()) return nullptr;
   for (QWidget* widget : QApplication::allWidgets())

@@ -11,7 +11,6 @@
 
 #include "platform/gui_thread.h"
 #include "tavfhawk/tavfhawk.h"
-#include "twain_datasource/box_browser.h"
 #include "twain_datasource/dialog_text.h"
 #include "twain_datasource/module_settings.h"
 #include "twain_datasource/network_settings.h"
@@ -112,12 +111,6 @@ bool AskScannerSettings(HWND owner) {
       CreateScannerSettingsDialog(LiveWidget(owner), ReadSettingInt("Search", 1) != 0));
   if (static_cast<QDialog*>(widget.get())->exec() != QDialog::Accepted) return false;
   StoreScannerSettings(*widget);
-  return true;
-}
-
-bool ConnectScanBox(BoxBrowser& browser, const std::function<bool()>& askSettings) {
-  while (!browser.ListRoot(NetworkBoxTransport()))
-    if (!askSettings()) return false;
   return true;
 }
 

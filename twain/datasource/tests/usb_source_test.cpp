@@ -1,8 +1,10 @@
 // The USB source through TWAIN_32: MSG_ENABLEDS opens the Still Image device that the settings
-// file names, and a device that cannot be opened makes the source ask to be closed.
+// file names (the scan box page lists the box through it), and a device that cannot be opened
+// makes the source ask to be closed.
 #include <memory>
 
 #include "devicesim/simulator.h"
+#include "devicesim_testing/sample_scan_box.h"
 #include "devicesim_testing/usb_channel.h"
 #include "source_fixture.h"
 
@@ -15,6 +17,8 @@ class UsbSource : public SourceTest {
     devicesim::SimulatorOptions options;
     options.usbSocketPath = devicesim::testing::UsbSocketPath();
     simulator_ = std::make_unique<devicesim::Simulator>(options);
+    simulator_->GetDevice().Update(
+        [](devicesim::DeviceState& state) { state.scanBox = devicesim::testing::SampleScanBox(); });
     simulator_->Start();
     devicesim::testing::RegisterUsbDevice(*simulator_);
   }

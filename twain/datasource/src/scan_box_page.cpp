@@ -1,0 +1,863 @@
+#include "twain_datasource/scan_box_page.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "twain_datasource/box_browser.h"
+#include "twain_datasource/box_page_rules.h"
+#include "twain_datasource/box_password.h"
+#include "twain_datasource/capabilities.h"
+#include "twain_datasource/dialog_text.h"
+#include "twain_datasource/module_settings.h"
+#include "twain_datasource/page_bitmap.h"
+#include "twain_datasource/page_cache.h"
+#include "twain_datasource/page_convert.h"
+#include "twain_datasource/source_kind.h"
+#include "twain_datasource/source_state.h"
+#include "twain_datasource/source_ui.h"
+#include "twain_datasource/transfer_queue.h"
+
+namespace tavds {
+namespace {
+
+constexpr DialogText kResolutionGroup{"1058", 20201, "&Resolution"};
+constexpr DialogText kResolutions[] = {
+    {"1024", 20202, "No change"}, {"1025", 20203, "200dpi"}, {"1026", 20204, "300dpi"}, {"1027", 20205, "400dpi"}};
+constexpr DialogText kRangeGroup{"1059", 20206, "&Page range"};
+constexpr DialogText kRanges[] = {{"1019", 20207, "Current page"}, {"1020", 20208, "All"}, {"1021", 20209, "Pages"}};
+constexpr DialogText kPixelGroup{"1060", 20212, "Pi&xel type"};
+constexpr DialogText kPixelTypes[] = {
+    {"1088", 30003, "No change"}, {"1089", 20213, "B/W"}, {"1090", 20214, "Grayscale"}, {"1091", 30004, "Color"}};
+constexpr DialogText kEraseGroup{"1061", 20215, "Erase document(s)"};
+constexpr DialogText kDeleteAfter{"1046", 20216, "Delete &after download"};
+constexpr DialogText kSizeGroup{"1062", 20217, "&Fixed image size"};
+constexpr DialogText kSizeSwitch[] = {{"1004", 20218, "Off"}, {"1005", 20219, "On"}};
+constexpr DialogText kPreview{"1015", 20220, "Pre&view"};
+constexpr DialogText kDownload{"1007", 20221, "&Download"};
+constexpr DialogText kSelectDevice{"1037", 20222, "Sele&ct MFP ..."};
+constexpr DialogText kRefresh{"1009", 20224, "Refres&h"};
+constexpr DialogText kSave{"1031", 20226, "&Save"};
+constexpr DialogText kDefault{"1032", 20227, "Defaul&t"};
+constexpr DialogText kExit{"IDCANCEL", 20228, "&Exit"};
+constexpr UINT kColumnTitles[kListColumns] = {32, 33, 34, 30005};
+constexpr UINT kTextPages = 160, kTextImageInfo = 161, kTextRename = 64, kTextDelete = 65, kAskDeleteOne = 112,
+               kAskDeleteMany = 113;
+constexpr int kSizeOff = 1004, kSizeOn = 1005;
+constexpr int kFieldDigits = 4;
+constexpr QRgb kPreviewGrey = 0x777777;
+constexpr int kEntryRole = Qt::UserRole;  // list: index among the browser's entries; tree: among its folders
+
+QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+QString Local(const char* text) { return QString::fromLocal8Bit(text); }
+
+BoxTransport& Transport() { return kSourceKind.boxTransport(); }
+
+// The pages column right-aligned. The alignment goes in as a plain int: a QVariant of a type
+// whose metatype this module registered would dangle once the module is unloaded.
+void RightAligned(QTreeWidgetItem* item) {
+  item->setData(kPagesColumn, Qt::TextAlignmentRole, static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
+}
+
+// A list item that sorts by the page's rules: the page's sort column and order.
+class ListItem : public QTreeWidgetItem {
+ public:
+  ListItem(const ScanBoxDocumentEntry& entry, const int& sortColumn)
+      : key_(SortKeyOf(entry)), sortColumn_(sortColumn) {}
+  bool operator<(const QTreeWidgetItem& other) const override {
+    return ListsBefore(key_, static_cast<const ListItem&>(other).key_, sortColumn_, true);
+  }
+
+ private:
+  ListSortKey key_;
+  const int& sortColumn_;
+};
+
+// A tree or list whose label edits take at most 16 characters, and which tells when one is open.
+class BoxView : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+  bool Editing() const { return state() == EditingState; }
+};
+
+// The label editor: 16 characters; the edited name goes to `rename`, which keeps it (true) or
+// restores the old name.
+class LabelDelegate : public QStyledItemDelegate {
+ public:
+  LabelDelegate(QObject* parent, std::function<bool(const QModelIndex&, const QString&)> rename)
+      : QStyledItemDelegate(parent), rename_(std::move(rename)) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    auto* editor = new QLineEdit(parent);
+    editor->setObjectName("LabelEdit");
+    editor->setMaxLength(kBoxNameLimit);
+    return editor;
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    const QString typed = static_cast<QLineEdit*>(editor)->text();
+    if (typed == index.data().toString()) return;
+    const std::u16string wide(reinterpret_cast<const char16_t*>(typed.utf16()), typed.size());
+    const QString name = Local(RenameText(wide));
+    if (rename_(index, name)) model->setData(index, name);
+  }
+
+ private:
+  std::function<bool(const QModelIndex&, const QString&)> rename_;
+};
+
+// The page and range fields: digits only, four at most, no input method, nothing cut or pasted.
+class TypedDigitsOnly : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut)) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void LimitField(QLineEdit* field) {
+  field->setMaxLength(kFieldDigits);
+  field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), field));
+  field->setAttribute(Qt::WA_InputMethodEnabled, false);
+  field->setContextMenuPolicy(Qt::NoContextMenu);
+  field->installEventFilter(new TypedDigitsOnly(field));
+}
+
+class ScanBoxPage : public QWidget {
+ public:
+  explicit ScanBoxPage(QWidget* parent) : QWidget(parent), browser_(Browser()) {
+    setObjectName("CScanBoxPage");
+    color_ = ReadSettingInt("Color", 1) != 0;
+    BuildControls();
+    browser_.SetPasswordQuestion([this] { return AskBoxPassword(this); });
+    FillSizeList();
+    LoadSettings(LoadBoxBrowserSettings());
+    save_->setEnabled(false);
+  }
+
+  bool Start() {
+    const bool listed = ConnectScanBox(browser_, kSourceKind.boxTransport, [] {
+      return kSourceKind.askDeviceSettings && kSourceKind.askDeviceSettings(nullptr);
+    });
+    if (!listed) return false;
+    FillTree();
+    Refresh();
+    download_->setFocus();
+    return true;
+  }
+
+  bool Editing() const { return tree_->Editing() || list_->Editing(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    SizeColumns();
+  }
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    SizeColumns();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The root node is not chosen with the mouse.
+    if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonPress) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (tree_->itemAt(mouse->position().toPoint()) == tree_->topLevelItem(0)) return true;
+    }
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Delete) {
+        Delete();
+        return true;
+      }
+      if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right ||
+          key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_PageUp || key == Qt::Key_PageDown)
+        selectionMoved_ = true;
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+
+ private:
+  template <typename T>
+  T* Named(T* widget, const char* name) {
+    widget->setObjectName(name);
+    return widget;
+  }
+
+  QPushButton* Button(const DialogText& text) { return Named(new QPushButton(DialogTextOf(text), this), text.control); }
+
+  // A group of radio buttons whose ids are their control ids.
+  QGroupBox* RadioGroup(const DialogText& title, const DialogText* buttons, std::size_t count, QButtonGroup*& group) {
+    auto* box = Named(new QGroupBox(DialogTextOf(title), this), title.control);
+    auto* layout = new QVBoxLayout(box);
+    group = new QButtonGroup(box);
+    for (std::size_t i = 0; i < count; ++i) {
+      auto* radio = Named(new QRadioButton(DialogTextOf(buttons[i]), box), buttons[i].control);
+      group->addButton(radio, std::atoi(buttons[i].control));
+      layout->addWidget(radio);
+    }
+    connect(group, &QButtonGroup::idClicked, this, [this](int id) { Choose(id); });
+    return box;
+  }
+
+  void BuildControls() {
+    tree_ = Named(new BoxView(this), "1000");
+    tree_->setHeaderHidden(true);
+    tree_->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    tree_->setItemDelegate(new LabelDelegate(tree_, [this](const QModelIndex& index, const QString& name) {
+      return RenameFolderNode(tree_->itemFromIndex(index), name);
+    }));
+    tree_->viewport()->installEventFilter(this);
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { FolderChosen(item); });
+    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { TreeMenu(at); });
+
+    list_ = Named(new BoxView(this), "1001");
+    list_->setRootIsDecorated(false);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    list_->setItemDelegate(new LabelDelegate(list_, [this](const QModelIndex& index, const QString& name) {
+      return RenameListItem(list_->itemFromIndex(index), name);
+    }));
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->installEventFilter(this);
+    list_->header()->setSectionsClickable(true);
+    list_->header()->setSortIndicatorShown(true);
+    connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int column) { ColumnClicked(column); });
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+    connect(list_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ItemClicked(item); });
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { Download(); });
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { ListMenu(at); });
+    BuildColumns();
+
+    previewBox_ = Named(new QCheckBox(DialogTextOf(kPreview), this), kPreview.control);
+    connect(previewBox_, &QCheckBox::clicked, this, [this] { PreviewClicked(); });
+    previous_ = Named(new QPushButton(style()->standardIcon(QStyle::SP_ArrowLeft), "", this), "1017");
+    next_ = Named(new QPushButton(style()->standardIcon(QStyle::SP_ArrowRight), "", this), "1016");
+    pageField_ = Named(new QLineEdit("1", this), "1012");
+    LimitField(pageField_);
+    connect(pageField_, &QLineEdit::textChanged, this, [this] { PageFieldChanged(); });
+    connect(pageField_, &QLineEdit::editingFinished, this, [this] { SetPageField(PageField()); });
+    connect(previous_, &QPushButton::clicked, this, [this] { SetPageField(PageField() - 1); });
+    connect(next_, &QPushButton::clicked, this, [this] { SetPageField(PageField() + 1); });
+    pageCount_ = Named(new QLabel(this), "1010");
+    imageInfo_ = Named(new QLabel(this), "1011");
+    preview_ = Named(new QLabel(this), "1033");
+    preview_->setEnabled(false);
+    preview_->setFixedSize(150, 200);
+    previewImage_ = QImage(preview_->size(), QImage::Format_RGB32);
+    ClearPreview();
+
+    auto* resolution = RadioGroup(kResolutionGroup, kResolutions, std::size(kResolutions), resolutions_);
+    auto* range = RadioGroup(kRangeGroup, kRanges, std::size(kRanges), ranges_);
+    from_ = Named(new QSpinBox(this), "1022");
+    to_ = Named(new QSpinBox(this), "1023");
+    for (QSpinBox* spin : {from_, to_}) {
+      spin->setRange(1, 1);
+      LimitField(spin->findChild<QLineEdit*>());
+      range->layout()->addWidget(spin);
+    }
+    connect(from_, &QSpinBox::editingFinished, this, [this] { ClampRange(true); });
+    connect(to_, &QSpinBox::editingFinished, this, [this] { ClampRange(false); });
+    auto* pixel = RadioGroup(kPixelGroup, kPixelTypes, std::size(kPixelTypes), pixelTypes_);
+    // Without "Color" no colour output can be chosen.
+    pixelTypes_->button(kPixelColor)->setVisible(color_);
+    auto* size = RadioGroup(kSizeGroup, kSizeSwitch, std::size(kSizeSwitch), sizeSwitch_);
+    sizes_ = Named(new QComboBox(this), "1003");
+    size->layout()->addWidget(sizes_);
+    connect(sizes_, &QComboBox::activated, this, [this] { Choose(0); });
+    auto* erase = Named(new QGroupBox(DialogTextOf(kEraseGroup), this), kEraseGroup.control);
+    deleteAfter_ = Named(new QCheckBox(DialogTextOf(kDeleteAfter), erase), kDeleteAfter.control);
+    (new QVBoxLayout(erase))->addWidget(deleteAfter_);
+    connect(deleteAfter_, &QCheckBox::clicked, this, [this] { Choose(0); });
+
+    download_ = Button(kDownload);
+    download_->setDefault(true);
+    selectDevice_ = Button(kSelectDevice);
+    // Only the network source chooses its device.
+    selectDevice_->setVisible(kSourceKind.askDeviceSettings != nullptr);
+    selectDevice_->setEnabled(kSourceKind.askDeviceSettings != nullptr);
+    auto* refresh = Button(kRefresh);
+    save_ = Button(kSave);
+    auto* defaults = Button(kDefault);
+    auto* exit = Button(kExit);
+    connect(download_, &QPushButton::clicked, this, [this] { Download(); });
+    connect(selectDevice_, &QPushButton::clicked, this, [this] { SelectDevice(); });
+    connect(refresh, &QPushButton::clicked, this, [this] { Refresh(); });
+    connect(save_, &QPushButton::clicked, this, [this] { Save(); });
+    connect(defaults, &QPushButton::clicked, this, [this] { Default(); });
+    connect(exit, &QPushButton::clicked, this, [this] {
+      if (!Editing()) NotifyCloseDSReq();
+    });
+
+    auto* pages = new QHBoxLayout;
+    pages->addWidget(previewBox_);
+    pages->addWidget(previous_);
+    pages->addWidget(pageField_);
+    pages->addWidget(next_);
+    pages->addWidget(pageCount_, 1);
+    auto* browse = new QGridLayout;
+    browse->addWidget(tree_, 0, 0);
+    browse->addWidget(list_, 0, 1);
+    browse->setColumnStretch(1, 2);
+    auto* left = new QVBoxLayout;
+    left->addLayout(browse, 1);
+    left->addLayout(pages);
+    left->addWidget(imageInfo_);
+    auto* choices = new QGridLayout;
+    choices->addWidget(resolution, 0, 0);
+    choices->addWidget(range, 0, 1);
+    choices->addWidget(pixel, 0, 2);
+    choices->addWidget(size, 0, 3);
+    choices->addWidget(erase, 0, 4);
+    left->addLayout(choices);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(preview_);
+    for (QPushButton* button : {download_, selectDevice_, refresh, save_, defaults, exit}) buttons->addWidget(button);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(buttons);
+  }
+
+  void BuildColumns() {
+    list_->clear();
+    list_->setColumnCount(kListColumns);
+    QStringList titles;
+    for (UINT id : kColumnTitles) titles << Local(ModuleText(id));
+    list_->setHeaderLabels(titles);
+    RightAligned(list_->headerItem());
+    list_->setColumnHidden(3, !color_);
+    SizeColumns();
+  }
+
+  void SizeColumns() {
+    const int width = list_->viewport()->width();
+    for (int column = 0; column < kListColumns; ++column)
+      if (ColumnPercent(column, color_) > 0)
+        list_->header()->resizeSection(column, width * ColumnPercent(column, color_) / 100);
+  }
+
+  void FillSizeList() {
+    sizes_->clear();
+    shownSizes_.clear();
+    int selected = -1;
+    for (const PaperSize& size : PaperSizes(UsPaperSizes(), ReadSettingInt("Size", 1) != 0)) {
+      const std::string text = ModuleText(size.textId);
+      if (text.empty()) continue;
+      if (size.isDefault) selected = static_cast<int>(shownSizes_.size());
+      shownSizes_.push_back(size);
+      sizes_->addItem(Local(text));
+    }
+    sizes_->setCurrentIndex(selected >= 0 ? selected : 0);
+  }
+
+  // The stored choices into the controls, with the load rules applied.
+  void LoadSettings(BoxBrowserSettings settings) {
+    const DWORD resolution = settings.Resolution();
+    if (resolution >= kResolution200 && resolution <= kResolution400) {
+      const float dpi = resolution == kResolution200 ? 200.0f : resolution == kResolution300 ? 300.0f : 400.0f;
+      SetCurrentResolution(dpi, dpi);
+      browser_.convertResolution = true;
+    } else {
+      browser_.convertResolution = false;
+    }
+    resolutions_->button(static_cast<int>(resolution))->setChecked(true);
+    pixelTypes_->button(static_cast<int>(settings.PixelType()))->setChecked(true);
+    ranges_->button(static_cast<int>(settings.PageRange()))->setChecked(true);
+    EnableRange(settings.PageRange() == kPageRange);
+    sortColumn_ = static_cast<int>(std::min<DWORD>(settings.SortColumn(), kListColumns - 1));
+    ascending_ = settings.SortOrder() != 0;
+    previewBox_->setChecked(settings.Preview() != 0);
+    deleteAfter_->setChecked(settings.DeleteAfterDownload() != 0);
+    sizeSwitch_->button(settings.FixedSize() == 1 ? kSizeOn : kSizeOff)->setChecked(true);
+    if (settings.SizeIndex() < shownSizes_.size()) sizes_->setCurrentIndex(static_cast<int>(settings.SizeIndex()));
+    sizes_->setEnabled(settings.FixedSize() == 1);
+    Sort();
+  }
+
+  // The controls as the choices a download and Save take.
+  BoxBrowserSettings ReadChoices() const {
+    BoxBrowserSettings choices = DefaultBoxBrowserSettings();
+    choices.Resolution() = static_cast<DWORD>(resolutions_->checkedId());
+    choices.PageRange() = static_cast<DWORD>(ranges_->checkedId());
+    choices.PixelType() = static_cast<DWORD>(pixelTypes_->checkedId());
+    choices.SortColumn() = static_cast<DWORD>(sortColumn_);
+    choices.SortOrder() = ascending_ ? 1 : 0;
+    choices.Preview() = previewBox_->isChecked() ? 1 : 0;
+    choices.DeleteAfterDownload() = deleteAfter_->isChecked() ? 1 : 0;
+    choices.FixedSize() = sizeSwitch_->checkedId() == kSizeOn ? 1 : 0;
+    choices.SizeIndex() = static_cast<DWORD>(std::max(sizes_->currentIndex(), 0));
+    return choices;
+  }
+
+  void ApplyChoices() {
+    browser_.Choices() = ReadChoices();
+    const int size = sizes_->currentIndex();
+    if (size >= 0 && static_cast<std::size_t>(size) < shownSizes_.size()) {
+      browser_.paperWidth = shownSizes_[size].width;
+      browser_.paperHeight = shownSizes_[size].height;
+    }
+  }
+
+  // A choice the user made: its effect, and Save enabled.
+  void Choose(int id) {
+    if (id == kResolutionNoChange) browser_.convertResolution = false;
+    if (id >= static_cast<int>(kResolution200) && id <= static_cast<int>(kResolution400)) {
+      const float dpi = id == static_cast<int>(kResolution200)   ? 200.0f
+                        : id == static_cast<int>(kResolution300) ? 300.0f
+                                                                 : 400.0f;
+      SetCurrentResolution(dpi, dpi);
+      browser_.convertResolution = true;
+    }
+    if (id == static_cast<int>(kPageCurrent) || id == static_cast<int>(kPageAll)) {
+      EnableRange(false);
+      SetRange(1, 1);
+    }
+    if (id == static_cast<int>(kPageRange)) EnableRange(true);
+    if (id == kSizeOff || id == kSizeOn) sizes_->setEnabled(id == kSizeOn);
+    save_->setEnabled(true);
+  }
+
+  void EnableRange(bool enable) {
+    from_->setEnabled(enable);
+    to_->setEnabled(enable);
+  }
+
+  void SetRange(int from, int to) {
+    from_->setValue(from);
+    to_->setValue(to);
+    browser_.SetRangeFields(from_->value(), to_->value());
+  }
+
+  // Clamping when a range field loses the focus: the other field follows so the range holds.
+  void ClampRange(bool first) {
+    const int pages = CurrentPages();
+    if (first) {
+      const int value = std::clamp(from_->value(), 1, std::max(pages, 1));
+      from_->setValue(value);
+      if (to_->value() < value) to_->setValue(value);
+    } else {
+      const int value = std::clamp(to_->value(), 1, std::max(pages, 1));
+      to_->setValue(value);
+      if (value < from_->value()) from_->setValue(value);
+    }
+    browser_.SetRangeFields(from_->value(), to_->value());
+  }
+
+  int CurrentPages() const {
+    const ScanBoxDocumentEntry* document = browser_.Document(browser_.CurrentDocument());
+    return document ? static_cast<int>(document->pages) : 0;
+  }
+
+  int PageField() const { return pageField_->text().toInt(); }
+
+  // The page field within 1 and the pages.
+  void SetPageField(int value) {
+    const int page = std::clamp(value, 1, std::max(CurrentPages(), 1));
+    if (PageField() != page || pageField_->text() != QString::number(page)) pageField_->setText(QString::number(page));
+  }
+
+  void PageFieldChanged() {
+    browser_.SetPageField(PageField());
+    const int page = PageField();
+    if (browser_.CurrentDocument() >= 0 && page >= 1 && page <= CurrentPages()) ShowPage(page);
+  }
+
+  // The tree: the root, then a node per folder of the root listing, expanded.
+  void FillTree() {
+    const QSignalBlocker block(tree_);
+    tree_->clear();
+    const auto& folders = browser_.Folders();
+    std::string rootName = folders.front().name;
+    if (rootName.empty()) rootName = kSourceKind.deviceAddress ? kSourceKind.deviceAddress().substr(0, 16) : "USB";
+    auto* root = new QTreeWidgetItem(tree_, QStringList(Local(rootName)));
+    root->setIcon(0, style()->standardIcon(QStyle::SP_DriveNetIcon));
+    root->setData(0, kEntryRole, 0);
+    for (std::size_t i = 1; i < folders.size(); ++i) AddFolderNode(root, i);
+    root->setExpanded(true);
+  }
+
+  QTreeWidgetItem* AddFolderNode(QTreeWidgetItem* parent, std::size_t folder) {
+    const ScanBoxFolderEntry& entry = browser_.Folders()[folder];
+    auto* node = new QTreeWidgetItem(parent, QStringList(Local(entry.name)));
+    QIcon icon;
+    icon.addPixmap(style()->standardPixmap(QStyle::SP_DirClosedIcon), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(style()->standardPixmap(QStyle::SP_DirOpenIcon), QIcon::Selected, QIcon::Off);
+    node->setIcon(0, icon);
+    node->setData(0, kEntryRole, static_cast<qulonglong>(folder));
+    if (entry.attribute & kEntryRenamable) node->setFlags(node->flags() | Qt::ItemIsEditable);
+    node->setExpanded(true);
+    return node;
+  }
+
+  QTreeWidgetItem* FolderNode(std::size_t folder) const {
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+      if ((*it)->data(0, kEntryRole).toULongLong() == folder) return *it;
+    return nullptr;
+  }
+
+  void FolderChosen(QTreeWidgetItem* node) {
+    if (!node) return;
+    const std::size_t folder = node->data(0, kEntryRole).toULongLong();
+    list_->clear();
+    ResetPageDisplay();
+    // The root lists nothing; a folder is listed with its box password asked once.
+    browser_.SelectFolder(Transport(), folder);
+    FillList();
+  }
+
+  // Refresh: the selected node's folder listed again into the list.
+  void Refresh() {
+    list_->clear();
+    ResetPageDisplay();
+    if (browser_.SelectedFolder() != 0) browser_.Refresh(Transport());
+    FillList();
+  }
+
+  void FillList() {
+    const QSignalBlocker block(list_);
+    list_->clear();
+    const auto& entries = browser_.Entries();
+    QTreeWidgetItem* node = FolderNode(browser_.SelectedFolder());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const ScanBoxDocumentEntry& entry = entries[i];
+      auto* item = new ListItem(entry, sortColumn_);
+      for (int column = 0; column < kListColumns; ++column) item->setText(column, Local(ListText(entry, column)));
+      RightAligned(item);
+      item->setData(0, kEntryRole, static_cast<qulonglong>(i));
+      item->setIcon(0, style()->standardIcon(entry.fileId == 0 ? QStyle::SP_DirClosedIcon : QStyle::SP_FileIcon));
+      if (entry.attribute & kEntryRenamable) item->setFlags(item->flags() | Qt::ItemIsEditable);
+      list_->addTopLevelItem(item);
+      if (entry.fileId == 0 && node) {
+        const std::size_t folder = browser_.AddSubFolder(entry);
+        if (!FolderNode(folder)) {
+          const QSignalBlocker blockTree(tree_);
+          AddFolderNode(node, folder);
+          node->setExpanded(true);
+        }
+      }
+    }
+    Sort();
+  }
+
+  void Sort() {
+    list_->sortItems(sortColumn_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+    list_->header()->setSortIndicator(sortColumn_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+  }
+
+  void ColumnClicked(int column) {
+    ascending_ = column == sortColumn_ ? !ascending_ : false;
+    sortColumn_ = column;
+    Sort();
+    save_->setEnabled(true);
+  }
+
+  static int EntryOf(const QTreeWidgetItem* item) { return item ? item->data(0, kEntryRole).toInt() : -1; }
+
+  std::vector<int> SelectedEntries() const {
+    std::vector<int> selected;
+    for (int i = 0; i < list_->topLevelItemCount(); ++i)
+      if (list_->topLevelItem(i)->isSelected()) selected.push_back(EntryOf(list_->topLevelItem(i)));
+    return selected;
+  }
+
+  void SelectionChanged() {
+    browser_.SetSelection(SelectedEntries());
+    // A selection moved by the keyboard, or more than one item, shows no page.
+    if (selectionMoved_ || browser_.Selection().size() > 1) ResetPageDisplay();
+    selectionMoved_ = false;
+  }
+
+  void ItemClicked(QTreeWidgetItem* item) {
+    const auto& selection = browser_.Selection();
+    if (selection.size() != 1 || selection.front() != EntryOf(item)) return;
+    const int entry = EntryOf(item);
+    if (entry != browser_.CurrentDocument()) SetRange(1, 1);
+    const ScanBoxDocumentEntry& clicked = browser_.Entries()[entry];
+    if (clicked.fileId == 0) {
+      if (QTreeWidgetItem* node = FolderNode(browser_.AddSubFolder(clicked))) tree_->setCurrentItem(node);
+      return;
+    }
+    MakeCurrent(entry);
+  }
+
+  // The document becomes current: its page count, page field 1 (which shows the page), range
+  // spins 1 to its pages.
+  void MakeCurrent(int entry) {
+    browser_.SetCurrentDocument(entry);
+    const int pages = CurrentPages();
+    pageCount_->setText(Local(FillIn(ModuleText(kTextPages), {std::to_string(pages)})));
+    from_->setRange(1, std::max(pages, 1));
+    to_->setRange(1, std::max(pages, 1));
+    if (pageField_->text() == "1")
+      PageFieldChanged();
+    else
+      pageField_->setText("1");
+  }
+
+  void ResetPageDisplay() {
+    browser_.ResetPageDisplay();
+    ForgetCurrentPageFile();
+    ClearPreview();
+    {
+      const QSignalBlocker block(pageField_);
+      pageField_->setText("1");
+    }
+    from_->setRange(1, 1);
+    to_->setRange(1, 1);
+    SetRange(1, 1);
+    pageCount_->clear();
+    imageInfo_->clear();
+  }
+
+  void PreviewClicked() {
+    save_->setEnabled(true);
+    if (!previewBox_->isChecked()) {
+      ClearPreview();
+      return;
+    }
+    const auto& selection = browser_.Selection();
+    if (selection.size() != 1 || !browser_.Document(selection.front())) return;
+    if (browser_.CurrentDocument() != selection.front()) {
+      browser_.SetCurrentDocument(selection.front());
+      pageCount_->setText(Local(FillIn(ModuleText(kTextPages), {std::to_string(CurrentPages())})));
+      from_->setRange(1, std::max(CurrentPages(), 1));
+      to_->setRange(1, std::max(CurrentPages(), 1));
+    }
+    ShowPage(std::clamp(PageField(), 1, std::max(CurrentPages(), 1)));
+  }
+
+  // The page previewed, or its size and resolution from the device.
+  void ShowPage(int page) {
+    ClearPreview();
+    const ScanBoxDocumentEntry* document = browser_.Document(browser_.CurrentDocument());
+    if (!document) return;
+    bool shown = false;
+    if (previewBox_->isChecked()) {
+      PageImageInfo info;
+      shown = GetBoxFile(document->fileId, page) &&
+              (document->imageFormat != 0 ? ConvertJpegPageToBitmap(CurrentPageFile(), 1, nullptr, info)
+                                          : ConvertTiffPageToBitmap(CurrentPageFile(), 1, nullptr, info)) &&
+              DrawPreview();
+    } else {
+      BoxPageInfo info;
+      shown = GetBoxImageInfo(Transport(), document->fileId, page, info);
+      if (shown)
+        imageInfo_->setText(Local(
+            FillIn(ModuleText(kTextImageInfo), {std::to_string(info.xPixel), std::to_string(info.yPixel),
+                                                std::to_string(info.xResolution), std::to_string(info.yResolution)})));
+    }
+    if (!shown) ResetPageDisplay();
+  }
+
+  void ClearPreview() {
+    previewImage_.fill(kPreviewGrey);
+    preview_->setPixmap(QPixmap::fromImage(previewImage_));
+  }
+
+  // The current bitmap fitted into the preview in inches, centred, its first row at the top.
+  bool DrawPreview() {
+    QImage page(QString::fromStdString(CurrentBitmap().path.string()), "BMP");
+    if (page.isNull()) return false;
+    page = page.mirrored(false, true);
+    const double xDpi = std::ceil(std::max(page.dotsPerMeterX(), 1) * 0.0254);
+    const double yDpi = std::ceil(std::max(page.dotsPerMeterY(), 1) * 0.0254);
+    const QRectF area = QRectF(previewImage_.rect()).adjusted(1, 1, -1, -1);
+    const double inchesWide = page.width() / xDpi, inchesHigh = page.height() / yDpi;
+    const double scale = std::min(area.width() / inchesWide, area.height() / inchesHigh);
+    QRectF target(0, 0, inchesWide * scale, inchesHigh * scale);
+    target.moveCenter(area.center());
+    QPainter painter(&previewImage_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, page);
+    painter.end();
+    preview_->setPixmap(QPixmap::fromImage(previewImage_));
+    return true;
+  }
+
+  void Download() {
+    if (Editing()) return;
+    ApplyChoices();
+    browser_.SetSelection(SelectedEntries());
+    DownloadSelected();
+  }
+
+  void Save() {
+    BoxBrowserSettings settings = ReadChoices();
+    settings.Resolution() = SavedResolutionChoice(browser_.convertResolution, CurrentXResolution());
+    SaveBoxBrowserSettings(settings);
+    download_->setDefault(true);
+    save_->setEnabled(false);
+  }
+
+  void Default() {
+    ClearPreview();
+    LoadSettings(DefaultAndLoadBoxBrowserSettings());
+    download_->setDefault(true);
+    save_->setEnabled(false);
+  }
+
+  // "Sele&ct MFP ...": another device, the page built again from its scan box.
+  void SelectDevice() {
+    if (!kSourceKind.askDeviceSettings || !kSourceKind.askDeviceSettings(this)) return;
+    DeleteTemporaryFolder();
+    const bool restarted = CreateTemporaryFolder() && (BuildColumns(), LoadSettings(LoadBoxBrowserSettings()), Start());
+    if (!restarted) NotifyCloseDSReq();
+  }
+
+  std::vector<const ScanBoxDocumentEntry*> SelectedDocuments() const {
+    std::vector<const ScanBoxDocumentEntry*> items;
+    for (int entry : SelectedEntries()) items.push_back(&browser_.Entries()[entry]);
+    return items;
+  }
+
+  void Delete() {
+    const auto items = SelectedDocuments();
+    if (!CanDeleteAll(items)) return;
+    const std::string question = items.size() == 1 ? FillIn(ModuleText(kAskDeleteOne), {items.front()->fileName})
+                                                   : FillIn(ModuleText(kAskDeleteMany), {std::to_string(items.size())});
+    if (ShowBox(State().dialog, question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    for (int entry : SelectedEntries()) {
+      if (!browser_.DeleteDocument(Transport(), entry)) break;
+      if (entry == browser_.CurrentDocument()) ResetPageDisplay();
+    }
+    Refresh();
+  }
+
+  // The box password for a rename of a protected entry, asked every time; nothing: abandoned.
+  std::optional<std::string> RenamePassword(DWORD attribute) {
+    if (!(attribute & kEntryProtected)) return std::string();
+    return AskBoxPassword(this);
+  }
+
+  bool RenameFolderNode(QTreeWidgetItem* node, const QString& name) {
+    const std::size_t folder = node ? node->data(0, kEntryRole).toULongLong() : 0;
+    if (folder == 0 || folder >= browser_.Folders().size()) return false;
+    const ScanBoxFolderEntry& entry = browser_.Folders()[folder];
+    const auto password = RenamePassword(entry.attribute);
+    return password && RenameBoxEntry(Transport(), entry.folderId, name.toLocal8Bit().constData(), false,
+                                      entry.attribute, password->c_str());
+  }
+
+  bool RenameListItem(QTreeWidgetItem* item, const QString& name) {
+    const int index = EntryOf(item);
+    if (index < 0 || static_cast<std::size_t>(index) >= browser_.Entries().size()) return false;
+    const ScanBoxDocumentEntry entry = browser_.Entries()[index];
+    const bool document = entry.fileId != 0;
+    const auto password = RenamePassword(entry.attribute);
+    if (!password || !RenameBoxEntry(Transport(), document ? entry.fileId : entry.folderId,
+                                     name.toLocal8Bit().constData(), document, entry.attribute, password->c_str()))
+      return false;
+    if (!document)
+      if (QTreeWidgetItem* node = FolderNode(browser_.AddSubFolder(entry))) node->setText(0, name);
+    // The folder listed again once the edit has closed, so the list holds the device's names.
+    QMetaObject::invokeMethod(
+        this, [this] { Refresh(); }, Qt::QueuedConnection);
+    return true;
+  }
+
+  // Adds the command of string `textId` unless the text is missing.
+  static QAction* AddCommand(QMenu& menu, UINT textId, const char* command) {
+    const std::string text = ModuleText(textId);
+    if (text.empty()) return nullptr;
+    QAction* action = menu.addAction(Local(text));
+    action->setObjectName(command);
+    return action;
+  }
+
+  void TreeMenu(const QPoint& at) {
+    QTreeWidgetItem* node = tree_->itemAt(at);
+    if (!node || node == tree_->topLevelItem(0) || !(node->flags() & Qt::ItemIsEditable)) return;
+    QMenu menu(this);
+    if (QAction* rename = AddCommand(menu, kTextRename, "40001"))
+      connect(rename, &QAction::triggered, this, [=, this] { tree_->editItem(node); });
+    if (!menu.isEmpty()) menu.exec(tree_->viewport()->mapToGlobal(at));
+  }
+
+  void ListMenu(const QPoint& at) {
+    QTreeWidgetItem* item = list_->itemAt(at);
+    if (!item) return;
+    QMenu menu(this);
+    if (item->flags() & Qt::ItemIsEditable)
+      if (QAction* rename = AddCommand(menu, kTextRename, "40003"))
+        connect(rename, &QAction::triggered, this, [=, this] { list_->editItem(list_->currentItem()); });
+    if (CanDeleteAll(SelectedDocuments())) {
+      if (!menu.isEmpty()) menu.addSeparator();
+      if (QAction* remove = AddCommand(menu, kTextDelete, "40004"))
+        connect(remove, &QAction::triggered, this, [this] { Delete(); });
+    }
+    if (!menu.isEmpty()) menu.exec(list_->viewport()->mapToGlobal(at));
+  }
+
+  BoxBrowser& browser_;
+  bool color_ = true;
+  int sortColumn_ = 1;
+  bool ascending_ = false;
+  bool selectionMoved_ = false;
+  BoxView* tree_ = nullptr;
+  BoxView* list_ = nullptr;
+  QCheckBox* previewBox_ = nullptr;
+  QPushButton* previous_ = nullptr;
+  QPushButton* next_ = nullptr;
+  QLineEdit* pageField_ = nullptr;
+  QLabel* pageCount_ = nullptr;
+  QLabel* imageInfo_ = nullptr;
+  QLabel* preview_ = nullptr;
+  QImage previewImage_;
+  QButtonGroup* resolutions_ = nullptr;
+  QButtonGroup* ranges_ = nullptr;
+  QButtonGroup* pixelTypes_ = nullptr;
+  QButtonGroup* sizeSwitch_ = nullptr;
+  QSpinBox* from_ = nullptr;
+  QSpinBox* to_ = nullptr;
+  QComboBox* sizes_ = nullptr;
+  std::vector<PaperSize> shownSizes_;
+  QCheckBox* deleteAfter_ = nullptr;
+  QPushButton* download_ = nullptr;
+  QPushButton* selectDevice_ = nullptr;
+  QPushButton* save_ = nullptr;
+};
+
+}  // namespace
+
+QWidget* CreateScanBoxPage(QWidget* parent) { return new ScanBoxPage(parent); }
+
+bool StartScanBoxPage(QWidget* page) {
+  auto* scanBox = dynamic_cast<ScanBoxPage*>(page);
+  return scanBox && scanBox->Start();
+}
+
+bool ScanBoxPageEditing(QWidget* page) {
+  auto* scanBox = dynamic_cast<ScanBoxPage*>(page);
+  return scanBox && scanBox->Editing();
+}
+
+}  // namespace tavds
