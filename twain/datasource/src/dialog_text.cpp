@@ -1,6 +1,9 @@
 #include "twain_datasource/dialog_text.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QWidget>
 
 #include "lrc_plain/language_resources.h"
@@ -38,6 +41,31 @@ std::string FillIn(std::string_view format, std::initializer_list<std::string> v
     }
   }
   return text;
+}
+
+namespace {
+
+// Cut and paste refused.
+class TypedOnly : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut)) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+void LimitToTypedDigits(QLineEdit* field, int digits) {
+  field->setMaxLength(digits);
+  field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), field));
+  field->setAttribute(Qt::WA_InputMethodEnabled, false);
+  field->setContextMenuPolicy(Qt::NoContextMenu);
+  field->installEventFilter(new TypedOnly(field));
 }
 
 QWidget* LiveWidget(HWND handle) {

@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -128,27 +127,6 @@ class LabelDelegate : public QStyledItemDelegate {
  private:
   std::function<bool(const QModelIndex&, const QString&)> rename_;
 };
-
-// The page and range fields: digits only, four at most, no input method, nothing cut or pasted.
-class TypedDigitsOnly : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut)) return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-};
-
-void LimitField(QLineEdit* field) {
-  field->setMaxLength(kFieldDigits);
-  field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), field));
-  field->setAttribute(Qt::WA_InputMethodEnabled, false);
-  field->setContextMenuPolicy(Qt::NoContextMenu);
-  field->installEventFilter(new TypedDigitsOnly(field));
-}
 
 class ScanBoxPage : public QWidget {
  public:
@@ -262,7 +240,7 @@ class ScanBoxPage : public QWidget {
     previous_ = Named(new QPushButton(style()->standardIcon(QStyle::SP_ArrowLeft), "", this), "1017");
     next_ = Named(new QPushButton(style()->standardIcon(QStyle::SP_ArrowRight), "", this), "1016");
     pageField_ = Named(new QLineEdit("1", this), "1012");
-    LimitField(pageField_);
+    LimitToTypedDigits(pageField_, kFieldDigits);
     connect(pageField_, &QLineEdit::textChanged, this, [this] { PageFieldChanged(); });
     connect(pageField_, &QLineEdit::editingFinished, this, [this] { SetPageField(PageField()); });
     connect(previous_, &QPushButton::clicked, this, [this] { SetPageField(PageField() - 1); });
@@ -281,7 +259,10 @@ class ScanBoxPage : public QWidget {
     to_ = Named(new QSpinBox(this), "1023");
     for (QSpinBox* spin : {from_, to_}) {
       spin->setRange(1, 1);
-      LimitField(spin->findChild<QLineEdit*>());
+      // The spin box keeps its own number check; the field takes no more and no input method.
+      spin->findChild<QLineEdit*>()->setMaxLength(kFieldDigits);
+      spin->setAttribute(Qt::WA_InputMethodEnabled, false);
+      spin->setContextMenuPolicy(Qt::NoContextMenu);
       range->layout()->addWidget(spin);
     }
     connect(from_, &QSpinBox::editingFinished, this, [this] { ClampRange(true); });

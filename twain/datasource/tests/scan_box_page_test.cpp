@@ -22,7 +22,6 @@
 #include <string>
 
 #include "devicesim/simulator.h"
-#include "devicesim_testing/sample_scan_box.h"
 #include "devicesim_testing/usb_channel.h"
 #include "platform/registry_key.h"
 #include "platform_testing/mnemonics.h"
@@ -102,15 +101,7 @@ QStringList ContextMenu(QTreeWidget* list, const QString& text) {
 
 class ScanBoxPage : public SourceTest {
  protected:
-  void SetUp() override {
-    devicesim::SimulatorOptions options;
-    options.usbSocketPath = devicesim::testing::UsbSocketPath();
-    simulator_ = std::make_unique<devicesim::Simulator>(options);
-    simulator_->GetDevice().Update(
-        [](devicesim::DeviceState& state) { state.scanBox = devicesim::testing::SampleScanBox(); });
-    simulator_->Start();
-    devicesim::testing::RegisterUsbDevice(*simulator_);
-  }
+  void SetUp() override { simulator_ = StartSampleDevice(); }
   void TearDown() override {
     SourceTest::TearDown();
     simulator_->Stop();

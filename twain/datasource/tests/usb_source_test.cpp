@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "devicesim/simulator.h"
-#include "devicesim_testing/sample_scan_box.h"
 #include "devicesim_testing/usb_channel.h"
 #include "source_fixture.h"
 
@@ -13,15 +12,7 @@ namespace {
 
 class UsbSource : public SourceTest {
  protected:
-  void SetUp() override {
-    devicesim::SimulatorOptions options;
-    options.usbSocketPath = devicesim::testing::UsbSocketPath();
-    simulator_ = std::make_unique<devicesim::Simulator>(options);
-    simulator_->GetDevice().Update(
-        [](devicesim::DeviceState& state) { state.scanBox = devicesim::testing::SampleScanBox(); });
-    simulator_->Start();
-    devicesim::testing::RegisterUsbDevice(*simulator_);
-  }
+  void SetUp() override { simulator_ = StartSampleDevice(); }
   void TearDown() override {
     SourceTest::TearDown();
     simulator_->Stop();

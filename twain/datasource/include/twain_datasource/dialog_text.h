@@ -10,6 +10,7 @@
 
 #include "platform/types.h"
 
+class QLineEdit;
 class QWidget;
 
 namespace tavds {
@@ -32,6 +33,10 @@ std::string ModuleText(UINT id);
 // A text with its "%d" and "%s" marks filled in order from `values` ("%%" is one "%"); texts come
 // from language files, so they never reach printf.
 std::string FillIn(std::string_view format, std::initializer_list<std::string> values);
+
+// A number field: at most `digits` digits, typed only (no input method, nothing cut or pasted, no
+// context menu).
+void LimitToTypedDigits(QLineEdit* field, int digits);
 
 // The live widget that `handle` names, or nullptr (also without a QApplication).
 QWidget* LiveWidget(HWND handle);
