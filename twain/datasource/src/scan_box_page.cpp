@@ -241,14 +241,15 @@ class ScanBoxPage : public QWidget {
     next_ = Named(new QPushButton(style()->standardIcon(QStyle::SP_ArrowRight), "", this), "1016");
     pageField_ = Named(new QLineEdit("1", this), "1012");
     LimitToTypedDigits(pageField_, kFieldDigits);
+    pageField_->setFixedWidth(pageField_->fontMetrics().horizontalAdvance("00000") + 12);
     connect(pageField_, &QLineEdit::textChanged, this, [this] { PageFieldChanged(); });
     connect(pageField_, &QLineEdit::editingFinished, this, [this] { SetPageField(PageField()); });
     connect(previous_, &QPushButton::clicked, this, [this] { SetPageField(PageField() - 1); });
     connect(next_, &QPushButton::clicked, this, [this] { SetPageField(PageField() + 1); });
     pageCount_ = Named(new QLabel(this), "1010");
     imageInfo_ = Named(new QLabel(this), "1011");
+    // The preview takes no clicks; a label shows its picture as drawn (a disabled one would grey it).
     preview_ = Named(new QLabel(this), "1033");
-    preview_->setEnabled(false);
     preview_->setFixedSize(150, 200);
     previewImage_ = QImage(preview_->size(), QImage::Format_RGB32);
     ClearPreview();

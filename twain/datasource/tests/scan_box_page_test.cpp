@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "devicesim/page_maker.h"
 #include "devicesim/simulator.h"
 #include "devicesim_testing/usb_channel.h"
 #include "platform/registry_key.h"
@@ -319,6 +320,38 @@ TEST_F(ScanBoxPage, SaveStoresTheChoicesAndDefaultRestoresThem) {
   EXPECT_FALSE(Find<QSpinBox>(dialog, "1022")->isEnabled());
   EXPECT_FALSE(Find<QComboBox>(dialog, "1003")->isEnabled());
   EXPECT_FALSE(Find<QCheckBox>(dialog, "1015")->isChecked());
+}
+
+TEST_F(ScanBoxPage, ThePreviewFitsThePageInInchesCentredOnGrey) {
+  // A red page one inch wide and half an inch high.
+  devicesim::Picture red{100, 50, {}};
+  for (int pixel = 0; pixel < 100 * 50; ++pixel) red.rgb.insert(red.rgb.end(), {255, 0, 0});
+  simulator_->GetDevice().Update([&](devicesim::DeviceState& state) {
+    state.scanBox.folders[0].documents[0].pages = {{devicesim::MakeJpegPage(red, 100), 100, 50, 100, 100}};
+  });
+  StoreDevice();
+  QWidget* dialog = Enable("tavdsnw", kNetworkMsf);
+  ASSERT_NE(dialog, nullptr);
+  Click(Find<QTreeWidget>(dialog, "1000"), "Open");
+  auto* previewBox = Find<QAbstractButton>(dialog, "1015");
+  QTest::mouseClick(previewBox, Qt::LeftButton, {}, QPoint(6, previewBox->height() / 2));
+  Click(Find<QTreeWidget>(dialog, "1001"), "Doc1");
+  const QImage shown = Find<QLabel>(dialog, "1033")->pixmap().toImage();
+  const int middle = shown.height() / 2;
+  const QColor centre = shown.pixelColor(shown.width() / 2, middle);
+  EXPECT_GT(centre.red(), 200);
+  EXPECT_LT(centre.green(), 60);
+  // Half as high as wide: grey above and below, the full width used.
+  const int half = shown.width() / 2 / 2;
+  EXPECT_EQ(shown.pixel(shown.width() / 2, middle - half - 4) & 0xFFFFFF, 0x777777u);
+  EXPECT_EQ(shown.pixel(shown.width() / 2, middle + half + 4) & 0xFFFFFF, 0x777777u);
+  EXPECT_GT(shown.pixelColor(3, middle).red(), 200);
+  EXPECT_EQ(Find<QLabel>(dialog, "1011")->text(), "");  // a preview asks for no image information
+  platform_testing::SaveScreenshot(*dialog, "source_dialog_preview");
+  // Unchecked, the preview is grey again.
+  QTest::mouseClick(previewBox, Qt::LeftButton, {}, QPoint(6, previewBox->height() / 2));
+  EXPECT_EQ(Find<QLabel>(dialog, "1033")->pixmap().toImage().pixel(shown.width() / 2, middle) & 0xFFFFFF, 0x777777u);
+  EXPECT_EQ(boxTexts(), "");
 }
 
 TEST_F(ScanBoxPage, WithoutColorNoColourCanBeChosen) {
