@@ -24,6 +24,7 @@
 #include "devicesim/page_maker.h"
 #include "devicesim/simulator.h"
 #include "devicesim_testing/usb_channel.h"
+#include "platform/global_memory.h"
 #include "platform/registry_key.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
@@ -322,13 +323,43 @@ TEST_F(ScanBoxPage, SaveStoresTheChoicesAndDefaultRestoresThem) {
   EXPECT_FALSE(Find<QCheckBox>(dialog, "1015")->isChecked());
 }
 
-TEST_F(ScanBoxPage, ThePreviewFitsThePageInInchesCentredOnGrey) {
-  // A red page one inch wide and half an inch high.
+// Doc1 of the sample box as one red colour page, one inch wide and half an inch high.
+void MakeDoc1Red(devicesim::Simulator& simulator) {
   devicesim::Picture red{100, 50, {}};
   for (int pixel = 0; pixel < 100 * 50; ++pixel) red.rgb.insert(red.rgb.end(), {255, 0, 0});
-  simulator_->GetDevice().Update([&](devicesim::DeviceState& state) {
+  simulator.GetDevice().Update([&](devicesim::DeviceState& state) {
     state.scanBox.folders[0].documents[0].pages = {{devicesim::MakeJpegPage(red, 100), 100, 50, 100, 100}};
   });
+}
+
+TEST_F(ScanBoxPage, ADoubleClickedDocumentGoesToTheApplication) {
+  MakeDoc1Red(*simulator_);
+  StoreDevice();
+  QWidget* dialog = Enable("tavdsnw", kNetworkMsf);
+  ASSERT_NE(dialog, nullptr);
+  Click(Find<QTreeWidget>(dialog, "1000"), "Open");
+  auto* list = Find<QTreeWidget>(dialog, "1001");
+  // A double click: the first click, then the second.
+  Click(list, "Doc1");
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(Item(list, "Doc1")).center());
+  ASSERT_EQ(NextNotice(), MSG_XFERREADY);
+  TW_IMAGEINFO info{};
+  ASSERT_EQ(Source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+  EXPECT_EQ(info.ImageWidth, 100);
+  EXPECT_EQ(info.ImageLength, 50);
+  EXPECT_EQ(info.BitsPerPixel, 24);
+  HGLOBAL dib = nullptr;
+  ASSERT_EQ(Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE);
+  GlobalFree(dib);
+  TW_PENDINGXFERS pending{};
+  EXPECT_EQ(Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+  EXPECT_EQ(pending.Count, 0);
+  EXPECT_EQ(NextNotice(), MSG_CLOSEDSREQ);
+  EXPECT_EQ(boxTexts(), "");
+}
+
+TEST_F(ScanBoxPage, ThePreviewFitsThePageInInchesCentredOnGrey) {
+  MakeDoc1Red(*simulator_);
   StoreDevice();
   QWidget* dialog = Enable("tavdsnw", kNetworkMsf);
   ASSERT_NE(dialog, nullptr);
