@@ -585,7 +585,9 @@ class ScanBoxPage : public QWidget {
     if (entry != browser_.CurrentDocument()) SetRange(1, 1);
     const ScanBoxDocumentEntry& clicked = browser_.Entries()[entry];
     if (clicked.fileId == 0) {
-      if (QTreeWidgetItem* node = FolderNode(browser_.AddSubFolder(clicked))) tree_->setCurrentItem(node);
+      // Chosen once the click is over: choosing the folder lists it, which empties this list.
+      if (QTreeWidgetItem* node = FolderNode(browser_.AddSubFolder(clicked)))
+        QMetaObject::invokeMethod(this, [this, node] { tree_->setCurrentItem(node); }, Qt::QueuedConnection);
       return;
     }
     MakeCurrent(entry);

@@ -210,6 +210,11 @@ TEST_F(ScanBoxPage, AProtectedFolderAsksEachTimeItIsChosen) {
   Find<QPushButton>(dialog, "1009")->click();
   EXPECT_EQ(Texts(tree), (QStringList{"Box", "Open", "Locked", "Inner"}));
   EXPECT_EQ(tree->currentItem()->text(0), "Locked");
+  // Clicking the sub-folder chooses it in the tree, which lists it.
+  Click(list, "Inner");
+  Settle();
+  EXPECT_EQ(tree->currentItem()->text(0), "Inner");
+  EXPECT_EQ(list->topLevelItemCount(), 0);
 }
 
 TEST_F(ScanBoxPage, RenameAndDeleteChangeTheDevicesBox) {
