@@ -13,22 +13,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "twain_datasource/box_browser.h"
+#include "box_views.h"
 #include "twain_datasource/box_page_rules.h"
 #include "twain_datasource/box_password.h"
 #include "twain_datasource/capabilities.h"
@@ -69,64 +67,8 @@ constexpr UINT kTextPages = 160, kTextImageInfo = 161, kTextRename = 64, kTextDe
                kAskDeleteMany = 113;
 constexpr int kSizeOff = 1004, kSizeOn = 1005;
 constexpr int kFieldDigits = 4;
-constexpr QRgb kPreviewGrey = 0x777777;
-constexpr int kEntryRole = Qt::UserRole;  // list: index among the browser's entries; tree: among its folders
-
-QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
-QString Local(const char* text) { return QString::fromLocal8Bit(text); }
 
 BoxTransport& Transport() { return kSourceKind.boxTransport(); }
-
-// The pages column right-aligned. The alignment goes in as a plain int: a QVariant of a type
-// whose metatype this module registered would dangle once the module is unloaded.
-void RightAligned(QTreeWidgetItem* item) {
-  item->setData(kPagesColumn, Qt::TextAlignmentRole, static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
-}
-
-// A list item that sorts by the page's rules: the page's sort column and order.
-class ListItem : public QTreeWidgetItem {
- public:
-  ListItem(const ScanBoxDocumentEntry& entry, const int& sortColumn)
-      : key_(SortKeyOf(entry)), sortColumn_(sortColumn) {}
-  bool operator<(const QTreeWidgetItem& other) const override {
-    return ListsBefore(key_, static_cast<const ListItem&>(other).key_, sortColumn_, true);
-  }
-
- private:
-  ListSortKey key_;
-  const int& sortColumn_;
-};
-
-// A tree or list whose label edits take at most 16 characters, and which tells when one is open.
-class BoxView : public QTreeWidget {
- public:
-  using QTreeWidget::QTreeWidget;
-  bool Editing() const { return state() == EditingState; }
-};
-
-// The label editor: 16 characters; the edited name goes to `rename`, which keeps it (true) or
-// restores the old name.
-class LabelDelegate : public QStyledItemDelegate {
- public:
-  LabelDelegate(QObject* parent, std::function<bool(const QModelIndex&, const QString&)> rename)
-      : QStyledItemDelegate(parent), rename_(std::move(rename)) {}
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-    auto* editor = new QLineEdit(parent);
-    editor->setObjectName("LabelEdit");
-    editor->setMaxLength(kBoxNameLimit);
-    return editor;
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-    const QString typed = static_cast<QLineEdit*>(editor)->text();
-    if (typed == index.data().toString()) return;
-    const std::u16string wide(reinterpret_cast<const char16_t*>(typed.utf16()), typed.size());
-    const QString name = Local(RenameText(wide));
-    if (rename_(index, name)) model->setData(index, name);
-  }
-
- private:
-  std::function<bool(const QModelIndex&, const QString&)> rename_;
-};
 
 class ScanBoxPage : public QWidget {
  public:
@@ -587,7 +529,8 @@ class ScanBoxPage : public QWidget {
     if (clicked.fileId == 0) {
       // Chosen once the click is over: choosing the folder lists it, which empties this list.
       if (QTreeWidgetItem* node = FolderNode(browser_.AddSubFolder(clicked)))
-        QMetaObject::invokeMethod(this, [this, node] { tree_->setCurrentItem(node); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, node] { tree_->setCurrentItem(node); }, Qt::QueuedConnection);
       return;
     }
     MakeCurrent(entry);
@@ -663,26 +606,12 @@ class ScanBoxPage : public QWidget {
   }
 
   void ClearPreview() {
-    previewImage_.fill(kPreviewGrey);
+    ClearPagePreview(previewImage_);
     preview_->setPixmap(QPixmap::fromImage(previewImage_));
   }
 
-  // The current bitmap fitted into the preview in inches, centred, its first row at the top.
   bool DrawPreview() {
-    QImage page(QString::fromStdString(CurrentBitmap().path.string()), "BMP");
-    if (page.isNull()) return false;
-    page = page.mirrored(false, true);
-    const double xDpi = std::ceil(std::max(page.dotsPerMeterX(), 1) * 0.0254);
-    const double yDpi = std::ceil(std::max(page.dotsPerMeterY(), 1) * 0.0254);
-    const QRectF area = QRectF(previewImage_.rect()).adjusted(1, 1, -1, -1);
-    const double inchesWide = page.width() / xDpi, inchesHigh = page.height() / yDpi;
-    const double scale = std::min(area.width() / inchesWide, area.height() / inchesHigh);
-    QRectF target(0, 0, inchesWide * scale, inchesHigh * scale);
-    target.moveCenter(area.center());
-    QPainter painter(&previewImage_);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, page);
-    painter.end();
+    if (!DrawPagePreview(previewImage_, CurrentBitmap().path)) return false;
     preview_->setPixmap(QPixmap::fromImage(previewImage_));
     return true;
   }
