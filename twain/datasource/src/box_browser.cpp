@@ -18,6 +18,8 @@ bool BoxBrowser::ListRoot(BoxTransport& transport) {
   password_.clear();
   passwordAsked_ = false;
   ResetPageDisplay();
+  // A root named by an earlier device's listing is not this one's.
+  folders_.clear();
   const bool listed = ListScanBox(transport, folders_);
   return listed && folders_.size() > 1;
 }

@@ -459,6 +459,11 @@ TEST_F(ScanBoxPage, WithoutADeviceTheScannerSettingsComeFirst) {
   AnswerSettings("127.0.0.1", simulator_->HttpPort(), "IDOK");
   QTest::mouseClick(Find<QPushButton>(dialog, "1037"), Qt::LeftButton);
   EXPECT_EQ(Texts(tree), (QStringList{"Other", "Open", "Locked"}));
+  // A box without a name of its own shows the address again, not the name of the one before.
+  simulator_->GetDevice().Update([](devicesim::DeviceState& state) { state.scanBox.rootName.clear(); });
+  AnswerSettings("127.0.0.1", simulator_->HttpPort(), "IDOK");
+  QTest::mouseClick(Find<QPushButton>(dialog, "1037"), Qt::LeftButton);
+  EXPECT_EQ(Texts(tree), (QStringList{"127.0.0.1", "Open", "Locked"}));
   EXPECT_EQ(NextNotice(), MSG_NULL);
 }
 
