@@ -63,7 +63,10 @@ void Click(QTreeWidget* view, const QString& text, Qt::KeyboardModifiers modifie
 
 // Lets the posted work run: an edit is committed and the list refreshed after the key that ends it.
 void Settle() {
-  for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+  for (int round = 0; round < 3; ++round) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // closed editors go
+  }
 }
 
 // Runs `answer` on the next modal dialog or popup once it is up.
@@ -176,10 +179,32 @@ TEST_F(ScanBoxPage, BrowsesTheBoxAndShowsAPagesSizeOverEitherWay) {
     const auto requests = simulator_->Log().ForPath("/ScanBox.cgi");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(requests[0].body.find("<PAGE>2</PAGE>"), std::string::npos);
-    // Beyond the pages the field is clamped when it is left; the buttons stay within them.
+    // The buttons stay within the pages; a field beyond them is clamped when it is left.
     QTest::mouseClick(Find<QPushButton>(dialog, "1016"), Qt::LeftButton);
     QTest::mouseClick(Find<QPushButton>(dialog, "1016"), Qt::LeftButton);
     EXPECT_EQ(pageField->text(), "3");
+    QTest::mouseClick(Find<QPushButton>(dialog, "1017"), Qt::LeftButton);
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    const auto typeAndLeave = [](QWidget* field, const QString& text) {
+      field->setFocus();
+      auto* edit = qobject_cast<QLineEdit*>(field) ? static_cast<QLineEdit*>(field) : field->findChild<QLineEdit*>();
+      edit->selectAll();
+      QTest::keyClicks(edit, text);
+      QTest::keyClick(edit, Qt::Key_Tab);
+    };
+    typeAndLeave(pageField, "9");
+    EXPECT_EQ(pageField->text(), "3");
+    // Page range: the other field follows a field that passes it.
+    auto* tickRange = Find<QAbstractButton>(dialog, "1021");
+    QTest::mouseClick(tickRange, Qt::LeftButton, {}, QPoint(6, tickRange->height() / 2));
+    auto* from = Find<QSpinBox>(dialog, "1022");
+    auto* to = Find<QSpinBox>(dialog, "1023");
+    typeAndLeave(from, "3");
+    EXPECT_EQ(to->value(), 3);
+    typeAndLeave(to, "2");
+    EXPECT_EQ(from->value(), 2);
+    EXPECT_EQ(to->value(), 2);
     // A selection moved with the keyboard shows no page until a document is clicked.
     QTest::keyClick(list, Qt::Key_Up);
     EXPECT_EQ(Find<QLabel>(dialog, "1010")->text(), "");
@@ -250,6 +275,16 @@ TEST_F(ScanBoxPage, RenameAndDeleteChangeTheDevicesBox) {
   };
   EXPECT_EQ(name(0xABC), "Seventeen-chars!");
   EXPECT_EQ(Texts(list), (QStringList{"Kept", "Seventeen-chars!"}));
+  // Escape ends an edit and leaves the name and the source as they were.
+  Click(list, "Seventeen-chars!");
+  QTest::keyClick(list, Qt::Key_F2);
+  editor = list->findChild<QLineEdit*>("LabelEdit");
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, "x");
+  QTest::keyClick(editor, Qt::Key_Escape);
+  Settle();
+  EXPECT_EQ(NextNotice(), MSG_NULL);
+  EXPECT_EQ(name(0xABC), "Seventeen-chars!");
   EXPECT_FALSE(simulator_->Log().ForPath("/loadimg.cgi").size() > 0);  // Enter did not download
 
   // A name the device refuses: its message, and the old name back.
