@@ -82,6 +82,9 @@ class ScanBoxPage : public QWidget {
     save_->setEnabled(false);
   }
 
+  // The browser outlives the page: it asks nobody once the page has gone.
+  ~ScanBoxPage() override { browser_.SetPasswordQuestion({}); }
+
   bool Start() {
     const bool listed = ConnectScanBox(browser_, kSourceKind.boxTransport, [] {
       return kSourceKind.askDeviceSettings && kSourceKind.askDeviceSettings(nullptr);
