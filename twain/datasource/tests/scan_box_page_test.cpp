@@ -79,6 +79,12 @@ void WhenUp(std::function<void(QWidget*)> answer) {
   });
 }
 
+// Clicks a radio button or check box on its mark.
+void Tick(QWidget* dialog, const char* control) {
+  auto* button = Find<QAbstractButton>(dialog, control);
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
 void AnswerPassword(const QString& typed, const char* button) {
   WhenUp([=](QWidget* dialog) {
     ASSERT_EQ(dialog->objectName(), "CBoxPasswordDlg");
@@ -128,6 +134,14 @@ class ScanBoxPage : public SourceTest {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (widget->objectName() == "CSourceDlg" && widget->isVisible()) return widget;
     return nullptr;
+  }
+
+  // The network source's dialog with folder "Open" chosen.
+  QWidget* EnableOnOpen() {
+    StoreDevice();
+    QWidget* dialog = Enable("tavdsnw", kNetworkMsf);
+    if (dialog) Click(Find<QTreeWidget>(dialog, "1000"), "Open");
+    return dialog;
   }
 
   std::string SbMode() {
@@ -196,8 +210,7 @@ TEST_F(ScanBoxPage, BrowsesTheBoxAndShowsAPagesSizeOverEitherWay) {
     typeAndLeave(pageField, "9");
     EXPECT_EQ(pageField->text(), "3");
     // Page range: the other field follows a field that passes it.
-    auto* tickRange = Find<QAbstractButton>(dialog, "1021");
-    QTest::mouseClick(tickRange, Qt::LeftButton, {}, QPoint(6, tickRange->height() / 2));
+    Tick(dialog, "1021");
     auto* from = Find<QSpinBox>(dialog, "1022");
     auto* to = Find<QSpinBox>(dialog, "1023");
     typeAndLeave(from, "3");
@@ -243,13 +256,10 @@ TEST_F(ScanBoxPage, AProtectedFolderAsksEachTimeItIsChosen) {
 }
 
 TEST_F(ScanBoxPage, RenameAndDeleteChangeTheDevicesBox) {
-  StoreDevice();
   answer_ = IDYES;
-  QWidget* dialog = Enable("tavdsnw", kNetworkMsf);
+  QWidget* dialog = EnableOnOpen();
   ASSERT_NE(dialog, nullptr);
-  auto* tree = Find<QTreeWidget>(dialog, "1000");
   auto* list = Find<QTreeWidget>(dialog, "1001");
-  Click(tree, "Open");
   // Two documents, one of them not deletable: no Delete; "Kept" cannot be renamed either.
   Click(list, "Kept");
   Click(list, "Doc1", Qt::ControlModifier);
@@ -316,16 +326,11 @@ TEST_F(ScanBoxPage, SaveStoresTheChoicesAndDefaultRestoresThem) {
   ASSERT_NE(dialog, nullptr);
   auto* save = Find<QPushButton>(dialog, "1031");
   EXPECT_FALSE(save->isEnabled());
-  // Radio buttons and check boxes are clicked on their mark.
-  const auto tick = [&](const char* control) {
-    auto* button = Find<QAbstractButton>(dialog, control);
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-  };
-  for (const char* control : {"1026", "1021", "1090", "1005"}) tick(control);
+  for (const char* control : {"1026", "1021", "1090", "1005"}) Tick(dialog, control);
   EXPECT_TRUE(save->isEnabled());
   EXPECT_TRUE(Find<QSpinBox>(dialog, "1022")->isEnabled());
-  tick("1015");
-  tick("1046");
+  Tick(dialog, "1015");
+  Tick(dialog, "1046");
   auto* sizes = Find<QComboBox>(dialog, "1003");
   // US sizes by default (no SizeType, regional measurement US), the long list; the stored index
   // (0 in the default record) chooses.
@@ -374,10 +379,8 @@ void MakeDoc1Red(devicesim::Simulator& simulator) {
 
 TEST_F(ScanBoxPage, ADoubleClickedDocumentGoesToTheApplication) {
   MakeDoc1Red(*simulator_);
-  StoreDevice();
-  QWidget* dialog = Enable("tavdsnw", kNetworkMsf);
+  QWidget* dialog = EnableOnOpen();
   ASSERT_NE(dialog, nullptr);
-  Click(Find<QTreeWidget>(dialog, "1000"), "Open");
   auto* list = Find<QTreeWidget>(dialog, "1001");
   // A double click: the first click, then the second.
   Click(list, "Doc1");
@@ -400,12 +403,9 @@ TEST_F(ScanBoxPage, ADoubleClickedDocumentGoesToTheApplication) {
 
 TEST_F(ScanBoxPage, ThePreviewFitsThePageInInchesCentredOnGrey) {
   MakeDoc1Red(*simulator_);
-  StoreDevice();
-  QWidget* dialog = Enable("tavdsnw", kNetworkMsf);
+  QWidget* dialog = EnableOnOpen();
   ASSERT_NE(dialog, nullptr);
-  Click(Find<QTreeWidget>(dialog, "1000"), "Open");
-  auto* previewBox = Find<QAbstractButton>(dialog, "1015");
-  QTest::mouseClick(previewBox, Qt::LeftButton, {}, QPoint(6, previewBox->height() / 2));
+  Tick(dialog, "1015");
   Click(Find<QTreeWidget>(dialog, "1001"), "Doc1");
   const QImage shown = Find<QLabel>(dialog, "1033")->pixmap().toImage();
   const int middle = shown.height() / 2;
@@ -420,7 +420,7 @@ TEST_F(ScanBoxPage, ThePreviewFitsThePageInInchesCentredOnGrey) {
   EXPECT_EQ(Find<QLabel>(dialog, "1011")->text(), "");  // a preview asks for no image information
   platform_testing::SaveScreenshot(*dialog, "source_dialog_preview");
   // Unchecked, the preview is grey again.
-  QTest::mouseClick(previewBox, Qt::LeftButton, {}, QPoint(6, previewBox->height() / 2));
+  Tick(dialog, "1015");
   EXPECT_EQ(Find<QLabel>(dialog, "1033")->pixmap().toImage().pixel(shown.width() / 2, middle) & 0xFFFFFF, 0x777777u);
   EXPECT_EQ(boxTexts(), "");
 }
