@@ -93,7 +93,8 @@ void AnswerPassword(const QString& typed, const char* button) {
   });
 }
 
-// The list's context menu at an item: the commands it offers (none when no menu comes up).
+// The context menu of a tree or list at an item: the commands it offers (none when no menu comes
+// up).
 QStringList ContextMenu(QTreeWidget* list, const QString& text) {
   auto commands = std::make_shared<QStringList>();
   QTimer::singleShot(0, [commands] {
@@ -318,6 +319,24 @@ TEST_F(ScanBoxPage, RenameAndDeleteChangeTheDevicesBox) {
   EXPECT_EQ(boxes_[0].type, MB_YESNO | MB_ICONQUESTION);
   EXPECT_EQ(name(0xABC), "(gone)");
   EXPECT_EQ(Texts(list), QStringList{"Kept"});
+
+  // A folder is renamed in the tree, where only renamable folders offer it.
+  auto* tree = Find<QTreeWidget>(dialog, "1000");
+  EXPECT_EQ(ContextMenu(tree, "Locked"), QStringList{});
+  EXPECT_EQ(ContextMenu(tree, "Open"), QStringList{"40001"});
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_F2);
+  editor = tree->findChild<QLineEdit*>("LabelEdit");
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "Scans");
+  QTest::keyClick(editor, Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(Texts(tree), (QStringList{"Box", "Scans", "Locked"}));
+  EXPECT_EQ(simulator_->GetDevice().Read([](const devicesim::DeviceState& state) {
+    return const_cast<devicesim::ScanBox&>(state.scanBox).FindFolder(0x10)->name;
+  }),
+            "Scans");
 }
 
 TEST_F(ScanBoxPage, SaveStoresTheChoicesAndDefaultRestoresThem) {
