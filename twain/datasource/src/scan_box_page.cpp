@@ -1,12 +1,7 @@
 #include "twain_datasource/scan_box_page.h"
 
-#include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QContextMenuEvent>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,18 +9,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "twain_datasource/box_browser.h"
+#include "box_choices.h"
 #include "box_views.h"
 #include "twain_datasource/box_page_rules.h"
 #include "twain_datasource/box_password.h"
@@ -43,18 +36,6 @@
 namespace tavds {
 namespace {
 
-constexpr DialogText kResolutionGroup{"1058", 20201, "&Resolution"};
-constexpr DialogText kResolutions[] = {
-    {"1024", 20202, "No change"}, {"1025", 20203, "200dpi"}, {"1026", 20204, "300dpi"}, {"1027", 20205, "400dpi"}};
-constexpr DialogText kRangeGroup{"1059", 20206, "&Page range"};
-constexpr DialogText kRanges[] = {{"1019", 20207, "Current page"}, {"1020", 20208, "All"}, {"1021", 20209, "Pages"}};
-constexpr DialogText kPixelGroup{"1060", 20212, "Pi&xel type"};
-constexpr DialogText kPixelTypes[] = {
-    {"1088", 30003, "No change"}, {"1089", 20213, "B/W"}, {"1090", 20214, "Grayscale"}, {"1091", 30004, "Color"}};
-constexpr DialogText kEraseGroup{"1061", 20215, "Erase document(s)"};
-constexpr DialogText kDeleteAfter{"1046", 20216, "Delete &after download"};
-constexpr DialogText kSizeGroup{"1062", 20217, "&Fixed image size"};
-constexpr DialogText kSizeSwitch[] = {{"1004", 20218, "Off"}, {"1005", 20219, "On"}};
 constexpr DialogText kPreview{"1015", 20220, "Pre&view"};
 constexpr DialogText kDownload{"1007", 20221, "&Download"};
 constexpr DialogText kSelectDevice{"1037", 20222, "Sele&ct MFP ..."};
@@ -65,7 +46,6 @@ constexpr DialogText kExit{"IDCANCEL", 20228, "&Exit"};
 constexpr UINT kColumnTitles[kListColumns] = {32, 33, 34, 30005};
 constexpr UINT kTextPages = 160, kTextImageInfo = 161, kTextRename = 64, kTextDelete = 65, kAskDeleteOne = 112,
                kAskDeleteMany = 113;
-constexpr int kSizeOff = 1004, kSizeOn = 1005;
 constexpr int kFieldDigits = 4;
 
 BoxTransport& Transport() { return kSourceKind.boxTransport(); }
@@ -77,7 +57,6 @@ class ScanBoxPage : public QWidget {
     color_ = ReadSettingInt("Color", 1) != 0;
     BuildControls();
     browser_.SetPasswordQuestion([this] { return AskBoxPassword(this); });
-    FillSizeList();
     LoadSettings(LoadBoxBrowserSettings());
     save_->setEnabled(false);
   }
@@ -136,20 +115,6 @@ class ScanBoxPage : public QWidget {
 
   QPushButton* Button(const DialogText& text) { return Named(new QPushButton(DialogTextOf(text), this), text.control); }
 
-  // A group of radio buttons whose ids are their control ids.
-  QGroupBox* RadioGroup(const DialogText& title, const DialogText* buttons, std::size_t count, QButtonGroup*& group) {
-    auto* box = Named(new QGroupBox(DialogTextOf(title), this), title.control);
-    auto* layout = new QVBoxLayout(box);
-    group = new QButtonGroup(box);
-    for (std::size_t i = 0; i < count; ++i) {
-      auto* radio = Named(new QRadioButton(DialogTextOf(buttons[i]), box), buttons[i].control);
-      group->addButton(radio, std::atoi(buttons[i].control));
-      layout->addWidget(radio);
-    }
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) { Choose(id); });
-    return box;
-  }
-
   void BuildControls() {
     tree_ = Named(new BoxView(this), "1000");
     tree_->setHeaderHidden(true);
@@ -199,31 +164,7 @@ class ScanBoxPage : public QWidget {
     previewImage_ = QImage(preview_->size(), QImage::Format_RGB32);
     ClearPreview();
 
-    auto* resolution = RadioGroup(kResolutionGroup, kResolutions, std::size(kResolutions), resolutions_);
-    auto* range = RadioGroup(kRangeGroup, kRanges, std::size(kRanges), ranges_);
-    from_ = Named(new QSpinBox(this), "1022");
-    to_ = Named(new QSpinBox(this), "1023");
-    for (QSpinBox* spin : {from_, to_}) {
-      spin->setRange(1, 1);
-      // The spin box keeps its own number check; the field takes no more and no input method.
-      spin->findChild<QLineEdit*>()->setMaxLength(kFieldDigits);
-      spin->setAttribute(Qt::WA_InputMethodEnabled, false);
-      spin->setContextMenuPolicy(Qt::NoContextMenu);
-      range->layout()->addWidget(spin);
-    }
-    connect(from_, &QSpinBox::editingFinished, this, [this] { ClampRange(true); });
-    connect(to_, &QSpinBox::editingFinished, this, [this] { ClampRange(false); });
-    auto* pixel = RadioGroup(kPixelGroup, kPixelTypes, std::size(kPixelTypes), pixelTypes_);
-    // Without "Color" no colour output can be chosen.
-    pixelTypes_->button(kPixelColor)->setVisible(color_);
-    auto* size = RadioGroup(kSizeGroup, kSizeSwitch, std::size(kSizeSwitch), sizeSwitch_);
-    sizes_ = Named(new QComboBox(this), "1003");
-    size->layout()->addWidget(sizes_);
-    connect(sizes_, &QComboBox::activated, this, [this] { Choose(0); });
-    auto* erase = Named(new QGroupBox(DialogTextOf(kEraseGroup), this), kEraseGroup.control);
-    deleteAfter_ = Named(new QCheckBox(DialogTextOf(kDeleteAfter), erase), kDeleteAfter.control);
-    (new QVBoxLayout(erase))->addWidget(deleteAfter_);
-    connect(deleteAfter_, &QCheckBox::clicked, this, [this] { Choose(0); });
+    choices_ = new BoxChoices(this, browser_, color_, [this] { save_->setEnabled(true); });
 
     download_ = Button(kDownload);
     download_->setDefault(true);
@@ -258,13 +199,7 @@ class ScanBoxPage : public QWidget {
     left->addLayout(browse, 1);
     left->addLayout(pages);
     left->addWidget(imageInfo_);
-    auto* choices = new QGridLayout;
-    choices->addWidget(resolution, 0, 0);
-    choices->addWidget(range, 0, 1);
-    choices->addWidget(pixel, 0, 2);
-    choices->addWidget(size, 0, 3);
-    choices->addWidget(erase, 0, 4);
-    left->addLayout(choices);
+    left->addWidget(choices_);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(preview_);
     for (QPushButton* button : {download_, selectDevice_, refresh, save_, defaults, exit}) buttons->addWidget(button);
@@ -292,111 +227,28 @@ class ScanBoxPage : public QWidget {
         list_->header()->resizeSection(column, width * ColumnPercent(column, color_) / 100);
   }
 
-  void FillSizeList() {
-    sizes_->clear();
-    shownSizes_.clear();
-    int selected = -1;
-    for (const PaperSize& size : PaperSizes(UsPaperSizes(), ReadSettingInt("Size", 1) != 0)) {
-      const std::string text = ModuleText(size.textId);
-      if (text.empty()) continue;
-      if (size.isDefault) selected = static_cast<int>(shownSizes_.size());
-      shownSizes_.push_back(size);
-      sizes_->addItem(Local(text));
-    }
-    sizes_->setCurrentIndex(selected >= 0 ? selected : 0);
-  }
-
   // The stored choices into the controls, with the load rules applied.
-  void LoadSettings(BoxBrowserSettings settings) {
-    const DWORD resolution = settings.Resolution();
-    if (resolution >= kResolution200 && resolution <= kResolution400) {
-      const float dpi = resolution == kResolution200 ? 200.0f : resolution == kResolution300 ? 300.0f : 400.0f;
-      SetCurrentResolution(dpi, dpi);
-      browser_.convertResolution = true;
-    } else {
-      browser_.convertResolution = false;
-    }
-    resolutions_->button(static_cast<int>(resolution))->setChecked(true);
-    pixelTypes_->button(static_cast<int>(settings.PixelType()))->setChecked(true);
-    ranges_->button(static_cast<int>(settings.PageRange()))->setChecked(true);
-    EnableRange(settings.PageRange() == kPageRange);
-    sortColumn_ = static_cast<int>(std::min<DWORD>(settings.SortColumn(), kListColumns - 1));
-    ascending_ = settings.SortOrder() != 0;
-    previewBox_->setChecked(settings.Preview() != 0);
-    deleteAfter_->setChecked(settings.DeleteAfterDownload() != 0);
-    sizeSwitch_->button(settings.FixedSize() == 1 ? kSizeOn : kSizeOff)->setChecked(true);
-    if (settings.SizeIndex() < shownSizes_.size()) sizes_->setCurrentIndex(static_cast<int>(settings.SizeIndex()));
-    sizes_->setEnabled(settings.FixedSize() == 1);
+  void LoadSettings(const BoxBrowserSettings& settings) {
+    choices_->Load(settings);
+    sortColumn_ = static_cast<int>(std::min<DWORD>(settings.values[3], kListColumns - 1));
+    ascending_ = settings.values[4] != 0;
+    previewBox_->setChecked(settings.values[5] != 0);
     Sort();
   }
 
   // The controls as the choices a download and Save take.
   BoxBrowserSettings ReadChoices() const {
     BoxBrowserSettings choices = DefaultBoxBrowserSettings();
-    choices.Resolution() = static_cast<DWORD>(resolutions_->checkedId());
-    choices.PageRange() = static_cast<DWORD>(ranges_->checkedId());
-    choices.PixelType() = static_cast<DWORD>(pixelTypes_->checkedId());
+    choices_->Read(choices);
     choices.SortColumn() = static_cast<DWORD>(sortColumn_);
     choices.SortOrder() = ascending_ ? 1 : 0;
     choices.Preview() = previewBox_->isChecked() ? 1 : 0;
-    choices.DeleteAfterDownload() = deleteAfter_->isChecked() ? 1 : 0;
-    choices.FixedSize() = sizeSwitch_->checkedId() == kSizeOn ? 1 : 0;
-    choices.SizeIndex() = static_cast<DWORD>(std::max(sizes_->currentIndex(), 0));
     return choices;
   }
 
   void ApplyChoices() {
     browser_.Choices() = ReadChoices();
-    const int size = sizes_->currentIndex();
-    if (size >= 0 && static_cast<std::size_t>(size) < shownSizes_.size()) {
-      browser_.paperWidth = shownSizes_[size].width;
-      browser_.paperHeight = shownSizes_[size].height;
-    }
-  }
-
-  // A choice the user made: its effect, and Save enabled.
-  void Choose(int id) {
-    if (id == kResolutionNoChange) browser_.convertResolution = false;
-    if (id >= static_cast<int>(kResolution200) && id <= static_cast<int>(kResolution400)) {
-      const float dpi = id == static_cast<int>(kResolution200)   ? 200.0f
-                        : id == static_cast<int>(kResolution300) ? 300.0f
-                                                                 : 400.0f;
-      SetCurrentResolution(dpi, dpi);
-      browser_.convertResolution = true;
-    }
-    if (id == static_cast<int>(kPageCurrent) || id == static_cast<int>(kPageAll)) {
-      EnableRange(false);
-      SetRange(1, 1);
-    }
-    if (id == static_cast<int>(kPageRange)) EnableRange(true);
-    if (id == kSizeOff || id == kSizeOn) sizes_->setEnabled(id == kSizeOn);
-    save_->setEnabled(true);
-  }
-
-  void EnableRange(bool enable) {
-    from_->setEnabled(enable);
-    to_->setEnabled(enable);
-  }
-
-  void SetRange(int from, int to) {
-    from_->setValue(from);
-    to_->setValue(to);
-    browser_.SetRangeFields(from_->value(), to_->value());
-  }
-
-  // Clamping when a range field loses the focus: the other field follows so the range holds.
-  void ClampRange(bool first) {
-    const int pages = CurrentPages();
-    if (first) {
-      const int value = std::clamp(from_->value(), 1, std::max(pages, 1));
-      from_->setValue(value);
-      if (to_->value() < value) to_->setValue(value);
-    } else {
-      const int value = std::clamp(to_->value(), 1, std::max(pages, 1));
-      to_->setValue(value);
-      if (value < from_->value()) from_->setValue(value);
-    }
-    browser_.SetRangeFields(from_->value(), to_->value());
+    choices_->ApplyPaperSize();
   }
 
   int CurrentPages() const {
@@ -527,7 +379,7 @@ class ScanBoxPage : public QWidget {
     const auto& selection = browser_.Selection();
     if (selection.size() != 1 || selection.front() != EntryOf(item)) return;
     const int entry = EntryOf(item);
-    if (entry != browser_.CurrentDocument()) SetRange(1, 1);
+    if (entry != browser_.CurrentDocument()) choices_->SetRangeFields(1, 1);
     const ScanBoxDocumentEntry& clicked = browser_.Entries()[entry];
     if (clicked.fileId == 0) {
       // Chosen once the click is over: choosing the folder lists it, which empties this list.
@@ -545,8 +397,7 @@ class ScanBoxPage : public QWidget {
     browser_.SetCurrentDocument(entry);
     const int pages = CurrentPages();
     pageCount_->setText(Local(FillIn(ModuleText(kTextPages), {std::to_string(pages)})));
-    from_->setRange(1, std::max(pages, 1));
-    to_->setRange(1, std::max(pages, 1));
+    choices_->LimitRange(pages);
     if (pageField_->text() == "1")
       PageFieldChanged();
     else
@@ -561,9 +412,8 @@ class ScanBoxPage : public QWidget {
       const QSignalBlocker block(pageField_);
       pageField_->setText("1");
     }
-    from_->setRange(1, 1);
-    to_->setRange(1, 1);
-    SetRange(1, 1);
+    choices_->LimitRange(1);
+    choices_->SetRangeFields(1, 1);
     pageCount_->clear();
     imageInfo_->clear();
   }
@@ -579,8 +429,7 @@ class ScanBoxPage : public QWidget {
     if (browser_.CurrentDocument() != selection.front()) {
       browser_.SetCurrentDocument(selection.front());
       pageCount_->setText(Local(FillIn(ModuleText(kTextPages), {std::to_string(CurrentPages())})));
-      from_->setRange(1, std::max(CurrentPages(), 1));
-      to_->setRange(1, std::max(CurrentPages(), 1));
+      choices_->LimitRange(CurrentPages());
     }
     ShowPage(std::clamp(PageField(), 1, std::max(CurrentPages(), 1)));
   }
@@ -748,15 +597,7 @@ class ScanBoxPage : public QWidget {
   QLabel* imageInfo_ = nullptr;
   QLabel* preview_ = nullptr;
   QImage previewImage_;
-  QButtonGroup* resolutions_ = nullptr;
-  QButtonGroup* ranges_ = nullptr;
-  QButtonGroup* pixelTypes_ = nullptr;
-  QButtonGroup* sizeSwitch_ = nullptr;
-  QSpinBox* from_ = nullptr;
-  QSpinBox* to_ = nullptr;
-  QComboBox* sizes_ = nullptr;
-  std::vector<PaperSize> shownSizes_;
-  QCheckBox* deleteAfter_ = nullptr;
+  BoxChoices* choices_ = nullptr;
   QPushButton* download_ = nullptr;
   QPushButton* selectDevice_ = nullptr;
   QPushButton* save_ = nullptr;
