@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace tavds {
 namespace {
@@ -17,6 +18,8 @@ bool BoxBrowser::ListRoot(BoxTransport& transport) {
   password_.clear();
   passwordAsked_ = false;
   ResetPageDisplay();
+  // A root named by an earlier device's listing is not this one's.
+  folders_.clear();
   const bool listed = ListScanBox(transport, folders_);
   return listed && folders_.size() > 1;
 }
@@ -30,6 +33,16 @@ bool BoxBrowser::SelectFolder(BoxTransport& transport, std::size_t folder) {
 }
 
 bool BoxBrowser::Refresh(BoxTransport& transport) { return List(transport); }
+
+std::size_t BoxBrowser::AddSubFolder(const ScanBoxDocumentEntry& entry) {
+  for (std::size_t i = 1; i < folders_.size(); ++i)
+    if (folders_[i].folderId == entry.folderId) return i;
+  ScanBoxFolderEntry& folder = folders_.emplace_back();
+  folder.folderId = entry.folderId;
+  std::memcpy(folder.name, entry.folderName, sizeof folder.name);
+  folder.attribute = entry.attribute;
+  return folders_.size() - 1;
+}
 
 bool BoxBrowser::List(BoxTransport& transport) {
   entries_.clear();
@@ -104,6 +117,12 @@ bool BoxBrowser::DeleteDocument(BoxTransport& transport, int item) {
 BoxBrowser& Browser() {
   static BoxBrowser browser;
   return browser;
+}
+
+bool ConnectScanBox(BoxBrowser& browser, BoxTransport& (*transport)(), const std::function<bool()>& askDevice) {
+  while (!browser.ListRoot(transport()))
+    if (!askDevice || !askDevice()) return false;
+  return true;
 }
 
 }  // namespace tavds

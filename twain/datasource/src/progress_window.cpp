@@ -31,30 +31,10 @@ std::atomic<int> g_counter{0};
 HWND g_owner = nullptr;
 QDialog* g_dialog = nullptr;
 
-// The text's "%d" marks take the numbers in order; the text comes from a language file, so it
-// never reaches printf.
-std::string FillNumbers(const std::string& format, std::initializer_list<int> numbers) {
-  std::string text;
-  auto next = numbers.begin();
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 'd' && next != numbers.end()) {
-      text += std::to_string(*next++);
-      ++i;
-    } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
-      text += '%';
-      ++i;
-    } else {
-      text += format[i];
-    }
-  }
-  return text;
-}
-
 void ShowCounter() {
   if (!g_dialog) return;
-  char format[256] = {};
-  lrc_plain::LoadLocalizedString(platform::CurrentModule(), IDS_TRANSFERRING, format, sizeof format);
-  const std::string text = FillNumbers(format, {g_counter.load(), g_total.load()});
+  const std::string text =
+      FillIn(ModuleText(IDS_TRANSFERRING), {std::to_string(g_counter.load()), std::to_string(g_total.load())});
   g_dialog->findChild<QLabel*>("1051")->setText(QString::fromLocal8Bit(text.c_str()));
 }
 

@@ -1,17 +1,14 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <memory>
 #include <string>
 
 #include "platform/gui_thread.h"
 #include "tavfhawk/tavfhawk.h"
-#include "twain_datasource/box_browser.h"
 #include "twain_datasource/dialog_text.h"
 #include "twain_datasource/module_settings.h"
 #include "twain_datasource/network_settings.h"
@@ -28,19 +25,6 @@ constexpr DialogText kOk{"IDOK", 20403, "&OK"};
 constexpr DialogText kCancel{"IDCANCEL", 20404, "&Cancel"};
 constexpr int kAddressLimit = 260;
 constexpr int kPortDigits = 5;
-
-// The port field takes typed digits only: cut and paste are refused.
-class TypedOnly : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut)) return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-};
 
 QLabel* Label(const DialogText& text, QWidget* buddy, QWidget* dialog) {
   auto* label = new QLabel(DialogTextOf(text), dialog);
@@ -74,11 +58,7 @@ QWidget* CreateScannerSettingsDialog(QWidget* parent, bool searchButton) {
   address->setMaxLength(kAddressLimit);
   auto* port = new QLineEdit(QString::number(GetHttpPort()), dialog);
   port->setObjectName("1087");
-  port->setMaxLength(kPortDigits);
-  port->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), port));
-  port->setAttribute(Qt::WA_InputMethodEnabled, false);
-  port->setContextMenuPolicy(Qt::NoContextMenu);
-  port->installEventFilter(new TypedOnly(port));
+  LimitToTypedDigits(port, kPortDigits);
   auto* search = new QPushButton(DialogTextOf(kSearch), dialog);
   search->setObjectName(kSearch.control);
   search->setEnabled(searchButton);
@@ -112,12 +92,6 @@ bool AskScannerSettings(HWND owner) {
       CreateScannerSettingsDialog(LiveWidget(owner), ReadSettingInt("Search", 1) != 0));
   if (static_cast<QDialog*>(widget.get())->exec() != QDialog::Accepted) return false;
   StoreScannerSettings(*widget);
-  return true;
-}
-
-bool ConnectScanBox(BoxBrowser& browser, const std::function<bool()>& askSettings) {
-  while (!browser.ListRoot(NetworkBoxTransport()))
-    if (!askSettings()) return false;
   return true;
 }
 

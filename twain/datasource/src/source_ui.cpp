@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
 #include "lrc_plain/language_resources.h"
 #include "platform/gui_thread.h"
@@ -17,6 +19,7 @@
 #include "twain_datasource/information_page.h"
 #include "twain_datasource/module_settings.h"
 #include "twain_datasource/page_cache.h"
+#include "twain_datasource/scan_box_page.h"
 #include "twain_datasource/source_state.h"
 
 namespace tavds {
@@ -26,28 +29,44 @@ QString Q(const std::u16string& text) { return QString::fromUtf16(text.data(), s
 
 int QtBox(const platform::MessageBoxRequest& request) {
   const UINT buttons = request.type & 0xF;
-  const auto icon = (request.type & 0xF0) == MB_ICONERROR     ? QMessageBox::Critical
-                    : (request.type & 0xF0) == MB_ICONWARNING ? QMessageBox::Warning
-                                                              : QMessageBox::NoIcon;
+  const auto icon = (request.type & 0xF0) == MB_ICONERROR      ? QMessageBox::Critical
+                    : (request.type & 0xF0) == MB_ICONWARNING  ? QMessageBox::Warning
+                    : (request.type & 0xF0) == MB_ICONQUESTION ? QMessageBox::Question
+                                                               : QMessageBox::NoIcon;
   QMessageBox box(icon, Q(request.caption), Q(request.text),
-                  buttons == MB_RETRYCANCEL ? QMessageBox::Retry | QMessageBox::Cancel : QMessageBox::Ok,
+                  buttons == MB_RETRYCANCEL ? QMessageBox::Retry | QMessageBox::Cancel
+                  : buttons == MB_YESNO     ? QMessageBox::Yes | QMessageBox::No
+                                            : QMessageBox::Ok,
                   LiveWidget(request.owner));
   if (request.type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  const int answer = box.exec();
-  return answer == QMessageBox::Retry ? IDRETRY : answer == QMessageBox::Ok ? IDOK : IDCANCEL;
+  switch (box.exec()) {
+    case QMessageBox::Retry:
+      return IDRETRY;
+    case QMessageBox::Ok:
+      return IDOK;
+    case QMessageBox::Yes:
+      return IDYES;
+    case QMessageBox::No:
+      return IDNO;
+    default:
+      return IDCANCEL;
+  }
 }
 
-// A page of the source dialog: its tab title, the settings key that shows it and its maker.
+// A page of the source dialog: its tab title, the settings key that shows it, its maker and what
+// it does before the dialog is first shown (false: the source asks to be closed).
 struct SourcePage {
   DialogText title;
   const char* key;
   QWidget* (*create)(QWidget* parent);
+  bool (*start)(QWidget* page);
 };
-// The scan box page (20801 "TWAIN Box", key "SB") comes before the information page once built.
-constexpr SourcePage kPages[] = {{{"", 20803, "Information"}, "INFO", CreateInformationPage}};
+constexpr SourcePage kPages[] = {{{"", 20801, "TWAIN Box"}, "SB", CreateScanBoxPage, StartScanBoxPage},
+                                 {{"", 20803, "Information"}, "INFO", CreateInformationPage, nullptr}};
 
 // The source dialog (10015): a tab per page the settings file shows. Closing it (Escape, the
-// window's close button) asks the application to close the source; the application disables it.
+// window's close button) asks the application to close the source, unless a name is being
+// edited; the application disables it.
 class SourceDialog : public QDialog {
  public:
   SourceDialog() {
@@ -55,19 +74,35 @@ class SourceDialog : public QDialog {
     setWindowTitle(QString::fromLocal8Bit(DriverName().c_str()));
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName("1071");
-    for (const SourcePage& page : kPages)
-      if (ReadSettingInt(page.key, 1) != 0) tabs->addTab(page.create(tabs), DialogTextOf(page.title));
+    for (const SourcePage& page : kPages) {
+      if (ReadSettingInt(page.key, 1) == 0) continue;
+      QWidget* widget = page.create(tabs);
+      tabs->addTab(widget, DialogTextOf(page.title));
+      if (page.start) starts_.push_back({widget, page.start});
+    }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
   }
-  void reject() override { NotifyCloseDSReq(); }
+  bool Start() {
+    for (const auto& [page, start] : starts_)
+      if (!start(page)) return false;
+    return true;
+  }
+  void reject() override {
+    for (const auto& [page, start] : starts_)
+      if (ScanBoxPageEditing(page)) return;
+    NotifyCloseDSReq();
+  }
+
+ private:
+  std::vector<std::pair<QWidget*, bool (*)(QWidget*)>> starts_;
 };
 
 }  // namespace
 
-int ShowTextBox(HWND owner, UINT id, UINT type) {
-  char text[1024] = {};
-  lrc_plain::LoadLocalizedString(platform::CurrentModule(), id, text, sizeof text);
+int ShowTextBox(HWND owner, UINT id, UINT type) { return ShowBox(owner, ModuleText(id), type); }
+
+int ShowBox(HWND owner, const std::string& text, UINT type) {
   const platform::MessageBoxRequest request{owner, platform::AnsiToWide(text), platform::AnsiToWide(DriverName()),
                                             type};
   if (const auto answer = platform::AnswerByHook(request)) return *answer;
@@ -85,6 +120,11 @@ HWND CreateSourceDialog() {
 void ShowSourceDialog(HWND dialog) {
   QWidget* widget = LiveWidget(dialog);
   if (!widget) return;
+  // The scan box is listed before the dialog shows; without it the source asks to be closed.
+  if (auto* source = dynamic_cast<SourceDialog*>(widget); source && !source->Start()) {
+    NotifyCloseDSReq();
+    return;
+  }
   // Centred in the work area.
   widget->adjustSize();
   QRect frame = widget->frameGeometry();

@@ -2,12 +2,18 @@
 #include "platform/export_guard.h"
 #include "twain_datasource/network_settings.h"
 #include "twain_datasource/page_cache.h"
+#include "twain_datasource/scanner_settings.h"
 #include "twain_datasource/source_kind.h"
 #include "twain_datasource/source_state.h"
 
 namespace tavds {
-const SourceKind kSourceKind{Transport::Network, "SOFTWARE\\Tervane\\%s\\TWAIN\\Network", nullptr, nullptr,
-                             NetworkBoxTransport};
+const SourceKind kSourceKind{Transport::Network,
+                             "SOFTWARE\\Tervane\\%s\\TWAIN\\Network",
+                             nullptr,
+                             nullptr,
+                             NetworkBoxTransport,
+                             AskScannerSettings,
+                             GetServerAddress};
 // Page files come over HTTP.
 [[maybe_unused]] const bool kPageFetchSet = (SetPageFetch(&FetchPageOverHttp), true);
 }  // namespace tavds

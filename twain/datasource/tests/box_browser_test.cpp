@@ -7,13 +7,17 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "sample_box_fixture.h"
 #include "twain_datasource/box_browser.h"
+#include "twain_datasource/box_page_rules.h"
 #include "twain_datasource/box_password.h"
+#include "twain_datasource/dialog_text.h"
 #include "twain_datasource/network_settings.h"
 
 namespace tavds {
@@ -99,6 +103,73 @@ TEST(BoxPasswordDialog, KeepsTheDigitsBeforeTheFirstOtherCharacter) {
   for (const std::string& fault : platform_testing::MnemonicFaults(*dialog)) ADD_FAILURE() << fault;
   EXPECT_EQ(BoxPasswordFromText("0042"), "0042");
   EXPECT_EQ(BoxPasswordFromText("x1"), "");
+}
+
+ListSortKey Key(bool folder, const char* name, const char* stamp, DWORD pages, DWORD id) {
+  ListSortKey key;
+  key.folder = folder;
+  key.texts[0] = name;
+  key.texts[1] = stamp;
+  key.pages = pages;
+  key.itemData = id;
+  return key;
+}
+
+TEST(BoxPageRules, TheListSortsFoldersApartThenByColumnThenByItemData) {
+  const ListSortKey folder = Key(true, "zeta", "2011/01/01", 0, 0x30);
+  const ListSortKey a = Key(false, "alpha", "2011/06/30", 9, 0x10);
+  const ListSortKey b = Key(false, "ALPHA", "2011/06/30", 10, 0x11);
+  const ListSortKey c = Key(false, "beta", "2012/01/01", 2, 0x12);
+  const struct {
+    int column;
+    bool ascending;
+    std::vector<const ListSortKey*> order;
+  } cases[] = {
+      // Descending (the default): sub-folders first, the larger value first, ties by item data.
+      {0, false, {&folder, &c, &b, &a}},
+      {1, false, {&folder, &c, &b, &a}},
+      {2, false, {&folder, &b, &a, &c}},  // pages as numbers: 10 before 9
+      // Ascending reverses the whole order, sub-folders last.
+      {0, true, {&a, &b, &c, &folder}},
+      {2, true, {&c, &a, &b, &folder}},
+  };
+  for (const auto& each : cases) {
+    std::vector<const ListSortKey*> sorted = {&a, &folder, &c, &b};
+    std::sort(sorted.begin(), sorted.end(), [&](const ListSortKey* x, const ListSortKey* y) {
+      return ListsBefore(*x, *y, each.column, each.ascending);
+    });
+    EXPECT_EQ(sorted, each.order) << each.column << " " << each.ascending;
+  }
+}
+
+TEST(BoxPageRules, NamesSaveChoiceAndSizeLists) {
+  // A rename sends the name up to its first character the ANSI code page cannot hold (UTF-8
+  // holds every character, so only a lone surrogate ends it there).
+  EXPECT_EQ(RenameText(u"Scans 2011"), "Scans 2011");
+  EXPECT_EQ(RenameText(std::u16string(u"ab") + char16_t(0xD800) + u"cd"), "ab");
+  EXPECT_EQ(RenameText(u"\u00e9t\u00e9"), "\xc3\xa9t\xc3\xa9");
+  // Save derives the resolution choice from the current resolution.
+  EXPECT_EQ(SavedResolutionChoice(false, 300), kResolutionNoChange);
+  EXPECT_EQ(SavedResolutionChoice(true, 200), kResolution200);
+  EXPECT_EQ(SavedResolutionChoice(true, 300), kResolution300);
+  EXPECT_EQ(SavedResolutionChoice(true, 600), kResolution400);
+  // The default entry of each list, and the column widths with and without "Color".
+  const struct {
+    bool us, longList;
+    std::size_t entries, defaultIndex;
+  } lists[] = {{false, false, 3, 0}, {false, true, 8, 2}, {true, false, 3, 0}, {true, true, 6, 2}};
+  for (const auto& list : lists) {
+    const auto& sizes = PaperSizes(list.us, list.longList);
+    ASSERT_EQ(sizes.size(), list.entries);
+    for (std::size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ(sizes[i].isDefault, i == list.defaultIndex);
+  }
+  int withColor = 0, withoutColor = 0;
+  for (int column = 0; column < kListColumns; ++column)
+    withColor += ColumnPercent(column, true), withoutColor += ColumnPercent(column, false);
+  EXPECT_EQ(withColor, 95);
+  EXPECT_EQ(withoutColor, 95);
+  EXPECT_EQ(ColumnPercent(3, false), 0);
+  EXPECT_EQ(FillIn("%d of %d, '%s' 100%%", {"1", "2", "x"}), "1 of 2, 'x' 100%");
 }
 
 }  // namespace

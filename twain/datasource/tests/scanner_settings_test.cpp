@@ -138,7 +138,7 @@ TEST_F(Connecting, AsksForTheDeviceUntilTheRootLists) {
   // Nothing stored: the dialog comes first; the simulator's address typed there connects.
   BoxBrowser browser;
   int asked = 0;
-  EXPECT_TRUE(ConnectScanBox(browser, [&] {
+  EXPECT_TRUE(ConnectScanBox(browser, NetworkBoxTransport, [&] {
     ++asked;
     AnswerSettings("127.0.0.1", QString::number(HttpPort()), "IDOK");
     return AskScannerSettings(nullptr);
@@ -148,10 +148,10 @@ TEST_F(Connecting, AsksForTheDeviceUntilTheRootLists) {
 
   // Once connected, no question; Cancel of the question ends the loop with failure.
   asked = 0;
-  EXPECT_TRUE(ConnectScanBox(browser, [&] { return ++asked, false; }));
+  EXPECT_TRUE(ConnectScanBox(browser, NetworkBoxTransport, [&] { return ++asked, false; }));
   EXPECT_EQ(asked, 0);
   Sim().GetDevice().Update([](devicesim::DeviceState& state) { state.scanBox.folders.clear(); });
-  EXPECT_FALSE(ConnectScanBox(browser, [&] {
+  EXPECT_FALSE(ConnectScanBox(browser, NetworkBoxTransport, [&] {
     ++asked;
     AnswerSettings({}, {}, "IDCANCEL");
     return AskScannerSettings(nullptr);
@@ -174,7 +174,7 @@ TEST_F(RefusingDevice, AListAnswered601FailsSilentlyAndAsksForTheDevice) {
   SetHttpPort(HttpPort());
   BoxBrowser browser;
   int asked = 0;
-  EXPECT_FALSE(ConnectScanBox(browser, [&] { return ++asked, false; }));
+  EXPECT_FALSE(ConnectScanBox(browser, NetworkBoxTransport, [&] { return ++asked, false; }));
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(boxes_.empty());
 }

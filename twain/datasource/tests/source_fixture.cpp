@@ -5,6 +5,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "devicesim/simulator.h"
+#include "devicesim_testing/sample_scan_box.h"
+#include "devicesim_testing/usb_channel.h"
 #include "platform/module.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
@@ -16,6 +19,17 @@ namespace {
 [[maybe_unused]] ::testing::Environment* const g_application = platform_testing::AddQtApplication();
 
 }  // namespace
+
+std::unique_ptr<devicesim::Simulator> StartSampleDevice() {
+  devicesim::SimulatorOptions options;
+  options.usbSocketPath = devicesim::testing::UsbSocketPath();
+  auto simulator = std::make_unique<devicesim::Simulator>(options);
+  simulator->GetDevice().Update(
+      [](devicesim::DeviceState& state) { state.scanBox = devicesim::testing::SampleScanBox(); });
+  simulator->Start();
+  devicesim::testing::RegisterUsbDevice(*simulator);
+  return simulator;
+}
 
 void SourceTest::Open(const std::string& module, const std::string& msf) {
   // The modules are linked into a folder of this test's own, so the settings file beside the

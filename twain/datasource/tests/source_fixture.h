@@ -5,13 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/message_box.h"
 #include "platform/twain_manager.h"
 
+namespace devicesim {
+class Simulator;
+}
+
 namespace twain_testing {
+
+// The simulator started with the sample scan box, its USB channel registered as the Still Image
+// device.
+std::unique_ptr<devicesim::Simulator> StartSampleDevice();
 
 class SourceTest : public ::testing::Test {
  protected:

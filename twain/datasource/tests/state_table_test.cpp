@@ -14,7 +14,8 @@
 namespace twain_testing {
 namespace {
 
-constexpr char kMsf[] = "[TWAIN]\nDriverName=Test Scanner\nRegKey=TestScanner\n";
+// The state machine alone: the dialog without its scan box page.
+constexpr char kMsf[] = "[TWAIN]\nDriverName=Test Scanner\nRegKey=TestScanner\nSB=0\n";
 
 class StateTable : public SourceTest {
  protected:

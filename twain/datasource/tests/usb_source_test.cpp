@@ -1,5 +1,6 @@
 // The USB source through TWAIN_32: MSG_ENABLEDS opens the Still Image device that the settings
-// file names, and a device that cannot be opened makes the source ask to be closed.
+// file names (the scan box page lists the box through it), and a device that cannot be opened
+// makes the source ask to be closed.
 #include <memory>
 
 #include "devicesim/simulator.h"
@@ -11,13 +12,7 @@ namespace {
 
 class UsbSource : public SourceTest {
  protected:
-  void SetUp() override {
-    devicesim::SimulatorOptions options;
-    options.usbSocketPath = devicesim::testing::UsbSocketPath();
-    simulator_ = std::make_unique<devicesim::Simulator>(options);
-    simulator_->Start();
-    devicesim::testing::RegisterUsbDevice(*simulator_);
-  }
+  void SetUp() override { simulator_ = StartSampleDevice(); }
   void TearDown() override {
     SourceTest::TearDown();
     simulator_->Stop();

@@ -12,13 +12,17 @@
 #include "platform/types.h"
 
 inline constexpr UINT MB_OK = 0x00000000;
+inline constexpr UINT MB_YESNO = 0x00000004;
 inline constexpr UINT MB_RETRYCANCEL = 0x00000005;
 inline constexpr UINT MB_ICONERROR = 0x00000010;
+inline constexpr UINT MB_ICONQUESTION = 0x00000020;
 inline constexpr UINT MB_ICONWARNING = 0x00000030;
 inline constexpr UINT MB_TOPMOST = 0x00040000;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDRETRY = 4;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 
 namespace platform {
 
@@ -37,7 +41,10 @@ PLATFORM_API MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 // The hook's answer, or nothing when no hook is installed.
 PLATFORM_API std::optional<int> AnswerByHook(const MessageBoxRequest& request);
 
-// The answer of a box nobody can see: OK for a notice, Cancel for a question.
-inline int UnseenAnswer(UINT type) { return (type & 0xF) == MB_OK ? IDOK : IDCANCEL; }
+// The answer of a box nobody can see: OK for a notice, No or Cancel for a question.
+inline int UnseenAnswer(UINT type) {
+  if ((type & 0xF) == MB_YESNO) return IDNO;
+  return (type & 0xF) == MB_OK ? IDOK : IDCANCEL;
+}
 
 }  // namespace platform

@@ -40,6 +40,10 @@ class BoxBrowser {
   bool SelectFolder(BoxTransport& transport, std::size_t folder);
   // Lists the selected folder again (the Refresh button).
   bool Refresh(BoxTransport& transport);
+  std::size_t SelectedFolder() const { return selectedFolder_; }
+  // A sub-folder entry of the listing as a folder that can be selected: its index among the
+  // folders, the same index when it was added before.
+  std::size_t AddSubFolder(const ScanBoxDocumentEntry& entry);
   const std::vector<ScanBoxDocumentEntry>& Entries() const { return entries_; }
   const std::string& Password() const { return password_; }
 
@@ -98,5 +102,10 @@ class BoxBrowser {
 };
 
 BoxBrowser& Browser();
+
+// Lists the root through the source's transport (asked afresh for each listing, as the device may
+// have changed); while that fails or finds no folder, asks for the device (`askDevice`; none: the
+// failure stands) and lists again. False when the question was cancelled.
+bool ConnectScanBox(BoxBrowser& browser, BoxTransport& (*transport)(), const std::function<bool()>& askDevice);
 
 }  // namespace tavds

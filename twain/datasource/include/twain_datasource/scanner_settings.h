@@ -1,17 +1,12 @@
 #pragma once
 
 // The network source's Scanner Settings dialog (10011): the device address and HTTP port, typed
-// or found with the device search, and the connecting loop that asks for them while the scan box
-// root cannot be listed.
-#include <functional>
-
+// or found with the device search.
 #include "platform/types.h"
 
 class QWidget;
 
 namespace tavds {
-
-class BoxBrowser;
 
 // The dialog showing the stored address and port; the Search button only with `searchButton`.
 QWidget* CreateScannerSettingsDialog(QWidget* parent, bool searchButton);
@@ -22,9 +17,5 @@ void StoreScannerSettings(QWidget& dialog);
 // The dialog, modal over `owner` (none: a window of its own), the Search button as TWAIN/Search
 // says; true when OK stored the fields, false on Cancel or without a QApplication.
 bool AskScannerSettings(HWND owner);
-
-// Lists the scan box root over HTTP; while that fails or finds no folder, asks for the settings
-// and lists again. False when the question was cancelled.
-bool ConnectScanBox(BoxBrowser& browser, const std::function<bool()>& askSettings);
 
 }  // namespace tavds

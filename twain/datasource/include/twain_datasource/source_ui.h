@@ -13,6 +13,8 @@ namespace tavds {
 // Shows a box with the text `id` (looked up with LoadLocalizedString) and the caption
 // TWAIN/DriverName; the answer (IDOK, IDCANCEL, IDRETRY).
 int ShowTextBox(HWND owner, UINT id, UINT type);
+// The same with a text of its own.
+int ShowBox(HWND owner, const std::string& text, UINT type);
 
 // The source dialog (resource 10015); nullptr when it cannot be created (no QApplication).
 HWND CreateSourceDialog();
