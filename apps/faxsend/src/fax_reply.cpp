@@ -23,13 +23,13 @@ DestinationRow EntryToRow(const __TAG_AI__& entry, int list) {
 __TAG_AI__ RowToEntry(const DestinationRow& row, int list) {
   const bool fax = list == kFaxList;
   __TAG_AI__ entry;
-  entry.ID = row[kColumnId];
-  entry.Company = row[kColumnCompany];
-  entry.CompanyKana = row[kColumnCompanyKana];
-  entry.Name = row[kColumnName];
-  entry.NameKana = row[kColumnNameKana];
-  entry.FAX = fax ? row[kColumnAddress] : row[kColumnOtherAddress];
-  entry.EMail = fax ? row[kColumnOtherAddress] : row[kColumnAddress];
+  entry.ID = row[kRowId];
+  entry.Company = row[kRowCompany];
+  entry.CompanyKana = row[kRowCompanyKana];
+  entry.Name = row[kRowName];
+  entry.NameKana = row[kRowNameKana];
+  entry.FAX = fax ? row[kRowAddress] : row[kRowOtherAddress];
+  entry.EMail = fax ? row[kRowOtherAddress] : row[kRowAddress];
   return entry;
 }
 
@@ -51,12 +51,12 @@ int RecheckDestinations(std::array<std::vector<DestinationRow>, 4>& lists, const
   int turned = 0;
   for (int list = kFaxList; list <= kBccList; ++list) {
     for (DestinationRow& row : lists[list]) {
-      if (row[kColumnId] == kManualEntryId) continue;
-      const __TAG_AI__* entry = FindInBooks(row[kColumnId], personal, shared);
+      if (row[kRowId] == kManualEntryId) continue;
+      const __TAG_AI__* entry = FindInBooks(row[kRowId], personal, shared);
       if (entry != nullptr && CompareAddressItem(*entry, RowToEntry(row, list))) continue;
       WriteFuncLog("CTelesendView::OnBnClickedBtnSend", "list %d: ID %s %s, sent as typed in\n", list,
-                   platform::WideToUtf8(row[kColumnId]).c_str(), entry ? "changed" : "not in the books");
-      row[kColumnId] = kManualEntryId;
+                   platform::WideToUtf8(row[kRowId]).c_str(), entry ? "changed" : "not in the books");
+      row[kRowId] = kManualEntryId;
       ++(list == kFaxList ? counters.fax : counters.mail);
       ++turned;
     }
@@ -85,15 +85,15 @@ DestinationGroups BuildDestinationGroups(const std::array<std::vector<Destinatio
   DestinationGroups groups;
   for (int list = kFaxList; list <= kBccList; ++list) {
     for (const DestinationRow& row : lists[list]) {
-      if (row[kColumnId].empty()) continue;
-      const bool manual = row[kColumnId] == kManualEntryId;
-      if (manual && row[kColumnAddress].empty()) continue;
+      if (row[kRowId].empty()) continue;
+      const bool manual = row[kRowId] == kManualEntryId;
+      if (manual && row[kRowAddress].empty()) continue;
       FaxDestinationEntry entry{};
-      CopyField(entry.szId, row[kColumnId], 8);
-      CopyField(entry.szNumber, row[kColumnAddress], list == kFaxList ? 40 : 50);
+      CopyField(entry.szId, row[kRowId], 8);
+      CopyField(entry.szNumber, row[kRowAddress], list == kFaxList ? 40 : 50);
       if (manual) {
-        CopyField(entry.szCompany, row[kColumnCompany], 50);
-        CopyField(entry.szName, row[kColumnName], 30);
+        CopyField(entry.szCompany, row[kRowCompany], 50);
+        CopyField(entry.szName, row[kRowName], 30);
       }
       groups[(manual ? 0 : 4) + list].push_back(entry);
     }

@@ -297,7 +297,7 @@ TEST_F(ServicePipe, SendWritesTheReplyOfTheCheckedDestinations) {
   EXPECT_EQ(ReadReplyBlock(Received()), kHead + "@PJL SET FAXNUMBER=0123\r\n@PJL SET MAILADDRESS=BCC:b9@x.jp\r\n");
   EXPECT_EQ(counters.fax, 1);
   EXPECT_EQ(counters.mail, 1);
-  EXPECT_EQ(s.lists[telesend::kBccList][0][telesend::kColumnId], telesend::kManualEntryId);
+  EXPECT_EQ(s.lists[telesend::kBccList][0][telesend::kRowId], telesend::kManualEntryId);
 }
 
 TEST_F(ServicePipe, SendWithoutDestinationsWritesNothingAndNoPipeMeansNotDelivered) {

@@ -22,13 +22,13 @@ namespace telesend {
 
 // The columns of a destination row (DestinationRow) by what they hold.
 enum DestinationColumn {
-  kColumnId = 0,
-  kColumnCompanyKana = 1,
-  kColumnNameKana = 2,
-  kColumnOtherAddress = 3,  // E-Mail in the FAX list, FAX in the others
-  kColumnCompany = 4,
-  kColumnName = 5,
-  kColumnAddress = 6,  // the list's own address: FAX in the FAX list, E-Mail in the others
+  kRowId = 0,
+  kRowCompanyKana = 1,
+  kRowNameKana = 2,
+  kRowOtherAddress = 3,  // E-Mail in the FAX list, FAX in the others
+  kRowCompany = 4,
+  kRowName = 5,
+  kRowAddress = 6,  // the list's own address: FAX in the FAX list, E-Mail in the others
 };
 
 // A destination as row of list `list` (kFaxList ... kBccList), and back.
