@@ -34,6 +34,7 @@ CTelesendView::CTelesendView(CTelesendApp& app, QWidget* parent) : QWidget(paren
   addrDlg_ = new QWidget(tab_);
   addrDlg_->setObjectName("CAddrDlg");
   etc_ = new CEtcDlg(texts, tab_);
+  etc_->StoreValues(settings_);  // its initial values
   tab_->addTab(addrDlg_, Q(texts.Text(2002)));
   tab_->addTab(etc_, Q(texts.Text(2003)));
   connect(tab_, &QTabWidget::currentChanged, this, &CTelesendView::OnTcnSelchangeTab);
