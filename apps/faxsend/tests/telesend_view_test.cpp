@@ -146,6 +146,40 @@ TEST_F(SendView, DeleteRecountsAndClearResetsListsAndOptions) {
   EXPECT_TRUE(view_->findChild<QRadioButton*>("IDC_RADIO_TIFF")->isChecked());
 }
 
+TEST_F(SendView, SaveSettingKeepsRowsCountersAndChoicesForTheNextRunAndSaysWhenItFails) {
+  view_->List(telesend::kFaxList)->AddItemList({Manual(u"0123"), {u"B1", u"C", u"", u"N", u"", u"3", u""}});
+  view_->List(telesend::kBccList)->AddItemList({Manual(u"", u"b@x.jp")});
+  view_->findChild<QRadioButton*>("IDC_RADIO_PDF")->click();
+  view_->findChild<QRadioButton*>("IDC_RADIO_REPORT_ON")->click();
+  errors_.clear();
+  view_->OnBnClickedBtnSave();
+  EXPECT_TRUE(errors_.empty());
+  ASSERT_TRUE(app_->Document()->Path().has_value());
+  const fs::path file = *app_->Document()->Path();
+  EXPECT_TRUE(fs::exists(file));
+
+  app_.reset();
+  app_ = std::make_unique<CTelesendApp>(program_, clock_);
+  ASSERT_TRUE(app_->InitInstance({u"/dn=Fax", u"/cpl=1"}));
+  view_ = app_->MainFrame()->findChild<CTelesendView*>();
+  view_->JoinWorker();
+  EXPECT_EQ(view_->List(telesend::kFaxList)->ItemCount(), 2);
+  EXPECT_EQ(view_->List(telesend::kBccList)->GetAddressItem(0).EMail, u"b@x.jp");
+  EXPECT_EQ(view_->Counters().fax, 1);
+  EXPECT_EQ(view_->Counters().mail, 1);
+  EXPECT_TRUE(view_->findChild<QRadioButton*>("IDC_RADIO_PDF")->isChecked());
+  EXPECT_TRUE(view_->findChild<QRadioButton*>("IDC_RADIO_REPORT_ON")->isChecked());
+  EXPECT_TRUE(Button("IDC_BTN_SEND")->isEnabled());
+
+  // A file that cannot be replaced: the old one stays and the user is told.
+  fs::remove(file);
+  fs::create_directories(file / "in the way");
+  errors_.clear();
+  view_->OnBnClickedBtnSave();
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0], app_->Texts().Text(2203));
+}
+
 // A list as the view makes it: column 0 ID, 4 Company, 5 Name.
 TEST(AddressList, SortsByClickedColumnsLocaleAwareIgnoringCase) {
   QWidget parent;
