@@ -17,8 +17,7 @@
 #include "platform_testing/screenshot.h"
 #include "telesend/service_pipe.h"
 #include "telesend/telesend_app.h"
-#include "telesend/telesend_view.h"
-#include "platform/message_box.h"
+#include "telesend_fixture.h"
 
 namespace {
 
@@ -27,29 +26,7 @@ using telesend::CTelesendApp;
 
 [[maybe_unused]] ::testing::Environment* const g_application = platform_testing::AddQtApplication();
 
-class Telesend : public ::testing::Test {
- protected:
-  void SetUp() override {
-    program_ = platform::Root() / "driver" / "QX71xFax";
-    fs::create_directories(program_.parent_path());
-    // Error boxes of the device data worker (no device here) are answered at once.
-    previousHook_ = platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
-      errors_.push_back(request.text);
-      return IDOK;
-    });
-  }
-  void TearDown() override { platform::SetMessageBoxHook(previousHook_); }
-  // Starts the program and waits for the worker the view starts, so the frame can be closed.
-  bool Start(CTelesendApp& app, const std::vector<std::u16string>& arguments) {
-    if (!app.InitInstance(arguments)) return false;
-    if (auto* view = app.MainFrame()->findChild<telesend::CTelesendView*>()) view->JoinWorker();
-    return true;
-  }
-  platform::MessageBoxHook previousHook_;
-  std::vector<std::u16string> errors_;
-  fs::path program_;
-  platform::ManualClock clock_;
-};
+using Telesend = TelesendFixture;
 
 // The driver's side of the service pipe: what one client wrote before it closed.
 std::string ReadWhatArrives(platform::NamedPipe& server, platform::Clock& clock) {

@@ -16,11 +16,11 @@
 
 #include "address_list.h"
 #include "etc_dlg.h"
-#include "platform/message_box.h"
 #include "platform/named_pipe.h"
 #include "platform/paths.h"
 #include "platform_testing/screenshot.h"
 #include "telesend/telesend_app.h"
+#include "telesend_fixture.h"
 
 namespace {
 
@@ -32,25 +32,21 @@ using telesend::CTelesendView;
 
 // The QApplication comes from main_frame_test.cpp's environment.
 
-class SendView : public ::testing::Test {
+class SendView : public TelesendFixture {
  protected:
   void SetUp() override {
-    program_ = platform::Root() / "driver" / "QX71xFax";
-    fs::create_directories(program_.parent_path());
-    previousHook_ = platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
-      errors_.push_back(request.text);
-      return IDOK;
-    });
+    TelesendFixture::SetUp();
     server_ =
         platform::NamedPipe::Create(u"\\\\.\\pipe\\tervanesvc", platform::PipeType::Byte, 1, platform::PeerIsThisUser);
     ASSERT_NE(server_, nullptr);
+    StartApp();
+  }
+  void StartApp() {
     app_ = std::make_unique<CTelesendApp>(program_, clock_);
-    ASSERT_TRUE(app_->InitInstance({u"/dn=Fax", u"/cpl=1"}));
+    ASSERT_TRUE(Start(*app_, {u"/dn=Fax", u"/cpl=1"}));
     view_ = app_->MainFrame()->findChild<CTelesendView*>();
     ASSERT_NE(view_, nullptr);
-    view_->JoinWorker();  // no device here: its error box is answered
   }
-  void TearDown() override { platform::SetMessageBoxHook(previousHook_); }
 
   // What the one client wrote until it closed; "(no client)" when none came.
   std::string Received() {
@@ -69,10 +65,6 @@ class SendView : public ::testing::Test {
   }
   QPushButton* Button(const char* name) { return view_->findChild<QPushButton*>(name); }
 
-  fs::path program_;
-  platform::ManualClock clock_;
-  platform::MessageBoxHook previousHook_;
-  std::vector<std::u16string> errors_;
   std::unique_ptr<platform::NamedPipe> server_;
   std::unique_ptr<CTelesendApp> app_;
   CTelesendView* view_ = nullptr;
@@ -159,10 +151,7 @@ TEST_F(SendView, SaveSettingKeepsRowsCountersAndChoicesForTheNextRunAndSaysWhenI
   EXPECT_TRUE(fs::exists(file));
 
   app_.reset();
-  app_ = std::make_unique<CTelesendApp>(program_, clock_);
-  ASSERT_TRUE(app_->InitInstance({u"/dn=Fax", u"/cpl=1"}));
-  view_ = app_->MainFrame()->findChild<CTelesendView*>();
-  view_->JoinWorker();
+  StartApp();
   EXPECT_EQ(view_->List(telesend::kFaxList)->ItemCount(), 2);
   EXPECT_EQ(view_->List(telesend::kBccList)->GetAddressItem(0).EMail, u"b@x.jp");
   EXPECT_EQ(view_->Counters().fax, 1);
