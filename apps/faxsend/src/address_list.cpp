@@ -2,6 +2,8 @@
 
 #include <QCollator>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <string_view>
 #include <algorithm>
 
 namespace telesend {
@@ -123,6 +125,29 @@ void CAt::SortItems() {
 void CAt::OnLvnColumnclick(int column) {
   SetSortColumn(column);
   SortItems();
+}
+
+CAdrEdit::CAdrEdit(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (text == text.toUpper()) return;
+    const int cursor = cursorPosition();
+    setText(text.toUpper());
+    setCursorPosition(cursor);
+  });
+}
+
+bool CAdrEdit::AcceptsCharacter(char16_t c) {
+  return std::u16string_view(u"\b\t!#*-./0123456789DFNPSTXdfnpstx").find(c) != std::u16string_view::npos;
+}
+
+void CAdrEdit::keyPressEvent(QKeyEvent* event) {
+  const QString text = event->text();
+  // Keys without a character (arrows, delete, home) keep their editing.
+  if (text.isEmpty() || (text.size() == 1 && AcceptsCharacter(text[0].unicode()))) {
+    QLineEdit::keyPressEvent(event);
+    return;
+  }
+  event->ignore();
 }
 
 }  // namespace telesend

@@ -3,6 +3,7 @@
 // CAt: a list of address entries in report form, each column bound to a field of the entry, so
 // rows are filled from and read back into entries whatever the column order. A click on a column
 // header sorts by it (locale-aware, case ignored) with an arrow showing the direction.
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <array>
 
@@ -37,6 +38,18 @@ class CAt : public QTreeWidget {
  private:
   std::array<int, kAddressListColumns> kinds_;
   AddressListSort sort_;
+};
+
+// CAdrEdit: the box of a fax number typed by hand. Typed characters other than backspace, tab,
+// "!#*-./", digits and "DFNPSTXdfnpstx" are dropped (control characters too, so the clipboard
+// shortcuts do nothing here); letters show in upper case.
+class CAdrEdit : public QLineEdit {
+ public:
+  explicit CAdrEdit(QWidget* parent);
+  static bool AcceptsCharacter(char16_t c);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The locale-aware compare with case ignored.

@@ -65,20 +65,18 @@ CTelesendView::CTelesendView(CTelesendApp& app, QWidget* parent) : QWidget(paren
     lists_[k] = list;
   }
 
-  const auto button = [&](const char* name, UINT text, int x, void (CTelesendView::*handler)()) {
+  const auto button = [&](const char* name, UINT text, int x, int y, void (CTelesendView::*handler)()) {
     auto* control = new QPushButton(Q(texts.Text(text)), this);
     control->setObjectName(name);
-    control->setGeometry(x, 580, 82, 28);
+    control->setGeometry(x, y, 82, 28);
     connect(control, &QPushButton::clicked, this, handler);
     return control;
   };
-  delete_ = button("IDC_BTN_DELETE", 2005, 588, &CTelesendView::OnBnClickedBtnDelete);
-  save_ = button("IDC_BTN_SAVE", 2008, 674, &CTelesendView::OnBnClickedBtnSave);
-  clear_ = button("IDC_BTN_CLEAR", 2009, 760, &CTelesendView::OnBnClickedBtnClear);
-  send_ = button("IDC_BTN_SEND", 2006, 588, &CTelesendView::OnBnClickedBtnSend);
-  cancel_ = button("IDC_BTN_CANCEL", 2007, 674, &CTelesendView::OnBnClickedBtnCancel);
-  send_->move(760 + 86, 580);
-  cancel_->move(846, 548);
+  delete_ = button("IDC_BTN_DELETE", 2005, 588, 564, &CTelesendView::OnBnClickedBtnDelete);
+  save_ = button("IDC_BTN_SAVE", 2008, 674, 564, &CTelesendView::OnBnClickedBtnSave);
+  clear_ = button("IDC_BTN_CLEAR", 2009, 760, 564, &CTelesendView::OnBnClickedBtnClear);
+  send_ = button("IDC_BTN_SEND", 2006, 760, 596, &CTelesendView::OnBnClickedBtnSend);
+  cancel_ = button("IDC_BTN_CANCEL", 2007, 849, 596, &CTelesendView::OnBnClickedBtnCancel);
   send_->setDefault(true);
   send_->setEnabled(false);
 }

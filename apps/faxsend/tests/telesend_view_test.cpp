@@ -18,6 +18,7 @@
 #include "etc_dlg.h"
 #include "platform/named_pipe.h"
 #include "platform/paths.h"
+#include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "telesend/telesend_app.h"
 #include "telesend_fixture.h"
@@ -84,7 +85,10 @@ TEST_F(SendView, SendAnswersWithTheBlockAndTheCloseAfterItWritesNothing) {
   EXPECT_EQ(view_->Counters().mail, 1);
   platform_testing::SaveScreenshot(*app_->MainFrame(), "telesend_view_destinations");
   view_->findChild<QTabWidget*>("IDC_TAB")->setCurrentIndex(1);
+  view_->findChild<QRadioButton*>("IDC_RADIO_COVER")->click();
   platform_testing::SaveScreenshot(*app_->MainFrame(), "telesend_view_other_settings");
+  for (const std::string& fault : platform_testing::MnemonicFaults(*app_->MainFrame())) ADD_FAILURE() << fault;
+  view_->findChild<QRadioButton*>("IDC_RADIO_NOCOVER")->click();
 
   QPointer<telesend::CMainFrame> frame = app_->MainFrame();
   QTest::mouseClick(Button("IDC_BTN_SEND"), Qt::LeftButton);
@@ -214,6 +218,17 @@ TEST(AddressList, SortsByClickedColumnsLocaleAwareIgnoringCase) {
   const std::u16string first = list.GetAddressItem(0).ID;
   EXPECT_EQ(list.ReplaceItemId(0, telesend::kManualEntryId), first);
   EXPECT_EQ(list.GetAddressItem(0).ID, telesend::kManualEntryId);
+}
+
+TEST(AddressEdit, DropsCharactersNoFaxNumberHoldsAndShowsLettersInUpperCase) {
+  QWidget parent;
+  telesend::CAdrEdit edit(&parent);
+  QTest::keyClicks(&edit, "0 1+2(3y.4/p");
+  EXPECT_EQ(edit.text(), "0123.4/P");
+  QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);  // no paste from a shortcut
+  EXPECT_EQ(edit.text(), "0123.4/P");
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit.text(), "0123.4/");
 }
 
 TEST(OtherSettings, CoverControlsFollowTheChoiceAndTheSubjectStopsAt80) {
