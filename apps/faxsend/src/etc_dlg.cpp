@@ -96,7 +96,8 @@ void CEtcDlg::InitialValue() {
 
 void CEtcDlg::StoreValues(SendSettings& settings) const {
   settings.coverPage = cover_->isChecked() ? 1 : 0;
-  settings.coverPagePosition = coverPages_->currentIndex();
+  // Until the device's list arrives, the position shown last stands.
+  settings.coverPagePosition = coverPages_->count() > 0 ? coverPages_->currentIndex() : coverPagePosition_;
   settings.subject = subject_->text().toStdU16String();
   settings.content = content_->toPlainText().toStdU16String();
   for (int i = 0; i < 3; ++i)
@@ -106,7 +107,9 @@ void CEtcDlg::StoreValues(SendSettings& settings) const {
 
 void CEtcDlg::ShowValues(const SendSettings& settings) {
   (settings.coverPage == 1 ? cover_ : noCover_)->setChecked(true);
-  coverPages_->setCurrentIndex(settings.coverPagePosition < coverPages_->count() ? settings.coverPagePosition : -1);
+  coverPagePosition_ = settings.coverPagePosition;
+  const bool listed = settings.coverPagePosition >= 0 && settings.coverPagePosition < coverPages_->count();
+  coverPages_->setCurrentIndex(listed ? settings.coverPagePosition : -1);
   subject_->setText(Q(CutText(settings.subject, kSubjectLimit)));
   content_->setPlainText(Q(CutText(settings.content, kContentLimit)));
   if (settings.fileFormat >= 0 && settings.fileFormat <= 2) formats_[settings.fileFormat]->setChecked(true);

@@ -48,6 +48,7 @@ class CEtcDlg : public QWidget {
   QLabel* coverLabels_[4];
   QRadioButton* formats_[3];  // TIFF-S, TIFF, PDF
   QRadioButton* reports_[2];  // Off, On
+  int coverPagePosition_ = 0;
 };
 
 }  // namespace telesend

@@ -1,10 +1,12 @@
 #pragma once
 
-// The program in-process for a test: its file in the test's root, error boxes answered at once
-// (the device data worker has no device here) and recorded, and a start that waits for the worker
-// the view starts, so the frame can be closed.
+// The program in-process for a test: its file in the test's root; the queues "Fax", "Fax Printer"
+// and "Office Fax" on the simulated device, each with a stored device user (without one the
+// program cancels the fax at once); error boxes answered at once and recorded; and a start that
+// waits for the worker the view starts, so the frame can be closed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,10 +16,20 @@
 #include "platform/paths.h"
 #include "telesend/telesend_app.h"
 #include "telesend/telesend_view.h"
+#include "ugate_testing.h"
 
-class TelesendFixture : public ::testing::Test {
+class TelesendFixture : public ugate_testing::UgateFixture {
  protected:
   void SetUp() override {
+    UgateFixture::SetUp();
+    AddSimulatorQueue(u"Fax");
+    for (const char16_t* queue : {u"Fax Printer", u"Office Fax"}) ugate_testing::AddQueue(queue, u"IP_127.0.0.1");
+    for (const char16_t* queue : {u"Fax", u"Fax Printer", u"Office Fax"}) {
+      AuthenticationUserInfoW user{};
+      std::copy_n(u"bob", 3, user.UserName);
+      const auto store = ugate_->Get<decltype(SetAuthenticationUserInfoW)>("SetAuthenticationUserInfoW");
+      ASSERT_TRUE(store(queue, HttpPort(), 0, &user, u"hunter22"));
+    }
     program_ = platform::Root() / "driver" / "QX71xFax";
     std::filesystem::create_directories(program_.parent_path());
     previousHook_ = platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
@@ -25,7 +37,10 @@ class TelesendFixture : public ::testing::Test {
       return IDOK;
     });
   }
-  void TearDown() override { platform::SetMessageBoxHook(previousHook_); }
+  void TearDown() override {
+    platform::SetMessageBoxHook(previousHook_);
+    UgateFixture::TearDown();
+  }
 
   bool Start(telesend::CTelesendApp& app, const std::vector<std::u16string>& arguments) {
     if (!app.InitInstance(arguments)) return false;
