@@ -28,15 +28,6 @@ using telesend::CTelesendApp;
 
 using Telesend = TelesendFixture;
 
-// The driver's side of the service pipe: what one client wrote before it closed.
-std::string ReadWhatArrives(platform::NamedPipe& server, platform::Clock& clock) {
-  if (!server.WaitForClient(std::chrono::milliseconds(1000), clock)) return "(no client)";
-  std::string bytes;
-  char buffer[64];
-  for (long n; (n = server.Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
-  return bytes;
-}
-
 TEST_F(Telesend, TheFrameIsFixedWithTheDriverNameAsTitleAndOffersTheAboutBox) {
   CTelesendApp app(program_, clock_);
   ASSERT_TRUE(Start(app, {u"/dn=Fax Printer", u"/srv=", u"/pn=8080", u"/cpl=1"}));

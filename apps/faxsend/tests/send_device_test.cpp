@@ -15,55 +15,40 @@
 #include "platform/text.h"
 #include "telesend/telesend_app.h"
 #include "telesend/telesend_view.h"
-#include "ugate_testing.h"
+#include "telesend_fixture.h"
 
 namespace {
 
 using namespace ugate_testing;
 
-class SendToDevice : public UgateFixture {
+class SendToDevice : public TelesendFixture {
  protected:
   void Configure(devicesim::Simulator& simulator) override {
-    UgateFixture::Configure(simulator);
+    TelesendFixture::Configure(simulator);
     simulator.GetDevice().Update([](devicesim::DeviceState& state) {
       state.personalBooks["bob"] = {{"00000001", "Acme", "", "Bo", "", "0123", "bo@x.jp"}};
       state.coverPages = {{3, "Memo"}};
     });
   }
   void SetUp() override {
-    UgateFixture::SetUp();
-    program_ = platform::Root() / "driver" / "QX71xFax";
-    std::filesystem::create_directories(program_.parent_path());
+    TelesendFixture::SetUp();
     server_ =
         platform::NamedPipe::Create(u"\\\\.\\pipe\\tervanesvc", platform::PipeType::Byte, 1, platform::PeerIsThisUser);
     ASSERT_NE(server_, nullptr);
-    AddSimulatorQueue();
   }
-  std::vector<std::u16string> Arguments() {
-    return {u"/dn=" + std::u16string(kQueue), u"/pn=" + platform::Utf8ToWide(std::to_string(HttpPort())), u"/cpl=1"};
+  // The driver's switches for `queue` on the simulated device.
+  std::vector<std::u16string> Arguments(const std::u16string& queue) {
+    return {u"/dn=" + queue, u"/pn=" + platform::Utf8ToWide(std::to_string(HttpPort())), u"/cpl=1"};
   }
-  std::string Received() {
-    if (!server_->WaitForClient(std::chrono::milliseconds(0), clock_)) return "(no client)";
-    std::string bytes;
-    char buffer[512];
-    for (long n; (n = server_->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
-    return bytes;
-  }
+  std::string Received() { return ReadWhatArrives(*server_, clock_); }
 
-  std::filesystem::path program_;
-  platform::ManualClock clock_;
   std::unique_ptr<platform::NamedPipe> server_;
 };
 
 TEST_F(SendToDevice, SendChecksTheRowsAgainstTheDevicesBookAndAnswersWithTheBlock) {
-  AuthenticationUserInfoW user{};
-  std::copy_n(u"bob", 3, user.UserName);
-  ASSERT_TRUE(ugate_->Get<decltype(SetAuthenticationUserInfoW)>("SetAuthenticationUserInfoW")(kQueue, HttpPort(), 0,
-                                                                                              &user, u"hunter22"));
   telesend::CTelesendApp app(program_, clock_);
-  ASSERT_TRUE(app.InitInstance(Arguments()));
+  ASSERT_TRUE(Start(app, Arguments(u"Fax")));  // bob's queue
   auto* view = app.MainFrame()->findChild<telesend::CTelesendView*>();
-  view->JoinWorker();
   ASSERT_EQ(app.AddressBook(0).size(), 1u);
   EXPECT_EQ(view->EtcDlg()->SelectedCoverPageId(), 3);
 
@@ -87,8 +72,10 @@ TEST_F(SendToDevice, SendChecksTheRowsAgainstTheDevicesBookAndAnswersWithTheBloc
 }
 
 TEST_F(SendToDevice, AQueueWithoutAStoredUserCancelsByItself) {
+  // Stored users go by the queue's GUID: this queue has one of its own.
+  AddQueue(kQueue, u"IP_127.0.0.1", u"{6B29FC40-CA47-1067-B31D-00DD010662DB}");
   telesend::CTelesendApp app(program_, clock_);
-  ASSERT_TRUE(app.InitInstance(Arguments()));
+  ASSERT_TRUE(app.InitInstance(Arguments(kQueue)));
   EXPECT_EQ(Received(), "Cancel");
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(app.MainFrame(), nullptr);

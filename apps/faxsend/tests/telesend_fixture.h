@@ -13,10 +13,20 @@
 
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/named_pipe.h"
 #include "platform/paths.h"
 #include "telesend/telesend_app.h"
 #include "telesend/telesend_view.h"
 #include "ugate_testing.h"
+
+// The driver's side of the service pipe: what one client wrote before it closed.
+inline std::string ReadWhatArrives(platform::NamedPipe& server, platform::Clock& clock) {
+  if (!server.WaitForClient(std::chrono::milliseconds(1000), clock)) return "(no client)";
+  std::string bytes;
+  char buffer[512];
+  for (long n; (n = server.Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+  return bytes;
+}
 
 class TelesendFixture : public ugate_testing::UgateFixture {
  protected:

@@ -49,14 +49,7 @@ class SendView : public TelesendFixture {
     ASSERT_NE(view_, nullptr);
   }
 
-  // What the one client wrote until it closed; "(no client)" when none came.
-  std::string Received() {
-    if (!server_->WaitForClient(std::chrono::milliseconds(0), clock_)) return "(no client)";
-    std::string bytes;
-    char buffer[512];
-    for (long n; (n = server_->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
-    return bytes;
-  }
+  std::string Received() { return ReadWhatArrives(*server_, clock_); }
   // A second instance: a close that still wrote would reach it.
   bool SomeoneWroteAgain() {
     server_ =
