@@ -5,11 +5,11 @@
 #include <QMenu>
 
 #include "about_dlg.h"
-#include "platform/dialog_units.h"
 #include "telesend/debug_log.h"
 #include "telesend/resources.h"
 #include "telesend/service_pipe.h"
 #include "telesend/telesend_app.h"
+#include "telesend/telesend_view.h"
 
 namespace telesend {
 
@@ -19,12 +19,13 @@ CMainFrame::CMainFrame(CTelesendApp& app) : app_(app) {
   // Caption, system menu and minimize box: no maximize box, no sizing border, no menu bar.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  // Until the send view takes its place: an empty view of the form's size.
-  auto* view = new QWidget(this);
-  view->setObjectName("CTelesendView");
-  view->setFixedSize(platform::gui::DialogUnitRect(*this, 0, 0, 560, 330).size());
-  SetView(view);
+  SetView(new CTelesendView(app, this));
   WriteFuncLog("CMainFrame::PreCreateWindow", "TRUE\n");
+}
+
+// The view's worker steps on the window: it ends before the window goes.
+CMainFrame::~CMainFrame() {
+  if (auto* view = findChild<CTelesendView*>()) view->JoinWorker();
 }
 
 void CMainFrame::SetView(QWidget* view) {
@@ -65,7 +66,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   WriteFuncLog("CMainFrame::OnClose", "Start\n");
-  SendCancel(app_.ServerName(), app_.GetPipeNameLocalID());
+  if (!answered_) SendCancel(app_.ServerName(), app_.GetPipeNameLocalID());
   event->accept();
   WriteFuncLog("CMainFrame::OnClose", "Close!\n");
 }

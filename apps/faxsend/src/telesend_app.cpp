@@ -1,4 +1,5 @@
 #include "telesend/telesend_app.h"
+#include "telesend/telesend_view.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -96,6 +97,7 @@ bool CTelesendApp::InitInstance(const std::vector<std::u16string>& arguments, in
   frame_->show();
   frame_->raise();
   frame_->activateWindow();
+  if (auto* view = frame_->findChild<CTelesendView*>()) view->OnInitialUpdate();
   WriteLog("End!\n");
   return true;
 }

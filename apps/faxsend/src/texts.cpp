@@ -77,6 +77,9 @@ const platform::StringTableEntry kStrings[] = {
     {2121, u"About"},
     {2200, u"Authentication failed."},
     {2201, u"An error has occurred while communicating with the printer."},
+    {2202, u"The fax could not be passed to the printer driver. It has not been sent."},
+    {2203, u"The settings could not be saved."},
+    {2204, u"The fax data could not be made. The fax is cancelled."},
 };
 const platform::ModuleStringTable g_strings(kStrings);
 
@@ -84,7 +87,7 @@ const platform::ModuleStringTable g_strings(kStrings);
 constexpr UINT kNumbered[] = {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011, 2012, 2013, 2091,
                               2092, 2093, 2094, 2028, 2029, 2030, 2031, 2022, 2025, 2023, 2024, 2026, 2027, 2014,
                               2017, 2018, 2019, 2020, 2021, 2015, 2016, 2032, 2033, 2034, 2035, 2036, 2037, 2038,
-                              2039, 2040, 2041, 2042, 2043, 2044, 2045, 2120, 2121, 2200, 2201};
+                              2039, 2040, 2041, 2042, 2043, 2044, 2045, 2120, 2121, 2200, 2201, 2202, 2203, 2204};
 
 std::u16string Lookup(UINT id) {
   std::u16string text;

@@ -17,6 +17,7 @@
 #include "platform_testing/screenshot.h"
 #include "telesend/service_pipe.h"
 #include "telesend/telesend_app.h"
+#include "telesend_fixture.h"
 
 namespace {
 
@@ -25,28 +26,11 @@ using telesend::CTelesendApp;
 
 [[maybe_unused]] ::testing::Environment* const g_application = platform_testing::AddQtApplication();
 
-class Telesend : public ::testing::Test {
- protected:
-  void SetUp() override {
-    program_ = platform::Root() / "driver" / "QX71xFax";
-    fs::create_directories(program_.parent_path());
-  }
-  fs::path program_;
-  platform::ManualClock clock_;
-};
-
-// The driver's side of the service pipe: what one client wrote before it closed.
-std::string ReadWhatArrives(platform::NamedPipe& server, platform::Clock& clock) {
-  if (!server.WaitForClient(std::chrono::milliseconds(1000), clock)) return "(no client)";
-  std::string bytes;
-  char buffer[64];
-  for (long n; (n = server.Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
-  return bytes;
-}
+using Telesend = TelesendFixture;
 
 TEST_F(Telesend, TheFrameIsFixedWithTheDriverNameAsTitleAndOffersTheAboutBox) {
   CTelesendApp app(program_, clock_);
-  ASSERT_TRUE(app.InitInstance({u"/dn=Fax Printer", u"/srv=", u"/pn=8080", u"/cpl=1"}));
+  ASSERT_TRUE(Start(app, {u"/dn=Fax Printer", u"/srv=", u"/pn=8080", u"/cpl=1"}));
   telesend::CMainFrame* frame = app.MainFrame();
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->windowTitle(), "Fax Printer");
@@ -83,14 +67,15 @@ TEST_F(Telesend, TheFrameIsFixedWithTheDriverNameAsTitleAndOffersTheAboutBox) {
 
 TEST_F(Telesend, WithoutADriverNameTheTitleIsText2001) {
   CTelesendApp app(program_, clock_);
-  ASSERT_TRUE(app.InitInstance({u"/dn="}));
+  ASSERT_TRUE(Start(app, {u"/dn="}));
   EXPECT_EQ(app.MainFrame()->windowTitle(), "Transmission Dialog Application");
   EXPECT_EQ(app.Title(), u"Transmission Dialog Application");
 }
 
 TEST_F(Telesend, TheWorkersErrorBoxIsShownOnTheGuiThreadWithTheProgramsTitle) {
   CTelesendApp app(program_, clock_);
-  ASSERT_TRUE(app.InitInstance({u"/dn=Office Fax"}));
+  ASSERT_TRUE(Start(app, {u"/dn=Office Fax"}));
+  platform::SetMessageBoxHook(previousHook_);  // the real box this time
   QString caption, text;
   bool onGuiThread = false;
   QTimer closer;
@@ -120,7 +105,7 @@ TEST_F(Telesend, ClosingTheFrameWritesExactlyCancelToAListeningPipe) {
       platform::NamedPipe::Create(u"\\\\.\\pipe\\tervanesvc", platform::PipeType::Byte, 10, platform::PeerIsThisUser);
   ASSERT_NE(server, nullptr);
   CTelesendApp app(program_, clock_);
-  ASSERT_TRUE(app.InitInstance({u"/dn=Fax", u"/srv=", u"/pn=80", u"/cpl=1"}));
+  ASSERT_TRUE(Start(app, {u"/dn=Fax", u"/srv=", u"/pn=80", u"/cpl=1"}));
   QPointer<telesend::CMainFrame> frame = app.MainFrame();
   EXPECT_TRUE(frame->close());
   EXPECT_EQ(ReadWhatArrives(*server, clock_), "Cancel");
@@ -130,7 +115,7 @@ TEST_F(Telesend, ClosingTheFrameWritesExactlyCancelToAListeningPipe) {
   // The driver's pipe is gone after its answer: a later close writes nothing and closes at once.
   server.reset();
   CTelesendApp second(program_, clock_);
-  ASSERT_TRUE(second.InitInstance({u"/dn=Fax", u"/cpl=1"}));
+  ASSERT_TRUE(Start(second, {u"/dn=Fax", u"/cpl=1"}));
   EXPECT_TRUE(second.MainFrame()->close());
 }
 
@@ -162,7 +147,7 @@ TEST_F(Telesend, ASecondStartWaitsForTheFirstAtMost30000Ms) {
   const auto start = clock_.Now();
   {
     CTelesendApp app(program_, clock_);
-    ASSERT_TRUE(app.InitInstance({u"/dn=Fax"}));  // runs anyway
+    ASSERT_TRUE(Start(app, {u"/dn=Fax"}));  // runs anyway
     EXPECT_GE(clock_.Now() - start, std::chrono::milliseconds(30000));
     EXPECT_NE(app.MainFrame(), nullptr);
     app.ExitInstance();
@@ -179,7 +164,7 @@ TEST_F(Telesend, ASecondStartWaitsForTheFirstAtMost30000Ms) {
   endingClock.first = &first;
   {
     CTelesendApp app(program_, endingClock);
-    ASSERT_TRUE(app.InitInstance({u"/dn=Fax"}));
+    ASSERT_TRUE(Start(app, {u"/dn=Fax"}));
     EXPECT_GE(endingClock.Now() - endingClock.start, std::chrono::seconds(5));
     EXPECT_LT(endingClock.Now() - endingClock.start, std::chrono::seconds(6));
     app.ExitInstance();
@@ -187,7 +172,7 @@ TEST_F(Telesend, ASecondStartWaitsForTheFirstAtMost30000Ms) {
   first.Release();
   const auto again = clock_.Now();
   CTelesendApp app(program_, clock_);
-  ASSERT_TRUE(app.InitInstance({u"/dn=Fax"}));
+  ASSERT_TRUE(Start(app, {u"/dn=Fax"}));
   EXPECT_EQ(clock_.Now(), again);  // no one to wait for
   // While this instance runs, the lock is its own.
   platform::NamedLock probe(telesend::kInstanceLockName);

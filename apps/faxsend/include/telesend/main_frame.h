@@ -3,8 +3,8 @@
 // CMainFrame: the fax send window of dialog mode. Fixed size, minimize and close only, no menu
 // bar; it holds the send view. Qt cannot add to the window manager's system menu, so the frame's
 // own context menu carries its items: a separator and "About..." (command 100), then Close.
-// Every close first tells the driver the job is cancelled on its service pipe (nothing is
-// written when the pipe is not there) and then closes.
+// A close first tells the driver the job is cancelled on its service pipe (nothing is written
+// when the pipe is not there, or when the view has answered already) and then closes.
 #include <QMainWindow>
 
 class QMenu;
@@ -16,6 +16,7 @@ class CTelesendApp;
 class CMainFrame : public QMainWindow {
  public:
   explicit CMainFrame(CTelesendApp& app);
+  ~CMainFrame() override;
 
   // The form view that fills the frame; the frame takes its size.
   void SetView(QWidget* view);
@@ -23,6 +24,8 @@ class CMainFrame : public QMainWindow {
   void OnSysCommand(int command);
   // The worker of the device data turns Close off while it runs.
   void EnableClose(bool enabled);
+  // The view has answered the driver (its block or its cancel): a close writes nothing more.
+  void SetAnswered() { answered_ = true; }
   // The context menu standing in for the system menu (built when shown).
   QMenu* SystemMenu();
 
@@ -33,6 +36,7 @@ class CMainFrame : public QMainWindow {
  private:
   CTelesendApp& app_;
   bool closeEnabled_ = true;
+  bool answered_ = false;
   QMenu* systemMenu_ = nullptr;
 };
 
