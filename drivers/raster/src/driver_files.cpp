@@ -13,8 +13,6 @@ namespace qx71xpgd {
 
 namespace {
 
-std::filesystem::path DriverFolder() { return platform::CurrentModulePath().parent_path(); }
-
 platform::Library Ugate() { return platform::Library::LoadFrom(DriverFolder(), "tavugate.dll"); }
 
 // A name from a settings value used as a file name: one plain name, no folders.
@@ -23,6 +21,8 @@ bool PlainFileName(const std::u16string& name) {
 }
 
 }  // namespace
+
+std::filesystem::path DriverFolder() { return platform::CurrentModulePath().parent_path(); }
 
 std::u16string DriverIni() { return platform::Utf8ToWide((DriverFolder() / "qx71xprt.ini").string()); }
 

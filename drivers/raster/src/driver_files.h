@@ -2,12 +2,15 @@
 
 // The driver's own files and the per-call bindings of the authentication library: the driver
 // INI beside the module (with its device profiles), and the queue's current device user.
+#include <filesystem>
 #include <string>
 
 #include "driverrecord/records.h"
 
 namespace qx71xpgd {
 
+// The folder of the driver module.
+std::filesystem::path DriverFolder();
 // "qx71xprt.ini" in the driver's folder.
 std::u16string DriverIni();
 int IniInt(const char16_t* section, const char16_t* key, int fallback);
