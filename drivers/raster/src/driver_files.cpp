@@ -1,5 +1,6 @@
 #include "driver_files.h"
 
+#include "build_column.h"
 #include <cstring>
 
 #include "platform/module.h"
@@ -24,7 +25,7 @@ bool PlainFileName(const std::u16string& name) {
 
 std::filesystem::path DriverFolder() { return platform::CurrentModulePath().parent_path(); }
 
-std::u16string DriverIni() { return platform::Utf8ToWide((DriverFolder() / "qx71xprt.ini").string()); }
+std::u16string DriverIni() { return platform::Utf8ToWide((DriverFolder() / Column().driverIni).string()); }
 
 int IniInt(const char16_t* section, const char16_t* key, int fallback) {
   return static_cast<int>(GetPrivateProfileIntW(section, key, fallback, DriverIni().c_str()));

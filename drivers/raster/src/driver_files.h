@@ -11,7 +11,7 @@ namespace qx71xpgd {
 
 // The folder of the driver module.
 std::filesystem::path DriverFolder();
-// "qx71xprt.ini" in the driver's folder.
+// The build's INI in the driver's folder: "qx71xprt.ini", fax "qx71xfax.ini".
 std::u16string DriverIni();
 int IniInt(const char16_t* section, const char16_t* key, int fallback);
 // The queue's device profile: printer data "ProfileIndex" as a 4-byte DWORD, else -1.

@@ -125,8 +125,7 @@ void LaunchFaxLogin(const FaxLoginJob& job) {
   const bool withDigest = !job.userName.empty();
   const std::u16string url = FaxLoginUrl(device, job.httpPort, serviceNo, sender, job.digest, withDigest);
   const std::u16string shown = FaxLoginUrl(device, job.httpPort, serviceNo, sender, {}, false);
-  const std::u16string ini = platform::Utf8ToWide((DriverFolder() / "qx71xfax.ini").string());
-  const UINT delay = GetPrivateProfileIntW(u"SLEEP", u"VALUE", 3000, ini.c_str());
+  const UINT delay = GetPrivateProfileIntW(u"SLEEP", u"VALUE", 3000, DriverIni().c_str());
   FaxClock().SleepFor(platform::Clock::Duration(delay));
   // The digest is a scrambled password: never on a command line.
   platform::StartOptions options;
