@@ -25,8 +25,7 @@ namespace platform::registry {
 // The machine hive's name; user hives are named by the user's SID.
 inline constexpr std::string_view kMachineHive = "machine";
 
-// "S-1-5-21-0-0-0-<uid>".
-std::string UserSid(std::uint32_t uid);
+// The SID of the account this process runs as (platform/account.h).
 std::string CurrentUserSid();
 
 // The SIDs of the user hive files present, and the current user's, in name order.

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "account_sid.h"
 #include "exit_code_channel.h"
+#include "platform/account.h"
 #include "platform/exit_code.h"
 
 extern char** environ;
@@ -42,13 +44,21 @@ ExitCodePipe OpenExitCodePipe() {
   return {fds[0], fds[1]};
 }
 
-std::vector<char*> ChildEnvironment(bool withChannel, std::vector<std::string>& storage) {
-  const std::string prefix = std::string(kExitCodeFdVariable) + "=";
+std::vector<char*> ChildEnvironment(bool withChannel, bool systemAccount, std::vector<std::string>& storage) {
+  const std::string channel = std::string(kExitCodeFdVariable) + "=";
+  const std::string account = std::string(kAccountVariable) + "=";
   std::vector<char*> result;
   for (char** entry = environ; entry && *entry; ++entry)
-    if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) result.push_back(*entry);
+    if (std::strncmp(*entry, channel.c_str(), channel.size()) != 0 &&
+        std::strncmp(*entry, account.c_str(), account.size()) != 0)
+      result.push_back(*entry);
+  storage.reserve(2);  // the pointers below point into these texts
   if (withChannel) {
-    storage.push_back(prefix + std::to_string(kExitCodeFd));
+    storage.push_back(channel + std::to_string(kExitCodeFd));
+    result.push_back(storage.back().data());
+  }
+  if (systemAccount) {
+    storage.push_back(account + kLocalSystemSid);
     result.push_back(storage.back().data());
   }
   result.push_back(nullptr);

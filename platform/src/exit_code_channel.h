@@ -18,9 +18,10 @@ struct ExitCodePipe {
 };
 ExitCodePipe OpenExitCodePipe();
 
-// The caller's environment without the channel's variable, then "PLATFORM_EXIT_CODE_FD=3" when
-// `withChannel`; `storage` keeps the texts the pointers point into.
-std::vector<char*> ChildEnvironment(bool withChannel, std::vector<std::string>& storage);
+// The caller's environment without the channel's and the account's variables, then
+// "PLATFORM_EXIT_CODE_FD=3" when `withChannel` and the local system account's mark when
+// `systemAccount`; `storage` keeps the texts the pointers point into.
+std::vector<char*> ChildEnvironment(bool withChannel, bool systemAccount, std::vector<std::string>& storage);
 
 // The code the ended child wrote into the channel, if it wrote a whole one. Closes `fd`.
 std::optional<int> TakeReportedExitCode(int& fd);

@@ -88,7 +88,7 @@ Process Spawn(const fs::path& executable, const std::vector<std::string>& argv, 
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   std::vector<std::string> environmentTexts;
-  std::vector<char*> environment = ChildEnvironment(exitPipe.write >= 0, environmentTexts);
+  std::vector<char*> environment = ChildEnvironment(exitPipe.write >= 0, request.systemAccount, environmentTexts);
   pid_t pid = 0;
   const int error = ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, args.data(), environment.data());
   if (exitPipe.write >= 0) ::close(exitPipe.write);
@@ -220,6 +220,7 @@ Process StartProgram(const fs::path& program, std::vector<std::string> arguments
   request.arguments = std::move(arguments);
   request.workingFolder = std::move(options.workingFolder);
   request.standardInput = std::move(options.standardInput);
+  request.systemAccount = options.systemAccount;
   return CurrentRunner().Run(request);
 }
 

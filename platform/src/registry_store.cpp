@@ -17,6 +17,8 @@
 #include <new>
 #include <utility>
 
+#include "account_sid.h"
+#include "platform/account.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/paths.h"
@@ -28,7 +30,6 @@ namespace fs = std::filesystem;
 namespace platform::registry {
 namespace {
 
-constexpr std::string_view kSidPrefix = "S-1-5-21-0-0-0-";
 constexpr std::string_view kSqliteMagic{"SQLite format 3\0", 16};
 constexpr std::size_t kReserveOffset = 20;  // of the database header: bytes reserved at the end of each page
 
@@ -38,10 +39,11 @@ LONG ErrorFromErrno(int error, LONG otherwise) {
   return error == EACCES || error == EPERM || error == ELOOP ? static_cast<LONG>(ERROR_ACCESS_DENIED) : otherwise;
 }
 
-// A SID this store names a user hive with: the prefix and a uid without leading zeros.
+// A SID this store names a user hive with: the prefix and a uid without leading zeros. The local
+// system account's hive is listed only to a process of that account.
 bool IsUserSid(std::string_view name) {
-  if (!name.starts_with(kSidPrefix)) return false;
-  const std::string_view digits = name.substr(kSidPrefix.size());
+  if (!name.starts_with(kUserSidPrefix)) return false;
+  const std::string_view digits = name.substr(kUserSidPrefix.size());
   if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0') ||
       !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return false;
@@ -411,9 +413,7 @@ LONG Run(HiveDb& db, Access access, const HiveStep& step, bool& damaged) {
 
 }  // namespace
 
-std::string UserSid(std::uint32_t uid) { return std::string(kSidPrefix) + std::to_string(uid); }
-
-std::string CurrentUserSid() { return UserSid(::geteuid()); }
+std::string CurrentUserSid() { return CurrentAccountSid(); }
 
 std::vector<std::string> UserHives() {
   std::vector<std::string> sids{CurrentUserSid()};

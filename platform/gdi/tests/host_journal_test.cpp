@@ -2,6 +2,8 @@
 // the job; the despooler plays them on the driver. The driver sees what it sees when the same page
 // is printed directly, fitted from the recorded page size to its own.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -109,11 +111,18 @@ class JournalHostTest : public RecorderQueueTest {
   std::string logged_;
 };
 
-// Two processes: the application records and spools, the spooler's despool program plays the job.
+// Two processes: the application records and spools, the spooler's despool program plays the job,
+// as the local system account.
 TEST_F(JournalHostTest, AJournalPagePlaysAsTheDirectPage) {
-  Configure("page=400x300");
+  Configure("page=400x300;account=1");
   const std::string direct = Document(Direct(1, true));
-  EXPECT_EQ(Document(Journaled("page=400x300", "page=400x300", 1, true)), direct);
+  const std::string journaled = Document(Journaled("page=400x300;account=1", "page=400x300;account=1", 1, true));
+  const passwd* user = ::getpwuid(::geteuid());
+  ASSERT_NE(user, nullptr);
+  EXPECT_NE(direct.find(std::string(" account=") + user->pw_name + "\n"), std::string::npos) << direct;
+  EXPECT_NE(journaled.find(" account=SYSTEM\n"), std::string::npos) << journaled;
+  const std::regex account(" account=[^\n]*");
+  EXPECT_EQ(std::regex_replace(journaled, account, ""), std::regex_replace(direct, account, ""));
   EXPECT_EQ(Jobs(), 0u);  // the journal job and the despooler's own are done
 }
 

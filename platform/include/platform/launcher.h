@@ -36,6 +36,9 @@ struct LaunchRequest {
   // Bytes written to the program's standard input, which is then closed. Without it the program
   // inherits the caller's standard input.
   std::optional<std::string> standardInput;
+  // Start: the program runs as the local system account (platform/account.h), as a print server
+  // runs its despool program.
+  bool systemAccount = false;
 };
 
 // A started process. Owns its handle: destroying it neither ends the process (as closing a
@@ -116,6 +119,7 @@ class PLATFORM_API ScriptedRunner : public Runner {
 struct StartOptions {
   std::filesystem::path workingFolder;
   std::optional<std::string> standardInput;
+  bool systemAccount = false;
 };
 
 // Waits until the child process `processId` (the Id of a Process this process started) has

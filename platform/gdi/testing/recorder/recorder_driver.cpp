@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/account.h"
 #include "platform/format.h"
 #include "platform/text.h"
 #include "platformgdi/driver_entries.h"
@@ -128,8 +129,16 @@ void DisableSurface(DHPDEV dhpdev) {
 
 BOOL ResetPDEV(DHPDEV, DHPDEV) { return !Write("DrvResetPDEV", ""); }
 
+std::string Account() {
+  if (!recorder::Current().account) return {};
+  WCHAR name[257];
+  DWORD size = 257;
+  return " account=" + (GetUserNameW(name, &size) ? platform::WideToUtf8(std::u16string(name, size - 1)) : "?");
+}
+
 BOOL StartDoc(SURFOBJ* pso, LPWSTR name, DWORD job) {
-  return !Write("DrvStartDoc", platform::Format("\"%s\" job=%u%s", Text(name).c_str(), job, Aborted(pso).c_str()));
+  return !Write("DrvStartDoc", platform::Format("\"%s\" job=%u%s%s", Text(name).c_str(), job, Aborted(pso).c_str(),
+                                                Account().c_str()));
 }
 
 BOOL EndDoc(SURFOBJ* pso, FLONG fl) { return !Write("DrvEndDoc", "fl=" + std::to_string(fl) + Aborted(pso)); }

@@ -54,6 +54,8 @@ void Configure(const std::string& text) {
       settings.deviceFonts = value == "1";
     } else if (key == "strike") {
       settings.strike = value == "1";
+    } else if (key == "account") {
+      settings.account = value == "1";
     } else if (key == "log") {
       settings.logPath = value;
     } else if (key == "pages") {

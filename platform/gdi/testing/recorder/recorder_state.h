@@ -16,6 +16,7 @@ struct Settings {
   ULONG glyphMode = FO_GLYPHBITS;  // what DrvGetGlyphMode answers ("glyphmode=paths")
   bool deviceFonts = false;        // the device font table is offered ("devicefonts=1")
   bool strike = false;             // GCAPS_HORIZSTRIKE: it draws underline and strike-out ("strike=1")
+  bool account = false;            // DrvStartDoc names the account the driver runs as ("account=1")
   std::set<std::string> fail;
   std::string logPath;
   std::string pagesFolder;
