@@ -8,6 +8,7 @@
 #include "client_address.h"
 #include "driver_files.h"
 #include "fax_pipes.h"
+#include "platform/account.h"
 #include "platform/command_line.h"
 #include "platform/format.h"
 #include "platform/launcher.h"
@@ -27,9 +28,29 @@ constexpr DWORD kAddressBytes = 64;
 
 }  // namespace
 
-bool IsSystemUser() { return false; }
+bool IsSystemUser() {
+  BYTE sid[SECURITY_MAX_SID_SIZE] = {};
+  DWORD sidSize = sizeof sid;
+  WCHAR account[256] = {}, domain[256] = {};
+  DWORD accountSize = std::size(account), domainSize = std::size(domain);
+  SID_NAME_USE use;
+  if (!CreateWellKnownSid(WinLocalSystemSid, nullptr, sid, &sidSize) ||
+      !LookupAccountSidW(nullptr, sid, account, &accountSize, domain, &domainSize, &use))
+    return false;
+  WCHAR user[257] = {};
+  DWORD userSize = 257;
+  if (!GetUserNameW(user, &userSize)) return false;
+  const std::u16string_view name(account, accountSize);
+  return platform::CompareNoCase(std::u16string_view(user).substr(0, name.size()), name) == 0;
+}
 
-platform::PipePeerCheck JobOwnerCheck(const std::u16string&) { return platform::PeerIsThisUser; }
+platform::PipePeerCheck JobOwnerCheck(const std::u16string& owner) {
+  return [owner](const platform::PipePeer& peer) {
+    const std::optional<std::string> sid = platform::AccountSidOfProcess(peer.processId);
+    const std::optional<std::u16string> name = sid ? platform::AccountNameOfSid(*sid) : std::nullopt;
+    return !owner.empty() && name && platform::CompareNoCase(*name, owner) == 0;
+  };
+}
 
 std::u16string JobOwner(HANDLE printer, DWORD jobId) {
   DWORD needed = 0;
@@ -41,7 +62,11 @@ std::u16string JobOwner(HANDLE printer, DWORD jobId) {
   return user != nullptr ? user : u"";
 }
 
-bool ServerIsSpoolerSide(const platform::PipePeer& server) { return platform::PeerIsThisUser(server); }
+bool ServerIsSpoolerSide(const platform::PipePeer& server) {
+  if (server.processId == ::getpid()) return true;
+  const std::optional<std::string> sid = platform::AccountSidOfProcess(server.processId);
+  return sid && *sid == platform::kLocalSystemSid;
+}
 
 bool GetFaxProgramPath(HANDLE printer, std::u16string& path) {
   DWORD needed = 0;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <future>
 #include <string>
@@ -9,7 +11,9 @@
 #include "fax_pipes.h"
 #include "fax_system.h"
 #include "fax_worker.h"
+#include "platform/account.h"
 #include "platform/command_line.h"
+#include "platform/launcher.h"
 #include "platform/error.h"
 #include "platform/host_address.h"
 #include "tavpjlkit/tavpjlkit.h"
@@ -175,6 +179,27 @@ TEST_F(FaxDialog, WorkerBacksOffAndGivesUpAfterHalfAnHour) {
   EXPECT_LE(waited, kFaxWorkerGiveUpMs + 2000);
   EXPECT_EQ(clock.sleeps.size() - at10min, (1800000 - 600000) / 2000 + 1);
   EXPECT_EQ(FaxBackoffDelay(1800000, 2000), 2000u);  // past the table: the previous delay
+}
+
+TEST_F(FaxDialog, PeerChecksKnowTheJobOwnerAndTheSpoolerSide) {
+  WCHAR user[257];
+  DWORD size = 257;
+  ASSERT_TRUE(GetUserNameW(user, &size));
+  const platform::PipePeer self{::getpid(), static_cast<unsigned>(::geteuid())};
+  EXPECT_FALSE(IsSystemUser());
+  EXPECT_TRUE(JobOwnerCheck(user)(self));
+  EXPECT_FALSE(JobOwnerCheck(u"someone-else")(self));
+  EXPECT_FALSE(JobOwnerCheck(u"")(self));
+  // This process's own renderer, or a process of the local system account, serves the worker.
+  EXPECT_TRUE(ServerIsSpoolerSide(self));
+  platform::Process system = platform::StartProgram("sleep", {"30"}, {.systemAccount = true});
+  platform::Process plain = platform::StartProgram("sleep", {"30"});
+  ASSERT_TRUE(system && plain);
+  EXPECT_TRUE(ServerIsSpoolerSide({system.Id(), self.userId}));
+  EXPECT_FALSE(ServerIsSpoolerSide({plain.Id(), self.userId}));
+  EXPECT_FALSE(JobOwnerCheck(user)({system.Id(), self.userId}));
+  ::kill(system.Id(), SIGTERM);
+  ::kill(plain.Id(), SIGTERM);
 }
 
 TEST_F(FaxDialog, CommandLinesSplitBackIntoTheirValues) {
