@@ -13,6 +13,7 @@
 
 #include "devicesim/device_state.h"
 #include "devicesim/received_host_job.h"
+#include "devicesim_testing/http_client.h"
 #include "devicesim_testing/simulator_fixture.h"
 #include "driverrecord/records.h"
 #include "driverrecord/settings.h"
@@ -241,6 +242,21 @@ TEST_F(FaxPrint, AdvancedModeOpensTheFaxLoginPageAfterTheJob) {
   const std::string digest = raw.substr(digestLine, raw.find('\r', digestLine) - digestLine);
   EXPECT_GT(record.find("DIGEST"), stdinAt) << record;
   EXPECT_NE(record.find("&DIGEST=" + digest + "\n", stdinAt), std::string::npos) << record;
+
+  // The device holds the job by its service number: its login page names it for that URL only.
+  const std::size_t lineEnd = record.find('\n', stdinAt);
+  const std::string full = record.substr(stdinAt + 7, lineEnd - stdinAt - 7);
+  const std::string path = full.substr(full.find("/FAXLOGIN.HTM"));
+  auto get = [&](const std::string& target) {
+    return devicesim::testing::Send({.method = "GET", .url = HttpUrl(target), .contentType = ""});
+  };
+  const auto login = get(path);
+  EXPECT_EQ(login.status, 200);
+  EXPECT_NE(login.body.find("Fax job " + serviceNo + " of dave"), std::string::npos) << login.body;
+  EXPECT_EQ(get(path.substr(0, path.find("&DIGEST="))).status, 403);
+  EXPECT_EQ(get(path.substr(0, path.find("&DIGEST=")) + "&DIGEST=" + std::string(64, '0')).status, 403);
+  EXPECT_EQ(get("/FAXLOGIN.HTM?SERVICENO=99999999&SENDERIP=192.0.2.9").status, 404);
+  EXPECT_EQ(get("/FAXLOGIN.HTM?SERVICENO=42&SENDERIP=192.0.2.9").status, 400);
 }
 
 }  // namespace
