@@ -2,6 +2,7 @@
 // with expectations from the fax paper table and the fax rules, not from the code.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "build_column.h"
 #include "driverrecord/settings.h"
 #include "entries.h"
+#include "fax_job.h"
 #include "fax_paper_table.h"
 #include "fax_records.h"
 #include "geometry.h"
@@ -164,6 +166,20 @@ TEST_F(FaxBuild, PdevOfTheFaxSizeEndsWithItsWorkersRecord) {
   EXPECT_EQ(info.ulVertRes, 2128u);
   DisablePdev(handle);
   // A printer build's check refuses a fax PDEV's size.
+}
+
+TEST_F(FaxBuild, DialogueRunsOncePerJob) {
+  auto pdev = std::unique_ptr<FaxPdev, Freed>(static_cast<FaxPdev*>(std::calloc(1, sizeof(FaxPdev))));
+  Pdev& shared = static_cast<Pdev&>(static_cast<PdevCore&>(*pdev));
+  shared.Resolved.Record.ExtendedSettings.FaxBrowser = 1;
+  // With the block received, a second start of the job goes on without a dialogue (which, with
+  // no worker anywhere, would take its full waits and cancel the job).
+  FaxCommandReceived() = true;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(StartFaxJob(shared));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_TRUE(FaxCommandReceived());
+  FaxCommandReceived() = false;
 }
 
 }  // namespace

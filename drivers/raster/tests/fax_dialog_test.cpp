@@ -152,6 +152,20 @@ TEST_F(FaxDialog, ThreadExitReachesTheWorkerThatEnds) {
   EXPECT_EQ(FaxWorkerCount().load(), before);
 }
 
+TEST_F(FaxDialog, WorkerReadsPastNotRunAndEndsAtThreadExit) {
+  FaxWorkerBlock block{};
+  block.simpleMode = 1;
+  const FaxDialogJob own{OwnNameLike(u"0.0.0.0"), platform::PeerIsThisUser};
+  std::thread worker(FaxDialogPipeThread, block);
+  FaxPipe pipe = PipeServerCreate(own.clientAddress, 5, own.client);
+  ASSERT_TRUE(pipe);
+  EXPECT_TRUE(PipeWrite(pipe, u"NOT RUN"));
+  EXPECT_FALSE(pipe->Broken());
+  EXPECT_TRUE(PipeWrite(pipe, u"THREAD EXIT"));
+  worker.join();
+  EXPECT_TRUE(pipe->Broken());
+}
+
 TEST_F(FaxDialog, WorkerBacksOffAndGivesUpAfterHalfAnHour) {
   // Sleeps are recorded and pass at once.
   struct Recording : platform::ManualClock {

@@ -196,6 +196,20 @@ TEST_F(FaxPrint, SimpleModeSendsTheChosenDestinationsWithTheJob) {
   EXPECT_GE(box.left, 50);
 }
 
+TEST_F(FaxPrint, LandscapeLetterGoesTurned) {
+  Store(true, true);
+  StoreDeviceUser();
+  Scenario("fax = 0123\n");
+  Print(kBoxPage);
+  const devicesim::ReceivedHostJob job = devicesim::DecodeHostJob(RawJob(), GetDevice().Snapshot());
+  ASSERT_EQ(job.pages.size(), 1u);
+  // The 2136 x 1728 landscape page goes turned into the fax line's width, and upright.
+  EXPECT_EQ(job.job.Setting("ORIENTATION"), "PORTRAIT");
+  EXPECT_EQ(job.job.Setting("PAPER"), "LETTER");
+  EXPECT_EQ(job.pages[0].width, 1728u);
+  EXPECT_EQ(job.pages[0].height, 2136u);
+}
+
 TEST_F(FaxPrint, CancelledOrUnansweredDialogueCancelsTheJob) {
   Store(true);
   StoreDeviceUser();
