@@ -208,6 +208,13 @@ TEST_F(FaxPrint, LandscapeLetterGoesTurned) {
   EXPECT_EQ(job.job.Setting("PAPER"), "LETTER");
   EXPECT_EQ(job.pages[0].width, 1728u);
   EXPECT_EQ(job.pages[0].height, 2136u);
+  // The box at the landscape page's top left, 4 pixels in (the landscape offset), is now at the
+  // turned page's bottom left.
+  const Box box = InkOf(job.pages[0]);
+  EXPECT_EQ(box.bottom, 2136 - 4);
+  EXPECT_EQ(box.bottom - box.top, 200);
+  EXPECT_EQ(box.right - box.left, 200);
+  EXPECT_LT(box.left, 200);
 }
 
 TEST_F(FaxPrint, CancelledOrUnansweredDialogueCancelsTheJob) {
