@@ -11,7 +11,10 @@
 #include "build_column.h"
 #include "driverrecord/settings.h"
 #include "entries.h"
+#include "client_address.h"
+#include "fax_dialog.h"
 #include "fax_job.h"
+#include "fax_pipes.h"
 #include "fax_paper_table.h"
 #include "fax_records.h"
 #include "geometry.h"
@@ -180,6 +183,38 @@ TEST_F(FaxBuild, DialogueRunsOncePerJob) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_TRUE(FaxCommandReceived());
   FaxCommandReceived() = false;
+}
+
+TEST_F(FaxBuild, WithoutAWorkerAJobOfThisPcIsCancelledAndOneOfAnotherGoesToBrowserMode) {
+  platform::ManualClock clock;
+  SetFaxClock(&clock);
+  struct Case {
+    std::u16string client;
+    bool goesOn;
+  };
+  const Case cases[] = {{OwnNameLike(u"0.0.0.0"), false}, {u"192.0.2.77", true}};
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.client.empty());
+    auto pdev = std::unique_ptr<FaxPdev, Freed>(static_cast<FaxPdev*>(std::calloc(1, sizeof(FaxPdev))));
+    Pdev& shared = static_cast<Pdev&>(static_cast<PdevCore&>(*pdev));
+    shared.Resolved.Record.ExtendedSettings.FaxBrowser = 1;
+    ClearJobState();
+    std::copy(c.client.begin(), c.client.end(), JobState().ClientAddress);
+    JobState().JobOpen = true;
+    EXPECT_EQ(StartFaxJob(shared), c.goesOn);
+    // Cancelled: the library's job is closed; browser mode: the page records say so.
+    EXPECT_EQ(JobState().JobOpen, c.goesOn);
+    EXPECT_EQ(shared.Resolved.Record.ExtendedSettings.FaxBrowser, c.goesOn ? 0 : 1);
+  }
+  SetFaxClock(nullptr);
+}
+
+TEST_F(FaxBuild, WorkerSuffixMeetsTheClientAddressOfAJobWithoutAMachineName) {
+  // A job whose machine name cannot serve (no such queue here, or a name over 15 characters)
+  // takes this PC's address, which is the worker's first suffix.
+  WCHAR address[16] = {};
+  EXPECT_FALSE(GetClientPCIPAddress(u"no such queue", 7, address, std::size(address)));
+  EXPECT_EQ(std::u16string(address), OwnNameLike(u"0.0.0.0"));
 }
 
 }  // namespace
