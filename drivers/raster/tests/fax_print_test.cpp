@@ -173,14 +173,17 @@ TEST_F(FaxPrint, SimpleModeSendsTheChosenDestinationsWithTheJob) {
   EXPECT_NE(record.find("arg: /dn=Fax Queue\n"), std::string::npos) << record;
   EXPECT_NE(record.find("arg: /srv=\narg: /pn=" + std::to_string(HttpPort()) + "\narg: /cpl=0\n"), std::string::npos)
       << record;
-  // The block's lines as the send window makes them, before the pages.
+  // The block's lines as the send window makes them, right after the job's service number.
   const std::string block =
       "@PJL SET FAXTXREPORT = ON\r\n"
       "@PJL SET FAXFILEFORMAT = PDF\r\n"
-      "@PJL SET COVERPAGE = OFF\r\n";
-  const std::size_t at = raw.find(block);
-  ASSERT_NE(at, std::string::npos) << raw.substr(0, 800);
-  EXPECT_LT(at, raw.find("TIFDATA["));
+      "@PJL SET COVERPAGE = OFF\r\n"
+      "@PJL SET FAXNUMBER=0123 456\r\n"
+      "@PJL SET MAILADDRESS=TO:ann@example.com\r\n";
+  const std::size_t id = raw.find("@PJL SET FAXSERVERID=");
+  ASSERT_NE(id, std::string::npos);
+  const std::size_t at = id + std::string_view("@PJL SET FAXSERVERID=00000000\r\n").size();
+  EXPECT_EQ(raw.substr(at, raw.find("@PJL SET COPIES", at) - at), block);
   EXPECT_NE(raw.find("@PJL SET FAXSERVERID="), std::string::npos);
   EXPECT_LT(raw.find("@PJL SET DIGEST="), raw.find("TIFDATA["));
   const devicesim::ReceivedHostJob job = devicesim::DecodeHostJob(raw, GetDevice().Snapshot());

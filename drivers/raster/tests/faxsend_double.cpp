@@ -80,9 +80,11 @@ std::string BuildBlock(const Scenario& s) {
     const SHORT format = s.format == 0 ? 1 : s.format == 2 ? 2 : 0;
     INT total = SetPjlCmdFAX(pool, s.report == 1 ? 0 : 1, format, s.cover, static_cast<SHORT>(s.coverNo),
                              subject.c_str(), comment.c_str());
+    // Each list on a line of its own (no CC or BCC list follows a TO list here).
     INT index = 0;
     if (!fax.empty())
       total += SetPjlCmdFAXParam(pool, FAXDEST_FAXNUMBER, fax.data(), static_cast<INT>(fax.size()), &index, 5, s.cover);
+    index = 0;
     if (!to.empty())
       total += SetPjlCmdFAXParam(pool, FAXDEST_MAIL_TO, to.data(), static_cast<INT>(to.size()), &index, 5, s.cover);
     return total;
