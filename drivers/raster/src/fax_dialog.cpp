@@ -85,19 +85,23 @@ BOOL ReceiveFaxCommand(const FaxDialogJob& job, const FaxPipe* dialog) {
   FaxPipe pipe = platform::NamedPipe::Create(FaxPipeName({}, kFaxServicePipeBase, {}), platform::PipeType::Byte,
                                              kFaxPipeInstances, job.client);
   if (!pipe || !pipe->WaitForClient(dialog != nullptr ? dialog->get() : nullptr)) return FALSE;
-  ReplyReader reader(*pipe, dialog);
-  std::string line;
-  if (!reader.Line(line) || !line.starts_with("Ok")) return FALSE;
-  if (!reader.Line(line)) return FALSE;
-  std::size_t size = 0;
-  const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), size);
-  if (error != std::errc() || end == line.data() || size == 0 || size > kMaxFaxBlockBytes) return FALSE;
   std::string block;
-  const bool whole = reader.Block(block, size);
+  const bool whole = ReadFaxReply(*pipe, dialog, block);
   PipeClose(pipe);
   // A cut block would send the fax somewhere the user did not choose: it is never handed on.
   if (!whole) return FALSE;
-  return SetPjlFaxCmd(block.data(), static_cast<DWORD>(size)) ? TRUE : FALSE;
+  return SetPjlFaxCmd(block.data(), static_cast<DWORD>(block.size())) ? TRUE : FALSE;
+}
+
+bool ReadFaxReply(platform::NamedPipe& pipe, const FaxPipe* dialog, std::string& block) {
+  ReplyReader reader(pipe, dialog);
+  std::string line;
+  if (!reader.Line(line) || !line.starts_with("Ok")) return false;
+  if (!reader.Line(line)) return false;
+  std::size_t size = 0;
+  const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), size);
+  if (error != std::errc() || end == line.data() || size == 0 || size > kMaxFaxBlockBytes) return false;
+  return reader.Block(block, size);
 }
 
 void SendNotRun(const FaxDialogJob& job) {

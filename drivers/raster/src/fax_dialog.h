@@ -34,6 +34,11 @@ BOOL StartFaxSendDialog(const FaxDialogJob& job, INT& status);
 // Serves the service pipe once and hands a whole block to the PJL library. The wait for the
 // program ends when `dialog` (the worker's connection, when given) breaks.
 BOOL ReceiveFaxCommand(const FaxDialogJob& job, const FaxPipe* dialog = nullptr);
+// Reads the fax send program's reply from the connected service pipe: "Ok", the size line and
+// exactly that many bytes, however the writes were split or joined. False for "Cancel", a size of
+// 0, above kMaxFaxBlockBytes or not a number, a reply that ends short, or `dialog` breaking.
+bool ReadFaxReply(platform::NamedPipe& pipe, const FaxPipe* dialog, std::string& block);
+
 // Tells this PC's own worker to let a job of another PC pass.
 void SendNotRun(const FaxDialogJob& job);
 // Ends the job's worker: 1 none connected, 0 told, 2 the write failed.
