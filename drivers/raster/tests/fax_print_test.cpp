@@ -25,6 +25,7 @@
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/spooler_ports.h"
+#include "raster_queue.h"
 #include "tavugate/tavugate.h"
 
 namespace fs = std::filesystem;
@@ -65,21 +66,8 @@ class FaxPrint : public devicesim::testing::SimulatorFixture {
     fs::copy_file(platform_testing::BinaryFolder() / "faxsend_double", Folder() / "QX71xFax");
     std::ofstream(Folder() / "qx71xfax.ini") << "[SLEEP]\nVALUE=0\n";
 
-    std::u16string driver = u"Fax Driver", env = u"Windows x64", path = u"qx71xfgd.so", data = u"qx71xfax.ini",
-                   config = u"qx71xfui.so", queue = kFaxQueue, port = u"IP_127.0.0.1";
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = driver.data();
-    info.pEnvironment = env.data();
-    info.pDriverPath = path.data();
-    info.pDataFile = data.data();
-    info.pConfigFile = config.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
-    PRINTER_INFO_2W printer{};
-    printer.pPrinterName = queue.data();
-    printer.pPortName = port.data();
-    printer.pDriverName = driver.data();
-    printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+    ASSERT_TRUE(platform_testing::AddPrinterDriver(u"Fax Driver", u"qx71xfgd.so"));
+    printer_ = platform_testing::AddPrintQueue(kFaxQueue, u"IP_127.0.0.1", u"Fax Driver");
     ASSERT_NE(printer_, nullptr);
   }
   void TearDown() override {
@@ -122,19 +110,7 @@ class FaxPrint : public devicesim::testing::SimulatorFixture {
   }
 
   // The queue's device user "dave", known to the device.
-  void StoreDeviceUser() {
-    GetDevice().Update([](devicesim::DeviceState& state) { state.users = {{"dave", "Pw-12345", "Dave D", "Ops"}}; });
-    const std::u16string guid = u"{1F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
-    ASSERT_EQ(SetPrinterDataW(printer_, u"PrinterGUID", REG_SZ, reinterpret_cast<const BYTE*>(guid.c_str()),
-                              static_cast<DWORD>((guid.size() + 1) * 2)),
-              0u);
-    platform::Library ugate = platform::Library::LoadFrom(platform_testing::BinaryFolder(), "tavugate.dll");
-    AuthenticationUserInfoW user{};
-    std::memcpy(user.UserName, u"dave", 8);
-    ASSERT_TRUE(ugate.Bind<PFN_SetAuthenticationUserInfoW>("SetAuthenticationUserInfoW")(kFaxQueue.c_str(), HttpPort(),
-                                                                                         0, &user, u"Pw-12345"))
-        << std::hex << GetLastError();
-  }
+  void StoreDeviceUser() { raster_testing::StoreDeviceUser(GetDevice(), printer_, kFaxQueue, HttpPort()); }
 
   void Scenario(const std::string& text) { std::ofstream(Folder() / "QX71xFax.scenario") << text; }
   std::string Record() {

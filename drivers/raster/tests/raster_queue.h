@@ -26,6 +26,10 @@ std::unique_ptr<driverrecord::PrinterData> DefaultRecord();
 std::unique_ptr<driverrecord::DriverDevmode> DevmodeOf(const driverrecord::PrinterData& record, SHORT paperSize,
                                                        bool landscape = false, INT resolutionIndex = 1);
 
+// The device user "dave" (password "Pw-12345") known to the device and stored for `queue` in the
+// authentication library's store.
+void StoreDeviceUser(devicesim::Device& device, HANDLE printer, const std::u16string& queue, std::uint16_t httpPort);
+
 class RasterQueueTest : public devicesim::testing::SimulatorFixture {
  protected:
   void SetUp() override;
