@@ -15,11 +15,17 @@
 #include "fax_dialog.h"
 #include "fax_job.h"
 #include "fax_pipes.h"
+#include "fax_system.h"
 #include "fax_paper_table.h"
 #include "fax_records.h"
 #include "geometry.h"
 #include "paper_table.h"
 #include "qx71xpgd/qx71xpgd.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "platform/version.h"
+#include "platform_testing/spooler_ports.h"
 #include "settings.h"
 
 namespace qx71xpgd {
@@ -215,6 +221,39 @@ TEST_F(FaxBuild, WorkerSuffixMeetsTheClientAddressOfAJobWithoutAMachineName) {
   WCHAR address[16] = {};
   EXPECT_FALSE(GetClientPCIPAddress(u"no such queue", 7, address, std::size(address)));
   EXPECT_EQ(std::u16string(address), OwnNameLike(u"0.0.0.0"));
+}
+
+TEST_F(FaxBuild, SystemQuestionsOfTheDialogue) {
+  ASSERT_TRUE(platform_testing::AddPrinterDriver(u"Fax Driver", u"qx71xfgd.so"));
+  HANDLE printer = platform_testing::AddPrintQueue(u"Fax", u"FILE:", u"Fax Driver");
+  ASSERT_NE(printer, nullptr);
+  // The fax send program lies beside the driver's rendering module.
+  std::u16string program;
+  ASSERT_TRUE(GetFaxProgramPath(printer, program));
+  EXPECT_TRUE(program.ends_with(u"/QX71xFax.exe")) << platform::WideToUtf8(program);
+
+  const struct {
+    DWORD platformId, major, minor;
+    int kind;
+  } systems[] = {
+      {VER_PLATFORM_WIN32_NT, 6, 1, 4}, {VER_PLATFORM_WIN32_NT, 5, 1, 3}, {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 0}};
+  for (const auto& system : systems) {
+    platform::VersionInfo version;
+    version.platformId = system.platformId;
+    version.major = system.major;
+    version.minor = system.minor;
+    ASSERT_TRUE(platform::SetVersionInfo(version));
+    EXPECT_EQ(GetOsKind(), system.kind) << system.major << "." << system.minor;
+  }
+  // Journal printing is the print server rendering the job, on kinds 2 and 4 only.
+  EXPECT_FALSE(IsEmfDespoolingOn(u"Fax"));
+  const DWORD on = 1;
+  ASSERT_EQ(SetPrinterDataW(printer, u"EmfDespoolingSetting", REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4), 0u);
+  EXPECT_FALSE(IsEmfDespoolingOn(u"Fax"));  // the 9x system of the last row
+  ASSERT_TRUE(platform::SetVersionInfo(platform::VersionInfo{}));
+  EXPECT_TRUE(IsEmfDespoolingOn(u"Fax"));
+  EXPECT_FALSE(IsEmfDespoolingOn(u"No Such Queue"));
+  ClosePrinter(printer);
 }
 
 }  // namespace
