@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driverrecord/records.h"
+#include "platform/module.h"
 
 namespace qx71xpgd {
 
@@ -21,6 +22,9 @@ int ProfileIndex(HANDLE printer);
 std::u16string ProfileIni(int index);
 // Device profiles are in use (MultiDevice/Count non-zero).
 bool ProfilesInUse();
+
+// The authentication library, bound for one call.
+platform::Library Ugate();
 
 // The queue's device user from the authentication library (loaded for this call): the user
 // record and its password. FALSE, block untouched, without the library or its entries.

@@ -84,7 +84,7 @@ bool GetFaxProgramPath(HANDLE printer, std::u16string& path) {
 }
 
 bool GetAuthPrinterAddress(const std::u16string& printerName, std::u16string& address) {
-  platform::Library ugate = platform::Library::LoadFrom(DriverFolder(), "tavugate.dll");
+  platform::Library ugate = Ugate();
   auto get = ugate.Bind<PFN_GetPrinterAddressW>("GetPrinterAddressW");
   if (get == nullptr) return false;
   WCHAR buffer[kAddressBytes / sizeof(WCHAR)] = {};

@@ -175,6 +175,22 @@ TEST_F(FaxPrint, SimpleModeSendsTheChosenDestinationsWithTheJob) {
   EXPECT_GE(box.left, 50);
 }
 
+TEST_F(FaxPrint, JournalPrintingRunsTheDialogueInTheDespoolProgram) {
+  // The spooler's despool program, as the local system account, renders the job; the worker of
+  // this application answers it.
+  Store(true);
+  StoreDeviceUser();
+  const DWORD on = 1;
+  ASSERT_EQ(SetPrinterDataW(printer_, u"EmfDespoolingSetting", REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4), 0u);
+  Scenario("fax = 0123 456\n");
+  Print(kBoxPage);
+  const std::string raw = RawJob();
+  EXPECT_NE(raw.find("@PJL SET FAXNUMBER=0123 456\r\n"), std::string::npos) << raw.substr(0, 600);
+  const devicesim::ReceivedHostJob job = devicesim::DecodeHostJob(raw, GetDevice().Snapshot());
+  ASSERT_EQ(job.pages.size(), 1u);
+  EXPECT_EQ(job.pages[0].width, 1728u);
+}
+
 TEST_F(FaxPrint, LandscapeLetterGoesTurned) {
   Store(true, true);
   StoreDeviceUser();
