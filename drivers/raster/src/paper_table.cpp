@@ -61,6 +61,8 @@ Paper CustomPaper(const driverrecord::CustomPaperEntry& entry) {
   return paper;
 }
 
+int BuiltInPaperCount() { return FaxBuild() ? kFaxPapers : kBuiltInPapers; }
+
 int BuildPaperTable(std::span<const driverrecord::CustomPaperEntry> custom, Paper (&table)[kMaxPapers]) {
   if (FaxBuild()) return BuildFaxPaperTable(table);
   std::copy(std::begin(kBuiltIn), std::end(kBuiltIn), table);

@@ -10,6 +10,8 @@
 namespace qx71xpgd {
 
 inline constexpr int kBuiltInPapers = 13;
+// The papers of the build's own table (the printer's 13, the fax build's 16).
+int BuiltInPaperCount();
 inline constexpr int kMaxPapers = 64;
 inline constexpr SHORT kCustomPaperHeaderCode = 16;  // Paper of a custom size in the page header
 

@@ -30,7 +30,7 @@ bool Flag(INT value) { return value == 0 || value == 1; }
 
 // A paper code of the table or a custom id up to the last existing one.
 bool KnownPaperCode(INT code, std::span<const Paper> papers, INT customCount) {
-  return PaperIndexOfCode(papers.first(std::min<std::size_t>(papers.size(), kBuiltInPapers)), code) >= 0 ||
+  return PaperIndexOfCode(papers.first(std::min<std::size_t>(papers.size(), BuiltInPaperCount())), code) >= 0 ||
          In(code, driverrecord::kFirstCustomPaperId, driverrecord::kFirstCustomPaperId - 1 + customCount);
 }
 
@@ -69,7 +69,7 @@ bool ValidateDevmode(DriverDevmode& devmode, std::span<const Paper> papers, bool
 
   Repair<SHORT>(dm.dmOrientation, dm.dmOrientation == 1 || dm.dmOrientation == 2, 1);
   const bool knownSize =
-      PaperIndexOfSize(papers.first(std::min<std::size_t>(papers.size(), kBuiltInPapers)), dm.dmPaperSize) >= 0 ||
+      PaperIndexOfSize(papers.first(std::min<std::size_t>(papers.size(), BuiltInPaperCount())), dm.dmPaperSize) >= 0 ||
       In(dm.dmPaperSize, driverrecord::kFirstCustomPaperId, 256 + customCount);
   Repair<SHORT>(dm.dmPaperSize, knownSize, usMeasure ? 1 : 9);
   const SHORT bin = dm.dmDefaultSource;

@@ -129,6 +129,16 @@ TEST_F(FaxBuild, DevmodeOfThePrinterFormIsReadInTheFaxLayout) {
   Paper papers[kMaxPapers];
   const int count = BuildPaperTable({}, papers);
   EXPECT_TRUE(ValidateDevmode(*read, std::span(papers, count), false, u"missing.ini"));
+  // Every fax paper is one of the build's own, the last of the table too.
+  for (const SHORT size : {SHORT(1), SHORT(37), SHORT(20)}) {
+    read->Public.dmPaperSize = size;
+    EXPECT_TRUE(ValidateDevmode(*read, std::span(papers, count), false, u"missing.ini"));
+    EXPECT_EQ(read->Public.dmPaperSize, size);
+  }
+  read->Public.dmPaperSize = 14;  // Folio: a printer paper only
+  EXPECT_TRUE(ValidateDevmode(*read, std::span(papers, count), false, u"missing.ini"));
+  EXPECT_EQ(read->Public.dmPaperSize, 9);
+  read->Public.dmPaperSize = 1;
 
   // Written back in the fax form: 5096 bytes, nothing after them.
   WriteCallerDevmode(*read, *dm);
