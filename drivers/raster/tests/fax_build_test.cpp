@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "build_column.h"
@@ -16,6 +17,7 @@
 #include "fax_job.h"
 #include "fax_pipes.h"
 #include "fax_system.h"
+#include "fax_worker.h"
 #include "fax_paper_table.h"
 #include "fax_records.h"
 #include "geometry.h"
@@ -264,6 +266,33 @@ TEST_F(FaxBuild, SystemQuestionsOfTheDialogue) {
   EXPECT_TRUE(IsEmfDespoolingOn(u"Fax"));
   EXPECT_FALSE(IsEmfDespoolingOn(u"No Such Queue"));
   ClosePrinter(printer);
+}
+
+TEST_F(FaxBuild, ANewWorkerEndsThePreviousOne) {
+  ASSERT_TRUE(platform_testing::AddPrinterDriver(u"Fax Driver", u"qx71xfgd.so"));
+  HANDLE printer = platform_testing::AddPrintQueue(u"Fax", u"FILE:", u"Fax Driver");
+  ASSERT_NE(printer, nullptr);
+  ClosePrinter(printer);
+  auto waitForCount = [](int count) {
+    for (int i = 0; i < 500 && FaxWorkerCount().load() != count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return FaxWorkerCount().load();
+  };
+  const int before = FaxWorkerCount().load();
+  FaxWorkerSource source;
+  source.printerName = u"Fax";
+  source.simpleMode = 1;
+  FaxWorkerBlock first{}, second{};
+  StartFaxDialogThread(source, first);
+  EXPECT_NE(first.thread, nullptr);
+  EXPECT_TRUE(std::u16string(first.programPath).ends_with(u"QX71xFax.exe"));
+  EXPECT_EQ(waitForCount(before + 1), before + 1);
+  // The second device context's worker takes over: the first one was told to end.
+  StartFaxDialogThread(source, second);
+  EXPECT_NE(second.thread, nullptr);
+  EXPECT_EQ(waitForCount(before + 1), before + 1);
+  EXPECT_EQ(SendThreadExit({OwnNameLike(u"0.0.0.0"), platform::PeerIsThisUser}), 0);
+  EXPECT_EQ(waitForCount(before), before);
 }
 
 }  // namespace
