@@ -50,4 +50,11 @@ DWORD GetTickCount(Clock& clock) {
   return static_cast<DWORD>(static_cast<std::uint64_t>(ms.count()));
 }
 
+std::tm LocalTime(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return local;
+}
+
 }  // namespace platform

@@ -1,6 +1,9 @@
 #include "platform/version_resource.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/module.h"
 #include "platform/text.h"
@@ -73,6 +77,90 @@ std::string BuildBlock(const VersionResource& r) {
   return block;
 }
 
+template <class T>
+bool ReadAt(std::string_view bytes, std::uint64_t offset, T& value) {
+  if (offset > bytes.size() || bytes.size() - offset < sizeof(T)) return false;
+  std::memcpy(&value, bytes.data() + offset, sizeof(T));
+  return true;
+}
+
+// The ".suite_version" section of a 64-bit little-endian ELF file.
+std::optional<std::string_view> VersionSection(std::string_view file) {
+  constexpr std::string_view kName = ".suite_version";
+  if (file.size() < 64 ||
+      file.substr(0, 4) !=
+          "\x7F"
+          "ELF" ||
+      file[4] != 2 || file[5] != 1)
+    return std::nullopt;
+  std::uint64_t sectionsAt = 0;
+  std::uint16_t entrySize = 0, count = 0, namesIndex = 0;
+  if (!ReadAt(file, 0x28, sectionsAt) || !ReadAt(file, 0x3A, entrySize) || !ReadAt(file, 0x3C, count) ||
+      !ReadAt(file, 0x3E, namesIndex) || entrySize < 64 || namesIndex >= count)
+    return std::nullopt;
+  const auto section = [&](std::uint16_t index, std::uint32_t& name, std::uint64_t& offset, std::uint64_t& size) {
+    const std::uint64_t at = sectionsAt + std::uint64_t{index} * entrySize;
+    return ReadAt(file, at, name) && ReadAt(file, at + 0x18, offset) && ReadAt(file, at + 0x20, size) &&
+           offset <= file.size() && size <= file.size() - offset;
+  };
+  std::uint32_t ignored = 0;
+  std::uint64_t namesAt = 0, namesSize = 0;
+  if (!section(namesIndex, ignored, namesAt, namesSize)) return std::nullopt;
+  const std::string_view names = file.substr(namesAt, namesSize);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::uint32_t name = 0;
+    std::uint64_t offset = 0, size = 0;
+    if (!section(i, name, offset, size)) return std::nullopt;
+    if (name < names.size() && names.substr(name, kName.size() + 1) == std::string(kName) + '\0')
+      return file.substr(offset, std::min<std::uint64_t>(size, 64 * 1024));
+  }
+  return std::nullopt;
+}
+
+// The block of a version record ("SVR1" and "Name=value" lines).
+std::string BlockOfRecord(std::string_view record) {
+  const std::size_t end = record.find('\0');
+  if (end == std::string_view::npos || record.substr(0, 5) != "SVR1\n") return {};
+  record = record.substr(5, end - 5);
+  std::vector<std::pair<std::u16string, std::u16string>> texts;
+  std::optional<DWORD> translation;
+  std::optional<std::array<WORD, 4>> fileVersion;
+  while (!record.empty()) {
+    const std::size_t lineEnd = record.find('\n');
+    const std::string_view line = record.substr(0, lineEnd);
+    record.remove_prefix(lineEnd == std::string_view::npos ? record.size() : lineEnd + 1);
+    const std::size_t equals = line.find('=');
+    if (equals == 0 || equals == std::string_view::npos) return {};
+    const std::string_view name = line.substr(0, equals), value = line.substr(equals + 1);
+    if (name == "Translation") {
+      DWORD number = 0;
+      const auto [next, error] = std::from_chars(value.data(), value.data() + value.size(), number, 16);
+      if (value.size() != 8 || error != std::errc() || next != value.data() + value.size()) return {};
+      translation = number;
+      continue;
+    }
+    if (name == "FileVersion") {
+      std::array<WORD, 4> fields{};
+      std::size_t field = 0;
+      for (const char* at = value.data(); at < value.data() + value.size() && field < 4; ++field) {
+        const auto [next, error] = std::from_chars(at, value.data() + value.size(), fields[field]);
+        if (error != std::errc()) return {};
+        at = next;
+        if (at < value.data() + value.size() && *at++ != '.') break;
+      }
+      fileVersion = fields;
+    }
+    texts.emplace_back(Utf8ToWide(name), Utf8ToWide(value));
+  }
+  if (!translation || !fileVersion) return {};
+  std::vector<VersionString> strings;
+  for (const auto& [name, value] : texts) strings.push_back({name, value});
+  return BuildBlock({.language = static_cast<WORD>(*translation >> 16),
+                     .codePage = static_cast<WORD>(*translation & 0xFFFF),
+                     .fileVersion = *fileVersion,
+                     .strings = strings});
+}
+
 bool FindBlock(LPCWSTR fileName, std::string& block) {
   if (fileName == nullptr || *fileName == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -80,13 +168,19 @@ bool FindBlock(LPCWSTR fileName, std::string& block) {
   }
   std::error_code error;
   const std::filesystem::path wanted = std::filesystem::weakly_canonical(WideToUtf8(fileName), error);
-  std::lock_guard lock(RegistryMutex());
-  for (const Registration& r : Registrations()) {
-    if (!error && std::filesystem::weakly_canonical(ModulePath(r.module), error) == wanted && !error) {
-      block = r.block;
-      return true;
+  {
+    std::lock_guard lock(RegistryMutex());
+    for (const Registration& r : Registrations()) {
+      if (!error && std::filesystem::weakly_canonical(ModulePath(r.module), error) == wanted && !error) {
+        block = r.block;
+        return true;
+      }
     }
   }
+  // A file that is not loaded: the record it carries.
+  std::string file;
+  if (!ReadWholeFile(WideToUtf8(fileName), file, kMaxVersionFileBytes)) block = VersionBlockFromFile(file);
+  if (!block.empty()) return true;
   SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
   return false;
 }
@@ -105,6 +199,11 @@ std::u16string Hex8(DWORD value) {
 }
 
 }  // namespace
+
+std::string VersionBlockFromFile(std::string_view fileBytes) {
+  const std::optional<std::string_view> record = VersionSection(fileBytes);
+  return record ? BlockOfRecord(*record) : std::string();
+}
 
 ModuleVersionResource::ModuleVersionResource(const VersionResource& resource) {
   std::lock_guard lock(RegistryMutex());

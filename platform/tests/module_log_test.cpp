@@ -1,8 +1,10 @@
 #include "platform/module_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -66,4 +68,50 @@ TEST(ModuleLog, AppendingKeepsTheLastErrorAndNeverMixesLines) {
   fs::remove(log);
   EXPECT_TRUE(platform::AppendToLog(log, "again\r\n"));
   EXPECT_EQ(fs::status(log).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(ModuleLog, TheCutReplacesTheFileWithItsTail) {
+  const fs::path folder = platform::Root() / "QLOG";
+  fs::create_directory(folder);
+  const fs::path file = folder / "big.LOG";
+  std::string content(1000, 'a');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+  std::ofstream(file, std::ios::binary) << content;
+  ::chmod(file.c_str(), 0600);
+  const fs::path other = folder / "other";
+  fs::create_hard_link(file, other);  // the cut makes a new file; the old one is left whole
+
+  platform::CutLogToTail(file, 1000, 300);  // not above the limit: unchanged
+  EXPECT_EQ(fs::file_size(file), 1000u);
+  platform::CutLogToTail(file, 999, 300);
+  std::ifstream in(file, std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, content.substr(700));
+  EXPECT_EQ(fs::file_size(other), 1000u);
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++files;
+  EXPECT_EQ(files, 2u);  // no temporary sibling left
+}
+
+TEST(ModuleLog, LogsTenOrMoreCalendarDaysOldArePurgedExceptTheCurrentOne) {
+  const fs::path folder = platform::Root() / "QLOG";
+  fs::create_directory(folder);
+  const auto now = std::chrono::system_clock::now();
+  const struct {
+    const char* name;
+    int age;  // days
+    bool kept;
+  } cases[] = {
+      {"Fax 20000101.LOG", 9, true},  {"Fax 20000102.LOG", 10, false},  {"Fax 20000103.log", 40, false},
+      {"Fax 20000104.LOG", 40, true}, {"Other 20000101.LOG", 40, true}, {"Fax 20000105.TXT", 40, true},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(folder / c.name) << "x";
+    fs::last_write_time(folder / c.name, fs::file_time_type::clock::now() - std::chrono::hours(24 * c.age));
+  }
+  platform::PurgeOldLogs(folder, "Fax", folder / cases[3].name, now, 10);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(folder / c.name), c.kept) << c.name;
 }

@@ -5,7 +5,7 @@
 
 #include "heap_block.h"
 #include "md5.h"
-#include "rc4.h"
+#include "platform/rc4.h"
 
 namespace qelcodec {
 
@@ -29,7 +29,7 @@ void TransformWithMD5Key(const void* input, std::size_t length, const void* key,
   const RC4Key rc4Key = DeriveRC4Key(key, keyLength);
   HeapBlock<BYTE> block = AllocateBlock<BYTE>(length);
   if (length != 0) std::memcpy(block.get(), input, length);
-  RC4(rc4Key.data(), rc4Key.size()).Apply(block.get(), length);
+  platform::RC4(rc4Key.data(), rc4Key.size()).Apply(block.get(), length);
   HandOver(std::move(block), length, output, outputLength);
 }
 

@@ -24,8 +24,14 @@ std::u16string VerbCommand(const std::u16string& classKey, std::u16string verb) 
   return DefaultValue(classKey + u"\\shell\\" + verb + u"\\command");
 }
 
-// The executable of a command text: quotes removed up to the second one, upper case, cut after
-// ".EXE" (without one, at the first blank).
+// The program of a command text: a quoted path whole, else the text up to the first blank.
+std::u16string ProgramOf(const std::u16string& command) {
+  if (!command.empty() && command.front() == u'"') return command.substr(1, command.find(u'"', 1) - 1);
+  return command.substr(0, command.find(u' '));
+}
+
+// The default browser's executable of a command text: quotes removed up to the second one, upper
+// case, cut after ".EXE" (without one, at the first blank).
 std::u16string ExecutableOf(const std::u16string& command) {
   std::u16string text;
   int quotes = 0;
@@ -66,7 +72,8 @@ SUITE_EXPORT BOOL GetExecutable(const WCHAR* extension, WCHAR* path) {
     if (dotted[0] != u'.') dotted.insert(dotted.begin(), u'.');
     const std::u16string fileClass = DefaultValue(dotted);
     if (fileClass.empty()) return FALSE;
-    const std::u16string executable = ExecutableOf(VerbCommand(fileClass, u"open"));
+    // The path as registered: file names are case-sensitive here.
+    const std::u16string executable = ProgramOf(VerbCommand(fileClass, u"open"));
     return !executable.empty() && CopyWhole<char16_t>(executable, path, MAX_PATH) ? TRUE : FALSE;
   });
 }

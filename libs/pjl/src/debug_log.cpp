@@ -7,11 +7,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <vector>
 
-#include "platform/ascii.h"
-#include "platform/atomic_file.h"
+#include "platform/clock.h"
 #include "platform/format.h"
 #include "platform/module.h"
 #include "platform/module_log.h"
@@ -34,13 +32,6 @@ LogState& State() {
   return state;
 }
 
-std::tm LocalTime(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  return local;
-}
-
 std::string UserName() {
   std::vector<char> buffer(4096);
   passwd entry{};
@@ -59,7 +50,7 @@ void Append(const fs::path& file, std::string_view utf8) {
 void WriteLine(std::string message) {
   LogState& state = State();
   const auto now = std::chrono::system_clock::now();
-  const std::tm t = LocalTime(now);
+  const std::tm t = platform::LocalTime(now);
   const int millis =
       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   char stamp[64];
@@ -67,7 +58,7 @@ void WriteLine(std::string message) {
                 t.tm_hour, t.tm_min, t.tm_sec, millis);
   Append(state.file, LineText(stamp, UserName(), std::move(message)));
   std::error_code ec;
-  if (fs::file_size(state.file, ec) > kCutAbove && !ec) CutToTail(state.file, kCutAbove, kKeepLast);
+  if (fs::file_size(state.file, ec) > kCutAbove && !ec) platform::CutLogToTail(state.file, kCutAbove, kKeepLast);
 }
 
 // Turns logging on once the folder exists; checked again at every call until then.
@@ -80,14 +71,14 @@ bool Start() {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return false;
   const fs::path program = platform::ModulePath(nullptr);
-  const std::tm today = LocalTime(std::chrono::system_clock::now());
+  const std::tm today = platform::LocalTime(std::chrono::system_clock::now());
   state.folder = folder;
   state.module = module.stem().string();
   state.file =
       folder / FileName(state.module, program.stem().string(), today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
   state.active = true;
   WriteLine("Start LogOut - Call Module=" + program.string() + "\n");
-  PurgeOld(folder, state.module, state.file, std::chrono::system_clock::now(), kPurgeAfterDays);
+  platform::PurgeOldLogs(folder, state.module, state.file, std::chrono::system_clock::now(), kPurgeAfterDays);
   return true;
 }
 
@@ -137,48 +128,6 @@ std::string LineText(std::string_view stamp, std::string_view user, std::string 
     message += "\r\n";
   }
   return std::string(stamp) + std::string(user) + "] - " + message;
-}
-
-void CutToTail(const fs::path& file, std::uintmax_t limit, std::uintmax_t keep) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(file, ec);
-  if (ec || size <= limit) return;
-  const std::uintmax_t tail = std::min(keep, size);
-  std::ifstream in(file, std::ios::binary);
-  if (!in.seekg(static_cast<std::streamoff>(size - tail))) return;
-  // The tail goes to a sibling that replaces the file once complete (with the file's mode): a
-  // failure on the way leaves the log as it was.
-  platform::AtomicFileWriter out(file, platform::WriteOptions{0600});
-  std::vector<char> chunk(static_cast<std::size_t>(std::min<std::uintmax_t>(tail, 1u << 20)));
-  for (std::uintmax_t left = tail; left > 0;) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, chunk.size()));
-    if (!in.read(chunk.data(), static_cast<std::streamsize>(n)) || out.Write(std::string_view(chunk.data(), n))) return;
-    left -= n;
-  }
-  out.Commit();
-}
-
-void PurgeOld(const fs::path& folder, std::string_view module, const fs::path& current,
-              std::chrono::system_clock::time_point today, int days) {
-  // Calendar days between two local dates, from their midnights.
-  const auto dayNumber = [](std::chrono::system_clock::time_point when) {
-    std::tm t = LocalTime(when);
-    t.tm_hour = 12;  // noon: safe across daylight saving changes
-    t.tm_min = t.tm_sec = 0;
-    return static_cast<long>(std::mktime(&t) / 86400);
-  };
-  const long todayNumber = dayNumber(today);
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() < module.size() + 4 || name.compare(0, module.size(), module) != 0) continue;
-    if (!platform::AsciiEqualsNoCase(name.substr(name.size() - 4), ".LOG") || entry.path() == current) continue;
-    std::error_code timeError;
-    const auto written = fs::last_write_time(entry.path(), timeError);
-    if (timeError) continue;
-    const auto writtenSystem = std::chrono::file_clock::to_sys(written);
-    if (todayNumber - dayNumber(writtenSystem) >= days) fs::remove(entry.path(), timeError);
-  }
 }
 
 }  // namespace pjlkit::debuglog

@@ -32,13 +32,4 @@ std::string FileName(std::string_view module, std::string_view program, int year
 // The text of one log line: the stamp, the user, " - " and the message (see Line).
 std::string LineText(std::string_view stamp, std::string_view user, std::string message);
 
-// Cuts `file` to its last `keep` bytes when it is larger than `limit`: the tail is written to a
-// sibling, which then replaces the file; on any failure the file stays as it was.
-void CutToTail(const std::filesystem::path& file, std::uintmax_t limit, std::uintmax_t keep);
-
-// Deletes the logs of `module` in `folder` last written `days` or more calendar days before
-// `today` (local time), except `current`.
-void PurgeOld(const std::filesystem::path& folder, std::string_view module, const std::filesystem::path& current,
-              std::chrono::system_clock::time_point today, int days);
-
 }  // namespace pjlkit::debuglog

@@ -148,7 +148,14 @@ TEST(Helpers, DefaultBrowserAndFileProgram) {
   SetDefault(u".pdf", u"Reader.Document");
   SetDefault(u"Reader.Document\\shell\\open\\command", u"\"C:\\Reader\\Reader.exe\" \"%1\"");
   EXPECT_TRUE(GetExecutable(u"pdf", path));
-  EXPECT_EQ(std::u16string(path), u"C:\\READER\\READER.EXE");
+  EXPECT_EQ(std::u16string(path), u"C:\\Reader\\Reader.exe");
+  SetDefault(u".html", u"Web.Page");
+  SetDefault(u"Web.Page\\shell\\open\\command", u"\"/opt/web browser/Run\" \"%1\"");
+  EXPECT_TRUE(GetExecutable(u".html", path));
+  EXPECT_EQ(std::u16string(path), u"/opt/web browser/Run");
+  SetDefault(u"Web.Page\\shell\\open\\command", u"/usr/bin/Browse %1");
+  EXPECT_TRUE(GetExecutable(u".html", path));
+  EXPECT_EQ(std::u16string(path), u"/usr/bin/Browse");
   EXPECT_FALSE(GetExecutable(u".", path));
   EXPECT_FALSE(GetExecutable(u".none", path));
 }

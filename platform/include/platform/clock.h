@@ -3,6 +3,7 @@
 // The source of time for code that waits, retries or times out. Components take a Clock& with
 // SystemClock() as default; tests pass a ManualClock, whose sleeps return at once and move time.
 #include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <mutex>
 
@@ -40,6 +41,9 @@ class PLATFORM_API ManualClock : public Clock {
   std::chrono::steady_clock::time_point now_;
   std::chrono::system_clock::time_point wall_;
 };
+
+// `when` in the local time zone (localtime_r).
+PLATFORM_API std::tm LocalTime(std::chrono::system_clock::time_point when);
 
 // Milliseconds since an arbitrary start, as GetTickCount counts them (wraps at 2^32).
 PLATFORM_API DWORD GetTickCount(Clock& clock = SystemClock());

@@ -3,6 +3,7 @@
 // The suite's log switch: a module logs only when its log file already exists beside it (a user
 // creates it to switch logging on), and a file that grew past the limit is emptied when the
 // module starts using it.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
@@ -23,5 +24,18 @@ PLATFORM_API bool SwitchOnExistingLog(const std::filesystem::path& path, std::ui
 // process's. A log line is no event for the caller: the thread's last error and errno stay as
 // they were, and a line that cannot be written is dropped (false).
 PLATFORM_API bool AppendToLog(const std::filesystem::path& path, std::string_view bytes);
+
+// Daily logs in a log folder (a module's "QLOG"): one file a day, cut to its newest part when it
+// grows too large, purged when old.
+
+// Cuts `file` to its last `keep` bytes when it is larger than `limit`: the tail is written to a
+// sibling, which then replaces the file (keeping its mode); on any failure the file stays as it was.
+PLATFORM_API void CutLogToTail(const std::filesystem::path& file, std::uintmax_t limit, std::uintmax_t keep);
+
+// Deletes the files of `folder` whose names begin with `prefix` and end in ".LOG" (any case) and
+// that were last written `days` or more calendar days before `today` (local time), except `current`.
+PLATFORM_API void PurgeOldLogs(const std::filesystem::path& folder, std::string_view prefix,
+                               const std::filesystem::path& current, std::chrono::system_clock::time_point today,
+                               int days);
 
 }  // namespace platform

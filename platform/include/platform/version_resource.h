@@ -14,8 +14,21 @@
 // language and code page in hexadecimal, the name without regard to case; the length answered
 // counts the terminating NUL). A file that is not a loaded module with a resource gives
 // ERROR_RESOURCE_TYPE_NOT_FOUND. The block's layout is this platform's own.
+//
+// A program whose version others read from its file without running it (a browser whose version
+// decides its options) carries its block's source in the file: one PLATFORM_FILE_VERSION record
+// in the section ".suite_version", lines of "Name=value" in UTF-8:
+//
+//   PLATFORM_FILE_VERSION("Translation=040904B0\n" "FileVersion=8.0.6001.1\n" "ProductName=...\n");
+//
+// "Translation" (language and code page, 8 hex digits) and "FileVersion" (up to four dotted
+// numbers, also the fixed information's file version) are needed; every other line is a string.
+// GetFileVersionInfoW reads it from an ELF file that is not loaded (at most kMaxVersionFileBytes,
+// the record at most 64 KiB); a damaged file or record gives ERROR_RESOURCE_TYPE_NOT_FOUND.
 #include <array>
+#include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/export.h"
@@ -62,6 +75,16 @@ class PLATFORM_API ModuleVersionResource {
   ModuleVersionResource(const ModuleVersionResource&) = delete;
   ModuleVersionResource& operator=(const ModuleVersionResource&) = delete;
 };
+
+#define PLATFORM_FILE_VERSION(lines)                                                \
+  extern "C" __attribute__((section(".suite_version"), used, visibility("hidden"))) \
+  const char platform_file_version_record[] = "SVR1\n" lines
+
+inline constexpr std::size_t kMaxVersionFileBytes = 256u << 20;
+
+// The block built from the version record in the bytes of an ELF file; empty when there is none
+// or it is damaged.
+PLATFORM_API std::string VersionBlockFromFile(std::string_view fileBytes);
 
 // The size of the block of the module at `fileName`; 0 with the last error set when it has none.
 // `handle` (may be null) is set to 0.

@@ -45,7 +45,7 @@ class Parser {
   }
 
  private:
-  enum class Kind { None, Device, Settings, User, Fault, ScanBox };
+  enum class Kind { None, Device, Settings, User, Fault, ScanBox, Address, CoverPage };
 
   void ReadLine(std::string_view raw) {
     for (const char c : raw)
@@ -87,6 +87,14 @@ class Parser {
       fault_ = Fault{};
       faultAction_.reset();
       faultStatus_.reset();
+    } else if (kind == "address") {
+      if (name_.empty()) Fail(line_, "address entry without an id");
+      kind_ = Kind::Address;
+      address_ = AddressEntry{name_, "", "", "", "", "", ""};
+      addressBook_.clear();
+    } else if (kind == "coverpage") {
+      kind_ = Kind::CoverPage;
+      setup_.state.coverPages.push_back(CoverPageSlot{ParseNumber(line_, "cover page id", name_, 0, 999), ""});
     } else if (ScanBoxSections::IsSection(kind)) {
       if (const std::string error = scanBox_.Open(kind, name_); !error.empty()) Fail(line_, error);
       kind_ = Kind::ScanBox;
@@ -106,6 +114,12 @@ class Parser {
         return SetUserKey(key, value);
       case Kind::Fault:
         return SetFaultKey(key, value);
+      case Kind::Address:
+        return SetAddressKey(key, value);
+      case Kind::CoverPage:
+        if (key != "name") Fail(line_, "unknown cover page key " + key);
+        setup_.state.coverPages.back().name = value;
+        return;
       case Kind::ScanBox:
         if (const std::string error = scanBox_.Set(key, value); !error.empty()) Fail(line_, error);
         return;
@@ -144,6 +158,19 @@ class Parser {
       Fail(line_, "unknown user key " + key);
   }
 
+  void SetAddressKey(const std::string& key, const std::string& value) {
+    std::string* field = key == "book"          ? &addressBook_
+                         : key == "company"     ? &address_.company
+                         : key == "companykana" ? &address_.companyKana
+                         : key == "name"        ? &address_.name
+                         : key == "namekana"    ? &address_.nameKana
+                         : key == "fax"         ? &address_.fax
+                         : key == "mail"        ? &address_.mail
+                                                : nullptr;
+    if (field == nullptr) Fail(line_, "unknown address key " + key);
+    *field = value;
+  }
+
   void SetFaultKey(const std::string& key, const std::string& value) {
     if (key == "action") {
       faultAction_ = ParseFaultAction(value);
@@ -158,6 +185,13 @@ class Parser {
   }
 
   void FinishSection() {
+    if (kind_ == Kind::Address) {
+      // "shared" (the default) or the name of the user whose personal book holds it.
+      if (addressBook_.empty() || platform::AsciiEqualsNoCase(addressBook_, "shared"))
+        setup_.state.sharedBook.push_back(address_);
+      else
+        setup_.state.personalBooks[addressBook_].push_back(address_);
+    }
     if (kind_ != Kind::Fault) return;
     fault_.action = faultAction_.value_or(faultStatus_ ? FaultAction::Status : FaultAction::Answer);
     if (faultStatus_) {
@@ -180,6 +214,8 @@ class Parser {
   std::optional<FaultAction> faultAction_;
   std::optional<int> faultStatus_;
   ScanBoxSections scanBox_;
+  AddressEntry address_;
+  std::string addressBook_;
 };
 
 bool IsUtf8(std::string_view text) {

@@ -61,6 +61,33 @@ TEST(DevicesimStateFileTest, ReadsIdentitySettingsUsersAndFaults) {
   EXPECT_EQ(setup.faults.at("/ScanBox.cgi").action, FaultAction::NoAnswer);
 }
 
+TEST(DevicesimStateFileTest, ReadsTheFaxAddressBooksAndCoverPages) {
+  const SimulatorSetup setup = ParseStateFile(
+      "[user ann]\n"
+      "[address 00000001]\nbook = ann\ncompany = Acme\ncompanykana = AKME\nname = Bo\nnamekana = BO\n"
+      "fax = 0123\nmail = bo@acme\n"
+      "[address 00000010]\nname = Di\nfax = 0789\n"
+      "[address 00000011]\nbook = SHARED\nmail = x@y\n"
+      "[coverpage 3]\nname = Plain\n"
+      "[coverpage 12]\nname = Urgent\n");
+  const DeviceState& state = setup.state;
+  ASSERT_EQ(state.personalBooks.at("ann").size(), 1u);
+  const AddressEntry& bo = state.personalBooks.at("ann")[0];
+  EXPECT_EQ(bo.id, "00000001");
+  EXPECT_EQ(bo.company, "Acme");
+  EXPECT_EQ(bo.companyKana, "AKME");
+  EXPECT_EQ(bo.name, "Bo");
+  EXPECT_EQ(bo.nameKana, "BO");
+  EXPECT_EQ(bo.fax, "0123");
+  EXPECT_EQ(bo.mail, "bo@acme");
+  ASSERT_EQ(state.sharedBook.size(), 2u);
+  EXPECT_EQ(state.sharedBook[0].name, "Di");
+  EXPECT_EQ(state.sharedBook[1].mail, "x@y");
+  ASSERT_EQ(state.coverPages.size(), 2u);
+  EXPECT_EQ(state.coverPages[1].id, 12);
+  EXPECT_EQ(state.coverPages[1].name, "Urgent");
+}
+
 TEST(DevicesimStateFileTest, RefusesABadFileNamingTheLine) {
   const struct {
     std::string text;
@@ -85,6 +112,10 @@ TEST(DevicesimStateFileTest, RefusesABadFileNamingTheLine) {
       {"[fault /x]\naction = status\n", "line 1: action = status needs a status"},
       {"\n[fault /x]\naction = close\nstatus = 503\n", "line 2: status is only used with action = status"},
       {"[fault /x]\n[fault /x]\n", "line 2: fault of /x given twice"},
+      {"[address]\n", "line 1: address entry without an id"},
+      {"[address 1]\nphone = 1\n", "line 2: unknown address key phone"},
+      {"[coverpage x]\n", "line 1: cover page id must be a number from 0 to 999"},
+      {"[coverpage 1]\ntitle = a\n", "line 2: unknown cover page key title"},
       {"[device]\nmodel = a\x01\n", "line 2: control character"},
       {"[device]\nmodel = \xff\n", "not UTF-8 text"},
       {std::string(kMaxStateFileBytes + 1, '#'), "larger than"},

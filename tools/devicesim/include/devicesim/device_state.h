@@ -31,6 +31,23 @@ struct DeviceUser {
   std::string group;
 };
 
+// An entry of the fax address books.
+struct AddressEntry {
+  std::string id;
+  std::string company;
+  std::string companyKana;
+  std::string name;
+  std::string nameKana;
+  std::string fax;
+  std::string mail;
+};
+
+// A cover page stored on the device: the id a fax job names it by, and its name.
+struct CoverPageSlot {
+  int id = 0;
+  std::string name;
+};
+
 // Names of the settings the built-in commands read, with their defaults.
 inline constexpr std::string_view kSecurityPolicy = "securitypolicy";  // 1 pick a user, 2 type an ID
 inline constexpr std::string_view kGuestLogin = "guestlogin";          // 0 or 1
@@ -52,6 +69,10 @@ struct DeviceState {
   std::vector<DeviceUser> users;
   ScanBox scanBox;
   InformationServerState informationServer;
+  // The fax address books: one personal book per user name, one shared book; the cover pages.
+  std::map<std::string, std::vector<AddressEntry>, std::less<>> personalBooks;
+  std::vector<AddressEntry> sharedBook;
+  std::vector<CoverPageSlot> coverPages;
   // Device settings by lower-case name, as texts the device reports.
   std::map<std::string, std::string, std::less<>> settings{{std::string(kSecurityPolicy), "1"},
                                                            {std::string(kGuestLogin), "0"}};

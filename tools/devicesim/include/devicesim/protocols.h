@@ -23,4 +23,7 @@ void RegisterInformationServer(RouteTable& routes);
 // The scan box commands on /ScanBox.cgi and the page images on /loadimg.cgi.
 void RegisterScanBox(RouteTable& routes);
 
+// The fax send program's address books and cover page list (src/protocols/fax_books.cpp).
+void RegisterFaxBooks(RouteTable& routes);
+
 }  // namespace devicesim

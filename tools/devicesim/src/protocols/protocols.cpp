@@ -10,6 +10,7 @@ void RegisterBuiltInProtocols(RouteTable& routes) {
   RegisterInformationServer(routes);
   RegisterScanBox(routes);
   RegisterFaxLogin(routes);
+  RegisterFaxBooks(routes);
 }
 
 }  // namespace devicesim

@@ -1,14 +1,16 @@
 #pragma once
 
-// The RC4 stream cipher. Encrypting and decrypting are the same operation.
+// The RC4 stream cipher, as the Windows cryptography API keys it for the suite's stored data.
+// Encrypting and decrypting are the same operation.
 #include <array>
 #include <cstddef>
 
+#include "platform/export.h"
 #include "platform/types.h"
 
-namespace qelcodec {
+namespace platform {
 
-class RC4 {
+class PLATFORM_API RC4 {
  public:
   // `length` is 1 to 256 bytes.
   RC4(const BYTE* key, std::size_t length);
@@ -22,4 +24,4 @@ class RC4 {
   BYTE j_ = 0;
 };
 
-}  // namespace qelcodec
+}  // namespace platform

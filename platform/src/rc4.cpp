@@ -1,8 +1,8 @@
-#include "rc4.h"
+#include "platform/rc4.h"
 
 #include <utility>
 
-namespace qelcodec {
+namespace platform {
 
 RC4::RC4(const BYTE* key, std::size_t length) {
   for (unsigned n = 0; n < 256; ++n) state_[n] = static_cast<BYTE>(n);
@@ -25,4 +25,4 @@ void RC4::Apply(BYTE* data, std::size_t length) {
   j_ = j;
 }
 
-}  // namespace qelcodec
+}  // namespace platform

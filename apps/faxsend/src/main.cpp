@@ -1,0 +1,18 @@
+// QX71xFax: started by the fax driver for each fax job.
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "platform/exit_code.h"
+#include "platform/module.h"
+#include "platform/text.h"
+#include "telesend/telesend_app.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::u16string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(platform::Utf8ToWide(argv[i]));
+  QApplication application(argc, argv);
+  telesend::CTelesendApp app(platform::ModulePath(nullptr));
+  if (app.InitInstance(arguments)) application.exec();
+  return platform::ReportExitCode(app.ExitInstance());
+}
