@@ -60,9 +60,10 @@ class FaxPrint : public devicesim::testing::SimulatorFixture {
     ASSERT_EQ(platform_testing::AddStandardTcpPort(u"IP_127.0.0.1", u"127.0.0.1", Sim().RawPortNumber()), 0u);
     fs::create_directories(Folder());
     for (const auto& entry : fs::directory_iterator(platform_testing::BinaryFolder()))
-      if (entry.is_regular_file() && entry.path().filename() != "qx71xfax.ini")
+      if (entry.is_regular_file() && entry.path().filename() != "qx71xfax.ini" && entry.path().filename() != "QX71xFax")
         fs::create_symlink(entry.path(), Folder() / entry.path().filename());
-    // The fax send program beside the driver, a copy so that it finds its scenario there.
+    // The fax send program's stand-in beside the driver in its place, a copy so that it finds its
+    // scenario there.
     fs::copy_file(platform_testing::BinaryFolder() / "faxsend_double", Folder() / "QX71xFax");
     std::ofstream(Folder() / "qx71xfax.ini") << "[SLEEP]\nVALUE=0\n";
 
