@@ -39,8 +39,10 @@ std::string Report(const std::string& user, const std::string& sid, const std::s
 
 // Runs the helper, which reports its account and its child's.
 void RunHelper(bool systemAccount, const fs::path& report) {
-  platform::Process process = platform::StartProgram(BinaryFolder() / "platform_account_helper",
-                                                     {report.string(), "child"}, {.systemAccount = systemAccount});
+  platform::StartOptions options;
+  options.systemAccount = systemAccount;
+  platform::Process process =
+      platform::StartProgram(BinaryFolder() / "platform_account_helper", {report.string(), "child"}, options);
   ASSERT_TRUE(process.Wait());
   ASSERT_EQ(process.ExitCode(), 0);
 }

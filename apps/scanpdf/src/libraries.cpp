@@ -23,6 +23,7 @@ std::string FindFirstLibraryBySuffix(std::string_view suffix) {
 
 HRESULT CAutoLibrary::Load(const std::string& path) {
   Free();
+  attempted_ = path;
   library_ = platform::Library::LoadFrom(ProgramFolder(), path);
   if (!library_) return HRESULT_FROM_WIN32(GetLastError());
   path_ = path;
@@ -130,6 +131,17 @@ HRESULT CCommonCodecLibrary::Bind() {
       return result;
     }
   return 0;
+}
+
+std::string LibraryFileName(const CAutoLibrary& library) {
+  const std::string& path = library.Path().empty() ? library.Attempted() : library.Path();
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+PagemillLibraries& Libraries() {
+  static PagemillLibraries libraries;
+  return libraries;
 }
 
 }  // namespace pagemill

@@ -37,10 +37,15 @@ const platform::StringTableEntry kStrings[] = {
     {15002, u"Now Preparing Simple Mode"},
     {15003, u"Now Saving Document(s)"},
     {15004, u"Saved successfully"},
+    {15101, u"Pagemill"},
+    {15201, u"OK"},
+    {15202, u"Cancel"},
     {8001, u"B/W"},
     {8002, u"Color"},
     {8003, u"USB"},
     // Dialog captions and controls.
+    {12001, u"Device Name"},
+    {12002, u"Connect to"},
     {12101, u"Select MFP"},
     {12102, u"IP address or Hostname "},
     {12103, u"Do not show this dialog when the application starts"},
@@ -52,6 +57,19 @@ const platform::StringTableEntry kStrings[] = {
     {12006, u"Search Port Number:   (Default:61000)"},
     {12007, u"(0 - 65535)"},
     {12008, u"(0 - 65535)"},
+    {10001, u"File Name"},
+    {10002, u"Date/Time"},
+    {10003, u"Pages"},
+    {10004, u"B/W / Color"},
+    {10005, u"page(s)"},
+    {30001, u"Settings"},
+    {30101, u"Mode Change"},
+    {30201, u"Delete"},
+    {30301, u"Basic Settings"},
+    {30302, u"Select MFP"},
+    {30303, u"Advanced Mode"},
+    {30304, u"Simple Mode"},
+    {30401, u"About Pagemill..."},
     {10101, u"Pagemill"},
     {10102, u"Preview"},
     {10103, u"Delete after save"},
@@ -116,6 +134,13 @@ std::u16string ProgramText(UINT id) {
 void ShowStopBox(UINT textId, UINT captionId) {
   // The program's window layer answers the hook; without one the box goes unseen.
   platform::AnswerByHook({nullptr, ProgramText(textId), ProgramText(captionId), MB_ICONERROR});
+}
+
+std::u16string FillFormat(std::u16string_view format, std::u16string_view conversion, std::u16string_view value) {
+  std::u16string text(format);
+  const std::size_t at = conversion.empty() ? std::u16string::npos : text.find(conversion);
+  if (at != std::u16string::npos) text.replace(at, conversion.size(), value);
+  return text;
 }
 
 }  // namespace pagemill

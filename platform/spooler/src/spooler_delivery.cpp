@@ -131,10 +131,12 @@ DWORD SendRaw(int spool, DWORD id, const Target& target) {
 // A journal job is played by the despool program, which reads the spool file and prints to the
 // queue as the local system account, as a print server does; its exit code is the job's error.
 DWORD Despool(const JobRecord& job, DWORD id) {
+  StartOptions options;
+  options.systemAccount = true;
   Process process =
       StartProgram(CurrentModulePath().parent_path() / "gdidespool",
                    {WideToUtf8(job.printer), std::to_string(id), SpoolFile(id).string(), WideToUtf8(job.document)},
-                   {.systemAccount = true});
+                   std::move(options));
   if (!process || !process.Wait()) return ERROR_FILE_NOT_FOUND;
   const int code = process.ExitCode().value_or(1);
   return code == 0 ? ERROR_SUCCESS : DWORD(code);

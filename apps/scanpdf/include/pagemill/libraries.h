@@ -37,6 +37,8 @@ class CAutoLibrary {
   virtual void Free();
 
   const std::string& Path() const { return path_; }
+  // The file last tried, kept when it failed (the start-up error names it).
+  const std::string& Attempted() const { return attempted_; }
   bool Loaded() const { return static_cast<bool>(library_); }
 
  protected:
@@ -52,6 +54,7 @@ class CAutoLibrary {
   }
 
   std::string path_;
+  std::string attempted_;
   platform::Library library_;
 };
 
@@ -96,6 +99,9 @@ class CStidllLibrary : public CAutoLibrary {
   PFN_StiCreateInstanceW StiCreateInstanceW = nullptr;
 };
 
+// The file name of the binding's library (or of the one it tried last), without folder.
+std::string LibraryFileName(const CAutoLibrary& library);
+
 // Binds Still Image unless the system is a server edition of NT 6 or later, where the program
 // offers no USB devices and Still Image stays unbound (success all the same).
 HRESULT BindStillImageUnlessServer(CStidllLibrary& library);
@@ -109,5 +115,16 @@ class CCommonCodecLibrary : public CAutoLibrary {
   HRESULT Bind();
   HMODULE Handle() const { return library_.Handle(); }
 };
+
+// The program's six bindings, process-wide: bound at start, freed at exit.
+struct PagemillLibraries {
+  CStidllLibrary stillImage;
+  CHttpXMLLibrary xml;
+  CSearchAgentLibrary search;
+  CPDFCodecLibrary pdf;
+  CTiffCodecLibrary tiff;
+  CCommonCodecLibrary codec;
+};
+PagemillLibraries& Libraries();
 
 }  // namespace pagemill
