@@ -21,7 +21,7 @@ constexpr DriverBuild kBuild = DriverBuild::Printer;
 #endif
 
 // The build is chosen as the module loads, before any entry runs.
-const bool buildSelected = (SelectBuild(kBuild), true);
+[[maybe_unused]] const bool buildSelected = (SelectBuild(kBuild), true);
 
 template <class Function>
 PFN Entry(Function function) {

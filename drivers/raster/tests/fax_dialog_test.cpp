@@ -206,7 +206,9 @@ TEST_F(FaxDialog, PeerChecksKnowTheJobOwnerAndTheSpoolerSide) {
   EXPECT_FALSE(JobOwnerCheck(u"")(self));
   // This process's own renderer, or a process of the local system account, serves the worker.
   EXPECT_TRUE(ServerIsSpoolerSide(self));
-  platform::Process system = platform::StartProgram("sleep", {"30"}, {.systemAccount = true});
+  platform::StartOptions asSystem;
+  asSystem.systemAccount = true;
+  platform::Process system = platform::StartProgram("sleep", {"30"}, asSystem);
   platform::Process plain = platform::StartProgram("sleep", {"30"});
   ASSERT_TRUE(system && plain);
   EXPECT_TRUE(ServerIsSpoolerSide({system.Id(), self.userId}));

@@ -265,7 +265,11 @@ TEST_F(FaxPrint, AdvancedModeOpensTheFaxLoginPageAfterTheJob) {
   const std::string full = record.substr(stdinAt + 7, lineEnd - stdinAt - 7);
   const std::string path = full.substr(full.find("/FAXLOGIN.HTM"));
   auto get = [&](const std::string& target) {
-    return devicesim::testing::Send({.method = "GET", .url = HttpUrl(target), .contentType = ""});
+    devicesim::testing::HttpCall call;
+    call.method = "GET";
+    call.url = HttpUrl(target);
+    call.contentType.clear();
+    return devicesim::testing::Send(call);
   };
   const auto login = get(path);
   EXPECT_EQ(login.status, 200);
