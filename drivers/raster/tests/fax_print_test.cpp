@@ -79,7 +79,7 @@ class FaxPrint : public devicesim::testing::SimulatorFixture {
   fs::path Folder() const { return platform_testing::CurrentRoot() / "spooler" / "drivers" / "x64"; }
 
   // The queue's record and default DEVMODE: Letter at 200 dpi, Simple or Advanced mode.
-  void Store(bool simple, bool landscape = false) {
+  void Store(bool simple, bool landscape = false, bool deviceUser = true) {
     auto record = std::make_unique<driverrecord::fax::PrinterData>();
     driverrecord::InitDefaultPrinterData(*record, true);
     record->ExtendedSettings.FaxBrowser = simple ? 1 : 0;
@@ -87,7 +87,7 @@ class FaxPrint : public devicesim::testing::SimulatorFixture {
     record->CommSettings.HttpPort = static_cast<INT>(HttpPort());
     record->Landscape = landscape;
     // The device user of the queue travels without its password.
-    std::memcpy(record->AuthUserInfo.User.UserName, u"dave", 8);
+    if (deviceUser) std::memcpy(record->AuthUserInfo.User.UserName, u"dave", 8);
     const DWORD size = sizeof *record;
     ASSERT_EQ(SetPrinterDataW(printer_, u"PrinterDataSize", REG_DWORD, reinterpret_cast<const BYTE*>(&size), 4), 0u);
     ASSERT_EQ(SetPrinterDataW(printer_, u"PrinterData", REG_BINARY, reinterpret_cast<const BYTE*>(record.get()), size),
@@ -226,6 +226,30 @@ TEST_F(FaxPrint, CancelledOrUnansweredDialogueCancelsTheJob) {
   EnumJobsW(printer_, 0, 10, 1, nullptr, 0, &needed, &count);
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(Record().find("/ierun="), std::string::npos);
+}
+
+TEST_F(FaxPrint, WithoutADeviceUserTheWorkerRefusesAndTheJobGoesToBrowserMode) {
+  Store(true, false, false);
+  platform::RegistryKey browser;
+  ASSERT_EQ(browser.Create(HKEY_CLASSES_ROOT, u"HTTP\\shell\\open\\command"), ERROR_SUCCESS);
+  ASSERT_EQ(browser.WriteString(nullptr, u"\"/opt/web/browser\" %1"), ERROR_SUCCESS);
+  Print(kBoxPage);
+  const std::string raw = RawJob();
+  EXPECT_NE(raw.find("@PJL SET FAXBROWSER=ON\r\n"), std::string::npos);
+  EXPECT_EQ(raw.find("USERNAME"), std::string::npos);
+  std::string record;
+  for (int i = 0; i < 500 && (record.empty() || record.back() != '\n' || record.find("stdin:") == std::string::npos);
+       ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    record = Record();
+  }
+  // The program was never started for the dialogue, only for the login page, which has no digest.
+  EXPECT_EQ(record.find("/dn="), std::string::npos) << record;
+  const std::size_t url = record.find("arg: /url=");
+  ASSERT_NE(url, std::string::npos) << record;
+  const std::string address = record.substr(url + 10, record.find('\n', url) - url - 10);
+  EXPECT_NE(record.find("stdin: " + address + "\n"), std::string::npos) << record;
+  EXPECT_EQ(record.find("DIGEST"), std::string::npos) << record;
 }
 
 TEST_F(FaxPrint, AdvancedModeOpensTheFaxLoginPageAfterTheJob) {
