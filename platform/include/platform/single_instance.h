@@ -51,6 +51,8 @@ class PLATFORM_API NamedLock {
   bool Acquire();
   void Release();
   bool Held() const { return held_; }
+  // False when the lock file could not be opened (every acquire fails).
+  bool IsOpen() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;

@@ -23,20 +23,22 @@ Core::Core(MachineEvent::NoticePresenter& presenter, CoreOptions options, EventS
 
 Core::~Core() = default;
 
-bool Core::LoadData() {
+bool LoadDataFile(const Serializer::Holder& holder) {
   try {
-    Serializer::Load(holder_);
+    Serializer::Load(holder);
     return true;
   } catch (...) {
     if (!MonitoredEntry::LegacyConfigMarker) return false;
   }
   try {
-    Serializer::Load(holder_);
+    Serializer::Load(holder);
     return true;
   } catch (...) {
     return false;
   }
 }
+
+bool Core::LoadData() { return LoadDataFile(holder_); }
 
 void Core::SaveData() { Serializer::Save(holder_); }
 

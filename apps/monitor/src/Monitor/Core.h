@@ -18,6 +18,10 @@
 
 namespace Watchpost::Monitor {
 
+// Loads data.dat into `holder` (a second time in the older settings layout when the first try
+// says so); false, the holder unchanged, when it could not be loaded. A missing file loads empty.
+bool LoadDataFile(const Serializer::Holder& holder);
+
 struct CoreOptions {
   std::chrono::milliseconds batchWindow = MachineEvent::DetectedEventManager::kBatchWindow;
   std::chrono::milliseconds popupPause = MachineEvent::PopupEventManager::kPause;

@@ -797,10 +797,10 @@ void Serializer::Load(const Holder& holder) {
     return;
   }
   std::string bytes;
-  if (platform::ReadWholeFile(path, bytes)) {
-    *holder = std::make_shared<EntryManager>();
-    return;
-  }
+  // A file that is there but cannot be read fails the load: an empty database saved later would
+  // replace the user's entries.
+  if (const std::error_code error = platform::ReadWholeFile(path, bytes))
+    throw fs::filesystem_error("read", path, error);
   std::shared_ptr<EntryManager> manager;
   try {
     manager = FromBytes(bytes);

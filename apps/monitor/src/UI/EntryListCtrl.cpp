@@ -101,10 +101,12 @@ std::u16string GetEntryStatusText(EntryStatus status) {
 std::u16string GetMachineText(const MonitoredEntry::MFP& mfp) { return mfp.GetName().value_or(mfp.GetHost()); }
 std::u16string GetUserText(const MonitoredEntry::User& user) { return user.GetName().value_or(user.GetID()); }
 
-EntryListCtrl::EntryListCtrl(QWidget* parent) : Control(parent) {
-  SetSmallImageList({LoadIconResource(resources::IDI_UNREAD_HEADER), LoadIconResource(resources::IDI_READ),
-                     LoadIconResource(resources::IDI_UNREAD)});
+std::vector<QIcon> UnreadImageList() {
+  return {LoadIconResource(resources::IDI_UNREAD_HEADER), LoadIconResource(resources::IDI_READ),
+          LoadIconResource(resources::IDI_UNREAD)};
 }
+
+EntryListCtrl::EntryListCtrl(QWidget* parent) : Control(parent) { SetSmallImageList(UnreadImageList()); }
 
 EntryListCtrl::ColumnPtr EntryListCtrl::CreateColumn(const std::string& name, EntryListSource& source, int width) {
   EntryManager& model = source.GetModel();

@@ -36,10 +36,13 @@ std::u16string GetEntryStatusText(EntryStatus status);
 std::u16string GetMachineText(const MonitoredEntry::MFP& mfp);
 std::u16string GetUserText(const MonitoredEntry::User& user);
 
+// The small images of the entry and event lists: 0 the unread column's header (139), 1 nothing
+// unread (142), 2 unread (140).
+std::vector<QIcon> UnreadImageList();
+
 class EntryListCtrl : public VirtualList::Control<EntryListSource> {
  public:
-  // Installs its small images: 0 the unread column's header (139), 1 nothing unread (142),
-  // 2 unread (140).
+  // Installs UnreadImageList().
   explicit EntryListCtrl(QWidget* parent = nullptr);
 
   // The column of that name over the source's model; std::invalid_argument for another name.

@@ -39,13 +39,6 @@ namespace fs = std::filesystem;
 
 QString Text(UINT id) { return QString::fromStdU16String(LoadLrcString(id)); }
 
-// The wait cursor for a scope.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // Notices a quit request of the application while the dialog waits for a download.
 class QuitWatcher : public QObject {
  public:

@@ -37,6 +37,8 @@ QIcon LoadIconResource(UINT id) {
       return Envelope(QColor(255, 255, 255), 16);
     case IDI_UNREAD:
       return Envelope(QColor(255, 200, 40), 16);
+    case IDI_ATTENTION:
+      return Envelope(QColor(230, 40, 40), 16);
     case IDI_READ:
       return Envelope(QColor(190, 190, 190), 16);
     case IDI_EVENTS_UNREAD:

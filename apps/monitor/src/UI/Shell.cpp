@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 
 #include "platform/gui_thread.h"
 
@@ -24,6 +25,12 @@ std::function<void()>& Opener() {
 
 void SetEntryManager(MonitoredEntry::EntryManager* manager) { g_entryManager = manager; }
 MonitoredEntry::EntryManager* GetEntryManager() { return g_entryManager; }
+
+MonitoredEntry::EntryManager& RequireEntryManager() {
+  MonitoredEntry::EntryManager* manager = g_entryManager;
+  if (manager == nullptr) throw std::logic_error("no entry manager published");
+  return *manager;
+}
 
 void SetEventMonitorManager(Monitor::EventMonitorManager* manager) { g_eventMonitorManager = manager; }
 Monitor::EventMonitorManager* GetEventMonitorManager() { return g_eventMonitorManager; }

@@ -16,6 +16,8 @@ namespace Watchpost::UI::Shell {
 void SetEntryManager(MonitoredEntry::EntryManager* manager);
 // The published entry manager, or nullptr.
 MonitoredEntry::EntryManager* GetEntryManager();
+// The published entry manager; std::logic_error when none is published.
+MonitoredEntry::EntryManager& RequireEntryManager();
 
 void SetEventMonitorManager(Monitor::EventMonitorManager* manager);
 // The published event monitor manager, or nullptr.

@@ -85,4 +85,7 @@ std::u16string FormatEventTime(const RSS::EventTime& time) {
   return std::u16string(text.begin(), text.end());
 }
 
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
 }  // namespace Watchpost::UI

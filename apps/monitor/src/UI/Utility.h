@@ -48,4 +48,13 @@ void CenterOverWindow(QWidget& control, const QWidget& other, const QWidget& par
 // "Y/MM/DD hh:mm:ss", or "Y/MM/DD hh:mm" for a time without seconds.
 std::u16string FormatEventTime(const RSS::EventTime& time);
 
+// The wait cursor for a scope.
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 }  // namespace Watchpost::UI

@@ -163,6 +163,8 @@ class Control : public ListCtrl {
   }
   const std::vector<ColumnPtr>& GetColumns() const { return columns_; }
   std::size_t GetSortColumn() const { return sortColumn_; }
+  // The column the next rebuild sorts by.
+  void SetSortColumn(std::size_t column) { sortColumn_ = column; }
 
   // Brings the list up to date with the model: rebuilt when the keys changed, else repainted.
   void Update() {

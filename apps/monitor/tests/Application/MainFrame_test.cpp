@@ -1,0 +1,192 @@
+// The main frame in normal mode against the simulator: the road of one device event from the
+// install to Exit, the tray menu's login items, the requests of other processes, and the data
+// file's failures.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+#include <thread>
+
+#include "ProgramFixture.h"
+#include "UI/PopupMenu.h"
+#include "UI/Resources.h"
+#include "UI/RunningInstance.h"
+#include "UI/SystemTrayIcon.h"
+#include "UI/Utility.h"
+#include "devicesim/information_server.h"
+#include "platform/gui_thread.h"
+#include "platform_testing/screenshot.h"
+
+namespace Watchpost::testing {
+namespace {
+
+using namespace resources;
+using UI::SystemTrayIcon;
+
+class MainFrameTest : public ProgramFixture {
+ protected:
+  UI::MainFrame& StartNormal() {
+    EXPECT_TRUE(Start(app_, {}));
+    UI::MainFrame* frame = app_->GetMainFrame();
+    EXPECT_NE(frame, nullptr);
+    return *frame;
+  }
+  int Exit() {
+    app_->GetMainFrame()->OnCommand(ID_APP_EXIT);
+    return app_->ExitInstance(0);
+  }
+  static QWidget* Notice() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->objectName() == "PopupEventDlg" && widget->isVisible()) return widget;
+    }
+    return nullptr;
+  }
+  static std::vector<QString> Texts(QMenu& menu) {
+    std::vector<QString> texts;
+    for (QAction* action : menu.actions()) texts.push_back(action->text());
+    return texts;
+  }
+  static QAction* Command(QMenu& menu, UINT command) {
+    for (QAction* action : menu.actions()) {
+      if (!action->isSeparator() && action->menu() == nullptr && action->data().toUInt() == command) return action;
+    }
+    return nullptr;
+  }
+  ID FirstEntryID() {
+    MonitoredEntry::EntryManager& entries = app_->GetMainFrame()->GetCore().GetEntryManager();
+    const MonitoredEntry::EntryLock lock(entries);
+    return entries.GetEntryDB().GetEntryList().at(0)->GetID();
+  }
+
+  std::unique_ptr<Application> app_;
+};
+
+TEST_F(MainFrameTest, TheRoadOfOneDeviceEvent) {
+  ASSERT_EQ(RunInProcess(InstallArguments(), "pw-alice\n"), 0);
+  ASSERT_EQ(StoredEntries().size(), 1u);
+
+  UI::MainFrame& frame = StartNormal();
+  SystemTrayIcon& tray = frame.GetTrayIcon();
+  EXPECT_TRUE(tray.IsShown());
+  EXPECT_EQ(tray.GetStatus(), SystemTrayIcon::kNormal);
+  EXPECT_EQ(tray.GetIcon().toolTip(), QString::fromStdU16String(Text(AFX_IDS_APP_TITLE)));
+  const ID id = FirstEntryID();
+  MonitoredEntry::EntryManager& entries = frame.GetCore().GetEntryManager();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const MonitoredEntry::EntryLock lock(entries);
+        return entries.GetEntryDB().GetEntry(id).GetProperty().GetSubscribeState() == 1;
+      },
+      30000))
+      << "subscribed";
+
+  devicesim::AddFeedItem(GetDevice(), Monitor::testing::kUser, "Scan to box", "Scan", "doc1");
+  ASSERT_TRUE(QTest::qWaitFor([] { return Notice() != nullptr; }, 30000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tray.GetStatus() == SystemTrayIcon::kAttention; }, 30000));
+  platform_testing::SaveScreenshot(*Notice(), "road_notice");
+  frame.GetPopupMenu().ConstructSubMenu();
+  EXPECT_EQ(Texts(frame.GetPopupMenu().GetLoginMenu()), std::vector<QString>{"Simulated MFP"});
+
+  QTest::mouseClick(&UI::GetDlgItem<QPushButton>(*Notice(), "IDOK"), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tray.GetStatus() == SystemTrayIcon::kNormal; }, 30000))
+      << "the event was marked read";
+
+  frame.OnCommand(ID_APP_EXIT);
+  EXPECT_FALSE(tray.IsShown());
+  EXPECT_EQ(app_->ExitInstance(0), 0);
+  const std::vector<MonitoredEntry::Entry> stored = StoredEntries();
+  ASSERT_EQ(stored.size(), 1u);
+  const MonitoredEntry::EventLog& log = stored[0].GetEventLogRef();
+  ASSERT_EQ(log.GetEventList().size(), 1u);
+  EXPECT_TRUE(log.GetEventList()[0].IsRead());
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(MainFrameTest, EachLoginItemOpensItsOwnEntrysPageAndAboutStaysAbout) {
+  using UI::testing::MakeProperty;
+  MonitoredEntry::EntryProperty named = MakeProperty(u"10.0.0.1", true);
+  MonitoredEntry::MFP mfp = named.GetMFP();
+  mfp.SetName(u"R&D");
+  named.SetMFP(mfp);
+  StoreEntries({named, MakeProperty(u"10.0.0.2", false), MakeProperty(u"10.0.0.3", true, 8080),
+                MakeProperty(u"10.0.0.4", true)});
+  WriteConfig({{"ENTRY_MAX", "4"}});
+  UI::MainFrame& frame = StartNormal();
+  UI::PopupMenu& menu = frame.GetPopupMenu();
+  menu.ConstructSubMenu();
+  EXPECT_EQ(Texts(menu.GetMenu()), (std::vector<QString>{"&Settings...", "Event &Log Viewer...", "Login to Deskharbor",
+                                                         "", "&About...", "&Exit"}));
+  EXPECT_EQ(Texts(menu.GetLoginMenu()), (std::vector<QString>{"R&&D", "MFP 10.0.0.3", "MFP 10.0.0.4"}))
+      << "monitored entries only, the ampersand shown as itself";
+  menu.GetMenu().popup(QPoint(0, 0));
+  menu.GetLoginMenu().popup(QPoint(0, 0));
+  platform_testing::SaveScreenshot(menu.GetMenu(), "tray_menu");
+  platform_testing::SaveScreenshot(menu.GetLoginMenu(), "tray_login_menu");
+  menu.GetLoginMenu().hide();
+  menu.GetMenu().hide();
+
+  for (QAction* action : menu.GetLoginMenu().actions()) action->trigger();
+  const std::vector<std::string> opened = OpenedUrls();
+  ASSERT_EQ(opened.size(), 3u);
+  const char* hosts[] = {"10.0.0.1", "10.0.0.3:8080", "10.0.0.4"};
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    EXPECT_NE(opened[i].find(std::string("//") + hosts[i] + "/"), std::string::npos) << opened[i];
+    EXPECT_EQ(QueryValue(opened[i], "IFM"), "3") << opened[i];
+    EXPECT_EQ(QueryValue(opened[i], "UN"), "account-" + std::string(hosts[i]).substr(0, 8)) << opened[i];
+  }
+
+  Command(menu.GetMenu(), ID_APP_ABOUT)->trigger();
+  ASSERT_NE(frame.GetAboutDlg(), nullptr);
+  EXPECT_EQ(frame.GetAboutDlg()->objectName(), "AboutDlg");
+  EXPECT_EQ(frame.GetEventLogDlg(), nullptr);
+
+  frame.OnTrayActivated(QSystemTrayIcon::Context);
+  EXPECT_TRUE(menu.GetMenu().isVisible());
+  menu.GetMenu().hide();
+  frame.OnTrayActivated(QSystemTrayIcon::DoubleClick);
+  EXPECT_NE(frame.GetEventLogDlg(), nullptr);
+  EXPECT_EQ(Exit(), 0);
+}
+
+TEST_F(MainFrameTest, AnotherProcessesActivateRequestBringsTheOpenDialogElseTheViewer) {
+  UI::MainFrame& frame = StartNormal();
+  // The request is answered once its work is posted; a task posted after it runs after that work.
+  const auto activate = [] {
+    std::thread([] { ActivateRunningInstance(); }).join();
+    bool done = false;
+    platform::gui::PostToGuiThread([&done] { done = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&done] { return done; }, 30000));
+  };
+  frame.OnCommand(ID_APP_ABOUT);
+  activate();
+  EXPECT_EQ(frame.GetEventLogDlg(), nullptr) << "the open About box came forward";
+  frame.GetAboutDlg()->close();
+  QApplication::processEvents();
+  activate();
+  EXPECT_NE(frame.GetEventLogDlg(), nullptr);
+  QWidget* viewer = frame.GetEventLogDlg();
+  activate();
+  EXPECT_EQ(frame.GetEventLogDlg(), viewer) << "one viewer, brought forward";
+  frame.OnCommand(ID_APP_EXIT);
+  EXPECT_EQ(frame.GetEventLogDlg(), nullptr) << "closed with the program";
+  frame.OnCommand(ID_EVENT_LOG);
+  EXPECT_EQ(frame.GetEventLogDlg(), nullptr) << "never opened again while the program ends";
+  EXPECT_EQ(app_->ExitInstance(0), 0);
+}
+
+TEST_F(MainFrameTest, AnUnreadableDataFileStartsEmptyAndAnUnwritableOneEndsWith30) {
+  std::filesystem::create_directories(DataFile());
+  std::ofstream(DataFile() + "/keep") << "x";
+  UI::MainFrame& frame = StartNormal();
+  EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(IDS_LOAD_SETTINGS_ERROR)});
+  frame.GetPopupMenu().ConstructSubMenu();
+  EXPECT_TRUE(frame.GetPopupMenu().GetLoginMenu().actions().empty());
+  EXPECT_EQ(Exit(), 30);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{Text(IDS_LOAD_SETTINGS_ERROR), Text(IDS_SAVE_SETTINGS_ERROR)}));
+}
+
+}  // namespace
+}  // namespace Watchpost::testing
