@@ -86,6 +86,26 @@ std::optional<std::string> ProcFile(pid_t pid, const char* name) {
   return bytes;
 }
 
+// The account, domain and kind a SID in text form names here; false when it names none.
+bool AccountOfSid(std::string_view text, std::u16string& account, std::u16string& where, SID_NAME_USE& kind) {
+  if (text == kLocalSystemSid) {
+    account = Utf8ToWide(kSystemName);
+    where = Utf8ToWide(kSystemDomain);
+    kind = SidTypeWellKnownGroup;
+    return true;
+  }
+  const std::string_view digits = text.substr(std::min(text.size(), kUserSidPrefix.size()));
+  if (!text.starts_with(kUserSidPrefix) || digits.empty() || digits.size() > 10 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  const auto uid = static_cast<std::uint32_t>(std::stoull(std::string(digits)));
+  if (UserSid(uid) != text) return false;
+  account = Utf8ToWide(LoginName(static_cast<uid_t>(uid)));
+  where = ComputerName();
+  kind = SidTypeUser;
+  return true;
+}
+
 }  // namespace
 
 std::string UserSid(std::uint32_t uid) { return std::string(kUserSidPrefix) + std::to_string(uid); }
@@ -170,19 +190,7 @@ BOOL LookupAccountSidW(LPCWSTR systemName, PSID sid, LPWSTR name, LPDWORD nameSi
   }
   std::u16string account, where;
   SID_NAME_USE kind;
-  if (text == kLocalSystemSid) {
-    account = Utf8ToWide(kSystemName);
-    where = Utf8ToWide(kSystemDomain);
-    kind = SidTypeWellKnownGroup;
-  } else if (text.starts_with(kUserSidPrefix) && text.size() > kUserSidPrefix.size() &&
-             text.size() - kUserSidPrefix.size() <= 10 &&
-             std::all_of(text.begin() + kUserSidPrefix.size(), text.end(),
-                         [](char c) { return c >= '0' && c <= '9'; }) &&
-             UserSid(static_cast<std::uint32_t>(std::stoull(text.substr(kUserSidPrefix.size())))) == text) {
-    account = Utf8ToWide(LoginName(static_cast<uid_t>(std::stoull(text.substr(kUserSidPrefix.size())))));
-    where = ComputerName();
-    kind = SidTypeUser;
-  } else {
+  if (!AccountOfSid(text, account, where, kind)) {
     SetLastError(ERROR_NONE_MAPPED);
     return FALSE;
   }
@@ -198,6 +206,13 @@ BOOL LookupAccountSidW(LPCWSTR systemName, PSID sid, LPWSTR name, LPDWORD nameSi
   *domainSize = static_cast<DWORD>(where.size());
   *use = kind;
   return TRUE;
+}
+
+std::optional<std::u16string> AccountNameOfSid(std::string_view sidText) {
+  std::u16string account, where;
+  SID_NAME_USE kind;
+  if (!AccountOfSid(sidText, account, where, kind)) return std::nullopt;
+  return account;
 }
 
 }  // namespace platform

@@ -154,4 +154,12 @@ bool Process::Wait() {
   return state_->Poll();
 }
 
+void WaitForChildProcess(int processId) {
+  if (processId <= 0) return;
+  // Without reaping: the Process that owns the child, or the orphan list, reaps it.
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(processId), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace platform

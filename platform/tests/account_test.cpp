@@ -63,6 +63,10 @@ TEST(AccountTest, AProgramStartedPlainlyIsTheUser) {
   EXPECT_EQ(platform::CurrentAccountSid(), MySid());
   EXPECT_EQ(platform::AccountSidOfProcess(::getpid()), MySid());
   EXPECT_EQ(platform::AccountSidOfProcess(0), std::nullopt);
+  EXPECT_EQ(platform::AccountNameOfSid(MySid()), platform::Utf8ToWide(Login()));
+  EXPECT_EQ(platform::AccountNameOfSid("S-1-5-18"), u"SYSTEM");
+  EXPECT_EQ(platform::AccountNameOfSid("S-1-5-32-544"), std::nullopt);
+  EXPECT_EQ(platform::AccountNameOfSid("S-1-5-21-0-0-0-"), std::nullopt);
 }
 
 TEST(AccountTest, UserNameBufferSizes) {

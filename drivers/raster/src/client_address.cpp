@@ -12,19 +12,6 @@ namespace qx71xpgd {
 
 namespace {
 
-// The queue opened by its real name where it has one, else by `name`; null when neither opens.
-HANDLE OpenPrinterByRealName(const std::u16string& name) {
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.c_str(), &printer, &all)) return nullptr;
-  const std::u16string real = GetPrinterRealName(printer);
-  if (real.empty()) return printer;
-  ClosePrinter(printer);
-  printer = nullptr;
-  if (OpenPrinterW(real.c_str(), &printer, &all)) return printer;
-  return OpenPrinterW(name.c_str(), &printer, &all) ? printer : nullptr;
-}
-
 // The job's machine name without its leading backslashes; empty when it does not fit in `chars`.
 std::u16string JobMachineName(HANDLE printer, DWORD jobId, std::size_t chars) {
   DWORD needed = 0;
@@ -39,6 +26,18 @@ std::u16string JobMachineName(HANDLE printer, DWORD jobId, std::size_t chars) {
 }
 
 }  // namespace
+
+HANDLE OpenPrinterByRealName(const std::u16string& name) {
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.c_str(), &printer, &all)) return nullptr;
+  const std::u16string real = GetPrinterRealName(printer);
+  if (real.empty()) return printer;
+  ClosePrinter(printer);
+  printer = nullptr;
+  if (OpenPrinterW(real.c_str(), &printer, &all)) return printer;
+  return OpenPrinterW(name.c_str(), &printer, &all) ? printer : nullptr;
+}
 
 std::u16string GetPrinterRealName(HANDLE printer) {
   DWORD needed = 0;

@@ -7,6 +7,7 @@
 #include "client_address.h"
 #include "driver_files.h"
 #include "entries.h"
+#include "fax_job.h"
 #include "handoff.h"
 #include "pdev.h"
 #include "pdev_halftone.h"
@@ -62,8 +63,8 @@ BOOL StartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
   BuildPdevHalftone(*pdev);
   std::memset(job.ClientAddress, 0, sizeof job.ClientAddress);
   GetClientPCIPAddress(pdev->PrinterName, pdev->Page.JobId, job.ClientAddress, std::size(job.ClientAddress));
-  if (pdev->Page.PageCounter == 0 && !job.JobOpen && IniInt(u"HeaterOn", u"HeaterOnCommandSend", 0) != 0 &&
-      !WritePreamble(*pdev))
+  if (!FaxBuild() && pdev->Page.PageCounter == 0 && !job.JobOpen &&
+      IniInt(u"HeaterOn", u"HeaterOnCommandSend", 0) != 0 && !WritePreamble(*pdev))
     return FALSE;
   if (dwJobId != 0 || job.JobPages > 0) {
     if (!job.JobOpen) job.WriteFailed = false;
@@ -72,6 +73,10 @@ BOOL StartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
     job.JobOpen = true;
     job.JobId = pdev->Page.JobId;
     job.JobPrinter = pdev->Printer;
+    if (FaxBuild() && !StartFaxJob(*pdev)) {
+      job.StartDocSeen = true;
+      return FALSE;
+    }
   }
   job.StartDocSeen = true;
   return TRUE;
@@ -96,9 +101,11 @@ BOOL EndDoc(SURFOBJ* pso, FLONG fl) {
   page.PagePending = 0;
   // The library's job ends with the document, cancelled or not; a cancelled one without its
   // pending sheet.
+  WCHAR digest[65] = {};
   if (job.JobOpen) {
-    WCHAR digest[65] = {};
-    if (!TerminateImage(digest)) result = FALSE;
+    const bool terminated = TerminateImage(digest) != FALSE;
+    if (!terminated) result = FALSE;
+    if (FaxBuild()) EndFaxJob(*pdev, terminated, digest);
   }
   if (job.WriteFailed) result = FALSE;
   page.JobId = 0;

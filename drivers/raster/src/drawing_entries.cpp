@@ -49,7 +49,7 @@ ULONG Escape(SURFOBJ*, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pv
       if (pvIn == nullptr || cjIn < sizeof(DWORD)) return static_cast<ULONG>(-1);
       DWORD requested = 0;
       std::memcpy(&requested, pvIn, sizeof requested);
-      const DWORD count = std::clamp<DWORD>(requested, 1, 999);
+      const DWORD count = std::clamp<DWORD>(requested, 1, static_cast<DWORD>(Column().maxCopies));
       if (pvOut != nullptr && cjOut >= sizeof(DWORD)) std::memcpy(pvOut, &count, sizeof count);
       return 0;
     }

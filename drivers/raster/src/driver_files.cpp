@@ -1,5 +1,6 @@
 #include "driver_files.h"
 
+#include "build_column.h"
 #include <cstring>
 
 #include "platform/module.h"
@@ -13,10 +14,6 @@ namespace qx71xpgd {
 
 namespace {
 
-std::filesystem::path DriverFolder() { return platform::CurrentModulePath().parent_path(); }
-
-platform::Library Ugate() { return platform::Library::LoadFrom(DriverFolder(), "tavugate.dll"); }
-
 // A name from a settings value used as a file name: one plain name, no folders.
 bool PlainFileName(const std::u16string& name) {
   return !name.empty() && name != u"." && name != u".." && name.find_first_of(u"/\\:") == std::u16string::npos;
@@ -24,7 +21,17 @@ bool PlainFileName(const std::u16string& name) {
 
 }  // namespace
 
-std::u16string DriverIni() { return platform::Utf8ToWide((DriverFolder() / "qx71xprt.ini").string()); }
+std::filesystem::path DriverFolder() { return platform::CurrentModulePath().parent_path(); }
+
+platform::Library Ugate() {
+  // Once loaded it stays for the process's life: unloading it would unload the user interface
+  // libraries it brings, whose start-up allocations would then count as lost.
+  static const HMODULE pinned = platform::LoadLibraryFrom(DriverFolder(), std::string_view("tavugate.dll"));
+  (void)pinned;
+  return platform::Library::LoadFrom(DriverFolder(), "tavugate.dll");
+}
+
+std::u16string DriverIni() { return platform::Utf8ToWide((DriverFolder() / Column().driverIni).string()); }
 
 int IniInt(const char16_t* section, const char16_t* key, int fallback) {
   return static_cast<int>(GetPrivateProfileIntW(section, key, fallback, DriverIni().c_str()));

@@ -2,13 +2,17 @@
 
 // The driver's own files and the per-call bindings of the authentication library: the driver
 // INI beside the module (with its device profiles), and the queue's current device user.
+#include <filesystem>
 #include <string>
 
 #include "driverrecord/records.h"
+#include "platform/module.h"
 
 namespace qx71xpgd {
 
-// "qx71xprt.ini" in the driver's folder.
+// The folder of the driver module.
+std::filesystem::path DriverFolder();
+// The build's INI in the driver's folder: "qx71xprt.ini", fax "qx71xfax.ini".
 std::u16string DriverIni();
 int IniInt(const char16_t* section, const char16_t* key, int fallback);
 // The queue's device profile: printer data "ProfileIndex" as a 4-byte DWORD, else -1.
@@ -18,6 +22,9 @@ int ProfileIndex(HANDLE printer);
 std::u16string ProfileIni(int index);
 // Device profiles are in use (MultiDevice/Count non-zero).
 bool ProfilesInUse();
+
+// The authentication library, bound for one call.
+platform::Library Ugate();
 
 // The queue's device user from the authentication library (loaded for this call): the user
 // record and its password. FALSE, block untouched, without the library or its entries.

@@ -23,10 +23,16 @@ std::mutex& DriverLock() {
   return lock;
 }
 
+char* TailSignatures(PdevCore& pdev) {
+  return FaxBuild() ? static_cast<FaxPdev&>(pdev).TailSignature : static_cast<Pdev&>(pdev).TailSignature;
+}
+
+FaxWorkerBlock& WorkerOf(PdevCore& pdev) { return static_cast<FaxPdev&>(pdev).Worker; }
+
 Pdev* CheckedPdev(DHPDEV dhpdev) {
   auto* pdev = reinterpret_cast<Pdev*>(dhpdev);
-  if (pdev == nullptr || std::memcmp(pdev->Signature, "Slot", 4) != 0 || pdev->Size != kPdevSize ||
-      std::memcmp(pdev->TailSignature2, "SDEV", 4) != 0)
+  if (pdev == nullptr || std::memcmp(pdev->Signature, "Slot", 4) != 0 || pdev->Size != Column().pdevSize ||
+      std::memcmp(TailSignatures(*pdev) + 4, "SDEV", 4) != 0)
     return nullptr;
   return pdev;
 }

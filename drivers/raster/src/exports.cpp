@@ -1,6 +1,8 @@
-// The driver's exports: the module handle, the DDI table and the driver's kind.
+// The driver's exports: the module handle, the DDI table and the driver's kind. Both builds of the
+// driver have these exports; the fax build is compiled with QX71X_FAX_BUILD.
 #include <cstring>
 
+#include "build_column.h"
 #include "entries.h"
 #include "pdev.h"
 #include "platform/error.h"
@@ -11,6 +13,15 @@ namespace {
 using namespace qx71xpgd;
 
 HINSTANCE moduleHandle = nullptr;
+
+#ifdef QX71X_FAX_BUILD
+constexpr DriverBuild kBuild = DriverBuild::Fax;
+#else
+constexpr DriverBuild kBuild = DriverBuild::Printer;
+#endif
+
+// The build is chosen as the module loads, before any entry runs.
+[[maybe_unused]] const bool buildSelected = (SelectBuild(kBuild), true);
 
 template <class Function>
 PFN Entry(Function function) {

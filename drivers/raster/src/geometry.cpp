@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "fax_paper_table.h"
 #include "placement.h"
 
 namespace qx71xpgd {
@@ -60,6 +61,23 @@ void ComputePageGeometry(Pdev& pdev) {
   page.Planes = 1;
   page.BitsPerPixel = 1;
   page.BmpRotate = landscape ? sheet.RotateLandscape : sheet.RotatePortrait;
+  page.RowMarginX = page.RowMarginY = 18 * k;
+  if (FaxBuild()) {
+    // The fax papers' printable areas are the fax lines: the bitmap is that area, and its rows
+    // are placed by the paper's offsets.
+    const FaxPaperEntry& entry = FaxPaperOfCode(sheet.Code);
+    const FaxPaperRecord& record = landscape ? entry.Landscape : entry.Portrait;
+    page.PageWidth = k * record.Width;
+    page.PageHeight = k * record.Height;
+    page.PrintableWidth = page.PageWidth - 36 * k;
+    page.PrintableHeight = page.PageHeight - 36 * k;
+    page.BitmapWidth = k * record.PrintableWidth;
+    page.BitmapHeight = k * record.PrintableHeight;
+    page.RowBytes = (page.BitmapWidth + 31) / 32 * 4;
+    page.RowMarginX = k * record.Left;
+    page.RowMarginY = k * record.Top;
+    page.BmpRotate = record.Rotate;
+  }
   GridOf(page.PagesPerSheet, deciding, page.Rows, page.Columns);
   const Paper& document = DocumentPaper(pdev);
   page.DocWidth = pageLandscape ? document.Length : document.Width;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "build_column.h"
 #include "geometry.h"
 #include "placement.h"
 #include "platform/spooler.h"
@@ -16,7 +17,6 @@ namespace qx71xpgd {
 
 namespace {
 
-constexpr char16_t kDriverName[] = u"KVO QX7100/7150 GDI";
 constexpr DWORD kSpoolPiece = 0x80000;
 enum { kFrontH, kBackH, kFrontV, kBackV };
 
@@ -250,6 +250,36 @@ void CopyWide(WCHAR* to, std::size_t capacity, const WCHAR* from) {
   to[i] = 0;
 }
 
+// The printer build's page turn (`rotate`) and orientation word: the duplex rules of a one-page
+// sheet, the back page's flip and the N-up sheet's.
+SHORT PrinterRotation(Pdev& pdev, bool single, SHORT paperSize, LONG& rotate) {
+  PageRecord& page = pdev.Page;
+  const DriverJobState& job = JobState();
+  const auto& record = pdev.Resolved.Record;
+  const bool outputPaper = record.PaperSettings.UseOutputPaper != 0 && record.PaperSettings.OutputPaper != -1;
+  const bool rotationPaper = paperSize == 1 || paperSize == 9 || paperSize == 11 || paperSize == 13 || paperSize == 120;
+  if (single && (outputPaper || rotationPaper)) {
+    rotate = DuplexRotation(pdev, paperSize, rotate);
+    if (rotate == 0) page.BmpRotate = 0;
+  }
+  if (single && pdev.Duplex && page.PageCounter > 1 && page.PageCounter % 2 == 0 && job.Previous.Valid &&
+      paperSize == job.Previous.PaperSize)
+    BackFlipOfBackPage(pdev);
+
+  SHORT orient = static_cast<SHORT>((page.BmpRotate != 0) ^ (page.Landscape != 0));
+  if (!single && !page.Booklet) {
+    if (IsRotationPaper(job.FirstPaperCode)) {
+      rotate = 0;
+      orient = static_cast<SHORT>(job.FirstLandscape);
+      if (pdev.BindingEdge == 0 || pdev.BindingEdge == 3) pdev.BackFlip = 1;
+    } else {
+      orient = static_cast<SHORT>((job.FirstLandscape != 0) ^ (job.FirstBmpRotate != 0));
+      if (orient == 0 && job.FirstBmpRotate != 0) rotate = 2;
+    }
+  }
+  return orient;
+}
+
 }  // namespace
 
 bool AppendPageRows(Pdev& pdev, std::vector<BYTE>& buffer, const BYTE* source, LONG sourceDelta) {
@@ -266,14 +296,14 @@ bool AppendPageRows(Pdev& pdev, std::vector<BYTE>& buffer, const BYTE* source, L
     s = flip ? -pdev.Shift[kFrontV] : pdev.Shift[kFrontV];
     h = pdev.Shift[kFrontH];
   }
-  const LONG margin = 18 * page.Resolution / 100;
+  const LONG margin = page.RowMarginX, marginY = page.RowMarginY;
   if (page.Border) DrawPageBorders(page, pdev.PageBitmap, pdev.Stride);
   BYTE* out = Grow(buffer, static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0xFF);
   if (out == nullptr) return false;
   const LONG first = std::max<LONG>(flip ? s : -s, 0);
-  const LONG count = height - std::abs(s) - 2 * margin;
+  const LONG count = height - std::abs(s) - 2 * marginY;
   for (LONG y = first; y < first + count; ++y) {
-    const LONG to = flip ? height - 1 - y - margin + s : y + margin + s;
+    const LONG to = flip ? height - 1 - y - marginY + s : y + marginY + s;
     if (y < 0 || y >= height || to < 0 || to >= height) continue;
     CopyRowShifted(source + static_cast<std::ptrdiff_t>(y) * sourceDelta, out + static_cast<std::size_t>(to) * stride,
                    width, margin, h, flip);
@@ -302,32 +332,19 @@ bool SendPageImage(Pdev& pdev, SURFOBJ* surface) {
   auto* info = reinterpret_cast<PAGEINFO*>(records);
   auto* header = reinterpret_cast<PAGEHEADER*>(records + sizeof(PAGEINFO));
   const LONG width = pdev.SurfaceWidth, height = pdev.SurfaceHeight;
-  info->DevId = kDevId;
+  info->DevId = Column().devId;
   info->iBmpHdr = {0, page.BitmapWidth, page.BitmapHeight, page.RowBytes, 1, 1, 0};
   info->LogPixels = static_cast<SHORT>(pdev.HasDevmode ? pdev.Devmode[0].dmLogPixels : page.Resolution);
-  CopyWide(info->DriverName, std::size(info->DriverName), kDriverName);
+  CopyWide(info->DriverName, std::size(info->DriverName), Column().driverName);
 
   LONG rotate = page.BmpRotate;
-  const bool outputPaper = record.PaperSettings.UseOutputPaper != 0 && record.PaperSettings.OutputPaper != -1;
-  const bool rotationPaper = paperSize == 1 || paperSize == 9 || paperSize == 11 || paperSize == 13 || paperSize == 120;
-  if (single && (outputPaper || rotationPaper)) {
-    rotate = DuplexRotation(pdev, paperSize, rotate);
-    if (rotate == 0) page.BmpRotate = 0;
-  }
-  if (single && pdev.Duplex && page.PageCounter > 1 && page.PageCounter % 2 == 0 && job.Previous.Valid &&
-      paperSize == job.Previous.PaperSize)
-    BackFlipOfBackPage(pdev);
-
-  SHORT orient = static_cast<SHORT>((page.BmpRotate != 0) ^ (page.Landscape != 0));
-  if (!single && !page.Booklet) {
-    if (IsRotationPaper(job.FirstPaperCode)) {
-      rotate = 0;
-      orient = static_cast<SHORT>(job.FirstLandscape);
-      if (pdev.BindingEdge == 0 || pdev.BindingEdge == 3) pdev.BackFlip = 1;
-    } else {
-      orient = static_cast<SHORT>((job.FirstLandscape != 0) ^ (job.FirstBmpRotate != 0));
-      if (orient == 0 && job.FirstBmpRotate != 0) rotate = 2;
-    }
+  SHORT orient = 0;
+  if (FaxBuild()) {
+    // Fax pages go turned by their paper's flag alone, with no duplex or N-up turns.
+    orient = static_cast<SHORT>((page.BmpRotate != 0) ^ (page.PageLandscape != 0));
+    if (!single) orient = static_cast<SHORT>((job.FirstPageLandscape != 0) ^ (job.FirstBmpRotate != 0));
+  } else {
+    orient = PrinterRotation(pdev, single, paperSize, rotate);
   }
   info->BmpRotate = static_cast<SHORT>(rotate);
 
@@ -340,7 +357,7 @@ bool SendPageImage(Pdev& pdev, SURFOBJ* surface) {
   header->Paper = static_cast<SHORT>(settings.PaperCode >= 256 ? 16 : sheetCode);
   header->Orient = orient;
   header->Casset = static_cast<SHORT>(pdev.Casset);
-  header->Collated = static_cast<SHORT>(page.Copies > 1 && pdev.Duplex ? 1 : settings.Collate);
+  header->Collated = static_cast<SHORT>(page.Copies > 1 && pdev.Duplex && !FaxBuild() ? 1 : settings.Collate);
   header->Priority = static_cast<SHORT>(settings.PriorityCode);
   header->Outbin = static_cast<SHORT>(record.PaperSettings.OutputTray);
   header->PaperType = static_cast<SHORT>(record.PaperSettings.PaperType);

@@ -40,12 +40,14 @@ void MatchPaperForm(Pdev& pdev, const driverrecord::DriverDevmode* devmode) {
   }
 
   driverrecord::PrinterData& record = s.Record;
-  if (!ReadPrinterData(printerName, pdev.Printer, record))
-    driverrecord::InitDefaultPrinterData(record, DriverIni(), usMeasure);
+  if (!ReadPrinterData(printerName, pdev.Printer, record)) InitDefaultRecord(record, usMeasure);
 
   pdev.CustomCount = 0;
-  if (devmode != nullptr && devmode->Public.dmDriverExtra == driverrecord::kPrivateSize &&
-      devmode->Private.CustomPaperCount >= 1 && devmode->Private.CustomPaperCount <= driverrecord::kCustomPaperSlots) {
+  if (FaxBuild()) {
+    // The fax build has no custom papers.
+  } else if (devmode != nullptr && devmode->Public.dmDriverExtra == driverrecord::kPrivateSize &&
+             devmode->Private.CustomPaperCount >= 1 &&
+             devmode->Private.CustomPaperCount <= driverrecord::kCustomPaperSlots) {
     pdev.CustomCount = devmode->Private.CustomPaperCount;
     std::copy_n(devmode->Private.CustomPapers, pdev.CustomCount, pdev.Custom);
   } else if (const auto name = driverrecord::ReadSettingsValue(pdev.Printer)) {
@@ -62,9 +64,9 @@ void MatchPaperForm(Pdev& pdev, const driverrecord::DriverDevmode* devmode) {
   s.PaperIndex = record.PaperIndex;
   s.SourceIndex = record.SourceIndex;
   s.Landscape = record.Landscape == 1;
-  s.Copies = std::clamp(record.DefaultCopies, 1, 999);
+  s.Copies = std::clamp(record.DefaultCopies, 1, Column().maxCopies);
   s.Collate = record.Collate == 1;
-  s.ResolutionIndex = record.ResolutionIndex == 0 ? 0 : 1;
+  s.ResolutionIndex = ResolutionIndexOfRecord(record.ResolutionIndex);
   s.PriorityCode = driverrecord::OptionCode1(record.PrintOption1);
   if (devmode != nullptr) {
     driverrecord::DriverDevmode copy = *devmode;
@@ -73,7 +75,7 @@ void MatchPaperForm(Pdev& pdev, const driverrecord::DriverDevmode* devmode) {
     s.PaperIndex = bySize >= 0 ? bySize : MeasureDefaultIndex(papers, true);
     s.Landscape = dm.dmOrientation == 2;
     s.SourceIndex = SourceIndexOfBin(dm.dmDefaultSource);
-    s.Copies = std::clamp<INT>(dm.dmCopies, 1, 999);
+    s.Copies = std::clamp<INT>(dm.dmCopies, 1, Column().maxCopies);
     s.PriorityCode = driverrecord::OptionCode1(PriorityIndexOfCode(copy.Private.Header.OptionCode1));
     s.Collate = copy.Private.Header.Collate != 0;
     ApplyInstalledOptions(copy, record, ProfileIndex(pdev.Printer));
@@ -83,7 +85,7 @@ void MatchPaperForm(Pdev& pdev, const driverrecord::DriverDevmode* devmode) {
       record.AuthUserInfo = stored;
     // The DEVMODE the caller gave carries no password: the queue's user has it.
     FillPassword(printerName, record.AuthUserInfo);
-    s.ResolutionIndex = ResolutionOfQuality(dm.dmPrintQuality) == 300 ? 0 : 1;
+    s.ResolutionIndex = IndexOfResolution(ResolutionOfQuality(dm.dmPrintQuality));
     if (!JobInProgress() && record.PaperSettings.CoverSheet != 0) s.SourceIndex = record.PaperSettings.CoverSource;
   }
   if (s.PaperIndex < 0 || s.PaperIndex >= pdev.PaperCount) s.PaperIndex = MeasureDefaultIndex(papers, usMeasure);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "build_column.h"
 #include "driverrecord/settings.h"
+#include "fax_paper_table.h"
 
 namespace qx71xpgd {
 
@@ -59,7 +61,10 @@ Paper CustomPaper(const driverrecord::CustomPaperEntry& entry) {
   return paper;
 }
 
+int BuiltInPaperCount() { return FaxBuild() ? kFaxPapers : kBuiltInPapers; }
+
 int BuildPaperTable(std::span<const driverrecord::CustomPaperEntry> custom, Paper (&table)[kMaxPapers]) {
+  if (FaxBuild()) return BuildFaxPaperTable(table);
   std::copy(std::begin(kBuiltIn), std::end(kBuiltIn), table);
   int count = kBuiltInPapers;
   for (const auto& entry : custom) {
@@ -117,6 +122,24 @@ INT TrayOfBin(SHORT bin) {
   return SourceIndexOfBin(bin);
 }
 
-SHORT ResolutionOfQuality(SHORT quality) { return quality == 300 || quality == -2 ? 300 : 600; }
+SHORT ResolutionOfQuality(SHORT quality) {
+  if (FaxBuild()) return quality == 400 || quality == -2 ? 400 : quality == 600 || quality == -3 ? 600 : 200;
+  return quality == 300 || quality == -2 ? 300 : 600;
+}
+
+LONG ResolutionOfIndex(INT index) {
+  if (FaxBuild()) return index == 1 ? 400 : index == 2 ? 600 : 200;
+  return index == 0 ? 300 : 600;
+}
+
+INT IndexOfResolution(LONG dpi) {
+  if (FaxBuild()) return dpi == 400 ? 1 : dpi == 600 ? 2 : 0;
+  return dpi == 300 ? 0 : 1;
+}
+
+INT ResolutionIndexOfRecord(INT index) {
+  if (FaxBuild()) return index >= 0 && index <= 2 ? index : 0;
+  return index == 0 ? 0 : 1;
+}
 
 }  // namespace qx71xpgd

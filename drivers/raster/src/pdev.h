@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <mutex>
 
+#include "build_column.h"
 #include "driverrecord/records.h"
 #include "driverrecord/stored_records.h"
+#include "fax_worker.h"
 #include "platformgdi/ddi.h"
 #include "tavpjlkit/tavpjlkit.h"
 
@@ -15,12 +17,13 @@ namespace qx71xpgd {
 struct HalftoneHolder;
 
 inline constexpr DWORD kPdevSize = 17768;
-inline constexpr INT kDevId = 208;
+inline constexpr DWORD kFaxPdevSize = 21032;
 inline constexpr DWORD kAborted = 0x80000000;
 inline constexpr std::size_t kDocumentNameChars = 512;
 inline constexpr std::size_t kPrinterNameChars = 260;
 inline constexpr std::size_t kPublicDevmodeBytes = 220;
 inline constexpr std::size_t kPrivateCopyBytes = 864;  // the private part from DEVMODE offset 224
+inline constexpr std::size_t kFaxPrivateCopyBytes = 4856;
 inline constexpr std::size_t kMaxJobDevmodeBytes = sizeof(driverrecord::DriverDevmode);
 
 // A paper of the paper table: sizes in tenths of a millimetre, portrait.
@@ -65,6 +68,9 @@ struct PageRecord {
   LONG PageLandscape, FirstPageLandscape;
   LONG RememberedOffset;
   LONG ScaledRendering;  // the settings' scaled-rendering switch: stretches apply the zoom themselves
+  // Where the rows go on the sheet: the margins the rows are moved by (the fax build's come from
+  // its paper table's offsets).
+  LONG RowMarginX, RowMarginY;
   char EndSignature[4];
 };
 
@@ -106,9 +112,10 @@ struct PdevCore {
   HPALETTE Palette;
   Settings Resolved;
   DEVMODEW Devmode[2];
-  BYTE PrivateCopy[kPrivateCopyBytes];
   INT HasDevmode;
   INT CustomCount;
+  // The fax build has no custom papers: its longer private part runs on over their room.
+  BYTE PrivateCopy[kPrivateCopyBytes];
   driverrecord::CustomPaperEntry Custom[driverrecord::kCustomPaperSlots];
   Paper Papers[64];
   INT PaperCount;
@@ -136,6 +143,22 @@ struct Pdev : PdevCore {
   char TailSignature2[4];  // "SDEV"
 };
 static_assert(sizeof(Pdev) == kPdevSize);
+
+// The fax build's PDEV ends with its worker's record.
+struct FaxPdev : PdevCore {
+  BYTE Reserved[kFaxPdevSize - sizeof(PdevCore) - 8 - sizeof(FaxWorkerBlock)];
+  char TailSignature[4];   // "PHCT"
+  char TailSignature2[4];  // "SDEV"
+  FaxWorkerBlock Worker;
+};
+static_assert(sizeof(FaxPdev) == kFaxPdevSize);
+static_assert(offsetof(PdevCore, Custom) == offsetof(PdevCore, PrivateCopy) + kPrivateCopyBytes &&
+              kPrivateCopyBytes + sizeof(PdevCore::Custom) >= kFaxPrivateCopyBytes);
+
+// The signatures near the PDEV's end, where the build puts them.
+char* TailSignatures(PdevCore& pdev);
+// The fax build's worker record of a PDEV.
+FaxWorkerBlock& WorkerOf(PdevCore& pdev);
 static_assert(sizeof(PageRecord) % 4 == 0);
 
 // What the previous page of the job left for the next (blank back pages, binding).

@@ -10,6 +10,7 @@
 #include "driver_files.h"
 #include "driverrecord/settings.h"
 #include "entries.h"
+#include "fax_records.h"
 #include "geometry.h"
 #include "handoff.h"
 #include "paper_table.h"
@@ -31,7 +32,7 @@ void CopyText(WCHAR* to, std::size_t capacity, const WCHAR* from) {
 }
 
 // The queue's name and port as the spooler gives them.
-void ReadQueue(Pdev& pdev) {
+void ReadQueue(Pdev& pdev, std::u16string* server = nullptr) {
   DWORD needed = 0;
   GetPrinterW(pdev.Printer, 2, nullptr, 0, &needed);
   if (needed == 0) return;
@@ -41,6 +42,17 @@ void ReadQueue(Pdev& pdev) {
   CopyText(pdev.PrinterName, kPrinterNameChars, info->pPrinterName);
   CopyText(pdev.PortName, kPrinterNameChars, info->pPortName);
   CopyText(pdev.DriverName, kPrinterNameChars, info->pDriverName);
+  if (server != nullptr && info->pServerName != nullptr) *server = info->pServerName;
+}
+
+// The fax build's dialog worker for this application's device context.
+void StartWorker(Pdev& pdev) {
+  FaxWorkerSource source;
+  source.printerName = pdev.PrinterName;
+  ReadQueue(pdev, &source.serverName);
+  source.simpleMode = pdev.Resolved.Record.ExtendedSettings.FaxBrowser;
+  source.httpPort = pdev.Resolved.Record.CommSettings.HttpPort;
+  StartFaxDialogThread(source, WorkerOf(pdev));
 }
 
 // Whether the DC prints the job (its logical address names the port) or only asks.
@@ -121,8 +133,7 @@ DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsur
   std::lock_guard guard(DriverLock());
   auto devmode = std::make_unique<DriverDevmode>();
   if (pdm != nullptr) {
-    if (pdm->dmSize < sizeof(DEVMODEW) || pdm->dmDriverExtra < driverrecord::kPrivateSize) return nullptr;
-    std::memcpy(devmode.get(), pdm, sizeof *devmode);
+    if (!ReadCallerDevmode(*pdm, *devmode)) return nullptr;
     Paper papers[kMaxPapers];
     const auto& custom = devmode->Private.CustomPapers;
     const INT count = std::clamp(devmode->Private.CustomPaperCount, 0, driverrecord::kCustomPaperSlots);
@@ -140,12 +151,12 @@ DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsur
                              std::span(papers, static_cast<std::size_t>(builtIn)), usMeasure);
     }
     KeepJobLayout(*devmode);
-    DriverDevmode outgoing = *devmode;
-    driverrecord::ScrubPassword(outgoing);
-    std::memcpy(pdm, &outgoing, sizeof outgoing);
+    auto outgoing = std::make_unique<DriverDevmode>(*devmode);
+    driverrecord::ScrubPassword(*outgoing);
+    WriteCallerDevmode(*outgoing, *pdm);
   }
 
-  auto* pdev = static_cast<Pdev*>(std::calloc(1, sizeof(Pdev)));
+  auto* pdev = static_cast<Pdev*>(std::calloc(1, Column().pdevSize));
   if (pdev == nullptr) return nullptr;
   pdev->Printer = hDriver;
   ReadQueue(*pdev);
@@ -155,18 +166,23 @@ DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsur
 
   std::memcpy(pdev->Signature, "Slot", 4);
   std::memcpy(pdev->Signature2, "PHCT", 4);
-  std::memcpy(pdev->TailSignature, "PHCT", 4);
-  std::memcpy(pdev->TailSignature2, "SDEV", 4);
-  pdev->Size = kPdevSize;
-  pdev->DevId = kDevId;
-  pdev->Page.Resolution = pdev->Resolved.ResolutionIndex == 0 ? 300 : 600;
+  std::memcpy(TailSignatures(*pdev), "PHCTSDEV", 8);
+  pdev->Size = Column().pdevSize;
+  pdev->DevId = Column().devId;
+  pdev->Page.Resolution = ResolutionOfIndex(pdev->Resolved.ResolutionIndex);
   pdev->Page.Copies = pdev->Resolved.Copies;
   if (pdm != nullptr) {
     const SHORT dpi = ResolutionOfQuality(devmode->Public.dmPrintQuality);
     devmode->Public.dmPrintQuality = devmode->Public.dmYResolution = dpi;
     devmode->Public.dmLogPixels = static_cast<WORD>(dpi);
     pdev->Devmode[0] = pdev->Devmode[1] = devmode->Public;
-    std::memcpy(pdev->PrivateCopy, reinterpret_cast<const BYTE*>(devmode.get()) + 224, kPrivateCopyBytes);
+    if (FaxBuild()) {
+      auto fax = std::make_unique<driverrecord::fax::DriverDevmode>();
+      ToFaxForm(*devmode, *fax);
+      std::memcpy(pdev->PrivateCopy, reinterpret_cast<const BYTE*>(fax.get()) + 224, kFaxPrivateCopyBytes);
+    } else {
+      std::memcpy(pdev->PrivateCopy, reinterpret_cast<const BYTE*>(devmode.get()) + 224, kPrivateCopyBytes);
+    }
     pdev->HasDevmode = 1;
     pdev->Page.Resolution = dpi;
     pdev->Page.Copies = devmode->Public.dmCopies;
@@ -181,6 +197,7 @@ DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsur
   FillDevInfo(*pdev, devInfo);
   if (pdi != nullptr) std::memcpy(pdi, &devInfo, std::min<std::size_t>(cjDevInfo, sizeof devInfo));
   if (phsurfPatterns != nullptr) std::fill_n(phsurfPatterns, cPat, nullptr);
+  if (FaxBuild()) StartWorker(*pdev);
   return reinterpret_cast<DHPDEV>(pdev);
 }
 
@@ -198,7 +215,7 @@ void DisablePdev(DHPDEV dhpdev) {
   std::free(pdev->StrokeBitmap);
   ReleasePdevHalftone(*pdev);
   // Cleared so a stale handle never passes the signature check.
-  std::memset(static_cast<void*>(pdev), 0, sizeof(Pdev));
+  std::memset(static_cast<void*>(pdev), 0, Column().pdevSize);
   std::free(pdev);
 }
 

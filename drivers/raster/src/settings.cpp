@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include <memory>
+
 #include "driver_files.h"
+#include "fax_records.h"
 #include "driverrecord/settings.h"
 #include "driverrecord/stored_records.h"
 #include "paper_table.h"
@@ -27,7 +30,7 @@ bool Flag(INT value) { return value == 0 || value == 1; }
 
 // A paper code of the table or a custom id up to the last existing one.
 bool KnownPaperCode(INT code, std::span<const Paper> papers, INT customCount) {
-  return PaperIndexOfCode(papers.first(std::min<std::size_t>(papers.size(), kBuiltInPapers)), code) >= 0 ||
+  return PaperIndexOfCode(papers.first(std::min<std::size_t>(papers.size(), BuiltInPaperCount())), code) >= 0 ||
          In(code, driverrecord::kFirstCustomPaperId, driverrecord::kFirstCustomPaperId - 1 + customCount);
 }
 
@@ -66,14 +69,15 @@ bool ValidateDevmode(DriverDevmode& devmode, std::span<const Paper> papers, bool
 
   Repair<SHORT>(dm.dmOrientation, dm.dmOrientation == 1 || dm.dmOrientation == 2, 1);
   const bool knownSize =
-      PaperIndexOfSize(papers.first(std::min<std::size_t>(papers.size(), kBuiltInPapers)), dm.dmPaperSize) >= 0 ||
+      PaperIndexOfSize(papers.first(std::min<std::size_t>(papers.size(), BuiltInPaperCount())), dm.dmPaperSize) >= 0 ||
       In(dm.dmPaperSize, driverrecord::kFirstCustomPaperId, 256 + customCount);
   Repair<SHORT>(dm.dmPaperSize, knownSize, usMeasure ? 1 : 9);
   const SHORT bin = dm.dmDefaultSource;
   Repair<SHORT>(dm.dmDefaultSource, (bin >= 1 && bin <= 4) || bin == 7 || bin == 11 || bin == 257 || bin == 258, 7);
   Repair<SHORT>(dm.dmCollate, Flag(dm.dmCollate), 0);
   Repair<SHORT>(dm.dmScale, In(dm.dmScale, 25, 400), 100);
-  Repair<SHORT>(dm.dmCopies, In(dm.dmCopies, 1, 999), 1);
+  const INT maxCopies = Column().maxCopies;
+  Repair<SHORT>(dm.dmCopies, In(dm.dmCopies, 1, maxCopies), 1);
   dm.dmPrintQuality = dm.dmYResolution = ResolutionOfQuality(dm.dmPrintQuality);
   dm.dmLogPixels = static_cast<WORD>(dm.dmPrintQuality);
   dm.dmColor = 1;
@@ -81,7 +85,7 @@ bool ValidateDevmode(DriverDevmode& devmode, std::span<const Paper> papers, bool
   dm.dmTTOption = 1;
 
   auto& paper = p.PaperSettings;
-  Repair(paper.Copies, In(paper.Copies, 1, 999), 1);
+  Repair(paper.Copies, In(paper.Copies, 1, maxCopies), 1);
   for (INT* flag : {&paper.Sort, &paper.OutputTray, &paper.Shift, &paper.FitToPaper, &paper.PaintApplication,
                     &paper.NotBlankPaperPrinting, &paper.CrissCross, &paper.GraphicEnhanced, &paper.CoverSheet})
     Repair(*flag, Flag(*flag), 0);
@@ -121,13 +125,14 @@ bool ValidateDevmode(DriverDevmode& devmode, std::span<const Paper> papers, bool
   auto& quality = p.QualitySettings;
   Repair(quality.TonerSaving, Flag(quality.TonerSaving), 0);
   Repair(quality.Density, In(quality.Density, -50, 50), 0);
-  Repair(quality.Resolution, In(quality.Resolution, 0, 3), 3);
+  Repair(quality.Resolution, In(quality.Resolution, 0, 3), FaxBuild() ? 0 : 3);
   Repair(quality.QualityCode, In(quality.QualityCode, 0, 3) || quality.QualityCode == 11, 1);
 
   auto& options = p.DeviceOptions;
   Repair(options.BypassTray, Flag(options.BypassTray), 1);
   driverrecord::DeviceOptions installed{};
-  driverrecord::ReadDeviceOptions(installed, driverIni);
+  // The fax build has no installed options.
+  if (!FaxBuild()) driverrecord::ReadDeviceOptions(installed, driverIni);
   INT* flags[] = {
       &options.Cassette2,  &options.Cassette3, &options.Cassette4,  &options.Cassette5, &options.LargeCapacityCabinet,
       &options.DuplexUnit, &options.ShiftUnit, &options.TwoBinTray, &options.Finisher,  &options.PunchUnit};
@@ -163,7 +168,7 @@ void DevmodeFromPrinterData(DriverDevmode& devmode, const PrinterData* record, s
   driverrecord::PublicChoices choices;
   choices.DeviceName = driverrecord::kDeviceName;
   choices.DriverVersion = driverrecord::kRendererDriverVersion;
-  choices.ResolutionIndex = 1;
+  choices.ResolutionIndex = ResolutionIndexOfRecord(-1);
   INT paperIndex = fallbackIndex;
   const INT countryCode = devmode.Private.Header.CountryCode;
   std::memset(&devmode, 0, sizeof devmode);
@@ -177,9 +182,9 @@ void DevmodeFromPrinterData(DriverDevmode& devmode, const PrinterData* record, s
       paperIndex = record->PaperIndex;
     choices.SourceIndex = In(record->SourceIndex, 0, 8) ? record->SourceIndex : 8;
     choices.Landscape = record->Landscape == 1;
-    choices.Copies = std::clamp(record->DefaultCopies, 1, 999);
+    choices.Copies = std::clamp(record->DefaultCopies, 1, Column().maxCopies);
     choices.Collate = record->Collate == 1;
-    choices.ResolutionIndex = In(record->ResolutionIndex, 0, 1) ? record->ResolutionIndex : 1;
+    choices.ResolutionIndex = ResolutionIndexOfRecord(record->ResolutionIndex);
     choices.Option1 = In(record->PrintOption1, 0, 2) ? record->PrintOption1 : 1;
     choices.Option2 = In(record->PrintOption2, 0, 1) ? record->PrintOption2 : 0;
     choices.OutputOrder = record->OutputOrder == 1;
@@ -194,8 +199,24 @@ void DevmodeFromPrinterData(DriverDevmode& devmode, const PrinterData* record, s
   driverrecord::ScrubPassword(devmode);
 }
 
+void InitDefaultRecord(PrinterData& record, bool usMeasure) {
+  if (!FaxBuild()) {
+    driverrecord::InitDefaultPrinterData(record, DriverIni(), usMeasure);
+    return;
+  }
+  auto fax = std::make_unique<driverrecord::fax::PrinterData>();
+  driverrecord::InitDefaultPrinterData(*fax, usMeasure);
+  ToPrinterForm(*fax, record);
+}
+
 bool ReadPrinterData(const std::u16string& printerName, HANDLE printer, PrinterData& record) {
-  if (!driverrecord::ReadStoredPrinterData(printer, record)) return false;
+  if (FaxBuild()) {
+    auto fax = std::make_unique<driverrecord::fax::PrinterData>();
+    if (!driverrecord::ReadStoredPrinterData(printer, *fax)) return false;
+    ToPrinterForm(*fax, record);
+  } else if (!driverrecord::ReadStoredPrinterData(printer, record)) {
+    return false;
+  }
   std::memset(&record.AuthUserInfo.User, 0, sizeof record.AuthUserInfo.User);
   std::memset(record.AuthUserInfo.Password, 0, sizeof record.AuthUserInfo.Password);
   GetAuthUserInfo(printerName, record.AuthUserInfo);

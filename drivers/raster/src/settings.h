@@ -20,7 +20,10 @@ bool ValidateDevmode(driverrecord::DriverDevmode& devmode, std::span<const Paper
 void DevmodeFromPrinterData(driverrecord::DriverDevmode& devmode, const driverrecord::PrinterData* record,
                             std::span<const Paper> papers, bool usMeasure);
 
-// The queue's record with its current device user, or false without one.
+// The build's default record in the printer form.
+void InitDefaultRecord(driverrecord::PrinterData& record, bool usMeasure);
+
+// The queue's record (in the printer form) with its current device user, or false without one.
 bool ReadPrinterData(const std::u16string& printerName, HANDLE printer, driverrecord::PrinterData& record);
 
 // The installed options of the record and their constraints, applied to the DEVMODE's groups.

@@ -23,19 +23,7 @@ using raster_testing::kQueue;
 class RasterPrint : public raster_testing::RasterQueueTest {
  protected:
   // The queue's device user "dave" with its password, in the authentication library's store.
-  void StoreDeviceUser() {
-    GetDevice().Update([](devicesim::DeviceState& state) { state.users = {{"dave", "Pw-12345", "Dave D", "Ops"}}; });
-    const std::u16string guid = u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
-    ASSERT_EQ(SetPrinterDataW(printer_, u"PrinterGUID", REG_SZ, reinterpret_cast<const BYTE*>(guid.c_str()),
-                              static_cast<DWORD>((guid.size() + 1) * 2)),
-              0u);
-    platform::Library ugate = platform::Library::LoadFrom(platform_testing::BinaryFolder(), "tavugate.dll");
-    AuthenticationUserInfoW user{};
-    std::memcpy(user.UserName, u"dave", 8);
-    ASSERT_TRUE(ugate.Bind<PFN_SetAuthenticationUserInfoW>("SetAuthenticationUserInfoW")(kQueue.c_str(), HttpPort(), 0,
-                                                                                         &user, u"Pw-12345"))
-        << std::hex << GetLastError();
-  }
+  void StoreDeviceUser() { raster_testing::StoreDeviceUser(GetDevice(), printer_, kQueue, HttpPort()); }
 };
 
 // The black box's corners on a decoded page: its first and last black pixel along its

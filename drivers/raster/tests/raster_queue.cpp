@@ -7,12 +7,14 @@
 #include "devicesim/device_state.h"
 #include "driverrecord/stored_records.h"
 #include "gdiprint/run.h"
+#include "platform/module.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/spooler_ports.h"
 #include "record_queue.h"
+#include "tavugate/tavugate.h"
 
 namespace raster_testing {
 
@@ -54,6 +56,20 @@ std::uint64_t PageHash(const devicesim::PageImage& page) {
     for (int i = 0; i < 4; ++i) add(std::uint8_t(size >> (8 * i)));
   for (const std::uint8_t byte : page.rows) add(byte);
   return hash;
+}
+
+void StoreDeviceUser(devicesim::Device& device, HANDLE printer, const std::u16string& queue, std::uint16_t httpPort) {
+  device.Update([](devicesim::DeviceState& state) { state.users = {{"dave", "Pw-12345", "Dave D", "Ops"}}; });
+  const std::u16string guid = u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
+  ASSERT_EQ(SetPrinterDataW(printer, u"PrinterGUID", REG_SZ, reinterpret_cast<const BYTE*>(guid.c_str()),
+                            static_cast<DWORD>((guid.size() + 1) * 2)),
+            0u);
+  platform::Library ugate = platform::Library::LoadFrom(platform_testing::BinaryFolder(), "tavugate.dll");
+  AuthenticationUserInfoW user{};
+  std::memcpy(user.UserName, u"dave", 8);
+  ASSERT_TRUE(ugate.Bind<PFN_SetAuthenticationUserInfoW>("SetAuthenticationUserInfoW")(queue.c_str(), httpPort, 0,
+                                                                                       &user, u"Pw-12345"))
+      << std::hex << GetLastError();
 }
 
 void RasterQueueTest::SetUp() {

@@ -30,6 +30,10 @@ std::unique_ptr<driverrecord::DriverDevmode> DevmodeOf(const driverrecord::Print
 // 64-bit FNV-1a of a decoded page's size and rows: the golden hash of a page looked at once.
 std::uint64_t PageHash(const devicesim::PageImage& page);
 
+// The device user "dave" (password "Pw-12345") known to the device and stored for `queue` in the
+// authentication library's store.
+void StoreDeviceUser(devicesim::Device& device, HANDLE printer, const std::u16string& queue, std::uint16_t httpPort);
+
 class RasterQueueTest : public devicesim::testing::SimulatorFixture {
  protected:
   void SetUp() override;

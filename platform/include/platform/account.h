@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/export.h"
 #include "platform/types.h"
@@ -46,6 +47,10 @@ PLATFORM_API std::string CurrentAccountSid();
 
 // The SID of the account process `pid` runs as; none when it has ended or cannot be looked at.
 PLATFORM_API std::optional<std::string> AccountSidOfProcess(pid_t pid);
+
+// The account name a SID in text form stands for ("SYSTEM", a user's login name); none when it
+// names no account here.
+PLATFORM_API std::optional<std::u16string> AccountNameOfSid(std::string_view sidText);
 
 // The name of the account this process runs as ("SYSTEM" for the local system account, else the
 // user's login name). `size` holds the buffer's characters; on success the characters written

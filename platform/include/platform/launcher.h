@@ -122,6 +122,10 @@ struct StartOptions {
   bool systemAccount = false;
 };
 
+// Waits until the child process `processId` (the Id of a Process this process started) has
+// ended; returns at once when it is no child of this process (any more).
+PLATFORM_API void WaitForChildProcess(int processId);
+
 // Starts `program` with `arguments` through the current runner.
 PLATFORM_API Process StartProgram(const std::filesystem::path& program, std::vector<std::string> arguments,
                                   StartOptions options = {});

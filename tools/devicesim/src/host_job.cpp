@@ -53,7 +53,22 @@ class Reader {
     }
     if (!job_.endOfJob) Fail("job without @PJL EOJ", position_);
     if (!closed_) Fail("@PJL EOJ not followed by the universal exit", position_);
+    if (job_.language == "GDIF") CheckFaxJob();
     return std::move(job_);
+  }
+
+  // A fax job names its service number and brings its digest before its first block; its pages
+  // are TIFF files.
+  void CheckFaxJob() const {
+    const std::size_t first = job_.blocks.empty() ? position_ : job_.blocks.front().offset;
+    const auto id = job_.blocks.empty()                                 ? std::string()
+                    : job_.blocks.front().settings.count("FAXSERVERID") ? job_.blocks.front().settings.at("FAXSERVERID")
+                                                                        : std::string();
+    if (id.size() != 8 || id.find_first_not_of("0123456789") != std::string::npos)
+      Fail("fax job without an eight-digit FAXSERVERID before its first block", first);
+    if (!job_.blocks.front().digest) Fail("fax job without DIGEST before its first block", first);
+    for (const HostJobBlock& block : job_.blocks)
+      if (block.kind != HostJobBlock::Kind::TiffFile) Fail("fax job with a PICDATA block", block.offset);
   }
 
  private:

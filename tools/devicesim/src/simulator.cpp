@@ -1,5 +1,7 @@
 #include "devicesim/simulator.h"
 
+#include "devicesim/fax_login.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -45,6 +47,7 @@ bool IsLoopbackAddress(const std::string& address) {
 
 Simulator::Simulator(SimulatorOptions options) : options_(std::move(options)), log_(options_.logLimits) {
   RegisterBuiltInProtocols(routes_);
+  rawPort_.AddJobHandler([this](const ReceivedJob& job) { HoldFaxJob(device_, job); });
   device_.Update([&](DeviceState& state) { state.identity.ipAddress = options_.address; });
 }
 

@@ -62,10 +62,13 @@ std::string Job(const std::string& data, const std::string& extra = "", const st
          "]\r\n" + beforeEnd + "@PJL EOJ\r\n" + kUel;
 }
 
-std::string FaxJob(const std::string& file, std::uint32_t width) {
-  return kUel + "@PJL \r\n@PJL ENTER LANGUAGE = GDIF\r\n@PJL SET PAPERWIDTH = " + std::to_string(width) +
-         "\r\n@PJL SET PAPERLENGTH = 8\r\n@PJL SET GDILENGTH = " + std::to_string(file.size()) + "\r\nTIFDATA[" + file +
-         "]\r\n@PJL EOJ\r\n" + kUel;
+// A fax job: its service number and digest before its TIFF page (`block` PICDATA to refuse it).
+std::string FaxJob(const std::string& file, std::uint32_t width,
+                   const std::string& serviceLine = "@PJL SET FAXSERVERID=00000042\r\n",
+                   const std::string& digestLine = "@PJL SET DIGEST=ABCD\r\n", const std::string& block = "TIFDATA[") {
+  return kUel + "@PJL \r\n@PJL ENTER LANGUAGE = GDIF\r\n" + serviceLine +
+         "@PJL SET PAPERWIDTH = " + std::to_string(width) + "\r\n@PJL SET PAPERLENGTH = 8\r\n" + digestLine +
+         "@PJL SET GDILENGTH = " + std::to_string(file.size()) + "\r\n" + block + file + "]\r\n@PJL EOJ\r\n" + kUel;
 }
 
 TEST(HostJob, ReadsLinesBlocksAndPages) {
@@ -150,6 +153,15 @@ TEST(HostJob, MalformedJobsAreRefusedWithAReason) {
       {"width that disagrees with the page", wider, "48 x 8", BlockAt(wider)},
       {"narrower than the page", narrower, "32 x 8", BlockAt(narrower)},
       {"fax page that disagrees with the width", fax, "40 x 8 where", BlockAt(fax)},
+      // A fax job's own lines.
+      {"fax job without its service number", FaxJob(TiffFile(40, 8), 40, ""), "FAXSERVERID", any},
+      {"fax job with a short service number", FaxJob(TiffFile(40, 8), 40, "@PJL SET FAXSERVERID=42\r\n"), "FAXSERVERID",
+       any},
+      {"fax job without its digest", FaxJob(TiffFile(40, 8), 40, "@PJL SET FAXSERVERID=00000042\r\n", ""), "DIGEST",
+       any},
+      {"fax job of T.6 pages",
+       FaxJob(MmrPage(40, 8), 40, "@PJL SET FAXSERVERID=00000042\r\n", "@PJL SET DIGEST=ABCD\r\n", "PICDATA["),
+       "PICDATA", any},
   };
   for (const Case& c : cases) {
     try {

@@ -36,15 +36,15 @@ inline DWORD AddStandardTcpPort(const std::u16string& name, const std::u16string
   return XcvMonitor(u"Standard TCP/IP Port", u"AddPort", &data, sizeof data);
 }
 
-// A printer driver `name` for 64-bit Windows, as an installer adds it (its files need not exist):
-// whether it was added.
-inline bool AddPrinterDriver(const std::u16string& name) {
-  std::u16string driver = name, environment = u"Windows x64", file = u"drv.so";
+// A printer driver `name` for 64-bit Windows, as an installer adds it (its files need not exist),
+// with `driverFile` as its rendering module: whether it was added.
+inline bool AddPrinterDriver(const std::u16string& name, const std::u16string& driverFile = u"drv.so") {
+  std::u16string driver = name, environment = u"Windows x64", file = u"drv.so", module = driverFile;
   DRIVER_INFO_3W info{};
   info.cVersion = 3;
   info.pName = driver.data();
   info.pEnvironment = environment.data();
-  info.pDriverPath = file.data();
+  info.pDriverPath = module.data();
   info.pDataFile = file.data();
   info.pConfigFile = file.data();
   return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) != FALSE;

@@ -2,6 +2,7 @@
 
 // What the simulated device knows: its identity, its users and its settings. Protocols read it
 // to answer and write into it what they receive. Device guards one state for every thread.
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -52,8 +53,20 @@ struct CoverPageSlot {
 inline constexpr std::string_view kSecurityPolicy = "securitypolicy";  // 1 pick a user, 2 type an ID
 inline constexpr std::string_view kGuestLogin = "guestlogin";          // 0 or 1
 
+// A fax job in browser mode, held until its sender logs in on the fax login page.
+struct HeldFaxJob {
+  std::string serviceNo;  // FAXSERVERID, eight digits
+  std::string user;       // USERNAME, empty without one
+  std::string sender;     // SENDERIP
+  std::string digest;     // the DIGEST before its first block, checked with the user's password
+  bool digestMatches = false;
+  std::uint64_t job = 0;  // the RAW port's job number
+};
+inline constexpr std::size_t kHeldFaxJobLimit = 64;  // the oldest go first
+
 struct DeviceState {
   DeviceIdentity identity;
+  std::vector<HeldFaxJob> heldFaxJobs;
   std::vector<DeviceUser> users;
   ScanBox scanBox;
   InformationServerState informationServer;

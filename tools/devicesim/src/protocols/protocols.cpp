@@ -1,5 +1,7 @@
 #include "devicesim/protocols.h"
 
+#include "devicesim/fax_login.h"
+
 namespace devicesim {
 
 void RegisterBuiltInProtocols(RouteTable& routes) {
@@ -7,6 +9,7 @@ void RegisterBuiltInProtocols(RouteTable& routes) {
   RegisterUsers(routes);
   RegisterInformationServer(routes);
   RegisterScanBox(routes);
+  RegisterFaxLogin(routes);
   RegisterFaxBooks(routes);
   RegisterAgentList(routes);
 }
