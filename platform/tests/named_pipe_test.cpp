@@ -121,7 +121,9 @@ TEST(NamedPipe, InstancesUpToTheLimitEachServingOneClient) {
   ASSERT_TRUE(client2);
   ASSERT_TRUE(client2->Write("two"));
   NamedPipe* served = second->WaitForClient(0ms) ? second.get() : third.get();
-  if (served == third.get()) ASSERT_TRUE(third->WaitForClient(1s));
+  if (served == third.get()) {
+    ASSERT_TRUE(third->WaitForClient(1s));
+  }
   EXPECT_EQ(ReadAll(*served), "two");
   EXPECT_EQ(served->Peer().processId, ::getpid());
 }

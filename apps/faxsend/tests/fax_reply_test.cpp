@@ -195,9 +195,15 @@ TEST(FaxBlock, GroupFlagsFollowWhichGroupsHaveDestinations) {
       if (c.to) groups[kind + 1].push_back(entry);
       if (c.cc) groups[kind + 2].push_back(entry);
       if (c.bcc) groups[kind + 3].push_back(entry);
-      if (c.to) EXPECT_EQ(telesend::GroupFlags(groups, kind + 1), c.toFlags) << c.to << c.cc << c.bcc;
-      if (c.cc) EXPECT_EQ(telesend::GroupFlags(groups, kind + 2), c.ccFlags) << c.to << c.cc << c.bcc;
-      if (c.bcc) EXPECT_EQ(telesend::GroupFlags(groups, kind + 3), c.bccFlags) << c.to << c.cc << c.bcc;
+      if (c.to) {
+        EXPECT_EQ(telesend::GroupFlags(groups, kind + 1), c.toFlags) << c.to << c.cc << c.bcc;
+      }
+      if (c.cc) {
+        EXPECT_EQ(telesend::GroupFlags(groups, kind + 2), c.ccFlags) << c.to << c.cc << c.bcc;
+      }
+      if (c.bcc) {
+        EXPECT_EQ(telesend::GroupFlags(groups, kind + 3), c.bccFlags) << c.to << c.cc << c.bcc;
+      }
       EXPECT_EQ(telesend::GroupFlags(groups, kind), 5u);
     }
   }

@@ -200,7 +200,9 @@ TEST(AddressList, SortsByClickedColumnsLocaleAwareIgnoringCase) {
   for (const auto& click : clicks) {
     list.OnLvnColumnclick(click.column);
     EXPECT_EQ(list.Sort().Descending(click.column), click.descending) << click.column;
-    if (click.column != 0) EXPECT_EQ(ids(), click.order) << click.column;
+    if (click.column != 0) {
+      EXPECT_EQ(ids(), click.order) << click.column;
+    }
   }
   // Column 0 is keyed by column 5 (Name): "alice" and "ALICE" equal, both before "Bob".
   EXPECT_EQ(list.GetAddressItem(2).ID, u"1");

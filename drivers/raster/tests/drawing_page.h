@@ -33,8 +33,8 @@ class DrawingPage {
     pdev_->BitmapBytes = std::size_t(so->lDelta) * std::size_t(height);
     pdev_->StrokeBitmap = static_cast<BYTE*>(std::calloc(1, pdev_->BitmapBytes));
     static DRVFN functions[] = {
-        {INDEX_DrvRealizeBrush, reinterpret_cast<PFN>(&RealizeBrush)},
-        {INDEX_DrvBitBlt, reinterpret_cast<PFN>(&BitBlt)},
+        {INDEX_DrvRealizeBrush, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&RealizeBrush))},
+        {INDEX_DrvBitBlt, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&BitBlt))},
     };
     hdev_ = platform::gdi::CreateDevice(reinterpret_cast<DHPDEV>(pdev_), {0x20000, 2, functions});
     pdev_->Engine = hdev_;

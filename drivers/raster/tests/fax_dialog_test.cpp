@@ -182,8 +182,12 @@ TEST_F(FaxDialog, WorkerBacksOffAndGivesUpAfterHalfAnHour) {
   DWORD waited = 0;
   std::size_t at10s = 0, at10min = 0;
   for (std::size_t i = 0; i < clock.sleeps.size(); ++i) {
-    if (waited < 10000) EXPECT_EQ(clock.sleeps[i], 100u) << i;
-    if (waited >= 600000) EXPECT_EQ(clock.sleeps[i], 2000u) << i;
+    if (waited < 10000) {
+      EXPECT_EQ(clock.sleeps[i], 100u) << i;
+    }
+    if (waited >= 600000) {
+      EXPECT_EQ(clock.sleeps[i], 2000u) << i;
+    }
     if (waited < 10000) at10s = i + 1;
     if (waited < 600000) at10min = i + 1;
     waited += clock.sleeps[i];

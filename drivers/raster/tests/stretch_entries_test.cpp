@@ -164,9 +164,10 @@ TEST(TextStretchBlt, PalettesAndBrushes) {
     RECTL wide{3, 1, 61, 23}, wideSrc{0, 0, 8, 2};
     ASSERT_TRUE(TextStretchBlt(page.so(), glyph.so(), nullptr, nullptr, &wide, &wideSrc, colours, &brush,
                                ROP3_PATCOPY << 16, 0));
-    if (brushColour != 0xFFFFFFFF)
+    if (brushColour != 0xFFFFFFFF) {
       ASSERT_TRUE(
           BitBlt(fill.so(), nullptr, nullptr, nullptr, nullptr, &wide, nullptr, nullptr, &brush, nullptr, 0xF0F0));
+    }
     EXPECT_EQ(page.Bits(), fill.Bits()) << std::hex << brushColour;
   }
 }

@@ -169,7 +169,9 @@ TEST(DDX_Text, EmptyIsNotSetAndZeroIsSet) {
         << c.typed.toStdString();
     EXPECT_EQ(value, c.after) << c.typed.toStdString();
     EXPECT_EQ(boxes.asked.size() - asked, c.ok ? 0u : 1u) << c.typed.toStdString();
-    if (!c.ok) EXPECT_EQ(boxes.asked.back().text, u"Please enter an integer.");
+    if (!c.ok) {
+      EXPECT_EQ(boxes.asked.back().text, u"Please enter an integer.");
+    }
   }
 
   struct TextCase {
