@@ -89,6 +89,7 @@ TEST_F(MainFrameTest, TheRoadOfOneDeviceEvent) {
   devicesim::AddFeedItem(GetDevice(), Monitor::testing::kUser, "Scan to box", "Scan", "doc1");
   ASSERT_TRUE(QTest::qWaitFor([] { return Notice() != nullptr; }, 30000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return tray.GetStatus() == SystemTrayIcon::kAttention; }, 30000));
+  EXPECT_EQ(tray_->calls.back(), "icon") << "the attention icon reached the notification area";
   platform_testing::SaveScreenshot(*Notice(), "road_notice");
   frame.GetPopupMenu().ConstructSubMenu();
   EXPECT_EQ(Texts(frame.GetPopupMenu().GetLoginMenu()), std::vector<QString>{"Simulated MFP"});
