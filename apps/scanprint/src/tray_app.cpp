@@ -84,7 +84,7 @@ CTrayWindow::~CTrayWindow() {
 }
 
 void CTrayWindow::Start() {
-  icon_.Add(QIcon(), Text(IDS_TITLE));
+  icon_.Add(QIcon(), platform::gui::TrayTip(Text(IDS_TITLE)));  // the shell's tip field holds 127 bytes
   connected_ = core_->ReadAgentList();
   core_->CleanUpTemp();
 }

@@ -22,6 +22,9 @@ class SystemBackend : public TrayBackend {
     icon_->show();
     return true;
   }
+  void SetIcon(const QIcon& icon) override {
+    if (icon_) icon_->setIcon(icon);
+  }
   void SetTip(const QString& tip) override {
     if (icon_) icon_->setToolTip(tip);
   }
@@ -37,10 +40,16 @@ TrayBackend::~TrayBackend() = default;
 
 std::unique_ptr<TrayBackend> SystemTrayBackend() { return std::make_unique<SystemBackend>(); }
 
-bool RecordingTrayBackend::Add(const QIcon&, const QString& tip, std::function<void(TrayMouse)> onMouse) {
+bool RecordingTrayBackend::Add(const QIcon& shown, const QString& tip, std::function<void(TrayMouse)> onMouse) {
   calls.push_back("add " + tip.toStdString());
+  icon = shown;
   onMouse_ = std::move(onMouse);
   return true;
+}
+
+void RecordingTrayBackend::SetIcon(const QIcon& shown) {
+  calls.push_back("icon");
+  icon = shown;
 }
 
 void RecordingTrayBackend::SetTip(const QString& tip) { calls.push_back("tip " + tip.toStdString()); }
@@ -78,13 +87,18 @@ NotifyIcon::~NotifyIcon() { Remove(); }
 
 bool NotifyIcon::Add(const QIcon& icon, const QString& tip) {
   icon_ = icon;
-  tip_ = TrayTip(tip);
+  tip_ = tip;
   added_ = backend_->Add(icon_, tip_, onMouse_);
   return added_;
 }
 
+void NotifyIcon::SetIcon(const QIcon& icon) {
+  icon_ = icon;
+  if (added_) backend_->SetIcon(icon_);
+}
+
 void NotifyIcon::SetTip(const QString& tip) {
-  tip_ = TrayTip(tip);
+  tip_ = tip;
   if (added_) backend_->SetTip(tip_);
 }
 

@@ -317,7 +317,7 @@ UI::MainFrame* Application::GetMainFrame() const { return pimpl_ ? pimpl_->frame
 void Application::SetMainFrame(std::unique_ptr<UI::MainFrame> frame) { pimpl_->frame = std::move(frame); }
 
 UI::MainFrame::Host Application::MakeFrameHost() {
-  return UI::MainFrame::Host{GetLock(), [this](int code) { exitCode_ = code; }, coreOptions, receiver};
+  return UI::MainFrame::Host{GetLock(), [this](int code) { exitCode_ = code; }, coreOptions, receiver, trayBackend};
 }
 
 }  // namespace Watchpost

@@ -13,6 +13,7 @@
 // Unknown options and free words are ignored. Tests drive the object in their own process with
 // their argument vector, standard input and clock.
 #include <boost/program_options.hpp>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,6 +128,7 @@ class Application {
   UI::MainFrame::Host MakeFrameHost();
   Monitor::CoreOptions coreOptions;
   Monitor::EventSignalReceiver* receiver = nullptr;
+  std::function<std::unique_ptr<platform::gui::TrayBackend>()> trayBackend;  // tests: a recording one
 
   struct Pimpl;
 

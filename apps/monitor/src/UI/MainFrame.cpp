@@ -55,7 +55,8 @@ void OpenWindow(SingletonWnd<Window>& window) {
 }  // namespace
 
 struct MainFrame::Pimpl {
-  explicit Pimpl(MainFrame& owner, Host hostOf) : frame(owner), host(std::move(hostOf)) {}
+  explicit Pimpl(MainFrame& owner, Host hostOf)
+      : frame(owner), host(std::move(hostOf)), tray(host.trayBackend ? host.trayBackend() : nullptr) {}
   ~Pimpl() {
     if (terminate) ::signal(SIGTERM, SIG_DFL);
   }
@@ -149,9 +150,7 @@ MainFrame::MainFrame(Host host) : pimpl_(std::make_shared<Pimpl>(*this, std::mov
                                                 [&p](std::string_view request) { return p.OnRequest(request); });
   if (!p.channel) BOOST_THROW_EXCEPTION(bramble::fatal_error());
   p.channelOpen = true;
-  p.tray.Initialize();
-  QObject::connect(&p.tray.GetIcon(), &QSystemTrayIcon::activated, this,
-                   [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(reason); });
+  p.tray.Initialize([this](platform::gui::TrayMouse mouse) { OnTrayActivated(mouse); });
   p.tray.Show(SystemTrayIcon::kNormal);
 
   p.core = std::make_unique<Monitor::Core>(p.presenter, p.host.coreOptions, p.host.receiver);
@@ -214,11 +213,11 @@ void MainFrame::OnCommand(UINT command) {
   }
 }
 
-void MainFrame::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
-  GuardHandler(nullptr, [this, reason] {
-    if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) {
+void MainFrame::OnTrayActivated(platform::gui::TrayMouse mouse) {
+  GuardHandler(nullptr, [this, mouse] {
+    if (mouse == platform::gui::TrayMouse::LeftDoubleClick || mouse == platform::gui::TrayMouse::LeftUp) {
       OpenEventLogViewer();
-    } else if (reason == QSystemTrayIcon::Context) {
+    } else if (mouse == platform::gui::TrayMouse::RightUp) {
       pimpl_->menu->Show(*this);
     }
   });

@@ -12,7 +12,6 @@
 // timer. The close handling (Exit, a close request, the session's end, SIGTERM) runs once: timer
 // off, windows closed for good, monitoring stopped, data.dat saved (message 116 and exit code 30
 // when that fails), tray icon removed, channel deaf, lock released, the event loop ended.
-#include <QSystemTrayIcon>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "Monitor/Core.h"
 #include "UI/View.h"
 #include "bramble/exception.h"
+#include "platform/notify_icon.h"
 #include "platform/single_instance.h"
 
 namespace Watchpost {
@@ -43,6 +43,8 @@ class MainFrame : public View<QWidget> {
     Monitor::CoreOptions coreOptions{};
     // The signal receiver; the process-wide one when null.
     Monitor::EventSignalReceiver* receiver = nullptr;
+    // Where the tray icon shows; the system tray when empty.
+    std::function<std::unique_ptr<platform::gui::TrayBackend>()> trayBackend{};
   };
 
   explicit MainFrame(Host host);
@@ -50,8 +52,9 @@ class MainFrame : public View<QWidget> {
 
   // A menu command (the numbers of Resources.h, the login commands of PopupMenu).
   void OnCommand(UINT command);
-  // The tray icon's double click (or the only click the desktop reports) and its context request.
-  void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+  // The tray icon's mouse messages: the double click (or the only click the desktop reports) and
+  // the right button.
+  void OnTrayActivated(platform::gui::TrayMouse mouse);
   // An activate request: the open dialog comes forward, else the event log viewer opens.
   void OnActivate();
   void OpenEventLogViewer();

@@ -9,11 +9,8 @@ class QWidget;
 
 namespace Watchpost::UI::Message {
 
-inline constexpr UINT MB_YESNO = 0x00000004;
-inline constexpr UINT MB_ICONQUESTION = 0x00000020;
+// MB_YESNO, MB_ICONQUESTION, IDYES and IDNO are platform/message_box.h's.
 inline constexpr UINT MB_ICONINFORMATION = 0x00000040;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
 
 // The box of localized text `textId`; its answer.
 int Show(QWidget* owner, UINT textId, UINT type);

@@ -6,31 +6,37 @@
 
 namespace Watchpost::UI {
 
-SystemTrayIcon::SystemTrayIcon()
-    : normal_(LoadIconResource(resources::IDR_MAINFRAME)), attention_(LoadIconResource(resources::IDI_ATTENTION)) {}
+SystemTrayIcon::SystemTrayIcon(std::unique_ptr<platform::gui::TrayBackend> backend)
+    : normal_(LoadIconResource(resources::IDR_MAINFRAME)),
+      attention_(LoadIconResource(resources::IDI_ATTENTION)),
+      icon_(
+          [this](platform::gui::TrayMouse mouse) {
+            if (onMouse_) onMouse_(mouse);
+          },
+          std::move(backend)) {}
 
 SystemTrayIcon::~SystemTrayIcon() { Remove(); }
 
-void SystemTrayIcon::Initialize() {
-  icon_.setToolTip(QString::fromStdU16String(LoadLrcString(resources::AFX_IDS_APP_TITLE)).left(kMaxTip));
+void SystemTrayIcon::Initialize(std::function<void(platform::gui::TrayMouse)> onMouse) {
+  tip_ = QString::fromStdU16String(LoadLrcString(resources::AFX_IDS_APP_TITLE)).left(kMaxTip);
+  onMouse_ = std::move(onMouse);
 }
 
 void SystemTrayIcon::Show(StatusTag status) {
   status_ = status;
-  icon_.setIcon(status == kAttention ? attention_ : normal_);
-  icon_.show();
+  icon_.Add(status == kAttention ? attention_ : normal_, tip_);
   shown_ = true;
 }
 
 void SystemTrayIcon::Change(StatusTag status) {
   if (!shown_) return;
   status_ = status;
-  icon_.setIcon(status == kAttention ? attention_ : normal_);
+  icon_.SetIcon(status == kAttention ? attention_ : normal_);
 }
 
 void SystemTrayIcon::Remove() {
   if (!shown_) return;
-  icon_.hide();
+  icon_.Remove();
   shown_ = false;
 }
 

@@ -5,9 +5,11 @@
 // has no notification area (offscreen too) Show records the status and the program runs on
 // without an icon; Qt adds the icon again by itself when the desktop's panel restarts.
 #include <QIcon>
-#include <QSystemTrayIcon>
+#include <QString>
+#include <functional>
 #include <memory>
 
+#include "platform/notify_icon.h"
 #include "platform/types.h"
 
 namespace Watchpost::UI {
@@ -16,17 +18,17 @@ class SystemTrayIcon {
  public:
   enum StatusTag { kNormal = 0, kAttention = 1 };
 
-  // The longest tip the notification area takes.
+  // The longest tip the notification area takes, in characters.
   static constexpr int kMaxTip = 127;
 
-  // Loads both icons; Watchpost::SystemError when one is missing.
-  SystemTrayIcon();
+  // Loads both icons; Watchpost::SystemError when one is missing. `backend` null: the system tray.
+  explicit SystemTrayIcon(std::unique_ptr<platform::gui::TrayBackend> backend = nullptr);
   ~SystemTrayIcon();  // removes the icon when shown
   SystemTrayIcon(const SystemTrayIcon&) = delete;
   SystemTrayIcon& operator=(const SystemTrayIcon&) = delete;
 
-  // Sets the tip: the program's title, cut to kMaxTip characters.
-  void Initialize();
+  // Sets the tip, the program's title cut to kMaxTip characters, and who gets the mouse messages.
+  void Initialize(std::function<void(platform::gui::TrayMouse)> onMouse);
   void Show(StatusTag status);
   // Sets the status's icon when shown.
   void Change(StatusTag status);
@@ -34,13 +36,15 @@ class SystemTrayIcon {
 
   bool IsShown() const { return shown_; }
   StatusTag GetStatus() const { return status_; }
-  // The icon and tip as the desktop is given them.
-  QSystemTrayIcon& GetIcon() { return icon_; }
+  // The icon as the desktop is given it.
+  platform::gui::NotifyIcon& GetIcon() { return icon_; }
 
  private:
   QIcon normal_;
   QIcon attention_;
-  QSystemTrayIcon icon_;
+  QString tip_;
+  std::function<void(platform::gui::TrayMouse)> onMouse_;
+  platform::gui::NotifyIcon icon_;
   StatusTag status_ = kNormal;
   bool shown_ = false;
 };

@@ -72,7 +72,10 @@ TEST_F(MainFrameTest, TheRoadOfOneDeviceEvent) {
   SystemTrayIcon& tray = frame.GetTrayIcon();
   EXPECT_TRUE(tray.IsShown());
   EXPECT_EQ(tray.GetStatus(), SystemTrayIcon::kNormal);
-  EXPECT_EQ(tray.GetIcon().toolTip(), QString::fromStdU16String(Text(AFX_IDS_APP_TITLE)));
+  ASSERT_NE(tray_, nullptr);
+  EXPECT_EQ(tray_->calls,
+            std::vector<std::string>{"add " + QString::fromStdU16String(Text(AFX_IDS_APP_TITLE)).toStdString()})
+      << "the program's title as the tip";
   const ID id = FirstEntryID();
   MonitoredEntry::EntryManager& entries = frame.GetCore().GetEntryManager();
   ASSERT_TRUE(QTest::qWaitFor(
@@ -86,6 +89,7 @@ TEST_F(MainFrameTest, TheRoadOfOneDeviceEvent) {
   devicesim::AddFeedItem(GetDevice(), Monitor::testing::kUser, "Scan to box", "Scan", "doc1");
   ASSERT_TRUE(QTest::qWaitFor([] { return Notice() != nullptr; }, 30000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return tray.GetStatus() == SystemTrayIcon::kAttention; }, 30000));
+  EXPECT_EQ(tray_->calls.back(), "icon") << "the attention icon reached the notification area";
   platform_testing::SaveScreenshot(*Notice(), "road_notice");
   frame.GetPopupMenu().ConstructSubMenu();
   EXPECT_EQ(Texts(frame.GetPopupMenu().GetLoginMenu()), std::vector<QString>{"Simulated MFP"});
@@ -96,6 +100,7 @@ TEST_F(MainFrameTest, TheRoadOfOneDeviceEvent) {
 
   frame.OnCommand(ID_APP_EXIT);
   EXPECT_FALSE(tray.IsShown());
+  EXPECT_FALSE(tray_->Shown());
   EXPECT_EQ(app_->ExitInstance(0), 0);
   const std::vector<MonitoredEntry::Entry> stored = StoredEntries();
   ASSERT_EQ(stored.size(), 1u);
@@ -143,10 +148,10 @@ TEST_F(MainFrameTest, EachLoginItemOpensItsOwnEntrysPageAndAboutStaysAbout) {
   EXPECT_EQ(frame.GetAboutDlg()->objectName(), "AboutDlg");
   EXPECT_EQ(frame.GetEventLogDlg(), nullptr);
 
-  frame.OnTrayActivated(QSystemTrayIcon::Context);
+  ASSERT_TRUE(tray_->Click(platform::gui::TrayMouse::RightUp));
   EXPECT_TRUE(menu.GetMenu().isVisible());
   menu.GetMenu().hide();
-  frame.OnTrayActivated(QSystemTrayIcon::DoubleClick);
+  ASSERT_TRUE(tray_->Click(platform::gui::TrayMouse::LeftDoubleClick));
   EXPECT_NE(frame.GetEventLogDlg(), nullptr);
   EXPECT_EQ(Exit(), 0);
 }

@@ -81,6 +81,11 @@ bool ProgramFixture::Start(std::unique_ptr<Application>& app, const std::vector<
   app = std::make_unique<Application>(arguments, clock, fds[0]);
   app->receiver = &Monitor::testing::TestReceiver();
   app->coreOptions = {std::chrono::milliseconds(20), std::chrono::milliseconds(1)};
+  app->trayBackend = [this] {
+    auto shell = std::make_unique<platform::gui::RecordingTrayBackend>();
+    tray_ = shell.get();
+    return shell;
+  };
   QObject owner;
   UI::testing::WhenModal(owner, "EntryConfigSheet",
                          [](QWidget& sheet) { UI::GetDlgItem<QPushButton>(sheet, "IDOK").click(); });

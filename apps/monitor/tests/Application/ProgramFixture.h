@@ -42,6 +42,9 @@ class ProgramFixture : public UI::testing::CoreDialogsFixture {
   // The install arguments for the simulated device and alice.
   std::vector<std::string> InstallArguments() const;
   std::vector<std::u16string> BoxTexts() const { return boxes_.Texts(); }
+
+  // The notification area the in-process program's tray icon shows on; null before its main frame.
+  platform::gui::RecordingTrayBackend* tray_ = nullptr;
 };
 
 std::u16string Text(UINT id);

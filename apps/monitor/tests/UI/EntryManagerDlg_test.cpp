@@ -176,12 +176,12 @@ TEST_F(EntryManagerDlgTest, RemoveAsksAndRefreshesAtOnce) {
   AddEntry(MakeProperty(u"10.0.0.6", false));
   EntryManagerDlg& dialog = Open();
   Select(dialog, first);
-  boxes_.answer = Message::IDNO;
+  boxes_.answer = IDNO;
   Click(dialog, "IDC_REMOVE");
   EXPECT_EQ(boxes_.Texts(), std::vector<std::u16string>{LoadLrcString(115)});
   EXPECT_EQ(List(dialog).ItemCount(), 2);
 
-  boxes_.answer = Message::IDYES;
+  boxes_.answer = IDYES;
   Click(dialog, "IDC_REMOVE");
   EXPECT_EQ(List(dialog).ItemCount(), 1) << "at once";
   const MonitoredEntry::EntryLock lock(Entries());

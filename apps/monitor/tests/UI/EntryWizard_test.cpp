@@ -273,14 +273,14 @@ TEST_F(EntryWizardTest, AHostAlreadyStoredIsRefused) {
   EXPECT_EQ(wizard.windowTitle(), "Add Monitored Users Wizard 3/3");
   platform_testing::SaveScreenshot(wizard, "entry_wizard_commit");
 
-  boxes_.answer = Message::IDNO;
+  boxes_.answer = IDNO;
   Press(wizard, QWizard::FinishButton);
   ASSERT_EQ(boxes_.Texts().size(), 1u);
   EXPECT_EQ(boxes_.Texts()[0], LoadLrcString(182));
   EXPECT_TRUE(wizard.isVisible()) << "No keeps the wizard";
   EXPECT_EQ(wizard.currentId(), 110);
 
-  boxes_.answer = Message::IDYES;
+  boxes_.answer = IDYES;
   Press(wizard, QWizard::FinishButton);
   EXPECT_FALSE(wizard.isVisible());
   const MonitoredEntry::EntryLock lock(Entries());

@@ -215,8 +215,8 @@ TEST_F(EventDlgTest, DeleteAsksOnlyWithTheSettingAndReportsRefusals) {
   };
   const Case cases[] = {
       {false, IDOK, std::nullopt, 1, {}, QDialog::Accepted},
-      {true, UI::Message::IDNO, std::nullopt, 0, {u"Do you want to delete the document?"}, -1},
-      {true, UI::Message::IDYES, std::nullopt, 1, {u"Do you want to delete the document?"}, QDialog::Accepted},
+      {true, IDNO, std::nullopt, 0, {u"Do you want to delete the document?"}, -1},
+      {true, IDYES, std::nullopt, 1, {u"Do you want to delete the document?"}, QDialog::Accepted},
       {false, IDOK, 403, 0, {u"There is not authority to delete."}, -1},
       {false, IDOK, 500, 0, {u"Failed to access a file stored in Deskharbor."}, -1},
   };

@@ -119,19 +119,19 @@ TEST(Windows, MoveToWorkAreaCornerAndCenterOverWindow) {
 }
 
 TEST(Message, BoxesShowTheirTextUnderTheProgramsTitle) {
-  BoxRecorder boxes(UI::Message::IDYES);
+  BoxRecorder boxes(IDYES);
   UI::Message::NoDeleteAuthority();
   EXPECT_TRUE(UI::Message::Affirmation(213));
   ASSERT_EQ(boxes.asked.size(), 2u);
   EXPECT_EQ(boxes.asked[0].text, u"There is not authority to delete.");
   EXPECT_EQ(boxes.asked[0].caption, u"KVO Watchpost");
   EXPECT_EQ(boxes.asked[1].text, u"Do you want to delete the document?");
-  EXPECT_EQ(boxes.asked[1].type, UI::Message::MB_YESNO | UI::Message::MB_ICONQUESTION);
+  EXPECT_EQ(boxes.asked[1].type, MB_YESNO | MB_ICONQUESTION);
 }
 
 TEST(Message, AffirmationAnswers) {
   {
-    BoxRecorder boxes(UI::Message::IDNO);
+    BoxRecorder boxes(IDNO);
     EXPECT_FALSE(UI::Message::Affirmation(115));
   }
   BoxRecorder boxes(0);  // the box could not be shown

@@ -1,9 +1,11 @@
 #pragma once
 
-// The notification-area icon of a tray program (Shell_NotifyIcon's add, modify the tip, delete),
-// its mouse messages (left button up, left double click, right button up) and the icon added
-// again after the shell restarted ("TaskbarCreated"). The icon shows through QSystemTrayIcon;
-// tests give a recording backend instead, which also plays the user's clicks.
+// The notification-area icon of a tray program (Shell_NotifyIcon's add, modify the icon or the
+// tip, delete), its mouse messages (left button up, left double click, right button up) and the
+// icon added again after the shell restarted ("TaskbarCreated"). The icon shows through
+// QSystemTrayIcon, the one place that talks to it; tests give a recording backend instead, which
+// also plays the user's clicks. Tips are shown as given: each program cuts its own to what its
+// shell record holds (TrayTip for a cut in bytes).
 #include <QIcon>
 #include <QString>
 #include <functional>
@@ -22,6 +24,7 @@ class PLATFORM_API TrayBackend {
  public:
   virtual ~TrayBackend();
   virtual bool Add(const QIcon& icon, const QString& tip, std::function<void(TrayMouse)> onMouse) = 0;
+  virtual void SetIcon(const QIcon& icon) = 0;
   virtual void SetTip(const QString& tip) = 0;
   virtual void Remove() = 0;
 };
@@ -29,11 +32,12 @@ class PLATFORM_API TrayBackend {
 // QSystemTrayIcon.
 PLATFORM_API std::unique_ptr<TrayBackend> SystemTrayBackend();
 
-// Keeps what was asked of it, one line a call ("add <tip>", "tip <tip>", "remove"), and plays
-// mouse messages to the icon it holds.
+// Keeps what was asked of it, one line a call ("add <tip>", "icon", "tip <tip>", "remove"), and
+// the icon last given; plays mouse messages to the icon it holds.
 class PLATFORM_API RecordingTrayBackend : public TrayBackend {
  public:
   bool Add(const QIcon& icon, const QString& tip, std::function<void(TrayMouse)> onMouse) override;
+  void SetIcon(const QIcon& icon) override;
   void SetTip(const QString& tip) override;
   void Remove() override;
   // Sends a mouse message as the shell would; false while no icon is shown.
@@ -41,6 +45,7 @@ class PLATFORM_API RecordingTrayBackend : public TrayBackend {
   bool Shown() const { return static_cast<bool>(onMouse_); }
 
   std::vector<std::string> calls;
+  QIcon icon;
 
  private:
   std::function<void(TrayMouse)> onMouse_;
@@ -54,8 +59,9 @@ class PLATFORM_API NotifyIcon {
   NotifyIcon(const NotifyIcon&) = delete;
   NotifyIcon& operator=(const NotifyIcon&) = delete;
 
-  // The tip is cut to 127 bytes of UTF-8 at a character's start, as the shell's field holds it.
   bool Add(const QIcon& icon, const QString& tip);
+  // Each kept for the next add, and shown at once while the icon is added.
+  void SetIcon(const QIcon& icon);
   void SetTip(const QString& tip);
   void Remove();
   bool Added() const { return added_; }
@@ -71,7 +77,7 @@ class PLATFORM_API NotifyIcon {
   bool added_ = false;
 };
 
-// A tip as the shell keeps it: at most 127 bytes of UTF-8.
+// A tip cut to at most 127 bytes of UTF-8 at a character's start, as a shell field in bytes holds it.
 PLATFORM_API QString TrayTip(const QString& tip);
 
 }  // namespace platform::gui
