@@ -180,8 +180,11 @@ Offsets CellOrigin(const PageRecord& page) {
     o.y = (page.BitmapHeight - rows * (2 * page.TopMargin + zoom * Printable(w, page.DocLength) / 1000 + 2 * n)) /
           rows / 2;
   } else {
-    o.x = (page.BitmapWidth - columns * (p.zoom * d / 1000 + 2 * page.LeftMargin)) / columns / 2;
-    o.y = (page.BitmapHeight - rows * (p.zoom * b / 1000 + 2 * page.TopMargin)) / rows / 2;
+    // A bitmap smaller than the page with its margins (the fax build's, which is only the fax
+    // line's printable area) starts the page at its corner: a negative offset would cut the
+    // page's top or left off instead of centring it.
+    o.x = std::max<LONG>((page.BitmapWidth - columns * (p.zoom * d / 1000 + 2 * page.LeftMargin)) / columns / 2, 0);
+    o.y = std::max<LONG>((page.BitmapHeight - rows * (p.zoom * b / 1000 + 2 * page.TopMargin)) / rows / 2, 0);
   }
   const LONG t = CellOfPage(page, page.PageCounter);
   o.x += cw * (t % columns);

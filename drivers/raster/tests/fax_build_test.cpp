@@ -22,6 +22,7 @@
 #include "fax_records.h"
 #include "geometry.h"
 #include "paper_table.h"
+#include "placement.h"
 #include "qx71xpgd/qx71xpgd.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -91,6 +92,20 @@ TEST_F(FaxBuild, PagesAreTheFaxLinesPlacedByTheirPapersOffsets) {
   EXPECT_EQ(letter.PrintableHeight, 2128);
   EXPECT_EQ(letter.RowBytes, 216);
   EXPECT_EQ(FaxPaperOfCode(99).Code, 3);  // an unknown code is Letter's
+}
+
+// The fax bitmap is only the printable area, smaller than the page with its margins along the
+// paper: the page starts at the bitmap's edge there rather than above or left of it (its rows
+// would be lost), and is still centred across where the bitmap is wider.
+TEST_F(FaxBuild, APageLongerThanTheBitmapStartsAtItsEdge) {
+  for (const bool landscape : {false, true}) {
+    PageRecord page = Geometry(3, landscape, 200);
+    ASSERT_EQ(page.FitScale, 1);
+    POINTL origin{0, 0};
+    PlaceNupPage(page, origin);
+    EXPECT_EQ(landscape ? origin.y : origin.x, 14) << landscape;
+    EXPECT_EQ(landscape ? origin.x : origin.y, 0) << landscape;
+  }
 }
 
 TEST_F(FaxBuild, ResolutionsInTwoStepsAndCopiesUpTo99) {
