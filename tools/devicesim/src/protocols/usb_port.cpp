@@ -318,7 +318,7 @@ void UsbPort::Write(Connection& connection, const std::string& bytes) {
   connection.outbox = framed + block;  // what a host left unread goes with the next request
 }
 
-std::string UsbPort::Answer(Connection& connection, const Request& request, std::string& block) {
+std::string UsbPort::Answer(Connection& /*connection*/, const Request& request, std::string& block) {
   // The scan box commands are read first: a CODE fault and the page download are the USB
   // channel's own; everything else is answered as over HTTP.
   std::string error;
