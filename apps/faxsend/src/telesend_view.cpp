@@ -98,7 +98,7 @@ const ManualCounters& CTelesendView::Counters() const { return addrDlg_->Counter
 void CTelesendView::JoinWorker() {
   if (!worker_.joinable()) return;
   // The worker's steps run on this (the GUI) thread: serve them while waiting.
-  while (workerRunning_) platform::gui::ServeGuiWhileWaiting(std::chrono::milliseconds(10));
+  while (workerThreadAlive_) platform::gui::ServeGuiWhileWaiting(std::chrono::milliseconds(10));
   worker_.join();
 }
 
@@ -129,11 +129,13 @@ void CTelesendView::StartWorker() {
   request->user = app_.UserInfo();
   request->coverPagePosition = settings_.coverPagePosition;
   workerRunning_ = true;
+  workerThreadAlive_ = true;
   EnableCommands(false);
   worker_ = std::thread([this, request = std::move(request)] {
     if (!RecvDeviceData(*request, *this, app_.Texts()))
       platform::gui::RunOnGuiThread([this] { addrDlg_->ShowRetry(); });
     workerRunning_ = false;
+    workerThreadAlive_ = false;
   });
 }
 

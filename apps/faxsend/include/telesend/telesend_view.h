@@ -81,6 +81,8 @@ class CTelesendView : public QWidget, public DeviceDataView {
   QPushButton* send_;
   QPushButton* cancel_;
   std::atomic<bool> workerRunning_ = false;
+  // Until the worker's last step on the GUI thread (ReTry after a failure) has run.
+  std::atomic<bool> workerThreadAlive_ = false;
   std::thread worker_;
 };
 
