@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "addr_dlg.h"
 #include "address_list.h"
 #include "etc_dlg.h"
 #include "platform/dialog_units.h"
@@ -31,13 +32,8 @@ CTelesendView::CTelesendView(CTelesendApp& app, QWidget* parent) : QWidget(paren
   tab_ = new QTabWidget(this);
   tab_->setObjectName("IDC_TAB");
   tab_->setGeometry(7, 7, 570, height() - 14);
-  addrDlg_ = new QWidget(tab_);
-  addrDlg_->setObjectName("CAddrDlg");
   etc_ = new CEtcDlg(texts, tab_);
   etc_->StoreValues(settings_);  // its initial values
-  tab_->addTab(addrDlg_, Q(texts.Text(2002)));
-  tab_->addTab(etc_, Q(texts.Text(2003)));
-  connect(tab_, &QTabWidget::currentChanged, this, &CTelesendView::OnTcnSelchangeTab);
 
   auto* group = new QLabel(Q(texts.Text(2004)), this);
   group->setObjectName("IDC_STATIC_DESTINATIONS");
@@ -65,6 +61,20 @@ CTelesendView::CTelesendView(CTelesendApp& app, QWidget* parent) : QWidget(paren
     lists_[k] = list;
   }
 
+  CAddrDlg::ViewLinks links;
+  links.book = [this](int book) -> const CAIList& { return app_.AddressBook(book); };
+  links.destinations = lists_;
+  links.listsChanged = [this] { UpdateSendButton(); };
+  links.retry = [this] {
+    JoinWorker();
+    StartWorker();
+  };
+  addrDlg_ = new CAddrDlg(texts, app.Index(), std::move(links), tab_);
+  addrDlg_->StoreValues(settings_);
+  tab_->addTab(addrDlg_, Q(texts.Text(2002)));
+  tab_->addTab(etc_, Q(texts.Text(2003)));
+  connect(tab_, &QTabWidget::currentChanged, this, &CTelesendView::OnTcnSelchangeTab);
+
   const auto button = [&](const char* name, UINT text, int x, int y, void (CTelesendView::*handler)()) {
     auto* control = new QPushButton(Q(texts.Text(text)), this);
     control->setObjectName(name);
@@ -83,10 +93,12 @@ CTelesendView::CTelesendView(CTelesendApp& app, QWidget* parent) : QWidget(paren
 
 CTelesendView::~CTelesendView() { JoinWorker(); }
 
+const ManualCounters& CTelesendView::Counters() const { return addrDlg_->Counters(); }
+
 void CTelesendView::JoinWorker() {
   if (!worker_.joinable()) return;
   // The worker's steps run on this (the GUI) thread: serve them while waiting.
-  while (workerRunning_) platform::gui::ServeGuiWhileWaiting(std::chrono::milliseconds(10));
+  while (workerThreadAlive_) platform::gui::ServeGuiWhileWaiting(std::chrono::milliseconds(10));
   worker_.join();
 }
 
@@ -100,23 +112,30 @@ void CTelesendView::OnInitialUpdate() {
     return;
   }
   if (app_.Document() != nullptr) app_.Document()->ReadData(settings_);
-  counters_ = CountManualRows(settings_);
   ShowValues();
+  addrDlg_->Counters() = CountManualRows(settings_);
   (settings_.coverPage == 1) ? etc_->OnBnClickedRadioCover() : etc_->OnBnClickedRadioNoCover();
   UpdateSendButton();
   if (QWidget* frame = window()) {
     frame->raise();
     frame->activateWindow();
   }
+  StartWorker();
+}
+
+void CTelesendView::StartWorker() {
   auto request = std::make_unique<DeviceDataRequest>();
   request->target = app_.Target();
   request->user = app_.UserInfo();
   request->coverPagePosition = settings_.coverPagePosition;
   workerRunning_ = true;
+  workerThreadAlive_ = true;
   EnableCommands(false);
   worker_ = std::thread([this, request = std::move(request)] {
-    RecvDeviceData(*request, *this, app_.Texts());
+    if (!RecvDeviceData(*request, *this, app_.Texts()))
+      platform::gui::RunOnGuiThread([this] { addrDlg_->ShowRetry(); });
     workerRunning_ = false;
+    workerThreadAlive_ = false;
   });
 }
 
@@ -126,6 +145,7 @@ void CTelesendView::OnTcnSelchangeTab(int page) {
 }
 
 void CTelesendView::StoreValues() {
+  addrDlg_->StoreValues(settings_);
   etc_->StoreValues(settings_);
   for (int k = 0; k < 4; ++k) {
     settings_.lists[k].clear();
@@ -135,6 +155,7 @@ void CTelesendView::StoreValues() {
 }
 
 void CTelesendView::ShowValues() {
+  addrDlg_->ShowValues(settings_);
   etc_->ShowValues(settings_);
   for (int k = 0; k < 4; ++k) {
     lists_[k]->clear();
@@ -161,8 +182,8 @@ void CTelesendView::OnBnClickedBtnSend() {
   WriteFuncLog("CTelesendView::OnBnClickedBtnSend", "Start\n");
   StoreValues();
   const SendOutcome outcome =
-      SendFaxReply(settings_, etc_->SelectedCoverPageId(), app_.AddressBook(0), app_.AddressBook(1), counters_,
-                   app_.ServerName(), app_.GetPipeNameLocalID());
+      SendFaxReply(settings_, etc_->SelectedCoverPageId(), app_.AddressBook(0), app_.AddressBook(1),
+                   addrDlg_->Counters(), app_.ServerName(), app_.GetPipeNameLocalID());
   // Rows the re-check turned into typed-in ones show it.
   for (int k = 0; k < 4; ++k)
     for (int row = 0; row < lists_[k]->ItemCount(); ++row)
@@ -194,7 +215,7 @@ void CTelesendView::OnBnClickedBtnDelete() {
     for (int row = list->ItemCount() - 1; row >= 0; --row)
       if (list->topLevelItem(row)->isSelected()) delete list->takeTopLevelItem(row);
   StoreValues();
-  counters_ = CountManualRows(settings_);
+  addrDlg_->Counters() = CountManualRows(settings_);
   UpdateSendButton();
 }
 
@@ -204,16 +225,10 @@ void CTelesendView::OnBnClickedBtnClear() {
     list->SetSortColumn(-1);
     list->SetSortColumn(4);
   }
-  const SendSettings initial;
-  settings_.manualFax = initial.manualFax;
-  settings_.manualMail = initial.manualMail;
-  settings_.manualName = initial.manualName;
-  settings_.manualCompany = initial.manualCompany;
-  settings_.addressBook = initial.addressBook;
-  settings_.filter = initial.filter;
-  settings_.searchText = initial.searchText;
-  counters_ = {};
+  addrDlg_->InitialValue();
   etc_->InitialValue();
+  addrDlg_->InsertItemList(app_.AddressBook(addrDlg_->BookChoice()));
+  StoreValues();
   UpdateSendButton();
 }
 
@@ -249,16 +264,23 @@ void CTelesendView::SetCoverPages(std::vector<CoverPageItem> pages, int position
   });
 }
 
-// The address book page's progress bar comes with that page.
-void CTelesendView::SetProgressRange(int, int) {}
-void CTelesendView::StepProgress() {}
-void CTelesendView::SetProgressPosition(int) {}
+void CTelesendView::SetProgressRange(int low, int high) {
+  platform::gui::RunOnGuiThread([&] { addrDlg_->SetProgressRange(low, high); });
+}
+void CTelesendView::StepProgress() {
+  platform::gui::RunOnGuiThread([&] { addrDlg_->StepProgress(); });
+}
+void CTelesendView::SetProgressPosition(int position) {
+  platform::gui::RunOnGuiThread([&] { addrDlg_->SetProgressPosition(position); });
+}
 
 void CTelesendView::HandOverBooks(CAIList personal, CAIList shared) {
   platform::gui::RunOnGuiThread([&] { app_.SetAddressBooks(std::move(personal), std::move(shared)); });
 }
 
-void CTelesendView::ShowAddressBooks() {}
+void CTelesendView::ShowAddressBooks() {
+  platform::gui::RunOnGuiThread([&] { addrDlg_->ShowAddressBooks(); });
+}
 
 void CTelesendView::ShowError(const std::u16string& text) { app_.ShowError(text); }
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -80,7 +81,15 @@ TEST_F(SendView, SendAnswersWithTheBlockAndTheCloseAfterItWritesNothing) {
   view_->findChild<QTabWidget*>("IDC_TAB")->setCurrentIndex(1);
   view_->findChild<QRadioButton*>("IDC_RADIO_COVER")->click();
   platform_testing::SaveScreenshot(*app_->MainFrame(), "telesend_view_other_settings");
-  for (const std::string& fault : platform_testing::MnemonicFaults(*app_->MainFrame())) ADD_FAILURE() << fault;
+  // Each page's mnemonics while it shows (a hidden page's labels take no keys).
+  for (int page : {0, 1}) {
+    view_->findChild<QTabWidget*>("IDC_TAB")->setCurrentIndex(page);
+    for (const std::string& fault : platform_testing::MnemonicFaults(*app_->MainFrame())) {
+      const auto* label =
+          app_->MainFrame()->findChild<QLabel*>(QString::fromStdString(fault.substr(0, fault.find(' '))));
+      if (label == nullptr || label->isVisible()) ADD_FAILURE() << "page " << page << ": " << fault;
+    }
+  }
   view_->findChild<QRadioButton*>("IDC_RADIO_NOCOVER")->click();
 
   QPointer<telesend::CMainFrame> frame = app_->MainFrame();

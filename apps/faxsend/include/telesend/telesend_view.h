@@ -22,6 +22,7 @@ namespace telesend {
 class CTelesendApp;
 class CAt;
 class CEtcDlg;
+class CAddrDlg;
 
 class CTelesendView : public QWidget, public DeviceDataView {
  public:
@@ -41,7 +42,9 @@ class CTelesendView : public QWidget, public DeviceDataView {
 
   CAt* List(int list) const { return lists_[list]; }
   CEtcDlg* EtcDlg() const { return etc_; }
-  const ManualCounters& Counters() const { return counters_; }
+  CAddrDlg* AddrDlg() const { return addrDlg_; }
+  // The address book page's manual-entry counters.
+  const ManualCounters& Counters() const;
   // Waits for the worker (tests; the frame's end).
   void JoinWorker();
 
@@ -61,14 +64,15 @@ class CTelesendView : public QWidget, public DeviceDataView {
   void StoreValues();
   void ShowValues();
   void UpdateSendButton();
+  // Starts the worker that fetches cover pages and address books; ReTry is offered when it fails.
+  void StartWorker();
   // Ends the program after the view's own answer: the frame's close writes nothing more.
   void CloseAfterAnswer();
 
   CTelesendApp& app_;
   SendSettings settings_;
-  ManualCounters counters_;
   QTabWidget* tab_;
-  QWidget* addrDlg_;
+  CAddrDlg* addrDlg_;
   CEtcDlg* etc_;
   std::array<CAt*, 4> lists_{};
   QPushButton* delete_;
@@ -77,6 +81,8 @@ class CTelesendView : public QWidget, public DeviceDataView {
   QPushButton* send_;
   QPushButton* cancel_;
   std::atomic<bool> workerRunning_ = false;
+  // Until the worker's last step on the GUI thread (ReTry after a failure) has run.
+  std::atomic<bool> workerThreadAlive_ = false;
   std::thread worker_;
 };
 

@@ -1,0 +1,269 @@
+// The address book page in-process against the simulated device's books: spreading by reading,
+// the book and filter choices, the search, the moves with the manual-entry limit, the block they
+// send, ReTry after a failed retrieval and the page's saved values.
+#include "addr_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "platform/named_pipe.h"
+#include "platform/text.h"
+#include "platform_testing/screenshot.h"
+#include "telesend/telesend_app.h"
+#include "telesend/telesend_view.h"
+#include "telesend_fixture.h"
+
+namespace {
+
+using telesend::CAddrDlg;
+using telesend::CAt;
+using telesend::CTelesendApp;
+using telesend::CTelesendView;
+
+constexpr int kOther = 8, kResults = 9;  // English mode: eight letter tabs, Other, Search Results
+
+class AddressBookPage : public TelesendFixture {
+ protected:
+  void Configure(devicesim::Simulator& simulator) override {
+    TelesendFixture::Configure(simulator);
+    simulator.GetDevice().Update([](devicesim::DeviceState& state) {
+      // id, company, company kana, name, name kana, fax, mail
+      state.personalBooks["bob"] = {
+          {"00000001", "Zulu Ltd", "Zulu", "Bob", "bob", "0123", ""},
+          {"00000002", "Acme", "Acme", "carol", "Carol", "", "carol@x.jp"},
+          {"00000003", "Beta", "Beta", "Alice", "Alice", "0456", "alice@x.jp"},
+          {"00000004", "Moon", "", "Dan", "", "0789", "dan@x.jp"},
+          {"00000005", "Yard", "Yard", "Eve", "1eve", "0111", ""},
+      };
+      state.sharedBook = {{"00000101", "Shared Co", "Shared", "Sam", "Sam", "0999", "sam@x.jp"}};
+    });
+  }
+  void SetUp() override {
+    TelesendFixture::SetUp();
+    server_ =
+        platform::NamedPipe::Create(u"\\\\.\\pipe\\tervanesvc", platform::PipeType::Byte, 1, platform::PeerIsThisUser);
+    ASSERT_NE(server_, nullptr);
+  }
+  void StartApp() {
+    app_ = std::make_unique<CTelesendApp>(program_, clock_);
+    ASSERT_TRUE(Start(*app_, {u"/dn=Fax", u"/pn=" + platform::Utf8ToWide(std::to_string(HttpPort())), u"/cpl=1"}));
+    view_ = app_->MainFrame()->findChild<CTelesendView*>();
+    ASSERT_NE(view_, nullptr);
+    page_ = view_->AddrDlg();
+  }
+  template <class T>
+  T* Control(const char* name) {
+    T* control = page_->findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+  // A column's texts of a list, row by row.
+  static std::vector<std::u16string> Faxes(const CAt* list) {
+    std::vector<std::u16string> texts;
+    for (int row = 0; row < list->ItemCount(); ++row) texts.push_back(list->GetAddressItem(row).FAX);
+    return texts;
+  }
+  static std::vector<std::u16string> Column(const CAt* list, int column) {
+    std::vector<std::u16string> texts;
+    for (int row = 0; row < list->ItemCount(); ++row)
+      texts.push_back(list->topLevelItem(row)->text(column).toStdU16String());
+    return texts;
+  }
+  void Type(const char* box, const QString& text) { Control<QLineEdit>(box)->setText(text); }
+  void Press(const char* button) { QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton); }
+  void PressOnView(const char* button) { QTest::mouseClick(view_->findChild<QPushButton*>(button), Qt::LeftButton); }
+  void Select(int tab, int row) { page_->IndexList(tab)->topLevelItem(row)->setSelected(true); }
+
+  std::unique_ptr<platform::NamedPipe> server_;
+  std::unique_ptr<CTelesendApp> app_;
+  CTelesendView* view_ = nullptr;
+  CAddrDlg* page_ = nullptr;
+};
+
+using Names = std::vector<std::u16string>;
+constexpr int kCompanyColumn = 3, kNameColumn = 4;
+
+TEST_F(AddressBookPage, SpreadsTheChosenBookByReadingAndSortsByTheFiltersColumn) {
+  StartApp();
+  EXPECT_EQ(Control<QTabBar>("IDC_TAB_ADDRESS")->count(), 10);
+  EXPECT_TRUE(Control<QTabBar>("IDC_TAB_ADDRESS")->isEnabled());
+  EXPECT_FALSE(Control<QProgressBar>("IDC_PROGRESS")->isVisibleTo(page_));
+  EXPECT_FALSE(Control<QPushButton>("IDC_BTN_RETRY")->isVisibleTo(page_));
+  EXPECT_TRUE(page_->IndexList(0)->isVisibleTo(page_));
+  platform_testing::SaveScreenshot(*app_->MainFrame(), "telesend_address_book");
+
+  // By name reading: "Alice", "bob", "Carol" on ABC (sorted by name, case ignored); an empty
+  // reading and one starting with a digit under Other.
+  EXPECT_EQ(Column(page_->IndexList(0), kNameColumn), (Names{u"Alice", u"Bob", u"carol"}));
+  EXPECT_EQ(Column(page_->IndexList(kOther), kNameColumn), (Names{u"Dan", u"Eve"}));
+  EXPECT_EQ(page_->IndexList(kResults)->ItemCount(), 0);
+
+  // By company reading, sorted by company; an empty reading under Other.
+  Control<QRadioButton>("IDC_RADIO_COMPANY")->click();
+  EXPECT_EQ(Column(page_->IndexList(0), kCompanyColumn), (Names{u"Acme", u"Beta"}));
+  EXPECT_EQ(Column(page_->IndexList(7), kCompanyColumn), (Names{u"Yard", u"Zulu Ltd"}));
+  EXPECT_EQ(Column(page_->IndexList(kOther), kCompanyColumn), (Names{u"Moon"}));
+  EXPECT_EQ(page_->IndexList(0)->Sort().SortColumn(), kCompanyColumn);
+
+  Control<QRadioButton>("IDC_RADIO_SHARED")->click();
+  EXPECT_EQ(Column(page_->IndexList(5), kCompanyColumn), (Names{u"Shared Co"}));  // "PQRS"
+  EXPECT_EQ(page_->IndexList(0)->ItemCount(), 0);
+}
+
+TEST_F(AddressBookPage, SearchIsCaseSensitiveNarrowsEveryTabAndTheEmptyTextShowsAll) {
+  StartApp();
+  struct Case {
+    const char16_t* text;
+    Names results;  // names on Search Results, in tab order
+    int onAbc;      // rows left on the ABC tab
+  };
+  const Case cases[] = {
+      {u"acme", {}, 0},                                        // "Acme" only in other case
+      {u"Acme", {u"carol"}, 1},                                // the company
+      {u"x.jp", {u"Alice", u"carol", u"Dan"}, 2},              // mail addresses
+      {u"", {u"Alice", u"Bob", u"carol", u"Dan", u"Eve"}, 3},  // the whole book
+  };
+  for (const Case& c : cases) {
+    Type("IDC_EDIT_SEARCH", QString::fromStdU16String(c.text));
+    Press("IDC_BTN_SEARCH");
+    const std::string name = platform::WideToUtf8(c.text);
+    EXPECT_EQ(Column(page_->IndexList(kResults), kNameColumn), c.results) << name;
+    EXPECT_EQ(page_->IndexList(0)->ItemCount(), c.onAbc) << name;
+    EXPECT_EQ(page_->CurrentTab(), kResults) << name;
+    EXPECT_EQ(Control<QTabBar>("IDC_TAB_ADDRESS")->currentIndex(), kResults) << name;
+    EXPECT_TRUE(page_->IndexList(kResults)->isVisibleTo(page_)) << name;
+    EXPECT_FALSE(page_->IndexList(0)->isVisibleTo(page_)) << name;
+  }
+  // A tab click shows that tab's list alone.
+  Control<QTabBar>("IDC_TAB_ADDRESS")->setCurrentIndex(kOther);
+  EXPECT_TRUE(page_->IndexList(kOther)->isVisibleTo(page_));
+  EXPECT_FALSE(page_->IndexList(kResults)->isVisibleTo(page_));
+}
+
+TEST_F(AddressBookPage, ThirtyManualFaxEntriesAtMostWhileMailHasACounterOfItsOwn) {
+  StartApp();
+  for (int k = 0; k < 31; ++k) {
+    Type("IDC_EDIT_FAX", QString::number(1000 + k));
+    Press("IDC_BTN_FAX");
+  }
+  EXPECT_EQ(view_->List(telesend::kFaxList)->ItemCount(), 30);
+  EXPECT_EQ(view_->Counters().fax, 30);
+  EXPECT_EQ(Control<QLineEdit>("IDC_EDIT_FAX")->text(), "1030");  // the refused one stays
+  // TO, CC and BCC share the mail counter.
+  for (const char* button : {"IDC_BTN_TO", "IDC_BTN_CC", "IDC_BTN_BCC"}) {
+    Type("IDC_EDIT_MAIL", "m@x.jp");
+    Press(button);
+  }
+  EXPECT_EQ(view_->Counters().mail, 3);
+  for (int list : {telesend::kToList, telesend::kCcList, telesend::kBccList})
+    EXPECT_EQ(view_->List(list)->ItemCount(), 1) << list;
+  // Delete recounts: one manual FAX row gone.
+  view_->List(telesend::kFaxList)->topLevelItem(0)->setSelected(true);
+  PressOnView("IDC_BTN_DELETE");
+  EXPECT_EQ(view_->Counters().fax, 29);
+  Type("IDC_EDIT_FAX", "2000");
+  Press("IDC_BTN_FAX");
+  EXPECT_EQ(view_->Counters().fax, 30);
+}
+
+TEST_F(AddressBookPage, AValidManualEntryMovesAloneElseTheSelectedRowsWithAnAddress) {
+  StartApp();
+  Select(0, 0);  // Alice: fax and mail
+  Select(0, 1);  // Bob: fax only
+  Select(0, 2);  // carol: mail only
+
+  // Full-width digits become half-width; company and name go with it; the rows stay selected.
+  Type("IDC_EDIT_FAX", QString::fromStdU16String(u"\uFF10\uFF11\uFF12\uFF13"));
+  Type("IDC_EDIT_COMPANY", "C");
+  Type("IDC_EDIT_NAME", "N");
+  Press("IDC_BTN_FAX");
+  CAt* fax = view_->List(telesend::kFaxList);
+  ASSERT_EQ(fax->ItemCount(), 1);
+  EXPECT_EQ(fax->GetAddressItem(0),
+            (telesend::__TAG_AI__{telesend::kManualEntryId, u"C", u"C", u"N", u"N", u"0123", u""}));
+  EXPECT_EQ(page_->IndexList(0)->selectedItems().size(), 3);
+  for (const char* box : {"IDC_EDIT_FAX", "IDC_EDIT_COMPANY", "IDC_EDIT_NAME"})
+    EXPECT_TRUE(Control<QLineEdit>(box)->text().isEmpty()) << box;
+
+  // An invalid number: the selected rows that have a number move; the text stays, focused.
+  Type("IDC_EDIT_FAX", "12//3");
+  Press("IDC_BTN_FAX");
+  EXPECT_EQ(Faxes(fax), (Names{u"0123", u"0456", u"0123"}));
+  EXPECT_EQ(page_->IndexList(0)->selectedItems().size(), 0);
+  EXPECT_EQ(Control<QLineEdit>("IDC_EDIT_FAX")->text(), "12//3");
+  EXPECT_EQ(view_->Counters().fax, 1);
+
+  // TO with the mail box empty: the selected rows with a mail address (carol).
+  Select(0, 1);
+  Select(0, 2);
+  Press("IDC_BTN_TO");
+  EXPECT_EQ(view_->List(telesend::kToList)->GetAddressItem(0).ID, u"00000002");
+  EXPECT_EQ(view_->List(telesend::kToList)->ItemCount(), 1);
+  EXPECT_TRUE(view_->findChild<QPushButton*>("IDC_BTN_SEND")->isEnabled());
+}
+
+TEST_F(AddressBookPage, MovedDestinationsReachTheBlockSent) {
+  StartApp();
+  Type("IDC_EDIT_FAX", "0123");
+  Type("IDC_EDIT_COMPANY", "C");
+  Type("IDC_EDIT_NAME", "N");
+  Press("IDC_BTN_FAX");
+  Select(0, 0);  // Alice
+  Press("IDC_BTN_CC");
+  PressOnView("IDC_BTN_SEND");
+  const std::string block =
+      "@PJL SET FAXTXREPORT = OFF\r\n@PJL SET FAXFILEFORMAT = TIFF\r\n@PJL SET COVERPAGE = OFF\r\n"
+      "@PJL SET FAXNUMBER=0123\r\n@PJL SET AMAILADDRESS=CC:00000003\r\n";  // names go only with a cover page
+  EXPECT_EQ(ReadWhatArrives(*server_, clock_), "Ok\r\n" + std::to_string(block.size()) + "\r\n" + block);
+}
+
+TEST_F(AddressBookPage, ReTryAfterAFailedRetrievalShowsTheBooks) {
+  Faults().Set("/cgi-bin/GetAddressBookList.cgi", devicesim::Fault::WithStatus(503));
+  StartApp();
+  EXPECT_EQ(errors_.size(), 1u);
+  EXPECT_TRUE(Control<QPushButton>("IDC_BTN_RETRY")->isVisibleTo(page_));
+  EXPECT_FALSE(Control<QTabBar>("IDC_TAB_ADDRESS")->isEnabled());
+  EXPECT_EQ(page_->IndexList(0)->ItemCount(), 0);
+
+  Faults().ClearAll();
+  Press("IDC_BTN_RETRY");
+  view_->JoinWorker();
+  EXPECT_FALSE(Control<QPushButton>("IDC_BTN_RETRY")->isVisibleTo(page_));
+  EXPECT_TRUE(Control<QTabBar>("IDC_TAB_ADDRESS")->isEnabled());
+  EXPECT_EQ(Control<QProgressBar>("IDC_PROGRESS")->value(), telesend::kProgressMax);
+  EXPECT_EQ(page_->IndexList(0)->ItemCount(), 3);
+}
+
+TEST_F(AddressBookPage, SavedChoicesComeBackInTheNextRunWithTheirCounters) {
+  StartApp();
+  Type("IDC_EDIT_MAIL", "m@x.jp");
+  Press("IDC_BTN_BCC");
+  Type("IDC_EDIT_FAX", "0777");
+  Type("IDC_EDIT_NAME", "Nm");
+  Type("IDC_EDIT_SEARCH", "Acme");
+  Control<QRadioButton>("IDC_RADIO_COMPANY")->click();
+  PressOnView("IDC_BTN_SAVE");
+  EXPECT_TRUE(errors_.empty());
+  PressOnView("IDC_BTN_CANCEL");
+  ReadWhatArrives(*server_, clock_);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  server_ =
+      platform::NamedPipe::Create(u"\\\\.\\pipe\\tervanesvc", platform::PipeType::Byte, 1, platform::PeerIsThisUser);
+
+  StartApp();
+  EXPECT_EQ(Control<QLineEdit>("IDC_EDIT_FAX")->text(), "0777");
+  EXPECT_EQ(Control<QLineEdit>("IDC_EDIT_NAME")->text(), "Nm");
+  EXPECT_EQ(Control<QLineEdit>("IDC_EDIT_SEARCH")->text(), "Acme");
+  EXPECT_TRUE(Control<QRadioButton>("IDC_RADIO_COMPANY")->isChecked());
+  EXPECT_EQ(view_->Counters().mail, 1);
+  EXPECT_EQ(Column(page_->IndexList(0), kCompanyColumn), (Names{u"Acme", u"Beta"}));  // spread by company
+}
+
+}  // namespace
