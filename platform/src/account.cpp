@@ -139,6 +139,10 @@ std::optional<std::string> AccountSidOfProcess(pid_t pid) {
   return UserSid(static_cast<std::uint32_t>(effective));
 }
 
+std::string AccountSidOfPeer(pid_t pid, unsigned userId) {
+  return AccountSidOfProcess(pid).value_or(UserSid(static_cast<std::uint32_t>(userId)));
+}
+
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) {
   if (size == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);

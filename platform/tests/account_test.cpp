@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -63,6 +64,14 @@ TEST(AccountTest, AProgramStartedPlainlyIsTheUser) {
   EXPECT_EQ(platform::CurrentAccountSid(), MySid());
   EXPECT_EQ(platform::AccountSidOfProcess(::getpid()), MySid());
   EXPECT_EQ(platform::AccountSidOfProcess(0), std::nullopt);
+  // A peer whose process has ended is judged by the user it connected as.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  EXPECT_EQ(platform::AccountSidOfProcess(ended), std::nullopt);
+  EXPECT_EQ(platform::AccountSidOfPeer(ended, 4242), "S-1-5-21-0-0-0-4242");
+  EXPECT_EQ(platform::AccountSidOfPeer(::getpid(), 4242), MySid());
   EXPECT_EQ(platform::AccountNameOfSid(MySid()), platform::Utf8ToWide(Login()));
   EXPECT_EQ(platform::AccountNameOfSid("S-1-5-18"), u"SYSTEM");
   EXPECT_EQ(platform::AccountNameOfSid("S-1-5-32-544"), std::nullopt);

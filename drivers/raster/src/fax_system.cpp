@@ -46,8 +46,8 @@ bool IsSystemUser() {
 
 platform::PipePeerCheck JobOwnerCheck(const std::u16string& owner) {
   return [owner](const platform::PipePeer& peer) {
-    const std::optional<std::string> sid = platform::AccountSidOfProcess(peer.processId);
-    const std::optional<std::u16string> name = sid ? platform::AccountNameOfSid(*sid) : std::nullopt;
+    const std::optional<std::u16string> name =
+        platform::AccountNameOfSid(platform::AccountSidOfPeer(peer.processId, peer.userId));
     return !owner.empty() && name && platform::CompareNoCase(*name, owner) == 0;
   };
 }

@@ -48,6 +48,11 @@ PLATFORM_API std::string CurrentAccountSid();
 // The SID of the account process `pid` runs as; none when it has ended or cannot be looked at.
 PLATFORM_API std::optional<std::string> AccountSidOfProcess(pid_t pid);
 
+// The SID of a pipe or socket peer whose process and user were taken when it connected: its
+// process's account while that still runs, else its user's (a process that has ended can no longer
+// be asked, and a client may end before its server takes the connection).
+PLATFORM_API std::string AccountSidOfPeer(pid_t pid, unsigned userId);
+
 // The account name a SID in text form stands for ("SYSTEM", a user's login name); none when it
 // names no account here.
 PLATFORM_API std::optional<std::u16string> AccountNameOfSid(std::string_view sidText);
