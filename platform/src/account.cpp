@@ -148,7 +148,7 @@ BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const std::u16string name = Utf8ToWide(MarkedAccount().empty() ? LoginName(::geteuid()) : kSystemName);
+  const std::u16string name = AccountNameOfSid(CurrentAccountSid()).value_or(u"");
   if (!FitsInto(name, buffer, *size)) {
     *size = static_cast<DWORD>(name.size() + 1);
     SetLastError(ERROR_INSUFFICIENT_BUFFER);

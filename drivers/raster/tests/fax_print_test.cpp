@@ -121,6 +121,25 @@ class FaxPrint : public devicesim::testing::SimulatorFixture {
     return text.str();
   }
 
+  // The program's record once it has read the login page's address from standard input: it is
+  // started on its own after the job.
+  std::string RecordOfLoginPage() {
+    std::string record;
+    for (int i = 0; i < 500 && (record.empty() || record.back() != '\n' || record.find("stdin:") == std::string::npos);
+         ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      record = Record();
+    }
+    return record;
+  }
+
+  // The system's program for web pages, as browser mode looks it up.
+  static void RegisterBrowser() {
+    platform::RegistryKey browser;
+    ASSERT_EQ(browser.Create(HKEY_CLASSES_ROOT, u"HTTP\\shell\\open\\command"), ERROR_SUCCESS);
+    ASSERT_EQ(browser.WriteString(nullptr, u"\"/opt/web/browser\" %1"), ERROR_SUCCESS);
+  }
+
   void Print(const std::string& script) {
     gdiprint::RunOptions options;
     options.queue = kFaxQueue;
@@ -230,19 +249,12 @@ TEST_F(FaxPrint, CancelledOrUnansweredDialogueCancelsTheJob) {
 
 TEST_F(FaxPrint, WithoutADeviceUserTheWorkerRefusesAndTheJobGoesToBrowserMode) {
   Store(true, false, false);
-  platform::RegistryKey browser;
-  ASSERT_EQ(browser.Create(HKEY_CLASSES_ROOT, u"HTTP\\shell\\open\\command"), ERROR_SUCCESS);
-  ASSERT_EQ(browser.WriteString(nullptr, u"\"/opt/web/browser\" %1"), ERROR_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(RegisterBrowser());
   Print(kBoxPage);
   const std::string raw = RawJob();
   EXPECT_NE(raw.find("@PJL SET FAXBROWSER=ON\r\n"), std::string::npos);
   EXPECT_EQ(raw.find("USERNAME"), std::string::npos);
-  std::string record;
-  for (int i = 0; i < 500 && (record.empty() || record.back() != '\n' || record.find("stdin:") == std::string::npos);
-       ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    record = Record();
-  }
+  const std::string record = RecordOfLoginPage();
   // The program was never started for the dialogue, only for the login page, which has no digest.
   EXPECT_EQ(record.find("/dn="), std::string::npos) << record;
   const std::size_t url = record.find("arg: /url=");
@@ -255,19 +267,11 @@ TEST_F(FaxPrint, WithoutADeviceUserTheWorkerRefusesAndTheJobGoesToBrowserMode) {
 TEST_F(FaxPrint, AdvancedModeOpensTheFaxLoginPageAfterTheJob) {
   Store(false);
   StoreDeviceUser();
-  platform::RegistryKey browser;
-  ASSERT_EQ(browser.Create(HKEY_CLASSES_ROOT, u"HTTP\\shell\\open\\command"), ERROR_SUCCESS);
-  ASSERT_EQ(browser.WriteString(nullptr, u"\"/opt/web/browser\" %1"), ERROR_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(RegisterBrowser());
   Print(kBoxPage);
   const std::string raw = RawJob();
   EXPECT_NE(raw.find("@PJL SET FAXBROWSER=ON\r\n"), std::string::npos);
-  // The program starts on its own after the job: wait for what it read.
-  std::string record;
-  for (int i = 0; i < 500 && (record.empty() || record.back() != '\n' || record.find("stdin:") == std::string::npos);
-       ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    record = Record();
-  }
+  const std::string record = RecordOfLoginPage();
   EXPECT_NE(record.find("arg: /ierun=/OPT/WEB/BROWSER\n"), std::string::npos) << record;
   const std::string serviceNo = raw.substr(raw.find("@PJL SET FAXSERVERID=") + 21, 8);
   const std::string page =
