@@ -216,10 +216,12 @@ class DriverSend : public raster_testing::FaxQueueTest {
     }
     return opened;
   }
-  DWORD SpooledJobs() {
+  // Nothing reached the device, and the spooler keeps no job.
+  void ExpectNothingSent() {
+    EXPECT_FALSE(Sim().Raw().WaitForJobs(1, std::chrono::seconds(2)));
     DWORD needed = 0, count = 0;
     EnumJobsW(printer_, 0, 10, 1, nullptr, 0, &needed, &count);
-    return count;
+    EXPECT_EQ(count, 0u);
   }
 
   // Prints the box page on a thread of its own (the driver waits there for this program's reply),
@@ -372,9 +374,7 @@ TEST_F(DriverSend, CancelInTheProgramCancelsTheJob) {
   StoreDeviceUser();
   ASSERT_TRUE(AnswerInProgram([](telesend::CTelesendView& view) { TypeFax(view, "0123"); }, "IDC_BTN_CANCEL"));
   EXPECT_TRUE(PrintingFailed());
-  // Nothing reached the device, and the spooler keeps no job.
-  EXPECT_FALSE(Sim().Raw().WaitForJobs(1, std::chrono::seconds(2)));
-  EXPECT_EQ(SpooledJobs(), 0u);
+  ExpectNothingSent();
 }
 
 TEST_F(DriverSend, AProgramThatFindsNoStoredPasswordCancelsTheJobByItself) {
@@ -402,9 +402,7 @@ TEST_F(DriverSend, AProgramThatFindsNoStoredPasswordCancelsTheJobByItself) {
     ADD_FAILURE() << "the program did not end";
     runner.EndProgram();
   }
-  // Nothing reached the device, and the spooler keeps no job.
-  EXPECT_FALSE(Sim().Raw().WaitForJobs(1, std::chrono::seconds(2)));
-  EXPECT_EQ(SpooledJobs(), 0u);
+  ExpectNothingSent();
 }
 
 TEST_F(DriverSend, WithoutADeviceUserTheWorkerRefusesAndTheProgramOpensTheLoginPageAfterTheJob) {
