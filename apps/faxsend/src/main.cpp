@@ -6,6 +6,7 @@
 #include "platform/exit_code.h"
 #include "platform/module.h"
 #include "platform/text.h"
+#include "telesend/main_frame.h"
 #include "telesend/telesend_app.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments.push_back(platform::Utf8ToWide(argv[i]));
   QApplication application(argc, argv);
   telesend::CTelesendApp app(platform::ModulePath(nullptr));
-  if (app.InitInstance(arguments)) application.exec();
+  // A window already closed while starting (a cancel for want of a device user) ends the program:
+  // the loop would otherwise wait for a last window that is gone.
+  if (app.InitInstance(arguments) && app.MainFrame() != nullptr && app.MainFrame()->isVisible()) application.exec();
   return platform::ReportExitCode(app.ExitInstance());
 }

@@ -3,6 +3,7 @@
 // with what the device holds; a queue without a stored user cancels by itself.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,7 +28,7 @@ class SendToDevice : public TelesendFixture {
     TelesendFixture::Configure(simulator);
     simulator.GetDevice().Update([](devicesim::DeviceState& state) {
       state.personalBooks["bob"] = {{"00000001", "Acme", "", "Bo", "", "0123", "bo@x.jp"}};
-      state.coverPages = {{3, "Memo"}};
+      state.coverPages = {{3, "Memo"}, {5, "Urgent"}};
     });
   }
   void SetUp() override {
@@ -79,6 +80,26 @@ TEST_F(SendToDevice, AQueueWithoutAStoredUserCancelsByItself) {
   EXPECT_EQ(Received(), "Cancel");
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(app.MainFrame(), nullptr);
+}
+
+TEST_F(SendToDevice, TheSavedCoverPageIsChosenAgainOnceTheListArrives) {
+  {
+    telesend::CTelesendApp app(program_, clock_);
+    ASSERT_TRUE(Start(app, Arguments(u"Fax")));
+    auto* view = app.MainFrame()->findChild<telesend::CTelesendView*>();
+    EXPECT_EQ(view->EtcDlg()->SelectedCoverPageId(), 3);
+    view->findChild<QRadioButton*>("IDC_RADIO_COVER")->click();
+    view->findChild<QComboBox*>("IDC_COMBO_COVER")->setCurrentIndex(1);
+    errors_.clear();
+    view->OnBnClickedBtnSave();
+    EXPECT_TRUE(errors_.empty());
+  }
+  telesend::CTelesendApp app(program_, clock_);
+  ASSERT_TRUE(Start(app, Arguments(u"Fax")));
+  auto* view = app.MainFrame()->findChild<telesend::CTelesendView*>();
+  EXPECT_TRUE(view->findChild<QRadioButton*>("IDC_RADIO_COVER")->isChecked());
+  EXPECT_EQ(view->findChild<QComboBox*>("IDC_COMBO_COVER")->currentIndex(), 1);
+  EXPECT_EQ(view->EtcDlg()->SelectedCoverPageId(), 5);
 }
 
 }  // namespace

@@ -1,19 +1,16 @@
 // A stand-in of the fax send program for the fax driver's tests, laid beside the driver as
-// QX71xFax. It takes the program's command line and plays what a test asks for in the file
-// "QX71xFax.scenario" beside it (key = value lines):
-//   reply    ok (default), cancel, none (ends without a word), slow (the block a byte a write,
+// QX71xFax, for the answers the program itself never gives. It takes the program's command line
+// and plays what a test asks for in the file "QX71xFax.scenario" beside it (key = value lines):
+//   reply    ok (default), none (ends without a word), slow (the block a byte a write,
 //            "delay_ms" apart)
 //   report, format, cover, coverno, subject, comment: the send window's choices
 //   fax, to: one hand-typed fax number or mail address a line, in order
-// It appends what it was given to "QX71xFax.record" beside it: one "arg: " line per argument and,
-// in browser mode, "stdin: " with the page address read from standard input.
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
@@ -115,26 +112,16 @@ std::unique_ptr<platform::NamedPipe> OpenService(const std::string& server, int 
 int main(int argc, char** argv) {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
   const std::filesystem::path folder = self.parent_path();
-  std::ofstream record(folder / "QX71xFax.record", std::ios::app);
   std::map<std::string, std::string> switches;
   for (int i = 1; i < argc; ++i) {
-    record << "arg: " << argv[i] << "\n";
     const std::string arg = argv[i];
     const std::size_t eq = arg.find('=');
     if (arg.starts_with("/") && eq != std::string::npos) switches[arg.substr(1, eq)] = arg.substr(eq + 1);
   }
-  if (!switches["ierun="].empty() && !switches["url="].empty()) {
-    std::string url;
-    std::getline(std::cin, url);
-    record << "stdin: " << url << "\n";
-    return 0;
-  }
   const Scenario scenario = ReadScenario(folder / "QX71xFax.scenario");
-  record.flush();
   if (scenario.reply == "none") return 0;
   auto pipe = OpenService(switches["srv="], std::atoi(switches["cpl="].c_str()));
   if (!pipe) return 1;
-  if (scenario.reply == "cancel") return pipe->Write("Cancel") ? 0 : 1;
   const std::string block = BuildBlock(scenario);
   if (!pipe->Write("Ok\r\n") || !pipe->Write(std::to_string(block.size()) + "\r\n")) return 1;
   const std::size_t piece = scenario.reply == "slow" ? 1 : 4096;
