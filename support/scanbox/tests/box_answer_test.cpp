@@ -9,30 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "parsed_answer.h"
 #include "platform_testing/ansi_code_page.h"
 
 namespace scanbox {
 namespace {
 
-const HttpXmlApiTable& Api() {
-  static const HttpXmlApiTable table = [] {
-    HttpXmlApiTable filled{};
-    GetHTTPXML(&filled, sizeof filled);
-    return filled;
-  }();
-  return table;
-}
+using scanbox_testing::Api;
+using Command = scanbox_testing::ParsedAnswer;
 
-struct CommandReleaser {
-  void operator()(void* command) const { Api().HttpXmlCmdRelease(command); }
-};
-using Command = std::unique_ptr<void, CommandReleaser>;
-
-// The reply's body parsed into a command made with the protocol's element names.
+// The reply's body parsed as it would come off the wire.
 Command Answer(const std::string& body) {
-  Command command(Api().HttpXmlCmdCreate(ScanBoxElementNames));
-  const std::string reply = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<RESPONSE>" + body + "</RESPONSE>\r\n";
-  EXPECT_TRUE(Api().HttpXmlCmdParseResponse(command.get(), reply.data(), static_cast<unsigned>(reply.size()))) << body;
+  Command command = scanbox_testing::ParseAnswer("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<RESPONSE>" + body +
+                                                 "</RESPONSE>\r\n");
+  EXPECT_TRUE(command) << body;
   return command;
 }
 

@@ -4,18 +4,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "parsed_answer.h"
 #include "scanbox/box_answer.h"
 
 namespace {
-
-const HttpXmlApiTable& Api() {
-  static const HttpXmlApiTable table = [] {
-    HttpXmlApiTable filled{};
-    if (!GetHTTPXML(&filled, sizeof filled)) __builtin_trap();
-    return filled;
-  }();
-  return table;
-}
 
 struct Entry {
   DWORD attribute = 0;
@@ -30,12 +22,12 @@ constexpr std::size_t kMaxEntries = 4;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
-  const std::unique_ptr<void, PFN_HttpXmlCmdRelease> command(Api().HttpXmlCmdCreate(scanbox::ScanBoxElementNames),
-                                                             Api().HttpXmlCmdRelease);
-  if (!command || !Api().HttpXmlCmdParseResponse(command.get(), data, static_cast<unsigned>(size))) return 0;
+  const scanbox_testing::ParsedAnswer command =
+      scanbox_testing::ParseAnswer(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!command) return 0;
   Entry entries[kMaxEntries + 1];  // the root first
   int opened = 0;
-  scanbox::ReadBoxAnswer(Api(), command.get(),
+  scanbox::ReadBoxAnswer(scanbox_testing::Api(), command.get(),
                          {.code = [](std::optional<int> code) { return code != 807; },
                           .entry =
                               [&opened](int entry) {

@@ -48,74 +48,40 @@ bool ReadBoxAnswer(const HttpXmlApiTable& api, HXMLCMD command, const BoxAnswerV
 void CopyBoxText(char* field, std::size_t size, std::string_view text);
 void CopyBoxText(WCHAR* field, std::size_t size, std::string_view text);
 
-// Stores `value` in the record's field of the element's name when the record has one, any other
-// value leaves it as it was. The fields: attribute, folderId, folderName (or name; ROOTNAME too),
-// fileId, fileName, timestamp, pages, imageFormat, and a page's xPixel, yPixel, xResolution,
-// yResolution (or the page codec's XPIXEL, YPIXEL, XRESOLUTION, YRESOLUTION).
+// A value into one field: a number converted to the field's type, a text cut to fit.
+template <class Number>
+requires std::is_arithmetic_v<Number>
+void SetBoxField(Number& field, const BoxValue& value) { field = static_cast<Number>(value.number); }
+template <std::size_t N>
+void SetBoxField(char (&field)[N], const BoxValue& value) {
+  CopyBoxText(field, N, value.text);
+}
+template <std::size_t N>
+void SetBoxField(WCHAR (&field)[N], const BoxValue& value) {
+  CopyBoxText(field, N, value.text);
+}
+
+// Stores `value` in the record's field of the element's name when the record has one; any other
+// value leaves it as it was. A folder's name may be `folderName` or `name`, and a page's sizes
+// the page codec's capitals.
 template <class Record>
-void StoreBoxValue(Record& record, const BoxValue& value) {
-  const auto number = [&value](auto& field) {
-    field = static_cast<std::remove_cvref_t<decltype(field)>>(value.number);
+void StoreBoxValue(Record& r, const BoxValue& value) {
+  const auto put = [&value](int tag, auto& field) {
+    if (value.tag == tag) SetBoxField(field, value);
   };
-  const auto text = [&value](auto& field) {
-    CopyBoxText(field, std::extent_v<std::remove_cvref_t<decltype(field)>>, value.text);
-  };
-  switch (value.tag) {
-    case kAttribute:
-      if constexpr (requires { record.attribute; }) number(record.attribute);
-      break;
-    case kFolderId:
-      if constexpr (requires { record.folderId; }) number(record.folderId);
-      break;
-    case kFolderName:
-    case kRootName:
-      if constexpr (requires { record.folderName; })
-        text(record.folderName);
-      else if constexpr (requires { record.name; })
-        text(record.name);
-      break;
-    case kFileId:
-      if constexpr (requires { record.fileId; }) number(record.fileId);
-      break;
-    case kFileName:
-      if constexpr (requires { record.fileName; }) text(record.fileName);
-      break;
-    case kTimestamp:
-      if constexpr (requires { record.timestamp; }) text(record.timestamp);
-      break;
-    case kPages:
-      if constexpr (requires { record.pages; }) number(record.pages);
-      break;
-    case kImageFormat:
-      if constexpr (requires { record.imageFormat; }) number(record.imageFormat);
-      break;
-    case kXPixel:
-      if constexpr (requires { record.xPixel; })
-        number(record.xPixel);
-      else if constexpr (requires { record.XPIXEL; })
-        number(record.XPIXEL);
-      break;
-    case kYPixel:
-      if constexpr (requires { record.yPixel; })
-        number(record.yPixel);
-      else if constexpr (requires { record.YPIXEL; })
-        number(record.YPIXEL);
-      break;
-    case kXResolution:
-      if constexpr (requires { record.xResolution; })
-        number(record.xResolution);
-      else if constexpr (requires { record.XRESOLUTION; })
-        number(record.XRESOLUTION);
-      break;
-    case kYResolution:
-      if constexpr (requires { record.yResolution; })
-        number(record.yResolution);
-      else if constexpr (requires { record.YRESOLUTION; })
-        number(record.YRESOLUTION);
-      break;
-    default:
-      break;
-  }
+  if constexpr (requires { r.attribute; }) put(kAttribute, r.attribute);
+  if constexpr (requires { r.folderId; }) put(kFolderId, r.folderId);
+  if constexpr (requires { r.folderName; }) put(kFolderName, r.folderName), put(kRootName, r.folderName);
+  if constexpr (requires { r.name; }) put(kFolderName, r.name), put(kRootName, r.name);
+  if constexpr (requires { r.fileId; }) put(kFileId, r.fileId);
+  if constexpr (requires { r.fileName; }) put(kFileName, r.fileName);
+  if constexpr (requires { r.timestamp; }) put(kTimestamp, r.timestamp);
+  if constexpr (requires { r.pages; }) put(kPages, r.pages);
+  if constexpr (requires { r.imageFormat; }) put(kImageFormat, r.imageFormat);
+  if constexpr (requires { r.xPixel; }) put(kXPixel, r.xPixel), put(kYPixel, r.yPixel);
+  if constexpr (requires { r.xResolution; }) put(kXResolution, r.xResolution), put(kYResolution, r.yResolution);
+  if constexpr (requires { r.XPIXEL; }) put(kXPixel, r.XPIXEL), put(kYPixel, r.YPIXEL);
+  if constexpr (requires { r.XRESOLUTION; }) put(kXResolution, r.XRESOLUTION), put(kYResolution, r.YRESOLUTION);
 }
 
 }  // namespace scanbox
