@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "pagemill/work_folders.h"
 #include "platform/text.h"
 #include "scan_box_link.h"
 #include "scan_box_operations.h"
+#include "scanbox/box_answer.h"
 #include "scanbox/scan_box_protocol.h"
 #include "scanbox/usb_exchange.h"
 
@@ -42,25 +45,18 @@ void CopyText(WCHAR (&field)[N], std::u16string_view text) {
 
 void NoElements(HXMLCMD) {}
 
-// The fields folder and document records share; false for another element.
-template <class Record>
-bool FillSharedField(const BoxCommand& command, Record& record, int tag, HXMLNODE node) {
-  switch (tag) {
-    case kAttribute:
-      record.attribute = command.Hex(node);
-      return true;
-    case kFolderId:
-      record.folderId = command.Hex(node);
-      return true;
-    case kFolderName:
-      CopyText(record.folderName, command.Text(node, kBoxNameChars));
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsTransferCode(int code) { return code >= kCodeOk && code <= kCodeEndOfFile; }
+
+// The judge of the root listing and the image information: CODE 600 makes `result` 1, another
+// CODE (0 for none readable) stands as the result and ends the walk.
+std::function<bool(std::optional<int>)> CodeAsResult(int& result) {
+  return [&result](std::optional<int> code) {
+    result = code.value_or(0);
+    if (result != kCodeOk) return false;
+    result = 1;
+    return true;
+  };
+}
 
 }  // namespace
 
@@ -71,35 +67,24 @@ int ListScanBox(BoxLink& link, const HttpXmlApiTable& api, ScanBoxTables& tables
   BoxFolderRecord& root = tables.folders[0];
   root.attribute = 1;
   CopyText(root.folderName, rootName);
-  int index = 0;
+  int folders = 0;
   int result = 0;
   BoxCommand command(api);
   command.Build("LIST", kOpList, NoElements);
   if (link.Exchange(command)) {
-    command.Walk([&](int tag, HXMLNODE node) {
-      if (FillSharedField(command, tables.folders[index], tag, node)) return true;
-      switch (tag) {
-        case kCode:
-          result = command.Decimal(node);
-          if (result != kCodeOk) return false;
-          result = 1;
-          break;
-        case kFolder:
-        case kFile:
-          if (index + 1 >= static_cast<int>(kBoxFolderRecords)) return false;
-          tables.folders[++index] = {};
-          result = 1;
-          break;
-        case kRootName:
-          CopyText(root.folderName, command.Text(node, kBoxNameChars));
-          break;
-        default:
-          break;
-      }
-      return true;
-    });
+    ReadBoxAnswer(api, command.Handle(),
+                  {.code = CodeAsResult(result),
+                   .entry =
+                       [&](int entry) {
+                         tables.folders[static_cast<std::size_t>(entry) + 1] = {};
+                         folders = entry + 1;
+                         result = 1;
+                       },
+                   // Elements before the first folder, and ROOTNAME, are the root's.
+                   .value = [&](const BoxValue& value) { StoreBoxValue(tables.folders[value.entry + 1], value); },
+                   .maxEntries = kBoxFolderRecords - 1});
   }
-  tables.folderCount = index + 1;
+  tables.folderCount = folders + 1;
   return result;
 }
 
@@ -115,50 +100,32 @@ int ListBoxFolder(BoxLink& link, const HttpXmlApiTable& api, ScanBoxTables& tabl
       api.HttpXmlCmdAddElement(handle, kPassword, platform::WideToAnsi(tables.password).c_str());
     api.HttpXmlCmdAddElementHex(handle, kFolderId, folder.folderId, kIdDigits);
   });
-  int index = -1;
+  int documents = 0;
   int result = 0;
   if (link.Exchange(command)) {
-    command.Walk([&](int tag, HXMLNODE node) {
-      if (tag == kCode) {
-        const int code = command.Decimal(node);
-        if (code != kCodeOk) {
-          error = code;
-          return false;
-        }
-        result = 1;
-        return true;
-      }
-      if (tag == kFolder || tag == kFile) {
-        if (index + 1 >= static_cast<int>(kBoxDocumentRecords)) return false;
-        tables.documents[++index] = {};
-        result = 1;
-        return true;
-      }
-      if (index < 0) return true;  // elements before the first entry belong to none
-      BoxDocumentRecord& record = tables.documents[index];
-      if (FillSharedField(command, record, tag, node)) return true;
-      switch (tag) {
-        case kFileId:
-          record.fileId = command.Hex(node);
-          break;
-        case kFileName:
-          CopyText(record.fileName, command.Text(node, kBoxNameChars));
-          break;
-        case kTimestamp:
-          CopyText(record.timestamp, command.Text(node, kBoxTimestampChars));
-          break;
-        case kPages:
-          record.pages = static_cast<DWORD>(command.Decimal(node));
-          break;
-        case kImageFormat:
-          record.imageFormat = static_cast<DWORD>(command.Decimal(node));
-          break;
-        default:
-          break;
-      }
-      return true;
-    });
-    tables.documentCount = index + 1;
+    ReadBoxAnswer(api, command.Handle(),
+                  {.code =
+                       [&](std::optional<int> code) {
+                         if (code == kCodeOk) {
+                           result = 1;
+                           return true;
+                         }
+                         error = code.value_or(0);
+                         return false;
+                       },
+                   .entry =
+                       [&](int entry) {
+                         tables.documents[static_cast<std::size_t>(entry)] = {};
+                         documents = entry + 1;
+                         result = 1;
+                       },
+                   // Elements before the first entry belong to none.
+                   .value =
+                       [&](const BoxValue& value) {
+                         if (value.entry >= 0) StoreBoxValue(tables.documents[value.entry], value);
+                       },
+                   .maxEntries = kBoxDocumentRecords});
+    tables.documentCount = documents;
   }
   if (result == 0) tables.password.clear();
   return result;
@@ -173,30 +140,8 @@ int GetImageInfo(BoxLink& link, const HttpXmlApiTable& api, DWORD fileId, int pa
   });
   int result = 0;
   if (!link.Exchange(command)) return 0;
-  command.Walk([&](int tag, HXMLNODE node) {
-    switch (tag) {
-      case kCode:
-        result = command.Decimal(node);
-        if (result != kCodeOk) return false;
-        result = 1;
-        break;
-      case kXPixel:
-        info.XPIXEL = static_cast<DWORD>(command.Decimal(node));
-        break;
-      case kYPixel:
-        info.YPIXEL = static_cast<DWORD>(command.Decimal(node));
-        break;
-      case kXResolution:
-        info.XRESOLUTION = static_cast<DWORD>(command.Decimal(node));
-        break;
-      case kYResolution:
-        info.YRESOLUTION = static_cast<DWORD>(command.Decimal(node));
-        break;
-      default:
-        break;
-    }
-    return true;
-  });
+  ReadBoxAnswer(api, command.Handle(),
+                {.code = CodeAsResult(result), .value = [&](const BoxValue& value) { StoreBoxValue(info, value); }});
   return result;
 }
 
@@ -206,17 +151,15 @@ int DeleteBoxDocument(BoxLink& link, const HttpXmlApiTable& api, DWORD fileId, i
                 [&](HXMLCMD handle) { api.HttpXmlCmdAddElementHex(handle, kFileId, fileId, kIdDigits); });
   int result = 0;
   if (!link.Exchange(command)) return 0;
-  command.Walk([&](int tag, HXMLNODE node) {
-    if (tag != kCode) return true;
-    const int code = command.Decimal(node);
-    if (code == kCodeOk) {
-      result = 1;
-      return true;
-    }
-    if (error) *error = code;
-    result = 0;
-    return false;
-  });
+  ReadBoxAnswer(api, command.Handle(), {.code = [&](std::optional<int> code) {
+                  if (code == kCodeOk) {
+                    result = 1;
+                    return true;
+                  }
+                  if (error) *error = code.value_or(0);
+                  result = 0;
+                  return false;
+                }});
   return result;
 }
 
@@ -241,14 +184,13 @@ int NetLoadPageImage(const HttpXmlApiTable& api, const std::string& host, int po
 
 namespace {
 
-// The CODE of an answer, 0 when it has none.
+// The first CODE of an answer, 0 when it has none.
 int AnswerCode(const BoxCommand& command) {
   int code = 0;
-  command.Walk([&](int tag, HXMLNODE node) {
-    if (tag != kCode) return true;
-    code = command.Decimal(node);
-    return false;
-  });
+  ReadBoxAnswer(command.Api(), command.Handle(), {.code = [&](std::optional<int> first) {
+                  code = first.value_or(0);
+                  return false;
+                }});
   return code;
 }
 
@@ -262,11 +204,16 @@ bool UsbReadPageData(BoxLink& link, const HttpXmlApiTable& api, std::ofstream& o
     int code = 0;
     const bool exchanged = link.Exchange(command, [&](IStiDevice* device) {
       DWORD size = 0;
-      command.Walk([&](int tag, HXMLNODE node) {
-        if (tag == kCode && code == 0) code = command.Decimal(node);
-        if (tag == kDataSize) size = command.Hex(node);
-        return true;
-      });
+      ReadBoxAnswer(api, command.Handle(),
+                    {.code =
+                         [&](std::optional<int> each) {
+                           if (code == 0) code = each.value_or(0);
+                           return true;
+                         },
+                     .value =
+                         [&](const BoxValue& value) {
+                           if (value.tag == kDataSize) size = value.number;
+                         }});
       // The size is the device's word: bounded before anything is allocated for it.
       if (!device || !IsTransferCode(code) || size > kMaxBoxBlockBytes || written + size > kMaxBoxPageBytes)
         return false;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/module.h"
-#include "platform/text.h"
 #include "scanbox/box_job.h"
 #include "scanbox/scan_box_protocol.h"
 #include "scanbox/usb_exchange.h"
@@ -22,28 +21,6 @@ BoxCommand::~BoxCommand() {
 
 void BoxCommand::Build(const char* word, int operation, const std::function<void(HXMLCMD)>& fill) {
   BuildBoxJob(api_, command_, word, operation, fill);
-}
-
-void BoxCommand::Walk(const std::function<bool(int tag, HXMLNODE node)>& visit) const {
-  for (HXMLNODE node = api_.HttpXmlCmdFindFirst(command_, -1); node; node = api_.HttpXmlCmdFindNext(command_, -1))
-    if (!visit(api_.HttpXmlNodeGetTag(node), node)) return;
-}
-
-int BoxCommand::Decimal(HXMLNODE node) const {
-  int value = 0;
-  return api_.HttpXmlNodeGetInt(node, &value) ? value : 0;
-}
-
-DWORD BoxCommand::Hex(HXMLNODE node) const {
-  unsigned value = 0;
-  return api_.HttpXmlNodeGetHex(node, &value) ? value : 0;
-}
-
-std::u16string BoxCommand::Text(HXMLNODE node, std::size_t limit) const {
-  const char* text = api_.HttpXmlNodeGetText(node);
-  std::u16string wide = platform::AnsiToWide(text ? text : "");
-  if (wide.size() > limit) wide.resize(limit);
-  return wide;
 }
 
 bool NetBoxLink::Exchange(const BoxCommand& command, const std::function<bool(IStiDevice*)>& afterAnswer) {

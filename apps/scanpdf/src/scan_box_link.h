@@ -12,7 +12,7 @@
 
 namespace pagemill {
 
-// A command made with the protocol's element names.
+// A command made with the protocol's element names; its answer is read with scanbox::ReadBoxAnswer.
 class BoxCommand {
  public:
   explicit BoxCommand(const HttpXmlApiTable& api);
@@ -25,13 +25,6 @@ class BoxCommand {
   // Resets the command and builds a scan box command into it: "version" 2, the USB operation code
   // and JOB { COMMAND word, TYPE STORAGE, PARAM { STORAGE { fill } } }.
   void Build(const char* word, int operation, const std::function<void(HXMLCMD)>& fill);
-  // Walks the answer in document order until `visit` answers false or the nodes run out.
-  void Walk(const std::function<bool(int tag, HXMLNODE node)>& visit) const;
-
-  // Node values: decimal, hexadecimal, and text from the ANSI code page cut to `limit` characters.
-  int Decimal(HXMLNODE node) const;
-  DWORD Hex(HXMLNODE node) const;
-  std::u16string Text(HXMLNODE node, std::size_t limit) const;
 
  private:
   const HttpXmlApiTable& api_;

@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "parsed_answer.h"
 #include "scan_box_operations.h"
-#include "tavxwire/tavxwire.h"
 
 namespace {
 
@@ -24,14 +24,7 @@ class BytesLink : public pagemill::BoxLink {
   std::size_t size_;
 };
 
-const HttpXmlApiTable& Api() {
-  static const HttpXmlApiTable table = [] {
-    HttpXmlApiTable filled{};
-    if (!GetHTTPXML(&filled, sizeof filled)) __builtin_trap();
-    return filled;
-  }();
-  return table;
-}
+using scanbox_testing::Api;
 
 template <std::size_t N>
 void CheckEnded(const WCHAR (&field)[N]) {

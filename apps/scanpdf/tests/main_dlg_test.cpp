@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "gui_testing.h"
 #include "page_fixtures.h"
@@ -110,6 +112,17 @@ class MainDlgTest : public pagemill_testing::DeviceTest {
     for (int i = 0; i < list->topLevelItemCount(); ++i) rows << list->topLevelItem(i)->text(0);
     return rows;
   }
+  // Opens the folder as a click on it does (the listing is done when OpenFolder returns): the rows
+  // listed, then each message shown meanwhile, so a listing that failed says why.
+  std::vector<std::string> OpenedRows(CMainDlg& dialog, const QString& folder) {
+    const std::size_t before = boxes_.shown.size();
+    dialog.OpenFolder(Folder(dialog, folder));
+    std::vector<std::string> rows;
+    for (const QString& row : Rows(dialog)) rows.push_back(row.toStdString());
+    for (std::size_t i = before; i < boxes_.shown.size(); ++i)
+      rows.push_back("message: " + platform::WideToUtf8(boxes_.shown[i].text));
+    return rows;
+  }
   static void PageRange(CMainDlg& dialog, const char* first, const char* last) {
     Child<QRadioButton>(&dialog, "1303")->setChecked(true);
     Child<QLineEdit>(&dialog, "1001")->setText(first);
@@ -139,8 +152,8 @@ TEST_P(MainDlgTest, AdvancedSavesEndToEnd) {
   auto dialog = Dialog();
   EXPECT_EQ(dialog->Mode(), kAdvancedMode);
   ASSERT_NE(Folder(*dialog, "Scans"), nullptr);
-  dialog->OpenFolder(Folder(*dialog, "Scans"));
-  EXPECT_EQ(Rows(*dialog), (QStringList{"Old", "Colour", "Mono"}));  // the table's last document first
+  EXPECT_EQ(OpenedRows(*dialog, "Scans"),
+            (std::vector<std::string>{"Old", "Colour", "Mono"}));  // the table's last document first
 
   // PDF of pages 2 to 4: poppler finds them in order.
   ChooseRow(*dialog, "Mono");
@@ -197,7 +210,7 @@ TEST_P(MainDlgTest, AdvancedSavesEndToEnd) {
 
 TEST_P(MainDlgTest, AdvancedEdgeCases) {
   auto dialog = Dialog();
-  dialog->OpenFolder(Folder(*dialog, "Scans"));
+  EXPECT_EQ(OpenedRows(*dialog, "Scans"), (std::vector<std::string>{"Old", "Colour", "Mono"}));
   answers_ = {};
   dialog->AdvancedSave();  // no document chosen
   ChooseRow(*dialog, "Mono");
@@ -246,9 +259,8 @@ TEST_P(MainDlgTest, AdvancedEdgeCases) {
     Child<QLineEdit>(password, "6001")->setText("1234");
     Child<QPushButton>(password, "6201")->click();
   });
-  dialog->OpenFolder(Folder(*dialog, "Locked"));
+  EXPECT_EQ(OpenedRows(*dialog, "Locked"), std::vector<std::string>{"Secret"});
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(Rows(*dialog), QStringList{"Secret"});
 
   // Simple Mode chosen in the basic settings waits for the next start.
   {
@@ -287,8 +299,7 @@ TEST_P(MainDlgTest, SelectMfpTakesTheNewDeviceOrLeavesAll) {
   EXPECT_EQ(GetSettingInfo().machineName, u"127.0.0.1");
   ASSERT_EQ(tree->topLevelItemCount(), 1);
   EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
-  dialog->OpenFolder(Folder(*dialog, "Scans"));
-  EXPECT_EQ(Rows(*dialog), (QStringList{"Old", "Colour", "Mono"}));
+  EXPECT_EQ(OpenedRows(*dialog, "Scans"), (std::vector<std::string>{"Old", "Colour", "Mono"}));
   EXPECT_TRUE(boxes_.shown.empty());
 }
 

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 
+#include "scanbox/box_answer.h"
 #include "scanbox/box_job.h"
 #include "twain_datasource/pending_error.h"
 
@@ -30,24 +32,16 @@ Command BuildCommand(const char* word, int operation, const std::function<void(H
 
 void NoElements(HXMLCMD) {}
 
-// Walks the answer in document order. CODE is judged by ReportPendingError (a refusal ends the
-// walk with false); every other node goes to `visit`, which returns false to end the walk early.
-bool WalkAnswer(HXMLCMD command, const std::function<bool(int tag, HXMLNODE node)>& visit) {
-  for (HXMLNODE node = HttpXmlCmdFindFirst(command, -1); node; node = HttpXmlCmdFindNext(command, -1)) {
-    const int tag = HttpXmlNodeGetTag(node);
-    if (tag == kCode) {
-      int code = kNoPendingError;
-      HttpXmlNodeGetInt(node, &code);
-      SetPendingError(code);
-      if (!ReportPendingError()) return false;
-    } else if (!visit(tag, node)) {
-      break;
-    }
-  }
-  return true;
+// Reads the answer with every CODE judged by ReportPendingError: a refusal ends the walk with
+// false. A CODE is shown to `visitor.code` first, when it is set (its answer is not asked).
+bool ReadJudged(HXMLCMD command, BoxAnswerVisitor visitor) {
+  visitor.code = [seen = std::move(visitor.code)](std::optional<int> code) {
+    if (seen) seen(code);
+    SetPendingError(code.value_or(kNoPendingError));
+    return ReportPendingError();
+  };
+  return ReadBoxAnswer(XmlApi(), command, visitor);
 }
-
-bool IgnoreAll(int, HXMLNODE) { return true; }
 
 // The transport made ready for commands until the session ends; a transport that cannot be made
 // ready is reported.
@@ -68,8 +62,8 @@ class Session {
   const bool ready_;
 };
 
-// One command of a session: sent, its answer walked.
-bool Exchange(BoxTransport& transport, HXMLCMD command, const std::function<bool(int, HXMLNODE)>& visit) {
+// One command of a session: sent, its answer read.
+bool Exchange(BoxTransport& transport, HXMLCMD command, const BoxAnswerVisitor& visitor = {}) {
   if (!command) {
     SetPendingError(323);
     ReportPendingError();
@@ -79,12 +73,12 @@ bool Exchange(BoxTransport& transport, HXMLCMD command, const std::function<bool
     ReportPendingError();
     return false;
   }
-  return WalkAnswer(command, visit);
+  return ReadJudged(command, visitor);
 }
 
-bool Run(BoxTransport& transport, HXMLCMD command, const std::function<bool(int, HXMLNODE)>& visit) {
+bool Run(BoxTransport& transport, HXMLCMD command, const BoxAnswerVisitor& visitor = {}) {
   const Session session(transport);
-  return session.Ready() && Exchange(transport, command, visit);
+  return session.Ready() && Exchange(transport, command, visitor);
 }
 
 bool FailDownload(int code) {
@@ -99,21 +93,25 @@ bool DownloadInto(BoxTransport& transport, DWORD fileId, int page, std::FILE* fi
     HttpXmlCmdAddElementHex(handle, kFileId, fileId, kIdFormat);
     HttpXmlCmdAddElementInt(handle, kPageNumber, page);
   });
-  if (!Exchange(transport, getFile.get(), IgnoreAll)) return false;
+  if (!Exchange(transport, getFile.get())) return false;
   if (!file) return FailDownload(339);
   std::uint64_t written = 0;
   // A device that never sends its last block is given up on.
   for (std::uint32_t block = 0; block < kMaxBoxBlocks; ++block) {
     const Command getData = BuildCommand("GETDATA", kOpGetData, NoElements);
-    int code = kNoPendingError;
+    std::optional<int> code;  // the first CODE
     std::uint64_t size = 0;
-    const bool walked = Exchange(transport, getData.get(), [&](int tag, HXMLNODE node) {
-      unsigned value = 0;
-      if (tag == kDataSize) size = HttpXmlNodeGetHex(node, &value) ? value : 0;
-      return true;
-    });
+    const bool walked = Exchange(transport, getData.get(),
+                                 {.code =
+                                      [&](std::optional<int> each) {
+                                        if (!code) code = each.value_or(kNoPendingError);
+                                        return true;
+                                      },
+                                  .value =
+                                      [&](const BoxValue& value) {
+                                        if (value.tag == kDataSize) size = value.number;
+                                      }});
     if (!walked) return false;
-    if (HXMLNODE node = HttpXmlCmdFindFirst(getData.get(), kCode)) HttpXmlNodeGetInt(node, &code);
     if (size > kMaxBoxBlockBytes || written + size > kMaxBoxPageBytes) return FailDownload(339);
     if (size > 0) {
       const std::unique_ptr<char[]> block(new (std::nothrow) char[size]);
@@ -125,22 +123,6 @@ bool DownloadInto(BoxTransport& transport, DWORD fileId, int page, std::FILE* fi
     if (code == 603) return std::fflush(file) == 0 || FailDownload(339);
   }
   return FailDownload(339);
-}
-
-template <std::size_t N>
-void CopyText(char (&field)[N], HXMLNODE node) {
-  const char* text = HttpXmlNodeGetText(node);
-  std::snprintf(field, N, "%s", text ? text : "");
-}
-
-DWORD Hex(HXMLNODE node) {
-  unsigned value = 0;
-  return HttpXmlNodeGetHex(node, &value) ? value : 0;
-}
-
-int Decimal(HXMLNODE node) {
-  int value = 0;
-  return HttpXmlNodeGetInt(node, &value) ? value : 0;
 }
 
 }  // namespace
@@ -170,31 +152,11 @@ bool HttpBoxTransport::LoadPage(DWORD fileId, int page, const std::string& pageP
 bool ListScanBox(BoxTransport& transport, std::vector<ScanBoxFolderEntry>& folders) {
   folders.resize(1);
   const Command command = BuildCommand("LIST", kOpList, NoElements);
-  const bool listed = Run(transport, command.get(), [&](int tag, HXMLNODE node) {
-    ScanBoxFolderEntry& entry = folders.back();
-    switch (tag) {
-      case kFolder:
-      case kFile:
-        if (folders.size() > kMaxBoxFolders) return false;
-        folders.emplace_back();
-        break;
-      case kRootName:
-        CopyText(folders.front().name, node);
-        break;
-      case kAttribute:
-        entry.attribute = Hex(node);
-        break;
-      case kFolderId:
-        entry.folderId = Hex(node);
-        break;
-      case kFolderName:
-        CopyText(entry.name, node);
-        break;
-      default:
-        break;
-    }
-    return true;
-  });
+  const bool listed = Run(transport, command.get(),
+                          {.entry = [&](int) { folders.emplace_back(); },
+                           // Elements before the first folder, and ROOTNAME, are the root's.
+                           .value = [&](const BoxValue& value) { StoreBoxValue(folders[value.entry + 1], value); },
+                           .maxEntries = kMaxBoxFolders});
   if (!listed) folders.resize(1);
   return listed;
 }
@@ -206,46 +168,13 @@ bool ListBoxFolder(BoxTransport& transport, const ScanBoxFolderEntry& folder, co
     if (folder.attribute & kEntryProtected) HttpXmlCmdAddElement(handle, kPassword, password ? password : "");
     HttpXmlCmdAddElementHex(handle, kFolderId, folder.folderId, kIdFormat);
   });
-  bool opened = false;
-  const bool listed = Run(transport, command.get(), [&](int tag, HXMLNODE node) {
-    if (tag == kFolder || tag == kFile) {
-      if (entries.size() >= kMaxBoxDocuments) return false;
-      entries.emplace_back();
-      opened = true;
-      return true;
-    }
-    if (!opened) return true;
-    ScanBoxDocumentEntry& entry = entries.back();
-    switch (tag) {
-      case kAttribute:
-        entry.attribute = Hex(node);
-        break;
-      case kFolderId:
-        entry.folderId = Hex(node);
-        break;
-      case kFolderName:
-        CopyText(entry.folderName, node);
-        break;
-      case kFileId:
-        entry.fileId = Hex(node);
-        break;
-      case kFileName:
-        CopyText(entry.fileName, node);
-        break;
-      case kTimestamp:
-        CopyText(entry.timestamp, node);
-        break;
-      case kPages:
-        entry.pages = static_cast<DWORD>(Decimal(node));
-        break;
-      case kImageFormat:
-        entry.imageFormat = static_cast<DWORD>(Decimal(node));
-        break;
-      default:
-        break;
-    }
-    return true;
-  });
+  const bool listed = Run(transport, command.get(),
+                          {.entry = [&](int) { entries.emplace_back(); },
+                           .value =
+                               [&](const BoxValue& value) {
+                                 if (value.entry >= 0) StoreBoxValue(entries[value.entry], value);
+                               },
+                           .maxEntries = kMaxBoxDocuments});
   if (!listed) entries.clear();
   return listed;
 }
@@ -255,31 +184,13 @@ bool GetBoxImageInfo(BoxTransport& transport, DWORD fileId, int page, BoxPageInf
     HttpXmlCmdAddElementHex(handle, kFileId, fileId, kIdFormat);
     HttpXmlCmdAddElementInt(handle, kPage, page);
   });
-  return Run(transport, command.get(), [&](int tag, HXMLNODE node) {
-    switch (tag) {
-      case kXPixel:
-        info.xPixel = Decimal(node);
-        break;
-      case kYPixel:
-        info.yPixel = Decimal(node);
-        break;
-      case kXResolution:
-        info.xResolution = Decimal(node);
-        break;
-      case kYResolution:
-        info.yResolution = Decimal(node);
-        break;
-      default:
-        break;
-    }
-    return true;
-  });
+  return Run(transport, command.get(), {.value = [&](const BoxValue& value) { StoreBoxValue(info, value); }});
 }
 
 bool DeleteBoxDocument(BoxTransport& transport, DWORD fileId) {
   const Command command = BuildCommand(
       "DELETE", kOpDelete, [&](HXMLCMD handle) { HttpXmlCmdAddElementHex(handle, kFileId, fileId, kIdFormat); });
-  return Run(transport, command.get(), IgnoreAll);
+  return Run(transport, command.get());
 }
 
 bool RenameBoxEntry(BoxTransport& transport, DWORD id, const char* newName, bool isDocument, DWORD attribute,
@@ -289,7 +200,7 @@ bool RenameBoxEntry(BoxTransport& transport, DWORD id, const char* newName, bool
     HttpXmlCmdAddElement(handle, isDocument ? kFileName : kFolderName, newName ? newName : "");
     if (attribute & kEntryProtected) HttpXmlCmdAddElement(handle, kPassword, password ? password : "");
   });
-  return Run(transport, command.get(), IgnoreAll);
+  return Run(transport, command.get());
 }
 
 bool LoadImageRequest(const std::string& host, int port, DWORD fileId, int page, const std::string& pagePath) {

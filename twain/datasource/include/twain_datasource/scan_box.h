@@ -1,8 +1,9 @@
 #pragma once
 
 // The device's scan box protocol: XML commands built with the command library by element index
-// in ScanBoxElementNames, sent through a transport (HTTP or Still Image), and their answers walked
-// node by node. Every CODE of an answer is judged at once by ReportPendingError.
+// in ScanBoxElementNames, sent through a transport (HTTP or Still Image), and their answers read
+// by the protocol's one reader (scanbox/box_answer.h). Every CODE of an answer is judged at once by
+// ReportPendingError.
 #include <cstdint>
 #include <string>
 #include <vector>
