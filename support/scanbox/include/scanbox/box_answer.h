@@ -21,20 +21,20 @@ namespace scanbox {
 
 // One element's value as the table reads it.
 struct BoxValue {
-  int tag = 0;            // the element's code (BoxElement)
-  int entry = -1;         // the listing's entry it belongs to, from 0; -1 before the first entry and for ROOTNAME
-  DWORD number = 0;       // a decimal or hexadecimal element's value; 0 when its text is no such number
-  std::string_view text;  // a text element's bytes, in the ANSI code page; valid during the call
+  int tag = 0;                 // the element's code (BoxElement)
+  int entry = -1;              // the listing's entry it belongs to, from 0; -1 before the first entry and for ROOTNAME
+  DWORD number = 0;            // a decimal or hexadecimal element's value; 0 when its text is no such number
+  std::string_view text = {};  // a text element's bytes, in the ANSI code page; valid during the call
 };
 
 // What a host does with an answer; each part may be left empty.
 struct BoxAnswerVisitor {
   // Each CODE in turn, empty when its text is no decimal number; false ends the walk.
-  std::function<bool(std::optional<int> code)> code;
+  std::function<bool(std::optional<int> code)> code = {};
   // FOLDER or FILE opened entry n (from 0).
-  std::function<void(int entry)> entry;
+  std::function<void(int entry)> entry = {};
   // Every other element of the table.
-  std::function<void(const BoxValue& value)> value;
+  std::function<void(const BoxValue& value)> value = {};
   // How many entries the host keeps: one more FOLDER or FILE ends the walk.
   std::size_t maxEntries = SIZE_MAX;
 };
