@@ -118,8 +118,9 @@ TEST_F(PopupNoticeTest, OneAtATimeAndTheEventLogDropsTheWaitingOnes) {
   ASSERT_NE(first, nullptr);
   QApplication::processEvents();
   EXPECT_EQ(NoticesOnScreen(), 1) << "the manager waits for the notice on screen";
+  // A notice is gone from the presenter as it closes; any notice after that is the next one.
   QTest::mouseClick(&GetDlgItem<QPushButton>(*first, "IDOK"), Qt::LeftButton);
-  ASSERT_TRUE(WaitUntilClosed());
+  ASSERT_EQ(presenter_.Current(), nullptr);
   PopupEventDlg* second = WaitForNotice();
   ASSERT_NE(second, nullptr);
 
@@ -128,8 +129,8 @@ TEST_F(PopupNoticeTest, OneAtATimeAndTheEventLogDropsTheWaitingOnes) {
   pauses_.onPause = [&] { manager_.Notify(entryID_, ID(0)); };
   manager_.Notify(entryID_, ID(2));
   QTest::mouseClick(&GetDlgItem<QPushButton>(*second, "IDC_EVENT_LOG_VIEWER"), Qt::LeftButton);
+  ASSERT_EQ(presenter_.Current(), nullptr);
   EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 1; }, 10000));
-  ASSERT_TRUE(WaitUntilClosed());
   PopupEventDlg* third = WaitForNotice();
   ASSERT_NE(third, nullptr);
   std::atomic<bool> markedRead{false};
