@@ -226,7 +226,7 @@ class CloseUnderModalTest : public MainFrameTest, public ::testing::WithParamInt
 
 // Another process asks the program to close (as the uninstaller does) while a modal window runs
 // inside the entry manager or the event log viewer: the program closes as always, the modal ends
-// as cancelled, and the windows go once the modal loop has returned to them.
+// as cancelled, and the window goes once the modal loop has returned to it.
 TEST_P(CloseUnderModalTest, ARequestToCloseEndsTheModalAndTheProgram) {
   StoreEntries({UI::testing::MakeProperty(u"10.0.0.1", false)});
   UI::MainFrame& frame = StartNormal();
@@ -248,15 +248,19 @@ TEST_P(CloseUnderModalTest, ARequestToCloseEndsTheModalAndTheProgram) {
     closer = std::thread([&] { answer = platform::SendToInstance(kMainFrameChannelName, kCloseRequest); });
   });
   watch.start(10);
-  GetParam().open(*window);
-  ASSERT_TRUE(closer.joinable()) << "no modal window ran";
+  // In the program's loop, as the program runs: the close handling ends it.
+  QTimer::singleShot(0, [&] {
+    GetParam().open(*window);
+    if (!closer.joinable()) QCoreApplication::exit(1);
+  });
+  ASSERT_EQ(QApplication::exec(), 0) << "no modal window ran";
   closer.join();
   EXPECT_EQ(answer, std::optional<std::string>(kClosedAnswer));
+  EXPECT_TRUE(window.isNull()) << "gone once the loop returned";
   EXPECT_EQ(frame.GetEntryManagerDlg(), nullptr);
   EXPECT_EQ(frame.GetEventLogDlg(), nullptr);
   EXPECT_FALSE(tray_->Shown());
   EXPECT_EQ(app_->ExitInstance(0), 0);
-  EXPECT_TRUE(window.isNull());
   EXPECT_EQ(StoredEntries().size(), 1u) << "saved, and the remove was not confirmed";
   EXPECT_TRUE(BoxTexts().empty());
 }
