@@ -5,28 +5,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <atomic>
-#include <functional>
 #include <thread>
-#include <utility>
 
 #include "EventDlgFixture.h"
+#include "HookedClock.h"
 #include "UI/Shell.h"
 #include "UI/Utility.h"
 #include "platform_testing/screenshot.h"
 
 namespace Watchpost::UI::testing {
 namespace {
-
-// A clock whose pauses return at once, the next pause running a hook on the manager's thread: what
-// happens once the manager is done with the notice before.
-class PauseClock : public platform::ManualClock {
- public:
-  std::function<void()> onPause;
-  void SleepFor(Duration duration) override {
-    if (onPause) std::exchange(onPause, nullptr)();
-    ManualClock::SleepFor(duration);
-  }
-};
 
 // Notices of the entry's events through the core's popup manager, on the GUI thread of the test.
 // The notices' erase times run on a clock that moves only when the test moves it.
@@ -53,7 +41,8 @@ class PopupNoticeTest : public EventDlgFixture {
   }
 
   platform::ManualClock noticeClock_;
-  PauseClock pauses_;
+  // The manager's pauses return at once; the next one can run a hook.
+  MachineEvent::testing::HookedClock pauses_;
   PopupNoticePresenter presenter_{noticeClock_};
   MachineEvent::PopupEventManager manager_{entries_, presenter_, pauses_};
 };
