@@ -13,6 +13,9 @@
 namespace Watchpost::UI {
 namespace {
 
+// How often a notice compares its clock with its erase time.
+constexpr int kEraseCheckMs = 100;
+
 std::atomic<std::int32_t>& PopupTimeout() {
   static std::atomic<std::int32_t> timeout{ConfigSnapshot::POPUP_EVENT_ERASE_INTERVAL_MS};
   return timeout;
@@ -20,10 +23,15 @@ std::atomic<std::int32_t>& PopupTimeout() {
 
 }  // namespace
 
-PopupEventDlg::PopupEventDlg(const MachineEvent::Event& event, QWidget* parent) : EventDlg(event, parent) {
+PopupEventDlg::PopupEventDlg(const MachineEvent::Event& event, QWidget* parent, platform::Clock& clock)
+    : EventDlg(event, parent), clock_(clock) {
   setObjectName("PopupEventDlg");
-  timer_.setSingleShot(true);
-  connect(&timer_, &QTimer::timeout, this, &QDialog::reject);
+  timer_.setInterval(kEraseCheckMs);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    if (clock_.Now() >= eraseAt_) reject();
+  });
+  // A notice answers once: no check after it has closed.
+  connect(this, &QDialog::finished, &timer_, &QTimer::stop);
   setMouseTracking(true);
   installEventFilter(this);
 }
@@ -42,7 +50,10 @@ void PopupEventDlg::OnInitDialog() {
   EventDlg::OnInitDialog();
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   PopupTimeout() = GetEraseTime();
-  if (PopupTimeout() > 0) timer_.start(PopupTimeout().load());
+  if (PopupTimeout() > 0) {
+    eraseAt_ = clock_.Now() + std::chrono::milliseconds(PopupTimeout().load());
+    timer_.start();
+  }
 }
 
 bool PopupEventDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -61,6 +72,8 @@ bool PopupEventDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 struct PopupNoticePresenter::Pimpl {
+  explicit Pimpl(platform::Clock& c) : clock(c) {}
+  platform::Clock& clock;
   std::mutex mutex;
   std::condition_variable closed;
   QPointer<PopupEventDlg> current;
@@ -68,7 +81,7 @@ struct PopupNoticePresenter::Pimpl {
   bool closeRequested = false;
 };
 
-PopupNoticePresenter::PopupNoticePresenter() : pimpl_(std::make_unique<Pimpl>()) {}
+PopupNoticePresenter::PopupNoticePresenter(platform::Clock& clock) : pimpl_(std::make_unique<Pimpl>(clock)) {}
 PopupNoticePresenter::~PopupNoticePresenter() = default;
 
 MachineEvent::NoticeResult PopupNoticePresenter::Show(const MachineEvent::Event& notice,
@@ -82,7 +95,7 @@ MachineEvent::NoticeResult PopupNoticePresenter::Show(const MachineEvent::Event&
   // The notice lives on the GUI thread without a loop of its own there, so this thread waits
   // here and a stop on the GUI thread can close it while it waits for this thread.
   const bool shown = platform::gui::RunOnGuiThread([&] {
-    auto* dialog = new PopupEventDlg(notice);
+    auto* dialog = new PopupEventDlg(notice, nullptr, p.clock);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->SetEntry(&manager, entryID, eventID);
     QObject::connect(dialog, &QDialog::finished, dialog, [&p, dialog](int result) {

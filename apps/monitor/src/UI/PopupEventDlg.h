@@ -2,19 +2,22 @@
 
 // The notice of a newly detected event: the event details at the bottom-right corner of the work
 // area, above other windows, closing by itself as Cancel after the entry's erase time (never for
-// 0) unless the mouse passes over it. PopupNoticePresenter shows one at a time for the popup
-// event manager: on the GUI thread, modal, while the manager's thread waits for the answer.
+// 0) unless the mouse passes over it; the erase time runs on the notice's clock. PopupNoticePresenter
+// shows one at a time for the popup event manager: on the GUI thread, modal, while the manager's
+// thread waits for the answer.
 #include <QTimer>
 #include <memory>
 
 #include "MachineEvent/PopupEventManager.h"
 #include "UI/EventDlg.h"
+#include "platform/clock.h"
 
 namespace Watchpost::UI {
 
 class PopupEventDlg : public EventDlg {
  public:
-  explicit PopupEventDlg(const MachineEvent::Event& event, QWidget* parent = nullptr);
+  explicit PopupEventDlg(const MachineEvent::Event& event, QWidget* parent = nullptr,
+                         platform::Clock& clock = platform::SystemClock());
 
   // Initializes and shows the notice as a modal window without a loop of its own; finished()
   // tells when it has closed.
@@ -23,6 +26,7 @@ class PopupEventDlg : public EventDlg {
   // The popup time-out every notice shares: the last notice's erase time.
   static std::int32_t GetPopupTimeout();
 
+  // The erase time counts down: it has not run out and the mouse has not passed over the notice.
   bool IsTimerRunning() const { return timer_.isActive(); }
 
  protected:
@@ -30,12 +34,16 @@ class PopupEventDlg : public EventDlg {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  platform::Clock& clock_;
+  std::chrono::steady_clock::time_point eraseAt_;
+  // Compares the clock with the erase time now and then.
   QTimer timer_;
 };
 
 class PopupNoticePresenter : public MachineEvent::NoticePresenter {
  public:
-  PopupNoticePresenter();
+  // The notices' erase times run on `clock`.
+  explicit PopupNoticePresenter(platform::Clock& clock = platform::SystemClock());
   ~PopupNoticePresenter() override;
 
   // Without a GUI thread no notice is shown and the answer is 0 (the event stays unread).

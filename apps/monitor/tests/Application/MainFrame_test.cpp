@@ -1,23 +1,30 @@
 // The main frame in normal mode against the simulator: the road of one device event from the
-// install to Exit, the tray menu's login items, the requests of other processes, and the data
-// file's failures.
+// install to Exit, the tray menu's login items, the requests of other processes, a close request
+// while a modal window runs inside a modeless one, and the data file's failures.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "ProgramFixture.h"
 #include "UI/PopupMenu.h"
 #include "UI/Resources.h"
 #include "UI/RunningInstance.h"
+#include "UI/EntryListCtrl.h"
+#include "UI/EventListCtrl.h"
 #include "UI/SystemTrayIcon.h"
 #include "UI/Utility.h"
 #include "devicesim/information_server.h"
 #include "platform/gui_thread.h"
+#include "platform/message_box.h"
 #include "platform_testing/screenshot.h"
 
 namespace Watchpost::testing {
@@ -181,6 +188,85 @@ TEST_F(MainFrameTest, AnotherProcessesActivateRequestBringsTheOpenDialogElseTheV
   EXPECT_EQ(frame.GetEventLogDlg(), nullptr) << "never opened again while the program ends";
   EXPECT_EQ(app_->ExitInstance(0), 0);
 }
+
+// A modal window opened inside a modeless one: the program's own box or dialog, run by `open`,
+// which returns once that modal has ended.
+struct ModalInside {
+  const char* name;
+  UINT command;  // opens the modeless window
+  void (*open)(QWidget& window);
+};
+
+void SelectTheEntry(QWidget& window) { UI::GetDlgItem<UI::EntryListCtrl>(window, "IDC_ENTRY_LIST").SelectRow(0); }
+
+const ModalInside kModalsInside[] = {
+    {"TheEntrysSettingsSheet", ID_SETTINGS,
+     [](QWidget& manager) {
+       SelectTheEntry(manager);
+       UI::GetDlgItem<QPushButton>(manager, "IDC_DETAIL_SETTINGS").click();
+     }},
+    {"TheConfirmationOfRemove", ID_SETTINGS,
+     [](QWidget& manager) {
+       SelectTheEntry(manager);
+       // The real message box, not the test's recorder.
+       platform::MessageBoxHook recorder = platform::SetMessageBoxHook({});
+       UI::GetDlgItem<QPushButton>(manager, "IDC_REMOVE").click();
+       platform::SetMessageBoxHook(std::move(recorder));
+     }},
+    {"AnEventsDetails", ID_EVENT_LOG,
+     [](QWidget& viewer) {
+       SelectTheEntry(viewer);
+       auto& events = UI::GetDlgItem<UI::EventListCtrl>(viewer, "IDC_EVENT_LIST");
+       events.SelectRow(0);
+       emit events.doubleClicked(events.model()->index(0, 1));
+     }},
+};
+
+class CloseUnderModalTest : public MainFrameTest, public ::testing::WithParamInterface<ModalInside> {};
+
+// Another process asks the program to close (as the uninstaller does) while a modal window runs
+// inside the entry manager or the event log viewer: the program closes as always, the modal ends
+// as cancelled, and the window goes once the modal loop has returned to it.
+TEST_P(CloseUnderModalTest, ARequestToCloseEndsTheModalAndTheProgram) {
+  StoreEntries({UI::testing::MakeProperty(u"10.0.0.1", false)});
+  UI::MainFrame& frame = StartNormal();
+  UI::testing::AddEvents(frame.GetCore().GetEntryManager(), FirstEntryID(), 1);
+  frame.OnCommand(GetParam().command);
+  QWidget* opened = GetParam().command == ID_SETTINGS ? frame.GetEntryManagerDlg() : frame.GetEventLogDlg();
+  ASSERT_NE(opened, nullptr);
+  const QPointer<QWidget> window(opened);
+
+  // Once a modal window runs inside the modeless one, the close request comes from another thread.
+  std::optional<std::string> answer;
+  std::thread closer;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const QWidget* modal = QApplication::activeModalWidget();
+    while (modal != nullptr && modal != window) modal = modal->parentWidget();
+    if (modal == nullptr) return;
+    watch.stop();
+    closer = std::thread([&] { answer = platform::SendToInstance(kMainFrameChannelName, kCloseRequest); });
+  });
+  watch.start(10);
+  // In the program's loop, as the program runs: the close handling ends it.
+  QTimer::singleShot(0, [&] {
+    GetParam().open(*window);
+    if (!closer.joinable()) QCoreApplication::exit(1);
+  });
+  ASSERT_EQ(QApplication::exec(), 0) << "no modal window ran";
+  closer.join();
+  EXPECT_EQ(answer, std::optional<std::string>(kClosedAnswer));
+  EXPECT_TRUE(window.isNull()) << "gone once the loop returned";
+  EXPECT_EQ(frame.GetEntryManagerDlg(), nullptr);
+  EXPECT_EQ(frame.GetEventLogDlg(), nullptr);
+  EXPECT_FALSE(tray_->Shown());
+  EXPECT_EQ(app_->ExitInstance(0), 0);
+  EXPECT_EQ(StoredEntries().size(), 1u) << "saved, and the remove was not confirmed";
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(MainFrame, CloseUnderModalTest, ::testing::ValuesIn(kModalsInside),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainFrameTest, AnUnreadableDataFileStartsEmptyAndAnUnwritableOneEndsWith30) {
   std::filesystem::create_directories(DataFile());

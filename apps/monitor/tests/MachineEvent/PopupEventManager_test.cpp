@@ -6,6 +6,7 @@
 #include <utility>
 #include <mutex>
 
+#include "HookedClock.h"
 #include "MachineEvent/PopupEventManager.h"
 #include "RecordingPresenter.h"
 #include "TestEntries.h"
@@ -13,6 +14,7 @@
 namespace Watchpost::MachineEvent {
 namespace {
 
+using testing::HookedClock;
 using testing::RecordingPresenter;
 
 using MonitoredEntry::EntryManager;
@@ -73,16 +75,6 @@ TEST_F(PopupEventManagerTest, OneAtATimeOldestFirstWithAPause) {
   manager.rethrow();
   EXPECT_EQ(presenter_.WaitForShown(3).size(), 3u);
 }
-
-// A clock whose first pause runs a hook: something that happens after the notice has closed.
-class HookedClock : public platform::ManualClock {
- public:
-  std::function<void()> onPause;
-  void SleepFor(Duration duration) override {
-    if (onPause) std::exchange(onPause, nullptr)();
-    ManualClock::SleepFor(duration);
-  }
-};
 
 TEST_F(PopupEventManagerTest, OpeningTheLogDropsTheWaitingNotices) {
   HookedClock clock;

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <QHeaderView>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <thread>
 
@@ -266,6 +268,22 @@ TEST(SingletonWnd, OneWindowAtATimeAndNoneOnceClosedForGood) {
   holder.CloseForGood();
   EXPECT_EQ(holder.Get(), nullptr);
   EXPECT_EQ(holder.Open(make), nullptr);
+}
+
+TEST(SingletonWnd, ClosedForGoodUnderItsModalTheModalIsCancelledAndTheWindowGoesAfterIt) {
+  UI::SingletonWnd<QDialog> holder;
+  const QPointer<QDialog> window = holder.Open([] { return new QDialog; });
+  {
+    QDialog modal(window);  // on the stack, as the windows open their sheets and boxes
+    QTimer::singleShot(0, [&] { holder.CloseForGood(); });
+    QTimer::singleShot(10000, &modal, [&] { modal.done(2); });  // a modal left running fails here
+    EXPECT_EQ(modal.exec(), QDialog::Rejected);
+    EXPECT_EQ(holder.Get(), nullptr);
+    ASSERT_FALSE(window.isNull()) << "not under the modal's caller";
+    EXPECT_FALSE(window->isVisible());
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
 }
 
 TEST(GuardHandler, FailuresShowTheUnsupportedOperationBoxAndReportedOnesNone) {

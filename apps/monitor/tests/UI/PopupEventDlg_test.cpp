@@ -4,9 +4,11 @@
 
 #include <QPushButton>
 #include <QScreen>
+#include <atomic>
 #include <thread>
 
 #include "EventDlgFixture.h"
+#include "HookedClock.h"
 #include "UI/Shell.h"
 #include "UI/Utility.h"
 #include "platform_testing/screenshot.h"
@@ -15,6 +17,7 @@ namespace Watchpost::UI::testing {
 namespace {
 
 // Notices of the entry's events through the core's popup manager, on the GUI thread of the test.
+// The notices' erase times run on a clock that moves only when the test moves it.
 class PopupNoticeTest : public EventDlgFixture {
  protected:
   void TearDown() override {
@@ -37,9 +40,11 @@ class PopupNoticeTest : public EventDlgFixture {
     return count;
   }
 
-  PopupNoticePresenter presenter_;
-  MachineEvent::PopupEventManager manager_{entries_, presenter_, platform::SystemClock(),
-                                           std::chrono::milliseconds(10)};
+  platform::ManualClock noticeClock_;
+  // The manager's pauses return at once; the next one can run a hook.
+  MachineEvent::testing::HookedClock pauses_;
+  PopupNoticePresenter presenter_{noticeClock_};
+  MachineEvent::PopupEventManager manager_{entries_, presenter_, pauses_};
 };
 
 TEST_F(PopupNoticeTest, TheEraseTimeClosesItAsCancel) {
@@ -49,9 +54,11 @@ TEST_F(PopupNoticeTest, TheEraseTimeClosesItAsCancel) {
   PopupEventDlg* notice = WaitForNotice();
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(PopupEventDlg::GetPopupTimeout(), 50);
+  EXPECT_TRUE(notice->IsTimerRunning());
   EXPECT_TRUE(notice->testAttribute(Qt::WA_ShowModal) || notice->isModal());
   EXPECT_TRUE(notice->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(notice->frameGeometry().bottomRight(), notice->screen()->availableGeometry().bottomRight());
+  noticeClock_.Advance(std::chrono::milliseconds(50));
   EXPECT_TRUE(WaitUntilClosed());
   EXPECT_FALSE(IsEventRead(0));
 }
@@ -63,7 +70,8 @@ TEST_F(PopupNoticeTest, WithoutEraseTimeItStaysAndCloseMarksTheEventRead) {
   PopupEventDlg* notice = WaitForNotice();
   ASSERT_NE(notice, nullptr);
   EXPECT_FALSE(notice->IsTimerRunning());
-  QTest::qWait(100);
+  noticeClock_.Advance(std::chrono::hours(1));
+  QApplication::processEvents();
   EXPECT_EQ(presenter_.Current(), notice);
   platform_testing::SaveScreenshot(*notice, "popup_notice");
   QTest::mouseClick(&GetDlgItem<QPushButton>(*notice, "IDOK"), Qt::LeftButton);
@@ -82,8 +90,9 @@ TEST_F(PopupNoticeTest, TheMouseOverTheNoticeKeepsIt) {
   QTest::mouseMove(notice, QPoint(10, 10));
   QEvent enter(QEvent::Enter);
   QApplication::sendEvent(notice, &enter);
-  EXPECT_FALSE(notice->IsTimerRunning());
-  QTest::qWait(400);
+  EXPECT_FALSE(notice->IsTimerRunning()) << "stopped: the erase time has not run out on the clock";
+  noticeClock_.Advance(std::chrono::milliseconds(400));
+  QApplication::processEvents();
   EXPECT_EQ(presenter_.Current(), notice);
 }
 
@@ -96,20 +105,30 @@ TEST_F(PopupNoticeTest, OneAtATimeAndTheEventLogDropsTheWaitingOnes) {
   manager_.Notify(entryID_, ID(1));
   PopupEventDlg* first = WaitForNotice();
   ASSERT_NE(first, nullptr);
-  QTest::qWait(50);
-  EXPECT_EQ(NoticesOnScreen(), 1);
+  QApplication::processEvents();
+  EXPECT_EQ(NoticesOnScreen(), 1) << "the manager waits for the notice on screen";
+  // A notice is gone from the presenter as it closes; any notice after that is the next one.
   QTest::mouseClick(&GetDlgItem<QPushButton>(*first, "IDOK"), Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return presenter_.Current() != nullptr && presenter_.Current() != first; }, 10000));
-  PopupEventDlg* second = presenter_.Current();
+  ASSERT_EQ(presenter_.Current(), nullptr);
+  PopupEventDlg* second = WaitForNotice();
   ASSERT_NE(second, nullptr);
+
+  // Event 2 waits while the second notice opens the viewer; once the manager is done with that
+  // notice, event 0 comes again: the next notice is that one, not the dropped event 2.
+  pauses_.onPause = [&] { manager_.Notify(entryID_, ID(0)); };
   manager_.Notify(entryID_, ID(2));
   QTest::mouseClick(&GetDlgItem<QPushButton>(*second, "IDC_EVENT_LOG_VIEWER"), Qt::LeftButton);
+  ASSERT_EQ(presenter_.Current(), nullptr);
   EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 1; }, 10000));
-  QTest::qWait(200);
-  EXPECT_EQ(presenter_.Current(), nullptr) << "the waiting notice is dropped";
+  PopupEventDlg* third = WaitForNotice();
+  ASSERT_NE(third, nullptr);
+  std::atomic<bool> markedRead{false};
+  pauses_.onPause = [&] { markedRead = true; };
+  QTest::mouseClick(&GetDlgItem<QPushButton>(*third, "IDOK"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return markedRead.load(); }, 10000));
   EXPECT_TRUE(IsEventRead(0));
   EXPECT_FALSE(IsEventRead(1));
-  EXPECT_FALSE(IsEventRead(2));
+  EXPECT_FALSE(IsEventRead(2)) << "the waiting notice was dropped";
 }
 
 TEST_F(PopupNoticeTest, StoppingTheManagerClosesTheNoticeOnScreen) {
