@@ -1,6 +1,7 @@
 // The address book page in-process against the simulated device's books: spreading by reading,
-// the book and filter choices, the search, the moves with the manual-entry limit, the block they
-// send, ReTry after a failed retrieval and the page's saved values.
+// the book and filter choices, the search, the moves with the manual-entry limit, the focus on the
+// typed-in box that was refused, the block they send, ReTry after a failed retrieval and the page's
+// saved values.
 #include "addr_dlg.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,40 @@ TEST_F(AddressBookPage, AValidManualEntryMovesAloneElseTheSelectedRowsWithAnAddr
   EXPECT_EQ(view_->List(telesend::kToList)->GetAddressItem(0).ID, u"00000002");
   EXPECT_EQ(view_->List(telesend::kToList)->ItemCount(), 1);
   EXPECT_TRUE(view_->findChild<QPushButton*>("IDC_BTN_SEND")->isEnabled());
+}
+
+TEST_F(AddressBookPage, ARefusedManualEntryFocusesTheBoxAtFaultAndLeavesTheOtherBoxesAsTyped) {
+  StartApp();
+  const char* const boxes[] = {"IDC_EDIT_FAX", "IDC_EDIT_MAIL", "IDC_EDIT_COMPANY", "IDC_EDIT_NAME"};
+  const struct {
+    const char* button;
+    const char* typed[4];  // fax number, mail address, company, name
+    const char* atFault;
+  } cases[] = {
+      {"IDC_BTN_FAX", {"", "m@x.jp", "C", "N"}, "IDC_EDIT_FAX"},  // no number
+      {"IDC_BTN_FAX", {"01,23", "", "C", "N"}, "IDC_EDIT_FAX"},
+      {"IDC_BTN_FAX", {"01:23", "", "C", "N"}, "IDC_EDIT_FAX"},
+      {"IDC_BTN_FAX", {"01/23", "", "C", "N"}, "IDC_EDIT_FAX"},
+      {"IDC_BTN_TO", {"0123", "a,b@x.jp", "C", "N"}, "IDC_EDIT_MAIL"},
+      {"IDC_BTN_CC", {"", "a@b:x.jp", "C", "N"}, "IDC_EDIT_MAIL"},
+      {"IDC_BTN_FAX", {"0123", "", "A,B", "N"}, "IDC_EDIT_COMPANY"},
+      {"IDC_BTN_BCC", {"", "m@x.jp", "A:B", "N"}, "IDC_EDIT_COMPANY"},
+      {"IDC_BTN_FAX", {"0123", "m@x.jp", "A/B", "N"}, "IDC_EDIT_COMPANY"},
+      {"IDC_BTN_FAX", {"0123", "", "C", "A,B"}, "IDC_EDIT_NAME"},
+      {"IDC_BTN_TO", {"", "m@x.jp", "", "A:B"}, "IDC_EDIT_NAME"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.button) + " " + c.atFault + " " + c.typed[0] + c.typed[1] + c.typed[2];
+    for (int box = 0; box < 4; ++box) Type(boxes[box], c.typed[box]);
+    Control<QLineEdit>("IDC_EDIT_SEARCH")->setFocus();
+    Press(c.button);
+    ASSERT_NE(page_->window()->focusWidget(), nullptr) << name;
+    EXPECT_EQ(page_->window()->focusWidget()->objectName().toStdString(), c.atFault) << name;
+    for (int box = 0; box < 4; ++box)
+      EXPECT_EQ(Control<QLineEdit>(boxes[box])->text().toStdString(), c.typed[box]) << name;
+    for (int list = 0; list < 4; ++list) EXPECT_EQ(view_->List(list)->ItemCount(), 0) << name;
+    EXPECT_EQ(view_->Counters().fax + view_->Counters().mail, 0) << name;
+  }
 }
 
 TEST_F(AddressBookPage, MovedDestinationsReachTheBlockSent) {
