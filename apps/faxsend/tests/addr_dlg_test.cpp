@@ -394,7 +394,7 @@ TEST_F(JapaneseAddressBookPage, TheSendViewShowsItsJapaneseTextsOnBothPages) {
   Select(0, 0);
   Press("IDC_BTN_FAX");
   auto* pages = view_->findChild<QTabWidget*>("IDC_TAB");
-  ASSERT_EQ(pages->tabText(0), "宛先設定");
+  ASSERT_EQ(pages->tabText(0).toStdString(), "宛先設定");
   for (int page : {0, 1}) {
     pages->setCurrentIndex(page);
     if (page == 1) view_->findChild<QRadioButton*>("IDC_RADIO_COVER")->click();
