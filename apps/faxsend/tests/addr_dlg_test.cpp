@@ -1,10 +1,14 @@
 // The address book page in-process against the simulated device's books: spreading by reading,
-// the book and filter choices, the search, the moves with the manual-entry limit, the block they
-// send, ReTry after a failed retrieval and the page's saved values.
+// the book and filter choices, the search, the moves with the manual-entry limit, the focus on the
+// typed-in box that was refused, the block they send, ReTry after a failed retrieval and the page's
+// saved values; in Japanese mode the kana rows and the send view's Japanese texts.
 #include "addr_dlg.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QGlyphRun>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,6 +16,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextLayout>
+#include <algorithm>
 
 #include "platform/named_pipe.h"
 #include "platform/text.h"
@@ -209,6 +215,40 @@ TEST_F(AddressBookPage, AValidManualEntryMovesAloneElseTheSelectedRowsWithAnAddr
   EXPECT_TRUE(view_->findChild<QPushButton*>("IDC_BTN_SEND")->isEnabled());
 }
 
+TEST_F(AddressBookPage, ARefusedManualEntryFocusesTheBoxAtFaultAndLeavesTheOtherBoxesAsTyped) {
+  StartApp();
+  const char* const boxes[] = {"IDC_EDIT_FAX", "IDC_EDIT_MAIL", "IDC_EDIT_COMPANY", "IDC_EDIT_NAME"};
+  const struct {
+    const char* button;
+    const char* typed[4];  // fax number, mail address, company, name
+    const char* atFault;
+  } cases[] = {
+      {"IDC_BTN_FAX", {"", "m@x.jp", "C", "N"}, "IDC_EDIT_FAX"},  // no number
+      {"IDC_BTN_FAX", {"01,23", "", "C", "N"}, "IDC_EDIT_FAX"},
+      {"IDC_BTN_FAX", {"01:23", "", "C", "N"}, "IDC_EDIT_FAX"},
+      {"IDC_BTN_FAX", {"01/23", "", "C", "N"}, "IDC_EDIT_FAX"},
+      {"IDC_BTN_TO", {"0123", "a,b@x.jp", "C", "N"}, "IDC_EDIT_MAIL"},
+      {"IDC_BTN_CC", {"", "a@b:x.jp", "C", "N"}, "IDC_EDIT_MAIL"},
+      {"IDC_BTN_FAX", {"0123", "", "A,B", "N"}, "IDC_EDIT_COMPANY"},
+      {"IDC_BTN_BCC", {"", "m@x.jp", "A:B", "N"}, "IDC_EDIT_COMPANY"},
+      {"IDC_BTN_FAX", {"0123", "m@x.jp", "A/B", "N"}, "IDC_EDIT_COMPANY"},
+      {"IDC_BTN_FAX", {"0123", "", "C", "A,B"}, "IDC_EDIT_NAME"},
+      {"IDC_BTN_TO", {"", "m@x.jp", "", "A:B"}, "IDC_EDIT_NAME"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.button) + " " + c.atFault + " " + c.typed[0] + c.typed[1] + c.typed[2];
+    for (int box = 0; box < 4; ++box) Type(boxes[box], c.typed[box]);
+    Control<QLineEdit>("IDC_EDIT_SEARCH")->setFocus();
+    Press(c.button);
+    ASSERT_NE(page_->window()->focusWidget(), nullptr) << name;
+    EXPECT_EQ(page_->window()->focusWidget()->objectName().toStdString(), c.atFault) << name;
+    for (int box = 0; box < 4; ++box)
+      EXPECT_EQ(Control<QLineEdit>(boxes[box])->text().toStdString(), c.typed[box]) << name;
+    for (int list = 0; list < 4; ++list) EXPECT_EQ(view_->List(list)->ItemCount(), 0) << name;
+    EXPECT_EQ(view_->Counters().fax + view_->Counters().mail, 0) << name;
+  }
+}
+
 TEST_F(AddressBookPage, MovedDestinationsReachTheBlockSent) {
   StartApp();
   Type("IDC_EDIT_FAX", "0123");
@@ -264,6 +304,121 @@ TEST_F(AddressBookPage, SavedChoicesComeBackInTheNextRunWithTheirCounters) {
   EXPECT_TRUE(Control<QRadioButton>("IDC_RADIO_COMPANY")->isChecked());
   EXPECT_EQ(view_->Counters().mail, 1);
   EXPECT_EQ(Column(page_->IndexList(0), kCompanyColumn), (Names{u"Acme", u"Beta"}));  // spread by company
+}
+
+// Japanese mode, as the language file beside the program chooses it: the ten kana rows, "Other" and
+// "Search Results".
+class JapaneseAddressBookPage : public AddressBookPage {
+ protected:
+  static constexpr int kKanaOther = 10, kKanaResults = 11;
+  struct Reading {
+    const char* reading;  // the name reading
+    int tab;
+  };
+  // The last seven are in no row: Latin letters, digits, nothing, small tsu, half-width katakana,
+  // vu, and a first character outside the table before one inside it.
+  static constexpr Reading kReadings[] = {
+      {"あおき", 0},    {"ガス", 1},          {"ぱん", 5},         {"ベル", 5},           {"ョコ", 7},
+      {"ろく", 8},      {"ヲタ", 9},          {"わだ", 9},         {"Smith", kKanaOther}, {"7ban", kKanaOther},
+      {"", kKanaOther}, {"ッテ", kKanaOther}, {"ｶﾄｳ", kKanaOther}, {"ヴィ", kKanaOther},  {"ーあ", kKanaOther},
+  };
+
+  void Configure(devicesim::Simulator& simulator) override {
+    AddressBookPage::Configure(simulator);
+    simulator.GetDevice().Update([](devicesim::DeviceState& state) {
+      std::vector<devicesim::AddressEntry>& book = state.personalBooks["bob"];
+      book.clear();
+      int id = 0;
+      for (const Reading& r : kReadings) {
+        const std::string number = std::to_string(++id);
+        book.push_back({number, "会社", "カイシャ", std::string("名前") + number, r.reading, "0" + number, ""});
+      }
+    });
+  }
+  void SetUp() override {
+    AddressBookPage::SetUp();
+    WriteJapaneseLanguageFile(program_);
+  }
+
+  // The index tab that shows the entry of `id`, or -1.
+  int TabOf(const std::u16string& id) const {
+    for (int tab = 0; tab < kKanaResults; ++tab)
+      for (int row = 0; row < page_->IndexList(tab)->ItemCount(); ++row)
+        if (page_->IndexList(tab)->GetAddressItem(row).ID == id) return tab;
+    return -1;
+  }
+};
+
+TEST_F(JapaneseAddressBookPage, SpreadsTheBookOverTheKanaRowsByTheFirstCharacterOfTheReading) {
+  StartApp();
+  const QTabBar* tabs = Control<QTabBar>("IDC_TAB_ADDRESS");
+  ASSERT_EQ(tabs->count(), 12);
+  EXPECT_EQ(tabs->tabText(0).toStdString(), "あ");
+  EXPECT_EQ(tabs->tabText(9).toStdString(), "わ");
+  EXPECT_EQ(tabs->tabText(kKanaOther).toStdString(), "その他");
+  EXPECT_EQ(tabs->tabText(kKanaResults).toStdString(), "検索結果");
+
+  int id = 0;
+  for (const Reading& r : kReadings) {
+    EXPECT_EQ(TabOf(platform::Utf8ToWide(std::to_string(++id))), r.tab) << r.reading;
+  }
+  EXPECT_EQ(page_->IndexList(kKanaResults)->ItemCount(), 0);
+
+  // By company reading every entry is under "か"; the search fills the last tab.
+  Control<QRadioButton>("IDC_RADIO_COMPANY")->click();
+  EXPECT_EQ(page_->IndexList(1)->ItemCount(), static_cast<int>(std::size(kReadings)));
+  Type("IDC_EDIT_SEARCH", "");
+  Press("IDC_BTN_SEARCH");
+  EXPECT_EQ(page_->CurrentTab(), kKanaResults);
+  EXPECT_EQ(page_->IndexList(kKanaResults)->ItemCount(), static_cast<int>(std::size(kReadings)));
+}
+
+// Whether the fonts Qt draws `text` with in `widget` hold a glyph for each of its characters (a
+// missing one is drawn as glyph 0, an empty box).
+bool DrawsEveryCharacter(const QWidget& widget, const QString& text) {
+  QTextLayout layout(text, widget.font());
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  qsizetype glyphs = 0;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QList<quint32> indexes = run.glyphIndexes();
+    if (std::find(indexes.begin(), indexes.end(), 0u) != indexes.end()) return false;
+    glyphs += indexes.size();
+  }
+  return glyphs > 0;
+}
+
+TEST_F(JapaneseAddressBookPage, TheSendViewShowsItsJapaneseTextsOnBothPages) {
+  StartApp();
+  Select(0, 0);
+  Press("IDC_BTN_FAX");
+  auto* pages = view_->findChild<QTabWidget*>("IDC_TAB");
+  ASSERT_EQ(pages->tabText(0).toStdString(), "宛先設定");
+  for (int page : {0, 1}) {
+    pages->setCurrentIndex(page);
+    if (page == 1) view_->findChild<QRadioButton*>("IDC_RADIO_COVER")->click();
+    platform_testing::SaveScreenshot(*app_->MainFrame(), page == 0 ? "telesend_view_destinations_japanese"
+                                                                   : "telesend_view_other_settings_japanese");
+    QStringList shown;
+    for (const QLabel* label : app_->MainFrame()->findChildren<QLabel*>())
+      if (label->isVisible()) shown << label->text();
+    for (const QAbstractButton* button : app_->MainFrame()->findChildren<QAbstractButton*>())
+      if (button->isVisible()) shown << button->text();
+    for (const QTabBar* bar : app_->MainFrame()->findChildren<QTabBar*>())
+      if (bar->isVisible())
+        for (int tab = 0; tab < bar->count(); ++tab) shown << bar->tabText(tab);
+    for (const CAt* list : app_->MainFrame()->findChildren<CAt*>()) {
+      if (!list->isVisible()) continue;
+      for (int column = 3; column < list->columnCount(); ++column) shown << list->headerItem()->text(column);
+      for (int row = 0; row < list->ItemCount(); ++row)
+        for (int column = 3; column < list->columnCount(); ++column) shown << list->topLevelItem(row)->text(column);
+    }
+    ASSERT_TRUE(shown.contains(page == 0 ? "あ" : "添付する")) << page;
+    ASSERT_TRUE(shown.contains("名前1")) << page;
+    for (const QString& text : shown)
+      if (!text.isEmpty()) EXPECT_TRUE(DrawsEveryCharacter(*view_, text)) << page << " " << text.toStdString();
+  }
 }
 
 }  // namespace
