@@ -416,8 +416,11 @@ TEST_F(JapaneseAddressBookPage, TheSendViewShowsItsJapaneseTextsOnBothPages) {
     }
     ASSERT_TRUE(shown.contains(page == 0 ? "あ" : "添付する")) << page;
     ASSERT_TRUE(shown.contains("名前1")) << page;
-    for (const QString& text : shown)
-      if (!text.isEmpty()) EXPECT_TRUE(DrawsEveryCharacter(*view_, text)) << page << " " << text.toStdString();
+    for (const QString& text : shown) {
+      if (!text.isEmpty()) {
+        EXPECT_TRUE(DrawsEveryCharacter(*view_, text)) << page << " " << text.toStdString();
+      }
+    }
   }
 }
 
