@@ -165,7 +165,7 @@ class DriverSend : public raster_testing::FaxQueueTest {
     StartPrintingInProcess();
     const std::optional<platform::LaunchRequest> start = runner_.WaitForStart();
     if (!start) return start;
-    telesend::CTelesendApp app(Folder() / "QX71xFax");
+    telesend::CTelesendApp app(DriverFolder() / "QX71xFax");
     EXPECT_TRUE(app.InitInstance(Arguments(*start)));
     QPointer<telesend::CMainFrame> frame = app.MainFrame();
     auto* view = frame ? frame->findChild<telesend::CTelesendView*>() : nullptr;
@@ -204,14 +204,14 @@ class DriverSend : public raster_testing::FaxQueueTest {
     setDefault(u"Test.Page\\shell\\open\\command",
                u"\"" + platform::Utf8ToWide((platform_testing::BinaryFolder() / "qx71xfax_test_browser").string()) +
                    u"\" \"%1\"");
-    ::setenv("TELESEND_TEST_BROWSER_LOG", (Folder() / "browser.log").c_str(), 1);
+    ::setenv("TELESEND_TEST_BROWSER_LOG", (DriverFolder() / "browser.log").c_str(), 1);
   }
   // What the test browser opened, once it has: the program is started on its own after the job.
   std::string OpenedPage() {
     std::string opened;
     for (int i = 0; i < 1500 && opened.find("--\n") == std::string::npos; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      std::ifstream in(Folder() / "browser.log", std::ios::binary);
+      std::ifstream in(DriverFolder() / "browser.log", std::ios::binary);
       opened.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return opened;
@@ -244,7 +244,7 @@ class DriverSend : public raster_testing::FaxQueueTest {
   // What the program's log holds, all its files.
   std::u16string ProgramLog() {
     std::u16string text;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder() / "QLOG")) {
+    for (const auto& entry : std::filesystem::directory_iterator(DriverFolder() / "QLOG")) {
       std::ifstream in(entry.path(), std::ios::binary);
       const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
       for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
@@ -297,7 +297,7 @@ TEST_F(DriverSend, BookEntriesAndACoverPageChosenInTheProgramReachTheDeviceWithT
   ASSERT_TRUE(start.has_value());
   EXPECT_FALSE(PrintingFailed());
   // The fax queue's command line, each value one argument.
-  EXPECT_EQ(start->program, Folder() / "QX71xFax.exe");
+  EXPECT_EQ(start->program, DriverFolder() / "QX71xFax.exe");
   EXPECT_EQ(start->arguments,
             (std::vector<std::string>{"/dn=Fax Queue", "/srv=", "/pn=" + std::to_string(HttpPort()), "/cpl=0"}));
 
@@ -391,7 +391,7 @@ TEST_F(DriverSend, AProgramThatFindsNoStoredPasswordCancelsTheJobByItself) {
   };
   platform::ScopedRunner scoped(runner);
   // The program keeps its log where this folder exists.
-  std::filesystem::create_directory(Folder() / "QLOG");
+  std::filesystem::create_directory(DriverFolder() / "QLOG");
 
   EXPECT_THROW(Print(kBoxPage), std::exception);
   EXPECT_TRUE(runner.beforeProgramDone);

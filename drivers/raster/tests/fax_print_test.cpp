@@ -25,7 +25,7 @@ class FaxPrint : public raster_testing::FaxQueueTest {
     PlaceFaxProgram(platform_testing::BinaryFolder() / "faxsend_double");
   }
 
-  void Scenario(const std::string& text) { std::ofstream(Folder() / "QX71xFax.scenario") << text; }
+  void Scenario(const std::string& text) { std::ofstream(DriverFolder() / "QX71xFax.scenario") << text; }
 };
 
 TEST_F(FaxPrint, ASlowReplyIsReadWholeWhateverItsWrites) {

@@ -1,14 +1,12 @@
 #include "fax_queue.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
 
 #include "driverrecord/records.h"
 #include "driverrecord/settings.h"
-#include "gdiprint/run.h"
 #include "platform/module.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -31,34 +29,23 @@ InkBox InkOf(const devicesim::PageImage& page) {
   return box;
 }
 
+FaxQueueTest::FaxQueueTest() : DriverQueueTest(kFaxQueue, {"qx71xfax.ini", "QX71xFax"}) {}
+
 void FaxQueueTest::SetUp() {
   // The PJL library stays loaded from the build's folder, which outlives each test's root: the
   // driver's own copy would look for the codec in a folder already removed.
   static const platform::Library pjl = platform::Library::LoadFrom(platform_testing::BinaryFolder(), "TAVPJLKIT.dll");
   ASSERT_TRUE(pjl);
-  SimulatorFixture::SetUp();
-  ASSERT_EQ(platform_testing::AddStandardTcpPort(u"IP_127.0.0.1", u"127.0.0.1", Sim().RawPortNumber()), 0u);
-  fs::create_directories(Folder());
-  for (const auto& entry : fs::directory_iterator(platform_testing::BinaryFolder()))
-    if (entry.is_regular_file() && entry.path().filename() != "qx71xfax.ini" && entry.path().filename() != "QX71xFax")
-      fs::create_symlink(entry.path(), Folder() / entry.path().filename());
+  DriverQueueTest::SetUp();
   // The driver waits before it opens the fax login page; not here.
-  std::ofstream(Folder() / "qx71xfax.ini") << "[SLEEP]\nVALUE=0\n";
-
+  std::ofstream(DriverFolder() / "qx71xfax.ini") << "[SLEEP]\nVALUE=0\n";
   ASSERT_TRUE(platform_testing::AddPrinterDriver(u"Fax Driver", u"qx71xfgd.so"));
   printer_ = platform_testing::AddPrintQueue(kFaxQueue, u"IP_127.0.0.1", u"Fax Driver");
   ASSERT_NE(printer_, nullptr);
 }
 
-void FaxQueueTest::TearDown() {
-  if (printer_ != nullptr) ClosePrinter(printer_);
-  SimulatorFixture::TearDown();
-}
-
-fs::path FaxQueueTest::Folder() const { return platform_testing::CurrentRoot() / "spooler" / "drivers" / "x64"; }
-
 void FaxQueueTest::PlaceFaxProgram(const fs::path& program) {
-  fs::copy_file(program, Folder() / "QX71xFax", fs::copy_options::overwrite_existing);
+  fs::copy_file(program, DriverFolder() / "QX71xFax", fs::copy_options::overwrite_existing);
 }
 
 void FaxQueueTest::Store(bool simple, bool landscape, bool deviceUser) {
@@ -82,28 +69,9 @@ void FaxQueueTest::Store(bool simple, bool landscape, bool deviceUser) {
   choices.Landscape = landscape;
   choices.DriverVersion = driverrecord::kRendererDriverVersion;
   driverrecord::FillPublicDevmode(devmode.get(), choices);
-  std::u16string queue = kFaxQueue, port = u"IP_127.0.0.1", driver = u"Fax Driver";
-  PRINTER_INFO_2W info{};
-  info.pPrinterName = queue.data();
-  info.pPortName = port.data();
-  info.pDriverName = driver.data();
-  info.pDevMode = &devmode->Public;
-  ASSERT_TRUE(SetPrinterW(printer_, 2, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+  StoreDefaultDevmode(&devmode->Public, u"Fax Driver");
 }
 
 void FaxQueueTest::StoreDeviceUser() { raster_testing::StoreDeviceUser(GetDevice(), printer_, kFaxQueue, HttpPort()); }
-
-void FaxQueueTest::Print(const std::string& script) {
-  gdiprint::RunOptions options;
-  options.queue = kFaxQueue;
-  options.folder = platform_testing::CurrentRoot();
-  gdiprint::RunScript(gdiprint::ParseScript(script), options);
-}
-
-std::string FaxQueueTest::RawJob() {
-  EXPECT_TRUE(Sim().Raw().WaitForJobs(1, std::chrono::seconds(60)));
-  const auto jobs = Sim().Raw().Jobs();
-  return jobs.empty() ? std::string() : jobs[0].bytes;
-}
 
 }  // namespace raster_testing

@@ -1,5 +1,6 @@
 #include "raster_queue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -72,27 +73,62 @@ void StoreDeviceUser(devicesim::Device& device, HANDLE printer, const std::u16st
       << std::hex << GetLastError();
 }
 
-void RasterQueueTest::SetUp() {
+DriverQueueTest::DriverQueueTest(std::u16string queue, std::vector<std::string> keptOut)
+    : queue_(std::move(queue)), keptOut_(std::move(keptOut)) {}
+
+void DriverQueueTest::SetUp() {
   SimulatorFixture::SetUp();
   ASSERT_EQ(platform_testing::AddStandardTcpPort(u"IP_127.0.0.1", u"127.0.0.1", Sim().RawPortNumber()), 0u);
-  // The driver's folder holds the build's modules, as an installation copies them beside it.
   std::filesystem::create_directories(DriverFolder());
   for (const auto& entry : std::filesystem::directory_iterator(platform_testing::BinaryFolder()))
-    if (entry.is_regular_file() && entry.path().filename() != "qx71xprt.ini")
+    if (entry.is_regular_file() &&
+        std::find(keptOut_.begin(), keptOut_.end(), entry.path().filename().string()) == keptOut_.end())
       std::filesystem::create_symlink(entry.path(), DriverFolder() / entry.path().filename());
-  WriteDriverIni("[DeviceOption]\nDuplexUnit=1\n");
-
-  printer_ = driverrecord_testing::AddRecordQueue(kQueue, u"IP_127.0.0.1");
-  ASSERT_NE(printer_, nullptr) << GetLastError();
 }
 
-void RasterQueueTest::TearDown() {
+void DriverQueueTest::TearDown() {
   if (printer_ != nullptr) ClosePrinter(printer_);
   SimulatorFixture::TearDown();
 }
 
-std::filesystem::path RasterQueueTest::DriverFolder() const {
+std::filesystem::path DriverQueueTest::DriverFolder() const {
   return platform_testing::CurrentRoot() / "spooler" / "drivers" / "x64";
+}
+
+void DriverQueueTest::StoreDefaultDevmode(DEVMODEW* devmode, const std::u16string& driver) {
+  std::u16string queue = queue_, port = u"IP_127.0.0.1", driverName = driver;
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = queue.data();
+  info.pPortName = port.data();
+  info.pDriverName = driverName.data();
+  info.pDevMode = devmode;
+  ASSERT_TRUE(SetPrinterW(printer_, 2, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+}
+
+void DriverQueueTest::Print(const std::string& script) {
+  gdiprint::RunOptions options;
+  options.queue = queue_;
+  options.folder = platform_testing::CurrentRoot();
+  gdiprint::RunScript(gdiprint::ParseScript(script), options);
+}
+
+std::string DriverQueueTest::RawJob(std::size_t n) {
+  EXPECT_TRUE(Sim().Raw().WaitForJobs(n, std::chrono::seconds(60)));
+  const auto jobs = Sim().Raw().Jobs();
+  return jobs.size() >= n ? jobs[n - 1].bytes : std::string();
+}
+
+devicesim::ReceivedHostJob DriverQueueTest::Job(std::size_t n) {
+  return devicesim::DecodeHostJob(RawJob(n), GetDevice().Snapshot());
+}
+
+RasterQueueTest::RasterQueueTest() : DriverQueueTest(kQueue, {"qx71xprt.ini"}) {}
+
+void RasterQueueTest::SetUp() {
+  DriverQueueTest::SetUp();
+  WriteDriverIni("[DeviceOption]\nDuplexUnit=1\n");
+  printer_ = driverrecord_testing::AddRecordQueue(kQueue, u"IP_127.0.0.1");
+  ASSERT_NE(printer_, nullptr) << GetLastError();
 }
 
 void RasterQueueTest::WriteDriverIni(const std::string& text) {
@@ -108,34 +144,11 @@ void RasterQueueTest::Store(const driverrecord::PrinterData& record, const drive
             0u);
   auto dm = std::make_unique<driverrecord::DriverDevmode>(devmode);
   driverrecord::ScrubPassword(*dm);
-  std::u16string queue = kQueue, port = u"IP_127.0.0.1", driver = driverrecord_testing::kDriverName;
-  PRINTER_INFO_2W info{};
-  info.pPrinterName = queue.data();
-  info.pPortName = port.data();
-  info.pDriverName = driver.data();
-  info.pDevMode = &dm->Public;
-  ASSERT_TRUE(SetPrinterW(printer_, 2, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+  StoreDefaultDevmode(&dm->Public, driverrecord_testing::kDriverName);
 }
 
 void RasterQueueTest::Store(const driverrecord::PrinterData& record, SHORT paperSize, bool landscape) {
   Store(record, *DevmodeOf(record, paperSize, landscape));
-}
-
-void RasterQueueTest::Print(const std::string& script) {
-  gdiprint::RunOptions options;
-  options.queue = kQueue;
-  options.folder = platform_testing::CurrentRoot();
-  gdiprint::RunScript(gdiprint::ParseScript(script), options);
-}
-
-std::string RasterQueueTest::RawJob(std::size_t n) {
-  EXPECT_TRUE(Sim().Raw().WaitForJobs(n, std::chrono::seconds(60)));
-  const auto jobs = Sim().Raw().Jobs();
-  return jobs.size() >= n ? jobs[n - 1].bytes : std::string();
-}
-
-devicesim::ReceivedHostJob RasterQueueTest::Job(std::size_t n) {
-  return devicesim::DecodeHostJob(RawJob(n), GetDevice().Snapshot());
 }
 
 }  // namespace raster_testing
