@@ -3,8 +3,8 @@
 // and plays what a test asks for in the file "QX71xFax.scenario" beside it (key = value lines):
 //   reply    ok (default), none (ends without a word), slow (the block a byte a write,
 //            "delay_ms" apart)
-//   report, format, cover, coverno, subject, comment: the send window's choices
 //   fax, to: one hand-typed fax number or mail address a line, in order
+// The block has the send window's default choices: no report, TIFF, no cover page.
 #include <unistd.h>
 
 #include <chrono>
@@ -26,8 +26,7 @@ using namespace std::chrono_literals;
 
 struct Scenario {
   std::string reply = "ok";
-  int report = 0, format = 0, cover = 0, coverNo = 0, delayMs = 0;
-  std::string subject, comment;
+  int delayMs = 0;
   std::vector<std::string> fax, to;
 };
 
@@ -44,13 +43,7 @@ Scenario ReadScenario(const std::filesystem::path& file) {
     };
     const std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
     if (key == "reply") s.reply = value;
-    if (key == "report") s.report = std::stoi(value);
-    if (key == "format") s.format = std::stoi(value);
-    if (key == "cover") s.cover = std::stoi(value);
-    if (key == "coverno") s.coverNo = std::stoi(value);
     if (key == "delay_ms") s.delayMs = std::stoi(value);
-    if (key == "subject") s.subject = value;
-    if (key == "comment") s.comment = value;
     if (key == "fax") s.fax.push_back(value);
     if (key == "to") s.to.push_back(value);
   }
@@ -70,20 +63,16 @@ std::vector<FaxDestinationEntry> Entries(const std::vector<std::string>& numbers
 
 // The block as the send window builds it: a counting pass, then the same calls filling it.
 std::string BuildBlock(const Scenario& s) {
-  const std::u16string subject = platform::Utf8ToWide(s.subject).substr(0, 80);
-  const std::u16string comment = platform::Utf8ToWide(s.comment).substr(0, 1024);
   const auto fax = Entries(s.fax), to = Entries(s.to);
   auto calls = [&](FAXPOOL* pool) {
-    const SHORT format = s.format == 0 ? 1 : s.format == 2 ? 2 : 0;
-    INT total = SetPjlCmdFAX(pool, s.report == 1 ? 0 : 1, format, s.cover, static_cast<SHORT>(s.coverNo),
-                             subject.c_str(), comment.c_str());
+    INT total = SetPjlCmdFAX(pool, 1, 1, 0, 0, u"", u"");
     // Each list on a line of its own (no CC or BCC list follows a TO list here).
     INT index = 0;
     if (!fax.empty())
-      total += SetPjlCmdFAXParam(pool, FAXDEST_FAXNUMBER, fax.data(), static_cast<INT>(fax.size()), &index, 5, s.cover);
+      total += SetPjlCmdFAXParam(pool, FAXDEST_FAXNUMBER, fax.data(), static_cast<INT>(fax.size()), &index, 5, 0);
     index = 0;
     if (!to.empty())
-      total += SetPjlCmdFAXParam(pool, FAXDEST_MAIL_TO, to.data(), static_cast<INT>(to.size()), &index, 5, s.cover);
+      total += SetPjlCmdFAXParam(pool, FAXDEST_MAIL_TO, to.data(), static_cast<INT>(to.size()), &index, 5, 0);
     return total;
   };
   FAXPOOL pool{};
