@@ -5,12 +5,11 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QVBoxLayout>
 #include <cstring>
 
 #include "copyrelay/texts.h"
-#include "platform/message_box.h"
+#include "platform/message_box_window.h"
 #include "platform/text.h"
 #include "tavfhawk/tavfhawk.h"
 
@@ -44,8 +43,7 @@ QString QText(UINT id) { return QString::fromStdU16String(platform::AnsiToWide(R
 void WarningBox(UINT id) {
   const std::u16string text = platform::AnsiToWide(ResourceText(id));
   const std::u16string caption = platform::AnsiToWide(ResourceText(IDS_TITLE));
-  if (platform::AnswerByHook({nullptr, text, caption, MB_ICONWARNING})) return;
-  QMessageBox::warning(nullptr, QString::fromStdU16String(caption), QString::fromStdU16String(text));
+  MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONWARNING);
 }
 
 CVersionDlg::CVersionDlg(QWidget* parent) : QDialog(parent) {
