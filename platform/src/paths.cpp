@@ -122,6 +122,14 @@ const char* RelativePath(Folder folder) {
       return "Temp";
     case Folder::Run:
       return "run";
+    case Folder::ProgramFiles:
+      return "ProgramFiles";
+    case Folder::CommonPrograms:
+      return "ProgramData/StartMenu/Programs";
+    case Folder::CommonStartup:
+      return "ProgramData/StartMenu/Programs/Startup";
+    case Folder::CommonDesktop:
+      return "ProgramData/Desktop";
   }
   return "";
 }
@@ -213,6 +221,15 @@ bool FolderFromCsidl(int csidl, Folder& folder) {
     case 0x07:
       folder = Folder::Startup;
       return true;
+    case 0x17:
+      folder = Folder::CommonPrograms;
+      return true;
+    case 0x18:
+      folder = Folder::CommonStartup;
+      return true;
+    case 0x19:
+      folder = Folder::CommonDesktop;
+      return true;
     case 0x1A:
       folder = Folder::RoamingAppData;
       return true;
@@ -224,6 +241,9 @@ bool FolderFromCsidl(int csidl, Folder& folder) {
       return true;
     case 0x25:
       folder = Folder::System;
+      return true;
+    case 0x26:
+      folder = Folder::ProgramFiles;
       return true;
   }
   return false;

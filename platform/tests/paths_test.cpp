@@ -165,7 +165,7 @@ TEST(PlatformRoot, EveryFolderIsDistinctAndUnderTheRoot) {
   using F = platform::Folder;
   std::set<fs::path> seen;
   for (F f : {F::Documents, F::Desktop, F::LocalAppData, F::RoamingAppData, F::CommonAppData, F::Programs, F::Startup,
-              F::System, F::Temp, F::Run}) {
+              F::System, F::Temp, F::Run, F::ProgramFiles, F::CommonPrograms, F::CommonStartup, F::CommonDesktop}) {
     const fs::path p = platform::KnownFolder(f);
     EXPECT_TRUE(fs::is_directory(p)) << p;
     EXPECT_TRUE(seen.insert(p).second) << p;
@@ -184,12 +184,20 @@ TEST(PlatformRoot, CsidlNumbers) {
       {0x05, platform::Folder::Documents},      {0x1C, platform::Folder::LocalAppData},
       {0x1A, platform::Folder::RoamingAppData}, {0x23, platform::Folder::CommonAppData},
       {0x10, platform::Folder::Desktop},        {0x02, platform::Folder::Programs},
-      {0x07, platform::Folder::Startup},        {0x8000 | 0x05, platform::Folder::Documents}};
+      {0x07, platform::Folder::Startup},        {0x8000 | 0x05, platform::Folder::Documents},
+      {0x26, platform::Folder::ProgramFiles},   {0x17, platform::Folder::CommonPrograms},
+      {0x18, platform::Folder::CommonStartup},  {0x19, platform::Folder::CommonDesktop}};
   for (auto [csidl, expected] : cases) {
     ASSERT_TRUE(platform::FolderFromCsidl(csidl, f)) << csidl;
     EXPECT_EQ(f, expected) << csidl;
   }
   EXPECT_FALSE(platform::FolderFromCsidl(0x7F, f));
+  // The programs folder and the folders of all users sit in the root's ProgramFiles and ProgramData.
+  const fs::path root = platform_testing::CurrentRoot();
+  EXPECT_EQ(platform::KnownFolder(platform::Folder::ProgramFiles), root / "ProgramFiles");
+  EXPECT_EQ(platform::KnownFolder(platform::Folder::CommonPrograms), root / "ProgramData/StartMenu/Programs");
+  EXPECT_EQ(platform::KnownFolder(platform::Folder::CommonStartup), root / "ProgramData/StartMenu/Programs/Startup");
+  EXPECT_EQ(platform::KnownFolder(platform::Folder::CommonDesktop), root / "ProgramData/Desktop");
 }
 
 TEST(TempFileName, CreatesUniqueEmptyFilesWithTheWindowsNaming) {

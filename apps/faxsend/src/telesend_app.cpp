@@ -3,13 +3,11 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
 
 #include "platform/command_line.h"
 #include "platform/error.h"
-#include "platform/gui_thread.h"
-#include "platform/message_box.h"
+#include "platform/message_box_window.h"
 #include "platform/secret_input.h"
 #include "platform/text.h"
 #include "telesend/browser_mode.h"
@@ -111,13 +109,7 @@ void CTelesendApp::SetAddressBooks(CAIList personal, CAIList shared) {
 
 void CTelesendApp::ShowError(const std::u16string& text) {
   WriteFuncLog("CTelesendApp::ShowError", "%s\n", platform::WideToUtf8(text).c_str());
-  if (platform::AnswerByHook({nullptr, text, title_, MB_OK | MB_ICONERROR})) return;
-  platform::gui::RunOnGuiThread([&] {
-    QMessageBox box(QMessageBox::Critical, QString::fromStdU16String(title_), QString::fromStdU16String(text),
-                    QMessageBox::Ok, frame_.data());
-    box.setObjectName("ErrorMessage");
-    box.exec();
-  });
+  MessageBoxW(frame_.data(), text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
 }
 
 int CTelesendApp::ExitInstance() {

@@ -1,7 +1,6 @@
 // Pagemill: lists the documents of a device's scan box and saves them as PDF, TIFF or JPEG files.
 #include <QApplication>
 
-#include "pagemill/message_boxes.h"
 #include "pagemill/pagemill_app.h"
 #include "platform/version_resource.h"
 
@@ -19,7 +18,6 @@ const platform::ModuleVersionResource g_version(
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  pagemill::InstallQtMessageBoxes();
   pagemill::CPagemillApp app;
   app.InitInstance();
   return app.ExitInstance();

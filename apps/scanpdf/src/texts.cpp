@@ -1,6 +1,6 @@
 #include "pagemill/texts.h"
 
-#include "platform/message_box.h"
+#include "platform/message_box_window.h"
 #include "platform/string_table.h"
 
 namespace pagemill {
@@ -132,8 +132,7 @@ std::u16string ProgramText(UINT id) {
 }
 
 void ShowStopBox(UINT textId, UINT captionId) {
-  // The program's window layer answers the hook; without one the box goes unseen.
-  platform::AnswerByHook({nullptr, ProgramText(textId), ProgramText(captionId), MB_ICONERROR});
+  MessageBoxW(nullptr, ProgramText(textId).c_str(), ProgramText(captionId).c_str(), MB_ICONERROR);
 }
 
 std::u16string FillFormat(std::u16string_view format, std::u16string_view conversion, std::u16string_view value) {

@@ -5,12 +5,11 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QVBoxLayout>
 #include <cstring>
 
 #include "copyrelay/texts.h"
-#include "platform/message_box.h"
+#include "platform/message_box_window.h"
 #include "platform/text.h"
 #include "tavfhawk/tavfhawk.h"
 
@@ -41,11 +40,10 @@ QSpinBox* Spin(int maximum, const char* name, QWidget* parent) {
 
 QString QText(UINT id) { return QString::fromStdU16String(platform::AnsiToWide(ResourceText(id))); }
 
-void WarningBox(UINT id) {
+void WarningBox(UINT id, QWidget* owner) {
   const std::u16string text = platform::AnsiToWide(ResourceText(id));
   const std::u16string caption = platform::AnsiToWide(ResourceText(IDS_TITLE));
-  if (platform::AnswerByHook({nullptr, text, caption, MB_ICONWARNING})) return;
-  QMessageBox::warning(nullptr, QString::fromStdU16String(caption), QString::fromStdU16String(text));
+  MessageBoxW(owner, text.c_str(), caption.c_str(), MB_ICONWARNING);
 }
 
 CVersionDlg::CVersionDlg(QWidget* parent) : QDialog(parent) {
@@ -189,7 +187,7 @@ CFolderDetailDlg::CFolderDetailDlg(const FolderRecord& record, int slot, const S
 
 bool CFolderDetailDlg::Run() {
   if (printers_->count() == 0) {
-    WarningBox(IDS_NO_PRINTER);
+    WarningBox(IDS_NO_PRINTER, parentWidget());
     return false;
   }
   return exec() == QDialog::Accepted;
@@ -218,7 +216,7 @@ void CFolderDetailDlg::accept() {
   const FolderRecord values = Values();
   // The password is scrambled under the key registration uses: the account and the share's path.
   if (!IsRegistrablePassword(values.password, values.account, shares_.MakeShareUnc(values.folder, slot_))) {
-    WarningBox(IDS_BAD_PASSWORD);
+    WarningBox(IDS_BAD_PASSWORD, this);
     password_->setFocus();
     password_->selectAll();
     return;
@@ -383,7 +381,7 @@ void CFolderPPage::RegisterEdit(const std::function<std::optional<FolderRecord>(
   const auto values = detail(page_.Entries()[std::size_t(row)].record, row);
   if (!values) return;
   if (page_.Register(row, *values, tray_.LocalAddress()) != 0) {
-    WarningBox(IDS_FOLDER_REGISTERED);
+    WarningBox(IDS_FOLDER_REGISTERED, this);
     return;
   }
   Show();

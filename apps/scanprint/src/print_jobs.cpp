@@ -1,12 +1,11 @@
 #include "copyrelay/print_jobs.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <fstream>
 #include <system_error>
 
+#include "platform/file_share.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platformgdi/printer_dc.h"
@@ -62,18 +61,7 @@ Resolution ScanResolution(const std::vector<unsigned char>& bytes) {
 }
 
 bool ProbeExclusive(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  // A broken lease signals SIGURG, which is ignored unless handled, not the fatal SIGIO.
-  ::fcntl(fd, F_SETSIG, SIGURG);
-  bool free = true;
-  if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
-    ::fcntl(fd, F_SETLEASE, F_UNLCK);
-  } else {
-    free = errno != EAGAIN && errno != EBUSY;  // EACCES (not the owner), EINVAL (no leases here)
-  }
-  ::close(fd);
-  return free;
+  return ::access(path.c_str(), R_OK) == 0 && !platform::InUseElsewhere(path);
 }
 
 std::optional<LoadedScan> LoadScan(const std::string& path) {

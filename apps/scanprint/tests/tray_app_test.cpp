@@ -119,6 +119,7 @@ class ConfigSheetTest : public TrayAppTest {
     TrayAppTest::SetUp();
     previous_ = platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
       boxes_.push_back(platform::WideToUtf8(request.text));
+      owners_.push_back(request.owner);
       return IDOK;
     });
   }
@@ -127,6 +128,7 @@ class ConfigSheetTest : public TrayAppTest {
     TrayAppTest::TearDown();
   }
   std::vector<std::string> boxes_;
+  std::vector<HWND> owners_;
   platform::MessageBoxHook previous_;
 };
 
@@ -167,6 +169,7 @@ TEST_F(ConfigSheetTest, TheDetailDialogRefusesABadPasswordAndOpensOnlyWithAPrint
     platform_testing::SaveScreenshot(dialog, "copyrelay_folder_detail");
     dialog.accept();
     EXPECT_EQ(boxes_, std::vector<std::string>{"The password contains invalid characters."});
+    EXPECT_EQ(owners_.back(), static_cast<HWND>(&dialog));
     EXPECT_EQ(dialog.result(), QDialog::Rejected);  // still open
     dialog.findChild<QLineEdit*>("IDC_1023")->setText("good one");
     EXPECT_FALSE(dialog.ChooseFolder((root_ / "not-shared").string()));
@@ -179,9 +182,11 @@ TEST_F(ConfigSheetTest, TheDetailDialogRefusesABadPasswordAndOpensOnlyWithAPrint
   ASSERT_TRUE(OpenPrinterW(platformgdi_testing::kQueue.c_str(), &printer, &access));
   ASSERT_TRUE(DeletePrinter(printer));
   ClosePrinter(printer);
-  CFolderDetailDlg none({}, 1, tray.Shares(), true);
+  QWidget sheet;
+  CFolderDetailDlg none({}, 1, tray.Shares(), true, &sheet);
   EXPECT_FALSE(none.Run());
   EXPECT_EQ(boxes_.back(), "Printer is not found.\nPlease install printer driver.");
+  EXPECT_EQ(owners_.back(), static_cast<HWND>(&sheet));  // the dialog's parent
 }
 
 TEST_F(ConfigSheetTest, TheSheetOpensFromTheIconAndSendsOnlyWhatChanged) {

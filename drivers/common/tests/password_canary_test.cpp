@@ -14,9 +14,11 @@
 #include "devicesim_testing/simulator_fixture.h"
 #include "driverrecord/settings.h"
 #include "driverrecord/stored_records.h"
+#include "driverrecord/ugate_binding.h"
 #include "platform/module.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/spooler_ports.h"
 #include "record_queue.h"
@@ -144,6 +146,38 @@ TEST_F(PasswordCanaryTest, NothingThatPassedTheScrubHoldsThePassword) {
   EXPECT_EQ(std::u16string(read.AuthUserInfo.Password), kCanary);
   // The in-process record still holds it.
   EXPECT_EQ(std::u16string(record.AuthUserInfo.Password), kCanary);
+}
+
+// The drivers' binding of the library: the device user and its password, the password alone for a
+// block that names the user, and the verdict with and without the queue's device profile.
+TEST_F(PasswordCanaryTest, TheBindingReadsTheDeviceUserAndAsksForTheQueue) {
+  AuthUserInfo info{};
+  ASSERT_TRUE(GetAuthUserInfo(kQueue, info));
+  EXPECT_EQ(std::u16string(info.User.UserName), u"dave");
+  EXPECT_EQ(std::u16string(info.Password), kCanary);
+  std::memset(info.Password, 0, sizeof info.Password);
+  FillPassword(kQueue, info);
+  EXPECT_EQ(std::u16string(info.Password), kCanary);
+  AuthUserInfo nobody{};
+  FillPassword(kQueue, nobody);  // no user named: nothing asked
+  EXPECT_EQ(nobody.Password[0], 0);
+  AuthUserInfo untouched{};
+  untouched.SecurePrint = 5;
+  EXPECT_FALSE(GetAuthUserInfo(u"No Such Queue", untouched));
+  EXPECT_EQ(untouched.SecurePrint, 5);
+  EXPECT_FALSE(GetAuthUserInfo(u"", untouched));
+
+  const std::filesystem::path folder = platform_testing::CurrentRoot();
+  std::ofstream(folder / "driver.ini") << "[MultiDevice]\nCount=1\nProfile1=profile.ini\n";
+  std::ofstream(folder / "profile.ini") << "[Function]\nProtocol=0\n";
+  const std::u16string ini = platform::Utf8ToWide((folder / "driver.ini").string());
+  EXPECT_TRUE(IsAuthSupportedPrinter(kQueue, ini));  // no profile: the plain question
+  const DWORD index = 0;
+  ASSERT_EQ(SetPrinterDataW(printer_, u"ProfileIndex", REG_DWORD, reinterpret_cast<const BYTE*>(&index), 4), 0u);
+  EXPECT_FALSE(IsAuthSupportedPrinter(kQueue, ini));  // the profile's protocols: none
+  std::ofstream(folder / "profile.ini") << "[Function]\nProtocol=7\n";
+  EXPECT_TRUE(IsAuthSupportedPrinter(kQueue, ini));
+  EXPECT_FALSE(IsAuthSupportedPrinter(u"", ini));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "client_address.h"
 #include "driver_files.h"
+#include "driverrecord/ugate_binding.h"
 #include "entries.h"
 #include "fax_job.h"
 #include "handoff.h"
@@ -35,8 +36,8 @@ bool WritePreamble(Pdev& pdev) {
   std::u16string name = GetPrinterRealName(pdev.Printer);
   if (name.empty()) name = pdev.PrinterName;
   driverrecord::AuthUserInfo user{};
-  const bool supported = IsAuthSupportedPrinter(name);
-  GetAuthUserInfo(pdev.PrinterName, user);
+  const bool supported = driverrecord::IsAuthSupportedPrinter(name, DriverIni());
+  driverrecord::GetAuthUserInfo(pdev.PrinterName, user);
   auto& secure = pdev.Resolved.Record.AuthUserInfo.SecurePrint;
   if (!supported || user.User.UserName[0] == 0) secure = 0;
   const std::string_view security = secure == 1 ? std::string_view(kSecurityOn, sizeof kSecurityOn - 1)

@@ -7,6 +7,7 @@
 
 #include "client_address.h"
 #include "driver_files.h"
+#include "driverrecord/ugate_binding.h"
 #include "fax_pipes.h"
 #include "platform/account.h"
 #include "platform/command_line.h"
@@ -84,7 +85,7 @@ bool GetFaxProgramPath(HANDLE printer, std::u16string& path) {
 }
 
 bool GetAuthPrinterAddress(const std::u16string& printerName, std::u16string& address) {
-  platform::Library ugate = Ugate();
+  platform::Library ugate = driverrecord::Ugate();
   auto get = ugate.Bind<PFN_GetPrinterAddressW>("GetPrinterAddressW");
   if (get == nullptr) return false;
   WCHAR buffer[kAddressBytes / sizeof(WCHAR)] = {};

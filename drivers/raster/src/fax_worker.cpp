@@ -6,6 +6,7 @@
 
 #include "client_address.h"
 #include "driver_files.h"
+#include "driverrecord/ugate_binding.h"
 #include "fax_dialog.h"
 #include "fax_pipes.h"
 #include "fax_system.h"
@@ -34,8 +35,9 @@ void RefreshUser(FaxWorkerBlock& block) {
   if (block.printerName[0] == 0) return;
   driverrecord::AuthUserInfo user{};
   std::memcpy(&user, &block.userInfo, sizeof block.userInfo);
-  if (GetAuthUserInfo(block.printerName, user)) std::memcpy(&block.userInfo, &user, sizeof block.userInfo);
-  block.authSupported = IsAuthSupportedPrinter(block.printerName) ? 1 : 0;
+  if (driverrecord::GetAuthUserInfo(block.printerName, user))
+    std::memcpy(&block.userInfo, &user, sizeof block.userInfo);
+  block.authSupported = driverrecord::IsAuthSupportedPrinter(block.printerName, DriverIni()) ? 1 : 0;
 }
 
 // The driver stays loaded while a worker may run its code.

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "driver_files.h"
+#include "driverrecord/device_profile.h"
+#include "driverrecord/ugate_binding.h"
 #include "driverrecord/custom_paper_file.h"
 #include "driverrecord/settings.h"
 #include "driverrecord/stored_records.h"
@@ -78,13 +80,13 @@ void MatchPaperForm(Pdev& pdev, const driverrecord::DriverDevmode* devmode) {
     s.Copies = std::clamp<INT>(dm.dmCopies, 1, Column().maxCopies);
     s.PriorityCode = driverrecord::OptionCode1(PriorityIndexOfCode(copy.Private.Header.OptionCode1));
     s.Collate = copy.Private.Header.Collate != 0;
-    ApplyInstalledOptions(copy, record, ProfileIndex(pdev.Printer));
+    ApplyInstalledOptions(copy, record, driverrecord::ProfileIndex(pdev.Printer));
     const driverrecord::AuthUserInfo stored = record.AuthUserInfo;
     driverrecord::CopyGroupsFromDevmode(copy, record);
     if (std::u16string_view(pdev.PortName).starts_with(u"\\\\") && copy.Private.AuthUserInfo.SecurePrint == 0)
       record.AuthUserInfo = stored;
     // The DEVMODE the caller gave carries no password: the queue's user has it.
-    FillPassword(printerName, record.AuthUserInfo);
+    driverrecord::FillPassword(printerName, record.AuthUserInfo);
     s.ResolutionIndex = IndexOfResolution(ResolutionOfQuality(dm.dmPrintQuality));
     if (!JobInProgress() && record.PaperSettings.CoverSheet != 0) s.SourceIndex = record.PaperSettings.CoverSource;
   }

@@ -1,8 +1,10 @@
 #include "paper_table.h"
 
 #include <algorithm>
+#include <array>
 
 #include "build_column.h"
+#include "driverrecord/paper_table.h"
 #include "driverrecord/settings.h"
 #include "fax_paper_table.h"
 
@@ -10,12 +12,22 @@ namespace qx71xpgd {
 
 namespace {
 
-constexpr Paper kBuiltIn[kBuiltInPapers] = {
-    {3, 1, 2160, 2790, 0, 1},   {12, 6, 1400, 2160, 1, 0},  {4, 5, 2160, 3560, 0, 1},    {18, 14, 2160, 3300, 0, 1},
-    {6, 8, 2970, 4200, 0, 1},   {0, 9, 2100, 2970, 0, 1},   {1, 11, 1480, 2100, 0, 1},   {8, 12, 2570, 3640, 0, 1},
-    {9, 13, 1820, 2570, 0, 1},  {14, 60, 2100, 3300, 0, 1}, {20, 119, 2700, 3900, 0, 1}, {21, 120, 1950, 2700, 0, 1},
-    {10, 43, 1000, 1480, 0, 1},
-};
+// The printer build's fixed papers: the master table without its custom size record.
+constexpr std::array<Paper, kBuiltInPapers> BuiltInPapers() {
+  std::array<Paper, kBuiltInPapers> papers{};
+  std::size_t n = 0;
+  for (const driverrecord::PaperTable& record : driverrecord::kMasterPaperTable)
+    if (record.Code != driverrecord::kCustomSizePaperCode)
+      papers[n++] = Paper{record.Code,
+                          record.DevmodeSize,
+                          record.Portrait.WidthMm,
+                          record.Portrait.HeightMm,
+                          record.Portrait.Rotate,
+                          record.Landscape.Rotate};
+  return papers;
+}
+constexpr std::array<Paper, kBuiltInPapers> kBuiltIn = BuiltInPapers();
+static_assert(driverrecord::kMasterPapers == kBuiltInPapers + 1);
 
 struct FormName {
   SHORT devmodeSize;
@@ -65,7 +77,7 @@ int BuiltInPaperCount() { return FaxBuild() ? kFaxPapers : kBuiltInPapers; }
 
 int BuildPaperTable(std::span<const driverrecord::CustomPaperEntry> custom, Paper (&table)[kMaxPapers]) {
   if (FaxBuild()) return BuildFaxPaperTable(table);
-  std::copy(std::begin(kBuiltIn), std::end(kBuiltIn), table);
+  std::copy(kBuiltIn.begin(), kBuiltIn.end(), table);
   int count = kBuiltInPapers;
   for (const auto& entry : custom) {
     if (entry.Id == 0 || count == kBuiltInPapers + driverrecord::kCustomPaperSlots) break;

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "driver_files.h"
+#include "driverrecord/device_profile.h"
+#include "driverrecord/ugate_binding.h"
 #include "fax_records.h"
 #include "driverrecord/settings.h"
 #include "driverrecord/stored_records.h"
@@ -219,7 +221,7 @@ bool ReadPrinterData(const std::u16string& printerName, HANDLE printer, PrinterD
   }
   std::memset(&record.AuthUserInfo.User, 0, sizeof record.AuthUserInfo.User);
   std::memset(record.AuthUserInfo.Password, 0, sizeof record.AuthUserInfo.Password);
-  GetAuthUserInfo(printerName, record.AuthUserInfo);
+  driverrecord::GetAuthUserInfo(printerName, record.AuthUserInfo);
   return true;
 }
 
@@ -249,8 +251,8 @@ void ApplyInstalledOptions(DriverDevmode& devmode, const PrinterData& record, in
   }
   if (o.Finisher) p.PaperSettings.CrissCross = 0;
   if (!o.PunchUnit) p.DestinationSettings.Punch.On = 0;
-  if (ProfilesInUse() && profileIndex >= 0 &&
-      GetPrivateProfileIntW(u"UI", u"Shift", 0, ProfileIni(profileIndex).c_str()) == 0)
+  if (driverrecord::ProfilesInUse(DriverIni()) && profileIndex >= 0 &&
+      GetPrivateProfileIntW(u"UI", u"Shift", 0, driverrecord::ProfileIni(DriverIni(), profileIndex).c_str()) == 0)
     p.PaperSettings.Shift = 0;
   p.CommSettings = record.CommSettings;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "devicesim/page_image.h"
+#include "platformgdi/dc_objects.h"
 #include "platformgdi/printer_dc.h"
 #include "photo.h"
 #include "raster_queue.h"
@@ -107,6 +108,48 @@ TEST_F(GraphicsPrint, TextRectanglesAndAPhotoReachTheSheet) {
   EXPECT_EQ(InkIn(sheet, {3800, 2000, 4700, 4700}).count, 0) << "nothing right of the photo";
 
   EXPECT_EQ(PageHash(sheet), 0x118A00FE5DC0EB6ull) << "golden hash of the sheet";
+}
+
+// The text colour and the opaque box's colour reach the driver's text: the same run printed black
+// on white and red on an opaque yellow box. Where the black run leaves paper white, yellow (light)
+// is halftoned sparsely; where it inks, red (dark, not black) leaves some dots white.
+TEST_F(GraphicsPrint, ARedRunOnAnOpaqueYellowBoxIsHalftonedInItsColours) {
+  Store(*DefaultRecord(), 9);
+  const std::u16string text = u"HHH";
+  constexpr LONG kEm = 400;
+  const RECTL box{200, 200, 2200, 800};
+  {
+    platform::gdi::PrinterDc dc(kQueue, nullptr);
+    dc.StartDoc(u"colours");
+    dc.SelectFont(Font(u"Arial", -kEm, 700));
+    for (bool coloured : {false, true}) {
+      dc.StartPage();
+      dc.SetTextColor(coloured ? 0x0000FF : 0x000000);
+      dc.SetBkColor(coloured ? 0x00FFFF : 0xFFFFFF);
+      dc.TextOut(300, 300, ETO_OPAQUE, &box, text.data(), UINT(text.size()), nullptr);
+      dc.EndPage();
+    }
+    dc.EndDoc();
+  }
+  const auto job = Job();
+  ASSERT_EQ(job.pages.size(), 2u);
+  const auto &plain = job.pages[0], &coloured = job.pages[1];
+  long paper = 0, paperInked = 0, glyph = 0, glyphInked = 0;
+  for (LONG y = box.top; y < box.bottom; ++y)
+    for (LONG x = box.left; x < box.right; ++x) {
+      const bool inked = !coloured.White(x + kSheetX, y + kSheetY);
+      if (plain.White(x + kSheetX, y + kSheetY))
+        ++paper, paperInked += inked;
+      else
+        ++glyph, glyphInked += inked;
+    }
+  ASSERT_GT(glyph, 10000);
+  EXPECT_GT(paperInked, 0) << "the yellow box is not white";
+  EXPECT_LT(paperInked, paper / 3) << "the yellow box is light";
+  EXPECT_GT(glyphInked, glyph / 2) << "red is dark";
+  EXPECT_LT(glyphInked, glyph * 19 / 20) << "red is not black";
+  // Outside the box the coloured page stays white.
+  EXPECT_EQ(InkIn(coloured, {0, 0, 4700, box.top}).count, 0);
 }
 
 }  // namespace

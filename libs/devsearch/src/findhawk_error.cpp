@@ -1,9 +1,7 @@
 #include "findhawk_error.h"
 
-#include <QMessageBox>
-
 #include "findhawk_strings.h"
-#include "platform/gui_thread.h"
+#include "platform/message_box_window.h"
 #include "tavfhawk/tavfhawk.h"
 
 using namespace findhawk::resources;
@@ -26,11 +24,6 @@ FindhawkErrorMessage FindhawkErrorMessageOf(int error) {
 void ShowFindhawkError(QWidget* parent, int error) {
   const FindhawkErrorMessage message = FindhawkErrorMessageOf(error);
   if (message.textId == 0) return;
-  const QString caption = QString::fromStdU16String(FindhawkText(IDS_APP_NAME));
-  const QString text = QString::fromStdU16String(FindhawkText(message.textId));
-  platform::gui::RunOnGuiThread([&] {
-    QMessageBox box(message.icon == FindhawkIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning, caption, text,
-                    QMessageBox::Ok, parent);
-    box.exec();
-  });
+  MessageBoxW(parent, FindhawkText(message.textId).c_str(), FindhawkText(IDS_APP_NAME).c_str(),
+              MB_OK | (message.icon == FindhawkIcon::Stop ? MB_ICONERROR : MB_ICONWARNING));
 }

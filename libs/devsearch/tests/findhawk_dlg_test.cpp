@@ -13,8 +13,10 @@
 
 #include "findhawk_app.h"
 #include "findhawk_calls.h"
+#include "findhawk_error.h"
 #include "findhawk_testing.h"
 #include "gui_testing.h"
+#include "platform/message_box.h"
 #include "platform_testing/screenshot.h"
 #include "search_dlg.h"
 
@@ -320,6 +322,26 @@ TEST(FindhawkMessages, EachErrorShowsItsTextAndIcon) {
   EXPECT_EQ(findhawk_calls::GetDetectedW(app, nullptr, 0, &count, nullptr, std::nullopt), nullptr);
   QTest::qWait(50);
   EXPECT_TRUE(messages.Messages().empty());
+}
+
+// The error box goes through the platform's message box hook, so a host without widgets (or a
+// test) answers it and no Qt box is shown.
+TEST(FindhawkMessages, TheHookAnswersTheErrorBox) {
+  std::vector<platform::MessageBoxRequest> asked;
+  const platform::MessageBoxHook previous = platform::SetMessageBoxHook([&](const platform::MessageBoxRequest& r) {
+    asked.push_back(r);
+    return IDOK;
+  });
+  ShowFindhawkError(nullptr, 4);
+  ShowFindhawkError(nullptr, 2);
+  ShowFindhawkError(nullptr, 1);  // cancelled: nothing
+  platform::SetMessageBoxHook(previous);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].text, u"Insufficient memory, or file access failure.");
+  EXPECT_EQ(asked[0].caption, u"Device Search");
+  EXPECT_EQ(asked[0].type, MB_OK | MB_ICONERROR);
+  EXPECT_EQ(asked[1].text, u"An error has occurred while communicating with the machine.");
+  EXPECT_EQ(asked[1].type, MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace

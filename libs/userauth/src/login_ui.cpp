@@ -1,9 +1,8 @@
 #include "login_ui.h"
 
-#include <QMessageBox>
-
 #include "login_dialogs.h"
 #include "platform/gui_thread.h"
+#include "platform/message_box_window.h"
 #include "platform/module.h"
 #include "platform/text.h"
 #include "ugate_strings.h"
@@ -11,28 +10,15 @@
 using namespace ugate::resources;
 
 namespace ugate {
-namespace {
-
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
-
-}  // namespace
 
 std::u16string AppName() { return platform::Utf8ToWide(platform::CurrentModulePath().stem().string()); }
 
 void LoginUi::Warn(const std::u16string& text, bool owned) {
-  platform::gui::RunOnGuiThread([&] {
-    QMessageBox box(QMessageBox::Warning, Q(AppName()), Q(text), QMessageBox::Ok, owned ? owner_ : nullptr);
-    box.exec();
-  });
+  MessageBoxW(owned ? owner_ : nullptr, text.c_str(), AppName().c_str(), MB_OK | MB_ICONWARNING);
 }
 
 bool LoginUi::AskReconnect() {
-  const std::optional<bool> yes = platform::gui::CallOnGuiThread([&] {
-    QMessageBox box(QMessageBox::Question, Q(AppName()), Q(Text(IDS_ASK_RECONNECT)), QMessageBox::Yes | QMessageBox::No,
-                    owner_);
-    return box.exec() == QMessageBox::Yes;
-  });
-  return yes.value_or(false);
+  return MessageBoxW(owner_, Text(IDS_ASK_RECONNECT).c_str(), AppName().c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 std::optional<Connection> LoginUi::CommSettings(const Connection& current) {

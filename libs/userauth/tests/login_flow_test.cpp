@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/error.h"
+#include "platform/message_box.h"
 #include "ugate_testing.h"
 
 using namespace ugate_testing;
@@ -131,6 +132,36 @@ TEST_F(LoginFlowTest, SilentDeviceIsRetriedOnOtherSettingsOrGivenUp) {
   EXPECT_FALSE(okForHuge);
   EXPECT_EQ(std::u16string(user.UserName), u"alice");
   EXPECT_EQ(DwordValue(u"Recent Transfer"), DWORD{HttpPort()} << 16);
+}
+
+// The warning and the reconnect question go through the platform's message box hook: a host
+// without widgets (or a test) answers them, and no Qt box is shown.
+TEST_F(LoginFlowTest, TheHookAnswersTheWarningAndTheReconnectQuestion) {
+  AddSimulatorQueue();
+  std::vector<platform::MessageBoxRequest> asked;
+  const platform::MessageBoxHook previous = platform::SetMessageBoxHook([&](const platform::MessageBoxRequest& r) {
+    asked.push_back(r);
+    return IDNO;
+  });
+  ModalScript script({});
+  EXPECT_FALSE(Login(DeadPort(), 1, 1, nullptr));
+  EXPECT_EQ(GetLastError(), AUTHERR_COMMUNICATION);
+  platform::SetMessageBoxHook(previous);
+  EXPECT_TRUE(script.Seen().empty());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].type, MB_YESNO | MB_ICONQUESTION);
+  EXPECT_EQ(asked[0].text, u"Could not connect to printer.\nChange settings and re-connect?");
+  // Without a retry the communication warning is asked instead.
+  asked.clear();
+  platform::SetMessageBoxHook([&](const platform::MessageBoxRequest& r) {
+    asked.push_back(r);
+    return IDOK;
+  });
+  EXPECT_FALSE(Login(DeadPort(), 0, 1, nullptr));
+  platform::SetMessageBoxHook(previous);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].type, MB_OK | MB_ICONWARNING);
+  EXPECT_EQ(asked[0].text, u"An error has occurred while communicating with the printer.");
 }
 
 TEST_F(LoginFlowTest, SecureOffKeepsTheSecureBoxUncheckedAndDisabled) {

@@ -13,8 +13,7 @@ ULONG ToRgb(const Palette& palette, ULONG value);
 // The value of 0x00BBGGRR under a palette: the nearest entry of an indexed palette (of a two-entry
 // one: the brighter entry when the colour counts as white), the packed value otherwise.
 ULONG FromRgb(const Palette& palette, ULONG rgb);
-// White on a 1-bit target: (3R + 6G + B) / 10 >= 128.
-bool IsWhite(ULONG rgb);
+// IsWhite (white on a 1-bit target) is public: platformgdi/engine.h.
 
 // Source value to target value for one blit: the caller's XLATEOBJ, or without one the identity
 // between equal formats and the default palettes between different ones.

@@ -152,6 +152,22 @@ BOOL ExtTextOutW(HDC hdc, INT x, INT y, UINT options, const RECT* rect, LPCWSTR 
   });
 }
 
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
+  return GuardExport([&] { return FindDc(hdc).SetTextColor(color); }, Failed(CLR_INVALID));
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color) {
+  return GuardExport([&] { return FindDc(hdc).SetBkColor(color); }, Failed(CLR_INVALID));
+}
+
+COLORREF GetTextColor(HDC hdc) {
+  return GuardExport([&] { return FindDc(hdc).TextColor(); }, Failed(CLR_INVALID));
+}
+
+COLORREF GetBkColor(HDC hdc) {
+  return GuardExport([&] { return FindDc(hdc).BkColor(); }, Failed(CLR_INVALID));
+}
+
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, INT count, SIZE* size) {
   return Call([&] {
     if (size == nullptr || count < 0 || (text == nullptr && count != 0))

@@ -5,6 +5,7 @@
 // shared calls dispatch through it.
 #include <memory>
 #include <new>
+#include <utility>
 #include <variant>
 
 #include "platform/export_guard.h"
@@ -28,9 +29,15 @@ class DeviceContext {
   virtual FONTOBJ* Font() = 0;
   virtual const LOGFONTW& LogFont() const = 0;
   virtual void TextOut(INT x, INT y, UINT options, const RECTL* rect, const WCHAR* text, UINT count, const INT* dx) = 0;
+  // The text and background colours of the text that follows; each Set answers the one replaced.
+  virtual COLORREF SetTextColor(COLORREF color) { return std::exchange(textColor_, color); }
+  virtual COLORREF SetBkColor(COLORREF color) { return std::exchange(bkColor_, color); }
+  virtual COLORREF TextColor() const { return textColor_; }
+  virtual COLORREF BkColor() const { return bkColor_; }
 
  private:
   [[noreturn]] static void Refuse() { throw DcError(ERROR_INVALID_HANDLE, "the context holds no such object"); }
+  COLORREF textColor_ = 0x000000, bkColor_ = 0xFFFFFF;
 };
 
 // A new handle for a context; it holds the default font and `bitmap` (may be null).

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "colour.h"
 #include "dc_table.h"
 #include "font_realize.h"
 #include "platform/export_guard.h"
@@ -43,20 +44,9 @@ class MemoryDc final : public DeviceContext {
   SelectedFont font_;
 };
 
-// The value of white and black in a surface's format.
-ULONG White(const SURFOBJ* so) {
-  switch (so->iBitmapFormat) {
-    case BMF_1BPP:
-      return 1;
-    case BMF_4BPP:
-      return 15;
-    case BMF_8BPP:
-      return 255;
-    case BMF_16BPP:
-      return 0x7FFF;
-    default:
-      return 0xFFFFFF;
-  }
+// A colour in the surface's format, under the format's default palette.
+ULONG SurfaceColor(const SURFOBJ* so, COLORREF color) {
+  return FromRgb(DefaultPalette(so->iBitmapFormat), color & 0xFFFFFF);
 }
 
 void MemoryDc::TextOut(INT x, INT y, UINT options, const RECTL* rect, const WCHAR* text, UINT count, const INT* dx) {
@@ -67,8 +57,8 @@ void MemoryDc::TextOut(INT x, INT y, UINT options, const RECTL* rect, const WCHA
   STROBJ* pstro = CreateString(pfo, run.origin, text, count, dx);
   bool ok = false;
   if (pstro) {
-    BRUSHOBJ* fore = CreateSolidBrush(pso, 0);
-    BRUSHOBJ* back = CreateSolidBrush(pso, White(pso));
+    BRUSHOBJ* fore = CreateSolidBrush(pso, SurfaceColor(pso, TextColor()));
+    BRUSHOBJ* back = CreateSolidBrush(pso, SurfaceColor(pso, BkColor()));
     CLIPOBJ* clip = EngCreateClip();
     if (rect && (options & ETO_CLIPPED))
       SetClipRectangles(clip, {*rect});

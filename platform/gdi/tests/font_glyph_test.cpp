@@ -370,6 +370,18 @@ TEST_F(FontGlyphTest, MemoryDcDrawsAndMeasuresText) {
   ASSERT_TRUE(ExtTextOutW(dc, 5, 5, ETO_OPAQUE | ETO_CLIPPED, &box, text.data(), UINT(text.size()), nullptr));
   EXPECT_GT(Ink(page, box, 0xFFFFFF), 40 * 60 / 2);
   EXPECT_EQ(Ink(page, {40, 0, 300, 60}, 0xFFFFFF), 0);
+  // Red text on a yellow opaque rectangle (0x00BBGGRR colours; pixels 0x00RRGGBB on 24 bits).
+  page.Fill(0);
+  EXPECT_EQ(SetTextColor(dc, 0x0000FF), 0x000000u);
+  EXPECT_EQ(SetBkColor(dc, 0x00FFFF), 0xFFFFFFu);
+  ASSERT_TRUE(ExtTextOutW(dc, 5, 5, ETO_OPAQUE | ETO_CLIPPED, &box, text.data(), UINT(text.size()), nullptr));
+  const int red = Ink(page, box, 0xFF0000), yellow = Ink(page, box, 0xFFFF00);
+  EXPECT_GT(red, 50);
+  EXPECT_GT(yellow, 40 * 60 / 2);
+  EXPECT_EQ(red + yellow, 40 * 60);
+  EXPECT_EQ(GetTextColor(dc), 0x0000FFu);
+  EXPECT_EQ(GetBkColor(dc), 0x00FFFFu);
+  EXPECT_EQ(GetTextColor(nullptr), CLR_INVALID);
   SelectObject(dc, oldBitmap);
   SelectObject(dc, oldFont);
   DeleteObject(font);

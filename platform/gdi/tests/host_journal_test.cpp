@@ -12,6 +12,7 @@
 
 #include "platform/registry.h"
 #include "host/journal.h"
+#include "platformgdi/dc_objects.h"
 #include "platformgdi/despool.h"
 #include "platformgdi_testing/recorder_queue.h"
 
@@ -48,6 +49,11 @@ class JournalHostTest : public RecorderQueueTest {
     dc.SelectFont(lf);
     const std::u16string text = u"Journal";
     dc.TextOut(30 * k, 200 * k, 0, nullptr, text.c_str(), UINT(text.size()), nullptr);
+    // Red on an opaque yellow box.
+    dc.SetTextColor(0x0000FF);
+    dc.SetBkColor(0x00FFFF);
+    const RECTL box{200 * k, 200 * k, 280 * k, 230 * k};
+    dc.TextOut(210 * k, 205 * k, ETO_OPAQUE, &box, text.c_str(), UINT(text.size()), nullptr);
     dc.EndPage();
     dc.EndDoc();
   }
@@ -123,6 +129,8 @@ TEST_F(JournalHostTest, AJournalPagePlaysAsTheDirectPage) {
   EXPECT_NE(journaled.find(" account=SYSTEM\n"), std::string::npos) << journaled;
   const std::regex account(" account=[^\n]*");
   EXPECT_EQ(std::regex_replace(journaled, account, ""), std::regex_replace(direct, account, ""));
+  EXPECT_NE(journaled.find("opaque=(200,200,280,230) fore=FF0000 back=FFFF00 extra=null"), std::string::npos)
+      << journaled;
   EXPECT_EQ(Jobs(), 0u);  // the journal job and the despooler's own are done
 }
 

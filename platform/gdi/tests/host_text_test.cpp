@@ -214,4 +214,57 @@ TEST_F(HostTextTest, WithoutTheDriversTextTheEngineDrawsTheGlyphs) {
   }
 }
 
+// The DC's text and background colours reach DrvTextOut as its foreground brush and, with an
+// opaque rectangle, its opaque brush; where the driver refuses the text the engine draws the run
+// in them. Colours on the recorder's surface are 0xRRGGBB.
+TEST_F(HostTextTest, ARedRunOnAnOpaqueYellowBoxGoesInItsColours) {
+  const std::string pages = platform_testing::CurrentRoot().string();
+  constexpr COLORREF kRed = 0x0000FF, kYellow = 0x00FFFF;
+  const RECT box{40, 30, 120, 70};
+  for (const std::string settings : {"page=400x300;pages=" + pages, "page=400x300;fail=DrvTextOut;pages=" + pages}) {
+    Configure(settings);
+    HDC dc = CreateDCW(nullptr, kQueue.c_str(), nullptr, nullptr);
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    EXPECT_EQ(GetTextColor(dc), 0x000000u);
+    EXPECT_EQ(GetBkColor(dc), 0xFFFFFFu);
+    EXPECT_EQ(SetTextColor(dc, kRed), 0x000000u);
+    EXPECT_EQ(SetBkColor(dc, kYellow), 0xFFFFFFu);
+    EXPECT_EQ(GetTextColor(dc), kRed);
+    EXPECT_EQ(GetBkColor(dc), kYellow);
+    DOCINFOW doc{sizeof doc, u"Text", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_EQ(StartPage(dc), 1);
+    const std::u16string text = u"Hello";
+    EXPECT_TRUE(ExtTextOutW(dc, 50, 40, ETO_OPAQUE, &box, text.c_str(), UINT(text.size()), nullptr));
+    // A run without an opaque rectangle has no opaque brush to show.
+    EXPECT_TRUE(ExtTextOutW(dc, 50, 200, 0, nullptr, text.c_str(), UINT(text.size()), nullptr));
+    Take();
+    EXPECT_EQ(EndPage(dc), 1);
+    const std::string log = Take();
+    EndDoc(dc);
+    DeleteDC(dc);
+    EXPECT_NE(log.find("opaque=(40,30,120,70) fore=FF0000 back=FFFF00 extra=null"), std::string::npos) << log;
+    EXPECT_NE(log.find("opaque=null fore=FF0000 extra=null"), std::string::npos) << log;
+    // Drawn by the engine (the driver refused): red glyphs on yellow inside the box, nothing else
+    // but white.
+    if (settings.find("fail=") == std::string::npos) continue;
+    const PnmImage image = ReadPnm((platform_testing::CurrentRoot() / "page-1.ppm").string());
+    long red = 0, yellow = 0, other = 0;
+    for (LONG y = 0; y < 150; ++y)
+      for (LONG x = 0; x < image.width; ++x) {
+        const bool inBox = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+        const auto pixel = image.At(x, y);
+        if (pixel == 0xFF0000 && inBox)
+          ++red;
+        else if (pixel == 0xFFFF00 && inBox)
+          ++yellow;
+        else if (pixel != 0xFFFFFF || inBox)
+          ++other;
+      }
+    EXPECT_GT(red, 50) << settings;
+    EXPECT_GT(yellow, 80 * 40 / 2) << settings;
+    EXPECT_EQ(other, 0) << settings;
+  }
+}
+
 }  // namespace

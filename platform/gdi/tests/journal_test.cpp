@@ -81,6 +81,8 @@ class JournalTest : public ::testing::Test {
     run.dx = {11, 12, 13};
     run.opaque = RECTL{10, 60, 90, 95};
     run.bars = {{12, 83, 60, 85}};
+    run.fore = 0x0000FF;
+    run.back = 0x00FFFF;
     text.what = run;
     page.push_back(text);
     return page;
@@ -103,7 +105,7 @@ TEST_F(JournalTest, PageComesBackFieldForField) {
   const DisplayList page = Page();
   const std::vector<BYTE> bytes = WriteJournalPage(page);
   ASSERT_GE(bytes.size(), 12u);
-  EXPECT_EQ(std::memcmp(bytes.data(), "JRNL\x01\x00\x00\x00\x05\x00\x00\x00", 12), 0);
+  EXPECT_EQ(std::memcmp(bytes.data(), "JRNL\x02\x00\x00\x00\x05\x00\x00\x00", 12), 0);
   realized.clear();
   const DisplayList back = ReadJournalPage(bytes, realize);
   ASSERT_EQ(back.size(), page.size());
@@ -142,6 +144,8 @@ TEST_F(JournalTest, PageComesBackFieldForField) {
   ASSERT_TRUE(text.opaque.has_value());
   ASSERT_EQ(text.bars.size(), 1u);
   EXPECT_TRUE(Same(text.bars[0], {12, 83, 60, 85}));
+  EXPECT_EQ(text.fore, 0x0000FFu);
+  EXPECT_EQ(text.back, 0x00FFFFu);
   ASSERT_EQ(realized.size(), 1u);  // the font realized again on the reading side
   EXPECT_EQ(realized[0].lfHeight, -20);
   EXPECT_EQ(realized[0].lfUnderline, 1);
@@ -172,7 +176,7 @@ TEST_F(JournalTest, DamagedPagesFailWithAnError) {
     std::vector<BYTE> bytes;
   } cases[] = {
       {"magic", put(good, 0, 0x4C4E5258)},
-      {"version", put(good, 4, 2)},
+      {"version", put(good, 4, 1)},  // the format before text colours
       {"operation count beyond the bytes", put(good, 8, 6)},
       {"operation count beyond the limit", put(good, 8, 0xFFFFFFFF)},
       {"length beyond the page", put(good, first, 0x7FFFFFFF)},

@@ -68,6 +68,11 @@ TEST(SurfaceTest, ColourTranslation) {
   POINTL from{0, 0};
   ASSERT_TRUE(EngCopyBits(target.so(), source.so(), nullptr, nullptr, &rect, &from));
   for (LONG x = 0; x < 8; ++x) EXPECT_EQ(target.Pixel(x, 0), cases[x].bit) << std::hex << cases[x].bgr;
+  // The public rule over 0x00BBGGRR says the same.
+  for (const auto& c : cases) {
+    const ULONG rgb = (c.bgr & 0xFF) << 16 | (c.bgr & 0xFF00) | c.bgr >> 16;
+    EXPECT_EQ(platform::gdi::IsWhite(rgb), c.bit == 1) << std::hex << c.bgr;
+  }
 
   // An indexed palette to BGR: the table, and the palettes handed out as 0x00BBGGRR.
   ULONG colours[3] = {0x0000FF, 0x00FF00, 0xFF0000};  // red, green, blue

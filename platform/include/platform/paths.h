@@ -40,6 +40,10 @@ enum class Folder {
   System,          // the system folder, where shared modules are copied
   Temp,            // GetTempPath
   Run,             // locks and local sockets; mode 0700
+  ProgramFiles,    // CSIDL_PROGRAM_FILES
+  CommonPrograms,  // the start menu programs of all users (CSIDL_COMMON_PROGRAMS)
+  CommonStartup,   // CSIDL_COMMON_STARTUP
+  CommonDesktop,   // CSIDL_COMMON_DESKTOPDIRECTORY
 };
 
 // The folder's path, created when missing (the run folder is set to mode 0700 on every call).

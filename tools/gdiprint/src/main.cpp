@@ -36,6 +36,7 @@ const char kHelp[] =
     "  font FACE HEIGHT [bold] [italic] [underline] [strikeout]\n"
     "                                  HEIGHT in logical units: negative the em, positive the cell\n"
     "  text X Y STRING [DX ...]        X Y the top left of the cell; one advance a character or none\n"
+    "  textcolor RRGGBB, bkcolor RRGGBB  the text's colour and its opaque box's (black, white at first)\n"
     "Files are found relative to the script's folder.\n"
     "\n"
     "Exit status: 0 printed, 1 failed (the reason, with the script's line or the PDF's page, on\n"

@@ -63,6 +63,10 @@ class Runner {
       Dc().SetRop2(Int(a[0], 1, 16));
     } else if (v == "bkmode") {
       Dc().SetBkMode(Choice(a[0], {"transparent", "opaque"}) + 1);
+    } else if (v == "textcolor") {
+      Dc().SetTextColor(Color(a[0]));
+    } else if (v == "bkcolor") {
+      Dc().SetBkColor(Color(a[0]));
     } else if (v == "fillmode") {
       Dc().SetPolyFillMode(Choice(a[0], {"alternate", "winding"}) + 1);
     } else if (v == "stretchmode") {

@@ -18,7 +18,8 @@ const std::map<std::string, Arity>& Commands() {
       {"transform", {6, 6}}, {"pen", {3, 3}},         {"brush", {1, 3}},    {"rop2", {1, 1}},    {"bkmode", {1, 1}},
       {"fillmode", {1, 1}},  {"stretchmode", {1, 1}}, {"clip", {1, 4}},     {"rect", {4, 4}},    {"ellipse", {4, 4}},
       {"fillrect", {4, 4}},  {"patblt", {5, 5}},      {"moveto", {2, 2}},   {"lineto", {2, 2}},  {"polygon", {5, 4097}},
-      {"image", {5, 6}},     {"pdf", {6, 6}},         {"font", {2, 6}},     {"text", {3, 4099}},
+      {"image", {5, 6}},     {"pdf", {6, 6}},         {"font", {2, 6}},     {"text", {3, 4099}}, {"textcolor", {1, 1}},
+      {"bkcolor", {1, 1}},
   };
   return commands;
 }

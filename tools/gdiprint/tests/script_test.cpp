@@ -71,6 +71,8 @@ TEST_F(ScriptRunTest, AScriptDrivesDocumentsPagesAndDrawingCalls) {
       "mapmode text\n"
       "image 5 5 4 2 dot.png\n"
       "font Arial -20 underline\n"
+      "textcolor FF0000\n"
+      "bkcolor FFFF00\n"
       "text 50 40 \"Hi\" 10 12\n"
       "endpage\n"
       "reset orientation=2\n"
@@ -89,8 +91,9 @@ TEST_F(ScriptRunTest, AScriptDrivesDocumentsPagesAndDrawingCalls) {
             // Liberation Sans at 20 pixels: baseline 18 below the cell's top; 'H' 43, 'i' 76; its
             // underline (post: position -67, thickness 150 of 2048) one pixel below the baseline.
             "DrvGetGlyphMode truetype+raster -> bits\n"
+            // Red text; the background colour shows only with an opaque rectangle.
             "DrvTextOut surf=400x300 clip=trivial font=truetype+raster glyphs=2 bk=(50,40,72,62) opaque=null "
-            "extra=null mix=0x0D0D\n"
+            "fore=FF0000 extra=null mix=0x0D0D\n"
             "STROBJ_bEnum 2 (50,58)..(60,58) hg=43..76 bits\n"
             "DrvBitBlt surf=400x300 clip=trivial rect=(50,59,72,60) rop4=0xF0F0 src=none brush\n"
             "DrvSendPage\n"

@@ -1,13 +1,11 @@
 #include "twain_datasource/dialog_text.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QWidget>
 
 #include "lrc_plain/language_resources.h"
-#include "platform/gui_thread.h"
 #include "platform/module.h"
 
 namespace tavds {
@@ -66,13 +64,6 @@ void LimitToTypedDigits(QLineEdit* field, int digits) {
   field->setAttribute(Qt::WA_InputMethodEnabled, false);
   field->setContextMenuPolicy(Qt::NoContextMenu);
   field->installEventFilter(new TypedOnly(field));
-}
-
-QWidget* LiveWidget(HWND handle) {
-  if (!handle || !platform::gui::HasGuiThread()) return nullptr;
-  for (QWidget* widget : QApplication::allWidgets())
-    if (widget == handle) return widget;
-  return nullptr;
 }
 
 }  // namespace tavds

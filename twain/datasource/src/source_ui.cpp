@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
@@ -12,6 +11,7 @@
 
 #include "lrc_plain/language_resources.h"
 #include "platform/gui_thread.h"
+#include "platform/message_box_window.h"
 #include "platform/module.h"
 #include "platform/text.h"
 #include "platform/twain.h"
@@ -24,34 +24,6 @@
 
 namespace tavds {
 namespace {
-
-QString Q(const std::u16string& text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
-
-int QtBox(const platform::MessageBoxRequest& request) {
-  const UINT buttons = request.type & 0xF;
-  const auto icon = (request.type & 0xF0) == MB_ICONERROR      ? QMessageBox::Critical
-                    : (request.type & 0xF0) == MB_ICONWARNING  ? QMessageBox::Warning
-                    : (request.type & 0xF0) == MB_ICONQUESTION ? QMessageBox::Question
-                                                               : QMessageBox::NoIcon;
-  QMessageBox box(icon, Q(request.caption), Q(request.text),
-                  buttons == MB_RETRYCANCEL ? QMessageBox::Retry | QMessageBox::Cancel
-                  : buttons == MB_YESNO     ? QMessageBox::Yes | QMessageBox::No
-                                            : QMessageBox::Ok,
-                  LiveWidget(request.owner));
-  if (request.type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  switch (box.exec()) {
-    case QMessageBox::Retry:
-      return IDRETRY;
-    case QMessageBox::Ok:
-      return IDOK;
-    case QMessageBox::Yes:
-      return IDYES;
-    case QMessageBox::No:
-      return IDNO;
-    default:
-      return IDCANCEL;
-  }
-}
 
 // A page of the source dialog: its tab title, the settings key that shows it, its maker and what
 // it does before the dialog is first shown (false: the source asks to be closed).
@@ -103,11 +75,7 @@ class SourceDialog : public QDialog {
 int ShowTextBox(HWND owner, UINT id, UINT type) { return ShowBox(owner, ModuleText(id), type); }
 
 int ShowBox(HWND owner, const std::string& text, UINT type) {
-  const platform::MessageBoxRequest request{owner, platform::AnsiToWide(text), platform::AnsiToWide(DriverName()),
-                                            type};
-  if (const auto answer = platform::AnswerByHook(request)) return *answer;
-  const auto answer = platform::gui::CallOnGuiThread([&] { return QtBox(request); });
-  return answer.value_or(platform::UnseenAnswer(type));
+  return MessageBoxW(owner, platform::AnsiToWide(text).c_str(), platform::AnsiToWide(DriverName()).c_str(), type);
 }
 
 HWND CreateSourceDialog() {

@@ -1,48 +1,17 @@
 #include "UI/Message.h"
 
-#include <QMessageBox>
 #include <QWidget>
 #include <boost/throw_exception.hpp>
 #include <new>
 
 #include "UI/Resources.h"
 #include "UI/Strings.h"
-#include "platform/gui_thread.h"
+#include "platform/message_box_window.h"
 
 namespace Watchpost::UI::Message {
-namespace {
-
-int QtBox(QWidget* owner, const platform::MessageBoxRequest& request) {
-  QMessageBox box(owner);
-  box.setWindowTitle(QString::fromStdU16String(request.caption));
-  box.setText(QString::fromStdU16String(request.text));
-  switch (request.type & 0xF0) {
-    case MB_ICONQUESTION:
-      box.setIcon(QMessageBox::Question);
-      break;
-    case MB_ICONINFORMATION:
-      box.setIcon(QMessageBox::Information);
-      break;
-    default:
-      box.setIcon(QMessageBox::Warning);
-  }
-  if ((request.type & 0xF) == MB_YESNO) {
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
-  }
-  box.setStandardButtons(QMessageBox::Ok);
-  box.exec();
-  return IDOK;
-}
-
-}  // namespace
 
 int Show(QWidget* owner, UINT textId, UINT type) {
-  const platform::MessageBoxRequest request{owner, LoadLrcString(textId), LoadLrcString(resources::AFX_IDS_APP_TITLE),
-                                            type};
-  if (const auto answer = platform::AnswerByHook(request)) return *answer;
-  const auto answer = platform::gui::CallOnGuiThread([&] { return QtBox(owner, request); });
-  return answer.value_or(platform::UnseenAnswer(type));
+  return MessageBoxW(owner, LoadLrcString(textId).c_str(), LoadLrcString(resources::AFX_IDS_APP_TITLE).c_str(), type);
 }
 
 void StartupFailure(QWidget* owner) { Show(owner, resources::IDS_STARTUP_FAILURE, MB_ICONWARNING); }

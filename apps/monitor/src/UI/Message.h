@@ -9,9 +9,6 @@ class QWidget;
 
 namespace Watchpost::UI::Message {
 
-// MB_YESNO, MB_ICONQUESTION, IDYES and IDNO are platform/message_box.h's.
-inline constexpr UINT MB_ICONINFORMATION = 0x00000040;
-
 // The box of localized text `textId`; its answer.
 int Show(QWidget* owner, UINT textId, UINT type);
 

@@ -170,8 +170,9 @@ TEST_F(EntryWizardTest, RefreshListsTheDevicesAndThePolicyChoosesTheUserPage) {
   EXPECT_TRUE(boxes_.boxes.empty());
 }
 
-// The search agent reports a communication failure: the library says so, the failure leaves the
-// page's handler for the error box, and the list keeps what it showed.
+// The search agent reports a communication failure: the library says so in its own box (asked
+// through the same message box hook), the failure leaves the page's handler for the error box,
+// and the list keeps what it showed.
 TEST_F(EntryWizardTest, AFailedSearchEndsInTheErrorBoxAndKeepsTheList) {
   Wizard wizard(Entries());
   wizard.show();
@@ -179,13 +180,12 @@ TEST_F(EntryWizardTest, AFailedSearchEndsInTheErrorBoxAndKeepsTheList) {
   auto& list = GetDlgItem<QListWidget>(Page(wizard, 107), "IDC_MACHINE_LIST");
   ASSERT_EQ(list.count(), 2);
   runner_.startAnswer = FHA_ERROR_COMMUNICATION;
-  bool libraryBox = false;  // the search library's own box, unnamed
-  WhenModal(
-      wizard, "", [](QWidget& box) { static_cast<QDialog&>(box).accept(); }, &libraryBox);
   Click(Page(wizard, 107), "IDC_REFRESH");
-  EXPECT_TRUE(libraryBox);
-  ASSERT_FALSE(boxes_.Texts().empty());
-  EXPECT_EQ(boxes_.Texts().back(), LoadLrcString(resources::AFX_IDP_INVALID_OPERATION));
+  const std::vector<std::u16string> texts = boxes_.Texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[texts.size() - 2], u"An error has occurred while communicating with the machine.");
+  EXPECT_EQ(boxes_.boxes[texts.size() - 2].caption, u"Device Search");
+  EXPECT_EQ(texts.back(), LoadLrcString(resources::AFX_IDP_INVALID_OPERATION));
   EXPECT_EQ(list.count(), 2);
   EXPECT_TRUE(wizard.isVisible());
 }

@@ -12,8 +12,8 @@ namespace pagemill {
 // The text `id` of the program's string table; empty when it has none.
 std::u16string ProgramText(UINT id);
 
-// The error box with text `textId` and caption `captionId`, answered through the platform's
-// message box hook.
+// The error box with text `textId` and caption `captionId` (`MessageBoxW`: the platform's message
+// box hook answers first).
 void ShowStopBox(UINT textId, UINT captionId);
 
 // A text that is a format with one conversion (a language file may change it): the first

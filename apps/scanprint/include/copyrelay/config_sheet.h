@@ -21,8 +21,9 @@ namespace copyrelay {
 
 // Text `id` for a widget.
 QString QText(UINT id);
-// A warning box with text `id` and the application title (through the platform's hook in tests).
-void WarningBox(UINT id);
+// A warning box with text `id` and the application title, owned by `owner` (through the platform's
+// hook in tests).
+void WarningBox(UINT id, QWidget* owner = nullptr);
 
 // The version box: the product, its version and the language file's version.
 class CVersionDlg : public QDialog {

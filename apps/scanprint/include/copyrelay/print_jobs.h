@@ -46,9 +46,8 @@ struct Resolution {
 };
 Resolution ScanResolution(const std::vector<unsigned char>& bytes);
 
-// Opens `path` as no other program has it open (a write lease, taken and given back at once;
-// where the file system or the file's owner allow none, the file is taken as it is). False while
-// another program holds it open, or when it cannot be read.
+// The file at `path` can be read and nothing holds it elsewhere (`platform::InUseElsewhere`: the
+// device still writing it, a viewer). False while it is held, or when it cannot be read.
 bool ProbeExclusive(const std::string& path);
 
 // A scan file read whole, with its picture; nothing when it is held open, too large or no JPEG.

@@ -19,6 +19,7 @@ using HFONT = struct HFONT__*;
 
 inline constexpr UINT ETO_OPAQUE = 0x0002;
 inline constexpr UINT ETO_CLIPPED = 0x0004;
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 namespace platform::gdi {
 
@@ -30,6 +31,15 @@ PLATFORMGDI_API BOOL DeleteObject(HGDIOBJ object);
 // The run's baseline starts at (x, y) less the ascent: (x, y) is the top of the cell, as with TA_TOP.
 PLATFORMGDI_API BOOL ExtTextOutW(HDC hdc, INT x, INT y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                                  const INT* dx);
+// The text colour (glyphs, underline, strike-out) and the background colour (an ETO_OPAQUE
+// rectangle) of the text that follows: black and white in a new context. DrvTextOut gets them as
+// its foreground and opaque brushes. The Set forms answer the colour replaced, CLR_INVALID on a
+// bad handle, as the Get forms do.
+PLATFORMGDI_API COLORREF SetTextColor(HDC hdc, COLORREF color);
+PLATFORMGDI_API COLORREF SetBkColor(HDC hdc, COLORREF color);
+PLATFORMGDI_API COLORREF GetTextColor(HDC hdc);
+PLATFORMGDI_API COLORREF GetBkColor(HDC hdc);
+
 PLATFORMGDI_API BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, INT count, SIZE* size);
 PLATFORMGDI_API BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm);
 PLATFORMGDI_API UINT GetOutlineTextMetricsW(HDC hdc, UINT size, OUTLINETEXTMETRICW* otm);
@@ -48,8 +58,12 @@ using platform::gdi::CreateFontIndirectW;
 using platform::gdi::DeleteDC;
 using platform::gdi::DeleteObject;
 using platform::gdi::ExtTextOutW;
+using platform::gdi::GetBkColor;
 using platform::gdi::GetFontData;
 using platform::gdi::GetOutlineTextMetricsW;
+using platform::gdi::GetTextColor;
 using platform::gdi::GetTextExtentPoint32W;
 using platform::gdi::GetTextMetricsW;
 using platform::gdi::SelectObject;
+using platform::gdi::SetBkColor;
+using platform::gdi::SetTextColor;

@@ -53,6 +53,9 @@ PLATFORMGDI_API void DeleteXform(XFORMOBJ* pxo);
 // Bits per pixel of a bitmap format, 0 for formats without plain rows (RLE, JPEG ...).
 PLATFORMGDI_API int BitsPerPixel(ULONG format);
 
+// Whether a colour (0x00BBGGRR) counts as white on a one-bit target: (3R + 6G + B) / 10 >= 128.
+PLATFORMGDI_API bool IsWhite(ULONG rgb);
+
 // A copy of the path with every Bezier flattened to lines within a quarter pixel, for drivers
 // without the Bezier capability. Freed with EngDeletePath.
 PLATFORMGDI_API PATHOBJ* FlattenPath(PATHOBJ* ppo);

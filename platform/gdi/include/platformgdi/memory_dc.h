@@ -4,7 +4,8 @@
 // 96 dpi in MM_TEXT that holds a font and a bitmap and draws text into the bitmap. Fonts come from
 // the engine's catalog (fonts.h). A new context holds a 1 x 1 one-bit bitmap and the default face;
 // SelectObject takes fonts from CreateFontIndirectW and bitmaps from EngCreateBitmap. Text is
-// drawn in black, an ETO_OPAQUE rectangle in white; underline and strike-out are drawn with it.
+// drawn in the text colour, an ETO_OPAQUE rectangle in the background colour (dc_objects.h);
+// underline and strike-out are drawn with the text.
 // The calls it shares with printer DCs are in dc_objects.h.
 #include "platformgdi/dc_objects.h"
 

@@ -135,6 +135,13 @@ class PLATFORMGDI_API PrinterDc {
   void SelectBrush(const LogBrush& brush);
   int SetRop2(int rop2);
   int SetBkMode(int mode);
+  // The text colour (glyphs, underline and strike-out) and the background colour (an ETO_OPAQUE
+  // rectangle) of the text that follows; black and white at first. Each Set answers the colour it
+  // replaces.
+  COLORREF SetTextColor(COLORREF color);
+  COLORREF SetBkColor(COLORREF color);
+  COLORREF TextColor() const;
+  COLORREF BkColor() const;
   int SetPolyFillMode(int mode);
   int SetStretchMode(int mode);
   // Clip rectangles in device pixels; none: no clipping.

@@ -60,8 +60,9 @@ struct LineOp {
   POINTL from{}, to{};
 };
 
-// A run of text in black: its string object is made for each band from the font (kept alive by
-// the page) and the characters; an opaque rectangle in white, underline and strike-out bars.
+// A run of text in the text colour: its string object is made for each band from the font (kept
+// alive by the page) and the characters; an opaque rectangle in the background colour, underline
+// and strike-out bars.
 struct TextOp {
   std::shared_ptr<FONTOBJ> font;
   LOGFONTW device{};  // the font in device pixels the realization was made from
@@ -70,6 +71,8 @@ struct TextOp {
   std::vector<INT> dx;  // advances in pixels; empty: the font's own
   std::optional<RECTL> opaque;
   std::vector<RECTL> bars;
+  COLORREF fore = 0x000000;  // the text colour: glyphs and bars
+  COLORREF back = 0xFFFFFF;  // the background colour: the opaque rectangle
 };
 
 struct Operation {

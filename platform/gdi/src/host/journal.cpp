@@ -84,6 +84,8 @@ class Writer {
     Put<std::uint8_t>(op.opaque.has_value());
     if (op.opaque) Rect(*op.opaque);
     Rects(op.bars);
+    Put<std::uint32_t>(op.fore);
+    Put<std::uint32_t>(op.back);
   }
   void Font(const LOGFONTW& lf) {
     Put<std::int32_t>(lf.lfHeight), Put<std::int32_t>(lf.lfWidth), Put<std::int32_t>(lf.lfEscapement);
@@ -251,6 +253,8 @@ Operation ReadOperation(Reader& r, const RealizeJournalFont& realize) {
       for (INT& d : text.dx) d = r.Get<std::int32_t>();
       if (r.Get<std::uint8_t>() != 0) text.opaque = r.Rect();
       text.bars = r.Rects();
+      text.fore = r.Get<std::uint32_t>();
+      text.back = r.Get<std::uint32_t>();
       text.font = realize(text.device);
       if (!text.font) Damaged("font cannot be realized");
       op.what = std::move(text);

@@ -261,8 +261,8 @@ class Player {
     std::unique_ptr<STROBJ, StringDeleter> string(CreateString(pfo, origin, text.text.data(), ULONG(text.text.size()),
                                                                text.dx.empty() ? nullptr : text.dx.data(), mode));
     if (!string) return false;
-    PlayedBrush fore = MakeBrush(t_, {LogBrush::Kind::kSolid, 0x000000});
-    PlayedBrush back = MakeBrush(t_, {LogBrush::Kind::kSolid, 0xFFFFFF});
+    PlayedBrush fore = MakeBrush(t_, {LogBrush::Kind::kSolid, text.fore});
+    PlayedBrush back = MakeBrush(t_, {LogBrush::Kind::kSolid, text.back});
     RECTL opaque = text.opaque ? Shift(*text.opaque, origin_) : RECTL{};
     RECTL* prclOpaque = text.opaque ? &opaque : nullptr;
     std::vector<RECTL> extra;

@@ -96,6 +96,7 @@ struct PrinterDc::State {
   LogBrush brush;
   ULONG rop2 = R2_COPYPEN;
   bool opaque = true;
+  COLORREF textColor = 0x000000, bkColor = 0xFFFFFF;
   bool winding = false;
   ULONG stretchMode = BLACKONWHITE;
   std::vector<RECTL> clip;
@@ -535,6 +536,10 @@ int PrinterDc::SetBkMode(int mode) {
   if (mode != OPAQUE && mode != TRANSPARENT) Fail(ERROR_INVALID_PARAMETER, "bad background mode");
   return std::exchange(state_->opaque, mode == OPAQUE) ? OPAQUE : TRANSPARENT;
 }
+COLORREF PrinterDc::SetTextColor(COLORREF color) { return std::exchange(state_->textColor, color); }
+COLORREF PrinterDc::SetBkColor(COLORREF color) { return std::exchange(state_->bkColor, color); }
+COLORREF PrinterDc::TextColor() const { return state_->textColor; }
+COLORREF PrinterDc::BkColor() const { return state_->bkColor; }
 int PrinterDc::SetPolyFillMode(int mode) {
   if (mode != ALTERNATE && mode != WINDING) Fail(ERROR_INVALID_PARAMETER, "bad fill mode");
   return std::exchange(state_->winding, mode == WINDING) ? WINDING : ALTERNATE;
@@ -690,6 +695,8 @@ void PrinterDc::TextOut(LONG x, LONG y, UINT options, const RECTL* rect, const W
   run.font = s.DeviceFont();
   run.device = s.DeviceLogFont();
   run.text.assign(text, count);
+  run.fore = s.textColor & 0xFFFFFF;
+  run.back = s.bkColor & 0xFFFFFF;
   for (UINT i = 0; dx != nullptr && i < count; ++i)
     run.dx.push_back(DeviceCoordinate(dx[i] * std::hypot(m.m11, m.m12)));
   const PointD at = m.Apply({double(x), double(y)});

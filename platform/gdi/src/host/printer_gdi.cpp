@@ -24,6 +24,10 @@ class PrinterContext final : public DeviceContext {
   void TextOut(INT x, INT y, UINT options, const RECTL* rect, const WCHAR* text, UINT count, const INT* dx) override {
     dc.TextOut(x, y, options, rect, text, count, dx);
   }
+  COLORREF SetTextColor(COLORREF color) override { return dc.SetTextColor(color); }
+  COLORREF SetBkColor(COLORREF color) override { return dc.SetBkColor(color); }
+  COLORREF TextColor() const override { return dc.TextColor(); }
+  COLORREF BkColor() const override { return dc.BkColor(); }
 
   PrinterDc dc;
 };

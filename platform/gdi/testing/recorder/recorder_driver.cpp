@@ -309,13 +309,23 @@ std::string Extra(const RECTL* extra) {
   return out;
 }
 
-BOOL TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* extra, RECTL* opaque, BRUSHOBJ*, BRUSHOBJ*,
-             POINTL*, MIX mix) {
+// The text's colours where they are not the defaults: a foreground other than black, an opaque
+// rectangle's brush other than white (0xRRGGBB on the recorder's surface).
+std::string TextColours(const BRUSHOBJ* fore, const RECTL* opaque, const BRUSHOBJ* back) {
+  std::string out;
+  if (fore != nullptr && fore->iSolidColor != 0) out += platform::Format(" fore=%06X", fore->iSolidColor);
+  if (opaque != nullptr && back != nullptr && back->iSolidColor != 0xFFFFFF)
+    out += platform::Format(" back=%06X", back->iSolidColor);
+  return out;
+}
+
+BOOL TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
+             BRUSHOBJ* back, POINTL*, MIX mix) {
   const Pdev* pdev = PdevOf(pso);
   if (Write("DrvTextOut", Surface(pso) + " " + Clip(pco) + " font=" + FontKind(pdev, pfo) +
                               " glyphs=" + std::to_string(pstro ? pstro->cGlyphs : 0) +
                               " bk=" + Rect(pstro ? &pstro->rclBkGround : nullptr) + " opaque=" + Rect(opaque) +
-                              " extra=" + Extra(extra) + " mix=" + Hex(mix)))
+                              TextColours(fore, opaque, back) + " extra=" + Extra(extra) + " mix=" + Hex(mix)))
     return FALSE;
   if (pstro) WriteBatches(pstro, pdev->settings.glyphMode);
   return TRUE;

@@ -1,5 +1,7 @@
 #include "setup_prt.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -7,6 +9,7 @@
 #include "platform/ascii.h"
 #include "platform/command_line.h"
 #include "platform/error.h"
+#include "platform/file_share.h"
 #include "platform/launcher.h"
 #include "platform/move_file.h"
 #include "platform/paths.h"
@@ -211,14 +214,10 @@ bool CSetupPrt::CommandUpdate(const CParseInf* parseInf) {
   }
   std::string helpPath;
   GetHelpPath(parseInf->GetDriverName(), helpPath);
-  if (FileExists(helpPath)) {
-    // A help file held open by a running viewer cannot be replaced.
-    std::FILE* file = std::fopen(helpPath.c_str(), "r+b");
-    if (!file) {
-      LogLine("CSetupPrt::CommandUpdate CheckExistentFile bWriteAccess=%d", 0);
-      return false;
-    }
-    std::fclose(file);
+  // A help file held by a viewer (or anything else) or not writable cannot be replaced.
+  if (FileExists(helpPath) && (platform::InUseElsewhere(helpPath) || ::access(helpPath.c_str(), W_OK) != 0)) {
+    LogLine("CSetupPrt::CommandUpdate CheckExistentFile bWriteAccess=%d", 0);
+    return false;
   }
   DeleteDriverStore(parseInf->InfPath());
   return RunCommand("CommandUpdate", "RUNDLL32", UpdateArguments(parseInf->InfPath(), parseInf->GetDriverName()));

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "platform/file_share.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -219,6 +220,14 @@ TEST_F(SetupPrtTest, UpdateStopsWhileTheHelpFileCannotBeWritten) {
   EXPECT_TRUE(runner.Requests().empty());
   kill(viewer, SIGKILL);
   waitpid(viewer, nullptr, 0);
+  {
+    // Nor one another handle holds without write sharing.
+    std::error_code error;
+    const auto held = platform::FileShareLock::Take(help, error);
+    ASSERT_TRUE(held.has_value()) << error.message();
+    EXPECT_FALSE(setup.CommandUpdate(&inf));
+    EXPECT_TRUE(runner.Requests().empty());
+  }
   EXPECT_TRUE(setup.CommandUpdate(&inf));
   // Vista without a stored INF: no pnputil, only printui.
   ASSERT_EQ(runner.Requests().size(), 1u);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/message_box_window.h"
 #include "platform/types.h"
 
 class QLineEdit;
@@ -39,6 +40,6 @@ std::string FillIn(std::string_view format, std::initializer_list<std::string> v
 void LimitToTypedDigits(QLineEdit* field, int digits);
 
 // The live widget that `handle` names, or nullptr (also without a QApplication).
-QWidget* LiveWidget(HWND handle);
+using platform::gui::LiveWidget;
 
 }  // namespace tavds

@@ -10,6 +10,8 @@
 //   log=PATH    also append every line to PATH
 //   pages=DIR   write each page sent (unbanded) as DIR/page-N.ppm
 // The settings in the environment variable GDIRECORDER apply when the driver is enabled.
+// DrvTextOut's line names its brushes' colours (fore=RRGGBB, back=RRGGBB) only where they are not
+// black text on a white opaque rectangle.
 #include "platformgdi/ddi.h"
 
 SUITE_EXPORT void RecorderConfigure(const char* settings);
