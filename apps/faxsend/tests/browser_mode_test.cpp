@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "platform/launcher.h"
@@ -87,15 +88,29 @@ TEST(BrowserMode, TheHtmlProgramGetsThePageAndTheLogNeverTheDigest) {
   RegisterHtmlProgram("/opt/ie/IEXPLORE.EXE");
   telesend::RunBrowserMode(withDigest);
 
+  // Each got a page of its own that forwards to the address; the digest is in no argument.
   const std::vector<platform::LaunchRequest> requests = runner.Requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].kind, platform::LaunchRequest::Kind::Start);
   EXPECT_EQ(requests[0].program, "/opt/browsers/web browser");
-  EXPECT_EQ(requests[0].arguments, std::vector<std::string>{platform::WideToUtf8(withDigest)});
   EXPECT_EQ(requests[1].kind, platform::LaunchRequest::Kind::Open);
-  EXPECT_EQ(requests[1].target, platform::WideToUtf8(withDigest));
   EXPECT_EQ(requests[2].program, "/opt/ie/IEXPLORE.EXE");
-  EXPECT_EQ(requests[2].arguments, std::vector<std::string>{platform::WideToUtf8(withDigest)});  // version 0
+  ASSERT_EQ(requests[0].arguments.size(), 1u);
+  ASSERT_EQ(requests[2].arguments.size(), 1u);  // version 0
+  const fs::path folder = platform::KnownFolder(platform::Folder::Temp) / "telesend";
+  const std::string forwarded = "<meta http-equiv=\"refresh\" content=\"0;url=" +
+                                platform::WideToUtf8(kUrl.substr(0, kUrl.find(u'&'))) +
+                                "&amp;SENDERIP=10.0.0.9&amp;DIGEST=0123abcdef\">";
+  std::set<fs::path> pages;
+  for (const std::string& page : {requests[0].arguments[0], requests[1].target, requests[2].arguments[0]}) {
+    EXPECT_EQ(fs::path(page).parent_path(), folder) << page;
+    EXPECT_EQ(page.find("0123abcdef"), std::string::npos) << page;
+    EXPECT_NE(FileText(page).find(forwarded), std::string::npos) << FileText(page);
+    EXPECT_EQ(fs::status(page).permissions(), fs::perms::owner_read | fs::perms::owner_write) << page;
+    pages.insert(page);
+  }
+  EXPECT_EQ(pages.size(), 3u);
+  EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
 
   const fs::path log = telesend::LogFile();
   telesend::EndLog();
@@ -134,26 +149,47 @@ TEST(BrowserMode, FromVersion8TheBrowserIsStartedWithoutFrameMerging) {
   }
 }
 
-TEST(BrowserMode, TheProgramAsTheDriverStartsItOpensThePageWithTheDigest) {
+// The command lines and environments of every process that runs (NUL-separated, as /proc has them).
+std::string EveryProcessesStart() {
+  std::string seen;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    seen += FileText(entry.path() / "cmdline") + '\n' + FileText(entry.path() / "environ") + '\n';
+  }
+  return seen;
+}
+
+TEST(BrowserMode, TheProgramAsTheDriverStartsItOpensThePageWithTheDigestOnNoCommandLine) {
   const fs::path browser = platform_testing::BinaryFolder() / "qx71xfax_test_browser";
-  const fs::path record = platform::Root() / "browser.log";
+  const fs::path record = platform::Root() / "browser.log", hold = platform::Root() / "hold";
   RegisterHtmlProgram(browser);
   ::setenv("TELESEND_TEST_BROWSER_LOG", record.c_str(), 1);
+  ::setenv("TELESEND_TEST_BROWSER_HOLD", hold.c_str(), 1);
+  const std::string digest = "0123abcdef0123abcdef";
   const struct {
     std::optional<std::string> standardInput;
     std::string opened;
   } cases[] = {
-      {platform::WideToUtf8(kUrl) + "&DIGEST=0123abcdef\n", platform::WideToUtf8(kUrl) + "&DIGEST=0123abcdef"},
+      {platform::WideToUtf8(kUrl) + "&DIGEST=" + digest + "\n", platform::WideToUtf8(kUrl) + "&DIGEST=" + digest},
       {"", platform::WideToUtf8(kUrl)},
   };
   for (const auto& c : cases) {
     fs::remove(record);
+    fs::remove(hold);
+    fs::remove(hold.string() + ".pid");
     platform::StartOptions options;
     options.standardInput = c.standardInput;
     platform::Process process =
         platform::StartProgram(platform_testing::BinaryFolder() / "QX71xFax",
                                {"/ierun=/usr/bin/any-browser", "/url=" + platform::WideToUtf8(kUrl)}, options);
     ASSERT_TRUE(process);
+    // While the browser runs, no process has the digest on its command line or in its environment.
+    for (int i = 0; i < 1000 && FileText(hold.string() + ".pid").find('\n') == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(FileText(hold.string() + ".pid").find('\n'), std::string::npos);
+    EXPECT_EQ(EveryProcessesStart().find(digest), std::string::npos);
+    std::ofstream(hold).put('x');
     ASSERT_TRUE(process.Wait());
     EXPECT_EQ(process.ExitCode(), 0);
     // The browser was started, not waited for.
@@ -162,6 +198,7 @@ TEST(BrowserMode, TheProgramAsTheDriverStartsItOpensThePageWithTheDigest) {
     EXPECT_EQ(FileText(record), c.opened + "\n--\n");
   }
   ::unsetenv("TELESEND_TEST_BROWSER_LOG");
+  ::unsetenv("TELESEND_TEST_BROWSER_HOLD");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "pagemill/message_boxes.h"
 #include "pagemill/pagemill_app.h"
 #include "platform/version_resource.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ const platform::ModuleVersionResource g_version(
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (platform::ReportRefusedRoot("Pagemill")) return 1;
   QApplication application(argc, argv);
   pagemill::InstallQtMessageBoxes();
   pagemill::CPagemillApp app;

@@ -2,10 +2,9 @@
 
 #include <ctime>
 #include <fstream>
-#include <system_error>
 
 #include "platform/ascii.h"
-#include "platform/atomic_file.h"
+#include "platform/module_log.h"
 
 namespace copyrelay {
 namespace {
@@ -17,18 +16,8 @@ std::string LoggedName(const std::string& name) { return platform::AsciiReplaceC
 }  // namespace
 
 void PrintLog::WriteHeader(std::chrono::system_clock::time_point now) const {
-  std::error_code error;
-  if (std::filesystem::file_size(path_, error) > kPrintLogLimit && !error) {
-    std::string tail(kPrintLogKept, '\0');
-    {
-      std::ifstream in(path_, std::ios::binary);
-      in.seekg(-std::streamoff(kPrintLogKept), std::ios::end);
-      in.read(tail.data(), std::streamsize(tail.size()));
-      if (in.gcount() != std::streamsize(tail.size())) tail.clear();
-    }
-    // The kept part goes into a sibling renamed over the log: the log is never cut in place.
-    if (!tail.empty()) platform::WriteFileAtomically(path_, tail);
-  }
+  // The kept part goes into a sibling renamed over the log: the log is never cut in place.
+  platform::CutLogToTail(path_, kPrintLogLimit, kPrintLogKept);
   const std::time_t time = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&time, &local);

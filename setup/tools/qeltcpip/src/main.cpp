@@ -3,8 +3,10 @@
 #include "platform/exit_code.h"
 #include "platform/module.h"
 #include "qeltcpip_run.h"
+#include "platform/paths.h"
 
 int main(int argc, char** argv) {
+  if (platform::ReportRefusedRoot("QelTCPIP")) return platform::ReportExitCode(ERROR_ACCESS_DENIED);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const int code = QelPortwright::Run(arguments, platform::ModulePath(nullptr).parent_path());
   return platform::ReportExitCode(static_cast<DWORD>(code));
