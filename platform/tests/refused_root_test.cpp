@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -200,6 +202,41 @@ TEST(RefusedRoot, RootRefusalSaysWhy) {
   ASSERT_TRUE(why.has_value());
   EXPECT_NE(why->find("others may write in it"), std::string::npos) << *why;
   EXPECT_NE(why->find(open.string()), std::string::npos) << *why;
+}
+
+// What a program started under the root `root` writes to standard error, and its exit status.
+std::pair<std::string, int> RunProgram(const std::string& program, const std::string& arguments, const fs::path& root) {
+  const std::string command = "SUITE_PLATFORM_ROOT='" + root.string() + "' '" +
+                              (platform_testing::BinaryFolder() / program).string() + "' " + arguments +
+                              " 2>&1 >/dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {"", -1};
+  std::string output;
+  char chunk[512];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
+  const int status = ::pclose(pipe);
+  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+TEST(RefusedRoot, ProgramsSayWhyInOneLineAndEndWithTheirFailureCode) {
+  const fs::path open = platform_testing::CurrentRoot() / "open";
+  fs::create_directory(open);
+  ASSERT_EQ(::chmod(open.c_str(), 0775), 0);
+  const struct {
+    const char* program;
+    const char* arguments;
+    int status;
+  } cases[] = {
+      {"pnputil", "-d oem0.inf", ERROR_ACCESS_DENIED},
+      {"rundll32", "printui.dll,PrintUIEntry /dl /n Queue", ERROR_ACCESS_DENIED},
+  };
+  for (const auto& c : cases) {
+    const auto [said, status] = RunProgram(c.program, c.arguments, open);
+    EXPECT_EQ(status, c.status) << c.program << ": " << said;
+    EXPECT_EQ(said.rfind(std::string(c.program) + ": ", 0), 0u) << said;
+    EXPECT_NE(said.find("others may write in it"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
 }
 
 // Root working in a user's tree: every place below it where the platform makes or opens a folder,

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/exit_code.h"
 #include "platform/module.h"
 #include "platform/text.h"

@@ -2,6 +2,11 @@
 // ".html" program and never logged; the match key; the program as the driver starts it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -79,8 +84,19 @@ TEST(BrowserMode, TheHtmlProgramGetsThePageAndTheLogNeverTheDigest) {
   platform::ScopedRunner scoped(runner);
   const std::u16string withDigest = kUrl + u"&DIGEST=0123abcdef";
 
+  // A page left by a program that ended before removing it goes once it is old.
+  const fs::path folder = platform::KnownFolder(platform::Folder::Temp) / "telesend";
+  fs::create_directories(folder);
+  const fs::path stale = folder / "login-Stale1.html", recent = folder / "login-Fresh1.html";
+  std::ofstream(stale) << "old";
+  std::ofstream(recent) << "new";
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(10));
+
   RegisterHtmlProgram("/opt/browsers/web browser");
   telesend::RunBrowserMode(withDigest);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(recent));
+  fs::remove(recent);
   // No ".html" program: the platform's opener gets the page.
   SetClassDefault(u"Test.Page\\shell\\open\\command", u"");
   telesend::RunBrowserMode(withDigest);
@@ -97,7 +113,6 @@ TEST(BrowserMode, TheHtmlProgramGetsThePageAndTheLogNeverTheDigest) {
   EXPECT_EQ(requests[2].program, "/opt/ie/IEXPLORE.EXE");
   ASSERT_EQ(requests[0].arguments.size(), 1u);
   ASSERT_EQ(requests[2].arguments.size(), 1u);  // version 0
-  const fs::path folder = platform::KnownFolder(platform::Folder::Temp) / "telesend";
   const std::string forwarded = "<meta http-equiv=\"refresh\" content=\"0;url=" +
                                 platform::WideToUtf8(kUrl.substr(0, kUrl.find(u'&'))) +
                                 "&amp;SENDERIP=10.0.0.9&amp;DIGEST=0123abcdef\">";
@@ -118,7 +133,7 @@ TEST(BrowserMode, TheHtmlProgramGetsThePageAndTheLogNeverTheDigest) {
   std::string text;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) text += bytes[i];
   EXPECT_NE(text.find("Default Browser=/opt/browsers/web browser"), std::string::npos) << text;
-  EXPECT_NE(text.find("DIGEST=********"), std::string::npos) << text;
+  EXPECT_NE(text.find("Temp/telesend/login-"), std::string::npos) << text;
   EXPECT_EQ(text.find("0123abcdef"), std::string::npos) << text;
 }
 
@@ -199,6 +214,28 @@ TEST(BrowserMode, TheProgramAsTheDriverStartsItOpensThePageWithTheDigestOnNoComm
   }
   ::unsetenv("TELESEND_TEST_BROWSER_LOG");
   ::unsetenv("TELESEND_TEST_BROWSER_HOLD");
+}
+
+// Under a root others may write in, the program says why in one line and fails; it never aborts.
+TEST(BrowserMode, UnderARefusedRootTheProgramSaysWhyAndFails) {
+  const fs::path open = platform::Root() / "open";
+  fs::create_directory(open);
+  ASSERT_EQ(::chmod(open.c_str(), 0775), 0);
+  const std::string command = "SUITE_PLATFORM_ROOT='" + open.string() + "' '" +
+                              (platform_testing::BinaryFolder() / "QX71xFax").string() +
+                              "' /ierun=/usr/bin/any-browser '/url=" + platform::WideToUtf8(kUrl) +
+                              "' </dev/null 2>&1 >/dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string said;
+  char chunk[512];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) said.append(chunk, n);
+  const int status = ::pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 5) << said;  // ERROR_ACCESS_DENIED
+  EXPECT_EQ(said.rfind("QX71xFax: ", 0), 0u) << said;
+  EXPECT_NE(said.find(open.string()), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // QelTCPIP: creates a Standard TCP/IP printer port for one device from the per-model settings in
 // portwright.ini beside the program. Shows nothing, logs nothing; the exit code is the answer.
+#include "platform/error.h"
 #include "platform/exit_code.h"
 #include "platform/module.h"
 #include "qeltcpip_run.h"
