@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -60,14 +61,16 @@ std::vector<std::string> Names(int folder) {
   return names;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+// Writes `bytes` to the new file `fd` (taken over and closed) and flushes it to disk.
+bool WriteNewFile(int fd, const std::string& bytes) {
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    ::close(fd);
+    return false;
   }
-  return true;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0 &&
+                       ::fsync(::fileno(file)) == 0;
+  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
@@ -105,10 +108,9 @@ DWORD StoreOemInf(const fs::path& source, DWORD copyStyle, fs::path& stored) {
     unsigned long number = 0;
     while (used.count(number)) ++number;
     const std::string name = "oem" + std::to_string(number) + ".inf";
-    const UniqueFd out(
-        ::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!out) return ErrorFromErrno(errno);
-    if (!WriteAll(out.get(), *bytes) || ::fsync(out.get()) != 0) {
+    const int out = ::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0) return ErrorFromErrno(errno);
+    if (!WriteNewFile(out, *bytes)) {
       ::unlinkat(folder.get(), name.c_str(), 0);
       return ERROR_WRITE_FAULT;
     }

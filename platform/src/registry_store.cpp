@@ -237,9 +237,9 @@ struct Cache {
   }
 
   std::mutex mutex;
-  bool forked = false;       // this is a child process of the one that opened the hives
-  fs::path folder;           // the registry folder the hives below belong to
-  Fd folderFd;               // the folder, open, where it exists
+  bool forked = false;  // this is a child process of the one that opened the hives
+  fs::path folder;      // the registry folder the hives below belong to
+  Fd folderFd;          // the folder, open, where it exists
   std::map<std::string, OpenHive, std::less<>> hives;
   std::unique_ptr<HiveDb> empty;  // what a read of a hive without a file sees
 };

@@ -43,8 +43,7 @@ std::optional<std::string> RootRefusal() {
 
 bool ReportRefusedRoot(std::string_view program) {
   const std::optional<std::string> why = RootRefusal();
-  if (why)
-    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), why->c_str());
+  if (why) std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), why->c_str());
   return why.has_value();
 }
 

@@ -182,9 +182,9 @@ TEST(RefusedRoot, EveryCallAnswersItsFailureWithTheReasonInThePlatformsLog) {
       // The reason names the refused path.
       const std::string logged = FileText(log);
       if (refused)
-        EXPECT_NE(logged.find("platform: "), std::string::npos) << call.name << " under " << root.name << ": " << logged;
-      if (refused)
-        EXPECT_NE(logged.find(root.root.string()), std::string::npos) << call.name << " under " << root.name;
+        EXPECT_NE(logged.find("platform: "), std::string::npos)
+            << call.name << " under " << root.name << ": " << logged;
+      if (refused) EXPECT_NE(logged.find(root.root.string()), std::string::npos) << call.name << " under " << root.name;
     }
   }
   EXPECT_TRUE(fs::is_empty(elsewhere));
@@ -253,10 +253,13 @@ TEST(RefusedRoot, ALinkAtAnyPlaceBelowTheRootIsRefusedAndNothingWrittenThroughIt
     const char* place;  // where the link stands
     const char* call;   // the call that uses it
   } cases[] = {
-      {"registry", "RegCreateKeyExW"},       {"Windows", "WritePrivateProfileStringW"},
-      {"Windows/Inf", "StoreOemInf"},        {"spooler", "GetPrinterDriverDirectoryW"},
+      {"registry", "RegCreateKeyExW"},
+      {"Windows", "WritePrivateProfileStringW"},
+      {"Windows/Inf", "StoreOemInf"},
+      {"spooler", "GetPrinterDriverDirectoryW"},
       {"spooler/drivers", "GetPrinterDriverDirectoryW"},
-      {"protect", "CryptProtectData"},       {"run", "NamedLock"},
+      {"protect", "CryptProtectData"},
+      {"run", "NamedLock"},
       {"usershares", "ReadShareTable"},
   };
   int n = 0;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <string_view>
 #include <system_error>
@@ -60,7 +61,8 @@ fs::path PageFolder() {
                      ((st.st_mode & 07777) == 0700 || ::fchmod(fd, 0700) == 0);
   const int error = errno;
   if (fd >= 0) ::close(fd);
-  if (!sound) throw fs::filesystem_error("the forwarding page's folder cannot be used", folder, {error, std::generic_category()});
+  if (!sound)
+    throw fs::filesystem_error("the forwarding page's folder cannot be used", folder, {error, std::generic_category()});
   return folder;
 }
 
@@ -75,16 +77,6 @@ void RemoveStalePages(const fs::path& folder) {
     if (entry.is_regular_file(statError) && entry.last_write_time(statError) < oldest && !statError)
       fs::remove(entry.path(), statError);
   }
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 int MillisecondsUntil(const timespec& deadline) {
@@ -148,11 +140,14 @@ std::optional<ForwardingPage> ForwardingPage::Write(const std::string& url) {
     std::string name = (folder / (std::string(kPagePrefix) + "XXXXXX" + std::string(kPageSuffix))).string();
     const int fd = ::mkostemps(name.data(), static_cast<int>(kPageSuffix.size()), O_CLOEXEC);
     if (fd < 0) throw fs::filesystem_error("cannot make the forwarding page", folder, {errno, std::generic_category()});
-    const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, ForwardingPageText(url)) && ::fsync(fd) == 0;
-    ::close(fd);
+    const std::string text = ForwardingPageText(url);
+    std::FILE* file = ::fdopen(fd, "wb");
+    bool written =
+        file != nullptr && ::fchmod(fd, 0600) == 0 && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    written = file != nullptr && std::fclose(file) == 0 && written;
+    if (file == nullptr) ::close(fd);
     const int watch = written ? ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK) : -1;
-    if (watch < 0 ||
-        ::inotify_add_watch(watch, name.c_str(), IN_CLOSE_NOWRITE | IN_DELETE_SELF | IN_MOVE_SELF) < 0) {
+    if (watch < 0 || ::inotify_add_watch(watch, name.c_str(), IN_CLOSE_NOWRITE | IN_DELETE_SELF | IN_MOVE_SELF) < 0) {
       if (watch >= 0) ::close(watch);
       ::unlink(name.c_str());
       throw fs::filesystem_error("cannot write the forwarding page", name, {errno, std::generic_category()});

@@ -113,9 +113,9 @@ TEST(BrowserMode, TheHtmlProgramGetsThePageAndTheLogNeverTheDigest) {
   EXPECT_EQ(requests[2].program, "/opt/ie/IEXPLORE.EXE");
   ASSERT_EQ(requests[0].arguments.size(), 1u);
   ASSERT_EQ(requests[2].arguments.size(), 1u);  // version 0
-  const std::string forwarded = "<meta http-equiv=\"refresh\" content=\"0;url=" +
-                                platform::WideToUtf8(kUrl.substr(0, kUrl.find(u'&'))) +
-                                "&amp;SENDERIP=10.0.0.9&amp;DIGEST=0123abcdef\">";
+  const std::string forwarded =
+      "<meta http-equiv=\"refresh\" content=\"0;url=" + platform::WideToUtf8(kUrl.substr(0, kUrl.find(u'&'))) +
+      "&amp;SENDERIP=10.0.0.9&amp;DIGEST=0123abcdef\">";
   std::set<fs::path> pages;
   for (const std::string& page : {requests[0].arguments[0], requests[1].target, requests[2].arguments[0]}) {
     EXPECT_EQ(fs::path(page).parent_path(), folder) << page;
@@ -221,10 +221,9 @@ TEST(BrowserMode, UnderARefusedRootTheProgramSaysWhyAndFails) {
   const fs::path open = platform::Root() / "open";
   fs::create_directory(open);
   ASSERT_EQ(::chmod(open.c_str(), 0775), 0);
-  const std::string command = "SUITE_PLATFORM_ROOT='" + open.string() + "' '" +
-                              (platform_testing::BinaryFolder() / "QX71xFax").string() +
-                              "' /ierun=/usr/bin/any-browser '/url=" + platform::WideToUtf8(kUrl) +
-                              "' </dev/null 2>&1 >/dev/null";
+  const std::string command =
+      "SUITE_PLATFORM_ROOT='" + open.string() + "' '" + (platform_testing::BinaryFolder() / "QX71xFax").string() +
+      "' /ierun=/usr/bin/any-browser '/url=" + platform::WideToUtf8(kUrl) + "' </dev/null 2>&1 >/dev/null";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string said;

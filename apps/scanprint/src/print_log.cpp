@@ -27,9 +27,10 @@ void PrintLog::WriteHeader(std::chrono::system_clock::time_point now) const {
 }
 
 void PrintLog::WriteEntry(const PrintLogEntry& entry) const {
-  Append(LoggedName(entry.file) + " Printed\nPrinter=" + LoggedName(entry.printer) + ", Paper=" + LoggedName(entry.paper) +
-         ", Orient=" + std::to_string(entry.orientation) + ", Copy=" + std::to_string(entry.copies) +
-         ", Resolution=" + std::to_string(entry.dpiX) + "x" + std::to_string(entry.dpiY) + "\n");
+  Append(LoggedName(entry.file) + " Printed\nPrinter=" + LoggedName(entry.printer) +
+         ", Paper=" + LoggedName(entry.paper) + ", Orient=" + std::to_string(entry.orientation) +
+         ", Copy=" + std::to_string(entry.copies) + ", Resolution=" + std::to_string(entry.dpiX) + "x" +
+         std::to_string(entry.dpiY) + "\n");
 }
 
 void PrintLog::WriteGivenUp(const std::string& file, const std::string& why) const {

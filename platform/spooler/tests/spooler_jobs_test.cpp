@@ -70,8 +70,8 @@ TEST_F(SpoolerJobsTest, AFilePortThatIsALinkGetsANewPrivateFile) {
   ClosePrinter(printer);
   EXPECT_FALSE(std::filesystem::is_symlink(Utf8(port_)));
   EXPECT_EQ(Output(), "job");
-  EXPECT_EQ(std::filesystem::status(Utf8(port_)).permissions(), std::filesystem::perms::owner_read |
-                                                                    std::filesystem::perms::owner_write);
+  EXPECT_EQ(std::filesystem::status(Utf8(port_)).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   std::string kept;
   EXPECT_FALSE(platform::ReadWholeFile(target, kept));
   EXPECT_EQ(kept, "theirs");
