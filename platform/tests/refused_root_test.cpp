@@ -249,17 +249,15 @@ TEST(RefusedRoot, ALinkAtAnyPlaceBelowTheRootIsRefusedAndNothingWrittenThroughIt
   const fs::path target = base / "target";  // a folder of the process's own user, outside the tree
   fs::create_directory(target);
   ASSERT_EQ(::chmod(target.c_str(), 0777), 0);
+  const std::string userLock = "registry/S-1-5-21-0-0-0-" + std::to_string(::geteuid()) + ".lock";
   const struct {
     const char* place;  // where the link stands
     const char* call;   // the call that uses it
   } cases[] = {
-      {"registry", "RegCreateKeyExW"},
-      {"Windows", "WritePrivateProfileStringW"},
-      {"Windows/Inf", "StoreOemInf"},
-      {"spooler", "GetPrinterDriverDirectoryW"},
-      {"spooler/drivers", "GetPrinterDriverDirectoryW"},
-      {"protect", "CryptProtectData"},
-      {"run", "NamedLock"},
+      {userLock.c_str(), "RegCreateKeyExW"},     {"registry", "RegCreateKeyExW"},
+      {"Windows", "WritePrivateProfileStringW"}, {"Windows/Inf", "StoreOemInf"},
+      {"spooler", "GetPrinterDriverDirectoryW"}, {"spooler/drivers", "GetPrinterDriverDirectoryW"},
+      {"protect", "CryptProtectData"},           {"run", "NamedLock"},
       {"usershares", "ReadShareTable"},
   };
   int n = 0;
