@@ -6,8 +6,10 @@
 #include "platform/error.h"
 #include "platform/exit_code.h"
 #include "platform/inf_store.h"
+#include "platform/paths.h"
 
 int main(int argc, char** argv) {
+  if (platform::ReportRefusedRoot("pnputil")) return platform::ReportExitCode(ERROR_ACCESS_DENIED);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   std::string name;
   bool remove = false;

@@ -9,6 +9,7 @@
 #include "platform/exit_code.h"
 #include "platform/spooler_test_page.h"
 #include "platformgdi/printer_gdi.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ std::optional<BOOL> PrintThroughDriver(const platform::TestPageInfo& page) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (platform::ReportRefusedRoot("rundll32")) return platform::ReportExitCode(ERROR_ACCESS_DENIED);
   platform::SetTestPagePrinter(PrintThroughDriver);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return platform::ReportExitCode(static_cast<DWORD>(platform::RunPrintUiEntry(arguments)));

@@ -42,4 +42,12 @@ bool AsciiHasControl(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
+std::string AsciiReplaceControl(std::string_view text, char replacement) {
+  std::string replaced(text);
+  std::replace_if(
+      replaced.begin(), replaced.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; },
+      replacement);
+  return replaced;
+}
+
 }  // namespace platform

@@ -91,8 +91,9 @@ int CreateLockedTemporary(const fs::path& path, std::string& temp) {
 
 AtomicFileWriter::AtomicFileWriter(const fs::path& path, const WriteOptions& options) : path_(path) {
   mode_t mode = static_cast<mode_t>(options.mode);
+  // Only a regular file at the path keeps its mode: the rename replaces a link, not what it names.
   struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+  if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
   RemoveStaleTemporaries(path);
   fd_ = CreateLockedTemporary(path, temp_);
   if (fd_ < 0) {

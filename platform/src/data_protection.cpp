@@ -123,8 +123,10 @@ BOOL Run(Work&& work) noexcept {
     SetLastError(refused.error);
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_OUTOFMEMORY);
+  } catch (const std::filesystem::filesystem_error& error) {
+    AnswerRefusal(error);  // the root or its key folder cannot be used
   } catch (const std::exception&) {
-    SetLastError(ERROR_ACCESS_DENIED);  // the root or its key folder cannot be used
+    SetLastError(ERROR_ACCESS_DENIED);
   }
   return FALSE;
 }

@@ -1,20 +1,30 @@
 #include "platform/inf_store.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "root_folders.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kStoreFolder = "Windows/Inf";
 
 std::optional<std::string> ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -22,9 +32,50 @@ std::optional<std::string> ReadAll(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A stored file, never through a link; nothing when it cannot be read.
+std::optional<std::string> ReadStored(int folder, const std::string& name) {
+  const UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::string bytes;
+  char chunk[65536];
+  for (ssize_t n; (n = ::read(fd.get(), chunk, sizeof chunk)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+// The names in the open folder `folder`.
+std::vector<std::string> Names(int folder) {
+  std::vector<std::string> names;
+  const int listed = ::dup(folder);
+  DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+  if (dir == nullptr) {
+    if (listed >= 0) ::close(listed);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  return names;
+}
+
+// Writes `bytes` to the new file `fd` (taken over and closed) and flushes it to disk.
+bool WriteNewFile(int fd, const std::string& bytes) {
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0 &&
+                       ::fsync(::fileno(file)) == 0;
+  return std::fclose(file) == 0 && written;
+}
+
 }  // namespace
 
-fs::path InfStoreFolder() { return Root() / "Windows" / "Inf"; }
+fs::path InfStoreFolder() { return Root() / kStoreFolder; }
 
 bool IsStoredInfName(std::string_view name) {
   if (name.size() < 8 || !AsciiEqualsNoCase(name.substr(0, 3), "oem") ||
@@ -35,42 +86,54 @@ bool IsStoredInfName(std::string_view name) {
   return true;
 }
 
+// The store is walked from the root (a link in the way is refused) and used through the open
+// folder: a link among its files is never followed.
 DWORD StoreOemInf(const fs::path& source, DWORD copyStyle, fs::path& stored) {
   stored.clear();
   const std::optional<std::string> bytes = ReadAll(source);
   if (!bytes) return ERROR_FILE_NOT_FOUND;
-  std::error_code ec;
-  const fs::path folder = InfStoreFolder();
-  fs::create_directories(folder, ec);
-  std::set<unsigned long> used;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (!IsStoredInfName(name) || name.size() > 20) continue;
-    used.insert(std::stoul(name.substr(3, name.size() - 7)));
-    if (ReadAll(entry.path()) == bytes) {
-      stored = entry.path();
-      return (copyStyle & SP_COPY_NOOVERWRITE) ? ERROR_FILE_EXISTS : 0;
+  try {
+    const fs::path folderPath = Root() / kStoreFolder;
+    const UniqueFd folder = OpenFolderBelow(Root(), kStoreFolder);
+    std::set<unsigned long> used;
+    for (const std::string& name : Names(folder.get())) {
+      if (!IsStoredInfName(name) || name.size() > 20) continue;
+      used.insert(std::stoul(name.substr(3, name.size() - 7)));
+      if (ReadStored(folder.get(), name) == bytes) {
+        stored = folderPath / name;
+        return (copyStyle & SP_COPY_NOOVERWRITE) ? ERROR_FILE_EXISTS : 0;
+      }
     }
+    if (copyStyle & SP_COPY_REPLACEONLY) return ERROR_FILE_NOT_FOUND;
+    unsigned long number = 0;
+    while (used.count(number)) ++number;
+    const std::string name = "oem" + std::to_string(number) + ".inf";
+    const int out = ::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0) return ErrorFromErrno(errno);
+    if (!WriteNewFile(out, *bytes)) {
+      ::unlinkat(folder.get(), name.c_str(), 0);
+      return ERROR_WRITE_FAULT;
+    }
+    stored = folderPath / name;
+    return 0;
+  } catch (const fs::filesystem_error& error) {
+    return AnswerRefusal(error);
   }
-  if (copyStyle & SP_COPY_REPLACEONLY) return ERROR_FILE_NOT_FOUND;
-  unsigned long number = 0;
-  while (used.count(number)) ++number;
-  const fs::path target = folder / ("oem" + std::to_string(number) + ".inf");
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!(out << *bytes) || !out.flush()) return ERROR_WRITE_FAULT;
-  stored = target;
-  return 0;
 }
 
 DWORD RemoveStoredInf(std::string_view name) {
   if (!IsStoredInfName(name)) return ERROR_INVALID_NAME;
-  // Names match without case, as on Windows.
-  std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(InfStoreFolder(), ec)) {
-    if (!AsciiEqualsNoCase(entry.path().filename().string(), name)) continue;
-    return fs::remove(entry.path(), ec) ? 0 : ErrorFromErrno(ec.value());
+  try {
+    const UniqueFd folder = OpenFolderBelow(Root(), kStoreFolder);
+    // Names match without case, as on Windows.
+    for (const std::string& stored : Names(folder.get())) {
+      if (!AsciiEqualsNoCase(stored, name)) continue;
+      return ::unlinkat(folder.get(), stored.c_str(), 0) == 0 ? 0 : ErrorFromErrno(errno);
+    }
+    return ERROR_FILE_NOT_FOUND;
+  } catch (const fs::filesystem_error& error) {
+    return AnswerRefusal(error);
   }
-  return ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace platform

@@ -57,12 +57,7 @@ bool PeerIsThisUser(int fd) {
 
 // The socket address for `name`; false (last error set) when the name or its path is unusable.
 bool SocketAddress(std::string_view name, fs::path& path, sockaddr_un& address, UniqueFd& folder) {
-  path = RunFilePath(name, ".sock");
-  if (path.empty()) {
-    SetLastError(ERROR_INVALID_NAME);
-    return false;
-  }
-  return LocalSocketAddress(path, address, folder);
+  return RunFile(name, ".sock", path) && LocalSocketAddress(path, address, folder);
 }
 
 // Reads one packet of at most `limit` bytes; a longer one is refused (false).

@@ -58,7 +58,10 @@ std::string PipeKey(std::u16string_view name) {
   return "pipe\\" + WideToUtf8(ToLower(rest.substr(hostEnd + kPipePart.size())));
 }
 
-fs::path SlotPath(const std::string& key, int slot) { return RunFilePath(key + "#" + std::to_string(slot), ".sock"); }
+// False with the last error set when the run folder is refused.
+bool SlotPath(const std::string& key, int slot, fs::path& path) {
+  return RunFile(key + "#" + std::to_string(slot), ".sock", path);
+}
 
 int SocketType(PipeType type) { return type == PipeType::Message ? SOCK_SEQPACKET : SOCK_STREAM; }
 
@@ -132,7 +135,8 @@ std::unique_ptr<NamedPipe> NamedPipe::Create(std::u16string_view name, PipeType 
   impl->type = type;
   impl->check = std::move(check);
   for (int slot = 0; slot < maxInstances; ++slot) {
-    const fs::path path = SlotPath(key, slot);
+    fs::path path;
+    if (!SlotPath(key, slot, path)) return nullptr;
     UniqueFd lock(OpenLockFile(path.string() + ".lock"));
     if (!lock) return nullptr;
     if (!TryLockFile(lock.get())) continue;
@@ -163,7 +167,8 @@ std::unique_ptr<NamedPipe> NamedPipe::Open(std::u16string_view name, PipeType ty
   const std::string key = PipeKey(name);
   if (key.empty()) return nullptr;
   for (int slot = 0; slot < kMaxPipeInstances; ++slot) {
-    const fs::path path = SlotPath(key, slot);
+    fs::path path;
+    if (!SlotPath(key, slot, path)) return nullptr;
     sockaddr_un address;
     UniqueFd folder;
     if (!LocalSocketAddress(path, address, folder)) return nullptr;

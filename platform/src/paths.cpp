@@ -95,6 +95,14 @@ UniqueFd OpenTrustedRoot(const fs::path& root) {
   if (st.st_uid != user && user != 0)
     Refuse(root, "it belongs to user " + std::to_string(st.st_uid), std::errc::permission_denied);
   if (st.st_mode & (S_IWGRP | S_IWOTH)) Refuse(root, "others may write in it", std::errc::permission_denied);
+  // Whoever may write in the parent may rename the root away and put another in its place.
+  const fs::path named = root.has_filename() ? root : root.parent_path();
+  struct stat parent {};
+  if (::stat(named.parent_path().c_str(), &parent) != 0)
+    ThrowErrno("the platform root's parent folder cannot be examined", root, errno);
+  if ((parent.st_mode & (S_IWGRP | S_IWOTH)) && !(parent.st_mode & S_ISVTX))
+    Refuse(root, "others may replace it: its parent folder is writable by them without the sticky bit",
+           std::errc::permission_denied);
   if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0)
     ThrowErrno("the platform root cannot be made private", root, errno);
   return fd;

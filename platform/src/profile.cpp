@@ -38,13 +38,20 @@ struct Answer {
   DWORD error = ERROR_SUCCESS;  // the last error unless the copy cuts the answer
 };
 
-// A file name without a folder lies in the Windows folder, as on Windows.
-fs::path ProfilePath(Text fileName, bool forWrite) {
+// A file name without a folder lies in the Windows folder, as on Windows; ERROR_ACCESS_DENIED
+// (logged) when that folder is refused.
+DWORD ProfilePath(Text fileName, fs::path& path) {
   const std::string name = WideToUtf8(fileName);
-  if (name.find('/') != std::string::npos) return name;
-  const fs::path root = Root();
-  if (forWrite) OpenFolderBelow(root, "Windows");
-  return root / "Windows" / name;
+  if (name.find('/') != std::string::npos) {
+    path = name;
+    return ERROR_SUCCESS;
+  }
+  try {
+    path = FolderBelowRoot("Windows") / name;
+    return ERROR_SUCCESS;
+  } catch (const fs::filesystem_error& error) {
+    return AnswerRefusal(error);
+  }
 }
 
 bool ValidFileName(const OptionalText& fileName) { return fileName && !fileName->empty(); }
@@ -109,7 +116,9 @@ Answer ReadFile(bool list, OptionalText fileName, Read read) {
   Answer answer;
   answer.list = list;
   ProfileText text;
-  const DWORD loadError = text.Load(ProfilePath(*fileName, false));
+  fs::path path;
+  DWORD loadError = ProfilePath(*fileName, path);
+  if (loadError == ERROR_SUCCESS) loadError = text.Load(path);
   read(text, answer);
   if (loadError != ERROR_SUCCESS) answer.error = loadError;
   return answer;
@@ -277,7 +286,8 @@ bool ValidKey(Text key) {
 BOOL WriteString(OptionalText section, OptionalText key, OptionalText value, OptionalText fileName) {
   if (!section) return !key && !value ? TRUE : Refuse();  // (nullptr, nullptr, nullptr): nothing is cached
   if (!ValidFileName(fileName) || HasLineBreak(*section)) return Refuse();
-  const fs::path path = ProfilePath(*fileName, true);
+  fs::path path;
+  if (ProfilePath(*fileName, path) != ERROR_SUCCESS) return FALSE;
   const Text name = Trim(*section);
   if (!key) return ChangeFile(path, [&](Edit& edit) { return DeleteSection(edit, name); });
   const Text keyName = Trim(*key);
@@ -296,7 +306,8 @@ std::vector<Text> SplitList(LPCWSTR list) {
 
 BOOL WriteSection(OptionalText section, LPCWSTR entries, OptionalText fileName) {
   if (!section || !ValidFileName(fileName) || HasLineBreak(*section)) return Refuse();
-  const fs::path path = ProfilePath(*fileName, true);
+  fs::path path;
+  if (ProfilePath(*fileName, path) != ERROR_SUCCESS) return FALSE;
   const Text name = Trim(*section);
   if (!entries) return ChangeFile(path, [&](Edit& edit) { return DeleteSection(edit, name); });
   std::vector<std::u16string> lines;

@@ -45,7 +45,14 @@ fs::path ProgramStoreFolder(const fs::path& folder) {
 }
 
 fs::path ProgramStoreForRead(const fs::path& path) {
-  const fs::path twin = ProgramStorePath(path);
+  fs::path twin;
+  try {
+    twin = ProgramStorePath(path);
+  } catch (const fs::filesystem_error& error) {
+    // A refused root holds no twin to trust: the file beside the program is read.
+    WriteToPlatformLog(error.what());
+    return path;
+  }
   std::error_code error;
   return fs::exists(fs::symlink_status(twin, error)) ? twin : path;
 }

@@ -22,8 +22,9 @@
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/paths.h"
-#include "unique_fd.h"
 #include "registry_vfs.h"
+#include "root_folders.h"
+#include "unique_fd.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +59,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
          a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-fs::path RegistryFolder() { return Root() / "registry"; }
+// Walked from the root on every call: a link planted there since the last call is refused too.
+fs::path RegistryFolder() { return FolderBelowRoot("registry"); }
 
 using Fd = UniqueFd;
 
@@ -235,10 +237,9 @@ struct Cache {
   }
 
   std::mutex mutex;
-  bool forked = false;       // this is a child process of the one that opened the hives
-  std::string rootVariable;  // the platform root's variable that `folder` was found for
-  fs::path folder;           // the registry folder the hives below belong to
-  Fd folderFd;               // the folder, open, where it exists
+  bool forked = false;  // this is a child process of the one that opened the hives
+  fs::path folder;      // the registry folder the hives below belong to
+  Fd folderFd;          // the folder, open, where it exists
   std::map<std::string, OpenHive, std::less<>> hives;
   std::unique_ptr<HiveDb> empty;  // what a read of a hive without a file sees
 };
@@ -254,17 +255,13 @@ void LeaveToParent(Cache& cache) {
   cache.forked = false;
 }
 
-// The registry folder. The platform root is looked up again only when its variable changed.
+// The registry folder, checked on every call; the hives held open are dropped when the root moved.
 const fs::path& CurrentFolder(Cache& cache) {
-  const char* variable = std::getenv(kRootVariable);
-  if (!variable || !*variable || cache.rootVariable != variable || cache.folder.empty()) {
-    fs::path folder = RegistryFolder();
-    if (folder != cache.folder) {
-      cache.hives.clear();
-      cache.folder = std::move(folder);
-      cache.folderFd = Fd();
-    }
-    cache.rootVariable = variable ? variable : "";
+  fs::path folder = RegistryFolder();
+  if (folder != cache.folder) {
+    cache.hives.clear();
+    cache.folder = std::move(folder);
+    cache.folderFd = Fd();
   }
   return cache.folder;
 }
@@ -408,30 +405,15 @@ LONG Run(HiveDb& db, Access access, const HiveStep& step, bool& damaged) {
   } catch (const std::bad_alloc&) {
     db.Rollback();
     return ERROR_OUTOFMEMORY;
+  } catch (const fs::filesystem_error& error) {
+    // A step's own place below the root (a store's folder) was refused.
+    db.Rollback();
+    return static_cast<LONG>(AnswerRefusal(error));
   }
 }
 
-}  // namespace
-
-std::string CurrentUserSid() { return CurrentAccountSid(); }
-
-std::vector<std::string> UserHives() {
-  std::vector<std::string> sids{CurrentUserSid()};
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(RegistryFolder(), error)) {
-    const fs::path& path = entry.path();
-    std::string stem = path.stem().string();
-    if (path.extension() == ".hive" && IsUserSid(stem) && stem != sids.front()) sids.push_back(std::move(stem));
-  }
-  std::sort(sids.begin(), sids.end());
-  return sids;
-}
-
-LONG WithHive(std::string_view name, Access access, const HiveStep& step) {
-  Cache& cache = Cache::TheCache();
-  std::lock_guard guard(cache.mutex);
-  if (cache.forked) LeaveToParent(cache);
-  const fs::path& folder = CurrentFolder(cache);
+// One call on the hive `name` in the registry folder `folder`, under the cache's lock.
+LONG WithHiveIn(Cache& cache, const fs::path& folder, std::string_view name, Access access, const HiveStep& step) {
   auto found = cache.hives.find(name);
   if (found == cache.hives.end()) found = cache.hives.try_emplace(std::string(name), folder, name).first;
   OpenHive& hive = found->second;
@@ -456,6 +438,40 @@ LONG WithHive(std::string_view name, Access access, const HiveStep& step) {
   if (write) ::flock(hive.lock.get(), LOCK_UN);
   if (damaged) MarkDamaged(hive);
   return result;
+}
+
+}  // namespace
+
+std::string CurrentUserSid() { return CurrentAccountSid(); }
+
+std::vector<std::string> UserHives() {
+  std::vector<std::string> sids{CurrentUserSid()};
+  fs::path folder;
+  try {
+    folder = RegistryFolder();
+  } catch (const fs::filesystem_error& refused) {
+    AnswerRefusal(refused);
+    return sids;
+  }
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const fs::path& path = entry.path();
+    std::string stem = path.stem().string();
+    if (path.extension() == ".hive" && IsUserSid(stem) && stem != sids.front()) sids.push_back(std::move(stem));
+  }
+  std::sort(sids.begin(), sids.end());
+  return sids;
+}
+
+LONG WithHive(std::string_view name, Access access, const HiveStep& step) {
+  Cache& cache = Cache::TheCache();
+  std::lock_guard guard(cache.mutex);
+  if (cache.forked) LeaveToParent(cache);
+  try {
+    return WithHiveIn(cache, CurrentFolder(cache), name, access, step);
+  } catch (const fs::filesystem_error& error) {
+    return static_cast<LONG>(AnswerRefusal(error));
+  }
 }
 
 }  // namespace platform::registry

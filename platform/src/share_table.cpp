@@ -3,6 +3,7 @@
 
 #include "platform/share_table.h"
 #include "platform/text.h"
+#include "root_folders.h"
 
 namespace platform {
 namespace {
@@ -14,8 +15,15 @@ constexpr std::uintmax_t kShareFileLimit = 64 * 1024;
 
 std::vector<ShareEntry> ReadShareTable() {
   std::vector<std::filesystem::path> files;
+  std::filesystem::path folder;
+  try {
+    folder = FolderBelowRoot("usershares");
+  } catch (const std::filesystem::filesystem_error& refused) {
+    AnswerRefusal(refused);
+    return {};
+  }
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(ShareTableFolder(), error))
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
     if (entry.is_regular_file(error) && entry.file_size(error) <= kShareFileLimit) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   std::vector<ShareEntry> shares;

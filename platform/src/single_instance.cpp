@@ -12,6 +12,7 @@
 #include "lock_file.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "root_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +59,17 @@ fs::path RunFilePath(std::string_view name, std::string_view extension) {
   return KnownFolder(Folder::Run) / (encoded + std::string(extension));
 }
 
+bool RunFile(std::string_view name, std::string_view extension, fs::path& path) {
+  try {
+    path = RunFilePath(name, extension);
+  } catch (const fs::filesystem_error& error) {
+    AnswerRefusal(error);
+    return false;
+  }
+  if (path.empty()) SetLastError(ERROR_INVALID_NAME);
+  return !path.empty();
+}
+
 int OpenLockFile(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
@@ -74,9 +86,9 @@ bool TryLockFile(int fd) {
 }
 
 NamedLock::NamedLock(std::string_view name) {
-  const fs::path path = RunFilePath(name, ".lock");
-  if (path.empty()) {
-    openError_ = ERROR_INVALID_NAME;
+  fs::path path;
+  if (!RunFile(name, ".lock", path)) {
+    openError_ = GetLastError();
     return;
   }
   fd_ = OpenLockFile(path);

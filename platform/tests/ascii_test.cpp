@@ -56,4 +56,6 @@ TEST(Ascii, FindsControlCharactersOnly) {
     EXPECT_TRUE(platform::AsciiHasControl(text)) << text;
   for (const std::string_view text : {""sv, "GET /a?b=%0D HTTP/1.0"sv, "\xC3\xA9 \x80\xFF"sv, "~ !"sv})
     EXPECT_FALSE(platform::AsciiHasControl(text)) << text;
+  EXPECT_EQ(platform::AsciiReplaceControl("a\r\nb\x7F\t\xC3\xA9"sv), "a??b??\xC3\xA9");
+  EXPECT_EQ(platform::AsciiReplaceControl("x\0y"sv, '_'), "x_y");
 }

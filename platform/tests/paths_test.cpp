@@ -99,6 +99,18 @@ TEST(PlatformRoot, RefusesARootOthersCouldChangeAndTightensItsOwn) {
   ASSERT_EQ(::chmod(good.c_str(), 0755), 0);
   EXPECT_EQ(RootRefusal(good), "");
   EXPECT_EQ(ModeOf(good), 0700u);
+
+  // A parent folder where others may rename the root away, unless its sticky bit stops them.
+  for (const unsigned mode : {0777u, 0775u, 0757u, 01777u, 01775u, 0755u}) {
+    const fs::path parent = base / ("parent" + std::to_string(mode)), root = parent / "root";
+    fs::create_directories(root);
+    ASSERT_EQ(::chmod(parent.c_str(), mode), 0);
+    const std::string refusal = RootRefusal(root);
+    if (mode & 01000 || !(mode & 022))
+      EXPECT_EQ(refusal, "") << std::oct << mode;
+    else
+      EXPECT_NE(refusal.find("parent folder"), std::string::npos) << std::oct << mode << ": " << refusal;
+  }
 }
 
 TEST(PlatformRoot, RefusesARootOfAnotherUser) {

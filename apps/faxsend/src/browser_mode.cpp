@@ -10,6 +10,7 @@
 #include "platform/version_resource.h"
 #include "tavpjlkit/tavpjlkit.h"
 #include "telesend/debug_log.h"
+#include "telesend/forwarding_page.h"
 
 namespace telesend {
 namespace {
@@ -115,14 +116,22 @@ void RunBrowserMode(const std::u16string& url) {
   GetExecutable(u".html", path);
   const std::u16string browser = platform::FieldText(path);
   WriteLog("Default Browser=%s\n", platform::WideToUtf8(browser).c_str());
+  // An address with a digest is handed over in a forwarding page; without one it stands as it is.
+  std::u16string opened = url;
+  std::optional<ForwardingPage> page;
+  if (const std::size_t digest = url.find(kDigestField); digest != std::u16string::npos) {
+    page = ForwardingPage::Write(platform::WideToUtf8(url));
+    opened = page ? platform::Utf8ToWide(page->Path().string()) : url.substr(0, digest);
+  }
   if (ContainsNoCase(browser, "iexplore.exe")) {
-    IEBrowserTopMost(browser, url);
+    IEBrowserTopMost(browser, opened);
   } else if (!browser.empty()) {
-    LunchProcessActive(browser.c_str(), url.c_str());
-  } else if (!platform::OpenWithDefaultProgram(platform::WideToUtf8(url))) {
-    WriteErrorLog(__FILE__, __LINE__, "RunBrowserMode", "no program opens %s (%u)\n", LoggedUrl(url).c_str(),
+    LunchProcessActive(browser.c_str(), opened.c_str());
+  } else if (!platform::OpenWithDefaultProgram(platform::WideToUtf8(opened))) {
+    WriteErrorLog(__FILE__, __LINE__, "RunBrowserMode", "no program opens %s (%u)\n", LoggedUrl(opened).c_str(),
                   GetLastError());
   }
+  if (page) page->RemoveOnceRead();
 }
 
 }  // namespace telesend

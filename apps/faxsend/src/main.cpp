@@ -3,15 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/exit_code.h"
 #include "platform/module.h"
 #include "platform/text.h"
 #include "telesend/main_frame.h"
 #include "telesend/telesend_app.h"
+#include "platform/paths.h"
 
 int main(int argc, char** argv) {
   std::vector<std::u16string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(platform::Utf8ToWide(argv[i]));
+  if (platform::ReportRefusedRoot("QX71xFax")) return platform::ReportExitCode(ERROR_ACCESS_DENIED);
   QApplication application(argc, argv);
   telesend::CTelesendApp app(platform::ModulePath(nullptr));
   // A window already closed while starting (a cancel for want of a device user) ends the program:

@@ -2,8 +2,14 @@
 // ".html" program and never logged; the match key; the program as the driver starts it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "platform/launcher.h"
@@ -78,8 +84,19 @@ TEST(BrowserMode, TheHtmlProgramGetsThePageAndTheLogNeverTheDigest) {
   platform::ScopedRunner scoped(runner);
   const std::u16string withDigest = kUrl + u"&DIGEST=0123abcdef";
 
+  // A page left by a program that ended before removing it goes once it is old.
+  const fs::path folder = platform::KnownFolder(platform::Folder::Temp) / "telesend";
+  fs::create_directories(folder);
+  const fs::path stale = folder / "login-Stale1.html", recent = folder / "login-Fresh1.html";
+  std::ofstream(stale) << "old";
+  std::ofstream(recent) << "new";
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(10));
+
   RegisterHtmlProgram("/opt/browsers/web browser");
   telesend::RunBrowserMode(withDigest);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(recent));
+  fs::remove(recent);
   // No ".html" program: the platform's opener gets the page.
   SetClassDefault(u"Test.Page\\shell\\open\\command", u"");
   telesend::RunBrowserMode(withDigest);
@@ -87,15 +104,28 @@ TEST(BrowserMode, TheHtmlProgramGetsThePageAndTheLogNeverTheDigest) {
   RegisterHtmlProgram("/opt/ie/IEXPLORE.EXE");
   telesend::RunBrowserMode(withDigest);
 
+  // Each got a page of its own that forwards to the address; the digest is in no argument.
   const std::vector<platform::LaunchRequest> requests = runner.Requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].kind, platform::LaunchRequest::Kind::Start);
   EXPECT_EQ(requests[0].program, "/opt/browsers/web browser");
-  EXPECT_EQ(requests[0].arguments, std::vector<std::string>{platform::WideToUtf8(withDigest)});
   EXPECT_EQ(requests[1].kind, platform::LaunchRequest::Kind::Open);
-  EXPECT_EQ(requests[1].target, platform::WideToUtf8(withDigest));
   EXPECT_EQ(requests[2].program, "/opt/ie/IEXPLORE.EXE");
-  EXPECT_EQ(requests[2].arguments, std::vector<std::string>{platform::WideToUtf8(withDigest)});  // version 0
+  ASSERT_EQ(requests[0].arguments.size(), 1u);
+  ASSERT_EQ(requests[2].arguments.size(), 1u);  // version 0
+  const std::string forwarded =
+      "<meta http-equiv=\"refresh\" content=\"0;url=" + platform::WideToUtf8(kUrl.substr(0, kUrl.find(u'&'))) +
+      "&amp;SENDERIP=10.0.0.9&amp;DIGEST=0123abcdef\">";
+  std::set<fs::path> pages;
+  for (const std::string& page : {requests[0].arguments[0], requests[1].target, requests[2].arguments[0]}) {
+    EXPECT_EQ(fs::path(page).parent_path(), folder) << page;
+    EXPECT_EQ(page.find("0123abcdef"), std::string::npos) << page;
+    EXPECT_NE(FileText(page).find(forwarded), std::string::npos) << FileText(page);
+    EXPECT_EQ(fs::status(page).permissions(), fs::perms::owner_read | fs::perms::owner_write) << page;
+    pages.insert(page);
+  }
+  EXPECT_EQ(pages.size(), 3u);
+  EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
 
   const fs::path log = telesend::LogFile();
   telesend::EndLog();
@@ -103,7 +133,7 @@ TEST(BrowserMode, TheHtmlProgramGetsThePageAndTheLogNeverTheDigest) {
   std::string text;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) text += bytes[i];
   EXPECT_NE(text.find("Default Browser=/opt/browsers/web browser"), std::string::npos) << text;
-  EXPECT_NE(text.find("DIGEST=********"), std::string::npos) << text;
+  EXPECT_NE(text.find("Temp/telesend/login-"), std::string::npos) << text;
   EXPECT_EQ(text.find("0123abcdef"), std::string::npos) << text;
 }
 
@@ -134,26 +164,47 @@ TEST(BrowserMode, FromVersion8TheBrowserIsStartedWithoutFrameMerging) {
   }
 }
 
-TEST(BrowserMode, TheProgramAsTheDriverStartsItOpensThePageWithTheDigest) {
+// The command lines and environments of every process that runs (NUL-separated, as /proc has them).
+std::string EveryProcessesStart() {
+  std::string seen;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    seen += FileText(entry.path() / "cmdline") + '\n' + FileText(entry.path() / "environ") + '\n';
+  }
+  return seen;
+}
+
+TEST(BrowserMode, TheProgramAsTheDriverStartsItOpensThePageWithTheDigestOnNoCommandLine) {
   const fs::path browser = platform_testing::BinaryFolder() / "qx71xfax_test_browser";
-  const fs::path record = platform::Root() / "browser.log";
+  const fs::path record = platform::Root() / "browser.log", hold = platform::Root() / "hold";
   RegisterHtmlProgram(browser);
   ::setenv("TELESEND_TEST_BROWSER_LOG", record.c_str(), 1);
+  ::setenv("TELESEND_TEST_BROWSER_HOLD", hold.c_str(), 1);
+  const std::string digest = "0123abcdef0123abcdef";
   const struct {
     std::optional<std::string> standardInput;
     std::string opened;
   } cases[] = {
-      {platform::WideToUtf8(kUrl) + "&DIGEST=0123abcdef\n", platform::WideToUtf8(kUrl) + "&DIGEST=0123abcdef"},
+      {platform::WideToUtf8(kUrl) + "&DIGEST=" + digest + "\n", platform::WideToUtf8(kUrl) + "&DIGEST=" + digest},
       {"", platform::WideToUtf8(kUrl)},
   };
   for (const auto& c : cases) {
     fs::remove(record);
+    fs::remove(hold);
+    fs::remove(hold.string() + ".pid");
     platform::StartOptions options;
     options.standardInput = c.standardInput;
     platform::Process process =
         platform::StartProgram(platform_testing::BinaryFolder() / "QX71xFax",
                                {"/ierun=/usr/bin/any-browser", "/url=" + platform::WideToUtf8(kUrl)}, options);
     ASSERT_TRUE(process);
+    // While the browser runs, no process has the digest on its command line or in its environment.
+    for (int i = 0; i < 1000 && FileText(hold.string() + ".pid").find('\n') == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(FileText(hold.string() + ".pid").find('\n'), std::string::npos);
+    EXPECT_EQ(EveryProcessesStart().find(digest), std::string::npos);
+    std::ofstream(hold).put('x');
     ASSERT_TRUE(process.Wait());
     EXPECT_EQ(process.ExitCode(), 0);
     // The browser was started, not waited for.
@@ -162,6 +213,28 @@ TEST(BrowserMode, TheProgramAsTheDriverStartsItOpensThePageWithTheDigest) {
     EXPECT_EQ(FileText(record), c.opened + "\n--\n");
   }
   ::unsetenv("TELESEND_TEST_BROWSER_LOG");
+  ::unsetenv("TELESEND_TEST_BROWSER_HOLD");
+}
+
+// Under a root others may write in, the program says why in one line and fails; it never aborts.
+TEST(BrowserMode, UnderARefusedRootTheProgramSaysWhyAndFails) {
+  const fs::path open = platform::Root() / "open";
+  fs::create_directory(open);
+  ASSERT_EQ(::chmod(open.c_str(), 0775), 0);
+  const std::string command =
+      "SUITE_PLATFORM_ROOT='" + open.string() + "' '" + (platform_testing::BinaryFolder() / "QX71xFax").string() +
+      "' /ierun=/usr/bin/any-browser '/url=" + platform::WideToUtf8(kUrl) + "' </dev/null 2>&1 >/dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string said;
+  char chunk[512];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) said.append(chunk, n);
+  const int status = ::pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 5) << said;  // ERROR_ACCESS_DENIED
+  EXPECT_EQ(said.rfind("QX71xFax: ", 0), 0u) << said;
+  EXPECT_NE(said.find(open.string()), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 }  // namespace

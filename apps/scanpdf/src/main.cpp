@@ -3,6 +3,7 @@
 
 #include "pagemill/pagemill_app.h"
 #include "platform/version_resource.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ const platform::ModuleVersionResource g_version(
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (platform::ReportRefusedRoot("Pagemill")) return 1;
   QApplication application(argc, argv);
   pagemill::CPagemillApp app;
   app.InitInstance();

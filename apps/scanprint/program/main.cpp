@@ -3,8 +3,10 @@
 
 #include "copyrelay/tray_app.h"
 #include "platform/module.h"
+#include "platform/paths.h"
 
 int main(int argc, char** argv) {
+  if (platform::ReportRefusedRoot("Copyrelay")) return 1;
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   copyrelay::CCopyrelayApp app;

@@ -2,26 +2,22 @@
 
 #include <ctime>
 #include <fstream>
-#include <system_error>
-#include <vector>
+
+#include "platform/ascii.h"
+#include "platform/module_log.h"
 
 namespace copyrelay {
+namespace {
+
+// A name from outside (a file the device or anyone with the share wrote, a printer, a paper) as
+// the log shows it: no control character, so it cannot end its line or start a forged one.
+std::string LoggedName(const std::string& name) { return platform::AsciiReplaceControl(name); }
+
+}  // namespace
 
 void PrintLog::WriteHeader(std::chrono::system_clock::time_point now) const {
-  std::error_code error;
-  if (std::filesystem::file_size(path_, error) > kPrintLogLimit && !error) {
-    std::vector<char> tail(kPrintLogKept);
-    {
-      std::ifstream in(path_, std::ios::binary);
-      in.seekg(-std::streamoff(kPrintLogKept), std::ios::end);
-      in.read(tail.data(), std::streamsize(tail.size()));
-      if (in.gcount() != std::streamsize(tail.size())) tail.clear();
-    }
-    if (!tail.empty()) {
-      std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-      out.write(tail.data(), std::streamsize(tail.size()));
-    }
-  }
+  // The kept part goes into a sibling renamed over the log: the log is never cut in place.
+  platform::CutLogToTail(path_, kPrintLogLimit, kPrintLogKept);
   const std::time_t time = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&time, &local);
@@ -31,13 +27,14 @@ void PrintLog::WriteHeader(std::chrono::system_clock::time_point now) const {
 }
 
 void PrintLog::WriteEntry(const PrintLogEntry& entry) const {
-  Append(entry.file + " Printed\nPrinter=" + entry.printer + ", Paper=" + entry.paper +
-         ", Orient=" + std::to_string(entry.orientation) + ", Copy=" + std::to_string(entry.copies) +
-         ", Resolution=" + std::to_string(entry.dpiX) + "x" + std::to_string(entry.dpiY) + "\n");
+  Append(LoggedName(entry.file) + " Printed\nPrinter=" + LoggedName(entry.printer) +
+         ", Paper=" + LoggedName(entry.paper) + ", Orient=" + std::to_string(entry.orientation) +
+         ", Copy=" + std::to_string(entry.copies) + ", Resolution=" + std::to_string(entry.dpiX) + "x" +
+         std::to_string(entry.dpiY) + "\n");
 }
 
 void PrintLog::WriteGivenUp(const std::string& file, const std::string& why) const {
-  Append(file + " Not printed (" + why + ")\n");
+  Append(LoggedName(file) + " Not printed (" + why + ")\n");
 }
 
 void PrintLog::Append(const std::string& text) const {

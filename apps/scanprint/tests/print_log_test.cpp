@@ -40,14 +40,30 @@ TEST(PrintLogTest, EntriesFollowAHeaderWithTheLocalTime) {
             "scan-1-1-A4-9.jpg Not printed (print error)\n");
 }
 
+// Whoever writes into the watched share chooses the file names: one with CR LF cannot forge a line.
+TEST(PrintLogTest, NamesAreLoggedWithoutControlCharacters) {
+  const PrintLog log(platform_testing::CurrentRoot() / "Copyrelay.log");
+  log.WriteEntry({"scan-1-1-A4-1.jpg\r\nforged.jpg Printed\n", "Rec\x7Forder", "A\t4", 1, 1, 300, 300});
+  log.WriteGivenUp("scan-1-1-A4-2\n.jpg", "print error");
+  EXPECT_EQ(Read(log.Path()),
+            "scan-1-1-A4-1.jpg??forged.jpg Printed? Printed\nPrinter=Rec?order, Paper=A?4, Orient=1, Copy=1, "
+            "Resolution=300x300\n"
+            "scan-1-1-A4-2?.jpg Not printed (print error)\n");
+}
+
 TEST(PrintLogTest, ALogAboveTenMegabytesKeepsItsLastMegabyte) {
   const PrintLog log(platform_testing::CurrentRoot() / "Copyrelay.log");
   std::string big(11 * 1024 * 1024, 'a');
   for (std::size_t i = 0; i < big.size(); i += 4096) big[i] = char('A' + (i / 4096) % 26);
   std::ofstream(log.Path(), std::ios::binary) << big;
+  // The cut never rewrites the file in place: a reader that has it open keeps it whole.
+  std::ifstream reader(log.Path(), std::ios::binary);
+  const auto before = std::filesystem::status(log.Path()).permissions();
   log.WriteHeader(LocalTime());
   const std::string header = "\r\n==================== 2026/03/04 05:06:07 ====================\r\n";
   EXPECT_EQ(Read(log.Path()), big.substr(big.size() - kPrintLogKept) + header);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), big);
+  EXPECT_EQ(std::filesystem::status(log.Path()).permissions(), before);
 
   // Exactly at the limit nothing is cut.
   std::ofstream(log.Path(), std::ios::binary | std::ios::trunc) << std::string(kPrintLogLimit, 'b');

@@ -16,8 +16,9 @@ CFindhawkDLLApp::~CFindhawkDLLApp() = default;
 
 void CFindhawkDLLApp::Initialize() {
   std::lock_guard lock(initMutex_);
-  if (profile_) return;
+  // The file follows the platform root, which a process may point elsewhere between two calls.
   const fs::path file = FindhawkWorkingFolder() / platform::WideToUtf8(findhawk::kFileName);
+  if (profile_ && profile_->FilePath() == file) return;
   auto profile = std::make_unique<CMfpProfile>(file);
   settings_ = profile->LoadSettings();
   defaultSendPort_ = findhawk::kDefaultPort;

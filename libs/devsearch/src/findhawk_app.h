@@ -21,8 +21,8 @@ class CFindhawkDLLApp {
   CFindhawkDLLApp(const CFindhawkDLLApp&) = delete;
   CFindhawkDLLApp& operator=(const CFindhawkDLLApp&) = delete;
 
-  // First use: working folder, file, lock and settings. Does nothing once it has succeeded;
-  // throws when it fails.
+  // Each use: working folder, file, lock and settings, read again only when the file is not the
+  // one read before (the platform root moved). Throws when it fails.
   void Initialize();
 
   CMfpProfile& Profile() { return *profile_; }

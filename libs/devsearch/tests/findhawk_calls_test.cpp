@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "findhawk_testing.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 
@@ -61,6 +62,22 @@ TEST(FindhawkCalls, StoredTypedAddressComesBackWithDefaultPorts) {
   EXPECT_EQ(record.MachineName[0], 0);
   EXPECT_EQ(record.HTTP, 80);
   EXPECT_EQ(record.HTTPS, 443);
+}
+
+// One application object serves every call of a process: a call under another platform root reads
+// that root's file, not the one the first call found.
+TEST(FindhawkCalls, TheFileFollowsThePlatformRoot) {
+  CFindhawkDLLApp app(LibraryWithoutAgent());
+  const fs::path first = platform_testing::CurrentRoot() / "first", second = platform_testing::CurrentRoot() / "second";
+  tagFHAMFPADDRW record{};
+  int error = -1;
+  for (const auto& [root, address] : {std::pair{first, "192.168.0.51"}, std::pair{second, "192.168.0.52"}}) {
+    ::setenv(platform::kRootVariable, root.c_str(), 1);
+    SetIniValue(u"Application", u"InputAddress", address);
+    EXPECT_TRUE(GetSelectedW(app, nullptr, &record, FHA_SELECT_NO_DIALOG, nullptr, &error)) << root;
+    EXPECT_EQ(platform::WideToUtf8(record.IPv4), address) << root;
+  }
+  ::setenv(platform::kRootVariable, platform_testing::CurrentRoot().c_str(), 1);
 }
 
 TEST(FindhawkCalls, NothingStoredGivesFalseAndAZeroedRecord) {

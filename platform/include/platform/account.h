@@ -7,6 +7,14 @@
 // (S-1-5-18, "SYSTEM"). The spooler asks for that when it starts the program
 // (LaunchRequest::systemAccount); the platform takes the mark from the environment while it loads
 // and removes it, so that the programs this process starts run as the user again.
+//
+// The mark is a convention among the processes of one Unix user, not a protection: it is a
+// variable of the start environment, and any process of that user can start a program with it or
+// write it into its own start environment (/proc/<pid>/environ is the process's own memory) later.
+// So it never separates users. What it guards is only the choice between two roles of the same
+// user: which hive a process sees as the system account's, the name GetUserNameW gives, and the fax
+// worker's test that its pipe server is the spooler's side (a process marked so) rather than a
+// program of the user.
 #include <sys/types.h>
 
 #include <optional>

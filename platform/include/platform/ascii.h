@@ -26,4 +26,8 @@ PLATFORM_API bool AsciiStartsWithNoCase(std::string_view text, std::string_view 
 // split a protocol line (a request line, a header) it is written into.
 PLATFORM_API bool AsciiHasControl(std::string_view text);
 
+// `text` with each ASCII control character replaced by `replacement`: a name from outside written
+// into a line-based log cannot end its line or start a forged one.
+PLATFORM_API std::string AsciiReplaceControl(std::string_view text, char replacement = '?');
+
 }  // namespace platform

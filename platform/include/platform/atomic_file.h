@@ -15,7 +15,8 @@
 namespace platform {
 
 struct WriteOptions {
-  // Mode of a newly created file; a file that exists keeps its mode. Credentials use 0600.
+  // Mode of a newly created file; a regular file that exists keeps its mode (a link at the path is
+  // replaced by a new file of this mode). Credentials use 0600.
   unsigned mode = 0644;
 };
 

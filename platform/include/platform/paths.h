@@ -6,11 +6,17 @@
 //
 // The root is trusted only when no one but its user can change what is in it: Root() refuses a
 // root that is a link, not a folder, owned by another user (root itself may work in a user's
-// root), or writable by group or others, and tightens a sound one to mode 0700. Folders below it
-// are made with mode 0700 whatever the umask, and a link where one of them belongs is refused,
-// never followed. A refusal throws std::filesystem::filesystem_error naming the path.
+// root), writable by group or others, or in a parent folder where another user could replace it
+// (writable by group or others without the sticky bit), and tightens a sound one to mode 0700.
+// Every folder the platform makes or opens below it is walked from the root one name at a time:
+// made with mode 0700 whatever the umask, and a link where one of them belongs is refused, never
+// followed. A refusal throws std::filesystem::filesystem_error naming the path from the helpers
+// here; the Windows-named calls answer it as their documented failure with ERROR_ACCESS_DENIED
+// and write the reason to the platform's log (standard error).
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/export.h"
 #include "platform/types.h"
@@ -28,6 +34,15 @@ PLATFORM_API std::filesystem::path DefaultRoot();
 // above. Read from the environment on every call, so a test that points the variable at a fresh
 // folder gets a fresh platform.
 PLATFORM_API std::filesystem::path Root();
+
+// Why the root, or one of the places below it every program uses (the run folder, the registry,
+// the Windows folder), is refused; nothing when they are sound. For a program's start, to say why
+// in one message before anything else fails.
+PLATFORM_API std::optional<std::string> RootRefusal();
+
+// For a program's start: when RootRefusal() has a reason, writes "<program>: <reason>" as one line
+// to standard error and answers true; the program then ends with its failure code.
+PLATFORM_API bool ReportRefusedRoot(std::string_view program);
 
 enum class Folder {
   Documents,       // the user's documents (CSIDL_PERSONAL)

@@ -202,11 +202,7 @@ fs::path DriverDirectory(std::u16string_view environment) {
   const char* folder = kEnvironments[0].folder;
   for (const auto& known : kEnvironments)
     if (SameName(known.name, environment)) folder = known.folder;
-  const fs::path root = Root();
-  OpenFolderBelow(root, "spooler");
-  const std::string below = std::string("spooler/drivers/") + folder;
-  OpenFolderBelow(root, below, 0755);
-  return root / below;
+  return FolderBelowRoot(std::string("spooler/drivers/") + folder);
 }
 
 const Key* FindDriver(const Key& print, std::u16string_view environment, std::u16string_view name) {
@@ -306,7 +302,12 @@ BOOL GetPrinterDriverDirectoryW(LPCWSTR serverName, LPCWSTR environment, DWORD l
   if (level != 1) return Fail(ERROR_INVALID_LEVEL);
   const auto env = CanonicalEnvironment(environment);
   if (!env) return Fail(ERROR_INVALID_ENVIRONMENT);
-  const std::u16string folder = Utf8ToWide(DriverDirectory(*env).string());
+  std::u16string folder;
+  try {
+    folder = Utf8ToWide(DriverDirectory(*env).string());
+  } catch (const fs::filesystem_error& error) {
+    return Fail(AnswerRefusal(error));
+  }
   return PackRecords(buffer, size, needed, 0, [&](RecordWriter& out) { out.String(folder); });
 }
 

@@ -58,6 +58,25 @@ TEST_F(SpoolerJobsTest, AFilePortGetsTheWholeJobAndTheJobGoes) {
   ClosePrinter(printer);
 }
 
+// A port file that is a link is replaced by the job's own file, private to the user whatever the
+// link named; the link's target is left as it was.
+TEST_F(SpoolerJobsTest, AFilePortThatIsALinkGetsANewPrivateFile) {
+  const std::filesystem::path target = Root() / "shared.prn";
+  ASSERT_FALSE(platform::WriteFileAtomically(target, "theirs", {.mode = 0644}));
+  std::filesystem::create_symlink(target, Utf8(port_));
+  HANDLE printer = AddPrinter(u"P", port_);
+  PrintJob(printer, "job");
+  ASSERT_TRUE(EndDocPrinter(printer)) << GetLastError();
+  ClosePrinter(printer);
+  EXPECT_FALSE(std::filesystem::is_symlink(Utf8(port_)));
+  EXPECT_EQ(Output(), "job");
+  EXPECT_EQ(std::filesystem::status(Utf8(port_)).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::string kept;
+  EXPECT_FALSE(platform::ReadWholeFile(target, kept));
+  EXPECT_EQ(kept, "theirs");
+}
+
 TEST_F(SpoolerJobsTest, WritePrinterMayTakeFewerBytesThanGiven) {
   ASSERT_TRUE(platform::SetSpoolerSettings({.writeLimit = 1000}));
   HANDLE printer = AddPrinter(u"P", port_, PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);

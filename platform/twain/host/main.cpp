@@ -19,6 +19,7 @@
 #include "platform/module.h"
 #include "platform/text.h"
 #include "platform/twain_manager.h"
+#include "platform/paths.h"
 
 namespace twainhost {
 namespace {
@@ -280,6 +281,7 @@ int Run(const Options& options) {
 }  // namespace twainhost
 
 int main(int argc, char** argv) {
+  if (platform::ReportRefusedRoot("twainhost")) return 1;
   twainhost::Options options;
   if (!twainhost::Parse(argc, argv, options)) {
     std::cerr << twainhost::kUsage;

@@ -15,10 +15,15 @@ namespace {
 
 const std::string kUel = "\x1b%-12345X";
 
+// A black run of the first row, from `from` up to `to` (not included).
+struct Run {
+  std::uint32_t from = 0, to = 0;
+};
+
 // A page as a TIFF file coded by libtiff (T.6, one strip): white with one black pixel at the top
-// left and, with `rightEdge`, a black run that ends at the right edge (which pins the width). Its
-// path.
-std::string WriteTiff(std::uint32_t width, std::uint32_t height, bool rightEdge) {
+// left and, with `rightEdge`, a black run that ends at the right edge (which pins the width), and
+// `run`. Its path.
+std::string WriteTiff(std::uint32_t width, std::uint32_t height, bool rightEdge, Run run = {}) {
   const std::string path = (platform_testing::CurrentRoot() / "page.tif").string();
   TIFF* tiff = TIFFOpen(path.c_str(), "w");
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
@@ -33,6 +38,8 @@ std::string WriteTiff(std::uint32_t width, std::uint32_t height, bool rightEdge)
     if (y == 0) row[0] = static_cast<char>(0x80);
     if (y == 0 && rightEdge)
       for (std::uint32_t x = width - 12; x < width; ++x) row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
+    for (std::uint32_t x = run.from; y == 0 && x < run.to; ++x)
+      row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
     TIFFWriteScanline(tiff, row.data(), y, 0);
   }
   TIFFClose(tiff);
@@ -40,8 +47,8 @@ std::string WriteTiff(std::uint32_t width, std::uint32_t height, bool rightEdge)
 }
 
 // The page's bare T.6 data.
-std::string MmrPage(std::uint32_t width, std::uint32_t height, bool rightEdge = false) {
-  TIFF* tiff = TIFFOpen(WriteTiff(width, height, rightEdge).c_str(), "r");
+std::string MmrPage(std::uint32_t width, std::uint32_t height, bool rightEdge = false, Run run = {}) {
+  TIFF* tiff = TIFFOpen(WriteTiff(width, height, rightEdge, run).c_str(), "r");
   std::string strip(static_cast<std::size_t>(TIFFRawStripSize(tiff, 0)), '\0');
   TIFFReadRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
   TIFFClose(tiff);
@@ -110,6 +117,10 @@ TEST(HostJob, MalformedJobsAreRefusedWithAReason) {
   const std::string good = Job(page);
   const auto BlockAt = [](const std::string& job) { return job.find("DATA[") + 5; };
   const std::string junk = Job(page + "xyz"), wider = Job(edge, "", "", 48), narrower = Job(edge, "", "", 32);
+  // Rows whose black runs reach past the announced width, though not to the page's edge.
+  const std::string pastWidth = Job(MmrPage(40, 8, false, {34, 37}), "", "", 32);
+  const std::string runToWidth = Job(MmrPage(40, 8, false, {28, 34}), "", "", 32);
+  const std::string endingAtWidth = Job(MmrPage(40, 8, false, {30, 33}), "", "", 32);
   const std::string fax = FaxJob(TiffFile(40, 8), 48);
   const std::size_t endAt = good.find("@PJL EOJ");
   struct Case {
@@ -152,6 +163,9 @@ TEST(HostJob, MalformedJobsAreRefusedWithAReason) {
       {"junk after the end of the page's data", junk, "after the page's end-of-block", BlockAt(junk)},
       {"width that disagrees with the page", wider, "48 x 8", BlockAt(wider)},
       {"narrower than the page", narrower, "32 x 8", BlockAt(narrower)},
+      {"narrower than a run within the row", pastWidth, "32 x 8", BlockAt(pastWidth)},
+      {"narrower than a run that crosses it", runToWidth, "32 x 8", BlockAt(runToWidth)},
+      {"narrower than a run that ends just past it", endingAtWidth, "32 x 8", BlockAt(endingAtWidth)},
       {"fax page that disagrees with the width", fax, "40 x 8 where", BlockAt(fax)},
       // A fax job's own lines.
       {"fax job without its service number", FaxJob(TiffFile(40, 8), 40, ""), "FAXSERVERID", any},

@@ -45,7 +45,9 @@ int BrowserVersionNumber(const std::u16string& file);
 void IEBrowserTopMost(const std::u16string& browser, const std::u16string& url);
 
 // The mode's entry: finds the ".html" program and opens `url` in it (the platform's default
-// program opener when there is none). Nothing is shown; failures are logged.
+// program opener when there is none). An address with a digest is never given on a command line:
+// the program gets the path of a forwarding page to it (telesend/forwarding_page.h), or, when no
+// page can be written, the address without its digest. Nothing is shown; failures are logged.
 void RunBrowserMode(const std::u16string& url);
 
 }  // namespace telesend

@@ -6,8 +6,10 @@
 
 #include "Application/Application.h"
 #include "platform/exit_code.h"
+#include "platform/paths.h"
 
 int main(int argc, char** argv) {
+  if (platform::ReportRefusedRoot("Watchpost")) return platform::ReportExitCode(Watchpost::kExitStartupFailure);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   QApplication application(argc, argv);
   Watchpost::Application app(std::move(arguments));

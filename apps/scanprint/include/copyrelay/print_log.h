@@ -1,7 +1,8 @@
 #pragma once
 
 // The print log beside the program ("Copyrelay.log"): a header with the local time before each
-// entry, kept below 10 MiB by cutting it to its last 1 MiB. Write errors are ignored.
+// entry, kept below 10 MiB by cutting it to its last 1 MiB (written to a sibling renamed over the
+// log). Control characters in the names it shows are written as "?". Write errors are ignored.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

@@ -11,6 +11,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platformgdi/despool.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: gdidespool QUEUE JOB SPOOLFILE DOCUMENT\n");
     return 87;  // ERROR_INVALID_PARAMETER
   }
+  if (platform::ReportRefusedRoot("gdidespool")) return 5;  // ERROR_ACCESS_DENIED
   const std::u16string queue = platform::Utf8ToWide(argv[1]);
   const DWORD id = DWORD(std::strtoul(argv[2], nullptr, 10));
   std::ifstream file(argv[3], std::ios::binary);
