@@ -1,6 +1,7 @@
 #include "spooler_config_module.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/driver_file.h"
@@ -58,6 +59,21 @@ std::optional<std::string> Written(const std::vector<BYTE>& buffer) {
   return bytes;
 }
 
+// Set on a thread while a module converts: its own reads of a queue at level 2 (say, for its
+// driver's name) get the stored record only, instead of asking the module again without end.
+thread_local bool converting = false;
+
+class Converting {
+ public:
+  Converting() : outer_(std::exchange(converting, true)) {}
+  ~Converting() { converting = outer_; }
+  Converting(const Converting&) = delete;
+  Converting& operator=(const Converting&) = delete;
+
+ private:
+  bool outer_;
+};
+
 std::optional<std::string> DriverDefault(QueueModule& queue) {
   const auto convert = queue.Entry<PFN_DrvConvertDevMode>("DrvConvertDevMode");
   if (convert == nullptr) return std::nullopt;
@@ -87,11 +103,15 @@ bool PrinterEvent(const std::u16string& printer, INT event, LPARAM parameter) {
 }
 
 std::optional<std::string> DriverDefaultDevmode(const std::u16string& printer) {
+  if (converting) return std::nullopt;
+  const Converting guard;
   QueueModule queue(printer);
   return DriverDefault(queue);
 }
 
 std::optional<std::string> ConvertedDevmode(const std::u16string& printer, const std::string& devmode) {
+  if (converting) return std::nullopt;
+  const Converting guard;
   QueueModule queue(printer);
   const std::optional<std::string> form = DriverDefault(queue);
   if (!form || SameForm(*form, devmode)) return std::nullopt;

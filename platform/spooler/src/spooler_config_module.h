@@ -14,7 +14,8 @@ namespace platform::spooler {
 // DrvPrinterEvent's answer; true without the module or entry.
 bool PrinterEvent(const std::u16string& printer, INT event, LPARAM parameter);
 // The driver's default DEVMODE (DrvConvertDevMode CDM_DRIVER_DEFAULT); none without the module
-// or entry, or when the module refuses or answers an unsound one.
+// or entry, when the module refuses or answers an unsound one, and within a conversion of the
+// same thread (the module reading the queue while it converts).
 std::optional<std::string> DriverDefaultDevmode(const std::u16string& printer);
 // `devmode` in the driver's own form (CDM_CONVERT into its default) when its size or version
 // differ from the default's; none when they do not, or as above.

@@ -42,6 +42,17 @@ void Append(std::u16string_view entry, std::u16string_view queue = {}) {
   ClosePrinter(printer);
 }
 
+// Reads the queue at level 2, as a driver does for its driver's name while it converts.
+void ReadQueue(LPCWSTR queue) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(queue, &printer, nullptr)) return;
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  GetPrinterW(printer, 2, info.data(), needed, &needed);
+  ClosePrinter(printer);
+}
+
 DWORD Setting(LPCWSTR name) {
   platform::RegistryKey key;
   DWORD value = 0;
@@ -110,6 +121,7 @@ SUITE_EXPORT BOOL DrvConvertDevMode(LPWSTR printer, DEVMODEW* in, DEVMODEW* out,
       return FALSE;
     }
     Append(u"default", printer);
+    ReadQueue(printer);
     FillDefault(out, printer);
     *size = kDevmodeBytes;
     return TRUE;

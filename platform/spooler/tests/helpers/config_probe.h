@@ -5,7 +5,8 @@
 // ended by ";": "attach", "detach", "event <code> <queue>", "default <queue>" (a filled
 // default, not a size query), "convert <queue>", "devq <queue>", "sheets <mode> <queue>",
 // "caps <queue>"); a call about a
-// queue is appended to that queue's printer data "ProbeCalls" too, through the spooler.
+// queue is appended to that queue's printer data "ProbeCalls" too, through the spooler. Its
+// CDM_DRIVER_DEFAULT reads its queue at level 2 while it converts.
 //   "RefuseInitialize" (REG_DWORD 1 in the same key): DrvPrinterEvent INITIALIZE answers FALSE
 //                      with ERROR_ACCESS_DENIED.
 //   printer data "Answer" (REG_DWORD 0): DevQueryPrintEx answers FALSE with kProbeRefusal.
