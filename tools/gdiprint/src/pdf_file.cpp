@@ -20,6 +20,8 @@ void Collect(const std::string& message, void* record) {
   if (complaints.size() < 4096) complaints += "poppler: " + message + "\n";
 }
 
+void Quiet(const std::string&, void*) {}
+
 // " (poppler: ...)" when poppler said anything.
 std::string Said(const std::string& complaints) {
   if (complaints.empty()) return {};
@@ -43,12 +45,20 @@ bool OnlyBlackAndWhite(const unsigned char* rows, int width, int height, int str
 PdfFile::PdfFile(const std::filesystem::path& file) : name_(file.string()) {
   poppler::set_debug_error_function(Collect, &complaints_);
   document_.reset(poppler::document::load_from_file(name_));
-  if (!document_) throw std::runtime_error(name_ + ": not a PDF file that can be read" + Said(complaints_));
-  if (document_->is_locked()) throw std::runtime_error(name_ + ": the PDF file is protected by a password");
-  if (document_->pages() <= 0) throw std::runtime_error(name_ + ": the PDF file has no pages" + Said(complaints_));
+  const char* fault = !document_                ? ": not a PDF file that can be read"
+                      : document_->is_locked()  ? ": the PDF file is protected by a password"
+                      : document_->pages() <= 0 ? ": the PDF file has no pages"
+                                                : nullptr;
+  if (fault == nullptr) return;
+  document_.reset();
+  poppler::set_debug_error_function(Quiet, nullptr);  // no destructor runs
+  throw std::runtime_error(name_ + fault + Said(complaints_));
 }
 
-PdfFile::~PdfFile() = default;
+PdfFile::~PdfFile() {
+  // poppler's complaints go nowhere once this file's record is gone.
+  poppler::set_debug_error_function(Quiet, nullptr);
+}
 
 int PdfFile::Pages() const { return document_->pages(); }
 
