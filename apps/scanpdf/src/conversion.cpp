@@ -16,6 +16,7 @@
 #include "pagemill/dialog_rules.h"
 #include "pagemill/libraries.h"
 #include "pagemill/message_boxes.h"
+#include "pagemill/page_image.h"
 #include "pagemill/scan_box_client.h"
 #include "pagemill/settings.h"
 #include "pagemill/texts.h"
@@ -210,8 +211,12 @@ int ConvertThreadProc(ConversionJob* job) {
     job->lastPage = last;
     job->Update(kRunDownloading, 0);
     bool stopped = false;
+    const BoxDocumentRecord& record = tables.documents[static_cast<std::size_t>(document)];
     for (int page = first; page <= last; ++page) {
-      if (client.LoadPage(document, page, pages[static_cast<std::size_t>(page)]) != 1) {
+      // A page whose data ended early or is damaged is a failed download: nothing is saved, and
+      // the document stays on the device.
+      if (client.LoadPage(document, page, pages[static_cast<std::size_t>(page)]) != 1 ||
+          !PageFileIsWhole(GetWorkFolders().save, record.fileId, page, record.imageFormat != 0)) {
         job->Update(kRunDownloadFailed, page);
         stopped = true;
         break;
@@ -226,7 +231,7 @@ int ConvertThreadProc(ConversionJob* job) {
     }
     if (!stopped && job->cancel == 0) {
       job->Update(kRunConverting, job->currentPage);
-      if (FAILED(convertor.Convert(pages.data(), tables.documents[static_cast<std::size_t>(document)].fileId))) {
+      if (FAILED(convertor.Convert(pages.data(), record.fileId))) {
         job->Update(kRunConversionFailed, 0);
         CleanFolder(convertor.PageFolder());
       } else {

@@ -9,6 +9,7 @@
 
 #include "page_reader.h"
 #include "platform/atomic_file.h"
+#include "platform/text.h"
 
 namespace pagemill {
 
@@ -35,6 +36,20 @@ QImage LoadPageImage(const std::filesystem::path& file) {
     return image.convertToFormat(QImage::Format_Grayscale8);  // smooth scaling wants grey levels
   } catch (const pagecodec::PageError&) {
     return {};
+  }
+}
+
+bool PageFileIsWhole(const std::filesystem::path& folder, DWORD fileId, int page, bool colour) {
+  try {
+    std::string bytes =
+        pagecodec::LoadPageFile(platform::Utf8ToWide(folder.string()), fileId, page, colour ? "jpg" : "tif");
+    if (colour)
+      pagecodec::CheckJpegData(pagecodec::ReadJpegPage(std::move(bytes)));
+    else
+      pagecodec::ReadMonoPage(std::move(bytes));
+    return true;
+  } catch (const pagecodec::PageError&) {
+    return false;
   }
 }
 

@@ -277,7 +277,8 @@ TEST_P(ConversionTest, FailuresShowTheirMessageAndCloseTheDialog) {
   };
   const Case cases[] = {
       {kShort, 3, u"Unable to download the file.", u"Communication", false},  // the pages so far stay
-      {kBroken, 1, u"Failed to save the file.", u"Save", true},
+      // A page file that does not decode came damaged: a failed download too.
+      {kBroken, 1, u"Unable to download the file.", u"Communication", false},
       // A count the page fields cannot hold is refused before any download, never "saved".
       {kHuge, 10000, u"Failed to save the file.", u"Save", true},
   };

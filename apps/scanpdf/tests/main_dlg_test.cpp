@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "devicesim_testing/cut_pages.h"
 #include "gui_testing.h"
 #include "page_fixtures.h"
 #include "pagemill_testing.h"
@@ -206,6 +207,61 @@ TEST_P(MainDlgTest, AdvancedSavesEndToEnd) {
     EXPECT_NE(state.scanBox.FindDocument(0x101), nullptr);
   });
   EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// A page whose data ended early is a download that failed: "Unable to download the file.", nothing
+// is written, and with delete after save on the document stays on the device.
+TEST_P(MainDlgTest, ADocumentWithAPageCutShortIsNeitherSavedNorDeleted) {
+  using devicesim::PageCoding;
+  using devicesim::testing::CutJpeg;
+  using devicesim::testing::CutTiffStrip;
+  pagemill_testing::OkWhenSaved ok;
+  const Bitmap bitmap = MonoPage(2);
+  const auto devicePage = [&](PageCoding coding) {
+    const auto file = platform_testing::CurrentRoot() / "cut.tif";
+    pagecodec_testing::WriteDevicePage(file, bitmap, coding);
+    return CutTiffStrip(pagecodec_testing::ReadFile(file), 40);
+  };
+  const std::string jpeg = ColourPage(1);
+  const struct {
+    const char* name;
+    BoxPage cut;
+    int imageFormat;
+    const char* saveAs;
+    int type;
+  } cases[] = {
+      {"Cut T.6", {devicePage(PageCoding::Mmr), 80, 88, 200, 200}, 0, "t6.pdf", 1},
+      {"Cut MH", {devicePage(PageCoding::Mh), 80, 88, 200, 200}, 0, "mh.tif", 2},
+      {"Cut JBIG", {devicePage(PageCoding::Jbig), 80, 88, 200, 200}, 0, "jbig.pdf", 1},
+      {"Cut JPEG", {CutJpeg(jpeg, jpeg.size() * 2 / 3), 120, 41, 150, 150}, 1, "colour.jpg", 2},
+  };
+  std::uint32_t fileId = 0x1C0;
+  GetDevice().Update([&](devicesim::DeviceState& state) {
+    for (const auto& c : cases) {
+      const BoxPage first = c.imageFormat != 0 ? JpegPage(1) : TiffPage(1);
+      state.scanBox.folders[0].documents.push_back(
+          BoxDocument{.fileId = fileId++, .name = c.name, .imageFormat = c.imageFormat, .pages = {first, c.cut}});
+    }
+  });
+  auto dialog = Dialog();
+  OpenedRows(*dialog, "Scans");
+  Child<QCheckBox>(dialog.get(), "1102")->setChecked(true);
+  fileId = 0x1C0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes_.shown.clear();
+    ChooseRow(*dialog, c.name);
+    Child<QRadioButton>(dialog.get(), "1301")->setChecked(true);
+    answers_ = {SaveAs(c.saveAs, c.type)};
+    dialog->AdvancedSave();
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::u16string>{u"Unable to download the file."});
+    EXPECT_TRUE(fs::is_empty(output_));
+    GetDevice().Read([&](const devicesim::DeviceState& state) {
+      EXPECT_NE(const_cast<devicesim::ScanBox&>(state.scanBox).FindDocument(fileId), nullptr);
+      return 0;
+    });
+    ++fileId;
+  }
 }
 
 TEST_P(MainDlgTest, AdvancedEdgeCases) {

@@ -1,11 +1,12 @@
-// The preview's page reader: TIFF pages in each coding the device uses, decoded to the pixels
-// libtiff's own reader gives; JPEG pages through Qt; anything else none.
+// The preview's page reader: TIFF pages in each coding the device uses, as the simulator's page
+// maker writes them, decoded to the pixels they were made of; JPEG pages through Qt; anything else
+// none.
 #include "pagemill/page_image.h"
 
 #include <QColor>
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
+#include "devicesim_testing/cut_pages.h"
 #include "page_fixtures.h"
 #include "platform_testing/fresh_root.h"
 
@@ -17,12 +18,12 @@ namespace fs = std::filesystem;
 bool Black(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
 
 TEST(PageImageTest, DecodesTheDevicesPageFiles) {
+  using devicesim::PageCoding;
   const pagecodec_testing::Bitmap bitmap = pagecodec_testing::TextLikeBitmap(77, 45, 3);
-  for (const auto& [compression, name] :
-       {std::pair{COMPRESSION_CCITTFAX3, "T.4"}, std::pair{COMPRESSION_CCITTFAX4, "T.6"},
-        std::pair{COMPRESSION_JBIG, "JBIG"}}) {
+  for (const auto& [coding, name] : {std::pair{PageCoding::Mh, "MH"}, std::pair{PageCoding::Mr, "MR"},
+                                     std::pair{PageCoding::Mmr, "T.6"}, std::pair{PageCoding::Jbig, "JBIG"}}) {
     const fs::path file = platform_testing::CurrentRoot() / (std::string(name) + ".tif");
-    pagecodec_testing::WriteTiff(file, bitmap, compression);
+    pagecodec_testing::WriteDevicePage(file, bitmap, coding);
     const QImage image = LoadPageImage(file);
     ASSERT_EQ(image.size(), QSize(77, 45)) << name;
     int wrong = 0;
@@ -45,6 +46,31 @@ TEST(PageImageTest, DecodesTheDevicesPageFiles) {
     EXPECT_TRUE(LoadPageImage(platform_testing::CurrentRoot() / name).isNull()) << name;
   }
   EXPECT_TRUE(LoadPageImage(platform_testing::CurrentRoot() / "missing.tif").isNull());
+}
+
+// A downloaded page is whole when its data decodes to its end; one cut short, in any coding, is not,
+// nor a JPEG page whose data ends early though its end marker follows.
+TEST(PageImageTest, APageFileIsWholeOnlyWhenItsDataDecodesToTheEnd) {
+  using devicesim::PageCoding;
+  const fs::path folder = platform_testing::CurrentRoot();
+  const pagecodec_testing::Bitmap bitmap = pagecodec_testing::TextLikeBitmap(77, 45, 3);
+  int page = 0;
+  for (const PageCoding coding : {PageCoding::Mh, PageCoding::Mr, PageCoding::Mmr, PageCoding::Jbig}) {
+    const fs::path file = folder / pagecodec_testing::PageName(0x2A, ++page, "tif");
+    pagecodec_testing::WriteDevicePage(file, bitmap, coding);
+    EXPECT_TRUE(PageFileIsWhole(folder, 0x2A, page, false)) << page;
+    pagecodec_testing::WriteFile(file, devicesim::testing::CutTiffStrip(pagecodec_testing::ReadFile(file), 30));
+    EXPECT_FALSE(PageFileIsWhole(folder, 0x2A, page, false)) << page;
+  }
+  const std::string jpeg = pagecodec_testing::MakeJpeg(120, 80, 150, 1);
+  const auto writeJpeg = [&](const std::string& bytes) {
+    pagecodec_testing::WriteFile(folder / pagecodec_testing::PageName(0x2A, 9, "jpg"), bytes);
+    return PageFileIsWhole(folder, 0x2A, 9, true);
+  };
+  EXPECT_TRUE(writeJpeg(jpeg));
+  EXPECT_FALSE(writeJpeg(devicesim::testing::CutJpeg(jpeg, jpeg.size() / 2)));
+  EXPECT_FALSE(writeJpeg(devicesim::testing::CutJpeg(jpeg, jpeg.size() / 2) + "\xFF\xD9"));
+  EXPECT_FALSE(PageFileIsWhole(folder, 0x2A, 10, true));
 }
 
 }  // namespace

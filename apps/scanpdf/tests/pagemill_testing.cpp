@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QWidget>
-#include <tiffio.h>
 
 #include "pagemill/libraries.h"
 #include "pagemill/scan_box_client.h"
@@ -48,14 +47,27 @@ pagecodec_testing::Bitmap MonoPage(int n) {
   return bitmap;
 }
 
+devicesim::PageCoding CodingOf(int n) {
+  constexpr devicesim::PageCoding kCodings[] = {devicesim::PageCoding::Jbig, devicesim::PageCoding::Mmr,
+                                                devicesim::PageCoding::Mh, devicesim::PageCoding::Mr};
+  return kCodings[n % 4];
+}
+
 devicesim::BoxPage TiffPage(int n) {
   const pagecodec_testing::Bitmap bitmap = MonoPage(n);
   const auto file = platform_testing::CurrentRoot() / "page.tif";
-  pagecodec_testing::WriteTiff(file, bitmap, COMPRESSION_CCITTFAX4);
+  pagecodec_testing::WriteDevicePage(file, bitmap, CodingOf(n));
   return {pagecodec_testing::ReadFile(file), static_cast<int>(bitmap.width), static_cast<int>(bitmap.height), 200, 200};
 }
 
-std::string ColourPage(int n) { return pagecodec_testing::MakeJpeg(120, 40 + n, 150, static_cast<unsigned>(n)); }
+std::string ColourPage(int n) {
+  devicesim::Picture picture{120, static_cast<std::uint32_t>(40 + n), {}};
+  for (std::uint32_t y = 0; y < picture.height; ++y)
+    for (std::uint32_t x = 0; x < picture.width; ++x)
+      picture.rgb.insert(picture.rgb.end(), {static_cast<std::uint8_t>(x * 2 + n), static_cast<std::uint8_t>(y * 5),
+                                             static_cast<std::uint8_t>((x ^ y) * 3)});
+  return devicesim::MakeJpegPage(picture, 150);
+}
 
 devicesim::BoxPage JpegPage(int n) { return {ColourPage(n), 120, 40 + n, 150, 150}; }
 

@@ -58,9 +58,11 @@ class OkWhenSaved : public ModalWatch {
   OkWhenSaved();
 };
 
-// A black-and-white page of its own for each n, its TIFF file (T.6) as the device keeps it, and a
+// A black-and-white page of its own for each n, its TIFF file as the device keeps it (the
+// simulator's page maker; n = 1, 2, 3, 4 coded T.6, T.4 MH, T.4 MR, JBIG, and so on round), and a
 // colour page (JPEG) likewise.
 pagecodec_testing::Bitmap MonoPage(int n);
+devicesim::PageCoding CodingOf(int n);
 devicesim::BoxPage TiffPage(int n);
 std::string ColourPage(int n);
 devicesim::BoxPage JpegPage(int n);

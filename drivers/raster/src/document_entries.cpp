@@ -67,6 +67,10 @@ BOOL StartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
   if (!FaxBuild() && pdev->Page.PageCounter == 0 && !job.JobOpen &&
       IniInt(u"HeaterOn", u"HeaterOnCommandSend", 0) != 0 && !WritePreamble(*pdev))
     return FALSE;
+  // A secure job is held for its user: without one (none stored for the queue, or the preamble
+  // found none) the job goes out unsecured, whichever way it starts.
+  auto& user = pdev->Resolved.Record.AuthUserInfo;
+  if (user.User.UserName[0] == 0) user.SecurePrint = 0;
   if (dwJobId != 0 || job.JobPages > 0) {
     if (!job.JobOpen) job.WriteFailed = false;
     if (!InitializeImage(pdev->DocumentName, &SpoolWriteCallback, reinterpret_cast<LONG_PTR>(pdev->Printer)))

@@ -295,6 +295,22 @@ TEST_F(RasterPrint, PreambleOpensASecurePrintJob) {
   EXPECT_EQ(job.job.Setting("USERNAME"), "dave");
 }
 
+// Secure printing asked for with no device user: the job goes out unsecured, with or without the
+// preamble.
+TEST_F(RasterPrint, SecurePrintWithoutAUserGoesOutUnsecured) {
+  for (const bool preamble : {false, true}) {
+    WriteDriverIni(preamble ? "[HeaterOn]\nHeaterOnCommandSend=1\n" : "");
+    auto record = DefaultRecord();
+    record->AuthUserInfo.SecurePrint = 1;
+    Store(*record, 9);
+    Print(std::string("brush solid 000000\ndocument nobody\n") + kBoxPage + "enddoc\n");
+    const std::string bytes = RawJob(preamble ? 2 : 1);
+    EXPECT_NE(bytes.find("\r\n@PJL SET SECURITY = OFF\r\n@PJL JOB NAME"), std::string::npos) << preamble;
+    EXPECT_EQ(bytes.find("SECURITY = ON"), std::string::npos) << preamble;
+    EXPECT_EQ(bytes.find("USERNAME"), std::string::npos) << preamble;
+  }
+}
+
 // The whole PJL of a one-page job with the record's defaults, written out by hand: the job lines,
 // the page lines of A4 at 600 dpi, one data block, the end. This computer's name and address
 // stand as placeholders; the block's bytes are cut out after its length is checked.

@@ -11,15 +11,13 @@ namespace {
 // room to spare, far below what a forged strip size could ask for.
 constexpr tmsize_t kMaxSingleAlloc = 16 << 20;
 
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
 }  // namespace
 
 MemoryTiff::MemoryTiff(std::string bytes, const char* mode) : bytes_(std::move(bytes)) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAlloc);
   TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, this);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, KeepWarning, this);
   // "m": no memory mapping, every read goes through ReadProc and its bounds.
   const std::string openMode = std::string(mode) + "m";
   tiff_ = TIFFClientOpenExt("page", openMode.c_str(), this, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, nullptr,
@@ -69,13 +67,28 @@ toff_t MemoryTiff::SeekProc(thandle_t handle, toff_t offset, int whence) {
 
 toff_t MemoryTiff::SizeProc(thandle_t handle) { return static_cast<MemoryTiff*>(handle)->bytes_.size(); }
 
-int MemoryTiff::KeepError(TIFF*, void* user, const char* module, const char* format, va_list args) {
-  auto& self = *static_cast<MemoryTiff*>(user);
+namespace {
+
+void Append(std::string& to, const char* module, const char* format, va_list args) {
+  if (to.size() > 4096) return;
   char text[256];
   std::vsnprintf(text, sizeof text, format, args);
-  if (!self.errors_.empty()) self.errors_ += "; ";
-  if (module != nullptr) self.errors_ += std::string(module) + ": ";
-  self.errors_ += text;
+  if (!to.empty()) to += "; ";
+  if (module != nullptr) to += std::string(module) + ": ";
+  to += text;
+}
+
+}  // namespace
+
+int MemoryTiff::KeepError(TIFF*, void* user, const char* module, const char* format, va_list args) {
+  Append(static_cast<MemoryTiff*>(user)->errors_, module, format, args);
+  return 1;
+}
+
+int MemoryTiff::KeepWarning(TIFF*, void* user, const char* module, const char* format, va_list args) {
+  auto& self = *static_cast<MemoryTiff*>(user);
+  ++self.warningCount_;
+  Append(self.warnings_, module, format, args);
   return 1;
 }
 

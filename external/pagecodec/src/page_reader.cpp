@@ -7,7 +7,9 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
+#include "jbigstrip/jbig_strip.h"
 #include "memory_tiff.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
@@ -17,6 +19,9 @@ namespace pagecodec {
 namespace {
 
 [[noreturn]] void Refuse(const std::string& why) { throw PageError(ERROR_INVALID_DATA, why); }
+
+// JBIG as the device codes a page: Compression 9 (TIFF/FX's T.85), one image entity a strip.
+constexpr uint16_t kDeviceJbig = COMPRESSION_T85;
 
 // A TIFF resolution in dots per inch (centimetres converted), 0 when absent or nonsense.
 double TiffDpi(TIFF* tiff, ttag_t tag) {
@@ -28,9 +33,9 @@ double TiffDpi(TIFF* tiff, ttag_t tag) {
   return unit == RESUNIT_INCH ? value : 0;
 }
 
-// A JBIG strip decodes to the size its own header (BIH) states, which the decoder allocates
-// before anything else: that must be the page's width, at most its height, one plane. libtiff
-// stores JBIG data bit-reversed under the default fill order and turns it back before decoding.
+// An ISO JBIG strip (libtiff's own Compression 34661) decodes to the size its own header (BIH) states, which the
+// decoder allocates before anything else: that must be the page's width, at most its height, one plane. libtiff stores
+// JBIG data bit-reversed under the default fill order and turns it back before decoding.
 void CheckJbigStrips(const MemoryTiff& file, TIFF* tiff, std::uint32_t width, std::uint32_t height,
                      std::uint32_t strips) {
   uint64_t* offsets = nullptr;
@@ -53,22 +58,44 @@ void CheckJbigStrips(const MemoryTiff& file, TIFF* tiff, std::uint32_t width, st
   }
 }
 
+// A JBIG strip (Compression 9), as the device codes it: one image entity stored as it is, which
+// libtiff has no decoder for, so it is read raw and decoded by the scan box pages' JBIG decoder.
+void ReadJbigStrip(TIFF* tiff, MemoryTiff& file, uint32_t strip, std::uint32_t width, std::uint32_t rows,
+                   std::uint8_t* out) {
+  const uint64_t size = TIFFGetStrileByteCount(tiff, strip);
+  if (size == 0 || size > file.Bytes().size()) Refuse("a JBIG strip lies beyond the end of the file");
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+  if (TIFFReadRawStrip(tiff, strip, data.data(), static_cast<tmsize_t>(size)) != static_cast<tmsize_t>(size) ||
+      file.Failed())
+    Refuse("damaged or truncated TIFF page: " + file.Errors());
+  try {
+    const std::vector<std::uint8_t> decoded = jbigstrip::DecodeJbigStrip(data, width, rows);
+    std::memcpy(out, decoded.data(), decoded.size());
+  } catch (const std::runtime_error& error) {
+    Refuse(std::string("damaged or truncated TIFF page: ") + error.what());
+  }
+}
+
 struct JpegFailure {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
 };
 
 void LeaveJpeg(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1); }
-void QuietJpeg(j_common_ptr, int) {}
+// Counts libjpeg's warnings (it goes on over data that ends early or is corrupt) and prints none.
+void CountJpegWarning(j_common_ptr info, int level) {
+  if (level < 0) ++info->err->num_warnings;
+}
 
-// Reads the header with libjpeg; false when libjpeg refuses it. Only plain values cross the
-// long jump.
-bool ReadJpegHeader(const std::string& bytes, JpegPage& page) {
+// Reads the header with libjpeg into `page` and, with `decodeRows`, every row too (dropped); false
+// when libjpeg refuses the file or, decoding, warns about it (data ending early, corrupt data).
+// Only plain values cross the long jump.
+bool ReadJpeg(const std::string& bytes, JpegPage& page, bool decodeRows) {
   jpeg_decompress_struct info{};
   JpegFailure failure{};
   info.err = jpeg_std_error(&failure.manager);
   failure.manager.error_exit = LeaveJpeg;
-  failure.manager.emit_message = QuietJpeg;
+  failure.manager.emit_message = CountJpegWarning;
   if (setjmp(failure.jump) != 0) {
     jpeg_destroy_decompress(&info);
     return false;
@@ -86,8 +113,19 @@ bool ReadJpegHeader(const std::string& bytes, JpegPage& page) {
     const double scale = info.density_unit == 1 ? 1.0 : info.density_unit == 2 ? 2.54 : 0.0;
     page.resolution = {info.X_density * scale, info.Y_density * scale};
   }
+  bool whole = true;
+  if (decodeRows) {
+    jpeg_start_decompress(&info);
+    // One row in libjpeg's own memory, freed with the decompressor.
+    JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                info.output_width * static_cast<JDIMENSION>(info.output_components), 1);
+    while (info.output_scanline < info.output_height && failure.manager.num_warnings == 0)
+      jpeg_read_scanlines(&info, rows, 1);
+    whole =
+        failure.manager.num_warnings == 0 && jpeg_finish_decompress(&info) == TRUE && failure.manager.num_warnings == 0;
+  }
   jpeg_destroy_decompress(&info);
-  return true;
+  return whole;
 }
 
 }  // namespace
@@ -149,9 +187,18 @@ MonoPage ReadMonoPage(std::string bytes) {
   if (compression == COMPRESSION_JBIG) CheckJbigStrips(file, tiff, page.width, page.height, strips);
   for (uint32_t strip = 0; strip < strips; ++strip) {
     const uint32_t firstRow = strip * rowsPerStrip;
-    const tmsize_t size = static_cast<tmsize_t>(std::min(rowsPerStrip, page.height - firstRow) * page.RowBytes());
-    if (TIFFReadEncodedStrip(tiff, strip, page.rows.data() + firstRow * page.RowBytes(), size) != size || file.Failed())
+    const uint32_t rows = std::min(rowsPerStrip, page.height - firstRow);
+    std::uint8_t* out = page.rows.data() + firstRow * page.RowBytes();
+    if (compression == kDeviceJbig) {
+      ReadJbigStrip(tiff, file, strip, page.width, rows, out);
+      continue;
+    }
+    // libtiff only warns of a CCITT strip whose data ends early, and leaves its rows white.
+    const tmsize_t size = static_cast<tmsize_t>(rows * page.RowBytes());
+    const std::size_t warned = file.WarningCount();
+    if (TIFFReadEncodedStrip(tiff, strip, out, size) != size || file.Failed())
       Refuse("damaged or truncated TIFF page: " + file.Errors());
+    if (file.WarningCount() != warned) Refuse("damaged or truncated TIFF page: " + file.Warnings());
   }
   if (photometric == PHOTOMETRIC_MINISBLACK)
     for (auto& b : page.rows) b = static_cast<std::uint8_t>(~b);
@@ -168,11 +215,16 @@ JpegPage ReadJpegPage(std::string bytes) {
   if (bytes.size() < 4 || static_cast<unsigned char>(bytes[bytes.size() - 2]) != 0xFF ||
       static_cast<unsigned char>(bytes[bytes.size() - 1]) != 0xD9)
     Refuse("the JPEG file is truncated");
-  if (!ReadJpegHeader(bytes, page)) Refuse("not a JPEG file");
+  if (!ReadJpeg(bytes, page, false)) Refuse("not a JPEG file");
   if (page.components != 1 && page.components != 3) Refuse("the JPEG page is neither grey nor colour");
   CheckPageSize(page.width, page.height);
   page.bytes = std::move(bytes);
   return page;
+}
+
+void CheckJpegData(const JpegPage& page) {
+  JpegPage decoded;
+  if (!ReadJpeg(page.bytes, decoded, true)) Refuse("the JPEG page's data is damaged or ends early");
 }
 
 }  // namespace pagecodec

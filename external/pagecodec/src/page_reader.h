@@ -51,6 +51,9 @@ std::string LoadPageFile(const std::u16string& folder, DWORD fileId, int page, c
 MonoPage ReadMonoPage(std::string bytes);
 // Checks a JPEG file's header and its end. ERROR_INVALID_DATA for anything else or truncated.
 JpegPage ReadJpegPage(std::string bytes);
+// Decodes every row of a JPEG page (and drops them): ERROR_INVALID_DATA when its data ends early or
+// is corrupt, which libjpeg would otherwise decode into grey rows.
+void CheckJpegData(const JpegPage& page);
 
 // Refuses a page of no pixels or above A3 at 600 dpi (ERROR_INVALID_DATA).
 void CheckPageSize(std::uint32_t width, std::uint32_t height);

@@ -49,6 +49,20 @@ void WriteTiff(const std::filesystem::path& path, const Bitmap& bitmap, int comp
   TIFFClose(tiff);
 }
 
+void WriteDevicePage(const std::filesystem::path& path, const Bitmap& bitmap, devicesim::PageCoding coding) {
+  devicesim::PageImage page;
+  page.width = bitmap.width;
+  page.height = bitmap.height;
+  page.rows = bitmap.rows;
+  for (auto& byte : page.rows) byte = static_cast<std::uint8_t>(~byte);  // the page maker's 1 is white
+  devicesim::TiffPageOptions options{.coding = coding};
+  if (bitmap.xDpi > 0) {
+    options.xResolution = bitmap.xDpi;
+    options.yResolution = bitmap.yDpi;
+  }
+  WriteFile(path, devicesim::MakeTiffPage(page, options));
+}
+
 std::vector<Bitmap> ReadTiffPages(const std::filesystem::path& path) {
   std::vector<Bitmap> pages;
   TIFF* tiff = TIFFOpen(path.c_str(), "r");

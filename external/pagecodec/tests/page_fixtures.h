@@ -1,11 +1,14 @@
 #pragma once
 
-// Small page files made with libtiff and libjpeg for the encoders' tests and benchmark, the TIFF
-// pages as libtiff decodes them, and the encoders' page names.
+// Small page files made with libtiff and libjpeg, or as the device makes them (the simulator's page
+// maker), for the encoders' tests and benchmark, the TIFF pages as libtiff decodes them, and the
+// encoders' page names.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "devicesim/page_maker.h"
 
 namespace pagecodec_testing {
 
@@ -25,6 +28,9 @@ Bitmap TextLikeBitmap(std::uint32_t width, std::uint32_t height, unsigned seed);
 // Writes `bitmap` as a one-page TIFF with `compression` (COMPRESSION_*); a dpi of 0 writes no
 // resolution.
 void WriteTiff(const std::filesystem::path& path, const Bitmap& bitmap, int compression);
+// Writes `bitmap` as the device's page file: the simulator's page maker with `coding` (its
+// resolution, or 200 dpi where it has none).
+void WriteDevicePage(const std::filesystem::path& path, const Bitmap& bitmap, devicesim::PageCoding coding);
 // Every page of a TIFF file, decoded by libtiff (padding bits cleared).
 std::vector<Bitmap> ReadTiffPages(const std::filesystem::path& path);
 

@@ -1,5 +1,5 @@
 // PDF_Encode judged by independent readers: qpdf checks the file, pdfimages hands back each
-// page's image (a 1-bit page bit-equal to its TIFF as libtiff decodes it, a colour page's JPEG
+// page's image (a 1-bit page bit-equal to the picture its TIFF was made of, a colour page's JPEG
 // byte-equal to the page file) and pdfinfo gives each page's size.
 #include <gtest/gtest.h>
 #include <functional>
@@ -31,16 +31,26 @@ struct PdfEncodeTest : ::testing::Test {
   }
 };
 
-// Pages in every black-and-white coding the device uses, of odd widths, resolutions from the file
-// or from the device.
+// Pages in every black-and-white coding the device uses, as the device writes them and as libtiff
+// does, of odd widths, resolutions from the file or from the device.
 TEST_F(PdfEncodeTest, MonoPagesAreTheirTiffsBitForBit) {
+  using devicesim::PageCoding;
   struct Case {
-    int compression;
     const char* name;
+    std::function<void(const fs::path&, const Bitmap&)> write;
   };
-  for (const Case c :
-       {Case{COMPRESSION_CCITTFAX3, "T.4"}, Case{COMPRESSION_CCITTFAX4, "T.6"}, Case{COMPRESSION_JBIG, "JBIG"}}) {
-    ASSERT_TRUE(TIFFIsCODECConfigured(static_cast<uint16_t>(c.compression))) << c.name;
+  const auto device = [](PageCoding coding) {
+    return [coding](const fs::path& path, const Bitmap& bitmap) { WriteDevicePage(path, bitmap, coding); };
+  };
+  const auto libtiff = [](int compression) {
+    return [compression](const fs::path& path, const Bitmap& bitmap) { WriteTiff(path, bitmap, compression); };
+  };
+  const Case cases[] = {
+      {"device T.4 MH", device(PageCoding::Mh)},       {"device T.4 MR", device(PageCoding::Mr)},
+      {"device T.6", device(PageCoding::Mmr)},         {"device JBIG", device(PageCoding::Jbig)},
+      {"libtiff T.4", libtiff(COMPRESSION_CCITTFAX3)}, {"libtiff T.6", libtiff(COMPRESSION_CCITTFAX4)},
+      {"libtiff ISO JBIG", libtiff(COMPRESSION_JBIG)}};
+  for (const Case& c : cases) {
     Bitmap pages[] = {TextLikeBitmap(200, 100, 1), TextLikeBitmap(203, 150, 2), TextLikeBitmap(64, 61, 3)};
     pages[0].xDpi = pages[0].yDpi = 200;  // 72 x 36 pt
     pages[1].xDpi = 300;                  // 48.72 x 72 pt
@@ -48,7 +58,7 @@ TEST_F(PdfEncodeTest, MonoPagesAreTheirTiffsBitForBit) {
     // pages[2] has no resolution of its own: the device's 600 x 300 dpi give 7.68 x 14.64 pt.
     PageImageInfo info[4] = {};
     info[3] = {64, 61, 600, 300};
-    for (int i = 0; i < 3; ++i) WriteTiff(folder / PageName(kFileId, i + 1, "tif"), pages[i], c.compression);
+    for (int i = 0; i < 3; ++i) c.write(folder / PageName(kFileId, i + 1, "tif"), pages[i]);
 
     ASSERT_EQ(Encode(info, 1, 3, 1), 3) << c.name;
     EXPECT_EQ(RunTool({"qpdf", "--check", output.string()}), 0) << c.name;
@@ -57,9 +67,9 @@ TEST_F(PdfEncodeTest, MonoPagesAreTheirTiffsBitForBit) {
     ASSERT_EQ(images.size(), 3u) << c.name;
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(extensions[i], ".pbm") << c.name;
-      Bitmap decoded = ReadTiffPages(folder / PageName(kFileId, i + 1, "tif")).at(0);
-      decoded.xDpi = decoded.yDpi = 0;
-      EXPECT_TRUE(ReadPbm(images[i]) == decoded) << c.name << " page " << i + 1;
+      Bitmap expected = pages[i];
+      expected.xDpi = expected.yDpi = 0;
+      EXPECT_TRUE(ReadPbm(images[i]) == expected) << c.name << " page " << i + 1;
     }
     const std::vector<std::pair<double, double>> expected = {{72, 36}, {48.72, 72}, {7.68, 14.64}};
     const auto sizes = PdfPageSizes(output);

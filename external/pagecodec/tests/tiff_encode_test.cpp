@@ -21,12 +21,14 @@ TEST(MultiTiffEncodeTest, PagesReadBackEqual) {
   fs::create_directories(output.parent_path());
   const std::u16string out = platform::Utf8ToWide(output.string()), in = platform::Utf8ToWide(folder.string());
   Bitmap pages[] = {TextLikeBitmap(203, 120, 7), TextLikeBitmap(96, 300, 8), TextLikeBitmap(17, 5, 9)};
-  const int codings[] = {COMPRESSION_CCITTFAX3, COMPRESSION_JBIG, COMPRESSION_NONE};
   pages[0].xDpi = pages[0].yDpi = 200;
   pages[1].xDpi = 400;
   pages[1].yDpi = 200;
   pages[2].xDpi = pages[2].yDpi = 600;
-  for (int i = 0; i < 3; ++i) WriteTiff(folder / PageName(0x2A, i + 3, "tif"), pages[i], codings[i]);
+  // A T.4 page of libtiff's, a JBIG page as the device codes it, an uncompressed one.
+  WriteTiff(folder / PageName(0x2A, 3, "tif"), pages[0], COMPRESSION_CCITTFAX3);
+  WriteDevicePage(folder / PageName(0x2A, 4, "tif"), pages[1], devicesim::PageCoding::Jbig);
+  WriteTiff(folder / PageName(0x2A, 5, "tif"), pages[2], COMPRESSION_NONE);
   WriteFile(output, "the old file");
 
   ASSERT_EQ(MultiTiffEncode(out.c_str(), 0x2A, 3, 5, in.c_str()), 3);

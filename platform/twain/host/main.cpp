@@ -29,6 +29,8 @@ constexpr const char* kUsage =
     "  --source NAME        the source's product name (default: the first registered source)\n"
     "  --pixel-type T       bw, gray or rgb (default: the source's)\n"
     "  --resolution DPI     X and Y resolution (default: the source's)\n"
+    "                       Without --show-ui the source's settings decide both; what it gave\n"
+    "                       instead of what was asked is said with each image.\n"
     "  --transfer M         native, memory or file (default native)\n"
     "  --show-ui            enable the source with its dialog (default: without)\n"
     "Writes page-1.bmp, page-2.bmp ... into DIR. Exit status 0 when at least one image came.\n";
@@ -147,6 +149,22 @@ TW_UINT32 Fix32Item(float value) {
   return item;
 }
 
+const char* PixelTypeName(TW_UINT16 type) {
+  return type == TWPT_BW ? "bw" : type == TWPT_GRAY ? "gray" : type == TWPT_RGB ? "rgb" : "another";
+}
+
+// What the source gives instead of what was asked (an unattended scan follows its own settings).
+void SayWhatDiffers(const Options& options, const TW_IMAGEINFO& info) {
+  if (options.pixelType && info.PixelType != *options.pixelType)
+    std::cout << "The source gives pixel type " << PixelTypeName(static_cast<TW_UINT16>(info.PixelType)) << ", not the "
+              << PixelTypeName(*options.pixelType) << " asked for.\n";
+  const int x = static_cast<int>(Fix32ToFloat(info.XResolution) + 0.5f);
+  const int y = static_cast<int>(Fix32ToFloat(info.YResolution) + 0.5f);
+  const int asked = options.resolution ? static_cast<int>(*options.resolution + 0.5f) : 0;
+  if (options.resolution && (x != asked || y != asked))
+    std::cout << "The source gives " << x << " x " << y << " dpi, not the " << asked << " dpi asked for.\n";
+}
+
 // One image by the chosen transfer into `path`; false when the source refused it.
 bool TakeImage(Session& session, TW_UINT16 transfer, const std::filesystem::path& path) {
   if (transfer == TWSX_NATIVE) {
@@ -193,7 +211,7 @@ int TakeImages(Session& session, const Options& options) {
     TW_IMAGELAYOUT layout{};
     TW_IMAGEINFO info{};
     session.Source(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout);
-    session.Source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
+    if (session.Source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) == TWRC_SUCCESS) SayWhatDiffers(options, info);
     const auto path = options.out / ("page-" + std::to_string(taken + 1) + ".bmp");
     if (!TakeImage(session, options.transfer, path)) {
       std::cout << "The source refused the transfer (condition " << session.Condition() << ").\n";

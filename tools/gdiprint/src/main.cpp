@@ -10,15 +10,18 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 const char kHelp[] =
     "Usage: gdiprint [--queue NAME] FILE\n"
     "\n"
     "Prints FILE on the print queue NAME through the queue's printer graphics driver, as an\n"
     "application printing with a printer device context does.\n"
     "\n"
-    "FILE is a PDF file (each page rendered at the printer's resolution into a 24-bit bitmap and\n"
-    "printed as one page of a document named after the file) or a page script: a text file of\n"
-    "commands, one a line, '#' starting a comment:\n"
+    "FILE is a PDF file (each page rendered at the printer's resolution, in bands of rows that are\n"
+    "24-bit bitmaps, or 1-bit ones where only black and white, and printed as one page of a\n"
+    "document named after the file; what poppler says of a damaged file is shown) or a\n"
+    "page script: a text file of commands, one a line, '#' starting a comment:\n"
     "  queue NAME                      the queue (when --queue is not given)\n"
     "  devmode KEY=VALUE ...           orientation=1|2 copies=N quality=DPI paper=N\n"
     "  document NAME, page, endpage, enddoc, abort\n"
@@ -39,8 +42,17 @@ const char kHelp[] =
     "  textcolor RRGGBB, bkcolor RRGGBB  the text's colour and its opaque box's (black, white at first)\n"
     "Files are found relative to the script's folder.\n"
     "\n"
+    "A script that prints nothing (an empty file, a document of no pages, one without enddoc) fails.\n"
+    "\n"
     "Exit status: 0 printed, 1 failed (the reason, with the script's line or the PDF's page, on\n"
     "standard error), 2 wrong usage.\n";
+
+// A PDF file begins with its header "%PDF-"; readers take it after leading blank lines too, as
+// long as it comes within the first kilobyte.
+bool IsPdf(const std::string& bytes) {
+  const std::size_t header = bytes.find_first_not_of(" \t\r\n\f\0"s);
+  return header != std::string::npos && header < 1024 && bytes.compare(header, 5, "%PDF-") == 0;
+}
 
 int Usage() {
   std::fputs(kHelp, stderr);
@@ -70,10 +82,16 @@ int main(int argc, char** argv) {
     std::string bytes;
     if (const auto error = platform::ReadWholeFile(file, bytes))
       throw std::runtime_error(file + ": " + error.message());
-    if (bytes.rfind("%PDF-", 0) == 0) {
+    if (bytes.find_first_not_of(" \t\r\n\f") == std::string::npos)
+      throw std::runtime_error(file + ": the file is empty: nothing to print");
+    if (IsPdf(bytes)) {
       if (queue.empty()) throw std::runtime_error("a PDF file is printed with --queue NAME");
       platform::gdi::PrinterDc dc(platform::Utf8ToWide(queue), nullptr);
-      gdiprint::PrintPdf(dc, file);
+      const std::string complaints = gdiprint::PrintPdf(dc, file);
+      for (std::size_t at = 0, end; at < complaints.size(); at = end + 1) {
+        end = complaints.find('\n', at);
+        std::fprintf(stderr, "gdiprint: %s: %s\n", file.c_str(), complaints.substr(at, end - at).c_str());
+      }
     } else {
       gdiprint::RunOptions options;
       options.queue = platform::Utf8ToWide(queue);

@@ -31,14 +31,23 @@ class Runner {
       Fields(a, devmode_);
     } else if (v == "document") {
       Dc().StartDoc(platform::Utf8ToWide(a[0]));
+      document_ = a[0];
+      pages_ = 0;
     } else if (v == "page") {
       Dc().StartPage();
+      ++pages_;
     } else if (v == "endpage") {
       Dc().EndPage();
     } else if (v == "enddoc") {
+      // A document of no pages prints nothing: the DC ends it as aborted when it goes.
+      if (document_ && pages_ == 0) Fail("document \"" + *document_ + "\" has no pages: nothing was printed");
       Dc().EndDoc();
+      document_.reset();
+      ++ended_;
     } else if (v == "abort") {
       Dc().AbortDoc();
+      document_.reset();
+      ++ended_;
     } else if (v == "reset") {
       Fields(a, devmode_);
       Dc().Reset(devmode_);
@@ -113,11 +122,17 @@ class Runner {
     } else if (v == "pdf") {
       const PdfFile pdf(options_.folder / a[0]);
       const int page = Int(a[1], 1, pdf.Pages()) - 1;
-      auto picture = pdf.Render(page, Dc().DeviceCaps(LOGPIXELSX));
       const LONG x = Int(a[2]), y = Int(a[3]);
-      Dc().StretchDIBits({x, y, x + Int(a[4], 1), y + Int(a[5], 1)}, {0, 0, picture->width, picture->height}, picture,
-                         ROP3_SRCCOPY);
+      DrawPdfBands(Dc(), pdf, page, {x, y, x + Int(a[4], 1), y + Int(a[5], 1)});
     }
+  }
+
+  // The script's end: a document still open, or no document at all, is a script that printed
+  // nothing (the DC ends an open document as aborted when it goes).
+  void End(int lastLine) {
+    line_ = lastLine;
+    if (document_) Fail("the script ends inside document \"" + *document_ + "\" (no enddoc): nothing was printed");
+    if (ended_ == 0) Fail("the script prints no document (no document ... enddoc)");
   }
 
  private:
@@ -251,6 +266,9 @@ class Runner {
   DEVMODEW devmode_{};
   std::optional<PrinterDc> dc_;
   int line_ = 0;
+  std::optional<std::string> document_;  // the open document
+  int pages_ = 0;                        // pages of the open document
+  int ended_ = 0;                        // documents ended with enddoc or abort
 };
 
 }  // namespace
@@ -266,17 +284,34 @@ void RunScript(const Script& script, const RunOptions& options) {
       throw ScriptError(command.line, error.what());
     }
   }
+  runner.End(script.empty() ? 0 : script.back().line);
+}
+
+void DrawPdfBands(PrinterDc& dc, const PdfFile& pdf, int index, const RECTL& target) {
+  const double dpi = dc.DeviceCaps(LOGPIXELSX);
+  const PageSize size = pdf.Size(index, dpi);
+  const LONG bandRows = LONG(std::clamp<std::uint64_t>(kBandPixels / std::uint64_t(size.width), 1, size.height));
+  const std::int64_t targetHeight = std::int64_t(target.bottom) - target.top;
+  for (LONG top = 0; top < size.height; top += bandRows) {
+    const LONG rows = std::min(bandRows, size.height - top);
+    // The band's share of the target, so that the bands meet without gap or overlap.
+    const LONG from = LONG(target.top + targetHeight * top / size.height);
+    const LONG to = LONG(target.top + targetHeight * (top + rows) / size.height);
+    if (to == from) continue;  // scaled below a row
+    const auto band = pdf.RenderBand(index, dpi, top, rows);
+    dc.StretchDIBits({target.left, from, target.right, to}, {0, 0, band->width, band->height}, band, ROP3_SRCCOPY);
+  }
 }
 
 void DrawPdfPage(PrinterDc& dc, const PdfFile& pdf, int index) {
-  const auto picture = pdf.Render(index, dc.DeviceCaps(LOGPIXELSX));
-  const double fit = std::min(
-      {1.0, double(dc.DeviceCaps(HORZRES)) / picture->width, double(dc.DeviceCaps(VERTRES)) / picture->height});
-  const LONG cx = std::max<LONG>(1, LONG(picture->width * fit)), cy = std::max<LONG>(1, LONG(picture->height * fit));
-  dc.StretchDIBits({0, 0, cx, cy}, {0, 0, picture->width, picture->height}, picture, ROP3_SRCCOPY);
+  const PageSize size = pdf.Size(index, dc.DeviceCaps(LOGPIXELSX));
+  const double fit =
+      std::min({1.0, double(dc.DeviceCaps(HORZRES)) / size.width, double(dc.DeviceCaps(VERTRES)) / size.height});
+  const LONG cx = std::max<LONG>(1, LONG(size.width * fit)), cy = std::max<LONG>(1, LONG(size.height * fit));
+  DrawPdfBands(dc, pdf, index, {0, 0, cx, cy});
 }
 
-void PrintPdf(PrinterDc& dc, const std::filesystem::path& file) {
+std::string PrintPdf(PrinterDc& dc, const std::filesystem::path& file) {
   const PdfFile pdf(file);
   dc.StartDoc(platform::Utf8ToWide(file.filename().string()));
   try {
@@ -294,6 +329,7 @@ void PrintPdf(PrinterDc& dc, const std::filesystem::path& file) {
     throw;
   }
   dc.EndDoc();
+  return pdf.Complaints();
 }
 
 }  // namespace gdiprint

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "gdiprint_testing/pdf_writer.h"
@@ -116,6 +117,82 @@ TEST_F(GdiprintTest, BadFilesAreNamedWithTheirFaultAndNothingIsPrinted) {
     EXPECT_NE(result.output.find(c.message), std::string::npos) << c.name << ": " << result.output;
   }
   EXPECT_EQ(Jobs(), 0u);
+  // What poppler said of the file it could not read is shown with it.
+  EXPECT_NE(Run({"--queue", "Recorder", Write("cut.pdf", pdf.substr(0, 40))}).output.find("poppler: "),
+            std::string::npos);
+}
+
+TEST_F(GdiprintTest, WhatPrintsNothingIsAnErrorWithItsReason) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"empty.txt", "", "the file is empty"},
+      {"blank.txt", "\n  \n", "the file is empty"},
+      {"comments.txt", "# nothing\nqueue Recorder\n", "line 2: the script prints no document"},
+      {"open.txt", "document Doc\npage\nfillrect 0 0 9 9\nendpage\n",
+       "line 4: the script ends inside document \"Doc\" (no enddoc)"},
+      {"nopages.txt", "document Doc\nenddoc\n", "line 2: document \"Doc\" has no pages"},
+  };
+  for (const auto& c : cases) {
+    const Result result = Run({"--queue", "Recorder", Write(c.name, c.bytes)});
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.name << ": " << result.output;
+  }
+  EXPECT_EQ(Jobs(), 0u);
+  // A document ended with abort is what the script asked for.
+  EXPECT_EQ(Run({"--queue", "Recorder", Write("aborted.txt", "document Doc\npage\nabort\n")}).status, 0);
+}
+
+TEST_F(GdiprintTest, APdfFileIsKnownByItsHeaderAfterBlankLinesAndADamagedOneIsReadWithPopplersWords) {
+  const std::string pdf = gdiprint_testing::OnePagePdf(100, 50, "10 10 30 20", "0 0 1");
+  Result result = Run({"--queue", "Recorder", Write("blank.pdf", "\r\n\n" + pdf)}, "page=200x100;dpi=72");
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(ReadPnm((platform_testing::CurrentRoot() / "page-1.ppm").string()).At(25, 30), 0x0000FFu);
+  std::filesystem::remove(platform_testing::CurrentRoot() / "page-1.ppm");
+  // A cross-reference table whose offsets are all 3 bytes off: poppler rebuilds it and says so.
+  std::string damaged = pdf;
+  for (std::size_t at = damaged.find(" 00000 n \n"); at != std::string::npos;
+       at = damaged.find(" 00000 n \n", at + 1)) {
+    char entry[11];
+    std::snprintf(entry, sizeof entry, "%010lu", std::stoul(damaged.substr(at - 10, 10)) + 3);
+    damaged.replace(at - 10, 10, entry);
+  }
+  result = Run({"--queue", "Recorder", Write("damaged.pdf", damaged)}, "page=200x100;dpi=72");
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("damaged.pdf: poppler: "), std::string::npos) << result.output;
+  EXPECT_EQ(ReadPnm((platform_testing::CurrentRoot() / "page-1.ppm").string()).At(25, 30), 0x0000FFu);
+}
+
+// A page of more pixels than one picture may have (A3 at 600 dpi: 70 million) is rendered a band
+// at a time and printed whole, scaled into the recorder's small page.
+TEST_F(GdiprintTest, APageLargerThanOnePictureIsPrintedInBands) {
+  // The left half black, the right half white.
+  const std::string pdf = Write("a3.pdf", gdiprint_testing::OnePagePdf(842, 1191, "0 0 421 1191", "0 0 0"));
+  const Result result = Run({"--queue", "Recorder", pdf}, "page=200x100;dpi=600");
+  ASSERT_EQ(result.status, 0) << result.output;
+  const std::string trace = Trace();
+  std::size_t bands = 0;
+  for (const char* call : {"DrvStretchBlt ", "DrvCopyBits "})
+    for (std::size_t at = 0; (at = trace.find(call, at)) != std::string::npos; ++at) ++bands;
+  EXPECT_GE(bands, 9u) << trace;  // 7017 x 9925 pixels, at most 8 Mi a band
+  const PnmImage page = ReadPnm((platform_testing::CurrentRoot() / "page-1.ppm").string());
+  for (const int y : {1, 50, 97}) {
+    EXPECT_EQ(page.At(10, y), 0x000000u) << y;
+    EXPECT_EQ(page.At(60, y), 0xFFFFFFu) << y;
+  }
+}
+
+// The spooler could not send the job: the reason comes with "EndDocPrinter failed".
+TEST_F(GdiprintTest, AJobThatCannotBeSentSaysWhy) {
+  std::filesystem::create_directories(platform_testing::CurrentRoot() / "out.prn");  // the port's file
+  const Result result =
+      Run({"--queue", "Recorder", Write("one.txt", "document Doc\npage\nfillrect 0 0 9 9\nendpage\nenddoc\n")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("EndDocPrinter failed: the job could not be written to the queue's port (error "),
+            std::string::npos)
+      << result.output;
 }
 
 }  // namespace

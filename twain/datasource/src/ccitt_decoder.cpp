@@ -404,31 +404,36 @@ int CcittDecoder::DecodeRow2D(std::uint8_t* row, const std::uint8_t* reference) 
   return kRowDone;
 }
 
-void CcittDecoder::DecodeBlock(std::uint8_t* rows, std::size_t rowCount) {
+bool CcittDecoder::DecodeBlock(std::uint8_t* rows, std::size_t rowCount) {
   for (std::size_t r = 0; r < rowCount; ++r) {
     std::uint8_t* row = rows + r * bytesPerRow_;
     const std::uint8_t* previous = r == 0 ? reference_.data() : row - bytesPerRow_;
     int result;
     if (mode_ == Mode::Mmr) {
-      if (DecodeRow2D(row, previous) != kRowDone) return;
+      if (DecodeRow2D(row, previous) != kRowDone) return false;
       continue;
     }
     const int opening = ReadEol();
-    if (opening == kEndOfData) return;
-    if (opening != kEol) continue;
+    if (opening == kEndOfData) return false;
+    if (opening != kEol) {
+      damaged_ = true;
+      continue;
+    }
     bool twoDimensional = false;
     if (mode_ == Mode::Mr) {
-      if (!Fill(1)) return;
+      if (!Fill(1)) return false;
       twoDimensional = (Peek() & 1) == 0;
       Drop(1);
     }
     result = twoDimensional ? DecodeRow2D(row, previous) : DecodeRow1D(row);
-    if (result == kEndOfData || result == kEol) return;
+    if (result == kEndOfData || result == kEol) return false;
     if (result == kInvalid) {
-      if (!Resynchronise()) return;
+      damaged_ = true;
+      if (!Resynchronise()) return false;
       std::memcpy(row, previous, bytesPerRow_);
     }
   }
+  return true;
 }
 
 void CcittDecoder::DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read, const BlockSink& sink) {
@@ -438,12 +443,13 @@ void CcittDecoder::DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, cons
   inputPos_ = 0;
   bits_ = 0;
   count_ = 0;
+  damaged_ = false;
   const std::size_t blockRows = std::max<std::size_t>(1, kBlockBytes / bytesPerRow_);
   std::vector<std::uint8_t> block;
   for (std::uint32_t done = 0; done < rows;) {
     const std::size_t count = std::min<std::size_t>(blockRows, rows - done);
     block.assign(count * bytesPerRow_, 0xFF);
-    DecodeBlock(block.data(), count);
+    if (!DecodeBlock(block.data(), count)) damaged_ = true;
     sink(block.data(), count);
     std::memcpy(reference_.data(), block.data() + (count - 1) * bytesPerRow_, bytesPerRow_);
     done += static_cast<std::uint32_t>(count);

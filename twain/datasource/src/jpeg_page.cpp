@@ -76,7 +76,10 @@ std::string Decode(std::string_view data, JpegScale scale, bool grey, PageBitmap
     JSAMPROW row = page.rows.data() + stride * info.output_scanline;
     jpeg_read_scanlines(&info, &row, 1);
   }
+  // libjpeg goes on over data that ended early or is corrupt (grey rows), with a warning.
+  page.damaged = info.err->num_warnings != 0;
   jpeg_finish_decompress(&info);
+  page.damaged = page.damaged || info.err->num_warnings != 0;
   jpeg_destroy_decompress(&info);
   return {};
 }

@@ -80,7 +80,8 @@ bool Finish(const std::filesystem::path& pageFile, int page, const PageBitmap& b
       !SelectCurrentBitmap(bitmapFile))
     return Refuse(334);
   info = PageImageInfo{static_cast<int>(decoded.width), static_cast<int>(decoded.height),
-                       static_cast<int>(decoded.xDpi), static_cast<int>(decoded.yDpi)};
+                       static_cast<int>(decoded.xDpi), static_cast<int>(decoded.yDpi), decoded.damaged};
+  if (decoded.damaged) ReportDamagedPage();
   return true;
 }
 
@@ -92,7 +93,7 @@ bool DecodeTiffRows(const std::filesystem::path& pageFile, std::FILE* input, std
   bool writeFailed = false;
   try {
     page = OpenTiffPage(tiff, 0);
-    DecodeTiffPage(page, tiff, [&](const std::uint8_t* rows, std::size_t count) {
+    decoded.damaged = !DecodeTiffPage(page, tiff, [&](const std::uint8_t* rows, std::size_t count) {
       if (!writeFailed && std::fwrite(rows, page.bytesPerRow, count, rowsFile) != count) writeFailed = true;
     });
   } catch (const std::exception&) {

@@ -35,4 +35,6 @@ bool ReportPendingError() {
   return false;
 }
 
+void ReportDamagedPage() { ShowTextBox(nullptr, IDS_CANNOT_DOWNLOAD, MB_OK | MB_ICONERROR | MB_TOPMOST); }
+
 }  // namespace tavds

@@ -1,10 +1,5 @@
 #include "twain_datasource/tiff_page.h"
 
-// JBIG-KIT's header has no C++ linkage block of its own.
-extern "C" {
-#include <jbig.h>
-}
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -12,6 +7,7 @@ extern "C" {
 #include <stdexcept>
 #include <string>
 
+#include "jbigstrip/jbig_strip.h"
 #include "twain_datasource/ccitt_decoder.h"
 
 namespace tavds {
@@ -223,61 +219,24 @@ TiffDirectory ParseDirectory(Reader& reader, std::uint64_t offset, bool bigEndia
   return directory;
 }
 
-// Rows of a JBIG-KIT plane (1 = black, rows padded to bytes) as the page's rows (1 = white,
-// rows padded to 32 bits, padding white).
-void JbigPlaneToRows(const std::uint8_t* plane, std::uint32_t width, std::uint32_t rows, std::uint32_t bytesPerRow,
-                     std::vector<std::uint8_t>& out) {
-  const std::uint32_t planeRow = (width + 7) / 8;
-  out.assign(static_cast<std::size_t>(bytesPerRow) * rows, 0xFF);
-  const std::uint8_t tail = width % 8 == 0 ? 0 : static_cast<std::uint8_t>(0xFF >> (width % 8));
-  for (std::uint32_t y = 0; y < rows; ++y) {
-    std::uint8_t* row = out.data() + static_cast<std::size_t>(y) * bytesPerRow;
-    const std::uint8_t* in = plane + static_cast<std::size_t>(y) * planeRow;
-    for (std::uint32_t i = 0; i < planeRow; ++i) row[i] = static_cast<std::uint8_t>(~in[i]);
-    row[planeRow - 1] |= tail;
-  }
-}
-
-struct JbigDecoder {
-  jbg_dec_state state;
-  JbigDecoder() { jbg_dec_init(&state); }
-  ~JbigDecoder() { jbg_dec_free(&state); }
-};
-
+// A JBIG strip read whole and decoded; its rows (1 = black, padded to bytes with 0) become the
+// page's rows (1 = white, padded to 32 bits with white).
 void DecodeJbigStrip(const TiffPage& page, Reader& reader, std::uint64_t byteCount, std::uint32_t rows,
                      const RowBlockSink& sink) {
   if (byteCount > kMaxJbigStripBytes) Fail("a JBIG strip of " + std::to_string(byteCount) + " bytes");
   std::vector<std::uint8_t> data(static_cast<std::size_t>(byteCount));
   reader.Bytes(data.data(), data.size(), "JBIG strip");
-  // The header decides what JBIG-KIT allocates, before it checks any limit: one plane of one
-  // layer of the strip's width, and no more rows than the largest page.
-  const auto be32 = [&](std::size_t at) {
-    return std::uint32_t{data[at]} << 24 | std::uint32_t{data[at + 1]} << 16 | std::uint32_t{data[at + 2]} << 8 |
-           data[at + 3];
-  };
-  if (data.size() < 20 || data[0] != 0 || data[1] != 0 || data[2] != 1)
-    Fail("a JBIG strip that is not one plane of one layer");
-  if (be32(4) != page.width || be32(8) == 0 || be32(8) > kMaxPageHeight || be32(12) == 0)
-    Fail("a JBIG strip whose header does not fit the page");
-  auto decoder = std::make_unique<JbigDecoder>();
-  jbg_dec_maxsize(&decoder->state, page.width, rows);
-  std::size_t position = 0;
-  int result = JBG_EAGAIN;
-  while (position < data.size()) {
-    std::size_t used = 0;
-    result = jbg_dec_in(&decoder->state, data.data() + position, data.size() - position, &used);
-    position += used;
-    if (result != JBG_EAGAIN || used == 0) break;
+  std::vector<std::uint8_t> plane;
+  try {
+    plane = jbigstrip::DecodeJbigStrip(data, page.width, rows);
+  } catch (const std::runtime_error& error) {
+    Fail(error.what());
   }
-  if (result != JBG_EOK) Fail(std::string("JBIG strip: ") + jbg_strerror(result));
-  if (jbg_dec_getplanes(&decoder->state) != 1 || jbg_dec_getwidth(&decoder->state) != page.width ||
-      jbg_dec_getheight(&decoder->state) != rows)
-    Fail("the JBIG strip's image is not the strip's size");
-  const std::uint8_t* plane = jbg_dec_getimage(&decoder->state, 0);
-  if (plane == nullptr || jbg_dec_getsize(&decoder->state) != static_cast<unsigned long>((page.width + 7) / 8) * rows)
-    Fail("the JBIG strip has no complete image");
-  std::vector<std::uint8_t> out;
-  JbigPlaneToRows(plane, page.width, rows, page.bytesPerRow, out);
+  const std::size_t planeRow = (std::size_t{page.width} + 7) / 8;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(page.bytesPerRow) * rows, 0xFF);
+  for (std::uint32_t y = 0; y < rows; ++y)
+    for (std::size_t i = 0; i < planeRow; ++i)
+      out[y * std::size_t{page.bytesPerRow} + i] = static_cast<std::uint8_t>(~plane[y * planeRow + i]);
   sink(out.data(), rows);
 }
 
@@ -345,10 +304,11 @@ TiffPage OpenTiffPage(TiffInput& input, int pageIndex) {
   return page;
 }
 
-void DecodeTiffPage(const TiffPage& page, TiffInput& input, const RowBlockSink& sink) {
+bool DecodeTiffPage(const TiffPage& page, TiffInput& input, const RowBlockSink& sink) {
   const TiffDirectory& d = page.directory;
   Reader reader(input, d.bigEndian);
   std::uint32_t done = 0;
+  bool intact = true;
   for (std::size_t strip = 0; strip < d.stripOffsets.size() && done < page.height; ++strip) {
     const std::uint32_t rows = std::min(d.stripRows[strip], page.height - done);
     if (rows == 0) continue;
@@ -363,11 +323,13 @@ void DecodeTiffPage(const TiffPage& page, TiffInput& input, const RowBlockSink& 
       decoder.DecodeStrip(
           d.stripByteCounts[strip], rows,
           [&](std::uint8_t* buffer, std::size_t bytes) { return input.Read(buffer, bytes) ? bytes : 0; }, sink);
+      if (decoder.Damaged()) intact = false;
     }
     done += rows;
   }
   // Rows the strips leave out are white.
   if (done < page.height) {
+    intact = false;
     const std::size_t blockRows = std::max<std::size_t>(1, CcittDecoder::kBlockBytes / page.bytesPerRow);
     std::vector<std::uint8_t> white;
     while (done < page.height) {
@@ -377,6 +339,7 @@ void DecodeTiffPage(const TiffPage& page, TiffInput& input, const RowBlockSink& 
       done += static_cast<std::uint32_t>(count);
     }
   }
+  return intact;
 }
 
 }  // namespace tavds

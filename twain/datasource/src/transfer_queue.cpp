@@ -22,6 +22,7 @@ struct Queue {
   int lastPage = 0;
   int pagesRemaining = 0;
   int rangeCount = 0;
+  bool damaged = false;  // a page of the current document came damaged: it stays on the device
 };
 Queue g_queue;
 MemoryTransferPosition g_memory;
@@ -70,6 +71,7 @@ bool QueueDocument(int item) {
   g_queue.lastPage = range.last;
   g_queue.rangeCount = range.count;
   g_queue.pagesRemaining = range.count;
+  g_queue.damaged = false;
   return true;
 }
 
@@ -115,6 +117,7 @@ bool PreparePage(int page) {
   const bool converted = document->imageFormat != 0 ? ConvertJpegPageToBitmap(CurrentPageFile(), 1, &targets, info)
                                                     : ConvertTiffPageToBitmap(CurrentPageFile(), 1, &targets, info);
   if (!converted) return false;
+  if (info.damaged) g_queue.damaged = true;
   StepProgress();
   return true;
 }
@@ -150,7 +153,7 @@ void StartNextDocument() {
 void DeleteAfterDownloadIfLast() {
   if (g_queue.currentPage != g_queue.lastPage) return;
   platform::SystemClock().SleepFor(kDeleteDelay);
-  if (Browser().Choices().DeleteAfterDownload() == 0 || !kSourceKind.boxTransport) return;
+  if (Browser().Choices().DeleteAfterDownload() == 0 || !kSourceKind.boxTransport || g_queue.damaged) return;
   Browser().DeleteDocument(kSourceKind.boxTransport(), Browser().CurrentDocument());
 }
 

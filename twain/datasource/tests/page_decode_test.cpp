@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devicesim/page_maker.h"
+#include "devicesim_testing/cut_pages.h"
 #include "expected_bitmap.h"
 #include "page_pictures.h"
 #include "platform/message_box.h"
@@ -46,9 +47,10 @@ std::string DecodedRows(const std::string& file) {
   MemoryTiffInput input(file);
   const TiffPage page = OpenTiffPage(input, 0);
   std::string rows;
-  DecodeTiffPage(page, input, [&](const std::uint8_t* data, std::size_t count) {
+  const bool intact = DecodeTiffPage(page, input, [&](const std::uint8_t* data, std::size_t count) {
     rows.append(reinterpret_cast<const char*>(data), count * page.bytesPerRow);
   });
+  EXPECT_TRUE(intact);
   return rows;
 }
 
@@ -160,6 +162,54 @@ TEST_F(PageDecode, JpegPagesDecodeNearThePictureAndAsAnEighthForThePreview) {
   EXPECT_EQ(info.height, 15);
   EXPECT_EQ(CurrentBitmap().header.biBitCount, 24);
   EXPECT_EQ(CurrentBitmap().header.biWidth, 26);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// A page whose data ends early decodes as far as it goes (white below a CCITT strip's cut, grey
+// below a JPEG file's): it is converted and marked damaged, the user reads "Unable to download the
+// file.", and the page file stays.
+TEST_F(PageDecode, PagesCutShortAreConvertedAndReportedAsDamaged) {
+  const PageImage picture = devicesim::BlackAndWhite(page_testing::TextLikePicture(301, 90));
+  const std::string expected = SourceRows(picture);
+  const std::size_t stride = (301 + 31) / 32 * 4;
+  DWORD fileId = 0x600;
+  for (const PageCoding coding : {PageCoding::Mh, PageCoding::Mr, PageCoding::Mmr}) {
+    SCOPED_TRACE(static_cast<int>(coding));
+    const std::string file =
+        devicesim::testing::CutTiffStrip(devicesim::MakeTiffPage(picture, {.coding = coding}), 300);
+    MemoryTiffInput input(file);
+    const TiffPage page = OpenTiffPage(input, 0);
+    std::string rows;
+    EXPECT_FALSE(DecodeTiffPage(page, input, [&](const std::uint8_t* data, std::size_t count) {
+      rows.append(reinterpret_cast<const char*>(data), count * page.bytesPerRow);
+    }));
+    ASSERT_EQ(rows.size(), expected.size());
+    EXPECT_EQ(rows.substr(0, stride * 4), expected.substr(0, stride * 4)) << "the rows before the cut";
+    EXPECT_EQ(rows.substr(rows.size() - stride), std::string(stride, '\xFF')) << "white below it";
+
+    const std::filesystem::path pageFile = BoxPageImageFile(++fileId, 1);
+    WriteFile(pageFile, file);
+    boxes_.clear();
+    PageImageInfo info;
+    EXPECT_TRUE(ConvertTiffPageToBitmap(pageFile, 1, nullptr, info));
+    EXPECT_TRUE(info.damaged);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Unable to download the file."});
+    EXPECT_TRUE(std::filesystem::exists(pageFile));
+  }
+  const std::string jpeg = devicesim::MakeJpegPage(page_testing::ColourPicture(160, 120), 200);
+  const std::filesystem::path pageFile = BoxPageImageFile(++fileId, 1);
+  WriteFile(pageFile, devicesim::testing::CutJpeg(jpeg, jpeg.size() * 2 / 3));
+  boxes_.clear();
+  PageImageInfo info;
+  const ConversionTargets rgb{.pixelType = TWPT_RGB};
+  EXPECT_TRUE(ConvertJpegPageToBitmap(pageFile, 1, &rgb, info));
+  EXPECT_TRUE(info.damaged);
+  EXPECT_EQ(info.height, 120);
+  EXPECT_EQ(boxes_, std::vector<std::string>{"Unable to download the file."});
+  WriteFile(pageFile, jpeg);
+  boxes_.clear();
+  EXPECT_TRUE(ConvertJpegPageToBitmap(pageFile, 1, &rgb, info));
+  EXPECT_FALSE(info.damaged);
   EXPECT_TRUE(boxes_.empty());
 }
 

@@ -12,6 +12,7 @@
 
 #include "devicesim/page_maker.h"
 #include "devicesim/simulator.h"
+#include "devicesim_testing/cut_pages.h"
 #include "devicesim_testing/usb_channel.h"
 #include "expected_bitmap.h"
 #include "page_pictures.h"
@@ -262,6 +263,48 @@ TEST_F(Transfers, RefusedTransfersKeepTheImage) {
   ASSERT_EQ(Source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_SUCCESS);
   ASSERT_EQ(Source(DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette), TWRC_SUCCESS);
   EXPECT_EQ(palette.NumColors, 0);
+}
+
+// A page whose data ends early comes as it came (white or grey below the cut) with "Unable to
+// download the file.", and its document stays on the device; a JBIG strip cut short cannot be
+// decoded at all: its page does not come, and the document stays too. Both sources alike.
+TEST_F(Transfers, ADocumentWithAPageCutShortStaysOnTheDevice) {
+  using devicesim::testing::CutJpeg;
+  using devicesim::testing::CutTiffStrip;
+  const devicesim::PageImage& mono = pages_[0].image;
+  const devicesim::Picture picture = page_testing::ColourPicture(160, 120);
+  const std::string jpeg = devicesim::MakeJpegPage(picture, 200);
+  const struct {
+    const char* name;
+    std::string first, second;
+    int imageFormat;
+    std::size_t delivered;
+  } cases[] = {
+      {"T.6 strip cut short", pages_[0].file, CutTiffStrip(pages_[0].file, 60), 0, 2},
+      {"MH strip cut short", pages_[0].file,
+       CutTiffStrip(devicesim::MakeTiffPage(mono, {.coding = PageCoding::Mh}), 60), 0, 2},
+      {"JBIG strip cut short", pages_[0].file,
+       CutTiffStrip(devicesim::MakeTiffPage(mono, {.coding = PageCoding::Jbig}), 60), 0, 1},
+      {"JPEG cut short", jpeg, CutJpeg(jpeg, jpeg.size() * 2 / 3), 1, 2},
+  };
+  for (const auto& [module, msf] : {std::pair{"tavdsnw", kNetworkMsf}, std::pair{"tavdslo", kUsbMsf}}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(module) + ", " + c.name);
+      simulator_->GetDevice().Update([&](devicesim::DeviceState& state) {
+        devicesim::BoxDocument& oldest = *state.scanBox.FindDocument(kOldest);
+        const int width = c.imageFormat != 0 ? 160 : static_cast<int>(mono.width);
+        const int height = c.imageFormat != 0 ? 120 : static_cast<int>(mono.height);
+        oldest.imageFormat = c.imageFormat;
+        oldest.pages = {{c.first, width, height, 200, 200}, {c.second, width, height, 200, 200}};
+      });
+      Start(module, msf);
+      const std::vector<Delivered> images = TransferAll(Mechanism::Native);
+      EXPECT_EQ(images.size(), c.delivered);
+      EXPECT_NE(boxTexts().find("Unable to download the file."), std::string::npos) << boxTexts();
+      EXPECT_TRUE(Stored(kOldest));
+      Again();
+    }
+  }
 }
 
 }  // namespace

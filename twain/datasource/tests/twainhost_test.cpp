@@ -3,6 +3,7 @@
 // three transfers give the bitmap files the page maker's pictures call for.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,6 +83,30 @@ TEST_F(TwainHost, EachTransferWritesThePagesAsBitmapFiles) {
   EXPECT_EQ(Run("native", root / "none"), 1);
   EXPECT_TRUE(
       GetDevice().Read([](const devicesim::DeviceState& state) { return state.scanBox.folders[0].documents.empty(); }));
+}
+
+// Unattended, the source's settings decide: the pages stay black and white at their 200 dpi, and
+// twainhost says so for each image.
+TEST_F(TwainHost, SaysWhatTheSourceGaveInsteadOfWhatItAsked) {
+  const auto out = platform_testing::CurrentRoot() / "asked";
+  const std::string command = "'" + (platform_testing::BinaryFolder() / "twainhost").string() +
+                              "' --source 'Tervane TWAIN Scanner (Network)' --pixel-type gray --resolution 300"
+                              " --out '" +
+                              out.string() + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0) << output;
+  std::size_t said = 0, at = 0;
+  while ((at = output.find("The source gives pixel type bw, not the gray asked for.\n"
+                           "The source gives 200 x 200 dpi, not the 300 dpi asked for.\n",
+                           at)) != std::string::npos) {
+    ++said;
+    ++at;
+  }
+  EXPECT_EQ(said, pages_.size()) << output;
 }
 
 }  // namespace

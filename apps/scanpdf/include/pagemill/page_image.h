@@ -9,9 +9,16 @@
 
 #include <filesystem>
 
+#include "platform/types.h"
+
 namespace pagemill {
 
 QImage LoadPageImage(const std::filesystem::path& file);
+
+// Whether page `page` of document `fileId` in `folder` ("%08X_%d.tif", ".jpg" for `colour`) came
+// whole: a JPEG page that ends with its end marker and decodes without a fault, a TIFF page whose
+// strips all decode. False for a page whose data ended early or is damaged, or no page file.
+bool PageFileIsWhole(const std::filesystem::path& folder, DWORD fileId, int page, bool colour);
 
 // The program's own icons by resource number: 128 the program, 301 a document, 302 a folder, 303
 // an open folder, 304 the box root, 305 the previous page, 306 the next page.

@@ -32,6 +32,8 @@ DWORD DespoolJournal(const std::u16string& queue, const std::u16string& document
         return ERROR_PRINT_CANCELLED;
       }
       if (!std::ranges::equal(frame.devmode, devmode)) {
+        // A DC reset to a DEVMODE keeps one: a page without one after one with is no job of ours.
+        if (frame.devmode.empty()) throw DcError(ERROR_INVALID_DATA, "a page without the DEVMODE of the one before");
         devmode.assign(frame.devmode.begin(), frame.devmode.end());
         dc->Reset(*setup());
       }

@@ -345,12 +345,15 @@ std::vector<JournalFrame> SplitJournalJob(std::span<const BYTE> job) {
     if (cx == 0 || cy == 0 || cx > kJournalMaxPageSide || cy > kJournalMaxPageSide) Damaged("page size");
     frame.recorded = {LONG(cx), LONG(cy)};
     const auto devmodeSize = r.Get<std::uint32_t>();
-    if (devmodeSize < sizeof(DEVMODEW) || devmodeSize > kJournalMaxDevmode) Damaged("DEVMODE size");
-    frame.devmode = r.Take(devmodeSize);
-    DEVMODEW head;
-    std::memcpy(&head, frame.devmode.data(), sizeof head);
-    if (head.dmSize < offsetof(DEVMODEW, dmFields) || std::size_t(head.dmSize) + head.dmDriverExtra > devmodeSize)
+    if ((devmodeSize != 0 && devmodeSize < sizeof(DEVMODEW)) || devmodeSize > kJournalMaxDevmode)
       Damaged("DEVMODE size");
+    frame.devmode = r.Take(devmodeSize);
+    if (devmodeSize != 0) {
+      DEVMODEW head;
+      std::memcpy(&head, frame.devmode.data(), sizeof head);
+      if (head.dmSize < offsetof(DEVMODEW, dmFields) || std::size_t(head.dmSize) + head.dmDriverExtra > devmodeSize)
+        Damaged("DEVMODE size");
+    }
     frame.page = r.Take(r.Get<std::uint32_t>());
     frames.push_back(frame);
   }

@@ -47,8 +47,9 @@ PLATFORMGDI_API std::vector<BYTE> FrameJournalPage(SIZEL recorded, std::span<con
                                                    const std::vector<BYTE>& page);
 
 // Splits a job written by a journal DC into its pages: each a frame of HORZRES, VERTRES, the
-// DEVMODE's length and bytes (at least a DEVMODEW, holding its dmSize and dmDriverExtra), the page's
-// length and bytes (32-bit little endian). A cut or impossible frame throws JournalError.
+// DEVMODE's length and bytes (none: the driver's own settings; else at least a DEVMODEW, holding its
+// dmSize and dmDriverExtra), the page's length and bytes (32-bit little endian). A cut or impossible
+// frame throws JournalError.
 PLATFORMGDI_API std::vector<JournalFrame> SplitJournalJob(std::span<const BYTE> job);
 
 // Fits a page recorded at `record` pixels to a device of `render` pixels (HORZRES, VERTRES): every

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "draw.h"
@@ -64,6 +65,39 @@ bool DespooledQueue(HANDLE printer) {
          type == REG_DWORD && value == 1;
 }
 
+// Why a job the spooler took was not printed, from the error its end answered.
+std::string JobFailure(DWORD error) {
+  const char* why = "the job was not printed";
+  switch (error) {
+    case ERROR_CONNECTION_REFUSED:
+      why = "the printer refused the connection";
+      break;
+    case ERROR_HOST_UNREACHABLE:
+    case ERROR_BAD_NETPATH:
+      why = "the printer cannot be reached";
+      break;
+    case ERROR_SEM_TIMEOUT:
+    case ERROR_TIMEOUT:
+      why = "the printer did not take the job in time";
+      break;
+    case ERROR_NETNAME_DELETED:
+      why = "the printer closed the connection before the job's end";
+      break;
+    case ERROR_PRINT_CANCELLED:
+      why = "the job was cancelled";
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_WRITE_FAULT:
+    case ERROR_DISK_FULL:
+      why = "the job could not be written to the queue's port";
+      break;
+    default:
+      break;
+  }
+  return std::string(why) + " (error " + std::to_string(error) + ")";
+}
+
 }  // namespace
 
 struct PrinterDc::State {
@@ -74,7 +108,7 @@ struct PrinterDc::State {
   bool journal = false;  // pages go to the job as journal pages; the PDEV is information-only
   HANDLE printer = nullptr;
   std::shared_ptr<DriverModule> driver;
-  std::vector<BYTE> devmode;
+  std::vector<BYTE> devmode;  // empty: the driver's own settings
   DHPDEV dhpdev = nullptr;
   HDEV hdev = nullptr;
   HSURF hsurf = nullptr;
@@ -105,7 +139,7 @@ struct PrinterDc::State {
   SelectedFont font;
   std::unique_ptr<DriverFonts> deviceFonts;  // the PDEV's own fonts
 
-  // Enables a PDEV and its device for `dm`; the caller completes it.
+  // Enables a PDEV and its device for `dm` (empty: none); the caller completes it.
   struct Pdev {
     DHPDEV dhpdev = nullptr;
     HDEV hdev = nullptr;
@@ -134,9 +168,9 @@ PrinterDc::State::Pdev PrinterDc::State::EnablePdev(std::vector<BYTE>& dm) {
   std::u16string deviceName = queue;
   Pdev pdev;
   std::fill(std::begin(patterns), std::end(patterns), nullptr);
-  pdev.dhpdev = enable(reinterpret_cast<DEVMODEW*>(dm.data()), address.data(), kPatterns, patterns, sizeof(GDIINFO),
-                       reinterpret_cast<ULONG*>(&pdev.gdiInfo), sizeof(DEVINFO), &pdev.devInfo, nullptr,
-                       deviceName.data(), printer);
+  pdev.dhpdev = enable(dm.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(dm.data()), address.data(), kPatterns,
+                       patterns, sizeof(GDIINFO), reinterpret_cast<ULONG*>(&pdev.gdiInfo), sizeof(DEVINFO),
+                       &pdev.devInfo, nullptr, deviceName.data(), printer);
   if (pdev.dhpdev == nullptr) Fail(ERROR_UNKNOWN_PRINTER_DRIVER, "DrvEnablePDEV failed");
   pdev.hdev = CreateDevice(pdev.dhpdev, driver->Table(),
                            {pdev.gdiInfo.xStyleStep, pdev.gdiInfo.yStyleStep, pdev.gdiInfo.denStyleStep});
@@ -251,16 +285,12 @@ PrinterDc::PrinterDc(const std::u16string& queue, const DEVMODEW* devmode, bool 
     const auto* printer = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
     s.port = printer->pPortName ? printer->pPortName : u"";
     s.journal = !informationOnly && !despooler && DespooledQueue(s.printer);
-    if (devmode != nullptr) {
+    // Without a DEVMODE of the application's or the queue's, the driver gets none and takes its
+    // settings from the queue's own record or its defaults.
+    if (devmode != nullptr)
       s.devmode = CopyDevmode(*devmode);
-    } else if (printer->pDevMode != nullptr) {
+    else if (printer->pDevMode != nullptr)
       s.devmode = CopyDevmode(*printer->pDevMode);
-    } else {
-      DEVMODEW blank{};
-      blank.dmSize = sizeof blank;
-      std::copy_n(queue.begin(), std::min<std::size_t>(queue.size(), CCHDEVICENAME - 1), blank.dmDeviceName);
-      s.devmode = CopyDevmode(blank);
-    }
     const auto driverInfo = Fetch(
         [&](LPBYTE b, DWORD n, LPDWORD needed) { return GetPrinterDriverW(s.printer, nullptr, 2, b, n, needed); });
     const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data());
@@ -425,7 +455,10 @@ void PrinterDc::EndDoc() {
     AbortPrinter(s.printer);
     Fail(ERROR_CANCELLED, "DrvEndDoc failed");
   }
-  if (!EndDocPrinter(s.printer)) Fail(GetLastError(), "EndDocPrinter failed");
+  if (!EndDocPrinter(s.printer)) {
+    const DWORD error = GetLastError();
+    Fail(error, "EndDocPrinter failed: " + JobFailure(error));
+  }
 }
 
 void PrinterDc::AbortDoc() {

@@ -1,8 +1,9 @@
 #pragma once
 
 // Pictures a page script draws: PNG and JPEG files as 24 bpp top-down rows, and PDF pages rendered
-// to the same form. Readers refuse what they cannot read with a std::runtime_error saying why, and
-// refuse pictures above kMaxPixels before allocating them.
+// to the same form (or 1 bpp where only black and white). Readers refuse what they cannot read with
+// a std::runtime_error saying why, and refuse pictures above kMaxPixels before allocating them; a
+// PDF page larger than that is rendered a band of rows at a time.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,20 +22,40 @@ std::shared_ptr<const platform::gdi::Image> LoadPicture(const std::filesystem::p
 // A one-bit black-and-white copy of a picture: pixels at least half bright are white.
 std::shared_ptr<const platform::gdi::Image> MonoPicture(const platform::gdi::Image& picture);
 
+// A page's size in pixels at a resolution.
+struct PageSize {
+  LONG width = 0, height = 0;
+};
+
+// The largest side of a PDF page in pixels, and the pixels of one band of a page rendered in bands.
+inline constexpr LONG kMaxPageSide = 0x10000;
+inline constexpr std::uint64_t kBandPixels = 8ull << 20;
+
 class PdfFile {
  public:
-  // Throws std::runtime_error naming the file when it is not a PDF poppler can open.
+  // Throws std::runtime_error naming the file (with what poppler said) when it is not a PDF
+  // poppler can open.
   explicit PdfFile(const std::filesystem::path& file);
   ~PdfFile();
   PdfFile(const PdfFile&) = delete;
   PdfFile& operator=(const PdfFile&) = delete;
   int Pages() const;
-  // Page `index` (from 0) at `dpi`; throws std::runtime_error naming the page (from 1).
+  // Page `index` (from 0) at `dpi` in pixels; throws std::runtime_error naming the page (from 1)
+  // when it cannot be read or a side is above kMaxPageSide.
+  PageSize Size(int index, double dpi) const;
+  // Rows [top, top + rows) of page `index` at `dpi`, at the depth they need: 1 bpp (0 black, 1
+  // white) when they are only black and white, else 24 bpp. At most kMaxPixels; throws
+  // std::runtime_error naming the page, with what poppler said.
+  std::shared_ptr<const platform::gdi::Image> RenderBand(int index, double dpi, LONG top, LONG rows) const;
+  // The whole page as one band.
   std::shared_ptr<const platform::gdi::Image> Render(int index, double dpi) const;
+  // What poppler complained of so far (a damaged file it read all the same), one line each.
+  const std::string& Complaints() const { return complaints_; }
 
  private:
   std::unique_ptr<poppler::document> document_;
   std::string name_;
+  mutable std::string complaints_;
 };
 
 }  // namespace gdiprint

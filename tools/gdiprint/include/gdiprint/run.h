@@ -16,15 +16,22 @@ struct RunOptions {
   platform::Clock* clock = nullptr;  // the DC's clock (default: the real one)
 };
 
-// Runs the script; a failure (of the script or of a DC call) throws ScriptError naming the line.
+// Runs the script; a failure (of the script or of a DC call) throws ScriptError naming the line. A
+// script that prints nothing fails too: one that ends inside a document, one whose document has no
+// pages, one with no document at all.
 void RunScript(const Script& script, const RunOptions& options);
+
+// Draws page `index` of `pdf` rendered at the DC's resolution into `target` (logical units), a
+// band of at most kBandPixels at a time.
+void DrawPdfBands(platform::gdi::PrinterDc& dc, const PdfFile& pdf, int index, const RECTL& target);
 
 // Draws page `index` of `pdf` at the DC's resolution into the printable area, scaled down to fit
 // when it is larger, top-left aligned.
 void DrawPdfPage(platform::gdi::PrinterDc& dc, const PdfFile& pdf, int index);
 
 // Prints every page of a PDF file as one document named after the file; std::runtime_error (or a
-// DcError) says what failed and on which page.
-void PrintPdf(platform::gdi::PrinterDc& dc, const std::filesystem::path& file);
+// DcError) says what failed and on which page. Answers what poppler complained of in a file it
+// read all the same (empty when nothing), one line each.
+std::string PrintPdf(platform::gdi::PrinterDc& dc, const std::filesystem::path& file);
 
 }  // namespace gdiprint

@@ -30,6 +30,9 @@ class CcittDecoder {
   // Decodes `rows` rows from a strip of `byteCount` bytes, handing blocks of whole rows to
   // `sink`; always hands on exactly `rows` rows.
   void DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read, const BlockSink& sink);
+  // Whether the last strip was damaged: its data ended before its rows, or a row could not be
+  // decoded (the rows handed on are what the decoder made of it).
+  bool Damaged() const { return damaged_; }
 
  private:
   enum Result : int { kRowDone = 0, kEndOfData = -1, kEol = -2, kInvalid = -3 };
@@ -48,7 +51,8 @@ class CcittDecoder {
   bool Resynchronise();
   int DecodeRow1D(std::uint8_t* row);
   int DecodeRow2D(std::uint8_t* row, const std::uint8_t* reference);
-  void DecodeBlock(std::uint8_t* rows, std::size_t rowCount);
+  // False when the block ended before its last row.
+  bool DecodeBlock(std::uint8_t* rows, std::size_t rowCount);
 
   std::uint32_t width_;
   std::uint32_t bytesPerRow_;
@@ -62,6 +66,7 @@ class CcittDecoder {
   std::size_t inputPos_ = 0;
   std::uint64_t bits_ = 0;
   int count_ = 0;
+  bool damaged_ = false;
 };
 
 }  // namespace tavds

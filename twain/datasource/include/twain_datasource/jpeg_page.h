@@ -2,7 +2,8 @@
 
 // Colour scan box pages: JPEG files decoded with libjpeg into 8-bit grey or 24-bit blue, green,
 // red rows, top row first, at full size or one eighth (the preview). The resolution is the JFIF
-// density (its unit is not looked at).
+// density (its unit is not looked at). A page whose data ends early or is corrupt decodes as
+// libjpeg makes it out (grey where data is missing) and is marked damaged.
 #include <filesystem>
 #include <string_view>
 

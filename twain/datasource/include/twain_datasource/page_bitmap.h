@@ -30,6 +30,7 @@ struct PageBitmap {
   std::uint32_t xDpi = 0;
   std::uint32_t yDpi = 0;
   std::vector<std::uint8_t> rows;
+  bool damaged = false;  // the page's data ended early or did not all decode: rows are what came
 
   std::size_t Stride() const { return RowStride(width, bitCount); }
 };

@@ -7,7 +7,9 @@
 // be written, 333 it could not be made, 334 the bitmap file could not be written, 335 the page
 // file could not be opened, 336 the temporary file could not be read, 337 the TIFF page could not
 // be decoded, 30006 the JPEG page could not be decoded. A page that cannot be decoded has its
-// page file removed, so that the next attempt downloads it again.
+// page file removed, so that the next attempt downloads it again. A damaged page (its data ended
+// early or did not all decode) is converted as it came, marked damaged and reported with "Unable to
+// download the file.", while the transfer goes on.
 #include <filesystem>
 
 #include "twain_datasource/page_resample.h"
@@ -20,6 +22,7 @@ struct PageImageInfo {
   int height = 0;
   int xResolution = 0;
   int yResolution = 0;
+  bool damaged = false;
 };
 
 // `transfer` null: a preview. `page` is the page's number inside the file (1).

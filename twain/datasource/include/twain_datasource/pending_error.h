@@ -17,4 +17,8 @@ void SetPendingError(int code);
 // a cancel, cancels the transfer queue.
 bool ReportPendingError();
 
+// A page that came damaged (its data ended early or did not all decode): its download failure
+// message is shown, but the page is delivered as it came and the transfer goes on.
+void ReportDamagedPage();
+
 }  // namespace tavds

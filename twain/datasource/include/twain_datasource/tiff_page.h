@@ -95,7 +95,8 @@ TiffPage OpenTiffPage(TiffInput& input, int pageIndex);
 
 // Decodes every strip and hands exactly height rows to `sink` (rows a strip leaves out stay
 // white). Throws std::runtime_error when a strip cannot be read or a JBIG strip is malformed;
-// coding errors inside a CCITT strip only leave white or repeated rows.
-void DecodeTiffPage(const TiffPage& page, TiffInput& input, const RowBlockSink& sink);
+// coding errors inside a CCITT strip only leave white or repeated rows, and make the answer false:
+// the page is damaged (its data ended early, a row could not be decoded, or strips are missing).
+bool DecodeTiffPage(const TiffPage& page, TiffInput& input, const RowBlockSink& sink);
 
 }  // namespace tavds

@@ -26,7 +26,8 @@ void AdvanceTransfer();
 void StartNextDocument();
 
 // Whether the last delivered page ended the current document's range; after a delay, deletes the
-// document on the device when the user chose delete after download.
+// document on the device when the user chose delete after download and none of its pages came
+// damaged.
 void DeleteAfterDownloadIfLast();
 
 // Empties the queue without a notice (MSG_CLOSEDS); CancelTransfer also asks to be closed.
