@@ -221,7 +221,7 @@ TEST_F(HostTextTest, ARedRunOnAnOpaqueYellowBoxGoesInItsColours) {
   const std::string pages = platform_testing::CurrentRoot().string();
   constexpr COLORREF kRed = 0x0000FF, kYellow = 0x00FFFF;
   const RECT box{40, 30, 120, 70};
-  for (const std::string settings : {"page=400x300;pages=" + pages, "page=400x300;fail=DrvTextOut;pages=" + pages}) {
+  for (const std::string& settings : {"page=400x300;pages=" + pages, "page=400x300;fail=DrvTextOut;pages=" + pages}) {
     Configure(settings);
     HDC dc = CreateDCW(nullptr, kQueue.c_str(), nullptr, nullptr);
     ASSERT_NE(dc, nullptr) << GetLastError();
