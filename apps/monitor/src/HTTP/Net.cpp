@@ -13,23 +13,22 @@ constexpr DWORD kInternetErrorLast = 12174;
 
 }  // namespace
 
-Net::Net(const std::string& host) : handle_(HttpXmlNetCreate(host.c_str())), host_(host) {
+Net::Net(const std::string& host)
+    : connection_(xwire::CreateXmlConnection(xwire::LinkedXmlApi(), host.c_str())),
+      handle_(connection_.get()),
+      host_(host) {
   if (handle_) return;
   const DWORD error = GetLastError();
   if (error >= kInternetErrorFirst && error <= kInternetErrorLast) BOOST_THROW_EXCEPTION(Error());
   BOOST_THROW_EXCEPTION(bramble::system_error(static_cast<int>(error), bramble::win32_category()));
 }
 
-Net::~Net() {
-  Close();
-  HttpXmlNetRelease(handle_);
-}
+Net::~Net() { Close(); }
 
 void Net::Close() {
-  if (!open_) return;
-  HttpXmlNetCloseSession(handle_);
+  if (!session_.IsOpen()) return;
+  session_.Close();
   HttpXmlNetReset(handle_);
-  open_ = false;
 }
 
 void Net::Abort() { HttpXmlNetCloseSession(handle_); }
@@ -38,8 +37,8 @@ void Net::Open(int port, bool ssl, const Timeout& timeout) {
   Close();
   if (ssl) HttpXmlNetSetSecure(handle_, 1);
   HttpXmlNetSetTimeouts(handle_, timeout.connect, timeout.retry, timeout.send, timeout.receive);
-  if (!HttpXmlNetOpenSession(handle_, port)) BOOST_THROW_EXCEPTION(OpenFailure());
-  open_ = true;
+  session_ = xwire::XmlSession(connection_, port);
+  if (!session_.IsOpen()) BOOST_THROW_EXCEPTION(OpenFailure());
 }
 
 void Net::SetCredentials(const std::string& user, const std::string& password) {

@@ -68,12 +68,13 @@ class Net {
 
   HXMLNET Get() const { return handle_; }
   const std::string& GetHost() const { return host_; }
-  bool IsOpen() const { return open_; }
+  bool IsOpen() const { return session_.IsOpen(); }
 
  private:
+  xwire::XmlConnection connection_;
   HXMLNET handle_;
   std::string host_;
-  bool open_ = false;
+  xwire::XmlSession session_;
 };
 
 }  // namespace Watchpost::HTTP
