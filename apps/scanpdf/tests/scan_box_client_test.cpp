@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "devicesim_testing/request_passwords.h"
 #include "devicesim_testing/discovered_devices.h"
+#include "devicesim_testing/request_passwords.h"
 #include "devicesim_testing/usb_channel.h"
 #include "findhawk_testing.h"
 #include "pagemill/libraries.h"
