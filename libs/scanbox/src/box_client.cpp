@@ -41,6 +41,8 @@ class BoxClient::Session {
   const bool ready_;
 };
 
+xwire::XmlCommand BoxClient::NewCommand() const { return xwire::CreateXmlCommand(api_, ScanBoxElementNames); }
+
 bool BoxClient::Fail(BoxFailure failure) const {
   if (rules_.failed) rules_.failed(failure);
   return false;
@@ -72,15 +74,20 @@ BoxReply BoxClient::Exchange(HXMLCMD command, int operation, BoxAnswerVisitor vi
   return reply;
 }
 
-BoxReply BoxClient::Run(HXMLCMD command, const char* word, int operation, const std::function<void(HXMLCMD)>& fill,
+BoxReply BoxClient::Run(const char* word, int operation, const std::function<void(HXMLCMD)>& fill,
                         BoxAnswerVisitor visitor) {
-  BuildBoxJob(api_, command, word, operation, fill);
+  const xwire::XmlCommand command = NewCommand();
+  if (!command) {
+    Fail(BoxFailure::kNoCommand);
+    return {};
+  }
+  BuildBoxJob(api_, command.get(), word, operation, fill);
   const Session session(transport_);
   if (!session.Ready()) {
     Fail(BoxFailure::kTransport);
     return {};
   }
-  return Exchange(command, operation, std::move(visitor));
+  return Exchange(command.get(), operation, std::move(visitor));
 }
 
 void BoxClient::AddPassword(HXMLCMD command, std::string_view password) const {
@@ -89,24 +96,13 @@ void BoxClient::AddPassword(HXMLCMD command, std::string_view password) const {
   api_.HttpXmlNodeSetEncrypt(api_.HttpXmlCmdAddElement(command, kPassword, text.c_str()), 1);
 }
 
-namespace {
-
-// The command every operation makes anew; nothing when the library cannot make one.
-xwire::XmlCommand NewCommand(const HttpXmlApiTable& api) { return xwire::CreateXmlCommand(api, ScanBoxElementNames); }
-
-}  // namespace
-
 BoxReply BoxClient::ListRoot(const BoxListing& listing) {
-  const xwire::XmlCommand command = NewCommand(api_);
-  if (!command) return Fail(BoxFailure::kNoCommand), BoxReply{};
-  return Run(command.get(), "LIST", kOpList, NoElements,
+  return Run("LIST", kOpList, NoElements,
              {.entry = listing.entry, .value = listing.value, .maxEntries = rules_.maxFolders});
 }
 
 BoxReply BoxClient::ListFolder(DWORD folderId, DWORD attribute, std::string_view password, const BoxListing& listing) {
-  const xwire::XmlCommand command = NewCommand(api_);
-  if (!command) return Fail(BoxFailure::kNoCommand), BoxReply{};
-  return Run(command.get(), "LIST", kOpList,
+  return Run("LIST", kOpList,
              [&](HXMLCMD handle) {
                if (attribute & kEntryProtected) AddPassword(handle, password);
                api_.HttpXmlCmdAddElementHex(handle, kFolderId, folderId, kIdDigits);
@@ -115,9 +111,7 @@ BoxReply BoxClient::ListFolder(DWORD folderId, DWORD attribute, std::string_view
 }
 
 BoxReply BoxClient::GetImageInfo(DWORD fileId, int page, const std::function<void(const BoxValue& value)>& value) {
-  const xwire::XmlCommand command = NewCommand(api_);
-  if (!command) return Fail(BoxFailure::kNoCommand), BoxReply{};
-  return Run(command.get(), "GETIMAGEINFO", kOpGetImageInfo,
+  return Run("GETIMAGEINFO", kOpGetImageInfo,
              [&](HXMLCMD handle) {
                api_.HttpXmlCmdAddElementHex(handle, kFileId, fileId, kIdDigits);
                api_.HttpXmlCmdAddElementInt(handle, kPage, page);
@@ -126,17 +120,13 @@ BoxReply BoxClient::GetImageInfo(DWORD fileId, int page, const std::function<voi
 }
 
 BoxReply BoxClient::Delete(DWORD fileId) {
-  const xwire::XmlCommand command = NewCommand(api_);
-  if (!command) return Fail(BoxFailure::kNoCommand), BoxReply{};
-  return Run(command.get(), "DELETE", kOpDelete,
+  return Run("DELETE", kOpDelete,
              [&](HXMLCMD handle) { api_.HttpXmlCmdAddElementHex(handle, kFileId, fileId, kIdDigits); });
 }
 
 BoxReply BoxClient::Rename(DWORD id, std::string_view newName, bool isDocument, DWORD attribute,
                            std::string_view password) {
-  const xwire::XmlCommand command = NewCommand(api_);
-  if (!command) return Fail(BoxFailure::kNoCommand), BoxReply{};
-  return Run(command.get(), "RENAME", kOpRename, [&](HXMLCMD handle) {
+  return Run("RENAME", kOpRename, [&](HXMLCMD handle) {
     api_.HttpXmlCmdAddElementHex(handle, kFolderId, id, kIdDigits);
     api_.HttpXmlCmdAddElement(handle, isDocument ? kFileName : kFolderName, std::string(newName).c_str());
     if (attribute & kEntryProtected) AddPassword(handle, password);
@@ -148,7 +138,7 @@ bool BoxClient::LoadPage(DWORD fileId, int page, const std::filesystem::path& pa
 }
 
 bool BoxClient::GetPage(DWORD fileId, int page, const std::filesystem::path& path) {
-  const xwire::XmlCommand command = NewCommand(api_);
+  const xwire::XmlCommand command = NewCommand();
   if (!command) return Fail(BoxFailure::kNoCommand);
   char fileIdText[12];
   std::snprintf(fileIdText, sizeof fileIdText, "%08X", static_cast<unsigned>(fileId));
@@ -159,7 +149,7 @@ bool BoxClient::GetPage(DWORD fileId, int page, const std::filesystem::path& pat
 }
 
 bool BoxClient::DownloadPage(DWORD fileId, int page, const std::filesystem::path& path) {
-  const xwire::XmlCommand command = NewCommand(api_);
+  const xwire::XmlCommand command = NewCommand();
   if (!command) return Fail(BoxFailure::kNoCommand);
   const Session session(transport_);
   if (!session.Ready()) return Fail(BoxFailure::kTransport);

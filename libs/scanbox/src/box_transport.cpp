@@ -30,8 +30,8 @@ bool NetBoxTransport::GetPage(HXMLCMD query, const std::filesystem::path& path) 
 
 bool StiBoxTransport::Exchange(HXMLCMD command) {
   device_ = DeviceForCommand();
-  return device_ && api_.HttpXmlCmdBuildUsbRequest && SendUsbRequest(api_, *device_, command) &&
-         ReceiveUsbAnswer(api_, *device_, command);
+  return device_ && api_.HttpXmlCmdBuildUsbRequest && SendBoxCommand(api_, *device_, command) &&
+         ReceiveBoxAnswer(api_, *device_, command);
 }
 
 bool StiBoxTransport::ReadBlock(void* buffer, DWORD size) { return device_ && ReadUsbExactly(*device_, buffer, size); }

@@ -87,9 +87,11 @@ class BoxClient {
 
  private:
   class Session;
-  // Builds the command (resetting it) and exchanges it within a session when `session` is
-  // false; the answer walked with the host's CODE rule.
-  BoxReply Run(HXMLCMD command, const char* word, int operation, const std::function<void(HXMLCMD)>& fill,
+  // A command made anew, nothing when the library cannot make one.
+  xwire::XmlCommand NewCommand() const;
+  // Makes and builds a command and exchanges it in a session of its own; the answer walked with
+  // the host's CODE rule.
+  BoxReply Run(const char* word, int operation, const std::function<void(HXMLCMD)>& fill,
                BoxAnswerVisitor visitor = {});
   BoxReply Exchange(HXMLCMD command, int operation, BoxAnswerVisitor visitor);
   void AddPassword(HXMLCMD command, std::string_view password) const;

@@ -59,8 +59,8 @@ class NetBoxTransport : public BoxTransport {
 class StiBoxTransport : public BoxTransport {
  public:
   explicit StiBoxTransport(const HttpXmlApiTable& api) : api_(api) {}
-  // The request written (SendUsbRequest) and the answer read (ReceiveUsbAnswer) on the device
-  // DeviceForCommand gives; false without one.
+  // The request written (SendBoxCommand) and the answer read (ReceiveBoxAnswer) on the device
+  // DeviceForCommand gives; false without one. The data sources' ExecuteBoxCommand runs it.
   bool Exchange(HXMLCMD command) override;
   bool ReadBlock(void* buffer, DWORD size) override;
 
