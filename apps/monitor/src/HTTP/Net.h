@@ -66,13 +66,12 @@ class Net {
   void RecvAndSaveFile(const std::string& path);
   ContentKind GetContentKind() const;
 
-  HXMLNET Get() const { return handle_; }
+  HXMLNET Get() const { return connection_.get(); }
   const std::string& GetHost() const { return host_; }
   bool IsOpen() const { return session_.IsOpen(); }
 
  private:
   xwire::XmlConnection connection_;
-  HXMLNET handle_;
   std::string host_;
   xwire::XmlSession session_;
 };
