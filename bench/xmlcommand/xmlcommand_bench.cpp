@@ -25,8 +25,10 @@ std::filesystem::path ProgramFolder() { return std::filesystem::read_symlink("/p
 
 const HttpXmlApiTable& Api() {
   static const HttpXmlApiTable table = [] {
-    HMODULE module = platform::LoadLibraryFrom(ProgramFolder(), "tavxwire.dll");
-    auto get = module ? reinterpret_cast<PFN_GetHTTPXML>(GetProcAddress(module, "GetHTTPXML")) : nullptr;
+    // The library stays loaded for the process.
+    static const platform::Library& module =
+        *new platform::Library(platform::Library::LoadFrom(ProgramFolder(), "tavxwire.dll"));
+    auto get = module.Bind<PFN_GetHTTPXML>("GetHTTPXML");
     HttpXmlApiTable filled{};
     if (!get || get(&filled, sizeof filled) != 1) throw std::runtime_error("tavxwire.so cannot be bound");
     return filled;
@@ -51,9 +53,11 @@ devicesim::Simulator& Device() {
 void TavxwirePost(benchmark::State& state) {
   const HttpXmlApiTable& api = Api();
   const int port = Device().HttpPort();
-  HXMLNET connection = api.HttpXmlNetCreate("127.0.0.1");
+  const xwire::XmlConnection owned = xwire::CreateXmlConnection(api, "127.0.0.1");
+  const HXMLNET connection = owned.get();
   api.HttpXmlNetSetAccessType(connection, 1);
-  HXMLCMD command = api.HttpXmlCmdCreate(kTags);
+  const xwire::XmlCommand ownedCommand = xwire::CreateXmlCommand(api, kTags);
+  const HXMLCMD command = ownedCommand.get();
   for (auto _ : state) {
     api.HttpXmlCmdReset(command);
     api.HttpXmlCmdBeginElement(command, 0);
@@ -65,8 +69,6 @@ void TavxwirePost(benchmark::State& state) {
   }
   state.counters["requests/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  api.HttpXmlCmdRelease(command);
-  api.HttpXmlNetRelease(connection);
 }
 BENCHMARK(TavxwirePost)->UseRealTime();
 
@@ -123,7 +125,8 @@ std::string LargeReply() {
 void ParseReply1MiB(benchmark::State& state) {
   const HttpXmlApiTable& api = Api();
   const std::string reply = LargeReply();
-  HXMLCMD command = api.HttpXmlCmdCreate(kTags);
+  const xwire::XmlCommand owned = xwire::CreateXmlCommand(api, kTags);
+  const HXMLCMD command = owned.get();
   for (auto _ : state) {
     if (!api.HttpXmlCmdParseResponse(command, reply.data(), static_cast<unsigned>(reply.size()))) {
       state.SkipWithError("parse failed");
@@ -131,7 +134,6 @@ void ParseReply1MiB(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * reply.size()));
-  api.HttpXmlCmdRelease(command);
 }
 BENCHMARK(ParseReply1MiB)->Unit(benchmark::kMillisecond);
 

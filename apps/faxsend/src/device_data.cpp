@@ -1,6 +1,7 @@
 #include "telesend/device_data.h"
 
 #include <cstring>
+#include <memory>
 
 #include "platform/module.h"
 #include "platform/text.h"
@@ -72,15 +73,6 @@ constexpr std::u16string __TAG_AI__::*kAddressFields[] = {
     &__TAG_AI__::NameKana, &__TAG_AI__::FAX,     &__TAG_AI__::EMail};
 static_assert(std::size(kAddressFields) == kMail - kId + 1);
 
-// A module loaded through the PJL job library, freed when it goes.
-struct LoadedModule {
-  explicit LoadedModule(const char16_t* name) : handle(LoadLibraryMyF(name)) {}
-  ~LoadedModule() {
-    if (handle) FreeLibrary(handle);
-  }
-  HMODULE handle;
-};
-
 std::u16string FromAnsi(const char* text) {
   if (text == nullptr) return {};
   std::u16string wide = platform::AnsiToWide(text);
@@ -92,12 +84,12 @@ std::u16string FromAnsi(const char* text) {
 
 bool GetUserInfoAndPriIPAddress(const std::u16string& queue, DeviceUserInfo& info) {
   info = {};
-  const LoadedModule ugate(u"tavugate.dll");
-  if (!ugate.handle) {
+  const platform::Library ugate(LoadLibraryMyF(u"tavugate.dll"));
+  if (!ugate) {
     WriteErrorLog(__FILE__, __LINE__, "CTelesendApp::GetUserInfoAndPriIPAddress", "tavugate.dll is not loaded\n");
     return true;
   }
-  const auto getApi = reinterpret_cast<PFN_GetAuthenticateAPIW>(GetProcAddress(ugate.handle, "GetAuthenticateAPIW"));
+  const auto getApi = ugate.Bind<PFN_GetAuthenticateAPIW>("GetAuthenticateAPIW");
   AuthenticateApiTableW table{};
   if (getApi == nullptr || !getApi(&table, sizeof table)) {
     WriteErrorLog(__FILE__, __LINE__, "CTelesendApp::GetUserInfoAndPriIPAddress", "GetAuthenticateAPIW failed\n");
@@ -132,25 +124,19 @@ std::string DeviceTarget::HostAnsi() const { return platform::WideToAnsi(host.em
 
 CXmlBase::CXmlBase(const DeviceTarget& target) : target_(target) {}
 
-CXmlBase::~CXmlBase() {
-  Close();
-  delete table_;
-  if (module_) FreeLibrary(module_);
-}
+CXmlBase::~CXmlBase() = default;
 
 bool CXmlBase::Load() {
-  if (module_) return true;
-  module_ = LoadLibraryMyF(u"tavxwire.dll");
-  const auto getTable = module_ ? reinterpret_cast<PFN_GetHTTPXML>(GetProcAddress(module_, "GetHTTPXML")) : nullptr;
-  table_ = new HttpXmlApiTable{};
-  if (getTable == nullptr || !getTable(table_, sizeof(HttpXmlApiTable))) {
+  if (table_) return true;
+  platform::Library module(LoadLibraryMyF(u"tavxwire.dll"));
+  const auto getTable = module.Bind<PFN_GetHTTPXML>("GetHTTPXML");
+  auto table = std::make_unique<HttpXmlApiTable>();
+  if (getTable == nullptr || !getTable(table.get(), sizeof(HttpXmlApiTable))) {
     WriteErrorLog(__FILE__, __LINE__, "CXmlBase::Load", "tavxwire.dll cannot be used\n");
-    delete table_;
-    table_ = nullptr;
-    if (module_) FreeLibrary(module_);
-    module_ = nullptr;
     return false;
   }
+  module_ = std::move(module);
+  table_ = std::move(table);
   return true;
 }
 
@@ -160,21 +146,20 @@ BOOL CXmlBase::Open() {
     WriteFuncLog("CXmlBase::Open", "%s is no IPv4 address\n", host.c_str());
     return FALSE;
   }
-  command_ = table_->HttpXmlCmdCreate(AddrXmlTagNames);
-  connection_ = command_ ? table_->HttpXmlNetCreate(host.c_str()) : nullptr;
+  command_ = xwire::CreateXmlCommand(*table_, AddrXmlTagNames);
+  if (command_) connection_ = xwire::CreateXmlConnection(*table_, host.c_str());
   if (!connection_) {
     WriteFuncLog("CXmlBase::Open", "the command or connection cannot be made\n");
     Close();
     return FALSE;
   }
-  table_->HttpXmlNetSetTimeouts(connection_, 5000, 0, 10000, 10000);
+  table_->HttpXmlNetSetTimeouts(connection_.get(), 5000, 0, 10000, 10000);
   return TRUE;
 }
 
 void CXmlBase::Close() {
-  if (table_ && connection_) table_->HttpXmlNetRelease(connection_);
-  if (table_ && command_) table_->HttpXmlCmdRelease(command_);
-  connection_ = command_ = nullptr;
+  connection_.Reset();
+  command_.Reset();
 }
 
 CXmlAddrTbl::CXmlAddrTbl(const DeviceTarget& target, Progress progress)
@@ -182,22 +167,22 @@ CXmlAddrTbl::CXmlAddrTbl(const DeviceTarget& target, Progress progress)
 
 void CXmlAddrTbl::MakeRequest(const std::string& user, const std::string& password, int book) {
   const HttpXmlApiTable& t = *table_;
-  t.HttpXmlCmdReset(command_);
-  if (!t.HttpXmlCmdBeginElement(command_, kRequest)) return;
-  t.HttpXmlCmdAddElement(command_, kCommand, "GETADDRESSBOOKENTRIES");
-  if (t.HttpXmlCmdBeginElement(command_, kParam)) {
-    t.HttpXmlCmdAddElement(command_, kUserName, user.c_str());
-    t.HttpXmlNodeSetEncrypt(t.HttpXmlCmdAddElement(command_, kPassword, password.c_str()), 1);
-    t.HttpXmlCmdAddElementInt(command_, kGetPrivate, book == 0 ? 1 : 0);
-    t.HttpXmlCmdAddElementInt(command_, kGetShared, book == 0 ? 0 : 1);
-    t.HttpXmlCmdEndElement(command_);
+  t.HttpXmlCmdReset(command_.get());
+  if (!t.HttpXmlCmdBeginElement(command_.get(), kRequest)) return;
+  t.HttpXmlCmdAddElement(command_.get(), kCommand, "GETADDRESSBOOKENTRIES");
+  if (t.HttpXmlCmdBeginElement(command_.get(), kParam)) {
+    t.HttpXmlCmdAddElement(command_.get(), kUserName, user.c_str());
+    t.HttpXmlNodeSetEncrypt(t.HttpXmlCmdAddElement(command_.get(), kPassword, password.c_str()), 1);
+    t.HttpXmlCmdAddElementInt(command_.get(), kGetPrivate, book == 0 ? 1 : 0);
+    t.HttpXmlCmdAddElementInt(command_.get(), kGetShared, book == 0 ? 0 : 1);
+    t.HttpXmlCmdEndElement(command_.get());
   }
-  t.HttpXmlCmdEndElement(command_);
+  t.HttpXmlCmdEndElement(command_.get());
 }
 
 int CXmlAddrTbl::CheckResult() {
   const HttpXmlApiTable& t = *table_;
-  const char* text = t.HttpXmlNodeGetText(t.HttpXmlCmdFindFirst(command_, kResult));
+  const char* text = t.HttpXmlNodeGetText(t.HttpXmlCmdFindFirst(command_.get(), kResult));
   if (text == nullptr) return kAddressBookOk;
   const std::string_view result(text);
   if (result.starts_with("SUCCESS")) return kAddressBookOk;
@@ -211,10 +196,10 @@ int CXmlAddrTbl::ParseResponse(CAIList& list) {
   if (const int result = CheckResult(); result != kAddressBookOk) return result;
   const HttpXmlApiTable& t = *table_;
   int count = 0;
-  if (!t.HttpXmlNodeGetInt(t.HttpXmlCmdFindFirst(command_, kCount), &count)) return kAddressBookNoData;
-  void* address = t.HttpXmlCmdFindFirst(command_, kAddress);
+  if (!t.HttpXmlNodeGetInt(t.HttpXmlCmdFindFirst(command_.get(), kCount), &count)) return kAddressBookNoData;
+  void* address = t.HttpXmlCmdFindFirst(command_.get(), kAddress);
   if (!address) return kAddressBookNoData;
-  for (; address; address = t.HttpXmlCmdFindNext(command_, kAddress)) {
+  for (; address; address = t.HttpXmlCmdFindNext(command_.get(), kAddress)) {
     __TAG_AI__ entry;
     for (int i = 0;; ++i) {
       void* child = t.HttpXmlNodeGetChild(address, i);
@@ -236,10 +221,10 @@ int CXmlAddrTbl::GetData(const char* path, const std::string& userAnsi, const st
   // empty book.
   if (!Load() || !Open()) return kAddressBookNoExchange;
   MakeRequest(userAnsi, passwordAnsi, book);
-  table_->HttpXmlNetSetCredentials(connection_, "", "");
-  table_->HttpXmlNetSetSecure(connection_, 0);
+  table_->HttpXmlNetSetCredentials(connection_.get(), "", "");
+  table_->HttpXmlNetSetSecure(connection_.get(), 0);
   int result = kAddressBookNoExchange;
-  if (table_->HttpXmlNetPost(connection_, target_.Port(), path, command_)) result = ParseResponse(list);
+  if (table_->HttpXmlNetPost(connection_.get(), target_.Port(), path, command_.get())) result = ParseResponse(list);
   WriteFuncLog("CXmlAddrTbl::GetData", "result=%d entries=%zu\n", result, list.size());
   Close();
   return result;
@@ -247,24 +232,24 @@ int CXmlAddrTbl::GetData(const char* path, const std::string& userAnsi, const st
 
 void CXmlCoverPage::MakeRequest() {
   const HttpXmlApiTable& t = *table_;
-  t.HttpXmlCmdReset(command_);
-  t.HttpXmlCmdAddParam(command_, "version", "1");
-  if (!t.HttpXmlCmdBeginElement(command_, kJob)) return;
-  t.HttpXmlCmdAddElement(command_, kCommand, "LIST");
-  t.HttpXmlCmdAddElement(command_, kType, "COVERPAGE");
-  if (t.HttpXmlCmdBeginElement(command_, kParam)) t.HttpXmlCmdAddElement(command_, kCoverPage, ".@");
-  t.HttpXmlCmdEndElement(command_);
+  t.HttpXmlCmdReset(command_.get());
+  t.HttpXmlCmdAddParam(command_.get(), "version", "1");
+  if (!t.HttpXmlCmdBeginElement(command_.get(), kJob)) return;
+  t.HttpXmlCmdAddElement(command_.get(), kCommand, "LIST");
+  t.HttpXmlCmdAddElement(command_.get(), kType, "COVERPAGE");
+  if (t.HttpXmlCmdBeginElement(command_.get(), kParam)) t.HttpXmlCmdAddElement(command_.get(), kCoverPage, ".@");
+  t.HttpXmlCmdEndElement(command_.get());
 }
 
 void CXmlCoverPage::ParseResponse(std::vector<CoverPageItem>& list) {
   const HttpXmlApiTable& t = *table_;
   int code = 0;
-  if (!t.HttpXmlNodeGetInt(t.HttpXmlCmdFindFirst(command_, kCode), &code) || code != 600) {
+  if (!t.HttpXmlNodeGetInt(t.HttpXmlCmdFindFirst(command_.get(), kCode), &code) || code != 600) {
     WriteFuncLog("CXmlCoverPage::ParseResponse", "CODE %d\n", code);
     return;
   }
-  for (void* page = t.HttpXmlCmdFindFirst(command_, kCoverPage); page;
-       page = t.HttpXmlCmdFindNext(command_, kCoverPage)) {
+  for (void* page = t.HttpXmlCmdFindFirst(command_.get(), kCoverPage); page;
+       page = t.HttpXmlCmdFindNext(command_.get(), kCoverPage)) {
     std::u16string name;
     int id = 0;
     bool hasId = false;
@@ -283,9 +268,9 @@ void CXmlCoverPage::ParseResponse(std::vector<CoverPageItem>& list) {
 void CXmlCoverPage::GetData(const char* path, std::vector<CoverPageItem>& list) {
   if (!Load() || !Open()) return;
   MakeRequest();
-  table_->HttpXmlNetSetCredentials(connection_, "", "");
-  table_->HttpXmlNetSetSecure(connection_, 0);
-  if (table_->HttpXmlNetPost(connection_, target_.Port(), path, command_)) {
+  table_->HttpXmlNetSetCredentials(connection_.get(), "", "");
+  table_->HttpXmlNetSetSecure(connection_.get(), 0);
+  if (table_->HttpXmlNetPost(connection_.get(), target_.Port(), path, command_.get())) {
     ParseResponse(list);
   } else {
     WriteFuncLog("CXmlCoverPage::GetData", "communication failure\n");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devicesim_testing/discovered_devices.h"
+#include "devicesim_testing/request_passwords.h"
 #include "devicesim_testing/usb_channel.h"
 #include "findhawk_testing.h"
 #include "pagemill/libraries.h"
@@ -83,16 +84,18 @@ class ScanBoxClientTest : public devicesim::testing::UsbSimulatorFixture, public
     device.deviceInternalName = deviceName_;
     return device;
   }
-  // The JOB documents of the scan box commands this transport sent, in order.
+  // The JOB documents of the scan box commands this transport sent, in order, passwords as the
+  // device reads them.
   std::vector<std::string> Jobs() {
     std::vector<std::string> jobs;
     for (const auto& entry : Log().ForPath("/ScanBox.cgi")) {
       if ((entry.scheme == "usb") != Usb()) continue;
       const auto begin = entry.body.find("<JOB>");
       const auto end = entry.body.find("</JOB>");
-      jobs.push_back(begin == std::string::npos || end == std::string::npos
-                         ? std::string()
-                         : entry.body.substr(begin, end + 6 - begin));
+      jobs.push_back(
+          begin == std::string::npos || end == std::string::npos
+              ? std::string()
+              : devicesim::testing::WithPasswordsUnscrambled(entry, entry.body.substr(begin, end + 6 - begin)));
     }
     return jobs;
   }

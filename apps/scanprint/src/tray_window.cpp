@@ -26,26 +26,21 @@ bool IsScanJpeg(const fs::directory_entry& entry) {
   return entry.is_regular_file(error) && platform::AsciiEqualsNoCase(extension, ".jpg");
 }
 
-// A connection to the device, released on every way out.
+// A connection to the device and its session, released on every way out.
 class Connection {
  public:
-  explicit Connection(const std::string& host) : net_(HttpXmlNetCreate(host.c_str())) {}
-  ~Connection() {
-    if (open_) HttpXmlNetCloseSession(net_);
-    if (net_) HttpXmlNetRelease(net_);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  HXMLNET get() const { return net_; }
+  explicit Connection(const std::string& host)
+      : net_(xwire::CreateXmlConnection(xwire::LinkedXmlApi(), host.c_str())) {}
+  HXMLNET get() const { return net_.get(); }
   bool Open(bool secure, int port) {
-    HttpXmlNetSetSecure(net_, secure ? 1 : 0);
-    open_ = HttpXmlNetOpenSession(net_, port) != 0;
-    return open_;
+    HttpXmlNetSetSecure(net_.get(), secure ? 1 : 0);
+    session_ = xwire::XmlSession(net_, port);
+    return session_.IsOpen();
   }
 
  private:
-  HXMLNET net_;
-  bool open_ = false;
+  xwire::XmlConnection net_;
+  xwire::XmlSession session_;
 };
 
 }  // namespace
@@ -174,7 +169,8 @@ int CTrayWnd::RegisterFolders() {
   if (address.empty()) return 0;
   Connection connection(address);
   if (!connection.get()) return 0;
-  HXMLCMD command = HttpXmlCmdCreate(nullptr);
+  const xwire::XmlCommand owned = xwire::CreateXmlCommand(xwire::LinkedXmlApi(), nullptr);
+  const HXMLCMD command = owned.get();
   if (!command) return 0;
   HttpXmlCmdReset(command);
   std::array<AgentFormPlace, kPlaceCount> places;
@@ -200,7 +196,6 @@ int CTrayWnd::RegisterFolders() {
       result = kHttpChanged;
     }
   }
-  HttpXmlCmdRelease(command);
   return result;
 }
 

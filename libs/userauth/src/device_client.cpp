@@ -49,42 +49,40 @@ CUserAuthenHttpXml::CUserAuthenHttpXml(std::u16string_view address) : xwire_(pla
     SetLastError(AUTHERR_PARAMETER);
     return;
   }
-  command_ = api_.HttpXmlCmdCreate(kUserAuthTagNames);
+  command_ = xwire::CreateXmlCommand(api_, kUserAuthTagNames);
   const std::string host = platform::WideToAnsi(address);
-  if (command_ && !host.empty()) connection_ = api_.HttpXmlNetCreate(host.c_str());
+  if (command_ && !host.empty()) connection_ = xwire::CreateXmlConnection(api_, host.c_str());
   if (!command_ || !connection_) {
     Release();
     SetLastError(AUTHERR_COMMUNICATION);
     return;
   }
-  api_.HttpXmlNetSetTimeouts(connection_, kConnectTimeoutMs, 0, kSendTimeoutMs, kReceiveTimeoutMs);
+  api_.HttpXmlNetSetTimeouts(connection_.get(), kConnectTimeoutMs, 0, kSendTimeoutMs, kReceiveTimeoutMs);
   failed_ = false;
 }
 
 CUserAuthenHttpXml::~CUserAuthenHttpXml() { Release(); }
 
 void CUserAuthenHttpXml::Release() {
-  if (connection_) api_.HttpXmlNetRelease(connection_);
-  if (command_) api_.HttpXmlCmdRelease(command_);
-  connection_ = nullptr;
-  command_ = nullptr;
+  connection_.Reset();
+  command_.Reset();
   xwire_.Free();
   api_ = {};
   failed_ = true;
 }
 
 bool CUserAuthenHttpXml::BeginRequest(const char* command) {
-  api_.HttpXmlCmdReset(command_);
-  if (!api_.HttpXmlCmdBeginElement(command_, kRequest)) return false;
-  api_.HttpXmlCmdAddElement(command_, kCommand, command);
+  api_.HttpXmlCmdReset(command_.get());
+  if (!api_.HttpXmlCmdBeginElement(command_.get(), kRequest)) return false;
+  api_.HttpXmlCmdAddElement(command_.get(), kCommand, command);
   return true;
 }
 
-void CUserAuthenHttpXml::EndRequest() { api_.HttpXmlCmdEndElement(command_); }
+void CUserAuthenHttpXml::EndRequest() { api_.HttpXmlCmdEndElement(command_.get()); }
 
 BOOL CUserAuthenHttpXml::Post(WORD port, BOOL ssl, const char* path) {
-  api_.HttpXmlNetSetSecure(connection_, ssl == 1 ? 1 : 0);
-  if (api_.HttpXmlNetPost(connection_, port, path, command_) != 1) {
+  api_.HttpXmlNetSetSecure(connection_.get(), ssl == 1 ? 1 : 0);
+  if (api_.HttpXmlNetPost(connection_.get(), port, path, command_.get()) != 1) {
     SetLastError(AUTHERR_COMMUNICATION);
     return FALSE;
   }
@@ -97,13 +95,13 @@ std::u16string CUserAuthenHttpXml::NodeText(HXMLNODE node) {
 }
 
 std::string CUserAuthenHttpXml::ResultText() {
-  const HXMLNODE result = api_.HttpXmlCmdFindFirst(command_, kResult);
+  const HXMLNODE result = api_.HttpXmlCmdFindFirst(command_.get(), kResult);
   const char* text = result ? api_.HttpXmlNodeGetText(result) : nullptr;
   return text ? text : "";
 }
 
 bool CUserAuthenHttpXml::FirstInt(int tag, int& value) {
-  const HXMLNODE node = api_.HttpXmlCmdFindFirst(command_, tag);
+  const HXMLNODE node = api_.HttpXmlCmdFindFirst(command_.get(), tag);
   return node && api_.HttpXmlNodeGetInt(node, &value);
 }
 
@@ -141,8 +139,8 @@ BOOL CUserAuthenHttpXml::XMLCMD_GetUserList(AuthenticationUserInfoW* list, int c
   // The caller sized the list from the same reply; anything else is no list to trust.
   if (announced != count) return FALSE;
   int stored = 0;
-  for (HXMLNODE user = api_.HttpXmlCmdFindFirst(command_, kUser); user;
-       user = api_.HttpXmlCmdFindNext(command_, kUser)) {
+  for (HXMLNODE user = api_.HttpXmlCmdFindFirst(command_.get(), kUser); user;
+       user = api_.HttpXmlCmdFindNext(command_.get(), kUser)) {
     if (stored >= announced) return FALSE;
     std::u16string displayName, userName, userGroup;
     const int children = api_.HttpXmlNodeGetChildCount(user);
@@ -173,11 +171,12 @@ BOOL CUserAuthenHttpXml::XMLCMD_GetUserList(AuthenticationUserInfoW* list, int c
 BOOL CUserAuthenHttpXml::XMLCMD_Authenticate(WORD port, BOOL ssl, std::u16string_view userName,
                                              std::u16string_view password) {
   if (failed_ || !BeginRequest("AUTHENTICATE")) return FALSE;
-  api_.HttpXmlCmdBeginElement(command_, kParam);
-  api_.HttpXmlCmdAddElement(command_, kUserNameParam, platform::WideToAnsi(userName).c_str());
-  const HXMLNODE passwordNode = api_.HttpXmlCmdAddElement(command_, kPassword, platform::WideToAnsi(password).c_str());
+  api_.HttpXmlCmdBeginElement(command_.get(), kParam);
+  api_.HttpXmlCmdAddElement(command_.get(), kUserNameParam, platform::WideToAnsi(userName).c_str());
+  const HXMLNODE passwordNode =
+      api_.HttpXmlCmdAddElement(command_.get(), kPassword, platform::WideToAnsi(password).c_str());
   if (passwordNode) api_.HttpXmlNodeSetEncrypt(passwordNode, 1);
-  api_.HttpXmlCmdEndElement(command_);
+  api_.HttpXmlCmdEndElement(command_.get());
   EndRequest();
   if (!Post(port, ssl, kAuthenticatePath)) return FALSE;
   if (ResultText() == kSuccess) return TRUE;
@@ -188,14 +187,14 @@ BOOL CUserAuthenHttpXml::XMLCMD_Authenticate(WORD port, BOOL ssl, std::u16string
 BOOL CUserAuthenHttpXml::XMLCMD_GetUserInfo(WORD port, BOOL ssl, std::u16string_view userName,
                                             WCHAR (&displayName)[kDisplayNameChars]) {
   if (failed_ || !BeginRequest("GETUSERINFO")) return FALSE;
-  api_.HttpXmlCmdBeginElement(command_, kParam);
-  api_.HttpXmlCmdAddElement(command_, kUserName, platform::WideToAnsi(userName).c_str());
-  api_.HttpXmlCmdEndElement(command_);
+  api_.HttpXmlCmdBeginElement(command_.get(), kParam);
+  api_.HttpXmlCmdAddElement(command_.get(), kUserName, platform::WideToAnsi(userName).c_str());
+  api_.HttpXmlCmdEndElement(command_.get());
   EndRequest();
   if (!Post(port, ssl, kGetUserInfoPath)) return FALSE;
   const std::string result = ResultText();
   if (result == kSuccess) {
-    const std::u16string text = NodeText(api_.HttpXmlCmdFindFirst(command_, kDisplayName));
+    const std::u16string text = NodeText(api_.HttpXmlCmdFindFirst(command_.get(), kDisplayName));
     if (!text.empty()) CopyToField(displayName, text);
     return TRUE;
   }

@@ -62,8 +62,8 @@ class CUserAuthenHttpXml {
 
   platform::Library xwire_;
   HttpXmlApiTable api_{};
-  HXMLCMD command_ = nullptr;
-  HXMLNET connection_ = nullptr;
+  xwire::XmlCommand command_;
+  xwire::XmlConnection connection_;
   bool failed_ = true;
   bool networkMode_ = false;
 };

@@ -139,6 +139,40 @@ TEST_F(ExchangeTest, RunsASessionStepByStepWithPulledReads) {
       << "a GET carries no Content-Type";
 }
 
+TEST_F(ExchangeTest, OwnedHandlesMoveAndASessionClosesWithItsOwner) {
+  const HttpXmlApiTable& api = Api();
+  xwire::XmlCommand first = xwire::CreateXmlCommand(api, kTags);
+  ASSERT_TRUE(first);
+  const HXMLCMD handle = first.get();
+  xwire::XmlCommand second = std::move(first);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(second.get(), handle);
+  second = xwire::CreateXmlCommand(api, kTags);  // the first object is released here, once
+  ASSERT_TRUE(second);
+  {
+    const xwire::XmlConnection connection = xwire::CreateXmlConnection(api, "127.0.0.1");
+    xwire::XmlSession session(connection, HttpPort());
+    ASSERT_TRUE(session.IsOpen());
+    session.Close();
+    EXPECT_FALSE(session.IsOpen());
+    // A request needs an open session.
+    EXPECT_EQ(
+        api.HttpXmlNetSendRequest(connection.get(), HTTPXML_METHOD_GET, xwire_testing::kDownloadPath, second.get()), 0);
+    const xwire::XmlSession reopened(connection, HttpPort());
+    ASSERT_TRUE(reopened.IsOpen());
+    ASSERT_EQ(
+        api.HttpXmlNetSendRequest(connection.get(), HTTPXML_METHOD_GET, xwire_testing::kDownloadPath, second.get()), 1);
+  }  // the session closed, then the connection released
+  EXPECT_EQ(Log().Entries().size(), 1u);
+
+  // A table whose library could not start makes nothing.
+  const HttpXmlApiTable none{};
+  EXPECT_FALSE(xwire::CreateXmlCommand(none, kTags));
+  const xwire::XmlConnection noConnection = xwire::CreateXmlConnection(none, "127.0.0.1");
+  EXPECT_FALSE(noConnection);
+  EXPECT_FALSE(xwire::XmlSession(noConnection, HttpPort()).IsOpen());
+}
+
 TEST_F(ExchangeTest, ReceivesXmlAndFilesOnAnOpenSession) {
   const HttpXmlApiTable& api = Api();
   Build(command_.get(), "ECHO", [&](HXMLCMD c) { api.HttpXmlCmdAddElement(c, TEXT, "one"); });

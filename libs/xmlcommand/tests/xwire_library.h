@@ -9,29 +9,16 @@ namespace xwire_testing {
 const HttpXmlApiTable& Api();
 PFN_GetHTTPXML GetHttpXml();
 
-// Handles released on scope exit.
-class Command {
+// Handles of the loaded library, owned.
+class Command : public xwire::XmlCommand {
  public:
-  explicit Command(const char* const* tags) : handle_(Api().HttpXmlCmdCreate(tags)) {}
-  ~Command() { Api().HttpXmlCmdRelease(handle_); }
-  Command(const Command&) = delete;
-  Command& operator=(const Command&) = delete;
-  HXMLCMD get() const { return handle_; }
-
- private:
-  HXMLCMD handle_;
+  explicit Command(const char* const* tags) : xwire::XmlCommand(xwire::CreateXmlCommand(xwire_testing::Api(), tags)) {}
 };
 
-class Connection {
+class Connection : public xwire::XmlConnection {
  public:
-  explicit Connection(const char* host) : handle_(Api().HttpXmlNetCreate(host)) {}
-  ~Connection() { Api().HttpXmlNetRelease(handle_); }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  HXMLNET get() const { return handle_; }
-
- private:
-  HXMLNET handle_;
+  explicit Connection(const char* host)
+      : xwire::XmlConnection(xwire::CreateXmlConnection(xwire_testing::Api(), host)) {}
 };
 
 }  // namespace xwire_testing

@@ -47,15 +47,18 @@ int main(int argc, char** argv) {
   }
   if (host.empty() || port < 1 || port > 65535) return Usage();
 
-  HMODULE module = LoadLibrary("tavxwire.dll");
-  auto getApi = module ? reinterpret_cast<PFN_GetHTTPXML>(GetProcAddress(module, "GetHTTPXML")) : nullptr;
+  // The library stays loaded until the process ends, as in the programs that bind it.
+  static const platform::Library& module = *new platform::Library(platform::Library::Load("tavxwire.dll"));
+  auto getApi = module.Bind<PFN_GetHTTPXML>("GetHTTPXML");
   HttpXmlApiTable api{};
   if (!getApi || getApi(&api, sizeof api) != 1) {
     std::cerr << "xwire_demo_settings: cannot bind tavxwire.dll (" << GetLastError() << ")\n";
     return 1;
   }
-  HXMLCMD command = api.HttpXmlCmdCreate(kTagNames);
-  HXMLNET connection = api.HttpXmlNetCreate(host.c_str());
+  const xwire::XmlCommand ownedCommand = xwire::CreateXmlCommand(api, kTagNames);
+  const xwire::XmlConnection ownedConnection = xwire::CreateXmlConnection(api, host.c_str());
+  const HXMLCMD command = ownedCommand.get();
+  const HXMLNET connection = ownedConnection.get();
   api.HttpXmlNetSetAccessType(connection, 1);  // straight to the device, never through a proxy
   api.HttpXmlCmdBeginElement(command, kRequest);
   api.HttpXmlCmdAddElement(command, kCommand, "GETMACHINESETTINGS");
@@ -68,8 +71,5 @@ int main(int argc, char** argv) {
     std::cerr << "xwire_demo_settings: the command was not answered (error " << api.HttpXmlNetGetError(connection)
               << ", HTTP status " << api.HttpXmlNetGetStatus(connection) << ")\n";
   }
-  api.HttpXmlCmdRelease(command);
-  api.HttpXmlNetRelease(connection);
-  // The library stays loaded until the process ends, as in the programs that bind it.
   return posted ? 0 : 1;
 }

@@ -31,3 +31,10 @@ PLATFORM_API bool IsStoredInfName(std::string_view name);
 PLATFORM_API DWORD RemoveStoredInf(std::string_view name);
 
 }  // namespace platform
+
+// The SETUPAPI module's export, loaded by name: stores an INF as the store above does and answers
+// the stored name (in the ANSI code page) in `destination`; the media arguments are not used.
+SUITE_EXPORT BOOL SetupCopyOEMInfA(LPCSTR sourceInfFileName, LPCSTR mediaLocation, DWORD mediaType, DWORD copyStyle,
+                                   LPSTR destination, DWORD destinationSize, LPDWORD requiredSize,
+                                   LPSTR* destinationComponent);
+using PFN_SetupCopyOEMInfA = decltype(&SetupCopyOEMInfA);

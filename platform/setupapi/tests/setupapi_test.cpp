@@ -10,17 +10,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-using CopyOemInf = BOOL (*)(LPCSTR, LPCSTR, DWORD, DWORD, LPSTR, DWORD, LPDWORD, LPSTR*);
 
 class SetupApiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = platform::LoadLibraryFrom(platform_testing::BinaryFolder(), std::string_view("SETUPAPI.DLL"));
-    ASSERT_NE(module_, nullptr);
-    copy_ = reinterpret_cast<CopyOemInf>(platform::GetProcAddress(module_, "SetupCopyOEMInfA"));
+    module_ = platform::Library::LoadFrom(platform_testing::BinaryFolder(), "SETUPAPI.DLL");
+    ASSERT_TRUE(module_);
+    copy_ = module_.Bind<PFN_SetupCopyOEMInfA>("SetupCopyOEMInfA");
     ASSERT_NE(copy_, nullptr);
   }
-  void TearDown() override { platform::FreeLibrary(module_); }
   std::string Write(const std::string& name, const std::string& text) {
     const fs::path path = platform_testing::CurrentRoot() / name;
     std::ofstream(path, std::ios::binary) << text;
@@ -32,8 +30,8 @@ class SetupApiTest : public ::testing::Test {
     const BOOL ok = copy_(path.c_str(), nullptr, 1, style, name, sizeof name, nullptr, nullptr);
     return {ok, platform::GetLastError(), fs::path(name).filename().string()};
   }
-  HMODULE module_ = nullptr;
-  CopyOemInf copy_ = nullptr;
+  platform::Library module_;
+  PFN_SetupCopyOEMInfA copy_ = nullptr;
 };
 
 TEST_F(SetupApiTest, StoresOnceAndAnswersTheStoredName) {

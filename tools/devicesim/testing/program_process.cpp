@@ -19,7 +19,10 @@ namespace devicesim::testing {
 
 using namespace std::chrono_literals;
 
-ProgramProcess::ProgramProcess(const std::vector<std::string>& arguments) {
+ProgramProcess::ProgramProcess(const std::vector<std::string>& arguments)
+    : ProgramProcess(platform_testing::BinaryFolder() / "devicesim", arguments) {}
+
+ProgramProcess::ProgramProcess(const std::filesystem::path& programPath, const std::vector<std::string>& arguments) {
   int in[2], out[2], err[2];
   EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
   EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
@@ -29,7 +32,7 @@ ProgramProcess::ProgramProcess(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  const std::string program = (platform_testing::BinaryFolder() / "devicesim").string();
+  const std::string program = programPath.string();
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);

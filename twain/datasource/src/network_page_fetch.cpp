@@ -6,7 +6,7 @@
 namespace tavds {
 
 bool FetchPageOverHttp(DWORD fileId, int page, const std::string& path) {
-  return NetworkBoxTransport().LoadPage(fileId, page, path);
+  return LoadBoxPage(NetworkBoxTransport(), fileId, page, path);
 }
 
 BoxTransport& NetworkBoxTransport() {

@@ -94,11 +94,10 @@ void BuildIdentity() {
 }
 
 void SendNotice(TW_UINT16 msg) {
-  HMODULE manager = platform::LoadLibrary("TWAIN_32.DLL");
+  const platform::Library manager = platform::Library::Load("TWAIN_32.DLL");
   if (!manager) return;
-  if (auto entry = reinterpret_cast<PFN_DSM_Entry>(platform::GetProcAddress(manager, "DSM_Entry")))
+  if (auto entry = manager.Bind<PFN_DSM_Entry>("DSM_Entry"))
     entry(&State().source, &State().application, DG_CONTROL, DAT_NULL, msg, nullptr);
-  platform::FreeLibrary(manager);
 }
 
 // MSG_DISABLEDS's work: the dialog goes and the application window is enabled again.

@@ -4,7 +4,6 @@
 
 #include "platform/module.h"
 #include "platform/text.h"
-#include "scanbox/usb_exchange.h"
 #include "twain_datasource/module_settings.h"
 #include "twain_datasource/pending_error.h"
 
@@ -23,8 +22,6 @@ bool Fail(int code) {
   SetPendingError(code);
   return false;
 }
-
-bool Ready() { return g_device && XmlApi().HttpXmlCmdBuildUsbRequest; }
 
 }  // namespace
 
@@ -66,19 +63,11 @@ void UsbBoxTransport::End() {
 }
 
 bool UsbBoxTransport::Exchange(HXMLCMD command) {
-  if (HttpXmlCmdGetUserValue(command) != kOpGetData && !WaitWhileUsbPrinting()) return Fail(kPendingCancelled);
-  if (!Ready() || !SendUsbRequest(XmlApi(), *g_device, command) || !ReceiveUsbAnswer(XmlApi(), *g_device, command))
-    return Fail(329);
-  return true;
+  if (Api().HttpXmlCmdGetUserValue(command) != kOpGetData && !WaitWhileUsbPrinting()) return Fail(kPendingCancelled);
+  return StiBoxTransport::Exchange(command) || Fail(329);
 }
 
-bool UsbBoxTransport::ReadBlock(void* buffer, DWORD size) {
-  return g_device && ReadUsbExactly(*g_device, buffer, size);
-}
-
-bool UsbBoxTransport::LoadPage(DWORD fileId, int page, const std::string& pagePath) {
-  return DownloadBoxPage(*this, fileId, page, pagePath);
-}
+IStiDevice* UsbBoxTransport::DeviceForCommand() { return g_device; }
 
 BoxTransport& UsbTransport() {
   static UsbBoxTransport transport;
@@ -86,7 +75,7 @@ BoxTransport& UsbTransport() {
 }
 
 bool FetchPageOverUsb(DWORD fileId, int page, const std::string& path) {
-  return UsbTransport().LoadPage(fileId, page, path);
+  return LoadBoxPage(UsbTransport(), fileId, page, path);
 }
 
 }  // namespace tavds

@@ -16,7 +16,6 @@ class ReplyTransport : public BoxTransport {
     HttpXmlCmdReset(command);
     return HttpXmlCmdParseResponse(command, reply_.data(), static_cast<unsigned>(reply_.size()));
   }
-  bool LoadPage(DWORD, int, const std::string&) override { return false; }
 
  private:
   std::string reply_;

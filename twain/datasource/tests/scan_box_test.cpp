@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devicesim/multipart.h"
+#include "devicesim_testing/request_passwords.h"
 #include "devicesim_testing/sample_scan_box.h"
 #include "devicesim_testing/simulator_fixture.h"
 #include "platform/message_box.h"
@@ -32,7 +33,8 @@ class ScanBoxHttp : public twain_testing::SampleBoxFixture {
  protected:
   HttpBoxTransport Device() { return HttpBoxTransport("127.0.0.1", HttpPort()); }
 
-  // The parts of the last request to /ScanBox.cgi, "name=content" each.
+  // The parts of the last request to /ScanBox.cgi, "name=content" each, passwords as the device
+  // reads them.
   std::vector<std::string> LastParts() {
     const auto requests = Log().ForPath("/ScanBox.cgi");
     if (requests.empty()) return {};
@@ -41,7 +43,7 @@ class ScanBoxHttp : public twain_testing::SampleBoxFixture {
     const auto parts = devicesim::ParseMultipart(requests.back().body, boundary.value_or(""), error);
     std::vector<std::string> texts;
     for (const auto& part : parts.value_or(std::vector<devicesim::FormPart>{}))
-      texts.push_back(part.name + "=" + part.content);
+      texts.push_back(part.name + "=" + devicesim::testing::WithPasswordsUnscrambled(requests.back(), part.content));
     return texts;
   }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "devicesim_testing/request_passwords.h"
 #include "devicesim_testing/sample_scan_box.h"
 #include "devicesim_testing/usb_channel.h"
 #include "module_settings_file.h"
@@ -83,9 +84,10 @@ TEST_F(ScanBoxUsb, TheProtectedFolderListingIsTheHttpRequestBehindAnEscape) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].scheme, "usb");
   EXPECT_EQ(requests[0].requestLine, "POST /ScanBox.cgi USB");
-  EXPECT_EQ(requests[0].headerLines,
-            std::vector<std::string>{"Content-Length: " + std::to_string(requests[1].body.size())});
-  EXPECT_EQ(requests[0].body, requests[1].body);
+  // The same request but for the password, which goes scrambled over HTTP only.
+  const std::string httpBody = devicesim::testing::WithPasswordsUnscrambled(requests[1], requests[1].body);
+  EXPECT_EQ(requests[0].headerLines, std::vector<std::string>{"Content-Length: " + std::to_string(httpBody.size())});
+  EXPECT_EQ(requests[0].body, httpBody);
   ASSERT_EQ(overUsb.size(), 2u);
   ASSERT_EQ(overHttp.size(), 2u);
   for (std::size_t i = 0; i < overUsb.size(); ++i) {
@@ -130,7 +132,7 @@ TEST_F(ScanBoxUsb, EveryCommandAnswersAsOverHttp) {
 TEST_F(ScanBoxUsb, APageDownloadsInBlocksUnderOneLock) {
   const auto page = platform_testing::CurrentRoot() / "page.jpg";
   std::ofstream(page) << "an older and longer file";
-  ASSERT_TRUE(usb_.LoadPage(0xABC, 1, page.string()));
+  ASSERT_TRUE(LoadBoxPage(usb_, 0xABC, 1, page.string()));
   EXPECT_EQ(FileBytes(page), "page1");
   EXPECT_TRUE(boxes_.empty());
   // GETFILE, then blocks "page" and "1" (the last one 603), all under one lock.
@@ -165,7 +167,7 @@ TEST_F(ScanBoxUsb, AFailedDownloadLeavesNoPageFile) {
     faults.shortBlock = each.shortBlock;
     SetFaults(faults);
     boxes_.clear();
-    EXPECT_FALSE(usb_.LoadPage(0xABC, 1, page.string())) << each.name;
+    EXPECT_FALSE(LoadBoxPage(usb_, 0xABC, 1, page.string())) << each.name;
     EXPECT_FALSE(std::filesystem::exists(page)) << each.name;
     EXPECT_EQ(boxes_, each.boxes) << each.name;
     EXPECT_EQ(PendingError(), kNoPendingError) << each.name;

@@ -4,11 +4,11 @@
 #include <iostream>
 #include <string>
 
-#include "devicesim/usb_port.h"
 #include "platform/registry_key.h"
 #include "platform/sti.h"
 #include "platform/text.h"
 #include "platform/twain_manager.h"
+#include "scanbox/scan_box_protocol.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   }
   bool done = platform::RegisterTwainSource(u"tavdslo.dll") == ERROR_SUCCESS &&
               platform::RegisterTwainSource(u"tavdsnw.dll") == ERROR_SUCCESS;
-  done = done && !platform::RegisterStillImageDevice(u"Tervane Simulated MFP", devicesim::kUsbMatchingDeviceId,
+  done = done && !platform::RegisterStillImageDevice(u"Tervane Simulated MFP", scanbox::kMakerUsbDeviceId,
                                                      platform::Utf8ToWide(argv[1]))
                       .empty();
   // The network source's device, under the RegKey of its settings file.

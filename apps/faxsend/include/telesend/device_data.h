@@ -6,13 +6,14 @@
 // loaded through the PJL job library's LoadLibraryMyF (from its own folder) for each use.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/module.h"
 #include "platform/types.h"
+#include "tavxwire/tavxwire.h"
 #include "telesend/address_entry.h"
-
-struct HttpXmlApiTable;
 
 namespace telesend {
 
@@ -65,10 +66,10 @@ class CXmlBase {
   BOOL Open();
   void Close();
 
-  HMODULE module_ = nullptr;
-  HttpXmlApiTable* table_ = nullptr;
-  void* command_ = nullptr;
-  void* connection_ = nullptr;
+  platform::Library module_;
+  std::unique_ptr<HttpXmlApiTable> table_;
+  xwire::XmlCommand command_;
+  xwire::XmlConnection connection_;
   DeviceTarget target_;
 };
 

@@ -5,10 +5,8 @@
 
 namespace Watchpost::HTTP {
 
-Mcmd::Mcmd() : handle_(HttpXmlCmdCreate(TagNames())) {
-  if (!handle_) BOOST_THROW_EXCEPTION(Watchpost::SystemError());
+Mcmd::Mcmd() : command_(xwire::CreateXmlCommand(xwire::LinkedXmlApi(), TagNames())) {
+  if (!command_) BOOST_THROW_EXCEPTION(Watchpost::SystemError());
 }
-
-Mcmd::~Mcmd() { HttpXmlCmdRelease(handle_); }
 
 }  // namespace Watchpost::HTTP

@@ -12,14 +12,13 @@ class Mcmd {
  public:
   // Watchpost::SystemError (the last error) when the library cannot make the object.
   Mcmd();
-  ~Mcmd();
   Mcmd(const Mcmd&) = delete;
   Mcmd& operator=(const Mcmd&) = delete;
 
-  HXMLCMD Get() const { return handle_; }
+  HXMLCMD Get() const { return command_.get(); }
 
  private:
-  HXMLCMD handle_;
+  xwire::XmlCommand command_;
 };
 
 using McmdPtr = std::shared_ptr<Mcmd>;

@@ -66,14 +66,14 @@ class Net {
   void RecvAndSaveFile(const std::string& path);
   ContentKind GetContentKind() const;
 
-  HXMLNET Get() const { return handle_; }
+  HXMLNET Get() const { return connection_.get(); }
   const std::string& GetHost() const { return host_; }
-  bool IsOpen() const { return open_; }
+  bool IsOpen() const { return session_.IsOpen(); }
 
  private:
-  HXMLNET handle_;
+  xwire::XmlConnection connection_;
   std::string host_;
-  bool open_ = false;
+  xwire::XmlSession session_;
 };
 
 }  // namespace Watchpost::HTTP

@@ -3,7 +3,8 @@
 // Pagemill's client of one device's scan box: the device record of the settings, reached over the
 // network through the XML command library or over USB through Still Image and the same library.
 // Every operation picks its transport by the record's USB flag and fills that transport's own
-// process-wide tables. Over USB each command opens, locks, uses and releases its own Still Image
+// process-wide tables; the commands are the one scan box client's (scanbox/box_client.h) with
+// Pagemill's rules. Over USB each command opens, locks, uses and releases its own Still Image
 // connection. Results are the callers' to turn into messages.
 #include <array>
 #include <filesystem>
@@ -16,9 +17,11 @@
 #include "pagemill/settings.h"
 #include "platform/types.h"
 
-namespace pagemill {
+namespace scanbox {
+class BoxClient;
+}
 
-class BoxLink;
+namespace pagemill {
 
 inline constexpr std::size_t kBoxFolderRecords = 128;
 inline constexpr std::size_t kBoxDocumentRecords = 256;
@@ -99,7 +102,9 @@ class ScanBoxClient {
                                         int page);
 
  private:
-  std::unique_ptr<BoxLink> Link() const;
+  // Runs `work` with a client over this device's transport (the record's USB flag).
+  template <class Work>
+  auto WithBox(const Work& work) const;
   int LoadInto(const std::filesystem::path& folder, int documentIndex, int page);
 
   MFPInfo device_;

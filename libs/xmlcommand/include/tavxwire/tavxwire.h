@@ -20,6 +20,7 @@
 // download (HttpXmlNetGetToFile, HttpXmlNetReceiveToFile) replaces or extends its file only once
 // the whole body came; a failed one leaves the file as it was.
 #include <cstddef>
+#include <utility>
 
 #include "platform/export.h"
 #include "platform/types.h"
@@ -262,6 +263,96 @@ using PFN_GetHTTPXML = decltype(&GetHTTPXML);
 // was parsed (raw, for example `href="/a.jpg" class="x"`); "" when it had none; NULL for a NULL node.
 SUITE_EXPORT const char* HttpXmlNodeGetAttr(HXMLNODE node);
 using PFN_HttpXmlNodeGetAttr = decltype(&HttpXmlNodeGetAttr);
+
+namespace xwire {
+
+// The library's objects owned by their callers, through the table that made them: a command or a
+// connection is released, an open session closed, when its owner goes. Owners move, never copy.
+// A table whose library could not start has no entries: nothing is made then (an empty owner).
+template <auto Release>
+class XmlHandle {
+ public:
+  XmlHandle() = default;
+  XmlHandle(const HttpXmlApiTable& api, void* handle) : api_(&api), handle_(handle) {}
+  XmlHandle(XmlHandle&& other) noexcept : api_(other.api_), handle_(std::exchange(other.handle_, nullptr)) {}
+  XmlHandle& operator=(XmlHandle&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      api_ = other.api_;
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
+  ~XmlHandle() { Reset(); }
+
+  void* get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+  const HttpXmlApiTable& Api() const { return *api_; }
+  void Reset() {
+    if (handle_) (api_->*Release)(std::exchange(handle_, nullptr));
+  }
+
+ private:
+  const HttpXmlApiTable* api_ = nullptr;
+  void* handle_ = nullptr;
+};
+
+using XmlCommand = XmlHandle<&HttpXmlApiTable::HttpXmlCmdRelease>;
+using XmlConnection = XmlHandle<&HttpXmlApiTable::HttpXmlNetRelease>;
+
+// A command made with the element-name table `tagNames` (kept by pointer, as HttpXmlCmdCreate
+// does), and a connection to `host`.
+inline XmlCommand CreateXmlCommand(const HttpXmlApiTable& api, const char* const* tagNames) {
+  return api.HttpXmlCmdCreate ? XmlCommand(api, api.HttpXmlCmdCreate(tagNames)) : XmlCommand();
+}
+inline XmlConnection CreateXmlConnection(const HttpXmlApiTable& api, const char* host) {
+  return api.HttpXmlNetCreate ? XmlConnection(api, api.HttpXmlNetCreate(host)) : XmlConnection();
+}
+
+// A session of a connection to one port, open from HttpXmlNetOpenSession until the owner goes or
+// closes it. The connection must outlive the session.
+class XmlSession {
+ public:
+  XmlSession() = default;
+  XmlSession(const XmlConnection& connection, int port)
+      : api_(connection ? &connection.Api() : nullptr),
+        connection_(connection.get()),
+        open_(connection && api_->HttpXmlNetOpenSession(connection_, port) != 0) {}
+  XmlSession(XmlSession&& other) noexcept
+      : api_(other.api_), connection_(other.connection_), open_(std::exchange(other.open_, false)) {}
+  XmlSession& operator=(XmlSession&& other) noexcept {
+    if (this != &other) {
+      Close();
+      api_ = other.api_;
+      connection_ = other.connection_;
+      open_ = std::exchange(other.open_, false);
+    }
+    return *this;
+  }
+  ~XmlSession() { Close(); }
+
+  bool IsOpen() const { return open_; }
+  void Close() {
+    if (std::exchange(open_, false)) api_->HttpXmlNetCloseSession(connection_);
+  }
+
+ private:
+  const HttpXmlApiTable* api_ = nullptr;
+  HXMLNET connection_ = nullptr;
+  bool open_ = false;
+};
+
+// The table of the library a caller links (filled once; empty when the library could not start).
+inline const HttpXmlApiTable& LinkedXmlApi() {
+  static const HttpXmlApiTable table = [] {
+    HttpXmlApiTable filled{};
+    GetHTTPXML(&filled, sizeof filled);
+    return filled;
+  }();
+  return table;
+}
+
+}  // namespace xwire
 
 // The ordinal of every entry point; slot = ordinal - 2.
 struct HttpXmlOrdinal {

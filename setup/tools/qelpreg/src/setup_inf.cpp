@@ -37,15 +37,11 @@ bool PlainName(const std::string& name) {
 
 CSetupInf::CSetupInf(DWORD osCode, const CParseInf* parseInf) : osCode_(osCode), parseInf_(parseInf) {
   if (Is9x(osCode_)) return;
-  setupapi_ = platform::LoadLibrary(std::string_view("SETUPAPI.DLL"));
-  if (setupapi_) copyOemInf_ = reinterpret_cast<CopyOemInf>(platform::GetProcAddress(setupapi_, "SetupCopyOEMInfA"));
+  setupapi_ = platform::Library::Load("SETUPAPI.DLL");
+  if (setupapi_) copyOemInf_ = setupapi_.Bind<PFN_SetupCopyOEMInfA>("SetupCopyOEMInfA");
   LogLine("CSetupInf::CSetupInf m_hSetupapiDLL=0x%08x, m_pfnSetupCopyOEMInfA=0x%08x",
-          static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(setupapi_)),
+          static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(setupapi_.Handle())),
           static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(copyOemInf_)));
-}
-
-CSetupInf::~CSetupInf() {
-  if (setupapi_) platform::FreeLibrary(setupapi_);
 }
 
 std::string CSetupInf::GetSystemInfPath9x(const std::string& infPath) const {

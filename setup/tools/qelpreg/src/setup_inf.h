@@ -7,6 +7,7 @@
 #include <string>
 
 #include "parse_inf.h"
+#include "platform/inf_store.h"
 #include "platform/module.h"
 
 namespace qelpreg {
@@ -15,7 +16,6 @@ class CSetupInf {
  public:
   // `parseInf` gives the manufacturer name of the 9x store path (may be null on NT).
   CSetupInf(DWORD osCode, const CParseInf* parseInf);
-  ~CSetupInf();
   CSetupInf(const CSetupInf&) = delete;
   CSetupInf& operator=(const CSetupInf&) = delete;
 
@@ -25,14 +25,13 @@ class CSetupInf {
   std::string GetSystemInfPath(const std::string& infPath);
 
  private:
-  using CopyOemInf = BOOL (*)(LPCSTR, LPCSTR, DWORD, DWORD, LPSTR, DWORD, LPDWORD, LPSTR*);
   bool CopyInf9x(const std::string& infPath);
   // Empty when the manufacturer name could reach outside the store folder.
   std::string GetSystemInfPath9x(const std::string& infPath) const;
   DWORD osCode_;
   const CParseInf* parseInf_;
-  HMODULE setupapi_ = nullptr;
-  CopyOemInf copyOemInf_ = nullptr;
+  platform::Library setupapi_;
+  PFN_SetupCopyOEMInfA copyOemInf_ = nullptr;
 };
 
 }  // namespace qelpreg

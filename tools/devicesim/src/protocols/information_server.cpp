@@ -7,8 +7,8 @@
 #include <charconv>
 #include <string>
 
-#include "../basic_auth.h"
-#include "../thumbnail_jpeg.h"
+#include "basic_auth.h"
+#include "thumbnail_jpeg.h"
 #include "devicesim/command_answers.h"
 #include "devicesim/protocols.h"
 #include "devicesim/request_password.h"

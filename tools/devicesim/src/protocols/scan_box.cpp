@@ -8,6 +8,7 @@
 
 #include "devicesim/command_answers.h"
 #include "devicesim/protocols.h"
+#include "devicesim/request_password.h"
 #include "devicesim/scan_box.h"
 
 namespace devicesim {
@@ -36,9 +37,19 @@ const Element& Storage(const CommandDocument& document) {
   return storage ? *storage : kEmpty;
 }
 
-std::optional<std::string> Password(const Element& storage) {
+// The scrambled form of a password: 64 upper-case hexadecimal digits.
+bool IsScrambledForm(std::string_view text) {
+  return text.size() == 64 && text.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+}
+
+// The box password a command carries: in its scrambled form under the key of the request's Date
+// header, as a client marks it over HTTP (nothing when it does not unscramble), or as it stands
+// (over USB, where no key is set, and from clients that send it plain).
+std::optional<std::string> Password(const Request& request, const Element& storage) {
   const Element* password = storage.Child("PASSWORD");
-  return password ? std::optional<std::string>(password->text) : std::nullopt;
+  if (!password) return std::nullopt;
+  if (IsScrambledForm(password->text)) return RequestPassword(request, *password);
+  return password->text;
 }
 
 Answer Code(int code) { return XmlAnswer(CodeResponse(code)); }
@@ -50,7 +61,7 @@ void AddFolderEntry(Element& response, const BoxFolder& folder) {
   entry.Add("FOLDERNAME", folder.name);
 }
 
-Answer List(const Element& storage, ScanBox& box) {
+Answer List(const Element& storage, const std::optional<std::string>& password, ScanBox& box) {
   Element response = CodeResponse(kBoxOk);
   if (!storage.Child("FOLDERID")) {
     if (!box.rootName.empty()) response.Add("ROOTNAME", box.rootName);
@@ -60,7 +71,7 @@ Answer List(const Element& storage, ScanBox& box) {
   const auto id = Number(storage.ChildText("FOLDERID"), 16);
   const BoxFolder* folder = id ? box.FindFolder(*id) : nullptr;
   if (!folder) return Code(kBoxNoSuchFile);
-  if (const int code = CheckBoxPassword(*folder, Password(storage)); code != kBoxOk) return Code(code);
+  if (const int code = CheckBoxPassword(*folder, password); code != kBoxOk) return Code(code);
   for (const BoxFolder& child : folder->folders) AddFolderEntry(response, child);
   for (const BoxDocument& document : folder->documents) {
     Element& entry = response.Add("FILE");
@@ -74,7 +85,7 @@ Answer List(const Element& storage, ScanBox& box) {
   return XmlAnswer(response);
 }
 
-Answer ImageInfo(const Element& storage, ScanBox& box) {
+Answer ImageInfo(const Element& storage, const std::optional<std::string>&, ScanBox& box) {
   if (!IsBoxPageNumber(storage.ChildText("PAGE"))) return Code(kBoxInvalidString);
   const BoxPage* page = FindBoxPage(box, storage.ChildText("FILEID"), storage.ChildText("PAGE"));
   if (!page) return Code(kBoxNoSuchFile);
@@ -86,7 +97,7 @@ Answer ImageInfo(const Element& storage, ScanBox& box) {
   return XmlAnswer(response);
 }
 
-Answer Delete(const Element& storage, ScanBox& box) {
+Answer Delete(const Element& storage, const std::optional<std::string>&, ScanBox& box) {
   const auto id = Number(storage.ChildText("FILEID"), 16);
   BoxFolder* holder = nullptr;
   const BoxDocument* document = id ? box.FindDocument(*id, &holder) : nullptr;
@@ -97,7 +108,7 @@ Answer Delete(const Element& storage, ScanBox& box) {
 }
 
 // FOLDERID names the folder, or with FILENAME the document of that file id.
-Answer Rename(const Element& storage, ScanBox& box) {
+Answer Rename(const Element& storage, const std::optional<std::string>& password, ScanBox& box) {
   const auto id = Number(storage.ChildText("FOLDERID"), 16);
   const bool isDocument = storage.Child("FILENAME") != nullptr;
   const std::string name = storage.ChildText(isDocument ? "FILENAME" : "FOLDERNAME");
@@ -107,8 +118,7 @@ Answer Rename(const Element& storage, ScanBox& box) {
   if (!folder && !document) return Code(kBoxNoSuchTarget);
   const std::uint32_t attribute = folder ? folder->attribute : document->attribute;
   if (!(attribute & kBoxRenamable)) return Code(kBoxCannotDelete);
-  if (const int code = CheckBoxPassword(folder ? *folder : *holder, Password(storage)); code != kBoxOk)
-    return Code(code);
+  if (const int code = CheckBoxPassword(folder ? *folder : *holder, password); code != kBoxOk) return Code(code);
   if (const int code = CheckBoxName(name); code != kBoxOk) return Code(code);
   (folder ? folder->name : document->name) = name;
   return Code(kBoxOk);
@@ -120,13 +130,15 @@ bool HasVersion2(const Request& request) {
   return false;
 }
 
-using BoxCommand = Answer (*)(const Element&, ScanBox&);
+using BoxCommand = Answer (*)(const Element& storage, const std::optional<std::string>& password, ScanBox&);
 
 CommandHandler BoxHandler(BoxCommand command) {
   return [command](const Request& request, const CommandDocument& document, Device& device) {
     if (document.kind != DocumentKind::Job || document.type != "STORAGE") return UnknownCommandAnswer(document.kind);
     if (!HasVersion2(request)) return TextAnswer(400, "the request parameter version 2 is missing");
-    return device.Update([&](DeviceState& state) { return command(Storage(document), state.scanBox); });
+    const Element& storage = Storage(document);
+    const std::optional<std::string> password = Password(request, storage);
+    return device.Update([&](DeviceState& state) { return command(storage, password, state.scanBox); });
   };
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 
-// The device's scan box protocol: XML commands built with the command library by element index
-// in ScanBoxElementNames, sent through a transport (HTTP or Still Image), and their answers read
-// by the protocol's one reader (scanbox/box_answer.h). Every CODE of an answer is judged at once by
-// ReportPendingError.
+// The data sources' side of the device's scan box, over the one client (scanbox/box_client.h)
+// through a transport (HTTP or Still Image). Every CODE of an answer is judged at once by
+// ReportPendingError; every other failure sets its pending error (323 no command, 339 a page) or
+// keeps the transport's, and is reported.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/types.h"
+#include "scanbox/box_client.h"
+#include "scanbox/box_transport.h"
 #include "scanbox/scan_box_protocol.h"
 #include "tavxwire/tavxwire.h"
 
@@ -49,34 +52,14 @@ struct BoxPageInfo {
   int yResolution = 0;
 };
 
-// How a built command reaches the device and its answer comes back into the same command object.
-// A failed step has set the pending error (or left it, for a cancelled request). Every command
-// runs between Begin and End (a download holds them around all of its commands).
-class BoxTransport {
+// The device over HTTP (POST "/ScanBox.cgi", pages by GET "/loadimg.cgi") at host and port: a
+// failed command sets pending error 329, a failed page 339, unless the request was cancelled or
+// there is no address.
+class HttpBoxTransport : public NetBoxTransport {
  public:
-  virtual ~BoxTransport() = default;
-  // Makes the device ready for commands (USB: opens and locks it).
-  virtual bool Begin() { return true; }
-  virtual void End() {}
-  virtual bool Exchange(HXMLCMD command) = 0;
-  // Reads exactly `size` raw bytes that the device sends after an answer (GETDATA's block).
-  virtual bool ReadBlock(void* /*buffer*/, DWORD /*size*/) { return false; }
-  // Loads one page of a document into `pagePath`, the way this transport fetches pages; a failure
-  // is reported and leaves no page file.
-  virtual bool LoadPage(DWORD fileId, int page, const std::string& pagePath) = 0;
-};
-
-// The device over HTTP: POST "/ScanBox.cgi" to host and port; a failure sets pending error 329
-// unless the request was cancelled.
-class HttpBoxTransport : public BoxTransport {
- public:
-  HttpBoxTransport(std::string host, int port) : host_(std::move(host)), port_(port) {}
+  HttpBoxTransport(std::string host, int port) : NetBoxTransport(XmlApi(), std::move(host), port) {}
   bool Exchange(HXMLCMD command) override;
-  bool LoadPage(DWORD fileId, int page, const std::string& pagePath) override;
-
- private:
-  std::string host_;
-  int port_;
+  bool GetPage(HXMLCMD query, const std::filesystem::path& path) override;
 };
 
 // Lists the root into `folders`: entry 0 is the root (its name kept unless the answer has
@@ -106,5 +89,9 @@ bool LoadImageRequest(const std::string& host, int port, DWORD fileId, int page,
 // that fails or falls short and a failed write set pending error 339 and report. On failure the page
 // file is removed.
 bool DownloadBoxPage(BoxTransport& transport, DWORD fileId, int page, const std::string& pagePath);
+
+// One page the way the transport fetches pages: LoadImageRequest's GET over HTTP, DownloadBoxPage
+// over Still Image. A failure is reported and leaves no page file.
+bool LoadBoxPage(BoxTransport& transport, DWORD fileId, int page, const std::string& pagePath);
 
 }  // namespace tavds

@@ -16,16 +16,19 @@ inline constexpr DWORD kBoxLockTimeoutMs = 1000;
 bool OpenStiDevice();
 void ReleaseStiDevice();
 
-class UsbBoxTransport : public BoxTransport {
+class UsbBoxTransport : public StiBoxTransport {
  public:
+  UsbBoxTransport() : StiBoxTransport(XmlApi()) {}
   // Opens the device and takes its lock; pending error 329 when either fails.
   bool Begin() override;
   void End() override;
-  // Waits while a USB print queue of the maker's driver holds a job (Cancel: pending error -2),
-  // writes the request and reads the answer frame; pending error 329 when either fails.
+  // ExecuteBoxCommand: waits while a USB print queue of the maker's driver holds a job (Cancel:
+  // pending error -2), writes the request and reads the answer frame; pending error 329 when
+  // either fails.
   bool Exchange(HXMLCMD command) override;
-  bool ReadBlock(void* buffer, DWORD size) override;
-  bool LoadPage(DWORD fileId, int page, const std::string& pagePath) override;
+
+ protected:
+  IStiDevice* DeviceForCommand() override;
 };
 
 // The USB source's transport, and its page fetch (a PageFetch): GETFILE and GETDATA blocks.

@@ -1,10 +1,11 @@
 #pragma once
 
-// The devicesim program run as a script runs it: a separate process from the build folder, with
-// pipes on its standard input, output and error.
+// The devicesim program (or another program) run as a script runs it: a separate process from
+// the build folder, with pipes on its standard input, output and error.
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ namespace devicesim::testing {
 class ProgramProcess {
  public:
   explicit ProgramProcess(const std::vector<std::string>& arguments);
+  ProgramProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments);
   ~ProgramProcess();
   ProgramProcess(const ProgramProcess&) = delete;
   ProgramProcess& operator=(const ProgramProcess&) = delete;

@@ -21,7 +21,7 @@ bool RequestBytes(const HttpXmlApiTable& api, HXMLCMD command, std::unique_ptr<c
 
 }  // namespace
 
-bool SendUsbRequest(const HttpXmlApiTable& api, IStiDevice& device, HXMLCMD command) {
+bool SendBoxCommand(const HttpXmlApiTable& api, IStiDevice& device, HXMLCMD command) {
   std::unique_ptr<char[]> request;
   unsigned length = 0;
   if (!RequestBytes(api, command, request, length)) return false;
@@ -39,7 +39,7 @@ bool ReadUsbExactly(IStiDevice& device, void* buffer, DWORD size) {
   return SUCCEEDED(device.RawReadData(buffer, &read, nullptr)) && read == size;
 }
 
-bool ReceiveUsbAnswer(const HttpXmlApiTable& api, IStiDevice& device, HXMLCMD command) {
+bool ReceiveBoxAnswer(const HttpXmlApiTable& api, IStiDevice& device, HXMLCMD command) {
   api.HttpXmlCmdReset(command);
   unsigned char frame[4] = {};
   if (!ReadUsbExactly(device, frame, sizeof frame)) return false;

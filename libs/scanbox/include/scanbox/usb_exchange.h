@@ -11,10 +11,10 @@ namespace scanbox {
 
 // Writes the command's request (POST "/ScanBox.cgi", no job escape lines) announced by its
 // operation code (the command's user value).
-bool SendUsbRequest(const HttpXmlApiTable& api, IStiDevice& device, HXMLCMD command);
+bool SendBoxCommand(const HttpXmlApiTable& api, IStiDevice& device, HXMLCMD command);
 // Resets the command and parses the device's answer into it; an answer of length 0 or above
 // kMaxBoxAnswerBytes fails before anything is allocated for it.
-bool ReceiveUsbAnswer(const HttpXmlApiTable& api, IStiDevice& device, HXMLCMD command);
+bool ReceiveBoxAnswer(const HttpXmlApiTable& api, IStiDevice& device, HXMLCMD command);
 // Exactly `size` bytes in one raw read.
 bool ReadUsbExactly(IStiDevice& device, void* buffer, DWORD size);
 
