@@ -6,9 +6,16 @@ function(suite_shared_library name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
 endfunction()
 
-# suite_program(NAME SOURCES ...): a deliverable program, built as NAME.
+# suite_program(NAME [SOURCES] ... [LIBS ...] [DEPENDS ...]): a deliverable program, built as NAME.
+# LIBS are its link items (PRIVATE); DEPENDS names the modules and programs it loads or starts by
+# name at run time, so they are built with it.
 function(suite_program name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${P_SOURCES} ${P_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  if(P_DEPENDS)
+    add_dependencies(${name} ${P_DEPENDS})
+  endif()
 endfunction()
 
 # Arguments that suite_test, suite_fuzzer and suite_benchmark take besides their sources and

@@ -1,13 +1,13 @@
 #include "platform/inf_store.h"
 
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 #include <system_error>
 
 #include "platform/ascii.h"
+#include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 
@@ -17,9 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::optional<std::string> ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  if (ReadWholeFile(path, bytes)) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "gui_testing.h"
-#include "page_fixtures.h"
+#include "gui_testing/gui_testing.h"
+#include "pagecodec_testing/page_fixtures.h"
 #include "pagemill_testing.h"
 #include "pagemill/convertor.h"
 #include "pagemill/file_dialogs.h"
 #include "pagemill/libraries.h"
 #include "pagemill/message_boxes.h"
 #include "pagemill/work_folders.h"
-#include "pdf_readers.h"
+#include "pagecodec_testing/pdf_readers.h"
 #include "platform/program_store.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"

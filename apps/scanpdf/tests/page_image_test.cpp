@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include "page_fixtures.h"
+#include "pagecodec_testing/page_fixtures.h"
 #include "platform_testing/fresh_root.h"
 
 namespace pagemill {

@@ -7,13 +7,14 @@
 #include "platform/module.h"
 #include "platform/text.h"
 #include "ugate_strings.h"
+#include "platform/qt_text.h"
 
 using namespace ugate::resources;
 
 namespace ugate {
 namespace {
 
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+using platform::gui::Q;
 
 }  // namespace
 

@@ -21,11 +21,12 @@
 #include "twain_datasource/page_cache.h"
 #include "twain_datasource/scan_box_page.h"
 #include "twain_datasource/source_state.h"
+#include "platform/qt_text.h"
 
 namespace tavds {
 namespace {
 
-QString Q(const std::u16string& text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+using platform::gui::Q;
 
 int QtBox(const platform::MessageBoxRequest& request) {
   const UINT buttons = request.type & 0xF;

@@ -52,6 +52,9 @@ class CTrayWindow : public TrayHost {
   void ShowVersion();
   QDialog* VersionBox() { return versionBox_; }
 
+  // Timer 2, for those who wait for its next look at the clock.
+  const QTimer& PageTimer() const { return pageTimer_; }
+
   void PostProcessFolder(int slot) override;
   void SetPageTimer(std::chrono::milliseconds delay) override;
   void KillPageTimer() override;
