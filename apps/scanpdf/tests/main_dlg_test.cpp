@@ -27,6 +27,7 @@
 #include "pagecodec_testing/pdf_readers.h"
 #include "platform/program_store.h"
 #include "platform/text.h"
+#include "platform_testing/mnemonics.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/screenshot.h"
 
@@ -146,6 +147,12 @@ class MainDlgTest : public pagemill_testing::DeviceTest {
   std::vector<FileDialogAnswer> answers_;
   FileDialogHook previousFile_;
 };
+
+// The dialog in its mode: no label shows its `&`, and each mnemonic reaches its control.
+TEST_P(MainDlgTest, MnemonicsReachTheirControls) {
+  auto dialog = Dialog();
+  for (const std::string& fault : platform_testing::MnemonicFaults(*dialog)) ADD_FAILURE() << fault;
+}
 
 TEST_P(MainDlgTest, AdvancedSavesEndToEnd) {
   pagemill_testing::OkWhenSaved ok;

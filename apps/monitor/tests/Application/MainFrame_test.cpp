@@ -219,7 +219,7 @@ const ModalInside kModalsInside[] = {
        SelectTheEntry(viewer, "1050");
        auto& events = UI::GetDlgItem<UI::EventListCtrl>(viewer, "1066");
        events.SelectRow(0);
-       emit events.doubleClicked(events.model()->index(0, 1));
+       Q_EMIT events.doubleClicked(events.model()->index(0, 1));
      }},
 };
 

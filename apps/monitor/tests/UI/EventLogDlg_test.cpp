@@ -157,7 +157,7 @@ TEST_F(EventLogDlgTest, ADoubleClickMarksTheEventReadBeforeItsDetailsShow) {
     readWhenShown = IsRead(entry, 0);
     static_cast<QDialog&>(details).reject();
   });
-  emit events.doubleClicked(events.model()->index(0, 1));
+  Q_EMIT events.doubleClicked(events.model()->index(0, 1));
   EXPECT_EQ(readWhenShown, std::optional<bool>(true));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Rows(dialog).front().second; }, kWait)) << "shown in normal weight";
 }
