@@ -96,11 +96,12 @@ TEST_F(TrayAppTest, ThePrintErrorDialogAnswersCancelAfterTenSeconds) {
   CPrintErrorDlg timed(clock);
   QTimer::singleShot(0, [&] {
     platform_testing::SaveScreenshot(timed, "copyrelay_print_error");
+    // Timer 1 looks at the clock on each tick: one tick after the clock moved would end the dialog.
+    QSignalSpy tick(&timed.Timer(), &QTimer::timeout);
     clock.Advance(std::chrono::seconds(9));
-    QTimer::singleShot(300, [&] {
-      EXPECT_TRUE(timed.isVisible());  // not yet
-      clock.Advance(std::chrono::seconds(1));
-    });
+    EXPECT_TRUE(tick.wait());
+    EXPECT_TRUE(timed.isVisible());  // not yet
+    clock.Advance(std::chrono::seconds(1));
   });
   EXPECT_FALSE(timed.Ask());
 

@@ -354,8 +354,9 @@ TEST(FindhawkMessages, EachErrorShowsItsTextAndIcon) {
   CFindhawkDLLApp app(LibraryWithScriptAgent("exit 1"));
   gui_testing::MessageRecorder messages;
   UINT count = 0;
+  // A message box is modal within the call, where the recorder closes it: once the call returns,
+  // a box that was shown has been recorded.
   EXPECT_EQ(findhawk_calls::GetDetectedW(app, nullptr, 0, &count, nullptr, std::nullopt), nullptr);
-  QTest::qWait(50);
   EXPECT_TRUE(messages.Messages().empty());
 }
 

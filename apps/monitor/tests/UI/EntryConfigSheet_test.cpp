@@ -198,7 +198,7 @@ TEST_F(EntryConfigSheetTest, AnEntryRemovedMeanwhileClosesTheSheetAndNothingIsWr
   // Removed before it opens: it closes right after.
   auto late = std::make_unique<EntryConfigSheet>(entries_, id_);
   late->show();
-  QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !late->isVisible(); }));
   EXPECT_FALSE(late->isVisible());
   EXPECT_EQ(late->result(), QDialog::Rejected);
   EXPECT_EQ(Count(), 1u);

@@ -24,6 +24,8 @@ class CPrintErrorDlg : public QDialog {
   explicit CPrintErrorDlg(platform::Clock& clock = platform::SystemClock());
   // Shows the dialog modal; true for Retry.
   bool Ask();
+  // Timer 1, for those who wait for its next look at the clock.
+  const QTimer& Timer() const { return tick_; }
 
  private:
   platform::Clock& clock_;
