@@ -6,9 +6,16 @@ function(suite_shared_library name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
 endfunction()
 
-# suite_program(NAME SOURCES ...): a deliverable program, built as NAME.
+# suite_program(NAME [SOURCES] ... [LIBS ...] [DEPENDS ...]): a deliverable program, built as NAME.
+# LIBS are its link items (PRIVATE); DEPENDS names the modules and programs it loads or starts by
+# name at run time, so they are built with it.
 function(suite_program name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${P_SOURCES} ${P_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  if(P_DEPENDS)
+    add_dependencies(${name} ${P_DEPENDS})
+  endif()
 endfunction()
 
 # Arguments that suite_test, suite_fuzzer and suite_benchmark take besides their sources and
@@ -90,22 +97,28 @@ endfunction()
 # headers that tests use most are compiled once, in a small donor program, and every test reuses
 # them. A precompiled header must agree with its user on position independence and on the macros
 # that shape the headers, so the tests that link Qt Widgets (which Qt compiles with -fPIC and its
-# own definitions) reuse a second donor that links it too. Qt's own headers stay out: their keyword
-# macros (slots, signals, emit) must not reach sources that did not include Qt. Tests that link
-# only Qt Core compile without them. The tests are sorted once the whole tree is known, since a
-# test may link a library that a later folder defines.
+# own definitions) reuse a second donor that links it too, with the Qt headers those tests use
+# most. Those tests compile with QT_NO_KEYWORDS, so that Qt's keyword macros (slots, signals, emit)
+# reach no source that did not ask for Qt (Q_EMIT and its kin stay). Tests that link only Qt Core
+# compile without a precompiled header. The tests are sorted once the whole tree is known, since a test may link a
+# library that a later folder defines.
 set(SUITE_PCH_TEST_HEADERS
   <gtest/gtest.h> <gmock/gmock.h>
   <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
   <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <sstream> <stdexcept>
   <string> <string_view> <thread> <utility> <vector>)
+set(SUITE_PCH_QT_TEST_HEADERS
+  <QApplication> <QCheckBox> <QDialog> <QLabel> <QLineEdit> <QPushButton> <QSignalSpy> <QTest> <QTimer>
+  <QWidget>)
 
+# _suite_pch_donor(NAME [LIBS ...] [HEADERS ...]): a donor of the test headers and HEADERS.
 function(_suite_pch_donor name)
+  cmake_parse_arguments(D "" "" "LIBS;HEADERS" ${ARGN})
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${name}.cpp CONTENT "int main() { return 0; }\n")
   add_executable(${name} EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/${name}.cpp)
-  target_link_libraries(${name} PRIVATE GTest::gmock ${ARGN})
+  target_link_libraries(${name} PRIVATE GTest::gmock ${D_LIBS})
   set_property(TARGET ${name} PROPERTY SUITE_NO_FUZZ_COVERAGE ON)
-  target_precompile_headers(${name} PRIVATE ${SUITE_PCH_TEST_HEADERS})
+  target_precompile_headers(${name} PRIVATE ${SUITE_PCH_TEST_HEADERS} ${D_HEADERS})
 endfunction()
 
 # The targets whose usage requirements reach TARGET's compile (its links, then the public links
@@ -137,13 +150,17 @@ function(_suite_test_pch)
     return()
   endif()
   _suite_pch_donor(suite_pch_tests)
-  _suite_pch_donor(suite_pch_qt_tests Qt6::Widgets)
+  _suite_pch_donor(suite_pch_qt_tests LIBS Qt6::Widgets HEADERS ${SUITE_PCH_QT_TEST_HEADERS})
+  # Qt Test's headers without its definitions, which name each test's own folder.
+  target_include_directories(suite_pch_qt_tests PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(suite_pch_qt_tests PRIVATE QT_NO_KEYWORDS)
   foreach(test IN LISTS tests)
     _suite_compile_closure(${test} closure)
     if(NOT "Qt6::Core" IN_LIST closure)
       target_precompile_headers(${test} REUSE_FROM suite_pch_tests)
     elseif("Qt6::Widgets" IN_LIST closure)
       target_precompile_headers(${test} REUSE_FROM suite_pch_qt_tests)
+      target_compile_definitions(${test} PRIVATE QT_NO_KEYWORDS)
     endif()
   endforeach()
 endfunction()

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "page_fixtures.h"
+#include "pagecodec_testing/page_fixtures.h"
 #include "pagecodec/pagecodec.h"
 #include "platform/text.h"
 #include "platform_testing/temporary_root.h"

@@ -27,7 +27,7 @@
 #include "platformgdi/printer_dc.h"
 #include "photo.h"
 #include "platformgdi_testing/kit.h"
-#include "record_queue.h"
+#include "driverrecord_testing/record_queue.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "platform/inf_file.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "platform/ascii.h"
+#include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/registry_key.h"
 #include "platform/text.h"
@@ -60,12 +59,11 @@ unsigned long ParseNumber(const std::string& text) {
 
 bool InfFile::Load(const std::filesystem::path& path) {
   sections_.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (ReadWholeFile(path, text)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return false;
   }
-  const std::string text(std::istreambuf_iterator<char>(in), {});
   Section* current = nullptr;
   std::string pending;
   std::size_t start = 0;

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "root_folders.h"
@@ -27,9 +27,9 @@ namespace fs = std::filesystem;
 constexpr const char* kStoreFolder = "Windows/Inf";
 
 std::optional<std::string> ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  if (ReadWholeFile(path, bytes)) return std::nullopt;
+  return bytes;
 }
 
 // A stored file, never through a link; nothing when it cannot be read.

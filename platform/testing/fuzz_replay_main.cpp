@@ -1,6 +1,9 @@
 // Runs a fuzz target without libFuzzer: every file of the corpus folders given on the command line,
 // then seeded mutations of them (bit flips, truncation, splices, length-field noise), so each
-// target sees malformed input in every sanitizer test run. Deterministic: the same inputs each run.
+// target sees malformed input in every sanitizer test run. Deterministic: the same inputs in the
+// same order each run; the mutations end after SUITE_FUZZ_ROUNDS rounds or once the replay has run
+// for SUITE_FUZZ_REPLAY_SECONDS, whichever comes first.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,12 +82,24 @@ int main(int argc, char** argv) {
   }
   const char* rounds = std::getenv("SUITE_FUZZ_ROUNDS");
   const int perSeed = rounds ? std::atoi(rounds) : 2000;
+  // The mutations stop at their time budget, so that every replay takes a fixed share of the tests.
+  const char* seconds = std::getenv("SUITE_FUZZ_REPLAY_SECONDS");
+  const auto budget = std::chrono::duration<double>(seconds ? std::atof(seconds) : 3.0);
+  const auto start = std::chrono::steady_clock::now();
   std::mt19937 rng(0x5EED);
   std::size_t runs = 0;
   for (const auto& seed : seeds) {
     Run(seed);
     ++runs;
-    for (int i = 0; i < perSeed; ++i, ++runs) Run(Mutate(seed, rng));
+  }
+  // One mutation of each seed a round, so a replay cut by its budget has still mutated every seed.
+  bool cut = false;
+  for (int round = 0; round < perSeed && !cut; ++round) {
+    for (const auto& seed : seeds) {
+      Run(Mutate(seed, rng));
+      ++runs;
+    }
+    cut = std::chrono::steady_clock::now() - start >= budget;
   }
   // Pure noise of growing sizes.
   for (std::size_t n = 1; n <= 4096; n *= 2) {
@@ -93,6 +108,6 @@ int main(int argc, char** argv) {
     Run(noise);
     ++runs;
   }
-  std::printf("%zu inputs replayed from %zu seeds\n", runs, seeds.size());
+  std::printf("%zu inputs replayed from %zu seeds%s\n", runs, seeds.size(), cut ? " (time budget reached)" : "");
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "platform/version_resource.h"
 #include "telesend/browser_mode.h"
+#include "platform/qt_text.h"
 
 namespace telesend {
 namespace {
@@ -23,7 +24,7 @@ const platform::VersionString kVersionStrings[] = {
 const platform::ModuleVersionResource g_version(
     {.language = 0x0409, .codePage = 1200, .fileVersion = {1, 0, 0, 1}, .strings = kVersionStrings});
 
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+using platform::gui::Q;
 
 }  // namespace
 
@@ -42,10 +43,10 @@ CAboutDlg::CAboutDlg(const CTextSet& texts, QWidget* parent) : QDialog(parent) {
   QLabel* icon = label("IDR_MAINFRAME", 11, 10, 20, {});
   platform::gui::PlaceByDialogUnits(*icon, 11, 10, 20, 20);
   icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(icon->size()));
-  label("IDC_STATIC_DESCRIPTION", 40, 10, 150, version.Query(u"FileDescription").value_or(u""));
-  label("IDC_STATIC_VERSION", 40, 22, 150, u"Version " + version.FileVersion().value_or(u""));
-  label("IDC_STATIC_LANGUAGE", 40, 34, 150, u"Language " + texts.languageVersion);
-  label("IDC_STATIC_COPYRIGHT", 40, 46, 150, version.Query(u"LegalCopyright").value_or(u""));
+  label("1083", 40, 10, 150, version.Query(u"FileDescription").value_or(u""));
+  label("1085", 40, 22, 150, u"Version " + version.FileVersion().value_or(u""));
+  label("1086", 40, 34, 150, u"Language " + texts.languageVersion);
+  label("1084", 40, 46, 150, version.Query(u"LegalCopyright").value_or(u""));
   auto* ok = new QPushButton(this);
   ok->setObjectName("IDOK");
   ok->setText("OK");

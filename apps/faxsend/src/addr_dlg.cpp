@@ -16,11 +16,12 @@
 #include "platform/text.h"
 #include "telesend/debug_log.h"
 #include "telesend/input_checks.h"
+#include "platform/qt_text.h"
 
 namespace telesend {
 namespace {
 
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+using platform::gui::Q;
 std::u16string Text(const QLineEdit* edit) { return edit->text().toStdU16String(); }
 
 constexpr int kSearchLimit = 50;
@@ -69,10 +70,10 @@ CAddrDlg::CAddrDlg(const CTextSet& texts, const IndexTable& index, ViewLinks lin
 
   // The book: index tabs over their lists, the search, the book and filter choices.
   auto* bookBox = new QGroupBox(Q(texts.Text(2014)), this);
-  bookBox->setObjectName("IDC_STATIC_ADDRESSBOOK");
+  bookBox->setObjectName("1017");
   auto* bookLayout = new QVBoxLayout(bookBox);
   tabs_ = new QTabBar(this);
-  tabs_->setObjectName("IDC_TAB_ADDRESS");
+  tabs_->setObjectName("1016");
   tabs_->setExpanding(false);
   tabs_->setUsesScrollButtons(true);
   bookLayout->addWidget(tabs_);
@@ -82,7 +83,7 @@ CAddrDlg::CAddrDlg(const CTextSet& texts, const IndexTable& index, ViewLinks lin
   for (int i = 0; i < texts.IndexTabCount(); ++i) {
     tabs_->addTab(Q(texts.indexTabs[static_cast<std::size_t>(i)]));
     CAt* list = new CAt(this);
-    list->setObjectName(QString("IDC_LIST_INDEX%1").arg(i));
+    list->setObjectName(QString("IndexList%1").arg(i));
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setVisible(false);
     list->InsertFieldColumn(Q(kColumnId), 0, kFieldId);
@@ -102,10 +103,10 @@ CAddrDlg::CAddrDlg(const CTextSet& texts, const IndexTable& index, ViewLinks lin
   connect(tabs_, &QTabBar::currentChanged, this, &CAddrDlg::OnTcnSelchangeTab);
 
   auto* searchRow = new QHBoxLayout;
-  search_ = edit("IDC_EDIT_SEARCH", kSearchLimit, new QLineEdit(this));
-  searchRow->addWidget(label("IDC_STATIC_SEARCH", 2015, search_));
+  search_ = edit("1019", kSearchLimit, new QLineEdit(this));
+  searchRow->addWidget(label("1018", 2015, search_));
   searchRow->addWidget(search_, 1);
-  QPushButton* searchButton = button("IDC_BTN_SEARCH", Q(texts.Text(2016)));
+  QPushButton* searchButton = button("1020", Q(texts.Text(2016)));
   connect(searchButton, &QPushButton::clicked, this, &CAddrDlg::OnBnClickedSearch);
   searchRow->addWidget(searchButton);
   bookLayout->addLayout(searchRow);
@@ -113,33 +114,33 @@ CAddrDlg::CAddrDlg(const CTextSet& texts, const IndexTable& index, ViewLinks lin
   auto* filterRow = new QHBoxLayout;
   auto* bookGroup = new QButtonGroup(this);
   auto* filterGroup = new QButtonGroup(this);
-  books_[0] = radio(bookGroup, "IDC_RADIO_PERSONAL", 2018);
-  books_[1] = radio(bookGroup, "IDC_RADIO_SHARED", 2019);
-  filters_[0] = radio(filterGroup, "IDC_RADIO_NAME", 2020);
-  filters_[1] = radio(filterGroup, "IDC_RADIO_COMPANY", 2021);
-  filterRow->addWidget(label("IDC_STATIC_FILTER", 2017, books_[0]));
+  books_[0] = radio(bookGroup, "1023", 2018);
+  books_[1] = radio(bookGroup, "1024", 2019);
+  filters_[0] = radio(filterGroup, "1026", 2020);
+  filters_[1] = radio(filterGroup, "1027", 2021);
+  filterRow->addWidget(label("1021", 2017, books_[0]));
   for (QRadioButton* control : {books_[0], books_[1], filters_[0], filters_[1]}) filterRow->addWidget(control);
   filterRow->addStretch();
   bookLayout->addLayout(filterRow);
 
   // The destination typed by hand and the moves.
   auto* entryBox = new QGroupBox(Q(texts.Text(2022)), this);
-  entryBox->setObjectName("IDC_STATIC_ENTER");
+  entryBox->setObjectName("1028");
   auto* entryLayout = new QGridLayout(entryBox);
-  fax_ = edit("IDC_EDIT_FAX", kFaxLimit, new CAdrEdit(this));
-  mail_ = edit("IDC_EDIT_MAIL", kMailLimit, new QLineEdit(this));
-  name_ = edit("IDC_EDIT_NAME", kNameLimit, new QLineEdit(this));
-  company_ = edit("IDC_EDIT_COMPANY", kCompanyLimit, new QLineEdit(this));
-  entryLayout->addWidget(label("IDC_STATIC_FAXNUMBER", 2023, fax_), 0, 0);
+  fax_ = edit("1030", kFaxLimit, new CAdrEdit(this));
+  mail_ = edit("1032", kMailLimit, new QLineEdit(this));
+  name_ = edit("1035", kNameLimit, new QLineEdit(this));
+  company_ = edit("1037", kCompanyLimit, new QLineEdit(this));
+  entryLayout->addWidget(label("1029", 2023, fax_), 0, 0);
   entryLayout->addWidget(fax_, 0, 1);
-  entryLayout->addWidget(label("IDC_STATIC_MAIL", 2024, mail_), 1, 0);
+  entryLayout->addWidget(label("1031", 2024, mail_), 1, 0);
   entryLayout->addWidget(mail_, 1, 1);
-  entryLayout->addWidget(label("IDC_STATIC_COVERPAGE", 2025, nullptr), 2, 0, 1, 2);
-  entryLayout->addWidget(label("IDC_STATIC_NAME", 2026, name_), 3, 0);
+  entryLayout->addWidget(label("1033", 2025, nullptr), 2, 0, 1, 2);
+  entryLayout->addWidget(label("1034", 2026, name_), 3, 0);
   entryLayout->addWidget(name_, 3, 1);
-  entryLayout->addWidget(label("IDC_STATIC_COMPANY", 2027, company_), 4, 0);
+  entryLayout->addWidget(label("1036", 2027, company_), 4, 0);
   entryLayout->addWidget(company_, 4, 1);
-  static const char* const kMoveNames[] = {"IDC_BTN_FAX", "IDC_BTN_TO", "IDC_BTN_CC", "IDC_BTN_BCC"};
+  static const char* const kMoveNames[] = {"1038", "1039", "1040", "1041"};
   for (int kind = 0; kind < 4; ++kind) {
     QPushButton* move = button(kMoveNames[kind], Q(texts.Text(static_cast<UINT>(2028 + kind))));
     connect(move, &QPushButton::clicked, this, [this, kind] { OnBnClickedBtn(kind); });
@@ -147,9 +148,9 @@ CAddrDlg::CAddrDlg(const CTextSet& texts, const IndexTable& index, ViewLinks lin
   }
 
   progress_ = new QProgressBar(this);
-  progress_->setObjectName("IDC_PROGRESS");
+  progress_->setObjectName("1087");
   progress_->setTextVisible(false);
-  retryButton_ = button("IDC_BTN_RETRY", Q(kRetryButton));
+  retryButton_ = button("1089", Q(kRetryButton));
   retryButton_->setVisible(false);
   connect(retryButton_, &QPushButton::clicked, this, &CAddrDlg::OnBnClickedRetry);
   auto* progressRow = new QHBoxLayout;

@@ -158,7 +158,7 @@ ManualCounters CountManualRows(const SendSettings& settings) {
   return counters;
 }
 
-void CryptAddressData(std::string& bytes, std::u16string_view passphrase) {
+void EncryptData(std::string& bytes, std::u16string_view passphrase) {
   // The digest is taken over as many bytes of the UTF-16LE text as it has characters.
   std::string utf16le;
   for (const char16_t c : passphrase) {
@@ -180,14 +180,14 @@ std::optional<std::u16string> CheckPassphrase(std::u16string_view passphrase) {
 std::error_code WriteAddressDataFile(const fs::path& path, const SendSettings& settings,
                                      std::u16string_view passphrase) {
   std::string bytes = WriteArchive(settings);
-  CryptAddressData(bytes, passphrase);
+  EncryptData(bytes, passphrase);
   return platform::WriteFileAtomically(path, bytes, platform::WriteOptions{0600});
 }
 
 std::error_code ReadAddressDataFile(const fs::path& path, SendSettings& settings, std::u16string_view passphrase) {
   std::string bytes;
   if (const std::error_code error = platform::ReadWholeFile(path, bytes, kMaxAddressDataFile)) return error;
-  CryptAddressData(bytes, passphrase);
+  DecryptData(bytes, passphrase);
   if (!ReadArchive(bytes, settings)) return std::make_error_code(std::errc::illegal_byte_sequence);
   return {};
 }

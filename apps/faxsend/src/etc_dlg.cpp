@@ -10,11 +10,12 @@
 #include <QVBoxLayout>
 
 #include "telesend/fax_reply.h"
+#include "platform/qt_text.h"
 
 namespace telesend {
 namespace {
 
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+using platform::gui::Q;
 
 constexpr int kSubjectLimit = 80;
 constexpr int kContentLimit = 1024;
@@ -44,25 +45,25 @@ CEtcDlg::CEtcDlg(const CTextSet& texts, QWidget* parent) : QWidget(parent) {
     return control;
   };
 
-  QVBoxLayout* coverBox = group("IDC_STATIC_COVER", 2032);
+  QVBoxLayout* coverBox = group("1042", 2032);
   auto* coverButtons = new QButtonGroup(this);
-  noCover_ = radio(coverBox, coverButtons, "IDC_RADIO_NOCOVER", 2034);
-  cover_ = radio(coverBox, coverButtons, "IDC_RADIO_COVER", 2033);
-  coverLabels_[0] = label(coverBox, "IDC_STATIC_SELECT_COVER", 2035);
+  noCover_ = radio(coverBox, coverButtons, "1044", 2034);
+  cover_ = radio(coverBox, coverButtons, "1045", 2033);
+  coverLabels_[0] = label(coverBox, "1046", 2035);
   coverPages_ = new QComboBox(this);
-  coverPages_->setObjectName("IDC_COMBO_COVER");
+  coverPages_->setObjectName("1047");
   coverBox->addWidget(coverPages_);
   coverLabels_[0]->setBuddy(coverPages_);
-  coverLabels_[1] = label(coverBox, "IDC_STATIC_EDIT_COVER", 2036);
-  coverLabels_[2] = label(coverBox, "IDC_STATIC_SUBJECT", 2037);
+  coverLabels_[1] = label(coverBox, "1048", 2036);
+  coverLabels_[2] = label(coverBox, "1049", 2037);
   subject_ = new QLineEdit(this);
-  subject_->setObjectName("IDC_EDIT_SUBJECT");
+  subject_->setObjectName("1050");
   subject_->setMaxLength(kSubjectLimit);
   coverBox->addWidget(subject_);
   coverLabels_[2]->setBuddy(subject_);
-  coverLabels_[3] = label(coverBox, "IDC_STATIC_CONTENT", 2038);
+  coverLabels_[3] = label(coverBox, "1051", 2038);
   content_ = new QPlainTextEdit(this);
-  content_->setObjectName("IDC_EDIT_CONTENT");
+  content_->setObjectName("1052");
   coverBox->addWidget(content_);
   coverLabels_[3]->setBuddy(content_);
   // Typing stops at the limit.
@@ -75,15 +76,15 @@ CEtcDlg::CEtcDlg(const CTextSet& texts, QWidget* parent) : QWidget(parent) {
   connect(noCover_, &QRadioButton::clicked, this, &CEtcDlg::OnBnClickedRadioNoCover);
   connect(cover_, &QRadioButton::clicked, this, &CEtcDlg::OnBnClickedRadioCover);
 
-  QVBoxLayout* formatBox = group("IDC_STATIC_FORMAT", 2039);
+  QVBoxLayout* formatBox = group("1053", 2039);
   auto* formatButtons = new QButtonGroup(this);
-  formats_[0] = radio(formatBox, formatButtons, "IDC_RADIO_TIFFS", 2041);
-  formats_[1] = radio(formatBox, formatButtons, "IDC_RADIO_TIFF", 2040);
-  formats_[2] = radio(formatBox, formatButtons, "IDC_RADIO_PDF", 2042);
-  QVBoxLayout* reportBox = group("IDC_STATIC_REPORT", 2043);
+  formats_[0] = radio(formatBox, formatButtons, "1055", 2041);
+  formats_[1] = radio(formatBox, formatButtons, "1054", 2040);
+  formats_[2] = radio(formatBox, formatButtons, "1056", 2042);
+  QVBoxLayout* reportBox = group("1057", 2043);
   auto* reportButtons = new QButtonGroup(this);
-  reports_[0] = radio(reportBox, reportButtons, "IDC_RADIO_REPORT_OFF", 2044);
-  reports_[1] = radio(reportBox, reportButtons, "IDC_RADIO_REPORT_ON", 2045);
+  reports_[0] = radio(reportBox, reportButtons, "1058", 2044);
+  reports_[1] = radio(reportBox, reportButtons, "1059", 2045);
   InitialValue();
 }
 

@@ -15,11 +15,12 @@
 #include "telesend/fax_reply.h"
 #include "telesend/service_pipe.h"
 #include "telesend/telesend_app.h"
+#include "platform/qt_text.h"
 
 namespace telesend {
 namespace {
 
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+using platform::gui::Q;
 
 }  // namespace
 
@@ -30,16 +31,16 @@ CTelesendView::CTelesendView(CTelesendApp& app, QWidget* parent) : QWidget(paren
   setFixedSize(std::max(form.width(), 945), std::max(form.height(), 630));
 
   tab_ = new QTabWidget(this);
-  tab_->setObjectName("IDC_TAB");
+  tab_->setObjectName("1001");
   tab_->setGeometry(7, 7, 570, height() - 14);
   etc_ = new CEtcDlg(texts, tab_);
   etc_->StoreValues(settings_);  // its initial values
 
   auto* group = new QLabel(Q(texts.Text(2004)), this);
-  group->setObjectName("IDC_STATIC_DESTINATIONS");
+  group->setObjectName("1002");
   group->setGeometry(588, 10, 343, 20);
-  static const char* const kCaptionNames[] = {"IDC_STATIC_FAX", "IDC_STATIC_TO", "IDC_STATIC_CC", "IDC_STATIC_BCC"};
-  static const char* const kListNames[] = {"IDC_LIST_FAX", "IDC_LIST_TO", "IDC_LIST_CC", "IDC_LIST_BCC"};
+  static const char* const kCaptionNames[] = {"1003", "1004", "1005", "1006"};
+  static const char* const kListNames[] = {"FaxList", "ToList", "CcList", "BccList"};
   for (int k = 0; k < 4; ++k) {
     auto* caption = new QLabel(Q(texts.Text(2010 + k)), this);
     caption->setObjectName(kCaptionNames[k]);
@@ -82,11 +83,11 @@ CTelesendView::CTelesendView(CTelesendApp& app, QWidget* parent) : QWidget(paren
     connect(control, &QPushButton::clicked, this, handler);
     return control;
   };
-  delete_ = button("IDC_BTN_DELETE", 2005, 588, 564, &CTelesendView::OnBnClickedBtnDelete);
-  save_ = button("IDC_BTN_SAVE", 2008, 674, 564, &CTelesendView::OnBnClickedBtnSave);
-  clear_ = button("IDC_BTN_CLEAR", 2009, 760, 564, &CTelesendView::OnBnClickedBtnClear);
-  send_ = button("IDC_BTN_SEND", 2006, 760, 596, &CTelesendView::OnBnClickedBtnSend);
-  cancel_ = button("IDC_BTN_CANCEL", 2007, 849, 596, &CTelesendView::OnBnClickedBtnCancel);
+  delete_ = button("1011", 2005, 588, 564, &CTelesendView::OnBnClickedBtnDelete);
+  save_ = button("1012", 2008, 674, 564, &CTelesendView::OnBnClickedBtnSave);
+  clear_ = button("1013", 2009, 760, 564, &CTelesendView::OnBnClickedBtnClear);
+  send_ = button("1014", 2006, 760, 596, &CTelesendView::OnBnClickedBtnSend);
+  cancel_ = button("1015", 2007, 849, 596, &CTelesendView::OnBnClickedBtnCancel);
   send_->setDefault(true);
   send_->setEnabled(false);
 }

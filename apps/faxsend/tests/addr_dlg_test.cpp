@@ -98,10 +98,10 @@ constexpr int kCompanyColumn = 3, kNameColumn = 4;
 
 TEST_F(AddressBookPage, SpreadsTheChosenBookByReadingAndSortsByTheFiltersColumn) {
   StartApp();
-  EXPECT_EQ(Control<QTabBar>("IDC_TAB_ADDRESS")->count(), 10);
-  EXPECT_TRUE(Control<QTabBar>("IDC_TAB_ADDRESS")->isEnabled());
-  EXPECT_FALSE(Control<QProgressBar>("IDC_PROGRESS")->isVisibleTo(page_));
-  EXPECT_FALSE(Control<QPushButton>("IDC_BTN_RETRY")->isVisibleTo(page_));
+  EXPECT_EQ(Control<QTabBar>("1016")->count(), 10);
+  EXPECT_TRUE(Control<QTabBar>("1016")->isEnabled());
+  EXPECT_FALSE(Control<QProgressBar>("1087")->isVisibleTo(page_));
+  EXPECT_FALSE(Control<QPushButton>("1089")->isVisibleTo(page_));
   EXPECT_TRUE(page_->IndexList(0)->isVisibleTo(page_));
   platform_testing::SaveScreenshot(*app_->MainFrame(), "telesend_address_book");
 
@@ -112,13 +112,13 @@ TEST_F(AddressBookPage, SpreadsTheChosenBookByReadingAndSortsByTheFiltersColumn)
   EXPECT_EQ(page_->IndexList(kResults)->ItemCount(), 0);
 
   // By company reading, sorted by company; an empty reading under Other.
-  Control<QRadioButton>("IDC_RADIO_COMPANY")->click();
+  Control<QRadioButton>("1027")->click();
   EXPECT_EQ(Column(page_->IndexList(0), kCompanyColumn), (Names{u"Acme", u"Beta"}));
   EXPECT_EQ(Column(page_->IndexList(7), kCompanyColumn), (Names{u"Yard", u"Zulu Ltd"}));
   EXPECT_EQ(Column(page_->IndexList(kOther), kCompanyColumn), (Names{u"Moon"}));
   EXPECT_EQ(page_->IndexList(0)->Sort().SortColumn(), kCompanyColumn);
 
-  Control<QRadioButton>("IDC_RADIO_SHARED")->click();
+  Control<QRadioButton>("1024")->click();
   EXPECT_EQ(Column(page_->IndexList(5), kCompanyColumn), (Names{u"Shared Co"}));  // "PQRS"
   EXPECT_EQ(page_->IndexList(0)->ItemCount(), 0);
 }
@@ -137,18 +137,18 @@ TEST_F(AddressBookPage, SearchIsCaseSensitiveNarrowsEveryTabAndTheEmptyTextShows
       {u"", {u"Alice", u"Bob", u"carol", u"Dan", u"Eve"}, 3},  // the whole book
   };
   for (const Case& c : cases) {
-    Type("IDC_EDIT_SEARCH", QString::fromStdU16String(c.text));
-    Press("IDC_BTN_SEARCH");
+    Type("1019", QString::fromStdU16String(c.text));
+    Press("1020");
     const std::string name = platform::WideToUtf8(c.text);
     EXPECT_EQ(Column(page_->IndexList(kResults), kNameColumn), c.results) << name;
     EXPECT_EQ(page_->IndexList(0)->ItemCount(), c.onAbc) << name;
     EXPECT_EQ(page_->CurrentTab(), kResults) << name;
-    EXPECT_EQ(Control<QTabBar>("IDC_TAB_ADDRESS")->currentIndex(), kResults) << name;
+    EXPECT_EQ(Control<QTabBar>("1016")->currentIndex(), kResults) << name;
     EXPECT_TRUE(page_->IndexList(kResults)->isVisibleTo(page_)) << name;
     EXPECT_FALSE(page_->IndexList(0)->isVisibleTo(page_)) << name;
   }
   // A tab click shows that tab's list alone.
-  Control<QTabBar>("IDC_TAB_ADDRESS")->setCurrentIndex(kOther);
+  Control<QTabBar>("1016")->setCurrentIndex(kOther);
   EXPECT_TRUE(page_->IndexList(kOther)->isVisibleTo(page_));
   EXPECT_FALSE(page_->IndexList(kResults)->isVisibleTo(page_));
 }
@@ -156,15 +156,15 @@ TEST_F(AddressBookPage, SearchIsCaseSensitiveNarrowsEveryTabAndTheEmptyTextShows
 TEST_F(AddressBookPage, ThirtyManualFaxEntriesAtMostWhileMailHasACounterOfItsOwn) {
   StartApp();
   for (int k = 0; k < 31; ++k) {
-    Type("IDC_EDIT_FAX", QString::number(1000 + k));
-    Press("IDC_BTN_FAX");
+    Type("1030", QString::number(1000 + k));
+    Press("1038");
   }
   EXPECT_EQ(view_->List(telesend::kFaxList)->ItemCount(), 30);
   EXPECT_EQ(view_->Counters().fax, 30);
-  EXPECT_EQ(Control<QLineEdit>("IDC_EDIT_FAX")->text(), "1030");  // the refused one stays
+  EXPECT_EQ(Control<QLineEdit>("1030")->text(), "1030");  // the refused one stays
   // TO, CC and BCC share the mail counter.
-  for (const char* button : {"IDC_BTN_TO", "IDC_BTN_CC", "IDC_BTN_BCC"}) {
-    Type("IDC_EDIT_MAIL", "m@x.jp");
+  for (const char* button : {"1039", "1040", "1041"}) {
+    Type("1032", "m@x.jp");
     Press(button);
   }
   EXPECT_EQ(view_->Counters().mail, 3);
@@ -172,10 +172,10 @@ TEST_F(AddressBookPage, ThirtyManualFaxEntriesAtMostWhileMailHasACounterOfItsOwn
     EXPECT_EQ(view_->List(list)->ItemCount(), 1) << list;
   // Delete recounts: one manual FAX row gone.
   view_->List(telesend::kFaxList)->topLevelItem(0)->setSelected(true);
-  PressOnView("IDC_BTN_DELETE");
+  PressOnView("1011");
   EXPECT_EQ(view_->Counters().fax, 29);
-  Type("IDC_EDIT_FAX", "2000");
-  Press("IDC_BTN_FAX");
+  Type("1030", "2000");
+  Press("1038");
   EXPECT_EQ(view_->Counters().fax, 30);
 }
 
@@ -186,59 +186,53 @@ TEST_F(AddressBookPage, AValidManualEntryMovesAloneElseTheSelectedRowsWithAnAddr
   Select(0, 2);  // carol: mail only
 
   // Full-width digits become half-width; company and name go with it; the rows stay selected.
-  Type("IDC_EDIT_FAX", QString::fromStdU16String(u"\uFF10\uFF11\uFF12\uFF13"));
-  Type("IDC_EDIT_COMPANY", "C");
-  Type("IDC_EDIT_NAME", "N");
-  Press("IDC_BTN_FAX");
+  Type("1030", QString::fromStdU16String(u"\uFF10\uFF11\uFF12\uFF13"));
+  Type("1037", "C");
+  Type("1035", "N");
+  Press("1038");
   CAt* fax = view_->List(telesend::kFaxList);
   ASSERT_EQ(fax->ItemCount(), 1);
   EXPECT_EQ(fax->GetAddressItem(0),
             (telesend::__TAG_AI__{telesend::kManualEntryId, u"C", u"C", u"N", u"N", u"0123", u""}));
   EXPECT_EQ(page_->IndexList(0)->selectedItems().size(), 3);
-  for (const char* box : {"IDC_EDIT_FAX", "IDC_EDIT_COMPANY", "IDC_EDIT_NAME"})
-    EXPECT_TRUE(Control<QLineEdit>(box)->text().isEmpty()) << box;
+  for (const char* box : {"1030", "1037", "1035"}) EXPECT_TRUE(Control<QLineEdit>(box)->text().isEmpty()) << box;
 
   // An invalid number: the selected rows that have a number move; the text stays, focused.
-  Type("IDC_EDIT_FAX", "12//3");
-  Press("IDC_BTN_FAX");
+  Type("1030", "12//3");
+  Press("1038");
   EXPECT_EQ(Faxes(fax), (Names{u"0123", u"0456", u"0123"}));
   EXPECT_EQ(page_->IndexList(0)->selectedItems().size(), 0);
-  EXPECT_EQ(Control<QLineEdit>("IDC_EDIT_FAX")->text(), "12//3");
+  EXPECT_EQ(Control<QLineEdit>("1030")->text(), "12//3");
   EXPECT_EQ(view_->Counters().fax, 1);
 
   // TO with the mail box empty: the selected rows with a mail address (carol).
   Select(0, 1);
   Select(0, 2);
-  Press("IDC_BTN_TO");
+  Press("1039");
   EXPECT_EQ(view_->List(telesend::kToList)->GetAddressItem(0).ID, u"00000002");
   EXPECT_EQ(view_->List(telesend::kToList)->ItemCount(), 1);
-  EXPECT_TRUE(view_->findChild<QPushButton*>("IDC_BTN_SEND")->isEnabled());
+  EXPECT_TRUE(view_->findChild<QPushButton*>("1014")->isEnabled());
 }
 
 TEST_F(AddressBookPage, ARefusedManualEntryFocusesTheBoxAtFaultAndLeavesTheOtherBoxesAsTyped) {
   StartApp();
-  const char* const boxes[] = {"IDC_EDIT_FAX", "IDC_EDIT_MAIL", "IDC_EDIT_COMPANY", "IDC_EDIT_NAME"};
+  const char* const boxes[] = {"1030", "1032", "1037", "1035"};
   const struct {
     const char* button;
     const char* typed[4];  // fax number, mail address, company, name
     const char* atFault;
   } cases[] = {
-      {"IDC_BTN_FAX", {"", "m@x.jp", "C", "N"}, "IDC_EDIT_FAX"},  // no number
-      {"IDC_BTN_FAX", {"01,23", "", "C", "N"}, "IDC_EDIT_FAX"},
-      {"IDC_BTN_FAX", {"01:23", "", "C", "N"}, "IDC_EDIT_FAX"},
-      {"IDC_BTN_FAX", {"01/23", "", "C", "N"}, "IDC_EDIT_FAX"},
-      {"IDC_BTN_TO", {"0123", "a,b@x.jp", "C", "N"}, "IDC_EDIT_MAIL"},
-      {"IDC_BTN_CC", {"", "a@b:x.jp", "C", "N"}, "IDC_EDIT_MAIL"},
-      {"IDC_BTN_FAX", {"0123", "", "A,B", "N"}, "IDC_EDIT_COMPANY"},
-      {"IDC_BTN_BCC", {"", "m@x.jp", "A:B", "N"}, "IDC_EDIT_COMPANY"},
-      {"IDC_BTN_FAX", {"0123", "m@x.jp", "A/B", "N"}, "IDC_EDIT_COMPANY"},
-      {"IDC_BTN_FAX", {"0123", "", "C", "A,B"}, "IDC_EDIT_NAME"},
-      {"IDC_BTN_TO", {"", "m@x.jp", "", "A:B"}, "IDC_EDIT_NAME"},
+      {"1038", {"", "m@x.jp", "C", "N"}, "1030"},  // no number
+      {"1038", {"01,23", "", "C", "N"}, "1030"},    {"1038", {"01:23", "", "C", "N"}, "1030"},
+      {"1038", {"01/23", "", "C", "N"}, "1030"},    {"1039", {"0123", "a,b@x.jp", "C", "N"}, "1032"},
+      {"1040", {"", "a@b:x.jp", "C", "N"}, "1032"}, {"1038", {"0123", "", "A,B", "N"}, "1037"},
+      {"1041", {"", "m@x.jp", "A:B", "N"}, "1037"}, {"1038", {"0123", "m@x.jp", "A/B", "N"}, "1037"},
+      {"1038", {"0123", "", "C", "A,B"}, "1035"},   {"1039", {"", "m@x.jp", "", "A:B"}, "1035"},
   };
   for (const auto& c : cases) {
     const std::string name = std::string(c.button) + " " + c.atFault + " " + c.typed[0] + c.typed[1] + c.typed[2];
     for (int box = 0; box < 4; ++box) Type(boxes[box], c.typed[box]);
-    Control<QLineEdit>("IDC_EDIT_SEARCH")->setFocus();
+    Control<QLineEdit>("1019")->setFocus();
     Press(c.button);
     ASSERT_NE(page_->window()->focusWidget(), nullptr) << name;
     EXPECT_EQ(page_->window()->focusWidget()->objectName().toStdString(), c.atFault) << name;
@@ -251,13 +245,13 @@ TEST_F(AddressBookPage, ARefusedManualEntryFocusesTheBoxAtFaultAndLeavesTheOther
 
 TEST_F(AddressBookPage, MovedDestinationsReachTheBlockSent) {
   StartApp();
-  Type("IDC_EDIT_FAX", "0123");
-  Type("IDC_EDIT_COMPANY", "C");
-  Type("IDC_EDIT_NAME", "N");
-  Press("IDC_BTN_FAX");
+  Type("1030", "0123");
+  Type("1037", "C");
+  Type("1035", "N");
+  Press("1038");
   Select(0, 0);  // Alice
-  Press("IDC_BTN_CC");
-  PressOnView("IDC_BTN_SEND");
+  Press("1040");
+  PressOnView("1014");
   const std::string block =
       "@PJL SET FAXTXREPORT = OFF\r\n@PJL SET FAXFILEFORMAT = TIFF\r\n@PJL SET COVERPAGE = OFF\r\n"
       "@PJL SET FAXNUMBER=0123\r\n@PJL SET AMAILADDRESS=CC:00000003\r\n";  // names go only with a cover page
@@ -268,40 +262,40 @@ TEST_F(AddressBookPage, ReTryAfterAFailedRetrievalShowsTheBooks) {
   Faults().Set("/cgi-bin/GetAddressBookList.cgi", devicesim::Fault::WithStatus(503));
   StartApp();
   EXPECT_EQ(errors_.size(), 1u);
-  EXPECT_TRUE(Control<QPushButton>("IDC_BTN_RETRY")->isVisibleTo(page_));
-  EXPECT_FALSE(Control<QTabBar>("IDC_TAB_ADDRESS")->isEnabled());
+  EXPECT_TRUE(Control<QPushButton>("1089")->isVisibleTo(page_));
+  EXPECT_FALSE(Control<QTabBar>("1016")->isEnabled());
   EXPECT_EQ(page_->IndexList(0)->ItemCount(), 0);
 
   Faults().ClearAll();
-  Press("IDC_BTN_RETRY");
+  Press("1089");
   view_->JoinWorker();
-  EXPECT_FALSE(Control<QPushButton>("IDC_BTN_RETRY")->isVisibleTo(page_));
-  EXPECT_TRUE(Control<QTabBar>("IDC_TAB_ADDRESS")->isEnabled());
-  EXPECT_EQ(Control<QProgressBar>("IDC_PROGRESS")->value(), telesend::kProgressMax);
+  EXPECT_FALSE(Control<QPushButton>("1089")->isVisibleTo(page_));
+  EXPECT_TRUE(Control<QTabBar>("1016")->isEnabled());
+  EXPECT_EQ(Control<QProgressBar>("1087")->value(), telesend::kProgressMax);
   EXPECT_EQ(page_->IndexList(0)->ItemCount(), 3);
 }
 
 TEST_F(AddressBookPage, SavedChoicesComeBackInTheNextRunWithTheirCounters) {
   StartApp();
-  Type("IDC_EDIT_MAIL", "m@x.jp");
-  Press("IDC_BTN_BCC");
-  Type("IDC_EDIT_FAX", "0777");
-  Type("IDC_EDIT_NAME", "Nm");
-  Type("IDC_EDIT_SEARCH", "Acme");
-  Control<QRadioButton>("IDC_RADIO_COMPANY")->click();
-  PressOnView("IDC_BTN_SAVE");
+  Type("1032", "m@x.jp");
+  Press("1041");
+  Type("1030", "0777");
+  Type("1035", "Nm");
+  Type("1019", "Acme");
+  Control<QRadioButton>("1027")->click();
+  PressOnView("1012");
   EXPECT_TRUE(errors_.empty());
-  PressOnView("IDC_BTN_CANCEL");
+  PressOnView("1015");
   ReadWhatArrives(*server_, clock_);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   server_ =
       platform::NamedPipe::Create(u"\\\\.\\pipe\\tervanesvc", platform::PipeType::Byte, 1, platform::PeerIsThisUser);
 
   StartApp();
-  EXPECT_EQ(Control<QLineEdit>("IDC_EDIT_FAX")->text(), "0777");
-  EXPECT_EQ(Control<QLineEdit>("IDC_EDIT_NAME")->text(), "Nm");
-  EXPECT_EQ(Control<QLineEdit>("IDC_EDIT_SEARCH")->text(), "Acme");
-  EXPECT_TRUE(Control<QRadioButton>("IDC_RADIO_COMPANY")->isChecked());
+  EXPECT_EQ(Control<QLineEdit>("1030")->text(), "0777");
+  EXPECT_EQ(Control<QLineEdit>("1035")->text(), "Nm");
+  EXPECT_EQ(Control<QLineEdit>("1019")->text(), "Acme");
+  EXPECT_TRUE(Control<QRadioButton>("1027")->isChecked());
   EXPECT_EQ(view_->Counters().mail, 1);
   EXPECT_EQ(Column(page_->IndexList(0), kCompanyColumn), (Names{u"Acme", u"Beta"}));  // spread by company
 }
@@ -351,7 +345,7 @@ class JapaneseAddressBookPage : public AddressBookPage {
 
 TEST_F(JapaneseAddressBookPage, SpreadsTheBookOverTheKanaRowsByTheFirstCharacterOfTheReading) {
   StartApp();
-  const QTabBar* tabs = Control<QTabBar>("IDC_TAB_ADDRESS");
+  const QTabBar* tabs = Control<QTabBar>("1016");
   ASSERT_EQ(tabs->count(), 12);
   EXPECT_EQ(tabs->tabText(0).toStdString(), "あ");
   EXPECT_EQ(tabs->tabText(9).toStdString(), "わ");
@@ -365,10 +359,10 @@ TEST_F(JapaneseAddressBookPage, SpreadsTheBookOverTheKanaRowsByTheFirstCharacter
   EXPECT_EQ(page_->IndexList(kKanaResults)->ItemCount(), 0);
 
   // By company reading every entry is under "か"; the search fills the last tab.
-  Control<QRadioButton>("IDC_RADIO_COMPANY")->click();
+  Control<QRadioButton>("1027")->click();
   EXPECT_EQ(page_->IndexList(1)->ItemCount(), static_cast<int>(std::size(kReadings)));
-  Type("IDC_EDIT_SEARCH", "");
-  Press("IDC_BTN_SEARCH");
+  Type("1019", "");
+  Press("1020");
   EXPECT_EQ(page_->CurrentTab(), kKanaResults);
   EXPECT_EQ(page_->IndexList(kKanaResults)->ItemCount(), static_cast<int>(std::size(kReadings)));
 }
@@ -392,12 +386,12 @@ bool DrawsEveryCharacter(const QWidget& widget, const QString& text) {
 TEST_F(JapaneseAddressBookPage, TheSendViewShowsItsJapaneseTextsOnBothPages) {
   StartApp();
   Select(0, 0);
-  Press("IDC_BTN_FAX");
-  auto* pages = view_->findChild<QTabWidget*>("IDC_TAB");
+  Press("1038");
+  auto* pages = view_->findChild<QTabWidget*>("1001");
   ASSERT_EQ(pages->tabText(0).toStdString(), "宛先設定");
   for (int page : {0, 1}) {
     pages->setCurrentIndex(page);
-    if (page == 1) view_->findChild<QRadioButton*>("IDC_RADIO_COVER")->click();
+    if (page == 1) view_->findChild<QRadioButton*>("1045")->click();
     platform_testing::SaveScreenshot(*app_->MainFrame(), page == 0 ? "telesend_view_destinations_japanese"
                                                                    : "telesend_view_other_settings_japanese");
     QStringList shown;

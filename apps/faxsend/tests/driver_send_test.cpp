@@ -34,7 +34,7 @@
 #include "devicesim/received_host_job.h"
 #include "devicesim_testing/http_client.h"
 #include "etc_dlg.h"
-#include "fax_queue.h"
+#include "raster_testing/fax_queue.h"
 #include "platform/launcher.h"
 #include "platform/message_box.h"
 #include "platform/registry_key.h"
@@ -161,7 +161,7 @@ class DriverSend : public raster_testing::FaxQueueTest {
   // process: `choose` fills its window, then `button` (Send or Cancel) answers the driver. The
   // start the worker asked for; none when it asked for none.
   std::optional<platform::LaunchRequest> AnswerInProgram(const std::function<void(telesend::CTelesendView&)>& choose,
-                                                         const char* button = "IDC_BTN_SEND") {
+                                                         const char* button = "1014") {
     StartPrintingInProcess();
     const std::optional<platform::LaunchRequest> start = runner_.WaitForStart();
     if (!start) return start;
@@ -186,10 +186,10 @@ class DriverSend : public raster_testing::FaxQueueTest {
   static void TypeFax(telesend::CTelesendView& view, const char* number, const char* company = "",
                       const char* name = "") {
     telesend::CAddrDlg* book = view.AddrDlg();
-    book->findChild<QLineEdit*>("IDC_EDIT_FAX")->setText(number);
-    book->findChild<QLineEdit*>("IDC_EDIT_COMPANY")->setText(company);
-    book->findChild<QLineEdit*>("IDC_EDIT_NAME")->setText(name);
-    QTest::mouseClick(book->findChild<QPushButton*>("IDC_BTN_FAX"), Qt::LeftButton);
+    book->findChild<QLineEdit*>("1030")->setText(number);
+    book->findChild<QLineEdit*>("1037")->setText(company);
+    book->findChild<QLineEdit*>("1035")->setText(name);
+    QTest::mouseClick(book->findChild<QPushButton*>("1038"), Qt::LeftButton);
   }
   // The system's program for web pages, which the driver names to the program, and the program
   // for ".html" pages, which opens the login page: a test browser that records what it opens.
@@ -279,20 +279,20 @@ TEST_F(DriverSend, BookEntriesAndACoverPageChosenInTheProgramReachTheDeviceWithT
     // A typed-in number with company and name, Ann's number and Bea's mail address from the book.
     TypeFax(view, "0123", "C", "N");
     book->IndexList(0)->topLevelItem(0)->setSelected(true);  // Ann, sorted by name
-    QTest::mouseClick(book->findChild<QPushButton*>("IDC_BTN_FAX"), Qt::LeftButton);
+    QTest::mouseClick(book->findChild<QPushButton*>("1038"), Qt::LeftButton);
     book->IndexList(0)->clearSelection();
     book->IndexList(0)->topLevelItem(1)->setSelected(true);  // Bea
-    QTest::mouseClick(book->findChild<QPushButton*>("IDC_BTN_TO"), Qt::LeftButton);
+    QTest::mouseClick(book->findChild<QPushButton*>("1039"), Qt::LeftButton);
     ASSERT_EQ(view.List(telesend::kFaxList)->ItemCount(), 2);
     ASSERT_EQ(view.List(telesend::kToList)->ItemCount(), 1);
     // The second cover page the device stores, with a subject and a comment.
     telesend::CEtcDlg* other = view.EtcDlg();
-    QTest::mouseClick(other->findChild<QRadioButton*>("IDC_RADIO_COVER"), Qt::LeftButton);
-    auto* covers = other->findChild<QComboBox*>("IDC_COMBO_COVER");
+    QTest::mouseClick(other->findChild<QRadioButton*>("1045"), Qt::LeftButton);
+    auto* covers = other->findChild<QComboBox*>("1047");
     ASSERT_EQ(covers->count(), 2);
     covers->setCurrentIndex(1);
-    QTest::keyClicks(other->findChild<QLineEdit*>("IDC_EDIT_SUBJECT"), "Quarterly");
-    other->findChild<QPlainTextEdit*>("IDC_EDIT_CONTENT")->setPlainText("See attached");
+    QTest::keyClicks(other->findChild<QLineEdit*>("1050"), "Quarterly");
+    other->findChild<QPlainTextEdit*>("1052")->setPlainText("See attached");
   });
   ASSERT_TRUE(start.has_value());
   EXPECT_FALSE(PrintingFailed());
@@ -372,7 +372,7 @@ TEST_F(DriverSend, LandscapeLetterGoesTurned) {
 TEST_F(DriverSend, CancelInTheProgramCancelsTheJob) {
   Store(true);
   StoreDeviceUser();
-  ASSERT_TRUE(AnswerInProgram([](telesend::CTelesendView& view) { TypeFax(view, "0123"); }, "IDC_BTN_CANCEL"));
+  ASSERT_TRUE(AnswerInProgram([](telesend::CTelesendView& view) { TypeFax(view, "0123"); }, "1015"));
   EXPECT_TRUE(PrintingFailed());
   ExpectNothingSent();
 }

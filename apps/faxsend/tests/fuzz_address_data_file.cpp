@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   telesend::SendSettings settings;
   telesend::ReadArchive(bytes, settings);
   std::string decrypted = bytes;
-  telesend::CryptAddressData(decrypted, u"%K47ola85?bin61Qrs%");
+  telesend::DecryptData(decrypted, u"%K47ola85?bin61Qrs%");
   telesend::ReadArchive(decrypted, settings);
   return 0;
 }

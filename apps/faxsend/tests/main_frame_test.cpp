@@ -53,8 +53,8 @@ TEST_F(Telesend, TheFrameIsFixedWithTheDriverNameAsTitleAndOffersTheAboutBox) {
     auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(about, nullptr);
     title = about->windowTitle();
-    version = about->findChild<QLabel*>("IDC_STATIC_VERSION")->text();
-    language = about->findChild<QLabel*>("IDC_STATIC_LANGUAGE")->text();
+    version = about->findChild<QLabel*>("1085")->text();
+    language = about->findChild<QLabel*>("1086")->text();
     platform_testing::SaveScreenshot(*about, "telesend_about");
     about->accept();
   });

@@ -59,9 +59,9 @@ TEST_F(SendToDevice, SendChecksTheRowsAgainstTheDevicesBookAndAnswersWithTheBloc
   view->List(telesend::kFaxList)->AddItemList({app.AddressBook(0)[0]});
   view->List(telesend::kToList)->AddItemList({changed});
   view->OnBnClickedBtnDelete();  // nothing selected: the Send rule sees the rows
-  view->findChild<QRadioButton*>("IDC_RADIO_COVER")->click();
+  view->findChild<QRadioButton*>("1045")->click();
   QPointer<telesend::CMainFrame> frame = app.MainFrame();
-  QTest::mouseClick(view->findChild<QPushButton*>("IDC_BTN_SEND"), Qt::LeftButton);
+  QTest::mouseClick(view->findChild<QPushButton*>("1014"), Qt::LeftButton);
 
   const std::string block =
       "@PJL SET FAXTXREPORT = OFF\r\n@PJL SET FAXFILEFORMAT = TIFF\r\n@PJL SET COVERPAGE = ON\r\n"
@@ -88,8 +88,8 @@ TEST_F(SendToDevice, TheSavedCoverPageIsChosenAgainOnceTheListArrives) {
     ASSERT_TRUE(Start(app, Arguments(u"Fax")));
     auto* view = app.MainFrame()->findChild<telesend::CTelesendView*>();
     EXPECT_EQ(view->EtcDlg()->SelectedCoverPageId(), 3);
-    view->findChild<QRadioButton*>("IDC_RADIO_COVER")->click();
-    view->findChild<QComboBox*>("IDC_COMBO_COVER")->setCurrentIndex(1);
+    view->findChild<QRadioButton*>("1045")->click();
+    view->findChild<QComboBox*>("1047")->setCurrentIndex(1);
     errors_.clear();
     view->OnBnClickedBtnSave();
     EXPECT_TRUE(errors_.empty());
@@ -97,8 +97,8 @@ TEST_F(SendToDevice, TheSavedCoverPageIsChosenAgainOnceTheListArrives) {
   telesend::CTelesendApp app(program_, clock_);
   ASSERT_TRUE(Start(app, Arguments(u"Fax")));
   auto* view = app.MainFrame()->findChild<telesend::CTelesendView*>();
-  EXPECT_TRUE(view->findChild<QRadioButton*>("IDC_RADIO_COVER")->isChecked());
-  EXPECT_EQ(view->findChild<QComboBox*>("IDC_COMBO_COVER")->currentIndex(), 1);
+  EXPECT_TRUE(view->findChild<QRadioButton*>("1045")->isChecked());
+  EXPECT_EQ(view->findChild<QComboBox*>("1047")->currentIndex(), 1);
   EXPECT_EQ(view->EtcDlg()->SelectedCoverPageId(), 5);
 }
 

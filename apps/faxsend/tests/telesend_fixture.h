@@ -19,7 +19,7 @@
 #include "platform/paths.h"
 #include "telesend/telesend_app.h"
 #include "telesend/telesend_view.h"
-#include "ugate_testing.h"
+#include "ugate_testing/ugate_testing.h"
 
 // The driver's side of the service pipe: what one client wrote before it closed.
 inline std::string ReadWhatArrives(platform::NamedPipe& server, platform::Clock& clock) {

@@ -70,30 +70,30 @@ __TAG_AI__ Manual(std::u16string fax, std::u16string mail = {}) {
 }
 
 TEST_F(SendView, SendAnswersWithTheBlockAndTheCloseAfterItWritesNothing) {
-  EXPECT_FALSE(Button("IDC_BTN_SEND")->isEnabled());
+  EXPECT_FALSE(Button("1014")->isEnabled());
   view_->List(telesend::kFaxList)->AddItemList({Manual(u"0123")});
   view_->List(telesend::kCcList)->AddItemList({Manual(u"", u"c@x.jp")});
   view_->OnBnClickedBtnDelete();  // nothing selected: only the Send rule and the counters
-  EXPECT_TRUE(Button("IDC_BTN_SEND")->isEnabled());
+  EXPECT_TRUE(Button("1014")->isEnabled());
   EXPECT_EQ(view_->Counters().fax, 1);
   EXPECT_EQ(view_->Counters().mail, 1);
   platform_testing::SaveScreenshot(*app_->MainFrame(), "telesend_view_destinations");
-  view_->findChild<QTabWidget*>("IDC_TAB")->setCurrentIndex(1);
-  view_->findChild<QRadioButton*>("IDC_RADIO_COVER")->click();
+  view_->findChild<QTabWidget*>("1001")->setCurrentIndex(1);
+  view_->findChild<QRadioButton*>("1045")->click();
   platform_testing::SaveScreenshot(*app_->MainFrame(), "telesend_view_other_settings");
   // Each page's mnemonics while it shows (a hidden page's labels take no keys).
   for (int page : {0, 1}) {
-    view_->findChild<QTabWidget*>("IDC_TAB")->setCurrentIndex(page);
+    view_->findChild<QTabWidget*>("1001")->setCurrentIndex(page);
     for (const std::string& fault : platform_testing::MnemonicFaults(*app_->MainFrame())) {
       const auto* label =
           app_->MainFrame()->findChild<QLabel*>(QString::fromStdString(fault.substr(0, fault.find(' '))));
       if (label == nullptr || label->isVisible()) ADD_FAILURE() << "page " << page << ": " << fault;
     }
   }
-  view_->findChild<QRadioButton*>("IDC_RADIO_NOCOVER")->click();
+  view_->findChild<QRadioButton*>("1044")->click();
 
   QPointer<telesend::CMainFrame> frame = app_->MainFrame();
-  QTest::mouseClick(Button("IDC_BTN_SEND"), Qt::LeftButton);
+  QTest::mouseClick(Button("1014"), Qt::LeftButton);
   const std::string block =
       "@PJL SET FAXTXREPORT = OFF\r\n@PJL SET FAXFILEFORMAT = TIFF\r\n@PJL SET COVERPAGE = OFF\r\n"
       "@PJL SET FAXNUMBER=0123\r\n@PJL SET MAILADDRESS=CC:c@x.jp\r\n";
@@ -108,7 +108,7 @@ TEST_F(SendView, CancelWritesExactlyCancelOnceAndSendWithoutDestinationsDoesNoth
   EXPECT_EQ(server_->Connected(), false);
 
   QPointer<telesend::CMainFrame> frame = app_->MainFrame();
-  QTest::mouseClick(Button("IDC_BTN_CANCEL"), Qt::LeftButton);
+  QTest::mouseClick(Button("1015"), Qt::LeftButton);
   EXPECT_EQ(Received(), "Cancel");
   EXPECT_FALSE(SomeoneWroteAgain());
   EXPECT_TRUE(frame.isNull());
@@ -134,21 +134,21 @@ TEST_F(SendView, DeleteRecountsAndClearResetsListsAndOptions) {
   EXPECT_EQ(fax->ItemCount(), 2);
   EXPECT_EQ(view_->Counters().fax, 1);
   fax->OnLvnColumnclick(5);
-  view_->findChild<QRadioButton*>("IDC_RADIO_COVER")->click();
+  view_->findChild<QRadioButton*>("1045")->click();
   view_->OnBnClickedBtnClear();
   EXPECT_EQ(fax->ItemCount(), 0);
   EXPECT_EQ(fax->Sort().SortColumn(), 4);
   EXPECT_EQ(view_->Counters().fax, 0);
-  EXPECT_FALSE(Button("IDC_BTN_SEND")->isEnabled());
-  EXPECT_TRUE(view_->findChild<QRadioButton*>("IDC_RADIO_NOCOVER")->isChecked());
-  EXPECT_TRUE(view_->findChild<QRadioButton*>("IDC_RADIO_TIFF")->isChecked());
+  EXPECT_FALSE(Button("1014")->isEnabled());
+  EXPECT_TRUE(view_->findChild<QRadioButton*>("1044")->isChecked());
+  EXPECT_TRUE(view_->findChild<QRadioButton*>("1054")->isChecked());
 }
 
 TEST_F(SendView, SaveSettingKeepsRowsCountersAndChoicesForTheNextRunAndSaysWhenItFails) {
   view_->List(telesend::kFaxList)->AddItemList({Manual(u"0123"), {u"B1", u"C", u"", u"N", u"", u"3", u""}});
   view_->List(telesend::kBccList)->AddItemList({Manual(u"", u"b@x.jp")});
-  view_->findChild<QRadioButton*>("IDC_RADIO_PDF")->click();
-  view_->findChild<QRadioButton*>("IDC_RADIO_REPORT_ON")->click();
+  view_->findChild<QRadioButton*>("1056")->click();
+  view_->findChild<QRadioButton*>("1059")->click();
   errors_.clear();
   view_->OnBnClickedBtnSave();
   EXPECT_TRUE(errors_.empty());
@@ -162,9 +162,9 @@ TEST_F(SendView, SaveSettingKeepsRowsCountersAndChoicesForTheNextRunAndSaysWhenI
   EXPECT_EQ(view_->List(telesend::kBccList)->GetAddressItem(0).EMail, u"b@x.jp");
   EXPECT_EQ(view_->Counters().fax, 1);
   EXPECT_EQ(view_->Counters().mail, 1);
-  EXPECT_TRUE(view_->findChild<QRadioButton*>("IDC_RADIO_PDF")->isChecked());
-  EXPECT_TRUE(view_->findChild<QRadioButton*>("IDC_RADIO_REPORT_ON")->isChecked());
-  EXPECT_TRUE(Button("IDC_BTN_SEND")->isEnabled());
+  EXPECT_TRUE(view_->findChild<QRadioButton*>("1056")->isChecked());
+  EXPECT_TRUE(view_->findChild<QRadioButton*>("1059")->isChecked());
+  EXPECT_TRUE(Button("1014")->isEnabled());
 
   // A file that cannot be replaced: the old one stays and the user is told.
   fs::remove(file);
@@ -240,13 +240,13 @@ TEST(OtherSettings, CoverControlsFollowTheChoiceAndTheSubjectStopsAt80) {
   QWidget parent;
   telesend::CEtcDlg page(texts, &parent);
   parent.show();
-  auto* subject = page.findChild<QLineEdit*>("IDC_EDIT_SUBJECT");
-  auto* combo = page.findChild<QComboBox*>("IDC_COMBO_COVER");
+  auto* subject = page.findChild<QLineEdit*>("1050");
+  auto* combo = page.findChild<QComboBox*>("1047");
   EXPECT_FALSE(subject->isEnabled());
   EXPECT_FALSE(combo->isEnabled());
-  page.findChild<QRadioButton*>("IDC_RADIO_COVER")->click();
+  page.findChild<QRadioButton*>("1045")->click();
   EXPECT_TRUE(subject->isEnabled());
-  EXPECT_TRUE(page.findChild<QPlainTextEdit*>("IDC_EDIT_CONTENT")->isEnabled());
+  EXPECT_TRUE(page.findChild<QPlainTextEdit*>("1052")->isEnabled());
   QTest::keyClicks(subject, QString(81, 'x'));
   EXPECT_EQ(subject->text().size(), 80);
   subject->setFocus();

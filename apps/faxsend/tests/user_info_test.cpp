@@ -10,7 +10,7 @@
 #include "platform/text.h"
 #include "telesend/device_data.h"
 #include "telesend/document.h"
-#include "ugate_testing.h"
+#include "ugate_testing/ugate_testing.h"
 
 namespace {
 

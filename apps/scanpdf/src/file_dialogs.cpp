@@ -77,7 +77,7 @@ std::optional<FileDialogAnswer> RunFileDialog(const FileDialogRequest& request) 
   return hook ? hook(request) : RunQtDialog(request);
 }
 
-void ApplyDialogTexts(QWidget& dialog, const std::vector<DialogTextEntry>& table) {
+void ApplyDialogTexts(QWidget& dialog, const DialogTextTable& table) {
   SetDialogTexts(table, [&dialog](int control, const std::u16string& text) {
     const QString value = QString::fromStdU16String(text);
     if (control == 0) {
@@ -92,6 +92,12 @@ void ApplyDialogTexts(QWidget& dialog, const std::vector<DialogTextEntry>& table
     else if (auto* group = qobject_cast<QGroupBox*>(widget))
       group->setTitle(value);
   });
+}
+
+void SetAboutTexts(QWidget& dialog) {
+  if (auto* language = dialog.findChild<QLabel*>("1122"))
+    language->setText(QString::fromStdU16String(LanguageVersionText()));
+  ApplyDialogTexts(dialog, kAboutTexts);
 }
 
 }  // namespace pagemill

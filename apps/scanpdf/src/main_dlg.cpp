@@ -34,6 +34,7 @@
 #include "pagemill/work_folders.h"
 #include "platform/text.h"
 #include "widget_helpers.h"
+#include "platform/qt_text.h"
 
 namespace pagemill {
 
@@ -80,7 +81,7 @@ constexpr int kPageDigits = 4;
 constexpr int kTableIndexRole = Qt::UserRole;
 constexpr int kTreeHandleRole = Qt::UserRole;
 
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+using platform::gui::Q;
 
 QLabel* FieldLabel(QWidget* parent, int number) {
   auto* label = Named(new QLabel(parent), number);

@@ -190,7 +190,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   icon->setPixmap(windowIcon().pixmap(32, 32));
   auto* product = Named(new QLabel("Pagemill", this), 102);
   auto* fileVersion = Named(new QLabel(value("FileVersion"), this), 1121);
-  auto* language = Named(new QLabel(QString::fromStdU16String(LanguageVersionText()), this), 1122);
+  auto* language = Named(new QLabel(this), 1122);
   auto* legal = Named(new QLabel(value("LegalCopyright"), this), 1124);
   auto* ok = new QPushButton("OK", this);
   ok->setObjectName("IDOK");
@@ -205,7 +205,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
 
-  ApplyDialogTexts(*this, kAboutTexts);
+  SetAboutTexts(*this);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 

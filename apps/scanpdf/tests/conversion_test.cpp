@@ -18,9 +18,9 @@
 #include <memory>
 #include <mutex>
 
-#include "page_fixtures.h"
+#include "pagecodec_testing/page_fixtures.h"
 #include "pagemill_testing.h"
-#include "pdf_readers.h"
+#include "pagecodec_testing/pdf_readers.h"
 #include "pagemill/convertor.h"
 #include "pagemill/libraries.h"
 #include "pagemill/message_boxes.h"

@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "page_fixtures.h"
+#include "pagecodec_testing/page_fixtures.h"
 #include "platform/error.h"
 #include "platform_testing/fresh_root.h"
 

@@ -17,17 +17,18 @@
 #include <vector>
 
 #include "devicesim_testing/cut_pages.h"
-#include "gui_testing.h"
-#include "page_fixtures.h"
+#include "gui_testing/gui_testing.h"
+#include "pagecodec_testing/page_fixtures.h"
 #include "pagemill_testing.h"
 #include "pagemill/convertor.h"
 #include "pagemill/file_dialogs.h"
 #include "pagemill/libraries.h"
 #include "pagemill/message_boxes.h"
 #include "pagemill/work_folders.h"
-#include "pdf_readers.h"
+#include "pagecodec_testing/pdf_readers.h"
 #include "platform/program_store.h"
 #include "platform/text.h"
+#include "platform_testing/mnemonics.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/screenshot.h"
 
@@ -147,6 +148,12 @@ class MainDlgTest : public pagemill_testing::DeviceTest {
   std::vector<FileDialogAnswer> answers_;
   FileDialogHook previousFile_;
 };
+
+// The dialog in its mode: no label shows its `&`, and each mnemonic reaches its control.
+TEST_P(MainDlgTest, MnemonicsReachTheirControls) {
+  auto dialog = Dialog();
+  for (const std::string& fault : platform_testing::MnemonicFaults(*dialog)) ADD_FAILURE() << fault;
+}
 
 TEST_P(MainDlgTest, AdvancedSavesEndToEnd) {
   pagemill_testing::OkWhenSaved ok;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "devicesim_testing/cut_pages.h"
-#include "page_fixtures.h"
+#include "pagecodec_testing/page_fixtures.h"
 #include "platform_testing/fresh_root.h"
 
 namespace pagemill {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "devicesim_testing/usb_channel.h"
-#include "page_fixtures.h"
+#include "pagecodec_testing/page_fixtures.h"
 #include "pagemill/settings.h"
 #include "platform/message_box.h"
 

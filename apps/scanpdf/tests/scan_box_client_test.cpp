@@ -12,7 +12,7 @@
 #include "devicesim_testing/discovered_devices.h"
 #include "devicesim_testing/request_passwords.h"
 #include "devicesim_testing/usb_channel.h"
-#include "findhawk_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
 #include "pagemill/libraries.h"
 #include "pagemill/scan_box_client.h"
 #include "pagemill/work_folders.h"

@@ -15,8 +15,8 @@
 
 #include "devicesim_testing/discovered_devices.h"
 #include "devicesim_testing/usb_channel.h"
-#include "findhawk_testing.h"
-#include "gui_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
+#include "gui_testing/gui_testing.h"
 #include "pagemill_testing.h"
 #include "pagemill/libraries.h"
 #include "pagemill/message_boxes.h"

@@ -14,12 +14,12 @@
 #include <sstream>
 
 #include "devicesim_testing/usb_channel.h"
-#include "gui_testing.h"
+#include "gui_testing/gui_testing.h"
 #include "pagemill/libraries.h"
 #include "pagemill/message_boxes.h"
 #include "pagemill/settings.h"
 #include "pagemill_testing.h"
-#include "pdf_readers.h"
+#include "pagecodec_testing/pdf_readers.h"
 #include "platform/program_store.h"
 #include "platform/text.h"
 #include "platform/version.h"

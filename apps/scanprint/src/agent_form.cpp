@@ -133,7 +133,7 @@ std::string NormalizeIPv4(std::string_view text) {
   return out;
 }
 
-AgentSetupPage ParseAgentSetupPage(std::string_view body) {
+AgentSetupPage ParseAgentList(std::string_view body) {
   AgentSetupPage page;
   for (int i = 1; i <= kPlaceCount; ++i) {
     AgentPlace& place = page.places[i - 1];

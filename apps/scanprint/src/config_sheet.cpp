@@ -50,11 +50,11 @@ CVersionDlg::CVersionDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("CVersionDlg");
   setWindowTitle(QText(261));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Named(new QLabel("KVO Copy Relay", this), "IDC_1057"));
-  layout->addWidget(Named(new QLabel("Version 1.0.0.2", this), "IDC_1058"));
-  layout->addWidget(Named(new QLabel("Language " + QString::fromStdString(GetLanguageVersion()), this), "IDC_1059"));
+  layout->addWidget(Named(new QLabel("KVO Copy Relay", this), "1057"));
+  layout->addWidget(Named(new QLabel("Version 1.0.0.2", this), "1058"));
+  layout->addWidget(Named(new QLabel("Language " + QString::fromStdString(GetLanguageVersion()), this), "1059"));
   layout->addWidget(
-      Named(new QLabel("Prints the scans the device stores in this computer's shared folders.", this), "IDC_1060"));
+      Named(new QLabel("Prints the scans the device stores in this computer's shared folders.", this), "1060"));
   auto* buttons = new QDialogButtonBox(this);
   Named(buttons->addButton(QText(IDS_OK), QDialogButtonBox::AcceptRole), "IDOK");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -70,10 +70,7 @@ CMarginDlg::CMarginDlg(const Margins& margins, bool metric, QWidget* parent)
     UINT label;
     const char* edit;
     const char* spin;
-  } sides[] = {{254, "IDC_1028", "IDC_1029"},
-               {255, "IDC_1030", "IDC_1031"},
-               {256, "IDC_1032", "IDC_1033"},
-               {257, "IDC_1034", "IDC_1035"}};
+  } sides[] = {{254, "1028", "1029"}, {255, "1030", "1031"}, {256, "1032", "1033"}, {257, "1034", "1035"}};
   auto* grid = new QGridLayout(this);
   int* fields[] = {&values_.top, &values_.left, &values_.right, &values_.bottom};
   for (int side = 0; side < 4; ++side) {
@@ -91,7 +88,7 @@ CMarginDlg::CMarginDlg(const Margins& margins, bool metric, QWidget* parent)
     connect(edits_[std::size_t(side)], &QLineEdit::editingFinished, this, [this, side] { Show(side); });
     connect(spins_[std::size_t(side)], &QSpinBox::valueChanged, this, [this, side](int value) { Step(side, value); });
   }
-  grid->addWidget(Named(new QLabel(QText(metric ? 252 : 253), this), "IDC_1039"), 4, 0, 1, 3);
+  grid->addWidget(Named(new QLabel(QText(metric ? 252 : 253), this), "1039"), 4, 0, 1, 3);
   auto* buttons = new QDialogButtonBox(this);
   Named(buttons->addButton(QText(IDS_OK), QDialogButtonBox::AcceptRole), "IDOK");
   Named(buttons->addButton(QText(IDS_CANCEL), QDialogButtonBox::RejectRole), "IDCANCEL");
@@ -134,18 +131,18 @@ CFolderDetailDlg::CFolderDetailDlg(const FolderRecord& record, int slot, const S
   setObjectName("CFolderDetailDlg");
   setWindowTitle(QText(241));
   auto* form = new QGridLayout(this);
-  folder_ = Named(new QLineEdit(QString::fromStdString(record.folder), this), "IDC_1006");
+  folder_ = Named(new QLineEdit(QString::fromStdString(record.folder), this), "1006");
   folder_->setReadOnly(true);
-  auto* browse = Named(new QPushButton(QText(243), this), "IDC_1008");
-  printers_ = Named(new QComboBox(this), "IDC_1018");
-  name_ = Named(new QLineEdit(QString::fromStdString(record.name), this), "IDC_1019");
+  auto* browse = Named(new QPushButton(QText(243), this), "1008");
+  printers_ = Named(new QComboBox(this), "1018");
+  name_ = Named(new QLineEdit(QString::fromStdString(record.name), this), "1019");
   name_->setMaxLength(24);
-  account_ = Named(new QLineEdit(QString::fromStdString(record.account), this), "IDC_1021");
+  account_ = Named(new QLineEdit(QString::fromStdString(record.account), this), "1021");
   account_->setMaxLength(64);
-  password_ = Named(new QLineEdit(QString::fromStdString(record.password), this), "IDC_1023");
+  password_ = Named(new QLineEdit(QString::fromStdString(record.password), this), "1023");
   password_->setMaxLength(28);
   password_->setEchoMode(QLineEdit::Password);
-  auto* margin = Named(new QPushButton(QText(245), this), "IDC_1011");
+  auto* margin = Named(new QPushButton(QText(245), this), "1011");
   form->addWidget(new QLabel(QText(242), this), 0, 0);
   form->addWidget(folder_, 0, 1);
   form->addWidget(browse, 0, 2);
@@ -228,20 +225,20 @@ void CFolderDetailDlg::accept() {
 CConfigPPage::CConfigPPage(const Profile& profile) {
   setObjectName("CConfigPPage");
   auto* layout = new QGridLayout(this);
-  log_ = Named(new QCheckBox(QText(222), this), "IDC_1002");
-  pop_ = Named(new QCheckBox(QText(223), this), "IDC_1003");
-  delete_ = Named(new QCheckBox(QText(224), this), "IDC_1007");
-  memory_ = Named(new QCheckBox(QText(228), this), "IDC_1009");
-  day_ = Spin(99, "IDC_1004", this);
-  hour_ = Spin(23, "IDC_1005", this);
+  log_ = Named(new QCheckBox(QText(222), this), "1002");
+  pop_ = Named(new QCheckBox(QText(223), this), "1003");
+  delete_ = Named(new QCheckBox(QText(224), this), "1007");
+  memory_ = Named(new QCheckBox(QText(228), this), "1009");
+  day_ = Spin(99, "1004", this);
+  hour_ = Spin(23, "1005", this);
   layout->addWidget(log_, 0, 0, 1, 3);
   layout->addWidget(pop_, 1, 0, 1, 3);
   layout->addWidget(delete_, 2, 0, 1, 3);
-  layout->addWidget(Named(new QLabel(QText(225), this), "IDC_1044"), 3, 0);
+  layout->addWidget(Named(new QLabel(QText(225), this), "1044"), 3, 0);
   layout->addWidget(day_, 3, 1);
-  layout->addWidget(Named(new QLabel(QText(226), this), "IDC_1040"), 3, 2);
+  layout->addWidget(Named(new QLabel(QText(226), this), "1040"), 3, 2);
   layout->addWidget(hour_, 4, 1);
-  layout->addWidget(Named(new QLabel(QText(227), this), "IDC_1042"), 4, 2);
+  layout->addWidget(Named(new QLabel(QText(227), this), "1042"), 4, 2);
   layout->addWidget(memory_, 5, 0, 1, 3);
   log_->setChecked(profile.GetInt("Config", "Log", 0) == 1);
   pop_->setChecked(profile.GetInt("Config", "Pop", 0) == 1);
@@ -271,22 +268,22 @@ GeneralSettings CConfigPPage::Values() const {
 CPortPPage::CPortPPage(CTrayWnd& tray, const Profile& profile) {
   setObjectName("CPortPPage");
   auto* layout = new QGridLayout(this);
-  address_ = Named(new QLineEdit(QString::fromStdString(tray.GetDeviceAddress()), this), "IDC_1027");
-  http_ = Named(new QSpinBox(this), "IDC_1020");
-  https_ = Named(new QSpinBox(this), "IDC_1043");
+  address_ = Named(new QLineEdit(QString::fromStdString(tray.GetDeviceAddress()), this), "1027");
+  http_ = Named(new QSpinBox(this), "1020");
+  https_ = Named(new QSpinBox(this), "1043");
   for (QSpinBox* port : {http_, https_}) port->setRange(1, 65535);
   http_->setValue(tray.GetDeviceHttpPort());
   https_->setValue(tray.GetDeviceHttpsPort());
-  secure_ = Named(new QCheckBox(QText(236), this), "IDC_1045");
+  secure_ = Named(new QCheckBox(QText(236), this), "1045");
   secure_->setChecked(profile.GetInt("NetWork", "ssl", 1) == 1);
-  layout->addWidget(Named(Label(232, address_, this), "IDC_1051"), 0, 0);
+  layout->addWidget(Named(Label(232, address_, this), "1051"), 0, 0);
   layout->addWidget(address_, 0, 1);
-  layout->addWidget(Named(Label(234, http_, this), "IDC_1036"), 1, 0);
+  layout->addWidget(Named(Label(234, http_, this), "1036"), 1, 0);
   layout->addWidget(http_, 1, 1);
-  layout->addWidget(Named(Label(235, https_, this), "IDC_1038"), 2, 0);
+  layout->addWidget(Named(Label(235, https_, this), "1038"), 2, 0);
   layout->addWidget(https_, 2, 1);
   layout->addWidget(secure_, 3, 0, 1, 2);
-  auto* search = Named(new QPushButton(QText(233), this), "IDC_1025");
+  auto* search = Named(new QPushButton(QText(233), this), "1025");
   layout->addWidget(search, 0, 2);
   connect(search, &QPushButton::clicked, this, [this] {
     // The device search's dialog; a device chosen there gives the address and both ports.
@@ -313,10 +310,10 @@ NetworkSettings CPortPPage::Values() const {
 CFolderPPage::CFolderPPage(CTrayWnd& tray, bool metric) : tray_(tray), metric_(metric) {
   setObjectName("CFolderPPage");
   auto* layout = new QVBoxLayout(this);
-  list_ = Named(new QListWidget(this), "IDC_1014");
-  noConnection_ = Named(new QLabel(QText(217), this), "IDC_1041");
-  register_ = Named(new QPushButton(QText(215), this), "IDC_1015");
-  erase_ = Named(new QPushButton(QText(216), this), "IDC_1016");
+  list_ = Named(new QListWidget(this), "1014");
+  noConnection_ = Named(new QLabel(QText(217), this), "1041");
+  register_ = Named(new QPushButton(QText(215), this), "1015");
+  erase_ = Named(new QPushButton(QText(216), this), "1016");
   layout->addWidget(list_);
   layout->addWidget(noConnection_);
   auto* buttons = new QHBoxLayout;

@@ -87,7 +87,9 @@ struct FolderWatch::Impl {
   // is seen.
   Descriptor notice{Notice()};
 
-  void Run() {
+  // The watch thread: a pass is asked for on each change of the folder and after autoCheck of the
+  // clock without one.
+  void FolderWatchThread() {
     threadId = DWORD(::syscall(SYS_gettid));
     auto deadline = clock.Now() + autoCheck;
     for (;;) {
@@ -113,7 +115,7 @@ struct FolderWatch::Impl {
 FolderWatch::FolderWatch(std::string folder, std::chrono::milliseconds autoCheck, std::function<void()> requestPass,
                          platform::Clock& clock)
     : impl_(std::make_unique<Impl>(std::move(folder), autoCheck, std::move(requestPass), clock)) {
-  impl_->thread = std::thread([impl = impl_.get()] { impl->Run(); });
+  impl_->thread = std::thread([impl = impl_.get()] { impl->FolderWatchThread(); });
 }
 
 FolderWatch::~FolderWatch() {

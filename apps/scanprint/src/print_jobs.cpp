@@ -153,7 +153,7 @@ bool RenderScan(HDC dc, const platform::gdi::Picture& picture, const Resolution&
   input.resolutionX = resolution.x;
   input.resolutionY = resolution.y;
   input.margins = margins;
-  input.metric = context.metric;
+  input.metric = context.IsMetric;
   input.printerDpiX = GetDeviceCaps(dc, LOGPIXELSX);
   input.printerDpiY = GetDeviceCaps(dc, LOGPIXELSY);
   input.printableWidth = GetDeviceCaps(dc, HORZRES);

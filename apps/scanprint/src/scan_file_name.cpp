@@ -16,7 +16,7 @@ struct PaperRow {
 };
 
 // Upright names come before their turned twins, so the first row of a code names it upright.
-constexpr PaperRow kPaperNameTable[] = {
+constexpr PaperRow PaperNameTable[] = {
     {"A3", 8, 1},     {"B4", 12, 1},    {"B4R", 12, 2},       {"A4", 9, 1},          {"A4R", 9, 2},     {"B5", 13, 1},
     {"B5R", 13, 2},   {"A5", 11, 1},    {"A5R", 11, 2},       {"B6", 88, 1},         {"B6R", 88, 2},    {"A6", 70, 1},
     {"A6R", 70, 2},   {"POST", 43, 1},  {"POSTR", 43, 2},     {"LETTER", 1, 1},      {"LETTERR", 1, 2}, {"LEGAL", 5, 1},
@@ -104,13 +104,13 @@ int ClassifyScanFileName(std::string_view fileName) {
 }
 
 PaperChoice PaperOfName(std::string_view name) {
-  for (const PaperRow& row : kPaperNameTable)
+  for (const PaperRow& row : PaperNameTable)
     if (platform::AsciiEqualsNoCase(name, row.name)) return {row.code, row.orientation};
   return {};
 }
 
 std::string PaperNameOfCode(int code) {
-  for (const PaperRow& row : kPaperNameTable)
+  for (const PaperRow& row : PaperNameTable)
     if (row.code == code) return row.name;
   return {};
 }

@@ -112,7 +112,7 @@ void CTrayWindow::ShowWarning(UINT id) { WarningBox(id); }
 
 void CTrayWindow::Configure() {
   if (sheet_) return;
-  sheet_ = new CConfigPSheet(*core_, *context_.profile, context_.metric);
+  sheet_ = new CConfigPSheet(*core_, *context_.profile, context_.IsMetric);
   sheet_->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(sheet_, &QObject::destroyed, &guard_, [this] { sheet_ = nullptr; });
   sheet_->show();
@@ -170,7 +170,7 @@ bool CCopyrelayApp::InitInstance(const std::filesystem::path& programPath,
   context_.logOn = profile_->GetInt("Config", "Log", 0) == 1;
   context_.clock = &clock_;
   context_.files.TempFolder();
-  context_.metric = IsMetricCountry(UserCountryCode());
+  context_.IsMetric = IsMetricCountry(UserCountryCode());
   tray_ = std::make_unique<CTrayWindow>(context_, platform::FirstNonLoopbackIPv4Address(), std::move(backend), clock_);
   tray_->Start();
   return true;

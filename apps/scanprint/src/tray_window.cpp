@@ -70,7 +70,7 @@ CTrayWnd::CTrayWnd(PrintContext& context, TrayHost& host, std::string localAddre
       clock_(clock),
       shares_(*context.profile),
       pageSet_(context) {
-  for (FolderSlot& slot : slots_) slot.Reset(context_.metric);
+  for (FolderSlot& slot : slots_) slot.Reset(context_.IsMetric);
 }
 
 CTrayWnd::~CTrayWnd() {
@@ -130,7 +130,7 @@ bool CTrayWnd::ReadAgentList() {
   }
   // Only the device's list itself is applied: an error page would free every place here.
   if (HttpXmlNetGetStatus(connection.get()) != kHttpOk) return false;
-  const AgentSetupPage page = ParseAgentSetupPage(body);
+  const AgentSetupPage page = ParseAgentList(body);
   if (page.version.empty()) return false;
   ApplyAgentList(page);
   return true;
@@ -145,7 +145,7 @@ void CTrayWnd::ApplyAgentList(const AgentSetupPage& page) {
     slot.status = place.status;
     slot.ip = place.ip;
     if (IsLocal(slot.ip)) slot.printer = context_.profile->GetText(section.c_str(), "Printer");
-    const int margin = DefaultMargin(context_.metric);
+    const int margin = DefaultMargin(context_.IsMetric);
     slot.margins = {context_.profile->GetInt(section.c_str(), "Left", margin),
                     context_.profile->GetInt(section.c_str(), "Top", margin),
                     context_.profile->GetInt(section.c_str(), "Right", margin),
@@ -262,7 +262,7 @@ void CTrayWnd::Watch(int index, const std::string& path) {
 void CTrayWnd::StopWatch(int index) {
   FolderSlot& slot = Slot(index);
   slot.watch.reset();  // wakes the thread at once and joins it
-  slot.Reset(context_.metric);
+  slot.Reset(context_.IsMetric);
 }
 
 void CTrayWnd::ProcessFolder(int index) {

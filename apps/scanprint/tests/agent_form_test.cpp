@@ -35,13 +35,13 @@ TEST(AgentFormTest, ValuesAreFoundByAPlainSearchAndAddressesNormalized) {
   } addresses[] = {{"010.001.002.003", "10.1.2.3"}, {"192.168.1", "192.168.1.0"}, {"", ""}, {"7", "7.0.0.0"}};
   for (const auto& a : addresses) EXPECT_EQ(NormalizeIPv4(a.text), a.normal) << a.text;
 
-  const AgentSetupPage page = ParseAgentSetupPage(body + "&version=v9");
+  const AgentSetupPage page = ParseAgentList(body + "&version=v9");
   EXPECT_EQ(page.places[0].status, 1);
   EXPECT_EQ(page.places[0].ip, "10.1.2.3");
   EXPECT_EQ(page.places[0].path, "\\\\PC1\\s");
   EXPECT_EQ(page.places[1].ip, "");
   EXPECT_EQ(page.version, "v9");
-  EXPECT_EQ(ParseAgentSetupPage(body).version, "");
+  EXPECT_EQ(ParseAgentList(body).version, "");
 }
 
 TEST(AgentFormTest, TheFormListsEveryPlaceInTheDevicesOrder) {

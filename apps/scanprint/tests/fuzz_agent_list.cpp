@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const copyrelay::AgentSetupPage page = copyrelay::ParseAgentSetupPage(text);
+  const copyrelay::AgentSetupPage page = copyrelay::ParseAgentList(text);
   for (const copyrelay::AgentPlace& place : page.places) {
     if (place.password.find("\r\n") != std::string::npos) std::abort();
     if (!place.ip.empty() && std::count(place.ip.begin(), place.ip.end(), '.') != 3) std::abort();

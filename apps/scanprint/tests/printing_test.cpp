@@ -164,7 +164,7 @@ TEST_F(PrintingTest, TheRecorderGetsTheTilesAndTheSingleCallWorkedOutByHand) {
         for (int row = 0; row < 4; ++row)
           rects.push_back("(" + std::to_string(col * 192) + "," + std::to_string(row * 252) + "," +
                           std::to_string(col * 192 + 192) + "," + std::to_string(row * 252 + 252) + ")");
-    context_.metric = c.metric;
+    context_.IsMetric = c.metric;
     profile_->WriteInt("Config", "Memory", c.tiles ? 1 : 0);
     for (const char* side : {"Left", "Top", "Right", "Bottom"}) profile_->WriteInt("Folder3", side, c.margin);
     ASSERT_TRUE(Tray().ReadAgentList());  // takes the margins

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "copyrelay/config_sheet.h"
@@ -64,7 +65,7 @@ TEST_F(TrayAppTest, OneInstanceShowsItsIconAndPrintsWhatArrives) {
   EXPECT_EQ(actions[4]->text(), "&Exit");
   actions[2]->trigger();
   ASSERT_NE(app.TrayWindow()->VersionBox(), nullptr);
-  EXPECT_EQ(app.TrayWindow()->VersionBox()->findChild<QLabel*>("IDC_1059")->text(), "Language -");
+  EXPECT_EQ(app.TrayWindow()->VersionBox()->findChild<QLabel*>("1059")->text(), "Language -");
   platform_testing::SaveScreenshot(*app.TrayWindow()->VersionBox(), "copyrelay_version");
   shell.Click(platform::gui::TrayMouse::RightUp);
   EXPECT_FALSE(actions[2]->isEnabled());
@@ -79,8 +80,10 @@ TEST_F(TrayAppTest, ASetWaitingForItsNextPageEndsAfterTheTimeoutOfTheClock) {
   ASSERT_TRUE(app.InitInstance(program_, std::make_unique<platform::gui::RecordingTrayBackend>()));
   devicesim::DeliverScan(scans_, "scan-1-1-A4-12-S.jpg", devicesim::ScanJpeg(80, 110, 10));
   ASSERT_TRUE(ServeUntil([&] { return app.TrayWindow()->Core().PageSet().NextPage() == 2; }));
+  // Timer 2 looks at the clock on each tick: one tick after the clock moved would end the set.
+  QSignalSpy tick(&app.TrayWindow()->PageTimer(), &QTimer::timeout);
   clock.Advance(std::chrono::milliseconds(599000));
-  QTest::qWait(300);
+  ASSERT_TRUE(tick.wait());
   EXPECT_EQ(app.TrayWindow()->Core().PageSet().NextPage(), 2);
   clock.Advance(std::chrono::seconds(1));
   EXPECT_TRUE(
@@ -93,11 +96,12 @@ TEST_F(TrayAppTest, ThePrintErrorDialogAnswersCancelAfterTenSeconds) {
   CPrintErrorDlg timed(clock);
   QTimer::singleShot(0, [&] {
     platform_testing::SaveScreenshot(timed, "copyrelay_print_error");
+    // Timer 1 looks at the clock on each tick: one tick after the clock moved would end the dialog.
+    QSignalSpy tick(&timed.Timer(), &QTimer::timeout);
     clock.Advance(std::chrono::seconds(9));
-    QTimer::singleShot(300, [&] {
-      EXPECT_TRUE(timed.isVisible());  // not yet
-      clock.Advance(std::chrono::seconds(1));
-    });
+    EXPECT_TRUE(tick.wait());
+    EXPECT_TRUE(timed.isVisible());  // not yet
+    clock.Advance(std::chrono::seconds(1));
   });
   EXPECT_FALSE(timed.Ask());
 
@@ -143,16 +147,16 @@ TEST_F(ConfigSheetTest, MarginsAreTypedInTheUnitAndShownAgainOnLeavingTheField) 
   for (const auto& c : cases) {
     CMarginDlg dialog({17, 17, 17, 17}, c.metric);
     EXPECT_EQ(platform_testing::MnemonicFaults(dialog), std::vector<std::string>{}) << c.typed;  // shows it
-    auto* top = dialog.findChild<QLineEdit*>("IDC_1028");
+    auto* top = dialog.findChild<QLineEdit*>("1028");
     ASSERT_NE(top, nullptr);
     top->setFocus();
     top->selectAll();
     QTest::keyClicks(top, c.typed);
     EXPECT_EQ(dialog.Values().top, c.value) << c.typed;
-    EXPECT_EQ(dialog.findChild<QSpinBox*>("IDC_1029")->value(), c.value) << c.typed;
-    dialog.findChild<QLineEdit*>("IDC_1030")->setFocus();
+    EXPECT_EQ(dialog.findChild<QSpinBox*>("1029")->value(), c.value) << c.typed;
+    dialog.findChild<QLineEdit*>("1030")->setFocus();
     EXPECT_EQ(top->text().toStdString(), c.shown) << c.typed;
-    EXPECT_EQ(dialog.findChild<QLabel*>("IDC_1039")->text(), c.metric ? "(Unit : mm)" : "(Unit : inch)");
+    EXPECT_EQ(dialog.findChild<QLabel*>("1039")->text(), c.metric ? "(Unit : mm)" : "(Unit : inch)");
     platform_testing::SaveScreenshot(dialog, c.metric ? "copyrelay_margins_mm" : "copyrelay_margins_inch");
   }
 }
@@ -171,7 +175,7 @@ TEST_F(ConfigSheetTest, TheDetailDialogRefusesABadPasswordAndOpensOnlyWithAPrint
     EXPECT_EQ(boxes_, std::vector<std::string>{"The password contains invalid characters."});
     EXPECT_EQ(owners_.back(), static_cast<HWND>(&dialog));
     EXPECT_EQ(dialog.result(), QDialog::Rejected);  // still open
-    dialog.findChild<QLineEdit*>("IDC_1023")->setText("good one");
+    dialog.findChild<QLineEdit*>("1023")->setText("good one");
     EXPECT_FALSE(dialog.ChooseFolder((root_ / "not-shared").string()));
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -220,7 +224,7 @@ TEST_F(ConfigSheetTest, TheSheetOpensFromTheIconAndSendsOnlyWhatChanged) {
   EXPECT_EQ(list.item(1)->text(), "Not used");
 
   // OK without a folder change saves the pages and sends nothing.
-  EXPECT_TRUE(sheet->NetworkPage().findChild<QCheckBox*>("IDC_1045")->isChecked());
+  EXPECT_TRUE(sheet->NetworkPage().findChild<QCheckBox*>("1045")->isChecked());
   sheet->Apply();
   EXPECT_TRUE(Places().forms.empty());
   EXPECT_EQ(profile_->GetInt("NetWork", "ssl", 0), 1);
@@ -252,7 +256,7 @@ TEST_F(ConfigSheetTest, TheSheetOpensFromTheIconAndSendsOnlyWhatChanged) {
   sheet->accept();
   EXPECT_EQ(Places().places[2].ip, "");
   EXPECT_EQ(window.Core().Slot(2).watch, nullptr);
-  QTest::qWait(50);  // the closed sheet goes
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.Sheet() == nullptr; }));  // the closed sheet goes
   EXPECT_EQ(window.Sheet(), nullptr);
 }
 

@@ -10,7 +10,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
-#include "record_queue.h"
+#include "driverrecord_testing/record_queue.h"
 
 using namespace driverrecord;
 

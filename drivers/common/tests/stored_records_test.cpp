@@ -12,7 +12,7 @@
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
-#include "record_queue.h"
+#include "driverrecord_testing/record_queue.h"
 
 using namespace driverrecord;
 

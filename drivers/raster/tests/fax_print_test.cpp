@@ -8,7 +8,7 @@
 #include <string>
 
 #include "devicesim/received_host_job.h"
-#include "fax_queue.h"
+#include "raster_testing/fax_queue.h"
 #include "platform/spooler.h"
 #include "platform_testing/fresh_root.h"
 

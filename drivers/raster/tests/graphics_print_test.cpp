@@ -14,7 +14,7 @@
 #include "platformgdi/dc_objects.h"
 #include "platformgdi/printer_dc.h"
 #include "photo.h"
-#include "raster_queue.h"
+#include "raster_testing/raster_queue.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "devicesim/page_image.h"
 #include "driverrecord/stored_records.h"
 #include "platform_testing/fresh_root.h"
-#include "raster_queue.h"
+#include "raster_testing/raster_queue.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform_testing/fresh_root.h"
 #include "platformgdi/driver_entries.h"
 #include "platformgdi/printer_dc.h"
-#include "raster_queue.h"
+#include "raster_testing/raster_queue.h"
 #include "tavugate/tavugate.h"
 
 namespace {

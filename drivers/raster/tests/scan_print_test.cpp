@@ -6,7 +6,7 @@
 #include "devicesim/agent_list.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
-#include "raster_queue.h"
+#include "raster_testing/raster_queue.h"
 
 namespace {
 

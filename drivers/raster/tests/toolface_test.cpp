@@ -9,7 +9,7 @@
 #include "platform/module.h"
 #include "platform/registry.h"
 #include "platform_testing/fresh_root.h"
-#include "raster_queue.h"
+#include "raster_testing/raster_queue.h"
 #include "securityprint/toolface.h"
 
 namespace {

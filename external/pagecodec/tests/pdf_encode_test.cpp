@@ -5,7 +5,7 @@
 #include <functional>
 #include <tiffio.h>
 
-#include "pdf_readers.h"
+#include "pagecodec_testing/pdf_readers.h"
 #include "pagecodec/pagecodec.h"
 #include "platform/error.h"
 #include "platform/text.h"

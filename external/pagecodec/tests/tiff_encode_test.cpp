@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include "page_fixtures.h"
+#include "pagecodec_testing/page_fixtures.h"
 #include "pagecodec/pagecodec.h"
 #include "platform/error.h"
 #include "platform/text.h"

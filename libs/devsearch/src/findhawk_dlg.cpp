@@ -71,22 +71,21 @@ CFindhawkDlg::CFindhawkDlg(CFindhawkDLLApp& app, QWidget* parent)
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setFixedSize(platform::gui::DialogUnitRect(*this, 0, 0, 234, 198).size());
 
-  // Controls named after their identifiers: 1, 2, 6010 ... 6017.
+  // Controls named by their identifiers: IDOK, IDCANCEL, 6010 ... 6017 (the icon has none).
   auto* addressLabel = new QLabel(this);
   auto* detectedLabel = new QLabel(this);
   auto* icon = new QLabel(this);
   auto* portGroup = new QGroupBox(this);
   okButton_->setObjectName("IDOK");
   cancelButton_->setObjectName("IDCANCEL");
-  refreshButton_->setObjectName("IDC_REFRESH");
-  addressLabel->setObjectName("IDC_ADDRESS_LABEL");
-  icon->setObjectName("IDC_ICON");
-  addressEdit_->setObjectName("IDC_ADDRESS");
-  detectedLabel->setObjectName("IDC_DETECTED_LABEL");
-  list_->setObjectName("IDC_DEVICE_LIST");
-  portGroup->setObjectName("IDC_PORT_GROUP");
-  changePortCheck_->setObjectName("IDC_CHANGE_PORT");
-  portEdit_->setObjectName("IDC_PORT");
+  refreshButton_->setObjectName("6010");
+  addressLabel->setObjectName("6011");
+  addressEdit_->setObjectName("6012");
+  detectedLabel->setObjectName("6013");
+  list_->setObjectName("6014");
+  portGroup->setObjectName("6015");
+  changePortCheck_->setObjectName("6016");
+  portEdit_->setObjectName("6017");
 
   platform::gui::PlaceByDialogUnits(*okButton_, 162, 12, 66, 14);
   platform::gui::PlaceByDialogUnits(*cancelButton_, 162, 30, 66, 14);

@@ -26,8 +26,8 @@ CSearchDlg::CSearchDlg(CFindhawkDLLApp& app, QWidget* parent, platform::Clock* t
       progressBar_(new QProgressBar(this)),
       timer_(new QTimer(this)) {
   setObjectName("CSearchDlg");
-  label_->setObjectName("IDC_SEARCHING");       // 6019
-  progressBar_->setObjectName("IDC_PROGRESS");  // 6018
+  label_->setObjectName("6019");
+  progressBar_->setObjectName("6018");
   progressBar_->setTextVisible(false);
   setFixedSize(platform::gui::DialogUnitRect(*this, 0, 0, 191, 50).size());
   platform::gui::PlaceByDialogUnits(*progressBar_, 12, 30, 168, 12);

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "devicesim_testing/discovered_devices.h"
-#include "findhawk_testing.h"
-#include "gui_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
+#include "gui_testing/gui_testing.h"
 #include "loaded_library.h"
 #include "lrc_testing/lrc_writer.h"
 #include "platform_testing/fresh_root.h"
@@ -41,7 +41,7 @@ TEST(EndToEnd, SearchListAndChooseASimulatedDevice) {
 
   QStringList listed;
   gui_testing::OnModal("CFindhawkDlg", [&](QWidget* dialog) {
-    auto* list = Child<QTreeWidget>(dialog, "IDC_DEVICE_LIST");
+    auto* list = Child<QTreeWidget>(dialog, "6014");
     for (int i = 0; i < list->topLevelItemCount(); ++i)
       listed << list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1);
     EXPECT_EQ(dialog->parentWidget(), &owner);
@@ -50,7 +50,7 @@ TEST(EndToEnd, SearchListAndChooseASimulatedDevice) {
       return;
     }
     list->topLevelItem(1)->setSelected(true);
-    EXPECT_EQ(Child<QLineEdit>(dialog, "IDC_ADDRESS")->text(), "127.0.0.3");
+    EXPECT_EQ(Child<QLineEdit>(dialog, "6012")->text(), "127.0.0.3");
     QTest::mouseClick(Child<QPushButton>(dialog, "IDOK"), Qt::LeftButton);
   });
   tagFHAMFPADDRW chosen{};

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "devicesim_testing/discovered_devices.h"
-#include "findhawk_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
 #include "loaded_library.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "findhawk_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"

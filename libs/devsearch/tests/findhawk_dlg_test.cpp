@@ -11,12 +11,19 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
 #include "findhawk_app.h"
 #include "findhawk_calls.h"
 #include "findhawk_error.h"
-#include "findhawk_testing.h"
-#include "gui_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
+#include "gui_testing/gui_testing.h"
 #include "platform/message_box.h"
+#include "platform_testing/fresh_root.h"
+#include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "search_dlg.h"
 
@@ -55,10 +62,10 @@ class FindhawkDlgTest : public ::testing::Test {
     });
     dialog_->exec();
   }
-  QLineEdit* Address() { return Child<QLineEdit>(dialog_.get(), "IDC_ADDRESS"); }
-  QLineEdit* Port() { return Child<QLineEdit>(dialog_.get(), "IDC_PORT"); }
-  QCheckBox* ChangePort() { return Child<QCheckBox>(dialog_.get(), "IDC_CHANGE_PORT"); }
-  QTreeWidget* List() { return Child<QTreeWidget>(dialog_.get(), "IDC_DEVICE_LIST"); }
+  QLineEdit* Address() { return Child<QLineEdit>(dialog_.get(), "6012"); }
+  QLineEdit* Port() { return Child<QLineEdit>(dialog_.get(), "6017"); }
+  QCheckBox* ChangePort() { return Child<QCheckBox>(dialog_.get(), "6016"); }
+  QTreeWidget* List() { return Child<QTreeWidget>(dialog_.get(), "6014"); }
   QPushButton* Button(const char* name) { return Child<QPushButton>(dialog_.get(), name); }
   // Greyed as Windows shows a read-only edit: the window's colour behind the text.
   static bool LooksReadOnly(QLineEdit* edit) {
@@ -74,8 +81,8 @@ TEST_F(FindhawkDlgTest, OpensWithItsTextsAndTheLastResults) {
   Run([&] {
     EXPECT_EQ(dialog_->windowTitle(), "Device Search");
     EXPECT_EQ(Button("IDOK")->text(), "OK");
-    EXPECT_EQ(Button("IDC_REFRESH")->text(), "&Refresh");
-    EXPECT_EQ(Child<QLabel>(dialog_.get(), "IDC_ADDRESS_LABEL")->text(), "IP &Address or Host Name");
+    EXPECT_EQ(Button("6010")->text(), "&Refresh");
+    EXPECT_EQ(Child<QLabel>(dialog_.get(), "6011")->text(), "IP &Address or Host Name");
     EXPECT_EQ(ChangePort()->text(), "&Change default communication port");
     EXPECT_EQ(List()->headerItem()->text(0), "IP Address");
     EXPECT_EQ(List()->headerItem()->text(1), "Device Name");
@@ -170,7 +177,7 @@ TEST_F(FindhawkDlgTest, RefreshIsEnabledOnlyForAValidPort) {
                  {"+", false}, {"+80", true},    {"1", true},    {"65535", true}, {"0005000", true}};
     for (const auto& c : cases) {
       Port()->setText(c.text);
-      EXPECT_EQ(Button("IDC_REFRESH")->isEnabled(), c.valid) << c.text;
+      EXPECT_EQ(Button("6010")->isEnabled(), c.valid) << c.text;
     }
     dialog_->reject();
   });
@@ -219,7 +226,7 @@ TEST_F(FindhawkDlgTest, ASuccessfulRefreshRefillsTheListAndKeepsThePort) {
   Run([&] {
     QTest::mouseClick(ChangePort(), Qt::LeftButton);
     Port()->setText("+5000");
-    QTest::mouseClick(Button("IDC_REFRESH"), Qt::LeftButton);
+    QTest::mouseClick(Button("6010"), Qt::LeftButton);
     ASSERT_EQ(List()->topLevelItemCount(), 1);
     EXPECT_EQ(List()->topLevelItem(0)->text(1), "New");
     dialog_->reject();
@@ -249,7 +256,7 @@ TEST_F(FindhawkDlgTest, AFailedRefreshShowsItsMessageAndKeepsListAndPort) {
     Run([&] {
       QTest::mouseClick(ChangePort(), Qt::LeftButton);
       Port()->setText("5000");
-      QTest::mouseClick(Button("IDC_REFRESH"), Qt::LeftButton);
+      QTest::mouseClick(Button("6010"), Qt::LeftButton);
       EXPECT_EQ(List()->topLevelItemCount(), 2) << c.what;
       EXPECT_EQ(List()->topLevelItem(1)->text(1), "Second") << c.what;
       dialog_->reject();
@@ -265,21 +272,29 @@ TEST_F(FindhawkDlgTest, AFailedRefreshShowsItsMessageAndKeepsListAndPort) {
 
 TEST(SearchDlg, TheBarStaysFullWhileALateAgentRunsAndTheDialogClosesByItself) {
   WriteIni("[Application]\nReceiveTimeout=2\n");
-  CFindhawkDLLApp app(LibraryWithScriptAgent("sleep 1\nexit 0"));
+  // The agent runs until the test releases it (a minute at most), so that it is late on the
+  // dialog's clock alone.
+  const std::filesystem::path release = platform_testing::CurrentRoot() / "release-agent";
+  CFindhawkDLLApp app(LibraryWithScriptAgent("i=0\nwhile [ ! -e '" + release.string() +
+                                             "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\nexit 0"));
   app.Initialize();
   platform::ManualClock ticks;
   CSearchDlg dialog(app, nullptr, &ticks);
   bool checked = false;
+  // The bar moves on the dialog's timer: wait for the tick that shows `value`.
+  const auto barShows = [&](int value) {
+    return QTest::qWaitFor([&] { return dialog.ProgressBar()->value() == value; });
+  };
   gui_testing::OnModal("CSearchDlg", [&](QWidget*) {
-    EXPECT_EQ(Child<QLabel>(&dialog, "IDC_SEARCHING")->text(), "Searching for devices ...");
+    EXPECT_EQ(Child<QLabel>(&dialog, "6019")->text(), "Searching for devices ...");
     EXPECT_EQ(dialog.ProgressBar()->maximum(), 20);
     ticks.Advance(std::chrono::milliseconds(700));
-    QTest::qWait(250);
+    EXPECT_TRUE(barShows(7));
     EXPECT_EQ(dialog.ProgressBar()->value(), 7);
     EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(platform_testing::SaveScreenshot(dialog, "search_progress"));
     ticks.Advance(std::chrono::seconds(10));
-    QTest::qWait(250);
+    EXPECT_TRUE(barShows(20));
     EXPECT_TRUE(dialog.Searching());
     EXPECT_EQ(dialog.ProgressBar()->value(), 20);
     // The user cannot end it.
@@ -287,11 +302,33 @@ TEST(SearchDlg, TheBarStaysFullWhileALateAgentRunsAndTheDialogClosesByItself) {
     dialog.reject();
     EXPECT_TRUE(dialog.isVisible());
     checked = true;
+    std::ofstream(release).put('\n');
   });
   EXPECT_EQ(dialog.exec(), QDialog::Accepted);
   EXPECT_TRUE(checked);
   EXPECT_FALSE(dialog.Searching());
   EXPECT_EQ(dialog.Result(), 0);
+}
+
+// Both dialogs: no label shows its `&`, and each mnemonic reaches its control.
+TEST(FindhawkDialogs, EveryLabelsMnemonicReachesItsControl) {
+  WriteIni("[Application]\nSendPort=61000\n");
+  CFindhawkDLLApp findhawk(LibraryWithScriptAgent("exit 0"));
+  findhawk.Initialize();
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> make;
+    int mnemonics;  // labels with one, so that a dialog that lost its labels is seen
+  } cases[] = {
+      {"CFindhawkDlg", [&] { return std::make_unique<CFindhawkDlg>(findhawk, nullptr); }, 2},
+      {"CSearchDlg", [&] { return std::make_unique<CSearchDlg>(findhawk, nullptr); }, 0},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<QWidget> dialog = c.make();
+    EXPECT_EQ(platform_testing::LabelsWithMnemonics(*dialog), c.mnemonics) << c.name;
+    for (const std::string& fault : platform_testing::MnemonicFaults(*dialog)) ADD_FAILURE() << c.name << ": " << fault;
+    dialog->hide();
+  }
 }
 
 TEST(FindhawkMessages, EachErrorShowsItsTextAndIcon) {
@@ -319,8 +356,9 @@ TEST(FindhawkMessages, EachErrorShowsItsTextAndIcon) {
   CFindhawkDLLApp app(LibraryWithScriptAgent("exit 1"));
   gui_testing::MessageRecorder messages;
   UINT count = 0;
+  // A message box is modal within the call, where the recorder closes it: once the call returns,
+  // a box that was shown has been recorded.
   EXPECT_EQ(findhawk_calls::GetDetectedW(app, nullptr, 0, &count, nullptr, std::nullopt), nullptr);
-  QTest::qWait(50);
   EXPECT_TRUE(messages.Messages().empty());
 }
 

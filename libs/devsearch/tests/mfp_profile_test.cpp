@@ -5,7 +5,7 @@
 
 #include "findhawk_app.h"
 #include "findhawk_exceptions.h"
-#include "findhawk_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
 #include "platform/text.h"
 #include "tavfhawk/findhawk_file.h"
 

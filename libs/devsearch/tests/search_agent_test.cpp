@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "findhawk_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
 #include "platform_testing/fresh_root.h"

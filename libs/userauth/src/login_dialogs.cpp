@@ -45,7 +45,7 @@ QLineEdit* MakePortEdit(QWidget* parent, const char* name) {
 
 QLineEdit* MakePasswordEdit(QWidget* parent) {
   auto* edit = new QLineEdit(parent);
-  edit->setObjectName("IDC_PASSWORD");  // 2112
+  edit->setObjectName("2112");
   edit->setEchoMode(QLineEdit::Password);
   edit->setMaxLength(kMaxPasswordChars);
   return edit;
@@ -83,14 +83,14 @@ CUserAuthenCommDlg::CUserAuthenCommDlg(QWidget* parent, const AuthenticationPrin
     : QDialog(parent), printerEx_(printerEx) {
   setObjectName("CUserAuthenCommDlg");
   setWindowTitle(T(IDS_COMM_TITLE));
-  httpPortEdit_ = MakePortEdit(this, "IDC_HTTP_PORT");
-  httpLabel_ = MakeLabel(this, "IDC_HTTP_LABEL", IDS_HTTP_PORT, httpPortEdit_);
-  httpRangeLabel_ = MakeLabel(this, "IDC_HTTP_RANGE", IDS_HTTP_RANGE, httpPortEdit_);
-  httpsPortEdit_ = MakePortEdit(this, "IDC_HTTPS_PORT");
-  httpsLabel_ = MakeLabel(this, "IDC_HTTPS_LABEL", IDS_HTTPS_PORT, httpsPortEdit_);
-  httpsRangeLabel_ = MakeLabel(this, "IDC_HTTPS_RANGE", IDS_HTTPS_RANGE, httpsPortEdit_);
+  httpPortEdit_ = MakePortEdit(this, "2100");
+  httpLabel_ = MakeLabel(this, "2105", IDS_HTTP_PORT, httpPortEdit_);
+  httpRangeLabel_ = MakeLabel(this, "2106", IDS_HTTP_RANGE, httpPortEdit_);
+  httpsPortEdit_ = MakePortEdit(this, "2108");
+  httpsLabel_ = MakeLabel(this, "2107", IDS_HTTPS_PORT, httpsPortEdit_);
+  httpsRangeLabel_ = MakeLabel(this, "2109", IDS_HTTPS_RANGE, httpsPortEdit_);
   secureCheck_ = new QCheckBox(T(IDS_SECURE), this);
-  secureCheck_->setObjectName("IDC_SECURE");
+  secureCheck_->setObjectName("2102");
   auto* grid = new QGridLayout;
   grid->addWidget(httpLabel_, 0, 0);
   grid->addWidget(httpPortEdit_, 0, 1);
@@ -159,13 +159,13 @@ CUserAuthenEditModeDlg::CUserAuthenEditModeDlg(QWidget* parent) : QDialog(parent
   setObjectName("CUserAuthenEditModeDlg");
   setWindowTitle(T(IDS_EDIT_MODE_TITLE));
   userIdEdit_ = new QLineEdit(this);
-  userIdEdit_->setObjectName("IDC_USER_ID");  // 2104
+  userIdEdit_->setObjectName("2104");
   userIdEdit_->setMaxLength(kMaxUserIdChars);
   passwordEdit_ = MakePasswordEdit(this);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(MakeLabel(this, "IDC_USER_ID_LABEL", IDS_USER_ID, userIdEdit_));
+  layout->addWidget(MakeLabel(this, "2113", IDS_USER_ID, userIdEdit_));
   layout->addWidget(userIdEdit_);
-  layout->addWidget(MakeLabel(this, "IDC_PASSWORD_LABEL", IDS_PASSWORD, passwordEdit_));
+  layout->addWidget(MakeLabel(this, "2111", IDS_PASSWORD, passwordEdit_));
   layout->addWidget(passwordEdit_);
   layout->addWidget(MakeButtons(this, okButton_));
   SizeFromTemplate(*this, 178, 100);
@@ -186,15 +186,15 @@ CUserAuthenUserModeDlg::CUserAuthenUserModeDlg(QWidget* parent, const Authentica
   setObjectName("CUserAuthenUserModeDlg");
   setWindowTitle(T(IDS_USER_MODE_TITLE));
   list_ = new QListWidget(this);
-  list_->setObjectName("IDC_USER_LIST");  // 2103
+  list_->setObjectName("2103");
   list_->setSortingEnabled(false);
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   passwordEdit_ = MakePasswordEdit(this);
   QPushButton* ok = nullptr;
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(MakeLabel(this, "IDC_USER_NAME_LABEL", IDS_USER_NAME, list_));
+  layout->addWidget(MakeLabel(this, "2110", IDS_USER_NAME, list_));
   layout->addWidget(list_);
-  layout->addWidget(MakeLabel(this, "IDC_PASSWORD_LABEL", IDS_PASSWORD, passwordEdit_));
+  layout->addWidget(MakeLabel(this, "2111", IDS_PASSWORD, passwordEdit_));
   layout->addWidget(passwordEdit_);
   layout->addWidget(MakeButtons(this, ok));
   SizeFromTemplate(*this, 178, 142);

@@ -6,6 +6,7 @@
 #include "platform/module.h"
 #include "platform/text.h"
 #include "ugate_strings.h"
+#include "platform/qt_text.h"
 
 using namespace ugate::resources;
 

@@ -1,5 +1,5 @@
 // The login dialogs as a person sees them, offscreen: their size from the templates, the user
-// list, and the labels' mnemonics of every dialog of the suite's libraries.
+// list, and the labels' mnemonics.
 #include "login_dialogs.h"
 
 #include <QCheckBox>
@@ -15,14 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "findhawk_app.h"
-#include "findhawk_dlg.h"
-#include "findhawk_testing.h"
 #include "platform/dialog_units.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
-#include "search_dlg.h"
-#include "ugate_testing.h"
+#include "ugate_testing/ugate_testing.h"
 
 namespace {
 
@@ -64,9 +60,9 @@ TEST_F(LoginDialogsTest, EachDialogIsAtLeastItsTemplatesSize) {
 TEST_F(LoginDialogsTest, CommunicationSettingsGreyTheOtherProtocolsPort) {
   CUserAuthenCommDlg dialog(nullptr, nullptr);
   QTimer::singleShot(0, &dialog, [&] {
-    auto* http = dialog.findChild<QLineEdit*>("IDC_HTTP_PORT");
-    auto* https = dialog.findChild<QLineEdit*>("IDC_HTTPS_PORT");
-    auto* secure = dialog.findChild<QCheckBox*>("IDC_SECURE");
+    auto* http = dialog.findChild<QLineEdit*>("2100");
+    auto* https = dialog.findChild<QLineEdit*>("2108");
+    auto* secure = dialog.findChild<QCheckBox*>("2102");
     ASSERT_TRUE(http && https && secure);
     EXPECT_TRUE(http->isEnabled());
     EXPECT_FALSE(https->isEnabled());
@@ -91,7 +87,7 @@ TEST_F(LoginDialogsTest, ALongUserNameScrollsTheListInsteadOfWideningTheDialog) 
   CUserAuthenUserModeDlg dialog(nullptr, users.data(), 3);
   dialog.show();
   QCoreApplication::processEvents();
-  auto* list = dialog.findChild<QListWidget*>("IDC_USER_LIST");
+  auto* list = dialog.findChild<QListWidget*>("2103");
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(dialog.width(), narrow.width());
   EXPECT_EQ(list->currentRow(), 0);
@@ -103,11 +99,8 @@ TEST_F(LoginDialogsTest, ALongUserNameScrollsTheListInsteadOfWideningTheDialog) 
   EXPECT_TRUE(platform_testing::SaveScreenshot(dialog, "login_user_list_long_name"));
 }
 
-// Every dialog of the libraries: no label shows its `&`, and each mnemonic reaches its control.
+// Every login dialog: no label shows its `&`, and each mnemonic reaches its control.
 TEST_F(LoginDialogsTest, EveryLabelsMnemonicReachesItsControl) {
-  findhawk_testing::WriteIni("[Application]\nSendPort=61000\n");
-  CFindhawkDLLApp findhawk(findhawk_testing::LibraryWithScriptAgent("exit 0"));
-  findhawk.Initialize();
   const std::vector<AuthenticationUserInfoW> users = Users({u"Alice", u"Bob"});
   const struct {
     const char* name;
@@ -117,15 +110,10 @@ TEST_F(LoginDialogsTest, EveryLabelsMnemonicReachesItsControl) {
       {"CUserAuthenCommDlg", [] { return std::make_unique<CUserAuthenCommDlg>(nullptr, nullptr); }, 2},
       {"CUserAuthenEditModeDlg", [] { return std::make_unique<CUserAuthenEditModeDlg>(nullptr); }, 2},
       {"CUserAuthenUserModeDlg", [&] { return std::make_unique<CUserAuthenUserModeDlg>(nullptr, users.data(), 2); }, 2},
-      {"CFindhawkDlg", [&] { return std::make_unique<CFindhawkDlg>(findhawk, nullptr); }, 2},
-      {"CSearchDlg", [&] { return std::make_unique<CSearchDlg>(findhawk, nullptr); }, 0},
   };
   for (const auto& c : cases) {
     const std::unique_ptr<QWidget> dialog = c.make();
-    int mnemonics = 0;
-    for (const QLabel* label : dialog->findChildren<QLabel*>())
-      if (!platform_testing::Mnemonic(label->text()).isNull()) ++mnemonics;
-    EXPECT_EQ(mnemonics, c.mnemonics) << c.name;
+    EXPECT_EQ(platform_testing::LabelsWithMnemonics(*dialog), c.mnemonics) << c.name;
     for (const std::string& fault : platform_testing::MnemonicFaults(*dialog)) ADD_FAILURE() << c.name << ": " << fault;
     dialog->hide();
   }

@@ -8,7 +8,7 @@
 
 #include "platform/error.h"
 #include "platform/message_box.h"
-#include "ugate_testing.h"
+#include "ugate_testing/ugate_testing.h"
 
 using namespace ugate_testing;
 
@@ -29,7 +29,7 @@ TEST_F(LoginFlowTest, UserModeRefusesAWrongPasswordThenStoresTheRightOne) {
   AddSimulatorQueue();
   std::vector<QString> listed;
   ModalScript script({[&](QWidget* w) {
-                        auto* list = w->findChild<QListWidget*>("IDC_USER_LIST");
+                        auto* list = w->findChild<QListWidget*>("2103");
                         for (int i = 0; i < list->count(); ++i) listed.push_back(list->item(i)->text());
                         EXPECT_EQ(list->currentRow(), 0);
                         UserMode(1, "wrong")(w);
@@ -114,10 +114,10 @@ TEST_F(LoginFlowTest, SilentDeviceIsRetriedOnOtherSettingsOrGivenUp) {
   const QString port = QString::number(HttpPort());
   ModalScript script({Answer(true),
                       [&](QWidget* w) {
-                        auto* edit = w->findChild<QLineEdit*>("IDC_HTTP_PORT");
+                        auto* edit = w->findChild<QLineEdit*>("2100");
                         auto* ok = w->findChild<QPushButton*>("IDOK");
                         EXPECT_EQ(edit->text(), QString::number(dead));
-                        EXPECT_FALSE(w->findChild<QCheckBox*>("IDC_SECURE")->isChecked());
+                        EXPECT_FALSE(w->findChild<QCheckBox*>("2102")->isChecked());
                         edit->setText("0");
                         okForZero = ok->isEnabled();
                         edit->setText("70000");
@@ -169,10 +169,10 @@ TEST_F(LoginFlowTest, SecureOffKeepsTheSecureBoxUncheckedAndDisabled) {
   bool checked = true, enabled = true;
   QString httpsPort;
   ModalScript script({Answer(true), [&](QWidget* w) {
-                        auto* secure = w->findChild<QCheckBox*>("IDC_SECURE");
+                        auto* secure = w->findChild<QCheckBox*>("2102");
                         checked = secure->isChecked();
                         enabled = secure->isEnabled();
-                        httpsPort = w->findChild<QLineEdit*>("IDC_HTTPS_PORT")->text();
+                        httpsPort = w->findChild<QLineEdit*>("2108")->text();
                         Cancel()(w);
                       }});
   const AuthenticationPrinterExW ex{7, kQueue, 7, 1};

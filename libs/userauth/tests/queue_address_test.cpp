@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
-#include "ugate_testing.h"
+#include "ugate_testing/ugate_testing.h"
 
 using namespace ugate_testing;
 

@@ -10,7 +10,7 @@
 #include "platform/error.h"
 #include "platform/module.h"
 #include "platform_testing/fresh_root.h"
-#include "ugate_testing.h"
+#include "ugate_testing/ugate_testing.h"
 #include "ugate_trace.h"
 
 using namespace ugate_testing;

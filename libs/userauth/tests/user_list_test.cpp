@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/error.h"
-#include "ugate_testing.h"
+#include "ugate_testing/ugate_testing.h"
 
 using namespace ugate_testing;
 

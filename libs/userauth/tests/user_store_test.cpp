@@ -14,7 +14,7 @@
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "platform_testing/fresh_root.h"
-#include "ugate_testing.h"
+#include "ugate_testing/ugate_testing.h"
 #include "user_store.h"
 
 using namespace ugate_testing;

@@ -21,6 +21,7 @@
 #include "twain_datasource/page_cache.h"
 #include "twain_datasource/scan_box_page.h"
 #include "twain_datasource/source_state.h"
+#include "platform/qt_text.h"
 
 namespace tavds {
 namespace {

@@ -14,7 +14,7 @@
 #include "devicesim/command_answers.h"
 #include "devicesim/exchange.h"
 #include "devicesim_testing/simulator_fixture.h"
-#include "findhawk_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
 #include "module_settings_file.h"
 #include "sample_box_fixture.h"
 #include "platform/message_box.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "findhawk_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
 #include "module_settings_file.h"
 #include "platform/registry_key.h"
 #include "platform/text.h"

@@ -69,8 +69,9 @@ std::string WriteArchive(const SendSettings& settings);
 // was read. Reads only what the bytes hold: no count sizes memory before its items are there.
 bool ReadArchive(std::string_view bytes, SendSettings& settings);
 
-// RC4 under the passphrase's key, in place (encrypting and decrypting are the same).
-void CryptAddressData(std::string& bytes, std::u16string_view passphrase);
+// RC4 under the passphrase's key, in place; decrypting runs the same stream again.
+void EncryptData(std::string& bytes, std::u16string_view passphrase);
+inline void DecryptData(std::string& bytes, std::u16string_view passphrase) { EncryptData(bytes, passphrase); }
 
 // The passphrase setting: 19 printable ASCII characters; nullopt for anything else.
 std::optional<std::u16string> CheckPassphrase(std::u16string_view passphrase);

@@ -44,10 +44,10 @@ AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent) {
   };
   QLabel* icon = label("IDR_MAINFRAME", 11, 17, 20, 20, {});
   icon->setPixmap(LoadIconResource(resources::IDR_MAINFRAME).pixmap(icon->size()));
-  label("IDC_PRODUCT", 40, 10, 130, 8, u"KVO Watchpost");
-  label("IDC_VERSION", 40, 22, 130, 8, u"Version " + version.GetFileVersion());
-  label("IDC_LANGUAGE", 40, 34, 130, 8, u"Language " + CLrcReader::GetVersion());
-  label("IDC_COPYRIGHT", 40, 46, 130, 8, version.GetLegalCopyright());
+  label("1110", 40, 10, 130, 8, u"KVO Watchpost");
+  label("1111", 40, 22, 130, 8, u"Version " + version.GetFileVersion());
+  label("1113", 40, 34, 130, 8, u"Language " + CLrcReader::GetVersion());
+  label("1112", 40, 46, 130, 8, version.GetLegalCopyright());
   auto* ok = new QPushButton(this);
   ok->setObjectName("IDOK");
   ok->setText("OK");

@@ -231,8 +231,8 @@ EntryConfigMFPDlg::EntryConfigMFPDlg(MonitoredEntry::EntryManager& manager, cons
   setWindowTitle(Text(200));
   Pimpl& p = *pimpl_;
   MachineFields& f = p.fields;
-  f.CreateControls(*this, 9, 30);
-  p.changeMachine = Button(*this, "IDC_CHANGE_MACHINE", 200, 7, 83, 14, 163);
+  f.CreateControls(*this, kSheetMachineIds, 9, 30);
+  p.changeMachine = Button(*this, "1084", 200, 7, 83, 14, 163);
   for (QCheckBox* box : {f.manualBox, f.sslBox})
     connect(box, &QCheckBox::clicked, this, [this] { GuardHandler(this, [this] { pimpl_->OnChange(); }); });
   for (QLineEdit* edit : {f.hostEdit, f.httpEdit, f.httpsEdit})
@@ -280,7 +280,7 @@ EntryConfigUserDlg::EntryConfigUserDlg(MonitoredEntry::EntryManager& manager, co
   setObjectName("EntryConfigUserDlg");
   setWindowTitle(Text(201));
   Pimpl& p = *pimpl_;
-  p.fields.CreateControls(*this, 10);
+  p.fields.CreateControls(*this, kSheetUserIds, 10);
   connect(p.fields.passwordEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
     GuardHandler(this, [&] {
       pimpl_->password = text.toStdU16String();
@@ -350,9 +350,9 @@ struct EntryConfigSettingDlg::Pimpl {
 
   bool UpdateData(bool save) {
     return UI::UpdateData(page, save, [&](DataExchange& dx) {
-      DDX_Text(dx, "IDC_LOG_MAX", logMax);
-      DDX_Text(dx, "IDC_INTERVAL", interval);
-      DDX_Text(dx, "IDC_ERASE_TIME", eraseTime);
+      DDX_Text(dx, "1064", logMax);
+      DDX_Text(dx, "1065", interval);
+      DDX_Text(dx, "1118", eraseTime);
       const std::pair<QCheckBox*, bool*> boxes[] = {
           {noticeBox, &notice}, {eventReadBox, &eventRead}, {deleteMsgBox, &deleteMsg}};
       for (const auto& [box, value] : boxes) {
@@ -384,7 +384,7 @@ struct EntryConfigSettingDlg::Pimpl {
     spinner->SetRange(lower, upper);
     Label(page, range, 197, y + 2, 90, 8, rangeText);
     edits.push_back(field);
-    if (std::string(edit) == "IDC_ERASE_TIME") {
+    if (std::string(edit) == "1118") {
       eraseEdit = field;
       eraseSpin = spinner;
     }
@@ -397,19 +397,17 @@ EntryConfigSettingDlg::EntryConfigSettingDlg(MonitoredEntry::EntryManager& manag
   setWindowTitle(Text(202));
   Pimpl& p = *pimpl_;
   const auto text = [](UINT id) { return platform::WideToUtf8(LoadLrcString(id)); };
-  p.NumberRow("IDC_LOG_MAX_LABEL", "IDC_LOG_MAX", "IDC_LOG_MAX_SPIN", "IDC_LOG_MAX_RANGE", 7, 150, p.logLower,
-              p.logUpper, QString::fromStdString(platform::Format("(%s%d)", text(151).c_str(), p.logUpper)));
+  p.NumberRow("1096", "1064", "1108", "1098", 7, 150, p.logLower, p.logUpper,
+              QString::fromStdString(platform::Format("(%s%d)", text(151).c_str(), p.logUpper)));
   p.NumberRow(
-      "IDC_INTERVAL_LABEL", "IDC_INTERVAL", "IDC_INTERVAL_SPIN", "IDC_INTERVAL_RANGE", 25, 152, p.intervalLower,
-      p.intervalUpper,
+      "1097", "1065", "1109", "1099", 25, 152, p.intervalLower, p.intervalUpper,
       QString::fromStdString(platform::Format("%s(%d-%d)", text(153).c_str(), p.intervalLower, p.intervalUpper)));
-  p.noticeBox = CheckBox(*this, "IDC_NOTICE", 7, 45, 280, 10, 165);
-  p.NumberRow("IDC_ERASE_TIME_LABEL", "IDC_ERASE_TIME", "IDC_ERASE_TIME_SPIN", "IDC_ERASE_TIME_RANGE", 61, 204,
-              p.eraseLower, p.eraseUpper,
+  p.noticeBox = CheckBox(*this, "1058", 7, 45, 280, 10, 165);
+  p.NumberRow("1117", "1118", "1119", "1120", 61, 204, p.eraseLower, p.eraseUpper,
               QString::fromStdString(platform::Format("%s(%d-%d)", text(203).c_str(), p.eraseLower, p.eraseUpper)));
-  Label(*this, "IDC_ERASE_TIME_NOTE", 17, 77, 270, 8, Text(205));
-  p.eventReadBox = CheckBox(*this, "IDC_EVENT_READ", 7, 93, 280, 10, 206);
-  p.deleteMsgBox = CheckBox(*this, "IDC_DELETE_MSG", 7, 109, 280, 10, 207);
+  Label(*this, "1121", 17, 77, 270, 8, Text(205));
+  p.eventReadBox = CheckBox(*this, "1122", 7, 93, 280, 10, 206);
+  p.deleteMsgBox = CheckBox(*this, "1123", 7, 109, 280, 10, 207);
 
   for (QCheckBox* box : {p.noticeBox, p.eventReadBox, p.deleteMsgBox})
     connect(box, &QCheckBox::clicked, this, [this] { GuardHandler(this, [this] { pimpl_->OnChange(); }); });

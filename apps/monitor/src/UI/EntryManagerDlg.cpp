@@ -45,12 +45,12 @@ struct EntryManagerDlg::Pimpl {
   Pimpl(EntryManagerDlg& d, EntryManager& m) : dialog(d), manager(m), source(m) {}
 
   void CreateControls() {
-    list = Make<EntryListCtrl>(dialog, "IDC_ENTRY_LIST", 7, 7, 365, 146);
-    changeStatus = Button(dialog, "IDC_CHANGE_STATUS", 378, 7, 80, 14, 191);
-    notification = Button(dialog, "IDC_NOTIFICATION_ITEMS", 378, 25, 80, 14, 188);
-    Button(dialog, "IDC_ADD", 378, 50, 80, 14, 187);
-    remove = Button(dialog, "IDC_REMOVE", 378, 68, 80, 14, 190);
-    detail = Button(dialog, "IDC_DETAIL_SETTINGS", 378, 86, 80, 14, 189);
+    list = Make<EntryListCtrl>(dialog, "1082", 7, 7, 365, 146);
+    changeStatus = Button(dialog, "1055", 378, 7, 80, 14, 191);
+    notification = Button(dialog, "1054", 378, 25, 80, 14, 188);
+    Button(dialog, "1083", 378, 50, 80, 14, 187);
+    remove = Button(dialog, "1053", 378, 68, 80, 14, 190);
+    detail = Button(dialog, "1052", 378, 86, 80, 14, 189);
     QPushButton* close = Button(dialog, "IDOK", 378, 139, 80, 14, 192);
     close->setDefault(true);
     dialog.setFixedSize(platform::gui::DialogUnitRect(dialog, 0, 0, 465, 160).size());
@@ -58,7 +58,7 @@ struct EntryManagerDlg::Pimpl {
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::close);
     Handle(changeStatus, &Pimpl::OnChangeStatus);
     Handle(notification, &Pimpl::OnNotificationItems);
-    Handle(&GetDlgItem<QPushButton>(dialog, "IDC_ADD"), &Pimpl::OnAdd);
+    Handle(&GetDlgItem<QPushButton>(dialog, "1083"), &Pimpl::OnAdd);
     Handle(remove, &Pimpl::OnRemove);
     Handle(detail, &Pimpl::OnDetailSettings);
     QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, &dialog,

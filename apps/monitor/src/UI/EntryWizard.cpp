@@ -154,10 +154,10 @@ MachineSelectPage::MachineSelectPage() : Page(107, 1), pimpl_(std::make_shared<P
   setObjectName("MachineSelectPage");
   Pimpl& p = *pimpl_;
   MachineFields& f = p.fields;
-  Label(*this, "IDC_SELECT_MACHINE_LABEL", 7, 4, 200, 8, Text(110));
-  p.list = Make<QListWidget>(*this, "IDC_MACHINE_LIST", 7, 15, 200, 50);
-  p.refresh = Button(*this, "IDC_REFRESH", 213, 15, 70, 14, 186);
-  f.CreateControls(*this, 70, 84);
+  Label(*this, "1040", 7, 4, 200, 8, Text(110));
+  p.list = Make<QListWidget>(*this, "1023", 7, 15, 200, 50);
+  p.refresh = Button(*this, "1041", 213, 15, 70, 14, 186);
+  f.CreateControls(*this, kWizardMachineIds, 70, 84);
 
   const auto guarded = [this](void (Pimpl::*handler)()) {
     return [this, handler] { GuardHandler(this, [this, handler] { (pimpl_.get()->*handler)(); }); };
@@ -277,10 +277,10 @@ struct UserSelectPage::Pimpl {
 UserSelectPage::UserSelectPage() : Page(108, 2), pimpl_(std::make_shared<Pimpl>(*this)) {
   setObjectName("UserSelectPage");
   Pimpl& p = *pimpl_;
-  Label(*this, "IDC_SELECT_USER_LABEL", 7, 4, 200, 8, Text(114));
-  p.list = Make<UserListCtrl>(*this, "IDC_USER_LIST", 7, 15, 200, 75);
-  QPushButton* refresh = Button(*this, "IDC_REFRESH", 213, 15, 70, 14, 186);
-  p.fields.CreateControls(*this, 96);
+  Label(*this, "1027", 7, 4, 200, 8, Text(114));
+  p.list = Make<UserListCtrl>(*this, "1022", 7, 15, 200, 75);
+  QPushButton* refresh = Button(*this, "1028", 213, 15, 70, 14, 186);
+  p.fields.CreateControls(*this, kWizardUserIds, 96);
 
   connect(refresh, &QPushButton::clicked, this, [this] {
     GuardHandler(this, [this] {
@@ -342,11 +342,11 @@ struct UserInputPage::Pimpl {
 UserInputPage::UserInputPage() : Page(109, 2), pimpl_(std::make_shared<Pimpl>()) {
   setObjectName("UserInputPage");
   Pimpl& p = *pimpl_;
-  Label(*this, "IDC_INPUT_USER_LABEL", 7, 4, 270, 8, Text(107));
-  Label(*this, "IDC_ACCOUNT_ID_LABEL", 7, 24, 105, 8, Text(108));
-  p.idEdit = Edit(*this, "IDC_ACCOUNT_ID", 115, 22, 168);
-  Label(*this, "IDC_PASSWORD_LABEL", 7, 42, 105, 8, Text(109));
-  p.passwordEdit = Edit(*this, "IDC_PASSWORD", 115, 40, 168);
+  Label(*this, "1032", 7, 4, 270, 8, Text(107));
+  Label(*this, "1042", 7, 24, 105, 8, Text(108));
+  p.idEdit = Edit(*this, "1047", 115, 22, 168);
+  Label(*this, "1043", 7, 42, 105, 8, Text(109));
+  p.passwordEdit = Edit(*this, "1048", 115, 40, 168);
   p.passwordEdit->setEchoMode(QLineEdit::Password);
   for (QLineEdit* edit : {p.idEdit, p.passwordEdit})
     connect(edit, &QLineEdit::textChanged, this, [this] {
@@ -384,8 +384,8 @@ bool UserInputPage::ValidateAndStore() {
 
 CommitPage::CommitPage(MonitoredEntry::EntryManager& manager) : Page(110, 3), manager_(manager) {
   setObjectName("CommitPage");
-  Label(*this, "IDC_COMMIT_LABEL", 7, 4, 270, 8, Text(105));
-  QCheckBox* box = CheckBox(*this, "IDC_SELECT_NOTIFICATION", 7, 24, 270, 10, 194);
+  Label(*this, "1038", 7, 4, 270, 8, Text(105));
+  QCheckBox* box = CheckBox(*this, "1039", 7, 24, 270, 10, 194);
   box->setChecked(selectNotification_);
   connect(box, &QCheckBox::toggled, this, [this](bool on) { selectNotification_ = on; });
 }

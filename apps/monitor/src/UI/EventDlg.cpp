@@ -145,13 +145,13 @@ struct EventDlg::Pimpl {
   }
 
   void CreateControls() {
-    Make<QGroupBox>("IDC_STATIC_TOP", 6, 0, 315, 28);
-    Label("IDC_EVENT_COUNT_LABEL", 13, 12, 78, 8, Text(210));
-    unreadIcon = Make<QLabel>("IDC_UNREAD_ICON", 103, 11, 8, 8);
-    unreadCount = Label("IDC_UNREAD_COUNT", 125, 12, 30, 8, {});
-    login = Button("IDC_LOGIN", 165, 8, 195);
-    Button("IDC_EVENT_LOG_VIEWER", 241, 8, 183);
-    eventGroup = Make<QGroupBox>("IDC_EVENT_GROUP", 6, 30, 315, 283);
+    Make<QGroupBox>("IDC_STATIC", 6, 0, 315, 28);
+    Label("1124", 13, 12, 78, 8, Text(210));
+    unreadIcon = Make<QLabel>("1125", 103, 11, 8, 8);
+    unreadCount = Label("1126", 125, 12, 30, 8, {});
+    login = Button("1127", 165, 8, 195);
+    Button("1128", 241, 8, 183);
+    eventGroup = Make<QGroupBox>("1129", 6, 30, 315, 283);
     const MonitoredEntry::EventProperty& property = Property();
     const struct {
       const char* label;
@@ -159,11 +159,11 @@ struct EventDlg::Pimpl {
       UINT text;
       std::u16string shown;
     } rows[] = {
-        {"IDC_MACHINE_NAME_LABEL", "IDC_MACHINE_NAME", 121, GetMachineText(event.MFP)},
-        {"IDC_USER_NAME_LABEL", "IDC_USER_NAME", 122, GetUserText(event.User)},
-        {"IDC_EVENT_LABEL", "IDC_EVENT", 123, property.GetCategory()},
-        {"IDC_REMARKS_LABEL", "IDC_REMARKS", 124, property.GetInfo()},
-        {"IDC_DATETIME_LABEL", "IDC_DATETIME", 125, FormatEventTime(property.GetTime())},
+        {"1068", "1073", 121, GetMachineText(event.MFP)},
+        {"1069", "1074", 122, GetUserText(event.User)},
+        {"1070", "1075", 123, property.GetCategory()},
+        {"1071", "1076", 124, property.GetInfo()},
+        {"1072", "1077", 125, FormatEventTime(property.GetTime())},
     };
     int y = 42;
     for (const auto& row : rows) {
@@ -171,25 +171,25 @@ struct EventDlg::Pimpl {
       Label(row.value, 103, y, 204, 8, QString::fromStdU16String(row.shown));
       y += 12;
     }
-    frame = Make<QGroupBox>("IDC_THUMBNAIL_FRAME", 25, 114, 270, 150);
+    frame = Make<QGroupBox>("1114", 25, 114, 270, 150);
     frame->hide();
-    picture = Make<QLabel>("IDC_THUMBNAIL", 31, 126, 15, 13);
-    preview = Button("IDC_PREVIEW", 13, 270, 166);
-    print = Button("IDC_PRINT", 89, 270, 167);
-    save = Button("IDC_SAVE", 165, 270, 172);
-    remove = Button("IDC_DELETE", 241, 270, 212);
-    markReadBox = Make<QCheckBox>("IDC_MARK_READ", 13, 294, 299, 10);
+    picture = Make<QLabel>("1080", 31, 126, 15, 13);
+    preview = Button("1067", 13, 270, 166);
+    print = Button("1078", 89, 270, 167);
+    save = Button("1079", 165, 270, 172);
+    remove = Button("1130", 241, 270, 212);
+    markReadBox = Make<QCheckBox>("1131", 13, 294, 299, 10);
     markReadBox->setText(Text(206));
     close = Button("IDOK", 241, 319, 192);
     dialog.setFixedSize(platform::gui::DialogUnitRect(dialog, 0, 0, 327, 342).size());
 
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
-    Handle("IDC_LOGIN", [this] { OnLogin(); });
-    Handle("IDC_EVENT_LOG_VIEWER", [this] { OnEventLogViewer(); });
-    Handle("IDC_PREVIEW", [this] { OnPreview(); });
-    Handle("IDC_PRINT", [this] { OnPrint(); });
-    Handle("IDC_SAVE", [this] { OnSave(); });
-    Handle("IDC_DELETE", [this] { OnDelete(); });
+    Handle("1127", [this] { OnLogin(); });
+    Handle("1128", [this] { OnEventLogViewer(); });
+    Handle("1067", [this] { OnPreview(); });
+    Handle("1078", [this] { OnPrint(); });
+    Handle("1079", [this] { OnSave(); });
+    Handle("1130", [this] { OnDelete(); });
     QObject::connect(markReadBox, &QCheckBox::toggled, &dialog, [this](bool on) { markRead = on; });
   }
 

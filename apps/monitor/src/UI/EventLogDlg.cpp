@@ -52,16 +52,16 @@ struct EventLogDlg::Pimpl {
   Pimpl(EventLogDlg& d, EntryManager& m) : dialog(d), manager(m), entrySource(m), eventSource(m) {}
 
   void CreateControls() {
-    entries = Make<EntryListCtrl>(dialog, "IDC_ENTRY_LIST", 6, 6, 190, 216);
+    entries = Make<EntryListCtrl>(dialog, "1050", 6, 6, 190, 216);
     Make<QGroupBox>(dialog, "IDC_STATIC", 204, 3, 371, 36);
-    Label(dialog, "IDC_MACHINE_NAME_LABEL", 210, 12, 78, 8, Text(121));
-    machineText = Label(dialog, "IDC_MACHINE_NAME", 294, 15, 198, 8, {});
-    Label(dialog, "IDC_USER_NAME_LABEL", 210, 24, 78, 8, Text(122));
-    userText = Label(dialog, "IDC_USER_NAME", 294, 24, 198, 8, {});
-    login = Button(dialog, "IDC_LOGIN", 498, 18, 72, 16, 195);
-    allConfirm = Button(dialog, "IDC_ALL_CONFIRM", 390, 47, 100, 16, 196);
-    refresh = Button(dialog, "IDC_REFRESH", 498, 47, 72, 16, 186);
-    events = Make<EventListCtrl>(dialog, "IDC_EVENT_LIST", 204, 69, 371, 153);
+    Label(dialog, "1100", 210, 12, 78, 8, Text(121));
+    machineText = Label(dialog, "1102", 294, 15, 198, 8, {});
+    Label(dialog, "1101", 210, 24, 78, 8, Text(122));
+    userText = Label(dialog, "1103", 294, 24, 198, 8, {});
+    login = Button(dialog, "1115", 498, 18, 72, 16, 195);
+    allConfirm = Button(dialog, "1116", 390, 47, 100, 16, 196);
+    refresh = Button(dialog, "1051", 498, 47, 72, 16, 186);
+    events = Make<EventListCtrl>(dialog, "1066", 204, 69, 371, 153);
     QPushButton* close = Button(dialog, "IDOK", 498, 230, 72, 16, 192);
     close->setDefault(true);
     dialog.setFixedSize(platform::gui::DialogUnitRect(dialog, 0, 0, 580, 254).size());

@@ -8,18 +8,19 @@
 
 namespace Watchpost::UI {
 
-void MachineFields::CreateControls(QWidget& page, int manualY, int fieldsY) {
+void MachineFields::CreateControls(QWidget& page, const MachineControlIds& ids, int manualY, int fieldsY) {
   using namespace Controls;
-  manualBox = CheckBox(page, "IDC_MANUAL", 7, manualY, 180, 10, 164);
+  ids_ = &ids;
+  manualBox = CheckBox(page, ids.manual, 7, manualY, 180, 10, 164);
   const auto row = [&](const char* label, const char* value, int index, UINT textId) {
     Label(page, label, 7, fieldsY + 16 * index + 2, 105, 8, Text(textId));
     return value;
   };
-  nameValue = Label(page, row("IDC_MACHINE_NAME_LABEL", "IDC_MACHINE_NAME", 0, 121), 115, fieldsY + 2, 168, 8, {});
-  hostEdit = Make<QLineEdit>(page, row("IDC_HOST_LABEL", "IDC_HOST", 1, 130), 115, fieldsY + 16, 168, 12);
-  httpEdit = Make<QLineEdit>(page, row("IDC_HTTP_PORT_LABEL", "IDC_HTTP_PORT", 2, 131), 115, fieldsY + 32, 50, 12);
-  httpsEdit = Make<QLineEdit>(page, row("IDC_HTTPS_PORT_LABEL", "IDC_HTTPS_PORT", 3, 132), 115, fieldsY + 48, 50, 12);
-  sslBox = CheckBox(page, "IDC_SSL", 175, fieldsY + 49, 100, 10, 193);
+  nameValue = Label(page, row(ids.nameLabel, ids.name, 0, 121), 115, fieldsY + 2, 168, 8, {});
+  hostEdit = Make<QLineEdit>(page, row(ids.hostLabel, ids.host, 1, 130), 115, fieldsY + 16, 168, 12);
+  httpEdit = Make<QLineEdit>(page, row(ids.httpLabel, ids.http, 2, 131), 115, fieldsY + 32, 50, 12);
+  httpsEdit = Make<QLineEdit>(page, row(ids.httpsLabel, ids.https, 3, 132), 115, fieldsY + 48, 50, 12);
+  sslBox = CheckBox(page, ids.ssl, 175, fieldsY + 49, 100, 10, 193);
   SetDigitsOnly(*httpEdit);
   SetDigitsOnly(*httpsEdit);
 }
@@ -37,8 +38,8 @@ bool MachineFields::UpdateData(QWidget& page, bool save) {
       hostEdit->setText(QString::fromStdU16String(host));
       sslBox->setChecked(ssl);
     }
-    DDX_Text(dx, "IDC_HTTP_PORT", portHTTP);
-    DDX_Text(dx, "IDC_HTTPS_PORT", portHTTPS);
+    DDX_Text(dx, ids_->http, portHTTP);
+    DDX_Text(dx, ids_->https, portHTTPS);
   });
 }
 
@@ -69,14 +70,14 @@ MonitoredEntry::MFP MachineFields::Machine(MonitoredEntry::MFP base) const {
   return base;
 }
 
-void UserFields::CreateControls(QWidget& page, int y) {
+void UserFields::CreateControls(QWidget& page, const UserControlIds& ids, int y) {
   using namespace Controls;
-  Label(page, "IDC_USER_NAME_LABEL", 7, y + 2, 105, 8, Text(122));
-  nameValue = Label(page, "IDC_USER_NAME", 115, y + 2, 168, 8, {});
-  Label(page, "IDC_ACCOUNT_ID_LABEL", 7, y + 18, 105, 8, Text(108));
-  idValue = Label(page, "IDC_ACCOUNT_ID", 115, y + 18, 168, 8, {});
-  Label(page, "IDC_PASSWORD_LABEL", 7, y + 34, 105, 8, Text(109));
-  passwordEdit = Edit(page, "IDC_PASSWORD", 115, y + 32, 168);
+  Label(page, ids.nameLabel, 7, y + 2, 105, 8, Text(122));
+  nameValue = Label(page, ids.name, 115, y + 2, 168, 8, {});
+  Label(page, ids.idLabel, 7, y + 18, 105, 8, Text(108));
+  idValue = Label(page, ids.id, 115, y + 18, 168, 8, {});
+  Label(page, ids.passwordLabel, 7, y + 34, 105, 8, Text(109));
+  passwordEdit = Edit(page, ids.password, 115, y + 32, 168);
   passwordEdit->setEchoMode(QLineEdit::Password);
 }
 

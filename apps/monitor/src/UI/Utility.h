@@ -1,7 +1,7 @@
 #pragma once
 
 // Window and dialog utilities of the device monitor's windows. Controls are found by their
-// objectName, the control id's name ("IDC_HOST", "IDOK"); failures throw Watchpost::SystemError
+// objectName, the control's id ("1014", "IDOK"); failures throw Watchpost::SystemError
 // with the Windows error of the failed lookup.
 #include <QWidget>
 #include <string>

@@ -197,28 +197,29 @@ struct ModalInside {
   void (*open)(QWidget& window);
 };
 
-void SelectTheEntry(QWidget& window) { UI::GetDlgItem<UI::EntryListCtrl>(window, "IDC_ENTRY_LIST").SelectRow(0); }
+// The entry list is control 1082 of the entry manager and 1050 of the event log viewer.
+void SelectTheEntry(QWidget& window, const char* list) { UI::GetDlgItem<UI::EntryListCtrl>(window, list).SelectRow(0); }
 
 const ModalInside kModalsInside[] = {
     {"TheEntrysSettingsSheet", ID_SETTINGS,
      [](QWidget& manager) {
-       SelectTheEntry(manager);
-       UI::GetDlgItem<QPushButton>(manager, "IDC_DETAIL_SETTINGS").click();
+       SelectTheEntry(manager, "1082");
+       UI::GetDlgItem<QPushButton>(manager, "1052").click();
      }},
     {"TheConfirmationOfRemove", ID_SETTINGS,
      [](QWidget& manager) {
-       SelectTheEntry(manager);
+       SelectTheEntry(manager, "1082");
        // The real message box, not the test's recorder.
        platform::MessageBoxHook recorder = platform::SetMessageBoxHook({});
-       UI::GetDlgItem<QPushButton>(manager, "IDC_REMOVE").click();
+       UI::GetDlgItem<QPushButton>(manager, "1053").click();
        platform::SetMessageBoxHook(std::move(recorder));
      }},
     {"AnEventsDetails", ID_EVENT_LOG,
      [](QWidget& viewer) {
-       SelectTheEntry(viewer);
-       auto& events = UI::GetDlgItem<UI::EventListCtrl>(viewer, "IDC_EVENT_LIST");
+       SelectTheEntry(viewer, "1050");
+       auto& events = UI::GetDlgItem<UI::EventListCtrl>(viewer, "1066");
        events.SelectRow(0);
-       emit events.doubleClicked(events.model()->index(0, 1));
+       Q_EMIT events.doubleClicked(events.model()->index(0, 1));
      }},
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -11,6 +12,9 @@ namespace Watchpost::MonitoredEntry {
 namespace {
 
 using testing::MakeProperty;
+
+// How long a test waits for the manager's notify thread before it fails instead of hanging.
+constexpr std::chrono::seconds kNoticeLimit{30};
 
 TEST(Transaction, IdsRollbackAndLimits) {
   EntryManager manager;
@@ -77,13 +81,14 @@ class GatedObserver : public Observer {
     changed_.notify_all();
     changed_.wait(lock, [this] { return released_; });
   }
-  void WaitForPasses(int n) {
+  // False when the passes did not come within the limit.
+  [[nodiscard]] bool WaitForPasses(int n) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return passes_ >= n; });
+    return changed_.wait_for(lock, kNoticeLimit, [&] { return passes_ >= n; });
   }
-  void WaitForMarker() {
+  [[nodiscard]] bool WaitForMarker() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return passesAtMarker_ != 0; });
+    return changed_.wait_for(lock, kNoticeLimit, [&] { return passesAtMarker_ != 0; });
   }
   void Release() {
     std::lock_guard lock(mutex_);
@@ -113,7 +118,7 @@ TEST(EntryManager, CommitsDuringAPassFoldIntoOneMorePass) {
   }
   GatedObserver observer;
   ASSERT_TRUE(manager.AddObserver(&observer));
-  observer.WaitForPasses(1);  // the first pass is held
+  ASSERT_TRUE(observer.WaitForPasses(1));  // the first pass is held
   for (int i = 0; i < 10; ++i) {
     Transaction t(manager);
     EntryPtr copy = manager.GetEntryDB().GetEntryCopy(ID(0));
@@ -121,13 +126,13 @@ TEST(EntryManager, CommitsDuringAPassFoldIntoOneMorePass) {
     t.Commit();
   }
   observer.Release();
-  observer.WaitForPasses(2);
+  ASSERT_TRUE(observer.WaitForPasses(2));
   {
     Transaction t(manager);
     t.Append(MakeProperty(u"marker"));
     t.Commit();
   }
-  observer.WaitForMarker();
+  ASSERT_TRUE(observer.WaitForMarker());
   EXPECT_EQ(observer.passesAtMarker(), 3);
   EXPECT_FALSE(manager.AddObserver(&observer));
   EXPECT_TRUE(manager.RemoveObserver(&observer));
@@ -146,9 +151,10 @@ class CountingObserver : public Observer {
     ++passes_;
     changed_.notify_all();
   }
-  void WaitForPasses(int n) {
+  // False when the passes did not come within the limit.
+  [[nodiscard]] bool WaitForPasses(int n) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return passes_ >= n; });
+    return changed_.wait_for(lock, kNoticeLimit, [&] { return passes_ >= n; });
   }
 
  private:
@@ -163,10 +169,10 @@ TEST(EntryManager, AThrowingObserverSilencesNobody) {
   CountingObserver counter;
   manager.AddObserver(&thrower);
   manager.AddObserver(&counter);
-  counter.WaitForPasses(1);
+  ASSERT_TRUE(counter.WaitForPasses(1));
   for (int i = 0; i < 3; ++i) {
     Transaction(manager).Commit();
-    counter.WaitForPasses(2 + i);
+    ASSERT_TRUE(counter.WaitForPasses(2 + i));
   }
   manager.RemoveObserver(&thrower);
   manager.RemoveObserver(&counter);

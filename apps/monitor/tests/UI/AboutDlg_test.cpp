@@ -66,10 +66,10 @@ TEST(AboutDlg, ShowsTheProgramsVersionAndTheStringFilesVersionAndGoesWithOk) {
   ASSERT_NE(dialog, nullptr);
   const auto text = [&](const char* name) { return dialog->findChild<QLabel*>(name)->text().toStdU16String(); };
   EXPECT_EQ(dialog->windowTitle(), "About");
-  EXPECT_EQ(text("IDC_PRODUCT"), u"KVO Watchpost");
-  EXPECT_EQ(text("IDC_VERSION"), u"Version " + FixedFileVersion());
-  EXPECT_EQ(text("IDC_LANGUAGE"), u"Language -") << "no localized string file is open";
-  EXPECT_EQ(text("IDC_COPYRIGHT"), FileVersionInfo(Program()).GetLegalCopyright());
+  EXPECT_EQ(text("1110"), u"KVO Watchpost");
+  EXPECT_EQ(text("1111"), u"Version " + FixedFileVersion());
+  EXPECT_EQ(text("1113"), u"Language -") << "no localized string file is open";
+  EXPECT_EQ(text("1112"), FileVersionInfo(Program()).GetLegalCopyright());
   EXPECT_FALSE(dialog->findChild<QLabel*>("IDR_MAINFRAME")->pixmap().isNull());
   for (const std::string& fault : platform_testing::MnemonicFaults(*dialog)) ADD_FAILURE() << fault;
   platform_testing::SaveScreenshot(*dialog, "about");

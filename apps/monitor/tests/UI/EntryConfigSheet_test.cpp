@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "EntryDialogsFixture.h"
-#include "findhawk_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
 #include "UI/SpinButtonCtrl.h"
 #include "UI/Utility.h"
 #include "platform_testing/mnemonics.h"
@@ -59,31 +59,31 @@ TEST_F(EntryConfigSheetTest, OkFollowsTheValidityOfEveryShownPage) {
   };
   const auto manualSsl = [](bool ssl, const QString& https) {
     return [ssl, https](EntryConfigSheet& sheet) {
-      GetDlgItem<QCheckBox>(sheet, "IDC_MANUAL").click();
-      if (GetDlgItem<QCheckBox>(sheet, "IDC_SSL").isChecked() != ssl) GetDlgItem<QCheckBox>(sheet, "IDC_SSL").click();
-      GetDlgItem<QLineEdit>(sheet, "IDC_HTTPS_PORT").setText(https);
+      GetDlgItem<QCheckBox>(sheet, "1056").click();
+      if (GetDlgItem<QCheckBox>(sheet, "1057").isChecked() != ssl) GetDlgItem<QCheckBox>(sheet, "1057").click();
+      GetDlgItem<QLineEdit>(sheet, "1062").setText(https);
     };
   };
   const Case cases[] = {
       {"as loaded", 0, [](EntryConfigSheet&) {}, true},
-      {"28 ASCII characters", 1, type("IDC_PASSWORD", QString(28, 'p')), true},
-      {"29 characters", 1, type("IDC_PASSWORD", QString(29, 'p')), false},
-      {"a character above 127", 1, type("IDC_PASSWORD", QString::fromUtf8("pass\u00e9")), false},
+      {"28 ASCII characters", 1, type("1063", QString(28, 'p')), true},
+      {"29 characters", 1, type("1063", QString(29, 'p')), false},
+      {"a character above 127", 1, type("1063", QString::fromUtf8("pass\u00e9")), false},
       {"SSL with an empty HTTPS port", 0, manualSsl(true, ""), false},
       {"no SSL with an empty HTTPS port", 0, manualSsl(false, ""), true},
       {"SSL with an HTTPS port", 0, manualSsl(true, "8443"), true},
-      {"an empty host", 0, type("IDC_HOST", ""), false},
-      {"60 minutes", 2, type("IDC_INTERVAL", "60"), true},
-      {"61 minutes", 2, type("IDC_INTERVAL", "61"), false},
-      {"minutes beyond 32 bits of milliseconds", 2, type("IDC_INTERVAL", "71583"), false},
-      {"minutes far beyond 32 bits", 2, type("IDC_INTERVAL", "2147483647"), false},
-      {"no interval", 2, type("IDC_INTERVAL", ""), false},
-      {"erase time 0 with minimum 0", 2, type("IDC_ERASE_TIME", "0"), true},
-      {"erase time above its range", 2, type("IDC_ERASE_TIME", "100001"), false},
-      {"seconds beyond 32 bits of milliseconds", 2, type("IDC_ERASE_TIME", "4294968"), false},
-      {"no events kept", 2, type("IDC_LOG_MAX", "0"), false},
-      {"50 events kept", 2, type("IDC_LOG_MAX", "50"), true},
-      {"51 events kept", 2, type("IDC_LOG_MAX", "51"), false},
+      {"an empty host", 0, type("1060", ""), false},
+      {"60 minutes", 2, type("1065", "60"), true},
+      {"61 minutes", 2, type("1065", "61"), false},
+      {"minutes beyond 32 bits of milliseconds", 2, type("1065", "71583"), false},
+      {"minutes far beyond 32 bits", 2, type("1065", "2147483647"), false},
+      {"no interval", 2, type("1065", ""), false},
+      {"erase time 0 with minimum 0", 2, type("1118", "0"), true},
+      {"erase time above its range", 2, type("1118", "100001"), false},
+      {"seconds beyond 32 bits of milliseconds", 2, type("1118", "4294968"), false},
+      {"no events kept", 2, type("1064", "0"), false},
+      {"50 events kept", 2, type("1064", "50"), true},
+      {"51 events kept", 2, type("1064", "51"), false},
   };
   for (const Case& c : cases) {
     auto sheet = Open(c.page);
@@ -105,15 +105,15 @@ TEST_F(EntryConfigSheetTest, SettingsAreStoredInMillisecondsAndALowerMaximumDrop
     t.SetEntry(entry);
   });
   auto sheet = Open(2);
-  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_INTERVAL").text(), "60");
-  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_ERASE_TIME").text(), "5");
-  EXPECT_EQ(GetDlgItem<QLabel>(*sheet, "IDC_LOG_MAX_RANGE").text(), "(Max.50)");
-  EXPECT_EQ(GetDlgItem<QLabel>(*sheet, "IDC_INTERVAL_RANGE").text(), "minutes(1-60)");
-  EXPECT_EQ(GetDlgItem<QLabel>(*sheet, "IDC_ERASE_TIME_RANGE").text(), "minutes(0-100000)");
-  GetDlgItem<QLineEdit>(*sheet, "IDC_INTERVAL").setText("30");
-  GetDlgItem<QLineEdit>(*sheet, "IDC_ERASE_TIME").setText("10");
-  GetDlgItem<QLineEdit>(*sheet, "IDC_LOG_MAX").setText("3");
-  GetDlgItem<QCheckBox>(*sheet, "IDC_EVENT_READ").click();
+  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "1065").text(), "60");
+  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "1118").text(), "5");
+  EXPECT_EQ(GetDlgItem<QLabel>(*sheet, "1098").text(), "(Max.50)");
+  EXPECT_EQ(GetDlgItem<QLabel>(*sheet, "1099").text(), "minutes(1-60)");
+  EXPECT_EQ(GetDlgItem<QLabel>(*sheet, "1120").text(), "minutes(0-100000)");
+  GetDlgItem<QLineEdit>(*sheet, "1065").setText("30");
+  GetDlgItem<QLineEdit>(*sheet, "1118").setText("10");
+  GetDlgItem<QLineEdit>(*sheet, "1064").setText("3");
+  GetDlgItem<QCheckBox>(*sheet, "1122").click();
   platform_testing::SaveScreenshot(*sheet, "entry_config_settings");
   Ok(*sheet);
   EXPECT_EQ(sheet->result(), QDialog::Accepted);
@@ -127,7 +127,7 @@ TEST_F(EntryConfigSheetTest, SettingsAreStoredInMillisecondsAndALowerMaximumDrop
 
   // Raising it only raises the maximum.
   sheet = Open(2);
-  GetDlgItem<QLineEdit>(*sheet, "IDC_LOG_MAX").setText("30");
+  GetDlgItem<QLineEdit>(*sheet, "1064").setText("30");
   Ok(*sheet);
   EXPECT_EQ(GetEntry(id_).GetEventLogRef().GetEventList().size(), 3u);
   EXPECT_EQ(GetEntry(id_).GetEventLogRef().GetMax(), 30);
@@ -135,8 +135,8 @@ TEST_F(EntryConfigSheetTest, SettingsAreStoredInMillisecondsAndALowerMaximumDrop
 
 TEST_F(EntryConfigSheetTest, OkWritesOnlyThePagesShown) {
   auto sheet = Open(0);
-  GetDlgItem<QCheckBox>(*sheet, "IDC_MANUAL").click();
-  GetDlgItem<QLineEdit>(*sheet, "IDC_HOST").setText("10.0.0.9");
+  GetDlgItem<QCheckBox>(*sheet, "1056").click();
+  GetDlgItem<QLineEdit>(*sheet, "1060").setText("10.0.0.9");
   platform_testing::SaveScreenshot(*sheet, "entry_config_machine");
   // Meanwhile a monitor changes the settings and another window the password; the pages not
   // shown must not put back what the sheet would have read.
@@ -161,10 +161,10 @@ TEST_F(EntryConfigSheetTest, OkWritesOnlyThePagesShown) {
 
 TEST_F(EntryConfigSheetTest, PasswordIsMaskedAndReplacesOnlyThePassword) {
   auto sheet = Open(1);
-  auto& password = GetDlgItem<QLineEdit>(*sheet, "IDC_PASSWORD");
+  auto& password = GetDlgItem<QLineEdit>(*sheet, "1063");
   EXPECT_EQ(password.echoMode(), QLineEdit::Password);
   EXPECT_EQ(password.text(), "pw-10.0.0.1");
-  EXPECT_EQ(GetDlgItem<QLabel>(*sheet, "IDC_ACCOUNT_ID").text(), "account-10.0.0.1");
+  EXPECT_EQ(GetDlgItem<QLabel>(*sheet, "1094").text(), "account-10.0.0.1");
   password.setText(QString(28, 'x'));
   platform_testing::SaveScreenshot(*sheet, "entry_config_user");
   Ok(*sheet);
@@ -176,8 +176,8 @@ TEST_F(EntryConfigSheetTest, PasswordIsMaskedAndReplacesOnlyThePassword) {
 
 TEST_F(EntryConfigSheetTest, AHostAnotherMonitoredEntryUsesIsStoredWithMonitoringOff) {
   auto sheet = Open(0);
-  GetDlgItem<QCheckBox>(*sheet, "IDC_MANUAL").click();
-  GetDlgItem<QLineEdit>(*sheet, "IDC_HOST").setText("10.0.0.2");
+  GetDlgItem<QCheckBox>(*sheet, "1056").click();
+  GetDlgItem<QLineEdit>(*sheet, "1060").setText("10.0.0.2");
   Ok(*sheet);
   EXPECT_EQ(sheet->result(), QDialog::Accepted);
   EXPECT_EQ(GetEntry(id_).GetProperty().GetMFP().GetHost(), u"10.0.0.2");
@@ -188,7 +188,7 @@ TEST_F(EntryConfigSheetTest, AHostAnotherMonitoredEntryUsesIsStoredWithMonitorin
 TEST_F(EntryConfigSheetTest, AnEntryRemovedMeanwhileClosesTheSheetAndNothingIsWritten) {
   // Removed before OK: nothing comes back.
   auto sheet = Open(2);
-  GetDlgItem<QLineEdit>(*sheet, "IDC_LOG_MAX").setText("3");
+  GetDlgItem<QLineEdit>(*sheet, "1064").setText("3");
   Erase(id_);
   Ok(*sheet);
   EXPECT_EQ(sheet->result(), QDialog::Rejected);
@@ -198,7 +198,7 @@ TEST_F(EntryConfigSheetTest, AnEntryRemovedMeanwhileClosesTheSheetAndNothingIsWr
   // Removed before it opens: it closes right after.
   auto late = std::make_unique<EntryConfigSheet>(entries_, id_);
   late->show();
-  QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !late->isVisible(); }));
   EXPECT_FALSE(late->isVisible());
   EXPECT_EQ(late->result(), QDialog::Rejected);
   EXPECT_EQ(Count(), 1u);
@@ -206,26 +206,25 @@ TEST_F(EntryConfigSheetTest, AnEntryRemovedMeanwhileClosesTheSheetAndNothingIsWr
 
 TEST_F(EntryConfigSheetTest, ManualEntrySwitchesTheEditsAndChangeMachine) {
   auto sheet = Open(0);
-  auto& change = GetDlgItem<QPushButton>(*sheet, "IDC_CHANGE_MACHINE");
+  auto& change = GetDlgItem<QPushButton>(*sheet, "1084");
   for (const bool manual : {false, true, false}) {
-    if (GetDlgItem<QCheckBox>(*sheet, "IDC_MANUAL").isChecked() != manual)
-      GetDlgItem<QCheckBox>(*sheet, "IDC_MANUAL").click();
+    if (GetDlgItem<QCheckBox>(*sheet, "1056").isChecked() != manual) GetDlgItem<QCheckBox>(*sheet, "1056").click();
     EXPECT_EQ(change.isEnabled(), !manual);
-    for (const char* edit : {"IDC_HOST", "IDC_HTTP_PORT", "IDC_HTTPS_PORT"})
+    for (const char* edit : {"1060", "1061", "1062"})
       EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, edit).isReadOnly(), !manual) << edit;
   }
   // The erase time follows the notice switch.
   GetDlgItem<QTabWidget>(*sheet, "AFX_IDC_TAB_CONTROL").setCurrentIndex(2);
-  GetDlgItem<QCheckBox>(*sheet, "IDC_NOTICE").click();
-  EXPECT_TRUE(GetDlgItem<QLineEdit>(*sheet, "IDC_ERASE_TIME").isReadOnly());
-  EXPECT_FALSE(GetDlgItem<SpinButtonCtrl>(*sheet, "IDC_ERASE_TIME_SPIN").isEnabled());
+  GetDlgItem<QCheckBox>(*sheet, "1058").click();
+  EXPECT_TRUE(GetDlgItem<QLineEdit>(*sheet, "1118").isReadOnly());
+  EXPECT_FALSE(GetDlgItem<SpinButtonCtrl>(*sheet, "1119").isEnabled());
   // The spins step within their ranges.
-  auto& spin = GetDlgItem<SpinButtonCtrl>(*sheet, "IDC_INTERVAL_SPIN");
-  GetDlgItem<QLineEdit>(*sheet, "IDC_INTERVAL").setText("60");
+  auto& spin = GetDlgItem<SpinButtonCtrl>(*sheet, "1109");
+  GetDlgItem<QLineEdit>(*sheet, "1065").setText("60");
   spin.Step(1);
-  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_INTERVAL").text(), "60");
+  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "1065").text(), "60");
   spin.Step(-1);
-  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_INTERVAL").text(), "59");
+  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "1065").text(), "59");
 }
 
 TEST_F(EntryConfigSheetTest, ChangeMachineTakesTheDeviceChosenInTheSearchDialog) {
@@ -233,26 +232,26 @@ TEST_F(EntryConfigSheetTest, ChangeMachineTakesTheDeviceChosenInTheSearchDialog)
       "[Address0]\nStatus=1\nIPv4=10.0.0.7\nMachineName=Seventh\nHTTP=8080\nHTTPS=8443\n"
       "[Address1]\nStatus=1\nIPv4=10.0.0.8\nMachineName=Eighth\nHTTP=80\nHTTPS=443\n");
   auto sheet = Open(0);
-  GetDlgItem<QCheckBox>(*sheet, "IDC_SSL").setChecked(true);  // shown, not yet taken
+  GetDlgItem<QCheckBox>(*sheet, "1057").setChecked(true);  // shown, not yet taken
   const auto choose = [](QWidget& dialog) {
-    GetDlgItem<QTreeWidget>(dialog, "IDC_DEVICE_LIST").topLevelItem(0)->setSelected(true);
+    GetDlgItem<QTreeWidget>(dialog, "6014").topLevelItem(0)->setSelected(true);
     GetDlgItem<QPushButton>(dialog, "IDOK").click();
   };
   bool shown = false;
   WhenModal(*sheet, "CFindhawkDlg", choose, &shown);
-  GetDlgItem<QPushButton>(*sheet, "IDC_CHANGE_MACHINE").click();
+  GetDlgItem<QPushButton>(*sheet, "1084").click();
   ASSERT_TRUE(shown);
-  EXPECT_EQ(GetDlgItem<QLabel>(*sheet, "IDC_MACHINE_NAME").text(), "Seventh");
-  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_HOST").text(), "10.0.0.7");
-  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_HTTP_PORT").text(), "8080");
-  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_HTTPS_PORT").text(), "8443");
-  EXPECT_TRUE(GetDlgItem<QCheckBox>(*sheet, "IDC_SSL").isChecked()) << "SSL stays";
-  EXPECT_FALSE(GetDlgItem<QCheckBox>(*sheet, "IDC_MANUAL").isChecked());
+  EXPECT_EQ(GetDlgItem<QLabel>(*sheet, "1087").text(), "Seventh");
+  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "1060").text(), "10.0.0.7");
+  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "1061").text(), "8080");
+  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "1062").text(), "8443");
+  EXPECT_TRUE(GetDlgItem<QCheckBox>(*sheet, "1057").isChecked()) << "SSL stays";
+  EXPECT_FALSE(GetDlgItem<QCheckBox>(*sheet, "1056").isChecked());
 
   // Cancelled: nothing changes.
   WhenModal(*sheet, "CFindhawkDlg", [](QWidget& dialog) { GetDlgItem<QPushButton>(dialog, "IDCANCEL").click(); });
-  GetDlgItem<QPushButton>(*sheet, "IDC_CHANGE_MACHINE").click();
-  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "IDC_HOST").text(), "10.0.0.7");
+  GetDlgItem<QPushButton>(*sheet, "1084").click();
+  EXPECT_EQ(GetDlgItem<QLineEdit>(*sheet, "1060").text(), "10.0.0.7");
   Ok(*sheet);
   const MonitoredEntry::MFP stored = GetEntry(id_).GetProperty().GetMFP();
   EXPECT_EQ(stored, MonitoredEntry::MFP(u"Seventh", u"10.0.0.7", 8080, 8443, true));

@@ -47,7 +47,7 @@ class EntryManagerDlgTest : public CoreDialogsFixture {
     EXPECT_NE(dialog, nullptr);
     return *dialog;
   }
-  static EntryListCtrl& List(EntryManagerDlg& dialog) { return GetDlgItem<EntryListCtrl>(dialog, "IDC_ENTRY_LIST"); }
+  static EntryListCtrl& List(EntryManagerDlg& dialog) { return GetDlgItem<EntryListCtrl>(dialog, "1082"); }
   // The row of the entry `id`.
   static void Select(EntryManagerDlg& dialog, const ID& id) {
     EntryListCtrl& list = List(dialog);
@@ -56,8 +56,7 @@ class EntryManagerDlgTest : public CoreDialogsFixture {
   }
   static std::map<std::string, bool> Buttons(EntryManagerDlg& dialog) {
     std::map<std::string, bool> enabled;
-    for (const char* name :
-         {"IDC_CHANGE_STATUS", "IDC_NOTIFICATION_ITEMS", "IDC_ADD", "IDC_REMOVE", "IDC_DETAIL_SETTINGS", "IDOK"})
+    for (const char* name : {"1055", "1054", "1083", "1053", "1052", "IDOK"})
       enabled[name] = GetDlgItem<QPushButton>(dialog, name).isEnabled();
     return enabled;
   }
@@ -75,22 +74,19 @@ TEST_F(EntryManagerDlgTest, ButtonsFollowTheSelectionAndTheMonitoringSwitch) {
   EntryManagerDlg& dialog = Open();
   EXPECT_EQ(dialog.windowTitle(), "User Monitor Settings");
   ASSERT_EQ(List(dialog).ItemCount(), 1);
-  EXPECT_EQ(Buttons(dialog), (std::map<std::string, bool>{{"IDC_CHANGE_STATUS", false},
-                                                          {"IDC_NOTIFICATION_ITEMS", false},
-                                                          {"IDC_ADD", true},
-                                                          {"IDC_REMOVE", false},
-                                                          {"IDC_DETAIL_SETTINGS", false},
-                                                          {"IDOK", true}}));
+  EXPECT_EQ(Buttons(dialog),
+            (std::map<std::string, bool>{
+                {"1055", false}, {"1054", false}, {"1083", true}, {"1053", false}, {"1052", false}, {"IDOK", true}}));
   Select(dialog, off);
-  EXPECT_TRUE(Buttons(dialog)["IDC_CHANGE_STATUS"]);
-  EXPECT_TRUE(Buttons(dialog)["IDC_REMOVE"]);
-  EXPECT_TRUE(Buttons(dialog)["IDC_DETAIL_SETTINGS"]);
-  EXPECT_FALSE(Buttons(dialog)["IDC_NOTIFICATION_ITEMS"]) << "monitoring is off";
+  EXPECT_TRUE(Buttons(dialog)["1055"]);
+  EXPECT_TRUE(Buttons(dialog)["1053"]);
+  EXPECT_TRUE(Buttons(dialog)["1052"]);
+  EXPECT_FALSE(Buttons(dialog)["1054"]) << "monitoring is off";
 
-  Click(dialog, "IDC_CHANGE_STATUS");
+  Click(dialog, "1055");
   EXPECT_EQ(GetEntry(off).GetProperty().GetSubscribeState(), 1) << "returns once subscribed";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Buttons(dialog)["IDC_NOTIFICATION_ITEMS"]; }, kWait));
-  EXPECT_TRUE(Buttons(dialog)["IDC_CHANGE_STATUS"]);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Buttons(dialog)["1054"]; }, kWait));
+  EXPECT_TRUE(Buttons(dialog)["1055"]);
   platform_testing::SaveScreenshot(dialog, "entry_manager");
 }
 
@@ -106,13 +102,13 @@ TEST_F(EntryManagerDlgTest, SwitchingOnTurnsOffTheOtherMonitoredEntryOfTheHost) 
   });
   EntryManagerDlg& dialog = Open();
   Select(dialog, other);
-  Click(dialog, "IDC_CHANGE_STATUS");
+  Click(dialog, "1055");
   EXPECT_TRUE(GetEntry(other).IsMonitoring());
   EXPECT_EQ(GetEntry(other).GetProperty().GetSubscribeState(), 1);
   EXPECT_FALSE(GetEntry(monitored).IsMonitoring());
 
   // Switching off: the unsubscription's state.
-  Click(dialog, "IDC_CHANGE_STATUS");
+  Click(dialog, "1055");
   EXPECT_FALSE(GetEntry(other).IsMonitoring());
   EXPECT_EQ(GetEntry(other).GetProperty().GetSubscribeState(), 2);
 }
@@ -123,10 +119,10 @@ TEST_F(EntryManagerDlgTest, ADeviceThatNeverAnswersEndsTheWaitAtItsLimit) {
   const ID entry = AddOn(HttpPort(), false);
   EntryManagerDlg& dialog = Open();
   Select(dialog, entry);
-  Click(dialog, "IDC_CHANGE_STATUS");
+  Click(dialog, "1055");
   EXPECT_TRUE(GetEntry(entry).IsMonitoring());
   EXPECT_EQ(GetEntry(entry).GetProperty().GetSubscribeState(), 0) << "returned without an answer";
-  EXPECT_TRUE(GetDlgItem<QPushButton>(dialog, "IDC_CHANGE_STATUS").isEnabled());
+  EXPECT_TRUE(GetDlgItem<QPushButton>(dialog, "1055").isEnabled());
   Faults().ClearAll();
 }
 
@@ -137,7 +133,7 @@ TEST_F(EntryManagerDlgTest, AddStartsTheWizardOnlyBelowTheLimit) {
   bool wizardShown = false;
   WhenModal(
       dialog, "EntryWizard", [](QWidget& wizard) { static_cast<QDialog&>(wizard).reject(); }, &wizardShown);
-  Click(dialog, "IDC_ADD");
+  Click(dialog, "1083");
   EXPECT_TRUE(wizardShown);
   EXPECT_TRUE(boxes_.boxes.empty());
 
@@ -146,8 +142,9 @@ TEST_F(EntryManagerDlgTest, AddStartsTheWizardOnlyBelowTheLimit) {
   QObject owner;
   WhenModal(
       owner, "EntryWizard", [](QWidget& wizard) { static_cast<QDialog&>(wizard).reject(); }, &wizardShown);
-  Click(dialog, "IDC_ADD");
-  QTest::qWait(30);
+  // Add runs the wizard modal within the click, where the watch answers it: once the click
+  // returns, a wizard that opened has been seen.
+  Click(dialog, "1083");
   EXPECT_FALSE(wizardShown);
   ASSERT_EQ(boxes_.Texts(), std::vector<std::u16string>{LoadLrcString(120)});
   EXPECT_EQ(boxes_.boxes[0].type & 0xF0, MB_ICONERROR);
@@ -165,7 +162,7 @@ TEST_F(EntryManagerDlgTest, ChangesOfOthersShowWithoutUserAction) {
 
   // Closed and opened again: a new window with the current entries.
   dialog.close();
-  QTest::qWait(10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return windows_.Get() == nullptr; }, kWait));  // the closed window goes
   EXPECT_EQ(windows_.Get(), nullptr);
   AddEntry(MakeProperty(u"10.0.0.4", false));
   EXPECT_EQ(List(Open()).ItemCount(), 2);
@@ -177,12 +174,12 @@ TEST_F(EntryManagerDlgTest, RemoveAsksAndRefreshesAtOnce) {
   EntryManagerDlg& dialog = Open();
   Select(dialog, first);
   boxes_.answer = IDNO;
-  Click(dialog, "IDC_REMOVE");
+  Click(dialog, "1053");
   EXPECT_EQ(boxes_.Texts(), std::vector<std::u16string>{LoadLrcString(115)});
   EXPECT_EQ(List(dialog).ItemCount(), 2);
 
   boxes_.answer = IDYES;
-  Click(dialog, "IDC_REMOVE");
+  Click(dialog, "1053");
   EXPECT_EQ(List(dialog).ItemCount(), 1) << "at once";
   const MonitoredEntry::EntryLock lock(Entries());
   EXPECT_FALSE(Entries().GetEntryDB().Exists(first));
@@ -192,7 +189,7 @@ TEST_F(EntryManagerDlgTest, NotificationItemsOpensTheDevicesPageForTheUser) {
   const ID entry = AddOn(HttpPort(), true);
   EntryManagerDlg& dialog = Open();
   Select(dialog, entry);
-  Click(dialog, "IDC_NOTIFICATION_ITEMS");
+  Click(dialog, "1054");
   ASSERT_EQ(OpenedUrls().size(), 1u);
   EXPECT_EQ(QueryValue(OpenedUrls()[0], "IFM"), "4");
   EXPECT_EQ(QueryValue(OpenedUrls()[0], "UN"), "alice");

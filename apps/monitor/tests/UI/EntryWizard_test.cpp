@@ -23,7 +23,7 @@
 #include "System/ConfigSnapshot.h"
 #include "devicesim/device_state.h"
 #include "devicesim_testing/discovered_devices.h"
-#include "findhawk_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
 #include "tavfhawk/tavfhawk.h"
 #include "platform/text.h"
 #include "platform_testing/mnemonics.h"
@@ -88,27 +88,27 @@ class EntryWizardTest : public CoreDialogsFixture {
   // Chooses detected device `row` on the machine page.
   static void Choose(Wizard& wizard, int row) {
     QWidget& page = Page(wizard, 107);
-    if (GetDlgItem<QCheckBox>(page, "IDC_MANUAL").isChecked()) Click(page, "IDC_MANUAL");
-    auto& list = GetDlgItem<QListWidget>(page, "IDC_MACHINE_LIST");
+    if (GetDlgItem<QCheckBox>(page, "1024").isChecked()) Click(page, "1024");
+    auto& list = GetDlgItem<QListWidget>(page, "1023");
     list.clearSelection();
     list.setCurrentRow(row);
   }
   // Types a machine on the machine page.
   static void TypeMachine(Wizard& wizard, const QString& host, int http) {
     QWidget& page = Page(wizard, 107);
-    if (!GetDlgItem<QCheckBox>(page, "IDC_MANUAL").isChecked()) Click(page, "IDC_MANUAL");
-    Type(page, "IDC_HOST", host);
-    Type(page, "IDC_HTTP_PORT", QString::number(http));
+    if (!GetDlgItem<QCheckBox>(page, "1024").isChecked()) Click(page, "1024");
+    Type(page, "1014", host);
+    Type(page, "1015", QString::number(http));
   }
   static std::vector<QString> Users(Wizard& wizard) {
-    auto& list = GetDlgItem<UserListCtrl>(Page(wizard, 108), "IDC_USER_LIST");
+    auto& list = GetDlgItem<UserListCtrl>(Page(wizard, 108), "1022");
     std::vector<QString> users;
     for (int row = 0; row < list.model()->rowCount(); ++row)
       users.push_back(list.model()->index(row, 1).data().toString());
     return users;
   }
   static void SelectUser(Wizard& wizard, int row) {
-    GetDlgItem<UserListCtrl>(Page(wizard, 108), "IDC_USER_LIST").SelectRow(row);
+    GetDlgItem<UserListCtrl>(Page(wizard, 108), "1022").SelectRow(row);
   }
 
   // The simulated device of 127.0.0.1 typed, alice with her password, on to the commit page.
@@ -116,7 +116,7 @@ class EntryWizardTest : public CoreDialogsFixture {
     TypeMachine(wizard, "127.0.0.1", HttpPort());
     Press(wizard, QWizard::NextButton);
     SelectUser(wizard, 0);
-    Type(Page(wizard, 108), "IDC_PASSWORD", "pw-alice");
+    Type(Page(wizard, 108), "1026", "pw-alice");
     Press(wizard, QWizard::NextButton);
   }
 
@@ -126,24 +126,24 @@ class EntryWizardTest : public CoreDialogsFixture {
 TEST_F(EntryWizardTest, RefreshListsTheDevicesAndThePolicyChoosesTheUserPage) {
   Wizard wizard(Entries());
   wizard.show();
-  auto& list = GetDlgItem<QListWidget>(Page(wizard, 107), "IDC_MACHINE_LIST");
+  auto& list = GetDlgItem<QListWidget>(Page(wizard, 107), "1023");
   EXPECT_EQ(list.count(), 0) << "no search yet";
   EXPECT_FALSE(Enabled(wizard, QWizard::NextButton));
   EXPECT_EQ(wizard.windowTitle(), "Add Monitored Users Wizard 1/3");
 
-  Click(Page(wizard, 107), "IDC_REFRESH");
+  Click(Page(wizard, 107), "1041");
   ASSERT_EQ(list.count(), 2);
   EXPECT_EQ(list.item(0)->text(), "Sales MFP");
   EXPECT_EQ(list.item(1)->text(), "Print Room");
 
   // A chosen device fills the fields and leaves Use SSL as it was.
-  Click(Page(wizard, 107), "IDC_SSL");
+  Click(Page(wizard, 107), "1046");
   Choose(wizard, 0);
-  EXPECT_EQ(GetDlgItem<QLineEdit>(Page(wizard, 107), "IDC_HOST").text(), "127.0.0.2");
-  EXPECT_EQ(GetDlgItem<QLabel>(Page(wizard, 107), "IDC_MACHINE_NAME").text(), "Sales MFP");
-  EXPECT_TRUE(GetDlgItem<QCheckBox>(Page(wizard, 107), "IDC_SSL").isChecked());
+  EXPECT_EQ(GetDlgItem<QLineEdit>(Page(wizard, 107), "1014").text(), "127.0.0.2");
+  EXPECT_EQ(GetDlgItem<QLabel>(Page(wizard, 107), "1034").text(), "Sales MFP");
+  EXPECT_TRUE(GetDlgItem<QCheckBox>(Page(wizard, 107), "1046").isChecked());
   EXPECT_TRUE(Enabled(wizard, QWizard::NextButton)) << "the HTTPS port is there";
-  Click(Page(wizard, 107), "IDC_SSL");
+  Click(Page(wizard, 107), "1046");
   EXPECT_TRUE(Enabled(wizard, QWizard::NextButton));
   platform_testing::SaveScreenshot(wizard, "entry_wizard_machine");
 
@@ -176,11 +176,11 @@ TEST_F(EntryWizardTest, RefreshListsTheDevicesAndThePolicyChoosesTheUserPage) {
 TEST_F(EntryWizardTest, AFailedSearchEndsInTheErrorBoxAndKeepsTheList) {
   Wizard wizard(Entries());
   wizard.show();
-  Click(Page(wizard, 107), "IDC_REFRESH");
-  auto& list = GetDlgItem<QListWidget>(Page(wizard, 107), "IDC_MACHINE_LIST");
+  Click(Page(wizard, 107), "1041");
+  auto& list = GetDlgItem<QListWidget>(Page(wizard, 107), "1023");
   ASSERT_EQ(list.count(), 2);
   runner_.startAnswer = FHA_ERROR_COMMUNICATION;
-  Click(Page(wizard, 107), "IDC_REFRESH");
+  Click(Page(wizard, 107), "1041");
   const std::vector<std::u16string> texts = boxes_.Texts();
   ASSERT_GE(texts.size(), 2u);
   EXPECT_EQ(texts[texts.size() - 2], u"An error has occurred while communicating with the machine.");
@@ -193,7 +193,7 @@ TEST_F(EntryWizardTest, AFailedSearchEndsInTheErrorBoxAndKeepsTheList) {
 TEST_F(EntryWizardTest, TheUserListIsLoadedAgainOnlyForAnotherHost) {
   Wizard wizard(Entries());
   wizard.show();
-  Click(Page(wizard, 107), "IDC_REFRESH");
+  Click(Page(wizard, 107), "1041");
   Choose(wizard, 0);
   Press(wizard, QWizard::NextButton);
   ASSERT_EQ(Users(wizard).size(), 2u);
@@ -223,17 +223,17 @@ TEST_F(EntryWizardTest, TheUserListIsLoadedAgainOnlyForAnotherHost) {
 TEST_F(EntryWizardTest, PasswordRulesOnBothUserPages) {
   Wizard wizard(Entries());
   wizard.show();
-  Click(Page(wizard, 107), "IDC_REFRESH");
+  Click(Page(wizard, 107), "1041");
   Choose(wizard, 0);
   Press(wizard, QWizard::NextButton);
   QWidget& users = Page(wizard, 108);
-  auto& password = GetDlgItem<QLineEdit>(users, "IDC_PASSWORD");
+  auto& password = GetDlgItem<QLineEdit>(users, "1026");
   EXPECT_TRUE(password.isReadOnly()) << "no user selected";
   EXPECT_FALSE(Enabled(wizard, QWizard::NextButton));
   SelectUser(wizard, 0);
   EXPECT_FALSE(password.isReadOnly());
-  EXPECT_EQ(GetDlgItem<QLabel>(users, "IDC_ACCOUNT_ID").text(), "bob");
-  EXPECT_EQ(GetDlgItem<QLabel>(users, "IDC_USER_NAME").text(), "Bob Baker");
+  EXPECT_EQ(GetDlgItem<QLabel>(users, "1031").text(), "bob");
+  EXPECT_EQ(GetDlgItem<QLabel>(users, "1030").text(), "Bob Baker");
 
   const struct {
     QString password;
@@ -248,7 +248,7 @@ TEST_F(EntryWizardTest, PasswordRulesOnBothUserPages) {
   password.setText("typed");
   SelectUser(wizard, 1);
   EXPECT_EQ(password.text(), "typed");
-  EXPECT_EQ(GetDlgItem<QLabel>(users, "IDC_ACCOUNT_ID").text(), "carol");
+  EXPECT_EQ(GetDlgItem<QLabel>(users, "1031").text(), "carol");
 
   Press(wizard, QWizard::BackButton);
   Choose(wizard, 1);
@@ -256,9 +256,9 @@ TEST_F(EntryWizardTest, PasswordRulesOnBothUserPages) {
   ASSERT_EQ(wizard.currentId(), 109);
   QWidget& account = Page(wizard, 109);
   EXPECT_FALSE(Enabled(wizard, QWizard::NextButton)) << "no account ID";
-  Type(account, "IDC_ACCOUNT_ID", "erin");
+  Type(account, "1047", "erin");
   for (const auto& c : cases) {
-    Type(account, "IDC_PASSWORD", c.password);
+    Type(account, "1048", c.password);
     EXPECT_EQ(Enabled(wizard, QWizard::NextButton), c.next) << "account: " << c.password.toStdString();
   }
 }
@@ -324,13 +324,13 @@ TEST_F(EntryWizardTest, FinishWithNotificationItemsWaitsForTheSubscriptionThenOp
 TEST_F(EntryWizardTest, WithoutNotificationItemsFinishClosesRightAfterTheAppend) {
   Wizard wizard(Entries());
   wizard.show();
-  Click(Page(wizard, 107), "IDC_REFRESH");
+  Click(Page(wizard, 107), "1041");
   Choose(wizard, 1);
   Press(wizard, QWizard::NextButton);
-  Type(Page(wizard, 109), "IDC_ACCOUNT_ID", "erin");
-  Type(Page(wizard, 109), "IDC_PASSWORD", "pw-erin");
+  Type(Page(wizard, 109), "1047", "erin");
+  Type(Page(wizard, 109), "1048", "pw-erin");
   Press(wizard, QWizard::NextButton);
-  Click(Page(wizard, 110), "IDC_SELECT_NOTIFICATION");
+  Click(Page(wizard, 110), "1039");
   Press(wizard, QWizard::FinishButton);
   EXPECT_FALSE(wizard.isVisible());
   EXPECT_TRUE(OpenedUrls().empty());

@@ -62,22 +62,22 @@ class EventDlgTest : public EventDlgFixture {};
 TEST_F(EventDlgTest, WithoutThumbnailTheCompactLayoutAsksTheDeviceNothing) {
   OpenEventDlg dialog(Notice(std::nullopt), entries_, entryID_);
   EXPECT_EQ(Log().Size(), 0u);
-  for (const char* name : {"IDC_PREVIEW", "IDC_PRINT", "IDC_SAVE", "IDC_DELETE"}) {
+  for (const char* name : {"1067", "1078", "1079", "1130"}) {
     EXPECT_FALSE(dialog.Item(name).isVisible()) << name;
     EXPECT_FALSE(dialog.Item(name).isEnabled()) << name;
   }
-  EXPECT_FALSE(dialog.Item<QCheckBox>("IDC_MARK_READ").isVisible());
+  EXPECT_FALSE(dialog.Item<QCheckBox>("1131").isVisible());
   const QPushButton& close = dialog.Item("IDOK");
   EXPECT_LT(close.geometry().bottom(), dialog.height());
   EXPECT_LT(dialog.height(), platform::gui::DialogUnitRect(dialog, 0, 0, 327, 342).height() / 2);
-  EXPECT_EQ(dialog.Item<QLabel>("IDC_MACHINE_NAME").text(), "Front & Back");
-  EXPECT_EQ(dialog.Item<QLabel>("IDC_USER_NAME").text(), "alice") << "no display name: the account id";
-  EXPECT_EQ(dialog.Item<QLabel>("IDC_EVENT").text(), "Scan & Send");
-  EXPECT_EQ(dialog.Item<QLabel>("IDC_DATETIME").text(), "2010/03/04 05:06");
+  EXPECT_EQ(dialog.Item<QLabel>("1073").text(), "Front & Back");
+  EXPECT_EQ(dialog.Item<QLabel>("1074").text(), "alice") << "no display name: the account id";
+  EXPECT_EQ(dialog.Item<QLabel>("1075").text(), "Scan & Send");
+  EXPECT_EQ(dialog.Item<QLabel>("1077").text(), "2010/03/04 05:06");
   // Three unread events: "3 piece" in bold.
-  EXPECT_EQ(dialog.Item<QLabel>("IDC_UNREAD_COUNT").text(), "3 piece");
-  EXPECT_TRUE(dialog.Item<QLabel>("IDC_UNREAD_COUNT").font().bold());
-  EXPECT_FALSE(dialog.Item<QLabel>("IDC_UNREAD_ICON").pixmap().isNull());
+  EXPECT_EQ(dialog.Item<QLabel>("1126").text(), "3 piece");
+  EXPECT_TRUE(dialog.Item<QLabel>("1126").font().bold());
+  EXPECT_FALSE(dialog.Item<QLabel>("1125").pixmap().isNull());
   EXPECT_EQ(dialog.windowTitle(), "Event Details");
   platform_testing::SaveScreenshot(dialog, "event_details_compact");
 }
@@ -100,33 +100,30 @@ TEST_F(EventDlgTest, EveryLabelsMnemonicReachesItsControl) {
 
 TEST_F(EventDlgTest, ThumbnailIsFittedIntoItsFrame) {
   OpenEventDlg dialog(Notice("D3"), entries_, entryID_);
-  const QLabel& picture = dialog.Item<QLabel>("IDC_THUMBNAIL");
-  const QGroupBox& frame = dialog.Item<QGroupBox>("IDC_THUMBNAIL_FRAME");
+  const QLabel& picture = dialog.Item<QLabel>("1080");
+  const QGroupBox& frame = dialog.Item<QGroupBox>("1114");
   ASSERT_FALSE(picture.pixmap().isNull());
   EXPECT_EQ(picture.pixmap().size(), BitmapStretcher::Fit(QSize(32, 24), frame.size()));
   // Centred as window rectangles are: by the mean of their edges.
   EXPECT_EQ(picture.pos(),
             frame.pos() + QPoint(frame.width() / 2 - picture.width() / 2, frame.height() / 2 - picture.height() / 2));
-  for (const char* name : {"IDC_PREVIEW", "IDC_PRINT", "IDC_SAVE", "IDC_DELETE"})
-    EXPECT_TRUE(dialog.Item(name).isEnabled()) << name;
+  for (const char* name : {"1067", "1078", "1079", "1130"}) EXPECT_TRUE(dialog.Item(name).isEnabled()) << name;
   ASSERT_EQ(Log().ForPath("/thumbnail.jpg").size(), 1u);
   platform_testing::SaveScreenshot(dialog, "event_details");
 }
 
 TEST_F(EventDlgTest, ADeletedDocumentShowsTheNoticeAndDisablesTheActions) {
   OpenEventDlg dialog(Notice("GONE"), entries_, entryID_);
-  EXPECT_EQ(dialog.Item<QLabel>("IDC_THUMBNAIL").text(), "The document has been deleted.");
-  for (const char* name : {"IDC_PREVIEW", "IDC_PRINT", "IDC_SAVE", "IDC_DELETE"})
-    EXPECT_FALSE(dialog.Item(name).isEnabled()) << name;
-  EXPECT_FALSE(dialog.Item<QCheckBox>("IDC_MARK_READ").isEnabled());
+  EXPECT_EQ(dialog.Item<QLabel>("1080").text(), "The document has been deleted.");
+  for (const char* name : {"1067", "1078", "1079", "1130"}) EXPECT_FALSE(dialog.Item(name).isEnabled()) << name;
+  EXPECT_FALSE(dialog.Item<QCheckBox>("1131").isEnabled());
   platform_testing::SaveScreenshot(dialog, "event_details_deleted");
 }
 
 TEST_F(EventDlgTest, AThumbnailWithoutDocumentIdKeepsTheDocumentActionsOff) {
   OpenEventDlg dialog(Notice("D3", false), entries_, entryID_);
-  EXPECT_FALSE(dialog.Item<QLabel>("IDC_THUMBNAIL").pixmap().isNull());
-  for (const char* name : {"IDC_PREVIEW", "IDC_PRINT", "IDC_SAVE", "IDC_DELETE"})
-    EXPECT_FALSE(dialog.Item(name).isEnabled()) << name;
+  EXPECT_FALSE(dialog.Item<QLabel>("1080").pixmap().isNull());
+  for (const char* name : {"1067", "1078", "1079", "1130"}) EXPECT_FALSE(dialog.Item(name).isEnabled()) << name;
 }
 
 TEST_F(EventDlgTest, PreviewOpensTheDownloadInANewWorkFolderAndPrintSendsTheReadFlag) {
@@ -134,8 +131,8 @@ TEST_F(EventDlgTest, PreviewOpensTheDownloadInANewWorkFolderAndPrintSendsTheRead
   platform::ScriptedRunner runner;
   const platform::ScopedRunner scoped(runner);
   OpenEventDlg dialog(Notice("D1"), entries_, entryID_);
-  EXPECT_TRUE(dialog.Item<QCheckBox>("IDC_MARK_READ").isChecked()) << "the entry's setting";
-  dialog.Click("IDC_PREVIEW");
+  EXPECT_TRUE(dialog.Item<QCheckBox>("1131").isChecked()) << "the entry's setting";
+  dialog.Click("1067");
   ASSERT_EQ(runner.Requests().size(), 1u);
   const fs::path opened = runner.Requests()[0].target;
   const fs::path work = platform::WideToUtf8(GetWorkTempDir());
@@ -143,9 +140,9 @@ TEST_F(EventDlgTest, PreviewOpensTheDownloadInANewWorkFolderAndPrintSendsTheRead
   EXPECT_EQ(opened.parent_path().parent_path(), work.parent_path());
   EXPECT_EQ(ReadFile(opened), "tiff bytes");
 
-  dialog.Click("IDC_PRINT");
-  dialog.Item<QCheckBox>("IDC_MARK_READ").setChecked(false);
-  dialog.Click("IDC_PRINT");
+  dialog.Click("1078");
+  dialog.Item<QCheckBox>("1131").setChecked(false);
+  dialog.Click("1078");
   const auto logged = Log().ForPath("/watchpost.htm");
   ASSERT_EQ(logged.size(), 3u);
   EXPECT_EQ(logged[0].target, "/watchpost.htm?IFM=1&DC=D1&UN=alice&ISR=1");
@@ -153,7 +150,7 @@ TEST_F(EventDlgTest, PreviewOpensTheDownloadInANewWorkFolderAndPrintSendsTheRead
   EXPECT_EQ(logged[2].target, "/watchpost.htm?IFM=2&DC=D1&UN=alice&ISR=0");
 
   Faults().Set("/watchpost.htm", devicesim::Fault::WithStatus(500));
-  dialog.Click("IDC_PREVIEW");
+  dialog.Click("1067");
   EXPECT_EQ(runner.Requests().size(), 1u) << "nothing is opened";
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, u"Failed to access a file stored in Deskharbor.");
@@ -168,7 +165,7 @@ TEST_F(EventDlgTest, SaveWritesTheDocumentAndLeavesNoTemporaryFile) {
     chooser.selectFile(QString::fromStdString(chosen.string()));
     static_cast<QDialog&>(chooser).accept();
   });
-  dialog.Click("IDC_SAVE");
+  dialog.Click("1079");
   EXPECT_EQ(filter, "JPEG (*.jpeg)");
   EXPECT_EQ(ReadFile(chosen), DocumentBytes("D3"));
   EXPECT_TRUE(TemporaryDownloads().empty());
@@ -176,13 +173,13 @@ TEST_F(EventDlgTest, SaveWritesTheDocumentAndLeavesNoTemporaryFile) {
 
   // Cancelled: the download still ends and its file goes.
   WhenModal<QFileDialog>(dialog, [](QFileDialog& chooser) { chooser.reject(); });
-  dialog.Click("IDC_SAVE");
+  dialog.Click("1079");
   EXPECT_TRUE(TemporaryDownloads().empty());
   EXPECT_TRUE(boxes_.empty());
 
   // The device fails the request: no file dialog, text 178.
   Faults().Set("/watchpost.htm", devicesim::Fault::WithStatus(500));
-  dialog.Click("IDC_SAVE");
+  dialog.Click("1079");
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, u"Failed to access a file stored in Deskharbor.");
   EXPECT_TRUE(TemporaryDownloads().empty());
@@ -197,7 +194,7 @@ TEST_F(EventDlgTest, AQuitDuringTheDownloadEndsTheSaveWithoutItsFileDialogOrFile
     chooser.reject();
   });
   QTimer::singleShot(50, [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); });
-  dialog.Click("IDC_SAVE");
+  dialog.Click("1079");
   QTest::qWait(100);  // the quit posted again is taken by the test's application
   EXPECT_FALSE(offered);
   EXPECT_TRUE(TemporaryDownloads().empty());
@@ -229,7 +226,7 @@ TEST_F(EventDlgTest, DeleteAsksOnlyWithTheSettingAndReportsRefusals) {
     boxes_.clear();
     boxAnswer_ = c.answer;
     if (c.fault) Faults().Set("/watchpost.htm", devicesim::Fault::WithStatus(*c.fault));
-    dialog.Click("IDC_DELETE");
+    dialog.Click("1130");
     Faults().Clear("/watchpost.htm");
     std::vector<std::u16string> texts;
     for (const auto& box : boxes_) texts.push_back(box.text);

@@ -65,8 +65,8 @@ class EventLogDlgTest : public CoreDialogsFixture {
     EXPECT_NE(dialog, nullptr);
     return *dialog;
   }
-  static EntryListCtrl& Entries(EventLogDlg& dialog) { return GetDlgItem<EntryListCtrl>(dialog, "IDC_ENTRY_LIST"); }
-  static EventListCtrl& Events(EventLogDlg& dialog) { return GetDlgItem<EventListCtrl>(dialog, "IDC_EVENT_LIST"); }
+  static EntryListCtrl& Entries(EventLogDlg& dialog) { return GetDlgItem<EntryListCtrl>(dialog, "1050"); }
+  static EventListCtrl& Events(EventLogDlg& dialog) { return GetDlgItem<EventListCtrl>(dialog, "1066"); }
   static void Select(EventLogDlg& dialog, const ID& id) {
     EntryListCtrl& list = Entries(dialog);
     const auto& keys = *list.GetKeys();
@@ -121,21 +121,21 @@ TEST_F(EventLogDlgTest, TheSelectedEntrysEventsLatestFirstAndBoldWhileUnread) {
 
   // Nothing selected: an empty right-hand side.
   EXPECT_EQ(Events(dialog).ItemCount(), 0);
-  for (const char* button : {"IDC_REFRESH", "IDC_LOGIN", "IDC_ALL_CONFIRM"}) EXPECT_FALSE(Enabled(dialog, button));
-  EXPECT_EQ(GetDlgItem<QLabel>(dialog, "IDC_MACHINE_NAME").text(), "");
+  for (const char* button : {"1051", "1115", "1116"}) EXPECT_FALSE(Enabled(dialog, button));
+  EXPECT_EQ(GetDlgItem<QLabel>(dialog, "1102").text(), "");
 
   Select(dialog, entry);
-  EXPECT_EQ(GetDlgItem<QLabel>(dialog, "IDC_MACHINE_NAME").text(), "Simulated MFP");
-  EXPECT_EQ(GetDlgItem<QLabel>(dialog, "IDC_USER_NAME").text(), "Alice Able");
+  EXPECT_EQ(GetDlgItem<QLabel>(dialog, "1102").text(), "Simulated MFP");
+  EXPECT_EQ(GetDlgItem<QLabel>(dialog, "1103").text(), "Alice Able");
   EXPECT_EQ(Rows(dialog), (std::vector<std::pair<QString, bool>>{{"latest, no seconds", true},
                                                                  {"middle, no seconds", false},
                                                                  {"same minute, seconds", true},
                                                                  {"oldest", false}}));
   EXPECT_EQ(Events(dialog).model()->index(0, 2).data().toString(), "2010/03/04 05:08");
   EXPECT_EQ(Events(dialog).model()->index(3, 2).data().toString(), "2010/03/04 05:06:30");
-  EXPECT_TRUE(Enabled(dialog, "IDC_ALL_CONFIRM"));
-  EXPECT_FALSE(Enabled(dialog, "IDC_REFRESH")) << "monitoring off";
-  EXPECT_FALSE(Enabled(dialog, "IDC_LOGIN")) << "monitoring off";
+  EXPECT_TRUE(Enabled(dialog, "1116"));
+  EXPECT_FALSE(Enabled(dialog, "1051")) << "monitoring off";
+  EXPECT_FALSE(Enabled(dialog, "1115")) << "monitoring off";
   platform_testing::SaveScreenshot(dialog, "event_log");
 
   // A new event comes at the top, in bold, without user action.
@@ -157,7 +157,7 @@ TEST_F(EventLogDlgTest, ADoubleClickMarksTheEventReadBeforeItsDetailsShow) {
     readWhenShown = IsRead(entry, 0);
     static_cast<QDialog&>(details).reject();
   });
-  emit events.doubleClicked(events.model()->index(0, 1));
+  Q_EMIT events.doubleClicked(events.model()->index(0, 1));
   EXPECT_EQ(readWhenShown, std::optional<bool>(true));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Rows(dialog).front().second; }, kWait)) << "shown in normal weight";
 }
@@ -168,9 +168,9 @@ TEST_F(EventLogDlgTest, AllConfirmMarksEveryEventAndDisablesItself) {
     Log(entry, u"event " + std::u16string(1, u'1' + i), "Thu, 04 Mar 2010 05:0" + std::to_string(i) + ":00 GMT");
   EventLogDlg& dialog = Open();
   Select(dialog, entry);
-  ASSERT_TRUE(Enabled(dialog, "IDC_ALL_CONFIRM"));
-  Click(dialog, "IDC_ALL_CONFIRM");
-  EXPECT_FALSE(Enabled(dialog, "IDC_ALL_CONFIRM"));
+  ASSERT_TRUE(Enabled(dialog, "1116"));
+  Click(dialog, "1116");
+  EXPECT_FALSE(Enabled(dialog, "1116"));
   EXPECT_EQ(GetEntry(entry).GetEventLogRef().GetUnreadCount(), 0);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
@@ -179,7 +179,7 @@ TEST_F(EventLogDlgTest, AllConfirmMarksEveryEventAndDisablesItself) {
         return true;
       },
       kWait));
-  EXPECT_FALSE(Enabled(dialog, "IDC_ALL_CONFIRM")) << "nothing unread after the refresh";
+  EXPECT_FALSE(Enabled(dialog, "1116")) << "nothing unread after the refresh";
 }
 
 TEST_F(EventLogDlgTest, RefreshFetchesTheEntrysFeedAtOnce) {
@@ -188,20 +188,20 @@ TEST_F(EventLogDlgTest, RefreshFetchesTheEntrysFeedAtOnce) {
   ASSERT_TRUE(Monitor::testing::Eventually([&] { return Count(Monitor::testing::kFeedPath) == 1; }));
   EventLogDlg& dialog = Open();
   Select(dialog, entry);
-  ASSERT_TRUE(Enabled(dialog, "IDC_REFRESH"));
-  Click(dialog, "IDC_REFRESH");
+  ASSERT_TRUE(Enabled(dialog, "1051"));
+  Click(dialog, "1051");
   EXPECT_TRUE(Monitor::testing::Eventually([&] { return Count(Monitor::testing::kFeedPath) == 2; }))
       << "the check interval is an hour";
 
   // Login: the device's page for the user.
-  Click(dialog, "IDC_LOGIN");
+  Click(dialog, "1115");
   ASSERT_EQ(OpenedUrls().size(), 1u);
   EXPECT_EQ(QueryValue(OpenedUrls()[0], "IFM"), "3");
   EXPECT_EQ(QueryValue(OpenedUrls()[0], "UN"), "alice");
 
   // Monitoring switched off elsewhere: both disabled.
   ChangeEntry(entry, [](MonitoredEntry::EntryProperty& property) { property.SetMonitoring(false); });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !Enabled(dialog, "IDC_REFRESH") && !Enabled(dialog, "IDC_LOGIN"); }, kWait));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Enabled(dialog, "1051") && !Enabled(dialog, "1115"); }, kWait));
 }
 
 TEST_F(EventLogDlgTest, EveryMnemonicReachesItsControl) {

@@ -229,9 +229,17 @@ class CountingView : public UI::View<QWidget> {
 TEST(View, NoticesFromTheNotifyThreadRunOnTheGuiThread) {
   EntryManager manager;
   ConfigSnapshot::ENTRY_MAX = 3;
+  // Observes after the view, so its notice of a change arrives after any notice of the view.
+  CountingView witness;
+  const auto noticed = [&](const std::function<void(Transaction&)>& change) {
+    const int before = witness.updates;
+    OnOtherThread(manager, change);
+    return QTest::qWaitFor([&] { return witness.updates > before; }, 5000);
+  };
   {
     CountingView view;
     view.SetModel(&manager);
+    witness.SetModel(&manager);
     QTest::qWait(0);
     const int before = view.updates;
     OnOtherThread(manager, [](Transaction& t) { t.Append(MakeProperty({u"10.0.0.9"})); });
@@ -239,13 +247,11 @@ TEST(View, NoticesFromTheNotifyThreadRunOnTheGuiThread) {
     EXPECT_EQ(view.thread, std::this_thread::get_id());
     view.SetModel(nullptr);
     const int detached = view.updates;
-    OnOtherThread(manager, [](Transaction& t) { t.Append(MakeProperty({u"10.0.0.10"})); });
-    QTest::qWait(50);
+    ASSERT_TRUE(noticed([](Transaction& t) { t.Append(MakeProperty({u"10.0.0.10"})); }));
     EXPECT_EQ(view.updates, detached);
     view.SetModel(&manager);
   }  // destroyed while observing: it leaves the manager
-  OnOtherThread(manager, [](Transaction& t) { t.Append(MakeProperty({u"10.0.0.11"})); });
-  QTest::qWait(20);
+  EXPECT_TRUE(noticed([](Transaction& t) { t.Append(MakeProperty({u"10.0.0.11"})); }));
 }
 
 TEST(SingletonWnd, OneWindowAtATimeAndNoneOnceClosedForGood) {

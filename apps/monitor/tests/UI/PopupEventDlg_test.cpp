@@ -117,7 +117,7 @@ TEST_F(PopupNoticeTest, OneAtATimeAndTheEventLogDropsTheWaitingOnes) {
   // notice, event 0 comes again: the next notice is that one, not the dropped event 2.
   pauses_.onPause = [&] { manager_.Notify(entryID_, ID(0)); };
   manager_.Notify(entryID_, ID(2));
-  QTest::mouseClick(&GetDlgItem<QPushButton>(*second, "IDC_EVENT_LOG_VIEWER"), Qt::LeftButton);
+  QTest::mouseClick(&GetDlgItem<QPushButton>(*second, "1128"), Qt::LeftButton);
   ASSERT_EQ(presenter_.Current(), nullptr);
   EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 1; }, 10000));
   PopupEventDlg* third = WaitForNotice();

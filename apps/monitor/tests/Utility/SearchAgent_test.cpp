@@ -5,7 +5,7 @@
 
 #include "System/SystemError.h"
 #include "Utility/SearchAgent.h"
-#include "findhawk_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
 
 namespace Watchpost {
 namespace {

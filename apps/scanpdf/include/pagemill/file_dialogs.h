@@ -38,6 +38,9 @@ std::optional<FileDialogAnswer> RunFileDialog(const FileDialogRequest& request);
 
 // Sets the dialog's caption (control 0) and its controls' texts (found by their numbers) from a
 // table of text numbers; a text found nowhere leaves the control.
-void ApplyDialogTexts(QWidget& dialog, const std::vector<DialogTextEntry>& table);
+void ApplyDialogTexts(QWidget& dialog, const DialogTextTable& table);
+
+// The about box's texts: the language version text in control 1122, then the about table.
+void SetAboutTexts(QWidget& dialog);
 
 }  // namespace pagemill

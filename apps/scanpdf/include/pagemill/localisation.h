@@ -30,17 +30,18 @@ struct DialogTextEntry {
   int control;
   int text;
 };
+using DialogTextTable = std::vector<DialogTextEntry>;
 // Hands each text that is found to `setText` (control, text); a text not found leaves the control.
 void SetDialogTexts(std::span<const DialogTextEntry> table,
                     const std::function<void(int control, const std::u16string& text)>& setText);
 
 // The dialogs' tables.
-extern const std::vector<DialogTextEntry> kDeviceSelectionTexts;  // dialog 202
-extern const std::vector<DialogTextEntry> kMainListTexts;
-extern const std::vector<DialogTextEntry> kMainDocumentTexts;
-extern const std::vector<DialogTextEntry> kBasicSettingsTexts;  // dialog 205
-extern const std::vector<DialogTextEntry> kBoxPasswordTexts;    // dialog 203
-extern const std::vector<DialogTextEntry> kAboutTexts;          // dialog 100
+extern const DialogTextTable kDeviceSelectionTexts;  // dialog 202
+extern const DialogTextTable kMainListTexts;
+extern const DialogTextTable kMainDocumentTexts;
+extern const DialogTextTable kBasicSettingsTexts;  // dialog 205
+extern const DialogTextTable kBoxPasswordTexts;    // dialog 203
+extern const DialogTextTable kAboutTexts;          // dialog 100
 
 struct TextEntry {
   int id;

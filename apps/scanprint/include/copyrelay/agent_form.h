@@ -49,7 +49,7 @@ struct AgentSetupPage {
   std::array<AgentPlace, kPlaceCount> places;
   std::string version;
 };
-AgentSetupPage ParseAgentSetupPage(std::string_view body);
+AgentSetupPage ParseAgentList(std::string_view body);
 
 // One place as the program posts it (the password already scrambled or empty).
 struct AgentFormPlace {

@@ -3,7 +3,7 @@
 // The configuration sheet (Folder Settings, General, Network Settings) and the dialogs of the
 // folder page: Detailed Folder Settings and the margin dialog. The pages edit copies; OK and Apply
 // hand everything to the tray window, which saves the profile and registers the places on the
-// device. Controls are named by their control numbers ("IDC_1014").
+// device. Controls are named by their control numbers ("1014").
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>

@@ -27,7 +27,7 @@ inline constexpr std::uintmax_t kScanFileLimit = 64ull << 20;
 struct PrintContext {
   ProgramFiles files;
   const Profile* profile = nullptr;
-  bool metric = true;
+  bool IsMetric = true;              // margins in tenths of a millimetre, else hundredths of an inch
   std::string title = "Copy Relay";  // the document name
   bool logOn = false;
   platform::Clock* clock = &platform::SystemClock();

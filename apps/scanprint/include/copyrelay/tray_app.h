@@ -24,6 +24,8 @@ class CPrintErrorDlg : public QDialog {
   explicit CPrintErrorDlg(platform::Clock& clock = platform::SystemClock());
   // Shows the dialog modal; true for Retry.
   bool Ask();
+  // Timer 1, for those who wait for its next look at the clock.
+  const QTimer& Timer() const { return tick_; }
 
  private:
   platform::Clock& clock_;
@@ -51,6 +53,9 @@ class CTrayWindow : public TrayHost {
   // The Version command: opens the version box modeless, once.
   void ShowVersion();
   QDialog* VersionBox() { return versionBox_; }
+
+  // Timer 2, for those who wait for its next look at the clock.
+  const QTimer& PageTimer() const { return pageTimer_; }
 
   void PostProcessFolder(int slot) override;
   void SetPageTimer(std::chrono::milliseconds delay) override;

@@ -25,7 +25,7 @@ std::vector<std::u16string> PrintQueues() {
 PrintQueueChooser::PrintQueueChooser(QWidget* parent) : QDialog(parent), queueList_(new QListWidget(this)) {
   setObjectName("PrintQueueChooser");
   setWindowTitle(tr("Print"));
-  queueList_->setObjectName("IDC_QUEUES");
+  queueList_->setObjectName("QueueList");
   auto* label = new QLabel(tr("&Printer:"), this);
   label->setBuddy(queueList_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -170,7 +170,7 @@ TEST_F(QtAdapterTest, AHatchOverInkKeepsTheInkBetweenItsLines) {
 TEST_F(QtAdapterTest, TheChooserListsTheSpoolersQueues) {
   EXPECT_EQ(qt::PrintQueues(), std::vector<std::u16string>{kQueue});
   qt::PrintQueueChooser chooser;
-  auto* list = chooser.findChild<QListWidget*>("IDC_QUEUES");
+  auto* list = chooser.findChild<QListWidget*>("QueueList");
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->count(), 1);
   EXPECT_EQ(chooser.Queue(), kQueue);

@@ -22,6 +22,14 @@ inline QChar Mnemonic(const QString& text) {
   return {};
 }
 
+// How many of `dialog`'s labels have a mnemonic, so that a test sees a dialog that lost its labels.
+inline int LabelsWithMnemonics(const QWidget& dialog) {
+  int count = 0;
+  for (const QLabel* label : dialog.findChildren<QLabel*>())
+    if (!Mnemonic(label->text()).isNull()) ++count;
+  return count;
+}
+
 // What is wrong with the mnemonics of `dialog`'s labels: a label without a buddy shows its `&`
 // and its Alt shortcut does nothing; one with a buddy must move the focus there on Alt+letter
 // (a disabled control is skipped, as Windows skips it). Shows and activates the dialog.

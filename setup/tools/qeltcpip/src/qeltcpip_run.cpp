@@ -15,7 +15,7 @@ namespace {
 
 constexpr char16_t kGenericPrinter[] = u"Generic Printer";
 
-po::variables_map ParseOptions(const std::vector<std::string>& arguments) {
+po::variables_map QelTCPIPCommandLine(const std::vector<std::string>& arguments) {
   po::options_description options("option", 80);
   options.add_options()                                                   //
       ("ip4", po::value<std::string>(), "IP address v4")                  //
@@ -37,8 +37,8 @@ std::optional<std::string> Value(const po::variables_map& values, const char* na
 }
 
 int RunOrThrow(const std::vector<std::string>& arguments, const std::filesystem::path& programFolder) {
-  const po::variables_map values = ParseOptions(arguments);
-  std::u16string settingsPath = platform::Utf8ToWide((programFolder / "portwright.ini").string());
+  const po::variables_map values = QelTCPIPCommandLine(arguments);
+  std::u16string settingsPath = platform::Utf8ToWide((programFolder / PortwrightIni).string());
   settingsPath = Orrin::full_path(settingsPath).first;
 
   const std::string host = Value(values, "name").value_or(Value(values, "ip4").value_or(""));

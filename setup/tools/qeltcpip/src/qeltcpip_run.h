@@ -22,7 +22,10 @@ inline constexpr int kExitOther = -1;
 // The model key of a ROM version: blanks removed, the last 6 characters cut off.
 std::u16string model_key(const std::u16string& rom);
 
-// `arguments` are the words after the program name (ANSI); the settings file is portwright.ini in
+// The per-model settings file, beside the program.
+inline constexpr char PortwrightIni[] = "portwright.ini";
+
+// `arguments` are the words after the program name (ANSI); the settings file is PortwrightIni in
 // `programFolder`.
 int Run(const std::vector<std::string>& arguments, const std::filesystem::path& programFolder);
 

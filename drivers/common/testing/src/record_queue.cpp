@@ -1,4 +1,4 @@
-#include "record_queue.h"
+#include "driverrecord_testing/record_queue.h"
 
 #include "platform/spooler.h"
 

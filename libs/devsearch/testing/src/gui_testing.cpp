@@ -1,4 +1,4 @@
-#include "gui_testing.h"
+#include "gui_testing/gui_testing.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "fax_queue.h"
+#include "raster_testing/fax_queue.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "platform/spooler.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/spooler_ports.h"
-#include "raster_queue.h"
+#include "raster_testing/raster_queue.h"
 
 namespace fs = std::filesystem;
 

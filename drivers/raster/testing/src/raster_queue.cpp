@@ -1,4 +1,4 @@
-#include "raster_queue.h"
+#include "raster_testing/raster_queue.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +14,7 @@
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/spooler_ports.h"
-#include "record_queue.h"
+#include "driverrecord_testing/record_queue.h"
 #include "tavugate/tavugate.h"
 
 namespace raster_testing {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "devicesim/received_host_job.h"
-#include "raster_queue.h"
+#include "raster_testing/raster_queue.h"
 
 namespace raster_testing {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "page_fixtures.h"
+#include "pagecodec_testing/page_fixtures.h"
 
 namespace pagecodec_testing {
 

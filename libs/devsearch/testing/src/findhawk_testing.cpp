@@ -1,4 +1,4 @@
-#include "findhawk_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
 
 #include <fstream>
 #include <sstream>

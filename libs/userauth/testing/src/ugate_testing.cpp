@@ -1,4 +1,4 @@
-#include "ugate_testing.h"
+#include "ugate_testing/ugate_testing.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -179,16 +179,16 @@ ModalScript::Step Cancel() {
 
 ModalScript::Step EditMode(const QString& userId, const QString& password) {
   return [=](QWidget* w) {
-    w->findChild<QLineEdit*>("IDC_USER_ID")->setText(userId);
-    w->findChild<QLineEdit*>("IDC_PASSWORD")->setText(password);
+    w->findChild<QLineEdit*>("2104")->setText(userId);
+    w->findChild<QLineEdit*>("2112")->setText(password);
     w->findChild<QPushButton*>("IDOK")->click();
   };
 }
 
 ModalScript::Step UserMode(int row, const QString& password) {
   return [=](QWidget* w) {
-    w->findChild<QListWidget*>("IDC_USER_LIST")->setCurrentRow(row);
-    w->findChild<QLineEdit*>("IDC_PASSWORD")->setText(password);
+    w->findChild<QListWidget*>("2103")->setCurrentRow(row);
+    w->findChild<QLineEdit*>("2112")->setText(password);
     w->findChild<QPushButton*>("IDOK")->click();
   };
 }

@@ -1,4 +1,4 @@
-#include "page_fixtures.h"
+#include "pagecodec_testing/page_fixtures.h"
 
 #include <jpeglib.h>
 #include <tiffio.h>

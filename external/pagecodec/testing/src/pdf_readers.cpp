@@ -1,4 +1,4 @@
-#include "pdf_readers.h"
+#include "pagecodec_testing/pdf_readers.h"
 
 #include <fcntl.h>
 #include <spawn.h>
