@@ -11,7 +11,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
-#include "record_queue.h"
+#include "driverrecord_testing/record_queue.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/spooler.h"
 #include "platform/spooler_test_page.h"
 #include "platform_testing/fresh_root.h"
-#include "raster_queue.h"
+#include "raster_testing/raster_queue.h"
 
 namespace {
 
