@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
 #include "platform/export.h"
 #include "platform/types.h"
 
@@ -50,8 +51,6 @@ struct VS_FIXEDFILEINFO {
   DWORD dwFileDateLS;
 };
 static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
-
-inline constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 
 namespace platform {
 
