@@ -2,7 +2,8 @@
 # module as its resource table (platform/module_resource.h), through a source generated at build
 # time that follows the files. `type` is BITMAP, RCDATA or a number; `file` is relative to the
 # calling folder. A bitmap is a BMP file, kept as the resource compiler keeps it (without its
-# 14-byte file header), or a PNG file, kept whole; any other type keeps its file as it is.
+# 14-byte file header), or a PNG file, kept whole; any other type keeps its file as it is. The
+# resources of a static library become part of each module that links it (the program, its tests).
 function(suite_resources target)
   cmake_parse_arguments(R "" "" "RESOURCES" ${ARGN})
   list(LENGTH R_RESOURCES count)
@@ -34,6 +35,11 @@ function(suite_resources target)
     DEPENDS ${files} ${dir}/manifest.txt ${SUITE_RESOURCE_GENERATOR}
     COMMENT "Compiling the resources of ${target}"
     VERBATIM)
-  target_sources(${target} PRIVATE ${dir}/resources.cpp)
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "STATIC_LIBRARY")
+    target_sources(${target} INTERFACE ${dir}/resources.cpp)
+  else()
+    target_sources(${target} PRIVATE ${dir}/resources.cpp)
+  endif()
 endfunction()
 set(SUITE_RESOURCE_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/GenerateResources.cmake)

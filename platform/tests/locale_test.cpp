@@ -47,9 +47,13 @@ void CompileLocales(const std::filesystem::path& folder, const std::vector<std::
   std::vector<pid_t> children;
   for (const std::string& name : names) {
     const std::string input = name.substr(0, name.find('.')), output = (folder / name).string();
-    std::vector<char*> argv = {const_cast<char*>("localedef"), const_cast<char*>("-i"), const_cast<char*>(input.c_str()),
-                               const_cast<char*>("-f"), const_cast<char*>("UTF-8"),
-                               const_cast<char*>(output.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>("localedef"),
+                               const_cast<char*>("-i"),
+                               const_cast<char*>(input.c_str()),
+                               const_cast<char*>("-f"),
+                               const_cast<char*>("UTF-8"),
+                               const_cast<char*>(output.c_str()),
+                               nullptr};
     pid_t child = 0;
     ASSERT_EQ(::posix_spawnp(&child, "localedef", nullptr, nullptr, argv.data(), environ), 0) << name;
     children.push_back(child);
@@ -129,9 +133,9 @@ TEST(Locale, LanguageNamesThroughTheTable) {
   const struct {
     const char* name;
     LANGID id;
-  } cases[] = {{"pt_BR.UTF-8", 0x0416}, {"pt_PT", 0x0816},   {"zh_TW.Big5", 0x0404}, {"sr_RS@latin", 0x281A},
-               {"de_BE.UTF-8", 0x0407}, {"fr", 0x040C},      {"xx_YY.UTF-8", 0x0409}, {"C", 0x0409},
-               {"POSIX", 0x0409},       {"", 0x0409},        {nullptr, 0x0409}};
+  } cases[] = {{"pt_BR.UTF-8", 0x0416}, {"pt_PT", 0x0816}, {"zh_TW.Big5", 0x0404},  {"sr_RS@latin", 0x281A},
+               {"de_BE.UTF-8", 0x0407}, {"fr", 0x040C},    {"xx_YY.UTF-8", 0x0409}, {"C", 0x0409},
+               {"POSIX", 0x0409},       {"", 0x0409},      {nullptr, 0x0409}};
   for (const auto& c : cases) EXPECT_EQ(platform::LangIdOfLocaleName(c.name), c.id) << (c.name ? c.name : "null");
 }
 

@@ -47,10 +47,9 @@ TEST_F(ModuleResourceTest, HoldsTheBytesOfItsSourceFiles) {
     WORD type, id;
     const char* file;
     std::size_t fileHeader;  // what the resource compiler leaves out
-  } cases[] = {{2, 101, "depth1.bmp", 14},      {2, 102, "depth4.bmp", 14},  {2, 103, "depth8.bmp", 14},
-               {2, 104, "depth16.bmp", 14},     {2, 105, "depth16_565.bmp", 14},
-               {2, 106, "depth24.bmp", 14},     {2, 107, "depth32.bmp", 14}, {2, 108, "picture.png", 0},
-               {258, 1, "blob258.bin", 0}};
+  } cases[] = {{2, 101, "depth1.bmp", 14},  {2, 102, "depth4.bmp", 14},      {2, 103, "depth8.bmp", 14},
+               {2, 104, "depth16.bmp", 14}, {2, 105, "depth16_565.bmp", 14}, {2, 106, "depth24.bmp", 14},
+               {2, 107, "depth32.bmp", 14}, {2, 108, "picture.png", 0},      {258, 1, "blob258.bin", 0}};
   for (const auto& c : cases)
     EXPECT_EQ(Resource(probe_, c.type, c.id), SourceFile(c.file).substr(c.fileHeader)) << c.file;
   EXPECT_EQ(Resource(language_, 2, 106), SourceFile("language_depth24.bmp").substr(14));

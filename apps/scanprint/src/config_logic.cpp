@@ -40,6 +40,14 @@ std::string FormatMargin(int value, bool metric) {
   return text;
 }
 
+PixelRect PrintableAreaRect(const Margins& margins, bool metric, const PixelRect& client) {
+  const int pageWidth = metric ? 2100 : 827, pageHeight = metric ? 2970 : 1169;
+  const int width = client.right - client.left, height = client.bottom - client.top;
+  return {margins.left * width / pageWidth + client.left + 1, margins.top * height / pageHeight + client.top + 1,
+          client.right - margins.right * width / pageWidth - 3,
+          client.bottom - margins.bottom * height / pageHeight - 3};
+}
+
 bool IsRegistrablePassword(const std::string& password, const std::string& account, const std::string& path) {
   return ScrambleAgentPassword(password, account, path).has_value();
 }

@@ -48,7 +48,8 @@ std::uint64_t PixelOffset(std::span<const BYTE> dib) {
 }  // namespace
 
 QImage ImageFromBitmapResource(std::span<const BYTE> bytes) {
-  if (bytes.size() >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin()))
+  if (bytes.size() >= sizeof kPngSignature &&
+      std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin()))
     return QImage::fromData(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)), "PNG");
   const std::uint64_t pixels = PixelOffset(bytes);
   const std::uint64_t fileSize = sizeof(BITMAPFILEHEADER) + std::uint64_t{bytes.size()};

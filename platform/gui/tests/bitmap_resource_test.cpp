@@ -39,9 +39,8 @@ TEST_F(BitmapResourceTest, EachDepthGivesTheImageQtReadsFromTheFile) {
   const struct {
     UINT id;
     const char* file;
-  } cases[] = {{101, "depth1.bmp"},  {102, "depth4.bmp"},      {103, "depth8.bmp"},
-               {104, "depth16.bmp"}, {105, "depth16_565.bmp"}, {106, "depth24.bmp"},
-               {107, "depth32.bmp"}, {108, "picture.png"}};
+  } cases[] = {{101, "depth1.bmp"},      {102, "depth4.bmp"},  {103, "depth8.bmp"},  {104, "depth16.bmp"},
+               {105, "depth16_565.bmp"}, {106, "depth24.bmp"}, {107, "depth32.bmp"}, {108, "picture.png"}};
   const HMODULE chain[] = {probe_};
   for (const auto& c : cases) {
     const QImage expected = QtReads(c.file);
@@ -62,7 +61,7 @@ TEST_F(BitmapResourceTest, TheLanguageLibraryReplacesTheProgramsBitmap) {
 }
 
 TEST(BitmapResourceBytes, DamagedBitmapsGiveNoImage) {
-  const BYTE coreOnly[] = {12, 0, 0, 0, 2, 0, 2, 0, 1, 0, 8, 0};              // colours missing
+  const BYTE coreOnly[] = {12, 0, 0, 0, 2, 0, 2, 0, 1, 0, 8, 0};                // colours missing
   const BYTE oddHeader[] = {41, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};  // no such header
   BYTE manyColours[44] = {40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 8, 0};
   manyColours[32] = 0xFF;  // biClrUsed far beyond the bytes

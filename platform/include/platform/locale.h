@@ -18,8 +18,8 @@ using LANGID = WORD;
 
 inline constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 inline constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
-inline constexpr LCTYPE LOCALE_ICOUNTRY = 0x0005;    // the country code, as the telephone prefix
-inline constexpr LCTYPE LOCALE_IMEASURE = 0x000D;    // "0" metric, "1" US
+inline constexpr LCTYPE LOCALE_ICOUNTRY = 0x0005;            // the country code, as the telephone prefix
+inline constexpr LCTYPE LOCALE_IMEASURE = 0x000D;            // "0" metric, "1" US
 inline constexpr LCTYPE LOCALE_NOUSEROVERRIDE = 0x80000000;  // the locale's own value, not the user's
 
 namespace platform {

@@ -31,6 +31,15 @@ int ParseMargin(const std::string& text, bool metric);
 std::string FormatMargin(int value, bool metric);
 int MaxMargin(bool metric);
 
+// A rectangle in Windows coordinates: right and bottom lie just outside.
+struct PixelRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+// The margin preview's focus rectangle: the printable area of an A4 page (2100 x 2970 tenths of a
+// mm, or 827 x 1169 hundredths of an inch) drawn over `client`.
+PixelRect PrintableAreaRect(const Margins& margins, bool metric, const PixelRect& client);
+
 // The password scrambles for the device under the place's key (account and the path registered).
 bool IsRegistrablePassword(const std::string& password, const std::string& account, const std::string& path);
 
