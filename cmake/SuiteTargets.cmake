@@ -15,7 +15,8 @@ endfunction()
 # suite_version_record(NAME): the PLATFORM_FILE_VERSION record (platform/version_resource.h) of the
 # project's version in a delivered module or program, so that GetFileVersionInfoW reads its version
 # from the file. suite_module() and suite_program() call it; a program whose record is its own (one
-# source for its record and its version resource) sets the target property SUITE_OWN_VERSION_RECORD.
+# source for its record and its version resource), or a test's program that must have none, sets
+# the target property SUITE_OWN_VERSION_RECORD.
 # The files given records are listed in the build folder's delivered_files.txt.
 function(suite_version_record name)
   set(source ${CMAKE_BINARY_DIR}/version_records/${name}.cpp)

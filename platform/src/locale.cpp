@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "platform/registry_key.h"
-#include "platform/string_table.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -76,6 +75,26 @@ struct LanguageName {
   LANGID id;
 };
 
+bool CheckBuffer(const void* data, int size) {
+  if (size >= 0 && (size == 0 || data != nullptr)) return true;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return false;
+}
+
+// GetLocaleInfo's copy: the value with its NUL, or with `size` 0 the characters it needs.
+template <class Char>
+int CopyValue(std::basic_string_view<Char> value, Char* data, int size) {
+  const int needed = static_cast<int>(value.size()) + 1;
+  if (size == 0) return needed;
+  if (size < needed) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::copy(value.begin(), value.end(), data);
+  data[value.size()] = 0;
+  return needed;
+}
+
 constexpr LanguageName kLanguages[] = {
     {"af_ZA", 0x0436}, {"ar_SA", 0x0401}, {"ar_EG", 0x0C01}, {"be_BY", 0x0423}, {"bg_BG", 0x0402}, {"bn_IN", 0x0445},
     {"ca_ES", 0x0403}, {"cs_CZ", 0x0405}, {"da_DK", 0x0406}, {"de_DE", 0x0407}, {"de_CH", 0x0807}, {"de_AT", 0x0C07},
@@ -98,38 +117,15 @@ constexpr LANGID kEnglishUs = 0x0409;
 }  // namespace
 
 int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size) {
-  if (size < 0 || (size > 0 && data == nullptr)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
   std::u16string value;
-  if (!LocaleInfo(locale, type, value)) return 0;
-  const int needed = static_cast<int>(value.size()) + 1;
-  if (size == 0) return needed;
-  if (size < needed) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::copy(value.begin(), value.end(), data);
-  data[value.size()] = 0;
-  return needed;
+  if (!CheckBuffer(data, size) || !LocaleInfo(locale, type, value)) return 0;
+  return CopyValue<WCHAR>(value, data, size);
 }
 
 int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size) {
-  if (size < 0 || (size > 0 && data == nullptr)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
   std::u16string value;
-  if (!LocaleInfo(locale, type, value)) return 0;
-  const std::string text = WideToAnsi(value);
-  const int needed = static_cast<int>(text.size()) + 1;
-  if (size == 0) return needed;
-  if (size < needed) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  return CopyAnsiText(text, data, size) + 1;
+  if (!CheckBuffer(data, size) || !LocaleInfo(locale, type, value)) return 0;
+  return CopyValue<char>(WideToAnsi(value), data, size);
 }
 
 LANGID LangIdOfLocaleName(const char* name) {

@@ -12,30 +12,13 @@
 #include "platform/registry_key.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/scoped_env.h"
 
 extern char** environ;
 
+using platform_testing::ScopedEnv;
+
 namespace {
-
-// Sets an environment variable for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) previous_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (previous_)
-      ::setenv(name_, previous_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  void Set(const std::string& value) { ::setenv(name_, value.c_str(), 1); }
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
 
 std::u16string Info(LCID locale, LCTYPE type) {
   WCHAR text[16] = {};

@@ -8,23 +8,13 @@
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/module.h"
+#include "helpers/resource_probes.h"
 #include "platform_testing/fresh_root.h"
 
 namespace {
 
-class ModuleResourceTest : public ::testing::Test {
+class ModuleResourceTest : public ResourceProbes {
  protected:
-  void SetUp() override {
-    probe_ = platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "ResourceProbe.dll");
-    language_ = platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "ResourceLanguageProbe.dll");
-    ASSERT_NE(probe_, nullptr);
-    ASSERT_NE(language_, nullptr);
-  }
-  void TearDown() override {
-    if (language_) platform::FreeLibrary(language_);
-    if (probe_) platform::FreeLibrary(probe_);
-  }
-
   static std::string SourceFile(const char* name) {
     std::string bytes;
     EXPECT_FALSE(platform::ReadWholeFile(std::string(RESOURCE_FILES) + "/" + name, bytes, 1 << 20)) << name;
@@ -37,9 +27,6 @@ class ModuleResourceTest : public ::testing::Test {
     const auto* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
     return std::string(data, SizeofResource(module, found));
   }
-
-  HMODULE probe_ = nullptr;
-  HMODULE language_ = nullptr;
 };
 
 TEST_F(ModuleResourceTest, HoldsTheBytesOfItsSourceFiles) {

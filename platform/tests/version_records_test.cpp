@@ -61,8 +61,8 @@ Version Read(const std::string& block, const std::vector<std::u16string>& names)
   EXPECT_TRUE(VerQueryValueW(block.data(), u"\\", &value, &length));
   VS_FIXEDFILEINFO fixed{};
   std::memcpy(&fixed, value, sizeof fixed);
-  version.fileVersion = {WORD(fixed.dwFileVersionMS >> 16), WORD(fixed.dwFileVersionMS), WORD(fixed.dwFileVersionLS >> 16),
-                         WORD(fixed.dwFileVersionLS)};
+  version.fileVersion = {WORD(fixed.dwFileVersionMS >> 16), WORD(fixed.dwFileVersionMS),
+                         WORD(fixed.dwFileVersionLS >> 16), WORD(fixed.dwFileVersionLS)};
   for (const std::u16string& name : names)
     if (auto text = String(block, version.translation, name)) version.strings[name] = *text;
   return version;
@@ -79,13 +79,18 @@ std::vector<fs::path> DeliveredFiles() {
 TEST(VersionRecords, EveryDeliveredModuleAndProgramCarriesOne) {
   const std::vector<fs::path> files = DeliveredFiles();
   ASSERT_GT(files.size(), 30u);
-  const std::set<std::string> ownVersions = {"Pagemill", "QX71xFax", "Watchpost", "qx71xfax_test_browser",
-                                             "qx71xfax_test_ie7", "qx71xfax_test_ie8", "platform_exit_code_helper"};
+  const std::set<std::string> ownVersions = {"Pagemill",
+                                             "QX71xFax",
+                                             "Watchpost",
+                                             "qx71xfax_test_browser",
+                                             "qx71xfax_test_ie7",
+                                             "qx71xfax_test_ie8",
+                                             "platform_exit_code_helper"};
   for (const fs::path& file : files) {
     const std::string name = file.filename().string();
     const std::optional<std::string> block = Block(file);
-    if (name == "qx71xfax_test_browser") {
-      EXPECT_FALSE(block) << name << ": the browser without a version";
+    if (name == "qx71xfax_test_browser" || name == "platform_echo_helper") {
+      EXPECT_FALSE(block) << name << ": a test's program without a version";
       continue;
     }
     ASSERT_TRUE(block) << file;
@@ -121,13 +126,12 @@ TEST(VersionRecords, TheProgramsWithVersionsOfTheirOwnCarryThem) {
          {u"LegalCopyright", u"Copyright (C) KVO"},
          {u"ProductName", u"QX71xFax"}}}},
       {"Watchpost",
-       {0x04B00409,
-        {1, 0, 0, 1},
-        {{u"FileVersion", u"1.0.0.1"}, {u"LegalCopyright", u"Copyright (C) 2026 Tervane"}}}},
+       {0x04B00409, {1, 0, 0, 1}, {{u"FileVersion", u"1.0.0.1"}, {u"LegalCopyright", u"Copyright (C) 2026 Tervane"}}}},
   };
   const std::vector<fs::path> files = DeliveredFiles();
   for (const auto& c : cases) {
-    const auto file = std::find_if(files.begin(), files.end(), [&](const fs::path& f) { return f.filename() == c.program; });
+    const auto file =
+        std::find_if(files.begin(), files.end(), [&](const fs::path& f) { return f.filename() == c.program; });
     ASSERT_NE(file, files.end()) << c.program;
     const std::optional<std::string> block = Block(*file);
     ASSERT_TRUE(block) << c.program;

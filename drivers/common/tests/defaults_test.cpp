@@ -2,7 +2,6 @@
 // both builds, both measurement systems and the installed-option cases of the driver file.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <utility>
@@ -12,6 +11,7 @@
 #include "platform/registry_key.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/scoped_env.h"
 
 using namespace driverrecord;
 
@@ -104,10 +104,7 @@ TEST(DefaultRecordTest, FaxRecordsMatchTheirDumpsAndIgnoreTheDriverFile) {
 }
 
 TEST(DefaultRecordTest, MeasureIsTheUserLocales) {
-  const char* previous = std::getenv("LC_ALL");
-  const bool had = previous != nullptr;
-  const std::string saved = had ? previous : "";
-  ::setenv("LC_ALL", "C", 1);
+  const platform_testing::ScopedEnv locale("LC_ALL", "C");
   EXPECT_FALSE(IsUsMeasure());  // no setting: the C locale is metric
   platform::RegistryKey key;
   ASSERT_EQ(key.Create(HKEY_CURRENT_USER, u"Control Panel\\International"), ERROR_SUCCESS);
@@ -115,7 +112,6 @@ TEST(DefaultRecordTest, MeasureIsTheUserLocales) {
     ASSERT_EQ(key.WriteString(u"iMeasure", value), ERROR_SUCCESS);
     EXPECT_EQ(IsUsMeasure(), us) << platform::WideToUtf8(value);
   }
-  had ? ::setenv("LC_ALL", saved.c_str(), 1) : ::unsetenv("LC_ALL");
 }
 
 }  // namespace

@@ -6,9 +6,8 @@
 #include <string>
 
 #include "platform/error.h"
-#include "platform/module.h"
 #include "platform/module_resource.h"
-#include "platform_testing/fresh_root.h"
+#include "resource_probes.h"
 
 namespace {
 
@@ -18,22 +17,7 @@ QImage QtReads(const char* file) {
   return image;
 }
 
-class BitmapResourceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    probe_ = platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "ResourceProbe.dll");
-    language_ = platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "ResourceLanguageProbe.dll");
-    ASSERT_NE(probe_, nullptr);
-    ASSERT_NE(language_, nullptr);
-  }
-  void TearDown() override {
-    if (language_) platform::FreeLibrary(language_);
-    if (probe_) platform::FreeLibrary(probe_);
-  }
-
-  HMODULE probe_ = nullptr;
-  HMODULE language_ = nullptr;
-};
+using BitmapResourceTest = ResourceProbes;
 
 TEST_F(BitmapResourceTest, EachDepthGivesTheImageQtReadsFromTheFile) {
   const struct {

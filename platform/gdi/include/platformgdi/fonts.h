@@ -30,8 +30,8 @@ struct CatalogFont {
   bool bold = false;
   bool italic = false;
   std::filesystem::path file;
-  uint32_t index = 0;       // the face in a collection
-  std::u16string family;    // the family the file names itself; empty when FreeType cannot read it
+  uint32_t index = 0;     // the face in a collection
+  std::u16string family;  // the family the file names itself; empty when FreeType cannot read it
 };
 struct CatalogFace {
   std::u16string name;  // as the catalog spells it

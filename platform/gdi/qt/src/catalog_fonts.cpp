@@ -18,7 +18,8 @@ int RegisterCatalogFonts() {
     QString family;
     for (const CatalogFont& font : face.styles) {
       if (font.family.empty()) continue;  // a file FreeType cannot read; the engine refuses it too
-      if (!registered.contains(font.file) && QFontDatabase::addApplicationFont(QString::fromStdString(font.file.string())) >= 0)
+      if (!registered.contains(font.file) &&
+          QFontDatabase::addApplicationFont(QString::fromStdString(font.file.string())) >= 0)
         registered.insert(font.file);
       if (registered.contains(font.file) && (family.isEmpty() || (!font.bold && !font.italic)))
         family = QString::fromStdU16String(font.family);

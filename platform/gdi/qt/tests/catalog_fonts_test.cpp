@@ -55,7 +55,8 @@ TEST(CatalogFonts, EachFaceKeepsItsLogicalFontThroughQtAndMeasuresAsTheEngine) {
   };
   for (const platform::gdi::CatalogFace& face : faces) {
     const bool japanese = face.name.starts_with(u"MS ");
-    const auto regular = std::find_if(face.styles.begin(), face.styles.end(), [](const auto& s) { return !s.bold && !s.italic; });
+    const auto regular =
+        std::find_if(face.styles.begin(), face.styles.end(), [](const auto& s) { return !s.bold && !s.italic; });
     ASSERT_NE(regular, face.styles.end());
     for (const int dpi : {96, 600}) {
       for (const auto& style : styles) {
