@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -98,6 +99,24 @@ TEST(CatalogFonts, EachFaceKeepsItsLogicalFontThroughQtAndMeasuresAsTheEngine) {
       }
     }
   }
+}
+
+TEST(CatalogFonts, AFaceWithoutTheCharacterSetsScriptGetsAFamilyThatHasIt) {
+  EnsureApplication();
+  platform::gdi::qt::RegisterCatalogFonts();
+  LOGFONTW lf{};
+  lf.lfHeight = -16;
+  std::u16string_view face = u"Arial";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  EXPECT_EQ(platform::gui::FontFromLogFont(lf, 96).families(), QStringList{"Arial"});  // Latin: its own
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  const QStringList families = platform::gui::FontFromLogFont(lf, 96).families();
+  ASSERT_EQ(families.size(), 2);
+  EXPECT_EQ(families[0], "Arial");
+  EXPECT_TRUE(QFontDatabase::writingSystems(families[1]).contains(QFontDatabase::Japanese))
+      << families[1].toStdString();
+  EXPECT_EQ(platform::gui::LogFontFromFont(platform::gui::FontFromLogFont(lf, 96), 96, SHIFTJIS_CHARSET).lfFaceName,
+            std::u16string(u"Arial"));
 }
 
 }  // namespace
