@@ -35,6 +35,10 @@ function(suite_resources target)
     DEPENDS ${files} ${dir}/manifest.txt ${SUITE_RESOURCE_GENERATOR}
     COMMENT "Compiling the resources of ${target}"
     VERBATIM)
+  # A target of its own, so that modules of other folders that link a static library with
+  # resources compile the source after it is written.
+  add_custom_target(${target}_resources DEPENDS ${dir}/resources.cpp)
+  add_dependencies(${target} ${target}_resources)
   get_target_property(kind ${target} TYPE)
   if(kind STREQUAL "STATIC_LIBRARY")
     target_sources(${target} INTERFACE ${dir}/resources.cpp)
