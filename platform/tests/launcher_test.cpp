@@ -13,11 +13,13 @@
 
 #include "platform/error.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/scoped_env.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform_testing::BinaryFolder;
 using platform_testing::CurrentRoot;
+using platform_testing::ScopedEnv;
 
 namespace {
 
@@ -27,25 +29,6 @@ std::string ReadFile(const fs::path& path) {
   content << in.rdbuf();
   return content.str();
 }
-
-// Sets an environment variable for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) previous_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (previous_)
-      ::setenv(name_, previous_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
 
 fs::path Helper() { return BinaryFolder() / "platform_echo_helper"; }
 

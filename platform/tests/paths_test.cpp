@@ -15,34 +15,13 @@
 
 #include "platform/error.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/scoped_env.h"
 
 namespace fs = std::filesystem;
 
+using platform_testing::ScopedEnv;
+
 namespace {
-
-// Sets (or with nullopt, removes) an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) previous_ = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (previous_)
-      ::setenv(name_, previous_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
 
 unsigned ModeOf(const fs::path& path) {
   struct stat st {};

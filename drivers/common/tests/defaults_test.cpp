@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "driverrecord/settings.h"
+#include "platform/registry_key.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/scoped_env.h"
 
 using namespace driverrecord;
 
@@ -101,13 +103,14 @@ TEST(DefaultRecordTest, FaxRecordsMatchTheirDumpsAndIgnoreTheDriverFile) {
   }
 }
 
-TEST(DefaultRecordTest, MeasureComesFromTheIntlSectionOfTheUserProfile) {
-  EXPECT_TRUE(IsUsMeasure());  // no profile: the default 1
-  const auto win = platform_testing::CurrentRoot() / "Windows" / "win.ini";
-  std::filesystem::create_directories(win.parent_path());
-  for (const auto& [value, us] : {std::pair{"0", false}, {"1", true}, {"2", false}}) {
-    std::ofstream(win) << "[intl]\niMeasure=" << value << "\n";
-    EXPECT_EQ(IsUsMeasure(), us) << value;
+TEST(DefaultRecordTest, MeasureIsTheUserLocales) {
+  const platform_testing::ScopedEnv locale("LC_ALL", "C");
+  EXPECT_FALSE(IsUsMeasure());  // no setting: the C locale is metric
+  platform::RegistryKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, u"Control Panel\\International"), ERROR_SUCCESS);
+  for (const auto& [value, us] : {std::pair{u"0", false}, {u"1", true}, {u"2", false}}) {
+    ASSERT_EQ(key.WriteString(u"iMeasure", value), ERROR_SUCCESS);
+    EXPECT_EQ(IsUsMeasure(), us) << platform::WideToUtf8(value);
   }
 }
 
