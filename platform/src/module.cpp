@@ -9,6 +9,7 @@
 
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -25,6 +26,30 @@ HMODULE Open(const fs::path& file) {
   HMODULE module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) SetLastError(ERROR_MOD_NOT_FOUND);
   return module;
+}
+
+// The file LoadLibrary looks for: a name without extension is a library (".so"), a trailing "."
+// ends a name that has none; any other name maps as MapModuleFileName does.
+std::string LoadFileName(std::string_view windowsName) {
+  std::string name(windowsName);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  const std::string_view base = std::string_view(name).substr(name.rfind('/') + 1);
+  if (base.ends_with('.')) {
+    name.pop_back();
+    return name;
+  }
+  if (base.find('.') == std::string_view::npos) return name + ".so";
+  return MapModuleFileName(windowsName);
+}
+
+// The platform's system folder, where the installer copies shared modules; none when the root
+// cannot be had.
+fs::path SystemFolder() {
+  try {
+    return KnownFolder(Folder::System);
+  } catch (const fs::filesystem_error&) {
+    return {};
+  }
 }
 
 template <typename Char>
@@ -98,7 +123,7 @@ HMODULE LoadLibraryFrom(const fs::path& callerFolder, std::string_view fileName)
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  const fs::path mapped = MapModuleFileName(fileName);
+  const fs::path mapped = LoadFileName(fileName);
   if (mapped.has_parent_path()) {
     // A path is loaded from there only; a relative one never from the working directory.
     if (mapped.is_absolute()) return Open(mapped);
@@ -108,10 +133,11 @@ HMODULE LoadLibraryFrom(const fs::path& callerFolder, std::string_view fileName)
     }
     return Open(callerFolder / mapped);
   }
-  if (!callerFolder.empty()) {
-    const fs::path besideCaller = callerFolder / mapped;
+  for (const fs::path& folder : {callerFolder, SystemFolder()}) {
+    if (folder.empty()) continue;
+    const fs::path candidate = folder / mapped;
     std::error_code ec;
-    if (fs::exists(besideCaller, ec)) return Open(besideCaller);
+    if (fs::exists(candidate, ec)) return Open(candidate);
   }
   // A plain name makes dlopen search the standard linker path.
   return Open(mapped);

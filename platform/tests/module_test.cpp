@@ -9,6 +9,7 @@
 
 #include "helpers/probe_module.h"
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "platform_testing/fresh_root.h"
 
 namespace fs = std::filesystem;
@@ -123,6 +124,47 @@ TEST(LoadLibrary, SearchesTheCallersFolderThenTheLinkerPath) {
   EXPECT_EQ(absolute, beside);
 
   for (HMODULE module : {beside, fromLinkerPath, fromRunPath, nested, absolute}) EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST(LoadLibrary, SearchesTheSystemFolderBetweenTheCallersFolderAndTheLinkerPath) {
+  const fs::path system = platform::KnownFolder(platform::Folder::System);
+  for (const char* name : {"Shared.so", "Both.so", "PlatformProbe.so"})
+    fs::copy_file(BinaryFolder() / kProbe, system / name);
+  const fs::path folder = FolderWithProbes("caller", {"Both.so"});
+
+  HMODULE shared = platform::LoadLibraryFrom(folder, "Shared.dll");
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(platform::ModulePath(shared), system / "Shared.so");
+  HMODULE both = platform::LoadLibraryFrom(folder, "Both.dll");
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(platform::ModulePath(both), folder / "Both.so");
+  // The system folder's copy wins over the one the linker's run path would find.
+  HMODULE probe = platform::LoadLibraryFrom(folder, "PlatformProbe.dll");
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(platform::ModulePath(probe), system / kProbe);
+  for (HMODULE module : {shared, both, probe}) EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST(LoadLibrary, ANameWithoutExtensionIsALibraryUnlessItEndsWithADot) {
+  const fs::path folder = FolderWithProbes("caller", {"kodo5e.so", "plain"});
+  fs::create_directories(folder / "sub");
+  fs::copy_file(BinaryFolder() / kProbe, folder / "sub" / "kodo5e.so");
+
+  HMODULE library = platform::LoadLibraryFrom(folder, "kodo5e");
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(platform::ModulePath(library), folder / "kodo5e.so");
+  HMODULE nested = platform::LoadLibraryFrom(folder, u"sub\\kodo5e");
+  ASSERT_NE(nested, nullptr);
+  EXPECT_EQ(platform::ModulePath(nested), folder / "sub" / "kodo5e.so");
+  SetLastError(0);
+  EXPECT_EQ(platform::LoadLibraryFrom(folder, "kodo5e."), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  HMODULE plain = platform::LoadLibraryFrom(folder, "plain.");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(platform::ModulePath(plain), folder / "plain");
+  // The name map itself is unchanged: it also names programs.
+  EXPECT_EQ(platform::MapModuleFileName("kodo5e"), "kodo5e");
+  for (HMODULE module : {library, nested, plain}) EXPECT_TRUE(FreeLibrary(module));
 }
 
 TEST(LoadLibrary, NeverSearchesTheWorkingDirectory) {

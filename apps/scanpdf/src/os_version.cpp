@@ -38,7 +38,10 @@ void GetOsVersionCode(OsVersionInfo& info) {
   OSVERSIONINFOEXW version{};
   version.dwOSVersionInfoSize = sizeof version;
   if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version))) return;
-  OsVersionCodeOf(version, false, PROCESSOR_ARCHITECTURE_AMD64, info);
+  // Every build is a 64-bit program, so a 64-bit Windows stands for the WOW64 host the code marks.
+  SYSTEM_INFO system{};
+  GetNativeSystemInfo(&system);
+  OsVersionCodeOf(version, platform::IsWindows64Bit(), system.wProcessorArchitecture, info);
 }
 
 }  // namespace pagemill

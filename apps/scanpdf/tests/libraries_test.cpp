@@ -95,10 +95,25 @@ TEST(LibrariesTest, SystemCodes) {
     EXPECT_EQ(info.code, c.code) << c.platform << " " << c.major << "." << c.minor;
     EXPECT_EQ(info.bitness, c.bitness) << c.platform << " " << c.major << "." << c.minor;
   }
-  pagemill::OsVersionInfo here;
-  pagemill::GetOsVersionCode(here);
-  EXPECT_EQ(here.code, 0x210u);  // the platform's default: 6.1 workstation, a native 64-bit program
-  EXPECT_EQ(here.bitness, 1u);
+  // This system: every build is a 64-bit program, so a 64-bit Windows is the WOW64 host of the code.
+  const struct {
+    platform::VersionInfo version;
+    DWORD code, bitness;
+  } systems[] = {
+      {{VER_PLATFORM_WIN32_WINDOWS, 4, 0, 950, 0, u""}, 0x101, 1},
+      {{VER_PLATFORM_WIN32_NT, 4, 0, 1381, VER_NT_WORKSTATION, u""}, 0x202, 1},
+      {{VER_PLATFORM_WIN32_NT, 5, 1, 2600, VER_NT_WORKSTATION, u""}, 0x208, 1},
+      {{VER_PLATFORM_WIN32_NT, 5, 2, 3790, VER_NT_WORKSTATION, u""}, 0xA08, 2},
+      {{VER_PLATFORM_WIN32_NT, 6, 0, 6002, VER_NT_SERVER, u""}, 0xE10, 2},
+      {platform::VersionInfo{}, 0xA10, 2},  // the platform's default: 6.1 workstation
+  };
+  for (const auto& system : systems) {
+    ASSERT_TRUE(platform::SetVersionInfo(system.version));
+    pagemill::OsVersionInfo here;
+    pagemill::GetOsVersionCode(here);
+    EXPECT_EQ(here.code, system.code) << system.version.major << "." << system.version.minor;
+    EXPECT_EQ(here.bitness, system.bitness) << system.version.major << "." << system.version.minor;
+  }
 }
 
 }  // namespace

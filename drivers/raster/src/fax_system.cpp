@@ -99,7 +99,14 @@ bool GetAuthPrinterAddress(const std::u16string& printerName, std::u16string& ad
 int GetOsKind() {
   const platform::VersionInfo version = platform::CurrentVersionInfo();
   if (version.platformId != VER_PLATFORM_WIN32_NT) return 0;
-  return version.major < 6 ? 3 : 4;
+  // A 64-bit system is one with a WOW64 system folder.
+  WCHAR folder[MAX_PATH] = {};
+  const UINT length = GetSystemWow64DirectoryW(folder, MAX_PATH);
+  if (length > 0 && length < MAX_PATH &&
+      std::u16string_view(folder, length).find(u"SysWOW64") != std::u16string_view::npos)
+    return version.major < 6 ? 3 : 4;
+  if (version.major >= 6) return 2;
+  return version.major == 5 && version.minor >= 1 ? 1 : 0;
 }
 
 bool IsEmfDespoolingOn(const std::u16string& printerName) {

@@ -25,7 +25,8 @@ bool GetFaxProgramPath(HANDLE printer, std::u16string& path);
 // The device address of the queue from the authentication library ("127.0.0.1" when it gives
 // an empty one); false without the library or an address.
 bool GetAuthPrinterAddress(const std::u16string& printerName, std::u16string& address);
-// 0 to 4: 0 no NT; 64-bit systems 3 before version 6, else 4 (only 64-bit builds exist here).
+// 0 to 4: 0 not NT, or NT before 5.1; 1 for 5.1 and later 5.x, 2 from version 6; 3 and 4 replace
+// them on a 64-bit system (one with a WOW64 system folder).
 int GetOsKind();
 // The print server renders the queue's jobs (printer data "EmfDespoolingSetting" 1).
 bool IsEmfDespoolingOn(const std::u16string& printerName);

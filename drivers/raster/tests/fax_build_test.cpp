@@ -259,11 +259,14 @@ TEST_F(FaxBuild, SystemQuestionsOfTheDialogue) {
   ASSERT_TRUE(GetFaxProgramPath(printer, program));
   EXPECT_TRUE(program.ends_with(u"/QX71xFax.exe")) << platform::WideToUtf8(program);
 
+  // 64-bit systems (NT 5.2 on) have a WOW64 system folder: 3 before version 6, else 4.
   const struct {
     DWORD platformId, major, minor;
     int kind;
-  } systems[] = {
-      {VER_PLATFORM_WIN32_NT, 6, 1, 4}, {VER_PLATFORM_WIN32_NT, 5, 1, 3}, {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 0}};
+  } systems[] = {{VER_PLATFORM_WIN32_NT, 6, 1, 4},      {VER_PLATFORM_WIN32_NT, 6, 0, 4},
+                 {VER_PLATFORM_WIN32_NT, 5, 2, 3},      {VER_PLATFORM_WIN32_NT, 5, 1, 1},
+                 {VER_PLATFORM_WIN32_NT, 5, 0, 0},      {VER_PLATFORM_WIN32_NT, 4, 0, 0},
+                 {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 0}};
   for (const auto& system : systems) {
     platform::VersionInfo version;
     version.platformId = system.platformId;

@@ -4,8 +4,9 @@
 //
 // A Windows module name maps onto the file built here: "tavcodec.dll" is tavcodec.so,
 // "Watchpost.exe" is Watchpost; the case of the base name is kept and the extension is compared
-// without case. A bare name is looked up in the folder of the module that loads it, then through
-// the dynamic linker's search; never in the working directory. That search takes in the run path
+// without case. A bare name is looked up in the folder of the module that loads it, then in the
+// platform's system folder (KnownFolder(Folder::System), where shared modules are copied), then
+// through the dynamic linker's search; never in the working directory. That search takes in the run path
 // of the object that calls dlopen: the folder of platform.so (of the program in the sanitizer
 // builds, where AddressSanitizer's dlopen is the program's), which is where the suite's modules
 // are built, so a module copied elsewhere still finds a bare name there.
@@ -43,11 +44,13 @@ PLATFORM_API std::filesystem::path ModulePath(HMODULE module);
 PLATFORM_API DWORD GetModuleFileNameW(HMODULE module, WCHAR* buffer, DWORD size);
 PLATFORM_API DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
 
-// Loads a module by its Windows file name, searching from `callerFolder`:
-// - a name with folders is mapped and loaded from that path only (a relative one is taken
-//   relative to `callerFolder`);
-// - a bare name is mapped and tried in `callerFolder`, then through the dynamic linker's search
-//   (above).
+// Loads a module by its Windows file name, searching from `callerFolder`. As on Windows, a name
+// without extension is a library ("kodo5e" loads kodo5e.so) and a trailing "." ends a name that
+// has none ("kodo5e." loads the file kodo5e); any other name is mapped as MapModuleFileName does.
+// - a name with folders is loaded from that path only (a relative one is taken relative to
+//   `callerFolder`);
+// - a bare name is tried in `callerFolder`, then in the system folder, then through the dynamic
+//   linker's search (above).
 // nullptr with ERROR_MOD_NOT_FOUND when it cannot be loaded. Each successful call takes a
 // reference that FreeLibrary gives back.
 PLATFORM_API HMODULE LoadLibraryFrom(const std::filesystem::path& callerFolder, std::string_view fileName);

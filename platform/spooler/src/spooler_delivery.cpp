@@ -14,6 +14,7 @@
 #include "platform/spooler.h"
 #include "platform/spooler_raw_port.h"
 #include "platform/text.h"
+#include "spooler_config_module.h"
 #include "spooler_jobs.h"
 #include "spooler_ports.h"
 #include "spooler_printer_record.h"
@@ -145,9 +146,37 @@ DWORD Despool(const JobRecord& job, DWORD id) {
 // What a job in these states waits for is not a send.
 constexpr DWORD kNotToSend = JOB_STATUS_SPOOLING | JOB_STATUS_PAUSED | JOB_STATUS_PRINTED | JOB_STATUS_DELETING;
 
+// Whether the job may be sent: its queue does not ask the driver first (PRINTER_ATTRIBUTE_ENABLE_DEVQ),
+// or the driver's DevQueryPrintEx lets it go. A job it refuses is held (JOB_STATUS_BLOCKED_DEVQ)
+// until the job or the queue is resumed.
+bool DriverLetsGo(DWORD id) {
+  PrinterRecord queue;
+  bool ask = false;
+  ReadStore([&](const Key& print) -> DWORD {
+    const Key* job = FindJob(print, id);
+    const Key* printer =
+        job && !(ReadJob(*job).status & kNotToSend) ? FindPrinter(print, ReadJob(*job).printer) : nullptr;
+    if (!printer) return ERROR_SUCCESS;
+    queue = ReadPrinter(*printer);
+    ask = queue.attributes & PRINTER_ATTRIBUTE_ENABLE_DEVQ;
+    return ERROR_SUCCESS;
+  });
+  if (!ask || QueryPrint(queue.name, queue.devmode)) return true;
+  WriteStore([&](Hive&, Key& print) -> DWORD {
+    if (Key* job = FindJob(print, id)) {
+      JobRecord record = ReadJob(*job);
+      record.status |= JOB_STATUS_BLOCKED_DEVQ;
+      WriteJob(*job, record);
+    }
+    return ERROR_SUCCESS;
+  });
+  return false;
+}
+
 }  // namespace
 
 DWORD DeliverJob(DWORD id) {
+  if (!DriverLetsGo(id)) return ERROR_SUCCESS;
   // The spool file stays locked while this process sends it: a job marked printing whose file is
   // unlocked was left so by a process that died, and is taken over.
   const UniqueFd spool(::open(SpoolFile(id).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -199,7 +228,7 @@ DWORD DeliverJob(DWORD id) {
     const Key* printer = FindPrinter(print, job.printer);
     const bool keep = printer && (GetDwordOr(*printer, u"Attributes", 0) & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
     JobRecord record = ReadJob(*key);
-    record.status &= ~(JOB_STATUS_PRINTING | JOB_STATUS_ERROR);
+    record.status &= ~(JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_BLOCKED_DEVQ);
     if (error) {
       record.status |= JOB_STATUS_ERROR;
     } else if (keep) {

@@ -187,8 +187,7 @@ std::vector<fs::path> UnusedFiles(const Key& drivers, std::u16string_view enviro
 std::u16string NativeEnvironment() {
   const VersionInfo version = CurrentVersionInfo();
   if (version.platformId == VER_PLATFORM_WIN32_WINDOWS) return u"Windows 4.0";
-  if (version.major < 5 || (version.major == 5 && version.minor < 2)) return u"Windows NT x86";
-  return u"Windows x64";
+  return IsWindows64Bit(version) ? u"Windows x64" : u"Windows NT x86";
 }
 
 std::optional<std::u16string> CanonicalEnvironment(LPCWSTR environment) {

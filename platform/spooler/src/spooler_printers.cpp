@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "platform/error.h"
+#include "platform/printer_interface.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "spooler_buffer.h"
+#include "spooler_config_module.h"
+#include "spooler_default_printer.h"
 #include "spooler_drivers.h"
 #include "spooler_handles.h"
 #include "spooler_jobs.h"
@@ -69,6 +72,54 @@ PrinterView ViewOf(const Key& print, const Key& printer) {
   PrinterView view{ReadPrinter(printer), 0};
   view.jobs = static_cast<DWORD>(JobsOf(print, view.record.name).size());
   return view;
+}
+
+// Replaces the printer's stored DEVMODE when it is still `expected` (a caller may have stored
+// another meanwhile).
+void ReplaceDevmode(const std::u16string& name, const std::string& expected, const std::string& replacement) {
+  WriteStore([&](Hive&, Key& print) -> DWORD {
+    Key* printer = FindPrinter(print, name);
+    if (!printer) return ERROR_INVALID_PRINTER_NAME;
+    PrinterRecord record = ReadPrinter(*printer);
+    if (record.devmode != expected) return ERROR_SUCCESS;
+    record.devmode = replacement;
+    WritePrinter(*printer, record);
+    return ERROR_SUCCESS;
+  });
+}
+
+// A queue read at level 2 without a default DEVMODE gets its driver's, which is stored.
+void FillDefaultDevmode(PrinterView& view) {
+  if (!view.record.devmode.empty()) return;
+  if (auto devmode = DriverDefaultDevmode(view.record.name)) {
+    ReplaceDevmode(view.record.name, {}, *devmode);
+    view.record.devmode = std::move(*devmode);
+  }
+}
+
+// A DEVMODE just stored in another size or version than the driver's is stored in the driver's.
+void ConformStoredDevmode(const std::u16string& name) {
+  std::string stored;
+  ReadStore([&](const Key& print) -> DWORD {
+    if (const Key* printer = FindPrinter(print, name)) stored = ReadPrinter(*printer).devmode;
+    return ERROR_SUCCESS;
+  });
+  if (stored.empty()) return;
+  if (const auto converted = ConvertedDevmode(name, stored)) ReplaceDevmode(name, stored, *converted);
+}
+
+// Takes a queue out of the store with its jobs.
+DWORD RemovePrinter(const std::u16string& name) {
+  std::vector<DWORD> jobs;
+  const DWORD error = WriteStore([&](Hive& hive, Key& print) -> DWORD {
+    Key* printers = Child(print, kPrintersKey);
+    if (!printers || !FindPrinter(print, name)) return ERROR_INVALID_PRINTER_NAME;
+    jobs = RemoveJobsOf(hive, print, name);
+    RemoveChild(hive, *printers, name);
+    return ERROR_SUCCESS;
+  });
+  if (!error) RemoveSpoolFiles(jobs);
+  return error;
 }
 
 std::size_t RecordSize(DWORD level) {
@@ -141,10 +192,12 @@ DWORD SetPrinterInfo2(PrinterHandle& handle, const PRINTER_INFO_2W& info) {
   const std::u16string current = NameOf(handle);
   const std::u16string environment = NativeEnvironment();
   std::u16string stored;
+  DWORD oldAttributes = 0;
   const DWORD error = WritePorts([&](Hive& hive, Key& print, Key& localPorts) -> DWORD {
     Key* printer = FindPrinter(print, current);
     if (!printer) return ERROR_INVALID_PRINTER_NAME;
     const PrinterRecord old = ReadPrinter(*printer);
+    oldAttributes = old.attributes;
     update.devmode = old.devmode;
     update.status = old.status;
     if (const DWORD bad = FromInfo2(info, update)) return bad;
@@ -162,11 +215,17 @@ DWORD SetPrinterInfo2(PrinterHandle& handle, const PRINTER_INFO_2W& info) {
     stored = printer->name;
     return ERROR_SUCCESS;
   });
-  if (!error) {
+  if (error) return error;
+  {
     std::lock_guard lock(handle.mutex);
     handle.name = stored;
   }
-  return error;
+  if (info.pDevMode) ConformStoredDevmode(stored);
+  if (update.attributes != oldAttributes) {
+    PRINTER_EVENT_ATTRIBUTES_INFO change{sizeof change, oldAttributes, update.attributes};
+    PrinterEvent(stored, PRINTER_EVENT_ATTRIBUTES_CHANGED, reinterpret_cast<LPARAM>(&change));
+  }
+  return ERROR_SUCCESS;
 }
 
 DWORD ControlPrinter(PrinterHandle& handle, DWORD command) {
@@ -268,6 +327,7 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
         return ERROR_SUCCESS;
       }))
     return Fail(error);
+  if (level == 2) FillDefaultDevmode(view);
   return PackRecords(buffer, size, needed, RecordSize(level),
                      [&](RecordWriter& out) { FillPrinter(out, 0, level, view); });
 }
@@ -305,6 +365,8 @@ BOOL EnumPrintersW(DWORD flags, LPCWSTR name, DWORD level, LPBYTE buffer, DWORD 
         return ERROR_SUCCESS;
       }))
     return Fail(error);
+  if (level == 2)
+    for (PrinterView& view : views) FillDefaultDevmode(view);
   const BOOL packed = PackRecords(buffer, size, needed, RecordSize(level) * views.size(), [&](RecordWriter& out) {
     for (std::size_t i = 0; i < views.size(); ++i) FillPrinter(out, i, level, views[i]);
   });
@@ -342,6 +404,15 @@ HANDLE AddPrinterW(LPCWSTR serverName, DWORD level, LPBYTE info) {
     SetLastError(error);
     return nullptr;
   }
+  // The driver prepares the new queue; its refusal takes the queue out again.
+  SetLastError(ERROR_SUCCESS);
+  if (!PrinterEvent(stored, PRINTER_EVENT_INITIALIZE, 0)) {
+    const DWORD refusal = GetLastError();
+    RemovePrinter(stored);
+    SetLastError(refusal ? refusal : ERROR_GEN_FAILURE);
+    return nullptr;
+  }
+  if (in.pDevMode) ConformStoredDevmode(stored);
   auto handle = std::make_shared<PrinterHandle>();
   handle->kind = HandleKind::Printer;
   handle->name = stored;
@@ -353,16 +424,10 @@ BOOL DeletePrinter(HANDLE printer) {
   auto handle = FindHandle(printer, HandleKind::Printer, DELETE);
   if (!handle) return FALSE;
   const std::u16string name = NameOf(*handle);
-  std::vector<DWORD> jobs;
-  const DWORD error = WriteStore([&](Hive& hive, Key& print) -> DWORD {
-    Key* printers = Child(print, kPrintersKey);
-    if (!printers || !FindPrinter(print, name)) return ERROR_INVALID_PRINTER_NAME;
-    jobs = RemoveJobsOf(hive, print, name);
-    RemoveChild(hive, *printers, name);
-    return ERROR_SUCCESS;
-  });
-  if (error) return Fail(error);
-  RemoveSpoolFiles(jobs);
+  // The driver clears its traces of the queue while the queue is still there.
+  PrinterEvent(name, PRINTER_EVENT_DELETE, 0);
+  if (const DWORD error = RemovePrinter(name)) return Fail(error);
+  ForgetDefaultPrinter(name);
   return TRUE;
 }
 

@@ -12,14 +12,11 @@ struct OsVersionInfo {
   DWORD bitness = 0;  // 1 native; under WOW64 3 (IA-64) or 2 (x64)
 };
 
-inline constexpr WORD PROCESSOR_ARCHITECTURE_IA64 = 6;
-inline constexpr WORD PROCESSOR_ARCHITECTURE_AMD64 = 9;
-inline constexpr WORD PROCESSOR_ARCHITECTURE_ARM64 = 12;
-
 // Fills `info` (set to 0 by the caller) from its three inputs.
 void OsVersionCodeOf(const OSVERSIONINFOEXW& version, bool wow64, WORD nativeArchitecture, OsVersionInfo& info);
 
-// The same for this system: the platform's version; a 64-bit program, so never under WOW64.
+// The same for this system: the platform's version, a 64-bit Windows standing for a WOW64 host
+// (every build is a 64-bit program), and the native processor.
 void GetOsVersionCode(OsVersionInfo& info);
 
 }  // namespace pagemill

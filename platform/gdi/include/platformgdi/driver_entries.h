@@ -3,11 +3,9 @@
 // The entries of a printer graphics driver as the host calls them: the module's exports, found by
 // name, and the signatures of the functions of its DRVENABLEDATA table, by index. A driver
 // declares its own functions with these types so a wrong signature does not compile.
+#include "platform/driver_file.h"
 #include "platform/spooler_types.h"
 #include "platformgdi/ddi.h"
-
-inline constexpr DWORD DLL_PROCESS_DETACH = 0;
-inline constexpr DWORD DLL_PROCESS_ATTACH = 1;
 
 // The engine version the host hands DrvEnableDriver.
 inline constexpr ULONG DDI_DRIVER_VERSION_HOST = 0x30100;
@@ -18,8 +16,7 @@ inline constexpr FLONG ED_ABORTDOC = 1;
 
 inline constexpr ULONG INDEX_DrvDisableDriver = 8;
 
-// Module exports.
-using PFN_DllMain = BOOL (*)(HINSTANCE instance, DWORD reason, LPVOID reserved);
+// Module exports (DllMain: platform/driver_file.h).
 using PFN_DrvEnableDriver = BOOL (*)(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded);
 using PFN_DrvDisableDriver = void (*)();
 using PFN_DrvQueryDriverInfo = BOOL (*)(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, DWORD* pcbNeeded);

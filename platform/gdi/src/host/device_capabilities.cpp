@@ -26,14 +26,9 @@ int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, LPWSTR output,
   return GuardExport(
       [&] {
         const Printer printer(device);
-        DWORD needed = 0;
-        GetPrinterDriverW(printer.handle, nullptr, 2, nullptr, 0, &needed);
-        std::vector<BYTE> info(std::max<DWORD>(needed, 1));
-        if (!GetPrinterDriverW(printer.handle, nullptr, 2, info.data(), needed, &needed))
-          throw DcError(GetLastError(), "no driver");
-        const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
-        if (driver->pConfigFile == nullptr) throw DcError(ERROR_UNKNOWN_PRINTER_DRIVER, "no interface module");
-        const platform::Library module = LoadDriverFile(driver->pConfigFile);
+        // The interface module as the spooler loads it: attached, one instance while held.
+        const platform::DriverFile module = platform::DriverFile::ConfigurationOf(printer.handle);
+        if (!module) throw DcError(GetLastError(), "no interface module");
         const auto capabilities = module.Bind<PFN_DrvDeviceCapabilities>("DrvDeviceCapabilities");
         if (capabilities == nullptr) throw DcError(ERROR_PROC_NOT_FOUND, "no DrvDeviceCapabilities");
         std::u16string name = device;

@@ -20,28 +20,16 @@ std::map<std::u16string, std::weak_ptr<DriverModule>>& Cache() {
 
 }  // namespace
 
-platform::Library LoadDriverFile(const std::u16string& windowsName) {
-  platform::Library library;
-  const std::size_t slash = windowsName.find_last_of(u"/\\");
-  if (slash != std::u16string::npos)
-    library = platform::Library(platform::LoadLibraryFrom(std::filesystem::path(), windowsName));
-  if (!library)
-    library = platform::Library(
-        platform::LoadLibrary(slash == std::u16string::npos ? windowsName : windowsName.substr(slash + 1)));
-  if (!library) throw DcError(ERROR_MOD_NOT_FOUND, "module " + WideToUtf8(windowsName) + " not found");
-  return library;
-}
-
 std::shared_ptr<DriverModule> DriverModule::Load(const std::u16string& windowsName) {
   std::lock_guard guard(CacheLock());
   if (auto loaded = Cache()[windowsName].lock()) return loaded;
   const std::string name = WideToUtf8(windowsName);
   std::shared_ptr<DriverModule> module(new DriverModule);
-  module->library_ = LoadDriverFile(windowsName);
-  auto dllMain = module->library_.Bind<PFN_DllMain>("DllMain");
-  if (dllMain == nullptr) dllMain = module->library_.Bind<PFN_DllMain>("DllEntryPoint");
-  if (dllMain != nullptr && !dllMain(module->library_.Handle(), DLL_PROCESS_ATTACH, nullptr))
-    throw DcError(ERROR_DLL_INIT_FAILED, name + " refused to attach");
+  module->library_ = platform::DriverFile::Load(windowsName);
+  if (!module->library_) {
+    const DWORD error = GetLastError();
+    throw DcError(error, name + (error == ERROR_DLL_INIT_FAILED ? " refused to attach" : " not found"));
+  }
   // A driver that says it is not a user-mode driver is not one this host can run.
   if (auto query = module->library_.Bind<PFN_DrvQueryDriverInfo>("DrvQueryDriverInfo")) {
     DWORD userMode = 0, needed = 0;

@@ -1,23 +1,20 @@
 #pragma once
 
-// A printer graphics driver module, loaded by its Windows name and enabled once: its DllMain told
-// of the attach, DrvQueryDriverInfo asked, DrvEnableDriver given the host's engine version, its
+// A printer graphics driver module, loaded by its Windows name through the spooler's loader of
+// driver files (platform/driver_file.h: its DllMain told of the attach) and enabled once:
+// DrvQueryDriverInfo asked, DrvEnableDriver given the host's engine version, its
 // function table kept by index. Shared by every DC that uses it; unloaded (DrvDisableDriver, then
 // the module freed) when the last one lets go.
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/driver_file.h"
 #include "platform/error.h"
-#include "platform/module.h"
 #include "platformgdi/driver_entries.h"
 #include "platformgdi/printer_dc.h"
 
 namespace platform::gdi {
-
-// A module the spooler names for a queue (its graphics driver or interface module): the copy in the
-// driver folder, else the file name found as every module is. Throws DcError(ERROR_MOD_NOT_FOUND).
-platform::Library LoadDriverFile(const std::u16string& windowsName);
 
 class DriverModule {
  public:
@@ -38,7 +35,7 @@ class DriverModule {
 
  private:
   DriverModule() = default;
-  platform::Library library_;
+  platform::DriverFile library_;
   DRVENABLEDATA table_{};
   std::map<ULONG, PFN> entries_;
   PFN_DrvDisableDriver disable_ = nullptr;

@@ -54,6 +54,9 @@ namespace platform {
 PLATFORM_API BOOL OpenPrinterW(LPCWSTR printerName, HANDLE* printer, const PRINTER_DEFAULTSW* defaults);
 PLATFORM_API BOOL ClosePrinter(HANDLE printer);
 
+// The configuration module of a printer's driver takes part in these calls
+// (platform/printer_interface.h).
+//
 // Levels 1, 2, 4 and 5. With a buffer too small (or none) FALSE, ERROR_INSUFFICIENT_BUFFER and
 // the size in `needed`. Strings and the DEVMODE are placed in the buffer after the records.
 PLATFORM_API BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
@@ -70,6 +73,15 @@ PLATFORM_API BOOL EnumPrintersW(DWORD flags, LPCWSTR name, DWORD level, LPBYTE b
 PLATFORM_API HANDLE AddPrinterW(LPCWSTR serverName, DWORD level, LPBYTE info);
 // Removes the printer, its data values and its jobs. Needs DELETE.
 PLATFORM_API BOOL DeletePrinter(HANDLE printer);
+
+// The user's default printer, kept in HKEY_CURRENT_USER "Software\Microsoft\Windows
+// NT\CurrentVersion\Windows" "Device" ("<printer>,winspool,Ne00:") as Windows keeps it.
+// GetDefaultPrinterW: the name with its NUL and its size in characters; ERROR_INSUFFICIENT_BUFFER
+// with the size needed; ERROR_FILE_NOT_FOUND when there is none (also once its queue is deleted).
+// SetDefaultPrinterW: a printer's name (ERROR_INVALID_PRINTER_NAME for none such); null or empty
+// keeps the default there is, else makes the first printer in name order the default.
+PLATFORM_API BOOL GetDefaultPrinterW(LPWSTR buffer, LPDWORD size);
+PLATFORM_API BOOL SetDefaultPrinterW(LPCWSTR printerName);
 
 // Printer data values, kept with their type and bytes exactly as written. Results are Windows
 // error numbers: ERROR_FILE_NOT_FOUND for a missing value, ERROR_MORE_DATA with the size in
@@ -88,7 +100,8 @@ PLATFORM_API DWORD DeletePrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR
 // Drivers, levels 2 and 3 (DRIVER_INFO_2W is the start of DRIVER_INFO_3W). "Windows x64",
 // "Windows NT x86" and "Windows 4.0" are known; null or empty is the host's own environment, which
 // follows the platform's version (platform/version.h): "Windows 4.0" on the 9x family, "Windows
-// NT x86" on NT before 5.2, else "Windows x64" (the default). A printer takes only a driver of the
+// x64" exactly when the played Windows is 64-bit (IsWindows64Bit: NT 5.2 on, the default), else
+// "Windows NT x86". A printer takes only a driver of the
 // host's own environment (else ERROR_UNKNOWN_PRINTER_DRIVER). A file named without a folder is
 // in the environment's driver directory and is answered with its full path there.
 // ERROR_PRINTER_DRIVER_ALREADY_INSTALLED for a name in use (AddPrinterDriverExW with
@@ -186,6 +199,7 @@ using platform::EnumMonitorsW;
 using platform::EnumPortsW;
 using platform::EnumPrinterDriversW;
 using platform::EnumPrintersW;
+using platform::GetDefaultPrinterW;
 using platform::GetJobW;
 using platform::GetPrinterDataExW;
 using platform::GetPrinterDataW;
@@ -193,6 +207,7 @@ using platform::GetPrinterDriverDirectoryW;
 using platform::GetPrinterDriverW;
 using platform::GetPrinterW;
 using platform::OpenPrinterW;
+using platform::SetDefaultPrinterW;
 using platform::SetJobW;
 using platform::SetPrinterDataExW;
 using platform::SetPrinterDataW;

@@ -141,6 +141,7 @@ inline constexpr DWORD JOB_STATUS_SPOOLING = 0x00000008;
 inline constexpr DWORD JOB_STATUS_PRINTING = 0x00000010;
 inline constexpr DWORD JOB_STATUS_OFFLINE = 0x00000020;
 inline constexpr DWORD JOB_STATUS_PRINTED = 0x00000080;
+inline constexpr DWORD JOB_STATUS_BLOCKED_DEVQ = 0x00000200;
 inline constexpr DWORD JOB_STATUS_COMPLETE = 0x00001000;
 
 // AddPrinterDriverEx and DeletePrinterDriverEx flags.
