@@ -286,6 +286,12 @@ std::u16string CConfigFileHandler::GetDeviceFolderName(std::size_t index) const 
   return Member(At(devices_, index), &Device::folder);
 }
 
+const CConfigFileHandler::Device* CConfigFileHandler::DeviceAt(std::size_t index) const { return At(devices_, index); }
+
+const CConfigFileHandler::Language* CConfigFileHandler::LanguageAt(std::size_t index) const {
+  return At(languages_, index);
+}
+
 const CConfigFileHandler::Language* CConfigFileHandler::GetLanguage(std::size_t index) {
   const Language* language = At(languages_, index);
   if (language == nullptr) return nullptr;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "platform_testing/ansi_code_page.h"
 #include "platform_testing/fresh_root.h"
 #include "rollout/config_file_handler.h"
+#include "setting_ini.h"
 
 namespace rollout {
 namespace {
@@ -20,27 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using Fields = std::vector<std::u16string>;
 
-enum class Encoding { kUtf16, kAnsi1252 };
-
-// Writes `text` (CR LF line ends added) as the file's bytes in the encoding.
-void WriteIni(const fs::path& path, const std::u16string& text, Encoding encoding) {
-  std::u16string lines;
-  for (char16_t c : text) {
-    if (c == u'\n') lines += u'\r';
-    lines += c;
-  }
-  std::string bytes;
-  if (encoding == Encoding::kUtf16) {
-    bytes = "\xFF\xFE";
-    for (char16_t c : lines) {
-      bytes += static_cast<char>(c & 0xFF);
-      bytes += static_cast<char>(c >> 8);
-    }
-  } else {
-    bytes = platform::WideToAnsi(lines, 1252);
-  }
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using rollout_testing::Encoding;
+using rollout_testing::WriteIni;
 
 // A complete file; cases replace or add sections. The model name is not ASCII, so a file read in
 // the wrong encoding shows.

@@ -71,13 +71,17 @@ class CConfigFileHandler : public CFileHandler {
   // Empties the lists and the substitution table.
   virtual void Clear();
 
+  // GetDevice and GetLanguage copy the record into the handler's cache and answer the copy;
+  // DeviceAt and LanguageAt answer the record in the list.
   const Device* GetDevice(std::size_t index);
+  const Device* DeviceAt(std::size_t index) const;
   std::size_t GetDeviceCount() const { return devices_.size(); }
   std::u16string GetDeviceName(std::size_t index) const;
   std::u16string GetDeviceSection(std::size_t index) const;
   std::u16string GetDeviceFolderName(std::size_t index) const;
 
   const Language* GetLanguage(std::size_t index);
+  const Language* LanguageAt(std::size_t index) const;
   std::size_t GetLanguageCount() const { return languages_.size(); }
   std::u16string GetLanguageCode(std::size_t index) const;
 
