@@ -356,6 +356,12 @@ std::size_t CConfigFileHandler::GetModuleSettingActions(std::size_t device, int 
   return lines.size();
 }
 
+bool CConfigFileHandler::GetIPAddress(CIPAddress& address) const {
+  if (ipAddress_.empty()) return false;
+  address.Parse(ipAddress_);
+  return true;
+}
+
 std::u16string GetCurrentDirectoryPath() {
   std::error_code error;
   std::string folder = std::filesystem::current_path(error).string();

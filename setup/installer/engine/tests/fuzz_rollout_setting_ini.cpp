@@ -35,5 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   rollout::GetProductName(config);
+  rollout::CIPAddress address;
+  // A part stops growing once it is above 255: it never wraps.
+  if (config.GetIPAddress(address))
+    for (DWORD part : address.Parts())
+      if (part > 2559) std::abort();
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "platform/error.h"
 #include "platform/types.h"
 #include "rollout/file_handler.h"
+#include "rollout/ip_address.h"
 
 namespace rollout {
 
@@ -93,6 +94,8 @@ class CConfigFileHandler : public CFileHandler {
   const std::u16string& GetVendorNickName() const { return nickName_; }
   const std::u16string& GetVendorProductName() const { return productName_; }
   const std::u16string& GetIPAddressText() const { return ipAddress_; }
+  // Parses the [Setting] IPAddress into `address` when it is not empty; whether it did.
+  bool GetIPAddress(CIPAddress& address) const;
 
   // Module queries by device index and module id; the first record with the id answers.
   std::u16string GetModuleFile(std::size_t device, int id) const;
