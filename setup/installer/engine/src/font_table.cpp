@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/string_table.h"
 #include "platform/text.h"
 #include "rollout/text_fields.h"
 
@@ -78,6 +79,15 @@ void CompleteLogFont(LOGFONTW& font, const LOGFONTW& other) {
   else
     TakeIfZero(font.lfWidth, other.lfWidth);
   if (font.lfFaceName[0] == u'\0') std::copy(std::begin(other.lfFaceName), std::end(other.lfFaceName), font.lfFaceName);
+}
+
+InstallerFontTable::FontStrings InstallerFontTable::ResourceStrings(std::span<const HMODULE> chain) {
+  return [modules = std::vector<HMODULE>(chain.begin(), chain.end())](UINT id, std::u16string& text) {
+    if (const HMODULE holder = platform::FindStringResourceHandle(modules, id))
+      if (platform::LoadModuleString(holder, id, text)) return true;
+    text = DefaultFontSpec(id);
+    return !text.empty();
+  };
 }
 
 void InstallerFontTable::Clear() { *this = InstallerFontTable(); }

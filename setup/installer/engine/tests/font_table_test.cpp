@@ -9,11 +9,17 @@
 
 #include "lrc_testing/scoped_font_config.h"
 #include "platform/error.h"
+#include "platform/module.h"
+#include "platform/string_table.h"
 
 namespace rollout {
 namespace {
 
 std::u16string Face(const LOGFONTW& font) { return font.lfFaceName; }
+
+// This program plays a language library that names its own face for slot 1.
+const platform::StringTableEntry kStrings[] = {{40132, u"DejaVu Sans,15,500,0"}};
+const platform::ModuleStringTable g_strings(kStrings);
 
 // The font strings: the program's own, with some ids replaced as a language library does.
 InstallerFontTable::FontStrings Strings(std::map<UINT, std::u16string> replaced = {}) {
@@ -93,6 +99,16 @@ TEST_F(FontTableTest, TheLanguagesCharacterSetAsksSetZeroForIt) {
     EXPECT_EQ(Slot(0).lfCharSet, 0);
     EXPECT_EQ(Slot(1).lfCharSet, 0);
   }
+}
+
+TEST_F(FontTableTest, TheResourceChainReplacesTheProgramsOwnStrings) {
+  const HMODULE chain[] = {platform::CurrentModule()};
+  ASSERT_EQ(table_.Load(0, fonts_, InstallerFontTable::ResourceStrings(chain)), S_OK);
+  EXPECT_EQ(Face(Slot(1)), u"DejaVu Sans");
+  EXPECT_EQ(Slot(1).lfHeight, 15);
+  EXPECT_EQ(Slot(1).lfWeight, 500);
+  EXPECT_EQ(Face(Slot(0)), u"Arial");  // the program's own text
+  EXPECT_EQ(Slot(0).lfHeight, 20);
 }
 
 TEST_F(FontTableTest, OnlySlotsZeroToFourAndOnlyWithAFontService) {

@@ -5,6 +5,7 @@
 // set), and set 0, set 1 with the language's character set. A slot takes the first candidate whose
 // face is installed, else a font built from the first installed face of set 0's character set.
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ class InstallerFontTable {
   // The text of a font string id (the language library's, else the program's own); false when
   // there is none.
   using FontStrings = std::function<bool(UINT id, std::u16string& text)>;
+
+  // The font strings of a resource chain (the language library, then the program): the first
+  // module's table that holds the id, else the program's own text.
+  static FontStrings ResourceStrings(std::span<const HMODULE> chain);
 
   static constexpr int kSlots = 5;
   static constexpr int kSets = 4;
