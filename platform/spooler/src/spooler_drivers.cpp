@@ -141,6 +141,7 @@ BOOL Fail(DWORD error) {
 }
 
 BOOL AddDriver(LPCWSTR serverName, DWORD level, LPBYTE info, bool replace) {
+  if (!SpoolerRunning()) return FALSE;
   if (!IsLocalServer(serverName)) return Fail(ERROR_INVALID_NAME);
   if (level != 2 && level != 3) return Fail(ERROR_INVALID_LEVEL);
   DriverRecord record;
@@ -246,6 +247,7 @@ BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE 
 
 BOOL EnumPrinterDriversW(LPCWSTR serverName, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                          LPDWORD needed, LPDWORD returned) {
+  if (!SpoolerRunning()) return FALSE;
   if (returned) *returned = 0;
   if (!IsLocalServer(serverName)) return Fail(ERROR_INVALID_NAME);
   if (level < 1 || level > 3) return Fail(ERROR_INVALID_LEVEL);
@@ -268,6 +270,7 @@ BOOL EnumPrinterDriversW(LPCWSTR serverName, LPCWSTR environment, DWORD level, L
 
 BOOL DeletePrinterDriverExW(LPCWSTR serverName, LPCWSTR environment, LPCWSTR driverName, DWORD deleteFlags,
                             DWORD /*versionFlag*/) {
+  if (!SpoolerRunning()) return FALSE;
   if (!IsLocalServer(serverName)) return Fail(ERROR_INVALID_NAME);
   const auto env = CanonicalEnvironment(environment);
   if (!env) return Fail(ERROR_INVALID_ENVIRONMENT);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/error.h"
+#include "platform/service_control.h"
 
 namespace platform::spooler {
 namespace {
@@ -29,7 +30,14 @@ HANDLE AddHandle(std::shared_ptr<PrinterHandle> handle) {
   return reinterpret_cast<HANDLE>(value);
 }
 
+bool SpoolerRunning() {
+  if (SpoolerServiceState() == SERVICE_RUNNING) return true;
+  SetLastError(RPC_S_SERVER_UNAVAILABLE);
+  return false;
+}
+
 std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle) {
+  if (!SpoolerRunning()) return nullptr;
   HandleTable& table = Table();
   std::lock_guard lock(table.mutex);
   const auto found = table.handles.find(reinterpret_cast<std::uintptr_t>(handle));

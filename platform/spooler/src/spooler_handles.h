@@ -28,6 +28,10 @@ struct PrinterHandle {
   std::optional<OpenJob> job;
 };
 
+// Whether the spooler service runs; false with RPC_S_SERVER_UNAVAILABLE when it does not, as
+// every call of a stopped spooler answers.
+bool SpoolerRunning();
+
 HANDLE AddHandle(std::shared_ptr<PrinterHandle> handle);
 // Null with ERROR_INVALID_HANDLE when `handle` is not open.
 std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle);

@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "spooler_buffer.h"
 #include "spooler_drivers.h"
+#include "spooler_handles.h"
 #include "spooler_store.h"
 
 namespace platform {
@@ -36,6 +37,7 @@ BOOL Fail(DWORD error) {
 }  // namespace
 
 BOOL AddMonitorW(LPCWSTR serverName, DWORD level, LPBYTE info) {
+  if (!SpoolerRunning()) return FALSE;
   if (!IsLocalServer(serverName)) return Fail(ERROR_INVALID_NAME);
   if (level != 2) return Fail(ERROR_INVALID_LEVEL);
   if (!info) return Fail(ERROR_INVALID_PARAMETER);
@@ -60,6 +62,7 @@ BOOL AddMonitorW(LPCWSTR serverName, DWORD level, LPBYTE info) {
 }
 
 BOOL DeleteMonitorW(LPCWSTR serverName, LPCWSTR environment, LPCWSTR monitorName) {
+  if (!SpoolerRunning()) return FALSE;
   if (!IsLocalServer(serverName)) return Fail(ERROR_INVALID_NAME);
   if (!CanonicalEnvironment(environment)) return Fail(ERROR_INVALID_ENVIRONMENT);
   const std::u16string name = Text(monitorName);
@@ -73,6 +76,7 @@ BOOL DeleteMonitorW(LPCWSTR serverName, LPCWSTR environment, LPCWSTR monitorName
 }
 
 BOOL EnumMonitorsW(LPCWSTR serverName, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) {
+  if (!SpoolerRunning()) return FALSE;
   if (returned) *returned = 0;
   if (!IsLocalServer(serverName)) return Fail(ERROR_INVALID_NAME);
   if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);

@@ -6,6 +6,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "spooler_buffer.h"
+#include "spooler_handles.h"
 #include "spooler_printer_record.h"
 
 namespace platform::spooler {
@@ -100,6 +101,7 @@ namespace platform {
 using namespace spooler;
 
 BOOL EnumPortsW(LPCWSTR serverName, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) {
+  if (!SpoolerRunning()) return FALSE;
   if (returned) *returned = 0;
   if (!IsLocalServer(serverName)) {
     SetLastError(ERROR_INVALID_NAME);

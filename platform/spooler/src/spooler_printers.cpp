@@ -259,6 +259,7 @@ DWORD ControlPrinter(PrinterHandle& handle, DWORD command) {
 }  // namespace
 
 BOOL OpenPrinterW(LPCWSTR printerName, HANDLE* printer, const PRINTER_DEFAULTSW* defaults) {
+  if (!SpoolerRunning()) return FALSE;
   if (!printer) return Fail(ERROR_INVALID_PARAMETER);
   *printer = nullptr;
   const std::u16string full = Text(printerName);
@@ -351,6 +352,7 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
 
 BOOL EnumPrintersW(DWORD flags, LPCWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
                    LPDWORD returned) {
+  if (!SpoolerRunning()) return FALSE;
   if (returned) *returned = 0;
   if (!RecordSize(level)) return Fail(ERROR_INVALID_LEVEL);
   const bool all = (flags & PRINTER_ENUM_LOCAL) || (flags & PRINTER_ENUM_NAME);
@@ -375,6 +377,7 @@ BOOL EnumPrintersW(DWORD flags, LPCWSTR name, DWORD level, LPBYTE buffer, DWORD 
 }
 
 HANDLE AddPrinterW(LPCWSTR serverName, DWORD level, LPBYTE info) {
+  if (!SpoolerRunning()) return nullptr;
   if (!IsLocalServer(serverName)) {
     SetLastError(ERROR_INVALID_NAME);
     return nullptr;

@@ -1,6 +1,7 @@
 #include "lrc/lrc_reader.h"
 
 #include <cstdlib>
+#include <span>
 
 #include "lrc/lrc_file.h"
 #include "lrc/module_path.h"
@@ -13,6 +14,8 @@ namespace {
 // The module's one open file. This library is linked into each module that uses it, and its
 // symbols stay hidden, so every module has its own.
 lrc::LrcFile* g_file = nullptr;
+// The module's language library, first in its resource chain.
+HMODULE g_resourceModule = nullptr;
 
 // A module unloaded without Close still frees its file.
 struct CloseAtUnload {
@@ -44,9 +47,12 @@ bool CLrcReader::LoadStringTo(std::u16string& text, UINT id) {
   } else {
     SetLastError(ERROR_INVALID_PARAMETER);
   }
-  // The string table of the module that holds the id in this module's resource chain, which is
-  // the module itself.
-  const HMODULE chain[] = {platform::CurrentModule()};
+  // The string table of the module that holds the id in this module's resource chain: its
+  // language library when one is set, then the module itself.
+  const HMODULE own = platform::CurrentModule();
+  const HMODULE withLibrary[] = {g_resourceModule, own};
+  const std::span<const HMODULE> chain =
+      g_resourceModule ? std::span<const HMODULE>(withLibrary) : std::span<const HMODULE>(&own, 1);
   const HMODULE holder = platform::FindStringResourceHandle(chain, id);
   return holder && platform::LoadModuleString(holder, id, text);
 }
@@ -56,6 +62,13 @@ std::u16string CLrcReader::LoadString(UINT id) {
   LoadStringTo(text, id);
   return text;
 }
+
+bool CLrcReader::HasString(UINT id) {
+  std::u16string text;
+  return LoadStringTo(text, id);
+}
+
+void CLrcReader::SetResourceModule(HMODULE module) { g_resourceModule = module; }
 
 bool CLrcReader::GetVersionTo(std::u16string& text) {
   WCHAR* version = lrc::LrcFormatVersion(g_file);

@@ -12,6 +12,7 @@
 #include "platform/module.h"
 #include "platform/string_table.h"
 #include "platform/text.h"
+#include "platform_testing/fresh_root.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +67,25 @@ TEST_F(LrcReaderTest, TheFileWinsAndTheStringTableFillsItsGaps) {
   std::u16string version;
   EXPECT_TRUE(CLrcReader::GetVersionTo(version));
   EXPECT_EQ(version, u"2.1.0.7 !");
+}
+
+TEST_F(LrcReaderTest, ALanguageLibraryComesBeforeTheModulesOwnTable) {
+  HMODULE library = platform::LoadLibraryFrom(platform_testing::BinaryFolder(), "LrcPlainProber.dll");
+  ASSERT_NE(library, nullptr);
+  CLrcReader::SetResourceModule(library);
+  ASSERT_TRUE(Open(WriteFile(FileBytes())));
+  EXPECT_EQ(CLrcReader::LoadString(5002), u"File: also in the file");
+  EXPECT_EQ(CLrcReader::LoadString(301), u"Library: not in the file");
+  EXPECT_EQ(CLrcReader::LoadString(5001), u"Table: only in the table");
+  EXPECT_TRUE(CLrcReader::HasString(6000));
+  EXPECT_TRUE(CLrcReader::HasString(301));
+  EXPECT_TRUE(CLrcReader::HasString(5001));
+  EXPECT_FALSE(CLrcReader::HasString(9999));
+
+  CLrcReader::SetResourceModule(nullptr);
+  EXPECT_FALSE(CLrcReader::HasString(301));
+  EXPECT_EQ(CLrcReader::LoadString(5001), u"Table: only in the table");
+  FreeLibrary(library);
 }
 
 TEST_F(LrcReaderTest, AFileWithoutStringTableCountsNoMiss) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/device_class.h"
 #include "platform/error.h"
 #include "platform/export.h"
 #include "platform/registry_key.h"
@@ -91,34 +92,23 @@ using PFN_StiCreateInstanceW = decltype(&StiCreateInstanceW);
 
 namespace platform {
 
-inline constexpr std::u16string_view kStillImageClassKey = u"SYSTEM\\CurrentControlSet\\Control\\Class";
+inline constexpr std::u16string_view kStillImageClassKey = kDeviceClassKey;
 // The image class of the device keys an installer writes: internal names are "<class>\NNNN".
-inline constexpr std::u16string_view kStillImageDeviceClass = u"{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
+inline constexpr std::u16string_view kStillImageDeviceClass = kImageDeviceClass;
 
 // Registers a device as its installer does: the key "<class>\NNNN" (the first free number) with
 // its description, USB id text and channel path. The internal name, or empty when the registry
 // refused (the last error says why).
 inline std::u16string RegisterStillImageDevice(std::u16string_view description, std::u16string_view matchingDeviceId,
                                                std::u16string_view channelPath) {
-  for (int number = 0; number < 10000; ++number) {
-    const std::string digits = std::to_string(10000 + number).substr(1);
-    std::u16string name(kStillImageDeviceClass);
-    name += u'\\';
-    name.append(digits.begin(), digits.end());
-    const std::u16string path = std::u16string(kStillImageClassKey) + u'\\' + name;
-    RegistryKey existing;
-    if (existing.Open(HKEY_LOCAL_MACHINE, path, KEY_READ) == ERROR_SUCCESS) continue;
-    RegistryKey key;
-    LONG status = key.Create(HKEY_LOCAL_MACHINE, path, KEY_WRITE);
-    if (status == ERROR_SUCCESS) status = key.WriteString(u"DriverDesc", description);
-    if (status == ERROR_SUCCESS) status = key.WriteString(u"MatchingDeviceId", matchingDeviceId);
-    if (status == ERROR_SUCCESS) status = key.WriteString(u"Channel", channelPath);
-    if (status != ERROR_SUCCESS) {
-      SetLastError(static_cast<DWORD>(status));
-      return {};
-    }
-    return name;
-  }
+  RegistryKey key;
+  std::u16string name = CreateDeviceClassInstance(kStillImageDeviceClass, description, matchingDeviceId, key);
+  if (name.empty()) return name;
+  const LONG status = key.WriteString(u"Channel", channelPath);
+  if (status == ERROR_SUCCESS) return name;
+  key.Close();
+  RemoveDeviceClassInstance(name);
+  SetLastError(static_cast<DWORD>(status));
   return {};
 }
 

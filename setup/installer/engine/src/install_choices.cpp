@@ -75,6 +75,12 @@ void InstallChoices::ApplySetting() {
   if (config_.InstalledOption != -1) installedOptions = static_cast<WORD>(config_.InstalledOption);
 }
 
+void InstallChoices::Normalize() {
+  OSCode os;
+  GetOSCode(os);
+  Normalize(os);
+}
+
 void InstallChoices::Normalize(const OSCode& os) {
   if (connection != 0 && connection != 1) connection = 0;
   if (IsUsbUnsupportedOS(os)) connection = 1;

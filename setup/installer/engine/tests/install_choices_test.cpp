@@ -7,6 +7,7 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/version.h"
 #include "rollout/install_choices.h"
 #include "setting_ini.h"
 
@@ -151,6 +152,20 @@ TEST(InstallChoicesTest, UpdateModeGroupsAndNewPrinters) {
   EXPECT_EQ(choices.GetNewPrinterName(2), u"");
   EXPECT_EQ(choices.GetNewFaxPrinterName(0), u"F1");
   EXPECT_EQ(choices.GetNewFaxPrinterName(1), u"");
+}
+
+TEST(InstallChoicesTest, TheRunningSystemComesFromTheVersionService) {
+  ASSERT_TRUE(platform::SetVersionInfo({VER_PLATFORM_WIN32_WINDOWS, 4, 10, 1998, 0, u""}));
+  Built built;
+  Build(built, Media(u"", u"", u"Connect=0\n"), kWindows7x64);
+  built.choices->connection = 0;
+  built.choices->Normalize();
+  EXPECT_EQ(built.choices->connection, 1);  // Windows 98 (first edition) has no USB installation
+
+  ASSERT_TRUE(platform::SetVersionInfo({VER_PLATFORM_WIN32_WINDOWS, 4, 10, 2222, 0, u""}));
+  built.choices->connection = 0;
+  built.choices->Normalize();
+  EXPECT_EQ(built.choices->connection, 0);
 }
 
 TEST(InstallChoicesTest, IsUsbUnsupportedOSIgnoresThe64BitBit) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // CLrcReader: a module's texts by id, from its localized string file where that holds them, else
-// from the module's own string table. All state is one open file per module, shared by every
+// from the string tables of its resource chain (a language library set for it, then the module's
+// own). All state is one open file per module, shared by every
 // CLrcReader object of the module; the operations can be called without an object.
 //
 // The module opens its file at start-up (Open on its default path), looks texts up any number of
@@ -28,6 +29,12 @@ class CLrcReader {
   static bool LoadStringTo(std::u16string& text, UINT id);
   // The same, empty when the text is missing.
   static std::u16string LoadString(UINT id);
+  // Whether LoadString finds a text for `id` (the text is not kept).
+  static bool HasString(UINT id);
+
+  // A resource-only library (a program's language library) whose string table comes before the
+  // module's own; nullptr: the module's alone. The caller keeps the library loaded while it is set.
+  static void SetResourceModule(HMODULE module);
 
   // The version text of the open file ("-" without one, " !" appended once an id was missed);
   // false and an empty text only without memory.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace lrc_testing {
 namespace {
@@ -30,10 +31,20 @@ std::string InstalledFontFile(const char* family, const char* style) {
 ScopedFontConfig ScopedFontConfig::WithoutFonts() { return ScopedFontConfig(FcConfigCreate()); }
 
 ScopedFontConfig ScopedFontConfig::WithInstalledFont(const char* family, const char* style) {
-  const std::string file = InstalledFontFile(family, style);
+  return WithInstalledFonts({{family, style}});
+}
+
+ScopedFontConfig ScopedFontConfig::WithInstalledFonts(
+    std::initializer_list<std::pair<const char*, const char*>> fonts) {
+  std::vector<std::string> files;
+  for (const auto& [family, style] : fonts) files.push_back(InstalledFontFile(family, style));
   FcConfig* config = FcConfigCreate();
-  if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str())))
-    throw std::runtime_error("cannot add font " + file);
+  for (const std::string& file : files) {
+    if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()))) {
+      FcConfigDestroy(config);
+      throw std::runtime_error("cannot add font " + file);
+    }
+  }
   return ScopedFontConfig(config);
 }
 

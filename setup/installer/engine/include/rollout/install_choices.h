@@ -28,7 +28,9 @@ class InstallChoices {
   void Reset();
   // The [Setting] values that are present.
   void ApplySetting();
-  // Makes the values consistent for the running system and the selected model.
+  // Makes the values consistent for the running system (the version service's) and the selected
+  // model; the second form for a given system.
+  void Normalize();
   void Normalize(const OSCode& os);
   // Clears the installed option bits the selected model does not offer.
   void ApplyDeviceOptions();

@@ -3,6 +3,8 @@
 // Makes a font configuration of a test's choosing the process's current one, and puts the
 // previous one back at the end of the scope.
 #include <filesystem>
+#include <initializer_list>
+#include <utility>
 
 struct _FcConfig;
 
@@ -14,6 +16,8 @@ class ScopedFontConfig {
   static ScopedFontConfig WithoutFonts();
   // A configuration holding one installed font file, found by family and style.
   static ScopedFontConfig WithInstalledFont(const char* family, const char* style);
+  // The same with several installed fonts, each by family and style.
+  static ScopedFontConfig WithInstalledFonts(std::initializer_list<std::pair<const char*, const char*>> fonts);
 
   ScopedFontConfig(ScopedFontConfig&& other) noexcept;
   ScopedFontConfig(const ScopedFontConfig&) = delete;
