@@ -12,8 +12,12 @@ namespace {
 
 using namespace resources;
 
-constexpr std::array<std::pair<int, const char*>, 15> kTexts{{
+constexpr std::array<std::pair<int, const char*>, 19> kTexts{{
     {kIdsAppTitle, "Leafwright"},
+    {kIdsFrameworkUntitled, "Untitled"},
+    {kIdsFailedToOpen, "Failed to open document."},
+    {kIdsFailedToSave, "Failed to save document."},
+    {kIdsSaveChanges, "Save changes to %1?"},
     {kIdsUntitled, "Untitled"},
     {kIdsAuto, "Auto"},
     {kIdsBlack, "Black"},

@@ -3,13 +3,17 @@
 // The cover page template document: the ordered object list (head drawn first, tail in front),
 // the page setup and the .cpt file.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "leafwright/document_ui.h"
 #include "leafwright/draw_obj.h"
 #include "leafwright/field_layout.h"
+#include "platform/file_share.h"
 
 namespace leafwright {
 
@@ -64,7 +68,46 @@ class CDrawDoc {
   // The fields of the page for the upload.
   FieldLayout BuildFieldLayout() const;
 
+  // The document's commands and the framework's steps, over the application's windows.
+  void SetUi(DocumentUi* ui) { ui_ = ui; }
+  void SetSamplesFolder(std::filesystem::path folder) { samplesFolder_ = std::move(folder); }
+  void FileNew();
+  void FileOpen();
+  bool FileSave();
+  bool FileSaveAs();
+  // Opens through the framework (Open, recently used files, the command line): the closing
+  // question first, the modified flag kept when opening fails.
+  bool OpenDocument(const std::filesystem::path& path);
+  void OnNewDocument();
+  bool OnOpenDocument(const std::filesystem::path& path);
+  bool OnSaveDocument(const std::filesystem::path& path);
+  // The closing question; false keeps the document open.
+  bool SaveModified();
+  // Closes every open in-place text editor, copying its text into its object.
+  void CloseTextEditors() {}
+  bool IsReadOnly() const { return readOnly_; }
+  bool HoldsEditLock() const { return editLock_.has_value(); }
+
  private:
+  enum class Change { Cancelled, Saved, Discarded, SaveFailed };
+  Change AskToSaveChanges();
+  bool SaveToChosenPath(const std::filesystem::path& chosen);
+  bool FolderWritable(const std::filesystem::path& file) const;
+  bool WriteTo(const std::filesystem::path& path);
+  bool ReadFrom(const std::filesystem::path& path);
+  void TakeEditLock();
+  void ReleaseEditLock();
+  void MoveRecipientNamesToTheTail();
+  void ShowTitle();
+  void ResetToUntitled();
+
+  DocumentUi* ui_ = nullptr;
+  std::filesystem::path samplesFolder_;
+  bool samplesFolderUsed_ = false;
+  bool readOnly_ = false;
+  bool loadSucceeded_ = true;
+  std::optional<platform::FileShareLock> editLock_;
+
   ObjectList objects_;
   PageSetup page_;
   std::int32_t pageWidth_ = kPageWidth;

@@ -4,6 +4,10 @@
 namespace leafwright::resources {
 
 inline constexpr int kIdsAppTitle = 129;             // "Leafwright"
+inline constexpr int kIdsFrameworkUntitled = 61443;  // "Untitled"
+inline constexpr int kIdsFailedToOpen = 61697;       // "Failed to open document."
+inline constexpr int kIdsFailedToSave = 61698;       // "Failed to save document."
+inline constexpr int kIdsSaveChanges = 61699;        // "Save changes to %1?"
 inline constexpr int kIdsUntitled = 62456;           // "Untitled"
 inline constexpr int kIdsAuto = 62522;               // "Auto"
 inline constexpr int kIdsBlack = 62523;              // "Black"
