@@ -41,6 +41,11 @@ class CDrawDoc {
   CDrawObj& AddObject(std::unique_ptr<CDrawObj> object);
   // Deletes the object when it is in the list and marks the document modified.
   void RemoveObject(const CDrawObj* object);
+  // The front-most object that a square of 7 units each side of the point touches, or none.
+  CDrawObj* ObjectAt(DocPoint point) const;
+  // Moves a pasted object right and down by 10 while it covers an object of the same rectangle,
+  // unless that would take it past the page's right or bottom edge.
+  void OffsetPastedObject(CDrawObj& object) const;
   // Deletes every object with its picture file and empties the list.
   void DeleteContents();
 

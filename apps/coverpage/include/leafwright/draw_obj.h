@@ -107,6 +107,19 @@ class CDrawObj {
 
   bool IsTextBox() const { return IsTextBoxKind(fieldKind); }
 
+  // Handles: 8 (1 top-left, clockwise to 8 left centre); a line has 2, its end is handle 5's point.
+  virtual int HandleCount() const { return 8; }
+  virtual DocPoint HandlePoint(int handle) const;
+  // Whether the object touches the rectangle (any corner order).
+  virtual bool Intersects(const DocRect& rect) const;
+  // Moves the object; the document is marked modified when it changed.
+  virtual void MoveTo(const DocRect& rect);
+  virtual void OffsetPoints(std::int32_t, std::int32_t) {}
+  // A new object of the same class with the same position, pen and brush (not text, font, field
+  // data, colour names or points); the second form adds it to the document.
+  std::unique_ptr<CDrawObj> Clone() const;
+  CDrawObj& Clone(CDrawDoc& doc) const;
+
   std::int32_t penFlag = 1;
   PenRecord pen{kPenInsideFrame, 1, 1, 0};
   std::int32_t brushFlag = 1;
@@ -137,6 +150,7 @@ class CDrawObj {
   CDrawDoc* document = nullptr;
 
  protected:
+  virtual std::unique_ptr<CDrawObj> NewOfSameClass() const = 0;
   void LoadCommon(ArchiveReader& in, CptFormat format, const PictureSink& pictures);
   void StoreCommon(ArchiveWriter& out, const PictureSource& pictures) const;
 };
@@ -151,10 +165,22 @@ class CDrawRect : public CDrawObj {
   const char* ClassName() const override { return "CDrawRect"; }
   void Load(ArchiveReader& in, CptFormat format, const PictureSink& pictures) override;
   void Store(ArchiveWriter& out, const PictureSource& pictures) const override;
+  int HandleCount() const override { return shape == kLine ? 2 : 8; }
+  DocPoint HandlePoint(int handle) const override;
+  bool Intersects(const DocRect& rect) const override;
+  void OffsetPoints(std::int32_t dx, std::int32_t dy) override;
+  // Appends a freehand point (a repeat of the last is ignored); the position becomes the points'
+  // bounding box.
+  void AddPoint(DocPoint point);
 
   std::int32_t shape = kRectangle;
   std::vector<DocPoint> points;  // freehand points
   std::int32_t pointCapacity = 0;
+
+ protected:
+  std::unique_ptr<CDrawObj> NewOfSameClass() const override {
+    return std::make_unique<CDrawRect>(position, static_cast<Shape>(shape));
+  }
 };
 
 class CDrawImage : public CDrawObj {
@@ -163,7 +189,13 @@ class CDrawImage : public CDrawObj {
   explicit CDrawImage(const DocRect& position);
 
   const char* ClassName() const override { return "CDrawImage"; }
+
+ protected:
+  std::unique_ptr<CDrawObj> NewOfSameClass() const override { return std::make_unique<CDrawImage>(position); }
 };
+
+// The rectangle with left <= right and top <= bottom numerically.
+DocRect Normalized(const DocRect& rect);
 
 // A rectangle in the file: left, top, right, bottom.
 DocRect ReadRect(ArchiveReader& in);
