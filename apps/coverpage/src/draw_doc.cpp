@@ -48,9 +48,27 @@ void CDrawDoc::DeleteContents() {
 }
 
 void CDrawDoc::ApplyPageSetup() {
-  const bool landscape = page_.paperIndex >= 0 && page_.paperIndex <= 2 && page_.orientation != 0;
+  const bool knownPaper = page_.paperIndex >= 0 && page_.paperIndex <= 2;
+  const bool landscape = printer_ && knownPaper && page_.orientation != 0;
+  if (printer_) printer_->Set(PaperCode(knownPaper ? page_.paperIndex : 0, letterLocale_), landscape ? 2 : 1);
   pageWidth_ = landscape ? kPageHeight : kPageWidth;
   pageHeight_ = landscape ? kPageWidth : kPageHeight;
+}
+
+std::int16_t PaperCode(std::int32_t paperIndex, bool letterLocale) {
+  static constexpr std::int16_t kLetter[] = {1, 5, 4};
+  static constexpr std::int16_t kMetric[] = {9, 12, 8};
+  const std::size_t index = paperIndex >= 0 && paperIndex <= 2 ? static_cast<std::size_t>(paperIndex) : 0;
+  return letterLocale ? kLetter[index] : kMetric[index];
+}
+
+bool IsLetterCountry(std::string_view countryCode) {
+  int code = 0;
+  for (const char c : countryCode) {
+    if (c < '0' || c > '9') return false;
+    code = std::min(code * 10 + (c - '0'), 100000);
+  }
+  return code == 1 || code == 2 || (code >= 50 && code <= 59) || (code >= 500 && code <= 599);
 }
 
 void CDrawDoc::SetModifiedFlag(bool modified) {
@@ -88,6 +106,7 @@ void CDrawDoc::Serialize(std::span<const std::uint8_t> file, const PictureSink& 
     page_ = page;
   } catch (...) {
     for (const auto& object : read) DeletePictureFile(*object);
+    ApplyPageSetup();
     throw;
   }
   objects_ = std::move(read);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "leafwright/printer_defaults.h"
+
 namespace leafwright::testing {
 
 class CptBytes {
@@ -56,6 +58,16 @@ class CptBytes {
   CptBytes& ClassRef(std::uint32_t index) {
     if (index < 0x7FFF) return U16(static_cast<std::uint16_t>(0x8000 | index));
     return U16(0x7FFF).I32(static_cast<std::int32_t>(0x80000000u | index));
+  }
+};
+
+// The application's printer defaults as the document last set them.
+struct RecordingPrinter : PrinterDefaults {
+  std::int16_t paperCode = 0;
+  std::int16_t orientation = 0;
+  void Set(std::int16_t code, std::int16_t newOrientation) override {
+    paperCode = code;
+    orientation = newOrientation;
   }
 };
 

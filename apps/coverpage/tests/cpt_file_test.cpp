@@ -46,6 +46,8 @@ TEST(CptFile, EmptyTemplateIsThirtyBytesAndReadsBack) {
   EXPECT_EQ((std::vector<std::uint8_t>(b.bytes.begin(), b.bytes.begin() + 4)),
             (std::vector<std::uint8_t>{0xFE, 0xFF, 0xFF, 0xFF}));
   CDrawDoc doc;
+  testing::RecordingPrinter printer;
+  doc.SetPrinterDefaults(&printer);
   ExpectRoundTrip(b.bytes, doc);
   EXPECT_TRUE(doc.Objects().empty());
   EXPECT_EQ(doc.Page().paperIndex, 2);
@@ -53,9 +55,49 @@ TEST(CptFile, EmptyTemplateIsThirtyBytesAndReadsBack) {
   EXPECT_EQ(doc.Page().pageRect, (DocRect{-864, -1166, 864, 1166}));
   EXPECT_EQ(doc.PageWidth(), 2332);
   EXPECT_EQ(doc.PageHeight(), 1728);
+  EXPECT_EQ(printer.paperCode, 8) << "A3";
+  EXPECT_EQ(printer.orientation, 2);
 
   CDrawDoc fresh;
   EXPECT_EQ(fresh.Serialize(), CptBytes().Header().Count(0).bytes) << "a new document saves an empty page";
+}
+
+TEST(PageSetup, PrinterPaperAndPageSizeFollowTheTemplate) {
+  const struct {
+    std::int32_t paper, orientation;
+    bool letter, printer;
+    std::int16_t code, printerOrientation;
+    std::int32_t width;
+  } cases[] = {
+      {0, 0, false, true, 9, 1, 1728}, {1, 1, false, true, 12, 2, 2332}, {0, 1, true, true, 1, 2, 2332},
+      {1, 0, true, true, 5, 1, 1728},  {2, 0, true, true, 4, 1, 1728},   {7, 1, true, true, 1, 1, 1728},
+      {7, 1, false, true, 9, 1, 1728}, {1, 1, false, false, 0, 0, 1728},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::make_tuple(test.paper, test.orientation, test.letter, test.printer)));
+    CDrawDoc doc;
+    testing::RecordingPrinter printer;
+    if (test.printer) doc.SetPrinterDefaults(&printer);
+    doc.SetLetterLocale(test.letter);
+    doc.Page().paperIndex = test.paper;
+    doc.Page().orientation = test.orientation;
+    doc.ApplyPageSetup();
+    EXPECT_EQ(printer.paperCode, test.code);
+    EXPECT_EQ(printer.orientation, test.printerOrientation);
+    EXPECT_EQ(doc.PageWidth(), test.width);
+    EXPECT_EQ(doc.PageHeight(), test.width == 1728 ? 2332 : 1728);
+  }
+  for (const auto& [country, letter] : std::initializer_list<std::pair<const char*, bool>>{{"1", true},
+                                                                                           {"2", true},
+                                                                                           {"52", true},
+                                                                                           {"591", true},
+                                                                                           {"81", false},
+                                                                                           {"49", false},
+                                                                                           {"1a", false},
+                                                                                           {"", false},
+                                                                                           {"600", false}}) {
+    EXPECT_EQ(IsLetterCountry(country), letter) << country;
+  }
 }
 
 TEST(CptFile, EveryShapeFieldAndPictureReadsAndWritesBackByteForByte) {

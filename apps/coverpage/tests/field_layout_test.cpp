@@ -26,6 +26,10 @@ TEST(FieldLayout, TopLeftFieldOfAPortraitPageIsAtTheOrigin) {
 
 TEST(FieldLayout, LandscapeScalesToTheDevicePage) {
   CDrawDoc doc;
+  struct : PrinterDefaults {
+    void Set(std::int16_t, std::int16_t) override {}
+  } printer;
+  doc.SetPrinterDefaults(&printer);
   doc.Page().orientation = 1;
   doc.ApplyPageSetup();
   // Dragged from bottom-right to top-left: the box is normalised.

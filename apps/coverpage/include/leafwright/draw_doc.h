@@ -13,6 +13,7 @@
 #include "leafwright/document_ui.h"
 #include "leafwright/draw_obj.h"
 #include "leafwright/field_layout.h"
+#include "leafwright/printer_defaults.h"
 #include "platform/file_share.h"
 
 namespace leafwright {
@@ -53,8 +54,11 @@ class CDrawDoc {
   const PageSetup& Page() const { return page_; }
   std::int32_t PageWidth() const { return pageWidth_; }
   std::int32_t PageHeight() const { return pageHeight_; }
-  // The page size of the orientation: 1728 x 2332, or 2332 x 1728 in landscape.
+  // Gives the printer defaults the paper and orientation, and takes the page size from them:
+  // 2332 x 1728 in landscape, else (and without printer defaults) 1728 x 2332.
   void ApplyPageSetup();
+  void SetPrinterDefaults(PrinterDefaults* printer) { printer_ = printer; }
+  void SetLetterLocale(bool letter) { letterLocale_ = letter; }
 
   bool IsModified() const { return modified_; }
   void SetModifiedFlag(bool modified = true);
@@ -107,6 +111,8 @@ class CDrawDoc {
   void ResetToUntitled();
 
   DocumentUi* ui_ = nullptr;
+  PrinterDefaults* printer_ = nullptr;
+  bool letterLocale_ = false;
   std::filesystem::path samplesFolder_;
   bool samplesFolderUsed_ = false;
   bool readOnly_ = false;
