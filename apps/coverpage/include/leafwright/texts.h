@@ -1,0 +1,11 @@
+#pragma once
+
+// The editor's built-in English texts by string id.
+#include <string>
+
+namespace leafwright {
+
+// The built-in text of the id, in UTF-8; empty for an id without one.
+std::string BuiltInText(int id);
+
+}  // namespace leafwright

@@ -1,0 +1,131 @@
+#include "leafwright/draw_doc.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "leafwright/picture_files.h"
+
+namespace leafwright {
+
+namespace {
+
+constexpr std::int32_t kMarkerFormat3 = -2;
+constexpr std::int32_t kMarkerFormat2 = -1;
+// The smallest object record: a class reference and a common block without texts or picture.
+constexpr std::size_t kMinimumObjectSize = 2 + 2 + 176;
+
+void DeletePictureFile(const CDrawObj& object) {
+  if (object.picturePath.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove(object.picturePath, ignored);
+}
+
+}  // namespace
+
+CDrawDoc::CDrawDoc() { ApplyPageSetup(); }
+
+CDrawDoc::~CDrawDoc() { objects_.clear(); }
+
+CDrawObj& CDrawDoc::AddObject(std::unique_ptr<CDrawObj> object) {
+  object->document = this;
+  objects_.push_back(std::move(object));
+  SetModifiedFlag();
+  return *objects_.back();
+}
+
+void CDrawDoc::RemoveObject(const CDrawObj* object) {
+  const auto found =
+      std::find_if(objects_.begin(), objects_.end(), [object](const auto& held) { return held.get() == object; });
+  if (found == objects_.end()) return;
+  objects_.erase(found);
+  SetModifiedFlag();
+}
+
+void CDrawDoc::DeleteContents() {
+  for (const auto& object : objects_) DeletePictureFile(*object);
+  objects_.clear();
+  objects_.shrink_to_fit();
+}
+
+void CDrawDoc::ApplyPageSetup() {
+  const bool knownPaper = page_.paperIndex >= 0 && page_.paperIndex <= 2;
+  const bool landscape = printer_ && knownPaper && page_.orientation != 0;
+  if (printer_) printer_->Set(PaperCode(knownPaper ? page_.paperIndex : 0, letterLocale_), landscape ? 2 : 1);
+  pageWidth_ = landscape ? kPageHeight : kPageWidth;
+  pageHeight_ = landscape ? kPageWidth : kPageHeight;
+}
+
+std::int16_t PaperCode(std::int32_t paperIndex, bool letterLocale) {
+  static constexpr std::int16_t kLetter[] = {1, 5, 4};
+  static constexpr std::int16_t kMetric[] = {9, 12, 8};
+  const std::size_t index = paperIndex >= 0 && paperIndex <= 2 ? static_cast<std::size_t>(paperIndex) : 0;
+  return letterLocale ? kLetter[index] : kMetric[index];
+}
+
+bool IsLetterCountry(std::string_view countryCode) {
+  int code = 0;
+  for (const char c : countryCode) {
+    if (c < '0' || c > '9') return false;
+    code = std::min(code * 10 + (c - '0'), 100000);
+  }
+  return code == 1 || code == 2 || (code >= 50 && code <= 59) || (code >= 500 && code <= 599);
+}
+
+void CDrawDoc::SetModifiedFlag(bool modified) {
+  if (!modifiedSuppressed_) modified_ = modified;
+}
+
+void CDrawDoc::Serialize(std::span<const std::uint8_t> file, const PictureSink& pictures) {
+  DeleteContents();
+  const PictureSink sink = pictures ? pictures : PictureSink(StorePictureInTempFile);
+  ObjectList read;
+  try {
+    ArchiveReader in(file);
+    CptFormat format = CptFormat::V1;
+    if (in.Left() >= 4) {
+      const std::int32_t marker = in.I32();
+      if (marker == kMarkerFormat3) {
+        format = CptFormat::V3;
+      } else if (marker == kMarkerFormat2) {
+        format = CptFormat::V2;
+      } else {
+        in.Seek(0);
+      }
+    }
+    PageSetup page;
+    page.pageRect = ReadRect(in);
+    page.paperIndex = in.I32();
+    page.orientation = in.I32();
+    const std::size_t count = in.Count(kMinimumObjectSize);
+    for (std::size_t i = 0; i < count; ++i) {
+      auto object = MakeObjectOfClass(in.ObjectClass());
+      object->document = this;
+      read.push_back(std::move(object));
+      read.back()->Load(in, format, sink);
+    }
+    page_ = page;
+  } catch (...) {
+    for (const auto& object : read) DeletePictureFile(*object);
+    ApplyPageSetup();
+    throw;
+  }
+  objects_ = std::move(read);
+  ApplyPageSetup();
+}
+
+std::vector<std::uint8_t> CDrawDoc::Serialize(const PictureSource& pictures) const {
+  const PictureSource source = pictures ? pictures : PictureSource(ReadPictureBytes);
+  ArchiveWriter out;
+  out.I32(kMarkerFormat3);
+  WriteRect(out, page_.pageRect);
+  out.I32(page_.paperIndex);
+  out.I32(page_.orientation);
+  out.Count(objects_.size());
+  for (const auto& object : objects_) {
+    out.ObjectClass(object->ClassName());
+    object->Store(out, source);
+  }
+  return out.Take();
+}
+
+}  // namespace leafwright
