@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "devicesim_testing/discovered_devices.h"
-#include "findhawk_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/qt_application.h"

@@ -9,7 +9,7 @@
 
 #include "devicesim_testing/discovered_devices.h"
 #include "devicesim_testing/simulator_fixture.h"
-#include "findhawk_testing.h"
+#include "findhawk_testing/findhawk_testing.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
