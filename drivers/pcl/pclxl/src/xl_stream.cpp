@@ -6,6 +6,7 @@
 #include <new>
 
 #include "kodoxl/xl_stream.h"
+#include "pclcommon/layout_spool.h"
 #include "xl_tags.h"
 
 namespace kodoxl {
@@ -119,7 +120,8 @@ void XlFlushStream(XlStream* stream) {
   if (stream == nullptr || stream->length == 0) return;
   bool sent;
   if (InLayoutRoute(stream)) {
-    sent = false;  // LAYOUT_ROUTE_PENDING
+    sent = pcl::LayoutSpoolWrite(&stream->channel, stream->channel.layoutOp, stream->buffer,
+                                 static_cast<DWORD>(stream->length)) != FALSE;
   } else {
     sent = pcl::BufferedWrite(stream->channel.output, stream->channel.printer, stream->buffer,
                               static_cast<DWORD>(stream->length), nullptr) != FALSE;

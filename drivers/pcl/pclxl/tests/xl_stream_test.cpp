@@ -1,6 +1,8 @@
 // The PCL XL encoder against element bytes written by hand from the class 2.0 language reference:
 // data type tags, attribute ids and operator codes, little-endian payloads.
 #include "kodoxl/xl_stream.h"
+#include "pclcommon/layout_spool.h"
+#include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,26 @@ TEST(XlStream, RefusedOutputKeepsTheBytesAndStopsTheStream) {
   XlSetROP(stream.get(), 0xCC);
   EXPECT_EQ(stream->length, 1205);
   EXPECT_FALSE(XlFlush(stream.get()));
+}
+
+TEST(XlStream, LayoutRouteFlushesIntoThePageFileAndALostWriteStopsTheStream) {
+  StreamPtr stream = MakeStream();
+  stream->channel.bookletPrint = TRUE;
+  ASSERT_TRUE(pcl::StartLayoutSpool(stream->channel, pcl::LayoutDriver::PclXl));
+  stream->channel.layoutOp = pcl::kLayoutPageStart;
+  XlBeginPage(stream.get(), 1, 2, 0);
+  ASSERT_TRUE(XlFlush(stream.get()));
+  EXPECT_EQ(stream->length, 0);
+  std::string page;
+  ASSERT_FALSE(platform::ReadWholeFile(stream->channel.layoutSpool->folder + "/1.txt", page));
+  EXPECT_EQ(Hex(Bytes(page.begin(), page.end())), "C0 01 F8 28 C0 02 F8 25 C0 00 F8 26 43");
+
+  // Without its spool the page bytes have nowhere to go: the stream stops.
+  pcl::DiscardLayoutSpool(stream->channel);
+  XlSetROP(stream.get(), 0xCC);
+  EXPECT_FALSE(XlFlush(stream.get()));
+  EXPECT_EQ(stream->errorState, kXlOutputRefused);
+  EXPECT_EQ(stream->length, 5);
 }
 
 TEST(XlStream, HeaderNamesTheLanguageAndClass) {
