@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "telesend/debug_log.h"
 #include "telesend/input_checks.h"
+#include "text_limit.h"
 
 namespace telesend {
 namespace {
@@ -51,7 +52,7 @@ CAddrDlg::CAddrDlg(const CTextSet& texts, const IndexTable& index, ViewLinks lin
   };
   const auto edit = [&](const char* name, int limit, QLineEdit* control) {
     control->setObjectName(name);
-    control->setMaxLength(limit);
+    LimitText(*control, limit);
     return control;
   };
   const auto button = [&](const char* name, const QString& text) {

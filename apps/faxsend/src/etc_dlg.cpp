@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "telesend/fax_reply.h"
+#include "text_limit.h"
 
 namespace telesend {
 namespace {
@@ -57,7 +58,7 @@ CEtcDlg::CEtcDlg(const CTextSet& texts, QWidget* parent) : QWidget(parent) {
   coverLabels_[2] = label(coverBox, "IDC_STATIC_SUBJECT", 2037);
   subject_ = new QLineEdit(this);
   subject_->setObjectName("IDC_EDIT_SUBJECT");
-  subject_->setMaxLength(kSubjectLimit);
+  LimitText(*subject_, kSubjectLimit);
   coverBox->addWidget(subject_);
   coverLabels_[2]->setBuddy(subject_);
   coverLabels_[3] = label(coverBox, "IDC_STATIC_CONTENT", 2038);

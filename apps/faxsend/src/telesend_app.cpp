@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <unistd.h>
+
 #include "platform/command_line.h"
 #include "platform/error.h"
 #include "platform/gui_thread.h"
@@ -26,7 +28,7 @@ constexpr std::size_t kMaxUrlLine = 4096;
 }  // namespace
 
 CTelesendApp::CTelesendApp(std::filesystem::path programFile, platform::Clock& clock)
-    : programFile_(std::move(programFile)), clock_(clock) {
+    : programFile_(std::move(programFile)), clock_(clock), startedBy_(::getppid()) {
   g_current = this;
 }
 

@@ -53,8 +53,7 @@ class AddressBookPage : public TelesendFixture {
   }
   void SetUp() override {
     TelesendFixture::SetUp();
-    server_ =
-        platform::NamedPipe::Create(u"\\\\.\\pipe\\tervanesvc", platform::PipeType::Byte, 1, platform::PeerIsThisUser);
+    server_ = platform::NamedPipe::Create(ThisJobsServicePipe(), platform::PipeType::Byte, 1, platform::PeerIsThisUser);
     ASSERT_NE(server_, nullptr);
   }
   void StartApp() {
@@ -294,8 +293,7 @@ TEST_F(AddressBookPage, SavedChoicesComeBackInTheNextRunWithTheirCounters) {
   PressOnView("IDC_BTN_CANCEL");
   ReadWhatArrives(*server_, clock_);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  server_ =
-      platform::NamedPipe::Create(u"\\\\.\\pipe\\tervanesvc", platform::PipeType::Byte, 1, platform::PeerIsThisUser);
+  server_ = platform::NamedPipe::Create(ThisJobsServicePipe(), platform::PipeType::Byte, 1, platform::PeerIsThisUser);
 
   StartApp();
   EXPECT_EQ(Control<QLineEdit>("IDC_EDIT_FAX")->text(), "0777");

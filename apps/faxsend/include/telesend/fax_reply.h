@@ -112,8 +112,8 @@ enum class SendOutcome {
 };
 
 // The whole of Send after the controls' values are stored: re-check (rows and counters change in
-// `settings`), groups, block, reply on the service pipe of `serverName` / `pipeLocalId`.
+// `settings`), groups, block, reply on the service pipe of `serverName` / `pipeLocalId` / `startedBy`.
 SendOutcome SendFaxReply(SendSettings& settings, int coverPageId, const CAIList& personal, const CAIList& shared,
-                         ManualCounters& counters, std::u16string_view serverName, unsigned pipeLocalId);
+                         ManualCounters& counters, std::u16string_view serverName, unsigned pipeLocalId, int startedBy);
 
 }  // namespace telesend

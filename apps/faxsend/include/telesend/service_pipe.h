@@ -2,7 +2,8 @@
 
 // The fax driver's service pipe, where the program answers for the job: its fax parameter block,
 // or "Cancel". The driver serves one connection per job and removes the pipe once it has read an
-// answer, so a second answer finds no pipe.
+// answer, so a second answer finds no pipe. Each job's pipe carries the process id of the driver's
+// worker that started the program for it, so a program never answers another job.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,15 +12,16 @@
 
 namespace telesend {
 
-// "\\.\pipe\tervanesvc", or the same pipe on the print server `serverName` when that begins with
-// two backslashes and `pipeLocalId` is 0.
-std::u16string ServicePipeName(std::u16string_view serverName, unsigned pipeLocalId);
+// "\\.\pipe\tervanesvc_<startedBy>", or the same pipe on the print server `serverName` when that
+// begins with two backslashes and `pipeLocalId` is 0.
+std::u16string ServicePipeName(std::u16string_view serverName, unsigned pipeLocalId, int startedBy);
 
 // Opens the pipe for reading and writing; nullptr (logged) when none is there, it is on another
 // computer, or its server runs as another user.
-std::unique_ptr<platform::NamedPipe> OpenServicePipe(std::u16string_view serverName, unsigned pipeLocalId);
+std::unique_ptr<platform::NamedPipe> OpenServicePipe(std::u16string_view serverName, unsigned pipeLocalId,
+                                                     int startedBy);
 
 // Writes the six bytes "Cancel" when the pipe opens; false when it wrote nothing.
-bool SendCancel(std::u16string_view serverName, unsigned pipeLocalId);
+bool SendCancel(std::u16string_view serverName, unsigned pipeLocalId, int startedBy);
 
 }  // namespace telesend
