@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <atomic>
 #include <thread>
@@ -94,6 +97,26 @@ TEST_F(PopupNoticeTest, TheMouseOverTheNoticeKeepsIt) {
   noticeClock_.Advance(std::chrono::milliseconds(400));
   QApplication::processEvents();
   EXPECT_EQ(presenter_.Current(), notice);
+}
+
+TEST_F(PopupNoticeTest, ANoticeThatAppearsUnderAStillPointerStillClosesByItself) {
+  // The pointer rests in the work area's corner, where notices appear.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QPoint corner = area.bottomRight() - QPoint(20, 20);
+  QCursor::setPos(corner);
+  SetEntrySettings(false, true, 200);
+  manager_.start();
+  manager_.Notify(entryID_, ID(0));
+  PopupEventDlg* notice = WaitForNotice();
+  ASSERT_NE(notice, nullptr);
+  ASSERT_TRUE(notice->frameGeometry().contains(corner));
+  // What the window system tells a window that appears under the pointer.
+  QEnterEvent enter(notice->mapFromGlobal(QPointF(corner)), notice->mapFromGlobal(QPointF(corner)), QPointF(corner));
+  QApplication::sendEvent(notice, &enter);
+  EXPECT_TRUE(notice->IsTimerRunning());
+  noticeClock_.Advance(std::chrono::milliseconds(200));
+  EXPECT_TRUE(WaitUntilClosed());
+  EXPECT_FALSE(IsEventRead(0));
 }
 
 TEST_F(PopupNoticeTest, OneAtATimeAndTheEventLogDropsTheWaitingOnes) {
