@@ -15,9 +15,13 @@ std::u16string ServicePipeName(std::u16string_view serverName, unsigned pipeLoca
 }
 
 std::unique_ptr<platform::NamedPipe> OpenServicePipe(std::u16string_view serverName, unsigned pipeLocalId,
-                                                     int startedBy) {
+                                                     int startedBy, platform::Clock& clock) {
   const std::u16string name = ServicePipeName(serverName, pipeLocalId, startedBy);
   WriteFuncLog("CreatePipe", "pipe=%s\n", platform::WideToUtf8(name).c_str());
+  if (!platform::NamedPipe::WaitForInstance(name, kServicePipeWait, clock)) {
+    WriteFuncLog("CreatePipe", "no free instance (%u)\n", GetLastError());
+    return nullptr;
+  }
   // The driver's side runs as the printing user here (the despool process included); a server of
   // another user is refused.
   auto pipe = platform::NamedPipe::Open(name, platform::PipeType::Byte, platform::PeerIsThisUser);
@@ -25,8 +29,8 @@ std::unique_ptr<platform::NamedPipe> OpenServicePipe(std::u16string_view serverN
   return pipe;
 }
 
-bool SendCancel(std::u16string_view serverName, unsigned pipeLocalId, int startedBy) {
-  const auto pipe = OpenServicePipe(serverName, pipeLocalId, startedBy);
+bool SendCancel(std::u16string_view serverName, unsigned pipeLocalId, int startedBy, platform::Clock& clock) {
+  const auto pipe = OpenServicePipe(serverName, pipeLocalId, startedBy, clock);
   if (!pipe) return false;
   const bool written = pipe->Write("Cancel");
   WriteFuncLog("CMainFrame::OnClose", "Cancel %s\n", written ? "written" : "not written");

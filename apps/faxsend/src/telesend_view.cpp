@@ -181,9 +181,9 @@ void CTelesendView::CloseAfterAnswer() {
 void CTelesendView::OnBnClickedBtnSend() {
   WriteFuncLog("CTelesendView::OnBnClickedBtnSend", "Start\n");
   StoreValues();
-  const SendOutcome outcome =
-      SendFaxReply(settings_, etc_->SelectedCoverPageId(), app_.AddressBook(0), app_.AddressBook(1),
-                   addrDlg_->Counters(), app_.ServerName(), app_.GetPipeNameLocalID(), app_.StartedBy());
+  const SendOutcome outcome = SendFaxReply(settings_, etc_->SelectedCoverPageId(), app_.AddressBook(0),
+                                           app_.AddressBook(1), addrDlg_->Counters(), app_.ServerName(),
+                                           app_.GetPipeNameLocalID(), app_.StartedBy(), app_.GetClock());
   // Rows the re-check turned into typed-in ones show it.
   for (int k = 0; k < 4; ++k)
     for (int row = 0; row < lists_[k]->ItemCount(); ++row)
@@ -206,7 +206,7 @@ void CTelesendView::OnBnClickedBtnSend() {
 }
 
 void CTelesendView::OnBnClickedBtnCancel() {
-  SendCancel(app_.ServerName(), app_.GetPipeNameLocalID(), app_.StartedBy());
+  SendCancel(app_.ServerName(), app_.GetPipeNameLocalID(), app_.StartedBy(), app_.GetClock());
   CloseAfterAnswer();
 }
 

@@ -293,6 +293,7 @@ TEST_F(AddressBookPage, SavedChoicesComeBackInTheNextRunWithTheirCounters) {
   PressOnView("IDC_BTN_CANCEL");
   ReadWhatArrives(*server_, clock_);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  server_.reset();  // the one instance the pipe has
   server_ = platform::NamedPipe::Create(ThisJobsServicePipe(), platform::PipeType::Byte, 1, platform::PeerIsThisUser);
 
   StartApp();

@@ -141,6 +141,23 @@ TEST_F(Telesend, ThePipeIsTheLocalOneUnlessARemoteServerOwnsIt) {
   EXPECT_EQ(ReadWhatArrives(*server, clock_), "Cancel");
 }
 
+TEST_F(Telesend, TheCancelWaits1000MsForABusyPipeAndNotAtAllForAMissingOne) {
+  platform::ManualClock clock;
+  auto start = clock.Now();
+  EXPECT_FALSE(telesend::SendCancel(u"", 1, ::getppid(), clock));
+  EXPECT_EQ(clock.Now(), start);
+  // The driver's only instance serves another client.
+  auto server =
+      platform::NamedPipe::Create(ThisJobsServicePipe(), platform::PipeType::Byte, 1, platform::PeerIsThisUser);
+  ASSERT_NE(server, nullptr);
+  auto other = platform::NamedPipe::Open(ThisJobsServicePipe(), platform::PipeType::Byte, platform::PeerIsThisUser);
+  ASSERT_TRUE(other && server->WaitForClient(std::chrono::milliseconds(1000), clock_));
+  start = clock.Now();
+  EXPECT_FALSE(telesend::SendCancel(u"", 1, ::getppid(), clock));
+  EXPECT_GE(clock.Now() - start, std::chrono::milliseconds(1000));
+  EXPECT_LT(clock.Now() - start, std::chrono::milliseconds(1100));
+}
+
 TEST_F(Telesend, ASecondStartWaitsForTheFirstAtMost30000Ms) {
   platform::NamedLock first(telesend::kInstanceLockName);
   ASSERT_TRUE(first.TryAcquire());

@@ -52,6 +52,7 @@ class SendView : public TelesendFixture {
   std::string Received() { return ReadWhatArrives(*server_, clock_); }
   // A second instance: a close that still wrote would reach it.
   bool SomeoneWroteAgain() {
+    server_.reset();  // the one instance the pipe has
     server_ = platform::NamedPipe::Create(ThisJobsServicePipe(), platform::PipeType::Byte, 1, platform::PeerIsThisUser);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return server_->WaitForClient(std::chrono::milliseconds(0), clock_);

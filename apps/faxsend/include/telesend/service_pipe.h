@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/named_pipe.h"
 
 namespace telesend {
@@ -16,12 +17,17 @@ namespace telesend {
 // begins with two backslashes and `pipeLocalId` is 0.
 std::u16string ServicePipeName(std::u16string_view serverName, unsigned pipeLocalId, int startedBy);
 
-// Opens the pipe for reading and writing; nullptr (logged) when none is there, it is on another
-// computer, or its server runs as another user.
+// How long an open waits on its clock for a free instance of a pipe whose instances are all busy.
+inline constexpr platform::Clock::Duration kServicePipeWait{1000};
+
+// Opens the pipe for reading and writing; nullptr (logged) at once when none is there, after
+// kServicePipeWait when every instance stays busy, when it is on another computer, or when its
+// server runs as another user.
 std::unique_ptr<platform::NamedPipe> OpenServicePipe(std::u16string_view serverName, unsigned pipeLocalId,
-                                                     int startedBy);
+                                                     int startedBy, platform::Clock& clock = platform::SystemClock());
 
 // Writes the six bytes "Cancel" when the pipe opens; false when it wrote nothing.
-bool SendCancel(std::u16string_view serverName, unsigned pipeLocalId, int startedBy);
+bool SendCancel(std::u16string_view serverName, unsigned pipeLocalId, int startedBy,
+                platform::Clock& clock = platform::SystemClock());
 
 }  // namespace telesend

@@ -68,6 +68,8 @@ class CTelesendApp {
   // the program answers on. The parent process unless a host running the program in its own
   // process names itself.
   int StartedBy() const { return startedBy_; }
+  // The clock the program's waits run on.
+  platform::Clock& GetClock() const { return clock_; }
   void SetStartedBy(int processId) { startedBy_ = processId; }
   const IndexTable& Index() const { return indexTable_; }
   const CAIList& AddressBook(int book) const { return books_[book == 0 ? 0 : 1]; }
