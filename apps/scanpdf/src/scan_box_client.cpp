@@ -167,6 +167,7 @@ int DeleteBoxDocument(BoxLink& link, const HttpXmlApiTable& api, DWORD fileId, i
 int NetLoadPageImage(const HttpXmlApiTable& api, const std::string& host, int port, DWORD fileId, int page,
                      const std::filesystem::path& file) {
   if (host.empty()) return 0;
+  const ScanBoxBusy busy;
   // A page request carries no "version".
   BoxCommand command(api);
   if (!command.Handle()) return 0;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "pagemill/scan_box_client.h"
 #include "platform/module.h"
 #include "scanbox/box_job.h"
 #include "scanbox/scan_box_protocol.h"
@@ -23,7 +24,27 @@ void BoxCommand::Build(const char* word, int operation, const std::function<void
   BuildBoxJob(api_, command_, word, operation, fill);
 }
 
+namespace {
+
+std::function<void(bool)>& BusyCursor() {
+  static std::function<void(bool)> show;
+  return show;
+}
+
+}  // namespace
+
+void SetScanBoxBusyCursor(std::function<void(bool busy)> show) { BusyCursor() = std::move(show); }
+
+ScanBoxBusy::ScanBoxBusy() {
+  if (BusyCursor()) BusyCursor()(true);
+}
+
+ScanBoxBusy::~ScanBoxBusy() {
+  if (BusyCursor()) BusyCursor()(false);
+}
+
 bool NetBoxLink::Exchange(const BoxCommand& command, const std::function<bool(IStiDevice*)>& afterAnswer) {
+  const ScanBoxBusy busy;
   const HttpXmlApiTable& api = command.Api();
   if (host_.empty() || !command.Handle()) return false;
   HXMLNET connection = api.HttpXmlNetCreate(host_.c_str());
@@ -69,6 +90,7 @@ bool UsbReceiveAnswer(IStiDevice& device, const BoxCommand& command) {
 }
 
 bool UsbBoxLink::Exchange(const BoxCommand& command, const std::function<bool(IStiDevice*)>& afterAnswer) {
+  const ScanBoxBusy busy;
   if (!command.Handle()) return false;
   Owned<IStillImageW> stillImage;
   Owned<IStiDevice> device;

@@ -32,6 +32,15 @@ Command BuildCommand(const char* word, int operation, const std::function<void(H
 
 void NoElements(HXMLCMD) {}
 
+std::function<void()>& RequestFailureHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+void RequestFailed() {
+  if (RequestFailureHandler()) RequestFailureHandler()();
+}
+
 // Reads the answer with every CODE judged by ReportPendingError: a refusal ends the walk with
 // false. A CODE is shown to `visitor.code` first, when it is set (its answer is not asked).
 bool ReadJudged(HXMLCMD command, BoxAnswerVisitor visitor) {
@@ -127,6 +136,8 @@ bool DownloadInto(BoxTransport& transport, DWORD fileId, int page, std::FILE* fi
 
 }  // namespace
 
+void SetRequestFailureHandler(std::function<void()> handler) { RequestFailureHandler() = std::move(handler); }
+
 const HttpXmlApiTable& XmlApi() {
   static const HttpXmlApiTable table = [] {
     HttpXmlApiTable filled{};
@@ -142,6 +153,7 @@ bool HttpBoxTransport::Exchange(HXMLCMD command) {
   const bool posted = HttpXmlNetPost(connection, port_, "/ScanBox.cgi", command);
   if (!posted && HttpXmlNetGetError(connection) != HTTPXML_ERROR_CANCELLED) SetPendingError(329);
   HttpXmlNetRelease(connection);
+  if (!posted) RequestFailed();
   return posted;
 }
 
@@ -215,9 +227,12 @@ bool LoadImageRequest(const std::string& host, int port, DWORD fileId, int page,
       command && HttpXmlNetGetToFile(connection, port, "/loadimg.cgi", command.get(), pagePath.c_str(), 0);
   const bool cancelled = !loaded && HttpXmlNetGetError(connection) == HTTPXML_ERROR_CANCELLED;
   HttpXmlNetRelease(connection);
-  if (loaded || cancelled) return loaded;
-  SetPendingError(339);
-  ReportPendingError();
+  if (loaded) return true;
+  if (!cancelled) {
+    SetPendingError(339);
+    ReportPendingError();
+  }
+  RequestFailed();
   return false;
 }
 

@@ -232,6 +232,22 @@ TEST_F(ScanBoxPage, BrowsesTheBoxAndShowsAPagesSizeOverEitherWay) {
   }
 }
 
+TEST_F(ScanBoxPage, AFailedRequestClearsTheListsSelection) {
+  QWidget* dialog = EnableOnOpen();
+  ASSERT_NE(dialog, nullptr);
+  auto* list = Find<QTreeWidget>(dialog, "1001");
+  Click(list, "Doc1");
+  ASSERT_EQ(list->selectedItems().size(), 1);
+  // The device is gone: the page's size is asked for in vain.
+  simulator_->Stop();
+  auto* pageField = Find<QLineEdit>(dialog, "1012");
+  pageField->selectAll();
+  QTest::keyClicks(pageField, "2");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(boxTexts(), "Unable to connect to the scanner.|");
+  EXPECT_TRUE(list->selectedItems().empty());
+}
+
 TEST_F(ScanBoxPage, AProtectedFolderAsksEachTimeItIsChosen) {
   StoreDevice();
   QWidget* dialog = Enable("tavdsnw", kNetworkMsf);

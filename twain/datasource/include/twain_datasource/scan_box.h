@@ -4,6 +4,7 @@
 // in ScanBoxElementNames, sent through a transport (HTTP or Still Image), and their answers read
 // by the protocol's one reader (scanbox/box_answer.h). Every CODE of an answer is judged at once by
 // ReportPendingError.
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,6 +66,10 @@ class BoxTransport {
   // is reported and leaves no page file.
   virtual bool LoadPage(DWORD fileId, int page, const std::string& pagePath) = 0;
 };
+
+// Called after every post or page download over HTTP that failed, cancelled ones included (the
+// scan box page then clears its list's selection); none when empty.
+void SetRequestFailureHandler(std::function<void()> handler);
 
 // The device over HTTP: POST "/ScanBox.cgi" to host and port; a failure sets pending error 329
 // unless the request was cancelled.
