@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
 
 namespace Watchpost::UI::VirtualList {
 
@@ -58,7 +60,7 @@ class ListCtrl::Model : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
     const Header& header = headers[static_cast<std::size_t>(section)];
-    if (role == Qt::DisplayRole && header.image < 0) return header.text;
+    if (role == Qt::DisplayRole && header.image < 0) return Elided(header.text, section);
     if (role == Qt::DecorationRole) return Image(header.image);
     return {};
   }
@@ -67,6 +69,17 @@ class ListCtrl::Model : public QAbstractTableModel {
   QVariant Image(int image) const {
     if (image < 0 || image >= static_cast<int>(images.size())) return {};
     return images[static_cast<std::size_t>(image)];
+  }
+
+  // A header too narrow for its text shows it cut with an ellipsis, as the cells do (the header
+  // view of this Qt does not elide by itself).
+  QString Elided(const QString& text, int section) const {
+    const QHeaderView* bar = list_.header();
+    const int margin = bar->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, bar);
+    int room = bar->sectionSize(section) - 2 * margin;
+    if (bar->isSortIndicatorShown() && bar->sortIndicatorSection() == section)
+      room -= bar->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, bar) + margin;
+    return bar->fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0));
   }
 
   ListCtrl& list_;
@@ -82,10 +95,13 @@ ListCtrl::ListCtrl(QWidget* parent) : QTreeView(parent), model_(new Model(*this)
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setAutoScroll(false);
   setIconSize(QSize(16, 16));
+  // Cells too narrow for their texts show them cut with an ellipsis (headers: Model::Elided).
+  setTextElideMode(Qt::ElideRight);
   header()->setStretchLastSection(false);
   header()->setSectionsClickable(true);
   header()->setSectionsMovable(false);
   connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
+  connect(header(), &QHeaderView::sectionResized, header(), [this] { header()->viewport()->update(); });
 }
 
 ListCtrl::~ListCtrl() = default;
