@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "copyrelay/config_sheet.h"
 #include "copyrelay/tray_app.h"
@@ -170,6 +171,25 @@ TEST_F(ConfigSheetTest, TheDetailDialogRefusesABadPasswordAndOpensOnlyWithAPrint
     EXPECT_EQ(dialog.result(), QDialog::Rejected);  // still open
     dialog.findChild<QLineEdit*>("IDC_1023")->setText("good one");
     EXPECT_FALSE(dialog.ChooseFolder((root_ / "not-shared").string()));
+    // Browse: its OK is greyed while the folder chosen is not shared.
+    std::filesystem::create_directories(root_ / "not-shared");
+    bool browsed = false;
+    QTimer::singleShot(0, [&] {
+      auto* browser = dynamic_cast<CFolderBrowseDlg*>(QApplication::activeModalWidget());
+      if (browser == nullptr) return;
+      auto* ok = browser->findChild<QPushButton*>("IDOK");
+      EXPECT_EQ(browser->windowTitle(), "Please select a shared folder to monitor.");
+      EXPECT_TRUE(ok->isEnabled()) << "starts at the shared folder";
+      browser->SelectFolder(QString::fromStdString((root_ / "not-shared").string()));
+      EXPECT_FALSE(ok->isEnabled());
+      browser->SelectFolder(QString::fromStdString(scans_.string()));
+      EXPECT_TRUE(ok->isEnabled());
+      browsed = true;
+      ok->click();
+    });
+    dialog.findChild<QPushButton*>("IDC_1008")->click();
+    EXPECT_TRUE(browsed);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("IDC_1006")->text().toStdString(), scans_.string());
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Values().printer, "Recorder");
