@@ -85,6 +85,9 @@ CTelesendView::CTelesendView(CTelesendApp& app, QWidget* parent) : QWidget(paren
   delete_ = button("IDC_BTN_DELETE", 2005, 588, 564, &CTelesendView::OnBnClickedBtnDelete);
   save_ = button("IDC_BTN_SAVE", 2008, 674, 564, &CTelesendView::OnBnClickedBtnSave);
   clear_ = button("IDC_BTN_CLEAR", 2009, 760, 564, &CTelesendView::OnBnClickedBtnClear);
+  // Save's text is the row's longest: its button takes what it needs, Clear moves along.
+  save_->resize(std::max(save_->width(), save_->sizeHint().width()), save_->height());
+  clear_->move(std::max(clear_->x(), save_->geometry().right() + 5), clear_->y());
   send_ = button("IDC_BTN_SEND", 2006, 760, 596, &CTelesendView::OnBnClickedBtnSend);
   cancel_ = button("IDC_BTN_CANCEL", 2007, 849, 596, &CTelesendView::OnBnClickedBtnCancel);
   send_->setDefault(true);

@@ -19,6 +19,7 @@
 #include "etc_dlg.h"
 #include "platform/named_pipe.h"
 #include "platform/paths.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "telesend/telesend_app.h"
@@ -88,6 +89,8 @@ TEST_F(SendView, SendAnswersWithTheBlockAndTheCloseAfterItWritesNothing) {
           app_->MainFrame()->findChild<QLabel*>(QString::fromStdString(fault.substr(0, fault.find(' '))));
       if (label == nullptr || label->isVisible()) ADD_FAILURE() << "page " << page << ": " << fault;
     }
+    for (const std::string& fault : platform_testing::CutTextFaults(*app_->MainFrame()))
+      ADD_FAILURE() << "page " << page << ": " << fault;
   }
   view_->findChild<QRadioButton*>("IDC_RADIO_NOCOVER")->click();
 

@@ -46,14 +46,15 @@ struct EntryManagerDlg::Pimpl {
 
   void CreateControls() {
     list = Make<EntryListCtrl>(dialog, "IDC_ENTRY_LIST", 7, 7, 365, 146);
-    changeStatus = Button(dialog, "IDC_CHANGE_STATUS", 378, 7, 80, 14, 191);
-    notification = Button(dialog, "IDC_NOTIFICATION_ITEMS", 378, 25, 80, 14, 188);
-    Button(dialog, "IDC_ADD", 378, 50, 80, 14, 187);
-    remove = Button(dialog, "IDC_REMOVE", 378, 68, 80, 14, 190);
-    detail = Button(dialog, "IDC_DETAIL_SETTINGS", 378, 86, 80, 14, 189);
-    QPushButton* close = Button(dialog, "IDOK", 378, 139, 80, 14, 192);
+    // The buttons are wide enough for their texts in the platform's face.
+    changeStatus = Button(dialog, "IDC_CHANGE_STATUS", 378, 7, 92, 14, 191);
+    notification = Button(dialog, "IDC_NOTIFICATION_ITEMS", 378, 25, 92, 14, 188);
+    Button(dialog, "IDC_ADD", 378, 50, 92, 14, 187);
+    remove = Button(dialog, "IDC_REMOVE", 378, 68, 92, 14, 190);
+    detail = Button(dialog, "IDC_DETAIL_SETTINGS", 378, 86, 92, 14, 189);
+    QPushButton* close = Button(dialog, "IDOK", 378, 139, 92, 14, 192);
     close->setDefault(true);
-    dialog.setFixedSize(platform::gui::DialogUnitRect(dialog, 0, 0, 465, 160).size());
+    dialog.setFixedSize(platform::gui::DialogUnitRect(dialog, 0, 0, 477, 160).size());
 
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::close);
     Handle(changeStatus, &Pimpl::OnChangeStatus);

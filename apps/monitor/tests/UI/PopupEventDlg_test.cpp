@@ -14,6 +14,7 @@
 #include "HookedClock.h"
 #include "UI/Shell.h"
 #include "UI/Utility.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/screenshot.h"
 
 namespace Watchpost::UI::testing {
@@ -77,6 +78,7 @@ TEST_F(PopupNoticeTest, WithoutEraseTimeItStaysAndCloseMarksTheEventRead) {
   QApplication::processEvents();
   EXPECT_EQ(presenter_.Current(), notice);
   platform_testing::SaveScreenshot(*notice, "popup_notice");
+  for (const std::string& fault : platform_testing::CutTextFaults(*notice)) ADD_FAILURE() << fault;
   QTest::mouseClick(&GetDlgItem<QPushButton>(*notice, "IDOK"), Qt::LeftButton);
   EXPECT_TRUE(WaitUntilClosed());
   EXPECT_TRUE(QTest::qWaitFor([&] { return IsEventRead(1); }, 10000));

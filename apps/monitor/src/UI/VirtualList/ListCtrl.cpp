@@ -107,8 +107,14 @@ ListCtrl::ListCtrl(QWidget* parent) : QTreeView(parent), model_(new Model(*this)
 ListCtrl::~ListCtrl() = default;
 
 void ListCtrl::InsertTextColumn(int index, const std::u16string& header, int width) {
-  model_->InsertColumn(index, {QString::fromStdU16String(header), -1});
-  setColumnWidth(index, width);
+  const QString text = QString::fromStdU16String(header);
+  model_->InsertColumn(index, {text, -1});
+  // The header's text is shown whole, beside a sort arrow, whatever the font.
+  const QStyle& style = *this->header()->style();
+  const int margin = style.pixelMetric(QStyle::PM_HeaderMargin, nullptr, this->header());
+  const int need = this->header()->fontMetrics().horizontalAdvance(text) + 3 * margin +
+                   style.pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this->header());
+  setColumnWidth(index, std::max(width, need));
 }
 
 void ListCtrl::InsertImageColumn(int index, int image, int width) {
