@@ -10,6 +10,7 @@
 #include "copyrelay/config_sheet.h"
 #include "copyrelay/tray_app.h"
 #include "platform/message_box.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "tray_fixture.h"
@@ -165,6 +166,7 @@ TEST_F(ConfigSheetTest, TheDetailDialogRefusesABadPasswordAndOpensOnlyWithAPrint
                             2, tray.Shares(), true);
     dialog.show();
     EXPECT_EQ(platform_testing::MnemonicFaults(dialog), std::vector<std::string>{});
+    EXPECT_EQ(platform_testing::CutTextFaults(dialog), std::vector<std::string>{});
     platform_testing::SaveScreenshot(dialog, "copyrelay_folder_detail");
     dialog.accept();
     EXPECT_EQ(boxes_, std::vector<std::string>{"The password contains invalid characters."});

@@ -19,6 +19,7 @@
 #include "findhawk_dlg.h"
 #include "findhawk_testing.h"
 #include "platform/dialog_units.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "search_dlg.h"
@@ -127,6 +128,7 @@ TEST_F(LoginDialogsTest, EveryLabelsMnemonicReachesItsControl) {
       if (!platform_testing::Mnemonic(label->text()).isNull()) ++mnemonics;
     EXPECT_EQ(mnemonics, c.mnemonics) << c.name;
     for (const std::string& fault : platform_testing::MnemonicFaults(*dialog)) ADD_FAILURE() << c.name << ": " << fault;
+    for (const std::string& fault : platform_testing::CutTextFaults(*dialog)) ADD_FAILURE() << c.name << ": " << fault;
     dialog->hide();
   }
 }

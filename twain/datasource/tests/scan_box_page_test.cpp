@@ -26,6 +26,7 @@
 #include "devicesim_testing/usb_channel.h"
 #include "platform/global_memory.h"
 #include "platform/registry_key.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "source_fixture.h"
@@ -226,6 +227,7 @@ TEST_F(ScanBoxPage, BrowsesTheBoxAndShowsAPagesSizeOverEitherWay) {
     if (!usb) {
       platform_testing::SaveScreenshot(*dialog, "source_dialog_scan_box");
       for (const std::string& fault : platform_testing::MnemonicFaults(*dialog)) ADD_FAILURE() << fault;
+      for (const std::string& fault : platform_testing::CutTextFaults(*dialog)) ADD_FAILURE() << fault;
     }
     EXPECT_EQ(boxTexts(), "");
     SourceTest::TearDown();
