@@ -142,6 +142,11 @@ TEST_F(EntryListTest, CellsShowNamesWithTheirFallbacksAndTheThreeStatusTexts) {
   EXPECT_EQ(ColumnTexts(2), (std::vector<std::u16string>{u"account-10.0.0.2", u"Carol", u"Alice", u"Bob"}));
   EXPECT_EQ(ColumnTexts(3), (std::vector<std::u16string>{u"No", u"Yes", u"Yes", u"Yes"}));
   EXPECT_EQ(list_.model()->headerData(1, Qt::Horizontal).toString(), "Status");
+  // The status texts are shown whole, whatever the width the settings give the column.
+  for (int row = 0; row < list_.model()->rowCount(); ++row) {
+    const QString status = list_.model()->index(row, 1).data().toString();
+    EXPECT_GT(list_.columnWidth(1), list_.fontMetrics().horizontalAdvance(status)) << status.toStdString();
+  }
 
   // Status order: monitoring, not monitoring, connection error (descending on the first click).
   list_.findChild<QHeaderView*>()->sectionClicked(1);

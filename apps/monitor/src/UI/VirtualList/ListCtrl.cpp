@@ -106,7 +106,8 @@ ListCtrl::ListCtrl(QWidget* parent) : QTreeView(parent), model_(new Model(*this)
 
 ListCtrl::~ListCtrl() = default;
 
-void ListCtrl::InsertTextColumn(int index, const std::u16string& header, int width) {
+void ListCtrl::InsertTextColumn(int index, const std::u16string& header, int width,
+                                const std::vector<std::u16string>& texts) {
   const QString text = QString::fromStdU16String(header);
   model_->InsertColumn(index, {text, -1});
   // The header's text is shown whole, beside a sort arrow, whatever the font.
@@ -114,11 +115,32 @@ void ListCtrl::InsertTextColumn(int index, const std::u16string& header, int wid
   const int margin = style.pixelMetric(QStyle::PM_HeaderMargin, nullptr, this->header());
   const int need = this->header()->fontMetrics().horizontalAdvance(text) + 3 * margin +
                    style.pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this->header());
-  setColumnWidth(index, std::max(width, need));
+  int widest = need;
+  const int cellMargin = 2 * (style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  for (const std::u16string& cell : texts)
+    widest = std::max(widest, fontMetrics().horizontalAdvance(QString::fromStdU16String(cell)) + cellMargin);
+  needs_.insert(needs_.begin() + std::min<std::size_t>(static_cast<std::size_t>(index), needs_.size()), widest);
+  setColumnWidth(index, std::max(width, widest));
+  // What a column gained comes from the others' room beyond their own texts, widest first, so that
+  // the list scrolls sideways no sooner than it did.
+  int over = this->header()->length() - (this->width() - 2 * frameWidth());
+  while (over > 0) {
+    int donor = -1;
+    for (int column = 0; column < static_cast<int>(needs_.size()); ++column) {
+      const int room = columnWidth(column) - needs_[static_cast<std::size_t>(column)];
+      if (column != index && room > 0 && (donor < 0 || room > columnWidth(donor) - needs_[std::size_t(donor)]))
+        donor = column;
+    }
+    if (donor < 0) break;
+    const int given = std::min(over, columnWidth(donor) - needs_[static_cast<std::size_t>(donor)]);
+    setColumnWidth(donor, columnWidth(donor) - given);
+    over -= given;
+  }
 }
 
 void ListCtrl::InsertImageColumn(int index, int image, int width) {
   model_->InsertColumn(index, {QString(), image});
+  needs_.insert(needs_.begin() + std::min<std::size_t>(static_cast<std::size_t>(index), needs_.size()), width);
   setColumnWidth(index, width);
 }
 
