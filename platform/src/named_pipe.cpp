@@ -101,9 +101,47 @@ Wait WaitReadable(int fd, int watchFd, const std::chrono::steady_clock::time_poi
   }
 }
 
+enum class SlotState { None, Listening, Busy };
+
+// A slot's instance: none (its lock is free), listening (its socket is there) or connected.
+SlotState StateOf(const std::string& key, int slot) {
+  const fs::path path = SlotPath(key, slot);
+  const std::string lockPath = path.string() + ".lock";
+  std::error_code ec;
+  if (!fs::exists(lockPath, ec)) return SlotState::None;
+  UniqueFd lock(OpenLockFile(lockPath));
+  // A lock taken here is free again when `lock` closes.
+  if (!lock || TryLockFile(lock.get())) return SlotState::None;
+  return fs::exists(path, ec) ? SlotState::Listening : SlotState::Busy;
+}
+
 }  // namespace
 
 bool PeerIsThisUser(const PipePeer& peer) { return peer.userId == ::geteuid(); }
+
+bool NamedPipe::WaitForInstance(std::u16string_view name, Clock::Duration timeout, Clock& clock) {
+  const std::string key = PipeKey(name);
+  if (key.empty()) return false;
+  const auto deadline = clock.Now() + timeout;
+  for (;;) {
+    bool busy = false;
+    for (int slot = 0; slot < kMaxPipeInstances; ++slot) {
+      const SlotState state = StateOf(key, slot);
+      if (state == SlotState::Listening) return true;
+      busy = busy || state == SlotState::Busy;
+    }
+    if (!busy) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return false;
+    }
+    const auto now = clock.Now();
+    if (now >= deadline) {
+      SetLastError(ERROR_SEM_TIMEOUT);
+      return false;
+    }
+    clock.SleepFor(std::min(kPollStep, std::chrono::ceil<Clock::Duration>(deadline - now)));
+  }
+}
 
 struct NamedPipe::Impl {
   PipeType type = PipeType::Byte;
@@ -111,12 +149,15 @@ struct NamedPipe::Impl {
   fs::path socketPath;
   UniqueFd lockFd, listenFd, connection;
 
-  ~Impl() { StopListening(); }
   // The socket goes before its lock, so the next holder of the slot finds it free.
+  ~Impl() {
+    StopListening();
+    lockFd.Reset();
+  }
+  // A connected instance keeps its slot (its lock) until it closes: it is busy, not gone.
   void StopListening() {
     if (listenFd) ::unlink(socketPath.c_str());
     listenFd.Reset();
-    lockFd.Reset();
   }
 };
 

@@ -9,7 +9,9 @@
 
 namespace platform {
 
-std::optional<std::string> ReadSecretLine(std::size_t maxBytes, std::chrono::milliseconds timeout, int fd) {
+std::optional<std::string> ReadSecretLine(std::size_t maxBytes, std::chrono::milliseconds timeout, int fd,
+                                          bool* tooLong) {
+  if (tooLong != nullptr) *tooLong = false;
   if (fd < 0 || ::isatty(fd) || errno == EBADF) return std::nullopt;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::string line;
@@ -25,7 +27,10 @@ std::optional<std::string> ReadSecretLine(std::size_t maxBytes, std::chrono::mil
       if (!line.empty() && line.back() == '\r') line.pop_back();
       return line;
     }
-    if (line.size() == maxBytes) return std::nullopt;
+    if (line.size() == maxBytes) {
+      if (tooLong != nullptr) *tooLong = true;
+      return std::nullopt;
+    }
     line += c;
   }
   if (line.empty()) return std::nullopt;

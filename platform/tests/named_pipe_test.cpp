@@ -113,19 +113,46 @@ TEST(NamedPipe, InstancesUpToTheLimitEachServingOneClient) {
   auto client1 = NamedPipe::Open(name, PipeType::Message, kAnyone);
   ASSERT_TRUE(client1);
   ASSERT_TRUE(first->WaitForClient(1s));
-  // The connected instance gave up its slot: a third instance fits, and the next client reaches
-  // an instance that still waits.
-  auto third = NamedPipe::Create(name, PipeType::Message, 2, kAnyone);
-  ASSERT_TRUE(third);
+  // The connected instance still counts; the next client reaches the one that waits.
+  EXPECT_EQ(NamedPipe::Create(name, PipeType::Message, 2, kAnyone), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PIPE_BUSY);
   auto client2 = NamedPipe::Open(name, PipeType::Message, kAnyone);
   ASSERT_TRUE(client2);
   ASSERT_TRUE(client2->Write("two"));
-  NamedPipe* served = second->WaitForClient(0ms) ? second.get() : third.get();
-  if (served == third.get()) {
-    ASSERT_TRUE(third->WaitForClient(1s));
-  }
-  EXPECT_EQ(ReadAll(*served), "two");
-  EXPECT_EQ(served->Peer().processId, ::getpid());
+  ASSERT_TRUE(second->WaitForClient(1s));
+  EXPECT_EQ(ReadAll(*second), "two");
+  EXPECT_EQ(second->Peer().processId, ::getpid());
+  // A closed instance frees its slot.
+  first.reset();
+  EXPECT_NE(NamedPipe::Create(name, PipeType::Message, 2, kAnyone), nullptr);
+}
+
+// As WaitNamedPipe: no instance fails at once, a listening one at once succeeds, and busy ones are
+// waited for on the clock until one listens or the time is up.
+TEST(NamedPipe, WaitForInstanceTellsBusyFromMissing) {
+  const std::u16string name = u"\\\\.\\pipe\\waited";
+  platform::ManualClock clock;
+  const auto start = clock.Now();
+  EXPECT_FALSE(NamedPipe::WaitForInstance(name, 1000ms, clock));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(clock.Now(), start);
+
+  Pair busy = Connect(name, PipeType::Byte);
+  ASSERT_TRUE(busy.client);
+  EXPECT_FALSE(NamedPipe::WaitForInstance(name, 1000ms, clock));
+  EXPECT_EQ(GetLastError(), ERROR_SEM_TIMEOUT);
+  EXPECT_GE(clock.Now() - start, 1000ms);
+  EXPECT_LT(clock.Now() - start, 1100ms);
+
+  auto listening = NamedPipe::Create(name, PipeType::Byte, 10, kAnyone);
+  ASSERT_TRUE(listening);
+  const auto before = clock.Now();
+  EXPECT_TRUE(NamedPipe::WaitForInstance(name, 1000ms, clock));
+  EXPECT_EQ(clock.Now(), before);
+  busy.server.reset();
+  listening.reset();
+  EXPECT_FALSE(NamedPipe::WaitForInstance(name, 1000ms, clock));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST(NamedPipe, SlotLeftByAProcessThatDiedIsTakenOver) {

@@ -48,7 +48,9 @@ TEST(SecretInput, OneLineFromAPipe) {
   for (const auto& c : cases) {
     Pipe pipe;
     pipe.Write(c.bytes, c.close);
-    EXPECT_EQ(platform::ReadSecretLine(64, 50ms, pipe.fds[0]), c.line) << c.bytes;
+    bool tooLong = true;
+    EXPECT_EQ(platform::ReadSecretLine(64, 50ms, pipe.fds[0], &tooLong), c.line) << c.bytes;
+    EXPECT_EQ(tooLong, c.bytes.size() > 65) << c.bytes;  // only the line over the bound
     if (c.rest.empty()) continue;
     char rest[16] = {};
     EXPECT_EQ(::read(pipe.fds[0], rest, sizeof rest), static_cast<ssize_t>(c.rest.size()));

@@ -1,5 +1,7 @@
 #include "addr_dlg.h"
 
+#include <QProxyStyle>
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +19,7 @@
 #include "telesend/debug_log.h"
 #include "telesend/input_checks.h"
 #include "platform/qt_text.h"
+#include "text_limit.h"
 
 namespace telesend {
 namespace {
@@ -39,6 +42,19 @@ bool Matches(const __TAG_AI__& entry, const std::u16string& text) {
 
 }  // namespace
 
+namespace {
+
+// The tab bar's style with less room beside each tab's text.
+class CompactTabStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_TabBarTabHSpace) return QProxyStyle::pixelMetric(metric, option, widget) / 2;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+}  // namespace
+
 CAddrDlg::CAddrDlg(const CTextSet& texts, const IndexTable& index, ViewLinks links, QWidget* parent)
     : QWidget(parent), index_(index), view_(std::move(links)) {
   WriteFuncLog("CAddrDlg::OnInitDialog", "Start\n");
@@ -52,7 +68,7 @@ CAddrDlg::CAddrDlg(const CTextSet& texts, const IndexTable& index, ViewLinks lin
   };
   const auto edit = [&](const char* name, int limit, QLineEdit* control) {
     control->setObjectName(name);
-    control->setMaxLength(limit);
+    LimitText(*control, limit);
     return control;
   };
   const auto button = [&](const char* name, const QString& text) {
@@ -76,9 +92,16 @@ CAddrDlg::CAddrDlg(const CTextSet& texts, const IndexTable& index, ViewLinks lin
   tabs_->setObjectName("1016");
   tabs_->setExpanding(false);
   tabs_->setUsesScrollButtons(true);
+  // Narrower tabs than the style's, so that every index tab, "Search Results" too, is in view.
+  auto* tabStyle = new CompactTabStyle;
+  tabStyle->setParent(tabs_);
+  tabs_->setStyle(tabStyle);
   bookLayout->addWidget(tabs_);
-  auto* listArea = new QGridLayout;
-  bookLayout->addLayout(listArea, 1);
+  // The lists' place stays below the tabs when none is shown (the books could not be read).
+  auto* listHolder = new QWidget(bookBox);
+  auto* listArea = new QGridLayout(listHolder);
+  listArea->setContentsMargins(0, 0, 0, 0);
+  bookLayout->addWidget(listHolder, 1);
   const int listWidth = minimumWidth() - 30;
   for (int i = 0; i < texts.IndexTabCount(); ++i) {
     tabs_->addTab(Q(texts.indexTabs[static_cast<std::size_t>(i)]));

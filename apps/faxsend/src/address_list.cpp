@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <string_view>
+#include <QStyle>
 #include <algorithm>
 
 namespace telesend {
@@ -58,7 +59,12 @@ void CAt::InsertFieldColumn(const QString& heading, int width, AddressField kind
   if (column >= kAddressListColumns) return;
   setColumnCount(column + 1);
   headerItem()->setText(column, heading);
-  setColumnWidth(column, width);
+  // A shown column's heading is shown whole, beside a sort arrow, whatever the font.
+  const QStyle& style = *header()->style();
+  const int margin = style.pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+  const int need = header()->fontMetrics().horizontalAdvance(heading) + 3 * margin +
+                   style.pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header());
+  setColumnWidth(column, width == 0 ? 0 : std::max(width, need));
   if (width == 0) setColumnHidden(column, true);
   kinds_[column] = kind;
 }

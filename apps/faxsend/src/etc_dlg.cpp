@@ -11,6 +11,7 @@
 
 #include "telesend/fax_reply.h"
 #include "platform/qt_text.h"
+#include "text_limit.h"
 
 namespace telesend {
 namespace {
@@ -58,7 +59,7 @@ CEtcDlg::CEtcDlg(const CTextSet& texts, QWidget* parent) : QWidget(parent) {
   coverLabels_[2] = label(coverBox, "1049", 2037);
   subject_ = new QLineEdit(this);
   subject_->setObjectName("1050");
-  subject_->setMaxLength(kSubjectLimit);
+  LimitText(*subject_, kSubjectLimit);
   coverBox->addWidget(subject_);
   coverLabels_[2]->setBuddy(subject_);
   coverLabels_[3] = label(coverBox, "1051", 2038);

@@ -197,14 +197,15 @@ bool WriteFaxDialogReply(const PipeWrite& write, std::string_view block) {
 }
 
 SendOutcome SendFaxReply(SendSettings& settings, int coverPageId, const CAIList& personal, const CAIList& shared,
-                         ManualCounters& counters, std::u16string_view serverName, unsigned pipeLocalId) {
+                         ManualCounters& counters, std::u16string_view serverName, unsigned pipeLocalId, int startedBy,
+                         platform::Clock& clock) {
   RecheckDestinations(settings.lists, personal, shared, counters);
   if (std::all_of(settings.lists.begin(), settings.lists.end(), [](const auto& list) { return list.empty(); }))
     return SendOutcome::kNoDestination;
   const std::unique_ptr<FaxBlock> block =
       BuildFaxBlock(BlockOptions(settings, coverPageId), BuildDestinationGroups(settings.lists));
   if (!block) return SendOutcome::kNoBlock;
-  const auto pipe = OpenServicePipe(serverName, pipeLocalId);
+  const auto pipe = OpenServicePipe(serverName, pipeLocalId, startedBy, clock);
   if (!pipe) return SendOutcome::kNotDelivered;
   const bool written = WriteFaxDialogReply([&](std::string_view bytes) { return pipe->Write(bytes); }, block->Bytes());
   return written ? SendOutcome::kReplied : SendOutcome::kNotDelivered;

@@ -102,7 +102,8 @@ BOOL CheckMailAddress(std::u16string& text) {
   }
   if (ats == 0) return FALSE;
   if (kMailSymbols.find(ascii.back()) != std::u16string_view::npos) return FALSE;
-  return HoldsAny(ascii, u",:") ? FALSE : TRUE;
+  // The device reads "," and ":" as separators, and the block cannot carry a DEL.
+  return HoldsAny(ascii, u",:\x7F") ? FALSE : TRUE;
 }
 
 BOOL CheckCompanyName(std::u16string& text) {

@@ -66,7 +66,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   WriteFuncLog("CMainFrame::OnClose", "Start\n");
-  if (!answered_) SendCancel(app_.ServerName(), app_.GetPipeNameLocalID());
+  if (!answered_) SendCancel(app_.ServerName(), app_.GetPipeNameLocalID(), app_.StartedBy(), app_.GetClock());
   event->accept();
   WriteFuncLog("CMainFrame::OnClose", "Close!\n");
 }

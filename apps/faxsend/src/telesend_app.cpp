@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <unistd.h>
+
 #include "platform/command_line.h"
 #include "platform/error.h"
 #include "platform/message_box_window.h"
@@ -24,7 +26,7 @@ constexpr std::size_t kMaxUrlLine = 4096;
 }  // namespace
 
 CTelesendApp::CTelesendApp(std::filesystem::path programFile, platform::Clock& clock)
-    : programFile_(std::move(programFile)), clock_(clock) {
+    : programFile_(std::move(programFile)), clock_(clock), startedBy_(::getppid()) {
   g_current = this;
 }
 

@@ -86,6 +86,9 @@ CTelesendView::CTelesendView(CTelesendApp& app, QWidget* parent) : QWidget(paren
   delete_ = button("1011", 2005, 588, 564, &CTelesendView::OnBnClickedBtnDelete);
   save_ = button("1012", 2008, 674, 564, &CTelesendView::OnBnClickedBtnSave);
   clear_ = button("1013", 2009, 760, 564, &CTelesendView::OnBnClickedBtnClear);
+  // Save's text is the row's longest: its button takes what it needs, Clear moves along.
+  save_->resize(std::max(save_->width(), save_->sizeHint().width()), save_->height());
+  clear_->move(std::max(clear_->x(), save_->geometry().right() + 5), clear_->y());
   send_ = button("1014", 2006, 760, 596, &CTelesendView::OnBnClickedBtnSend);
   cancel_ = button("1015", 2007, 849, 596, &CTelesendView::OnBnClickedBtnCancel);
   send_->setDefault(true);
@@ -182,9 +185,9 @@ void CTelesendView::CloseAfterAnswer() {
 void CTelesendView::OnBnClickedBtnSend() {
   WriteFuncLog("CTelesendView::OnBnClickedBtnSend", "Start\n");
   StoreValues();
-  const SendOutcome outcome =
-      SendFaxReply(settings_, etc_->SelectedCoverPageId(), app_.AddressBook(0), app_.AddressBook(1),
-                   addrDlg_->Counters(), app_.ServerName(), app_.GetPipeNameLocalID());
+  const SendOutcome outcome = SendFaxReply(settings_, etc_->SelectedCoverPageId(), app_.AddressBook(0),
+                                           app_.AddressBook(1), addrDlg_->Counters(), app_.ServerName(),
+                                           app_.GetPipeNameLocalID(), app_.StartedBy(), app_.GetClock());
   // Rows the re-check turned into typed-in ones show it.
   for (int k = 0; k < 4; ++k)
     for (int row = 0; row < lists_[k]->ItemCount(); ++row)
@@ -207,7 +210,7 @@ void CTelesendView::OnBnClickedBtnSend() {
 }
 
 void CTelesendView::OnBnClickedBtnCancel() {
-  SendCancel(app_.ServerName(), app_.GetPipeNameLocalID());
+  SendCancel(app_.ServerName(), app_.GetPipeNameLocalID(), app_.StartedBy(), app_.GetClock());
   CloseAfterAnswer();
 }
 

@@ -53,8 +53,7 @@ class AddressBookPage : public TelesendFixture {
   }
   void SetUp() override {
     TelesendFixture::SetUp();
-    server_ =
-        platform::NamedPipe::Create(u"\\\\.\\pipe\\tervanesvc", platform::PipeType::Byte, 1, platform::PeerIsThisUser);
+    server_ = platform::NamedPipe::Create(ThisJobsServicePipe(), platform::PipeType::Byte, 1, platform::PeerIsThisUser);
     ASSERT_NE(server_, nullptr);
   }
   void StartApp() {
@@ -288,8 +287,8 @@ TEST_F(AddressBookPage, SavedChoicesComeBackInTheNextRunWithTheirCounters) {
   PressOnView("1015");
   ReadWhatArrives(*server_, clock_);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  server_ =
-      platform::NamedPipe::Create(u"\\\\.\\pipe\\tervanesvc", platform::PipeType::Byte, 1, platform::PeerIsThisUser);
+  server_.reset();  // the one instance the pipe has
+  server_ = platform::NamedPipe::Create(ThisJobsServicePipe(), platform::PipeType::Byte, 1, platform::PeerIsThisUser);
 
   StartApp();
   EXPECT_EQ(Control<QLineEdit>("1030")->text(), "0777");

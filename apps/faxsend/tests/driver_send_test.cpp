@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <csignal>
+#include <unistd.h>
 #include <exception>
 #include <functional>
 #include <filesystem>
@@ -166,6 +167,7 @@ class DriverSend : public raster_testing::FaxQueueTest {
     const std::optional<platform::LaunchRequest> start = runner_.WaitForStart();
     if (!start) return start;
     telesend::CTelesendApp app(DriverFolder() / "QX71xFax");
+    app.SetStartedBy(::getpid());  // the worker that started it runs in this process too
     EXPECT_TRUE(app.InitInstance(Arguments(*start)));
     QPointer<telesend::CMainFrame> frame = app.MainFrame();
     auto* view = frame ? frame->findChild<telesend::CTelesendView*>() : nullptr;

@@ -17,7 +17,8 @@ using telesend::ManualCounters;
 using telesend::SendOutcome;
 using telesend::SendSettings;
 
-constexpr char16_t kPipe[] = u"\\\\.\\pipe\\tervanesvc";
+constexpr int kWorker = 42;
+constexpr char16_t kPipe[] = u"\\\\.\\pipe\\tervanesvc_42";
 
 // The block's lines: each must end in CR LF, with no CR or LF elsewhere.
 std::vector<std::string> Lines(std::string_view block) {
@@ -174,7 +175,8 @@ TEST(FaxBlock, TextsNeverAddALineOrADestination) {
   EXPECT_EQ(fax.rfind("@PJL SET FAXNUMBER=0123:", 0), 0u) << fax;
   EXPECT_EQ(std::count(fax.begin(), fax.end(), ','), 1) << fax;  // two destinations, no more
   EXPECT_EQ(std::count(fax.begin(), fax.end(), '/'), 1) << fax;  // only the first has names
-  EXPECT_EQ(mail.rfind("@PJL SET MAILADDRESS=TO:a@b c d e:", 0), 0u) << mail;
+  // A "/" before the ":" is no separator: the address keeps it.
+  EXPECT_EQ(mail.rfind("@PJL SET MAILADDRESS=TO:a@b c d/e:", 0), 0u) << mail;
   EXPECT_EQ(std::count(mail.begin(), mail.end(), ','), 0) << mail;
 }
 
@@ -299,7 +301,7 @@ TEST_F(ServicePipe, SendWritesTheReplyOfTheCheckedDestinations) {
   s.lists[telesend::kFaxList] = {Manual(telesend::kFaxList, u"0123")};
   s.lists[telesend::kBccList] = {telesend::EntryToRow(BookEntry(u"B9", u"9", u"b9@x.jp"), telesend::kBccList)};
   ManualCounters counters{1, 0};
-  EXPECT_EQ(telesend::SendFaxReply(s, -1, {}, {}, counters, u"", 1), SendOutcome::kReplied);
+  EXPECT_EQ(telesend::SendFaxReply(s, -1, {}, {}, counters, u"", 1, kWorker), SendOutcome::kReplied);
   EXPECT_EQ(ReadReplyBlock(Received()), kHead + "@PJL SET FAXNUMBER=0123\r\n@PJL SET MAILADDRESS=BCC:b9@x.jp\r\n");
   EXPECT_EQ(counters.fax, 1);
   EXPECT_EQ(counters.mail, 1);
@@ -309,13 +311,13 @@ TEST_F(ServicePipe, SendWritesTheReplyOfTheCheckedDestinations) {
 TEST_F(ServicePipe, SendWithoutDestinationsWritesNothingAndNoPipeMeansNotDelivered) {
   SendSettings s = Settings();
   ManualCounters counters;
-  EXPECT_EQ(telesend::SendFaxReply(s, -1, {}, {}, counters, u"", 1), SendOutcome::kNoDestination);
+  EXPECT_EQ(telesend::SendFaxReply(s, -1, {}, {}, counters, u"", 1, kWorker), SendOutcome::kNoDestination);
   platform::ManualClock clock;
   EXPECT_FALSE(server_->WaitForClient(std::chrono::milliseconds(0), clock));
 
   server_.reset();
   s.lists[telesend::kFaxList] = {Manual(telesend::kFaxList, u"1")};
-  EXPECT_EQ(telesend::SendFaxReply(s, -1, {}, {}, counters, u"", 1), SendOutcome::kNotDelivered);
+  EXPECT_EQ(telesend::SendFaxReply(s, -1, {}, {}, counters, u"", 1, kWorker), SendOutcome::kNotDelivered);
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ TEST(InputChecks, MailAddresses) {
       {u"\uFF41@b.jp", false, u""},
       {u"a,b@c.jp", false, u""},
       {u"a@b:c.jp", false, u""},
+      {u"a\x7F@c.jp", false, u""},
       {u"", false, u""},
       {std::u16string(46, u'a') + u"@b.j", true, u""},
       {std::u16string(47, u'a') + u"@b.j", false, u""},

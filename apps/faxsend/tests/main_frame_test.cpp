@@ -102,7 +102,7 @@ TEST_F(Telesend, TheWorkersErrorBoxIsShownOnTheGuiThreadWithTheProgramsTitle) {
 
 TEST_F(Telesend, ClosingTheFrameWritesExactlyCancelToAListeningPipe) {
   auto server =
-      platform::NamedPipe::Create(u"\\\\.\\pipe\\tervanesvc", platform::PipeType::Byte, 10, platform::PeerIsThisUser);
+      platform::NamedPipe::Create(ThisJobsServicePipe(), platform::PipeType::Byte, 10, platform::PeerIsThisUser);
   ASSERT_NE(server, nullptr);
   CTelesendApp app(program_, clock_);
   ASSERT_TRUE(Start(app, {u"/dn=Fax", u"/srv=", u"/pn=80", u"/cpl=1"}));
@@ -125,20 +125,37 @@ TEST_F(Telesend, ThePipeIsTheLocalOneUnlessARemoteServerOwnsIt) {
     unsigned local;
     const char16_t* name;
   } cases[] = {
-      {u"\\\\SRV", 0, u"\\\\SRV\\pipe\\tervanesvc"}, {u"\\\\SRV", 1, u"\\\\.\\pipe\\tervanesvc"},
-      {u"SRV", 0, u"\\\\.\\pipe\\tervanesvc"},       {u"", 0, u"\\\\.\\pipe\\tervanesvc"},
-      {u"\\SRV", 0, u"\\\\.\\pipe\\tervanesvc"},
+      {u"\\\\SRV", 0, u"\\\\SRV\\pipe\\tervanesvc_42"}, {u"\\\\SRV", 1, u"\\\\.\\pipe\\tervanesvc_42"},
+      {u"SRV", 0, u"\\\\.\\pipe\\tervanesvc_42"},       {u"", 0, u"\\\\.\\pipe\\tervanesvc_42"},
+      {u"\\SRV", 0, u"\\\\.\\pipe\\tervanesvc_42"},
   };
-  for (const auto& c : cases) EXPECT_EQ(telesend::ServicePipeName(c.server, c.local), c.name) << c.local;
+  for (const auto& c : cases) EXPECT_EQ(telesend::ServicePipeName(c.server, c.local, 42), c.name) << c.local;
 
   // A remote server's pipe is never reached here: nothing goes to the local one either.
   auto server =
-      platform::NamedPipe::Create(u"\\\\.\\pipe\\tervanesvc", platform::PipeType::Byte, 10, platform::PeerIsThisUser);
+      platform::NamedPipe::Create(ThisJobsServicePipe(), platform::PipeType::Byte, 10, platform::PeerIsThisUser);
   ASSERT_NE(server, nullptr);
-  EXPECT_FALSE(telesend::SendCancel(u"\\\\SRV", 0));
+  EXPECT_FALSE(telesend::SendCancel(u"\\\\SRV", 0, ::getppid()));
   EXPECT_FALSE(server->WaitForClient(std::chrono::milliseconds(0), clock_));
-  EXPECT_TRUE(telesend::SendCancel(u"\\\\SRV", 1));
+  EXPECT_TRUE(telesend::SendCancel(u"\\\\SRV", 1, ::getppid()));
   EXPECT_EQ(ReadWhatArrives(*server, clock_), "Cancel");
+}
+
+TEST_F(Telesend, TheCancelWaits1000MsForABusyPipeAndNotAtAllForAMissingOne) {
+  platform::ManualClock clock;
+  auto start = clock.Now();
+  EXPECT_FALSE(telesend::SendCancel(u"", 1, ::getppid(), clock));
+  EXPECT_EQ(clock.Now(), start);
+  // The driver's only instance serves another client.
+  auto server =
+      platform::NamedPipe::Create(ThisJobsServicePipe(), platform::PipeType::Byte, 1, platform::PeerIsThisUser);
+  ASSERT_NE(server, nullptr);
+  auto other = platform::NamedPipe::Open(ThisJobsServicePipe(), platform::PipeType::Byte, platform::PeerIsThisUser);
+  ASSERT_TRUE(other && server->WaitForClient(std::chrono::milliseconds(1000), clock_));
+  start = clock.Now();
+  EXPECT_FALSE(telesend::SendCancel(u"", 1, ::getppid(), clock));
+  EXPECT_GE(clock.Now() - start, std::chrono::milliseconds(1000));
+  EXPECT_LT(clock.Now() - start, std::chrono::milliseconds(1100));
 }
 
 TEST_F(Telesend, ASecondStartWaitsForTheFirstAtMost30000Ms) {

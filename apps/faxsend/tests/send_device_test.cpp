@@ -33,8 +33,7 @@ class SendToDevice : public TelesendFixture {
   }
   void SetUp() override {
     TelesendFixture::SetUp();
-    server_ =
-        platform::NamedPipe::Create(u"\\\\.\\pipe\\tervanesvc", platform::PipeType::Byte, 1, platform::PeerIsThisUser);
+    server_ = platform::NamedPipe::Create(ThisJobsServicePipe(), platform::PipeType::Byte, 1, platform::PeerIsThisUser);
     ASSERT_NE(server_, nullptr);
   }
   // The driver's switches for `queue` on the simulated device.

@@ -5,6 +5,7 @@
 // program cancels the fax at once); error boxes answered at once and recorded; and a start that
 // waits for the worker the view starts, so the frame can be closed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,9 +18,13 @@
 #include "platform/message_box.h"
 #include "platform/named_pipe.h"
 #include "platform/paths.h"
+#include "telesend/service_pipe.h"
 #include "telesend/telesend_app.h"
 #include "telesend/telesend_view.h"
 #include "ugate_testing/ugate_testing.h"
+
+// The service pipe of the job the program in this process answers (its parent started it).
+inline std::u16string ThisJobsServicePipe() { return telesend::ServicePipeName(u"", 0, ::getppid()); }
 
 // The driver's side of the service pipe: what one client wrote before it closed.
 inline std::string ReadWhatArrives(platform::NamedPipe& server, platform::Clock& clock) {

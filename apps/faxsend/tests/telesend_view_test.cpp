@@ -19,6 +19,7 @@
 #include "etc_dlg.h"
 #include "platform/named_pipe.h"
 #include "platform/paths.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "telesend/telesend_app.h"
@@ -38,8 +39,7 @@ class SendView : public TelesendFixture {
  protected:
   void SetUp() override {
     TelesendFixture::SetUp();
-    server_ =
-        platform::NamedPipe::Create(u"\\\\.\\pipe\\tervanesvc", platform::PipeType::Byte, 1, platform::PeerIsThisUser);
+    server_ = platform::NamedPipe::Create(ThisJobsServicePipe(), platform::PipeType::Byte, 1, platform::PeerIsThisUser);
     ASSERT_NE(server_, nullptr);
     StartApp();
   }
@@ -53,8 +53,8 @@ class SendView : public TelesendFixture {
   std::string Received() { return ReadWhatArrives(*server_, clock_); }
   // A second instance: a close that still wrote would reach it.
   bool SomeoneWroteAgain() {
-    server_ =
-        platform::NamedPipe::Create(u"\\\\.\\pipe\\tervanesvc", platform::PipeType::Byte, 1, platform::PeerIsThisUser);
+    server_.reset();  // the one instance the pipe has
+    server_ = platform::NamedPipe::Create(ThisJobsServicePipe(), platform::PipeType::Byte, 1, platform::PeerIsThisUser);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return server_->WaitForClient(std::chrono::milliseconds(0), clock_);
   }
@@ -89,6 +89,8 @@ TEST_F(SendView, SendAnswersWithTheBlockAndTheCloseAfterItWritesNothing) {
           app_->MainFrame()->findChild<QLabel*>(QString::fromStdString(fault.substr(0, fault.find(' '))));
       if (label == nullptr || label->isVisible()) ADD_FAILURE() << "page " << page << ": " << fault;
     }
+    for (const std::string& fault : platform_testing::CutTextFaults(*app_->MainFrame()))
+      ADD_FAILURE() << "page " << page << ": " << fault;
   }
   view_->findChild<QRadioButton*>("1044")->click();
 
@@ -249,6 +251,16 @@ TEST(OtherSettings, CoverControlsFollowTheChoiceAndTheSubjectStopsAt80) {
   EXPECT_TRUE(page.findChild<QPlainTextEdit*>("1052")->isEnabled());
   QTest::keyClicks(subject, QString(81, 'x'));
   EXPECT_EQ(subject->text().size(), 80);
+  // The limit never keeps half of a character outside the basic plane, at the end or inside.
+  const QString smile = QString::fromStdU16String(u"\U0001F642");
+  subject->setText(QString(79, 'x'));
+  subject->insert(smile);
+  EXPECT_EQ(subject->text(), QString(79, 'x'));
+  subject->setText(QString(77, 'x'));
+  subject->setCursorPosition(1);
+  subject->insert(smile + smile);
+  EXPECT_EQ(subject->text(), "x" + smile + QString(76, 'x'));
+  EXPECT_EQ(subject->cursorPosition(), 3);
   subject->setFocus();
   page.OnBnClickedRadioNoCover();
   EXPECT_FALSE(subject->hasFocus());

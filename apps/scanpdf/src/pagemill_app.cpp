@@ -1,5 +1,6 @@
 #include "pagemill/pagemill_app.h"
 
+#include <QApplication>
 #include <string_view>
 
 #include "pagemill/conversion.h"
@@ -10,6 +11,8 @@
 #include "pagemill/select_mfp_dlg.h"
 #include "pagemill/settings.h"
 #include "pagemill/texts.h"
+#include "pagemill/scan_box_client.h"
+#include "platform/gui_thread.h"
 #include "platform/module.h"
 #include "platform/text.h"
 
@@ -23,12 +26,26 @@ void ShowStartupError(const std::u16string& caption, const std::u16string& forma
 
 }  // namespace
 
+void ShowWaitCursor(bool busy) {
+  const auto apply = [busy] {
+    if (busy)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  };
+  if (platform::gui::OnGuiThread())
+    apply();
+  else
+    platform::gui::PostToGuiThread(apply);
+}
+
 CPagemillApp::CPagemillApp(std::filesystem::path programPath)
     : programPath_(programPath.empty() ? platform::ModulePath(nullptr) : std::move(programPath)) {}
 
 CPagemillApp::~CPagemillApp() { ExitInstance(); }
 
 bool CPagemillApp::InitInstance() {
+  SetScanBoxBusyCursor(ShowWaitCursor);
   LoadLanguageResourcesFor(platform::Utf8ToWide(programPath_.string()));
   for (TextTable* table : {&MessageTexts(), &ProgressTexts(), &LabelTexts()}) LoadTextTable(*table);
   const std::u16string caption = Text(20005);
@@ -91,6 +108,7 @@ HRESULT CPagemillApp::InitProfile(const std::u16string& caption, const std::u16s
 int CPagemillApp::ExitInstance() {
   if (exited_) return 0;
   exited_ = true;
+  SetScanBoxBusyCursor({});
   profile_.clear();
   PagemillLibraries& libraries = Libraries();
   libraries.stillImage.Free();

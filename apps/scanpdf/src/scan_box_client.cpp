@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -126,8 +127,28 @@ const std::u16string& ScanBoxClient::Target() const { return target_; }
 
 ScanBoxTables& ScanBoxClient::Tables() const { return device_.isUSB ? UsbTables() : NetTables(); }
 
+namespace {
+
+std::function<void(bool)>& BusyCursor() {
+  static std::function<void(bool)> show;
+  return show;
+}
+
+}  // namespace
+
+void SetScanBoxBusyCursor(std::function<void(bool busy)> show) { BusyCursor() = std::move(show); }
+
+ScanBoxBusy::ScanBoxBusy() {
+  if (BusyCursor()) BusyCursor()(true);
+}
+
+ScanBoxBusy::~ScanBoxBusy() {
+  if (BusyCursor()) BusyCursor()(false);
+}
+
 template <class Work>
 auto ScanBoxClient::WithBox(const Work& work) const {
+  const ScanBoxBusy busy;
   const HttpXmlApiTable& api = xml_.table;
   std::unique_ptr<BoxTransport> transport;
   if (device_.isUSB)

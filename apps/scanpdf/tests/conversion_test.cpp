@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "pagecodec_testing/page_fixtures.h"
 #include "pagemill_testing.h"
@@ -24,6 +26,7 @@
 #include "pagemill/convertor.h"
 #include "pagemill/libraries.h"
 #include "pagemill/message_boxes.h"
+#include "pagemill/pagemill_app.h"
 #include "pagemill/scan_box_client.h"
 #include "pagemill/settings.h"
 #include "pagemill/work_folders.h"
@@ -196,6 +199,24 @@ class ConversionTest : public pagemill_testing::DeviceTest {
   fs::path output_;
   pagemill_testing::BoxRecorder boxes_;
 };
+
+TEST_P(ConversionTest, TheWaitCursorShowsOnTheGuiThreadWhileACommandRunsOnAnother) {
+  SetScanBoxBusyCursor(ShowWaitCursor);
+  gate_->HoldFor("LIST");
+  std::thread worker([&] {
+    ScanBoxClient client(Device(), Libraries().xml, Libraries().stillImage);
+    std::vector<std::u16string> names;
+    client.ListRoot(names);
+  });
+  const auto waiting = [] {
+    return QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(waiting, 10000));
+  gate_->Open();
+  worker.join();
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::overrideCursor() == nullptr; }, 10000));
+  SetScanBoxBusyCursor({});
+}
 
 TEST_P(ConversionTest, SavesTheChosenPagesInOrderAfterTheUsersOk) {
   auto pdf = Convertor(true, kConvertPdf, "scan.pdf", 2, 4);

@@ -23,6 +23,7 @@
 #include "platform/text.h"
 #include "platform/version_resource.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 
@@ -178,6 +179,8 @@ TEST_F(SettingsDialogsTest, MnemonicsReachTheirControls) {
   CSelectMfpDlg select(false, nullptr, nullptr);
   for (QDialog* dialog : std::initializer_list<QDialog*>{&settings, &password, &about, &select}) {
     for (const std::string& fault : platform_testing::MnemonicFaults(*dialog))
+      ADD_FAILURE() << dialog->objectName().toStdString() << ": " << fault;
+    for (const std::string& fault : platform_testing::CutTextFaults(*dialog))
       ADD_FAILURE() << dialog->objectName().toStdString() << ": " << fault;
     dialog->hide();
   }

@@ -1,7 +1,7 @@
 #include "copyrelay/config_sheet.h"
 
 #include <QDialogButtonBox>
-#include <QFileDialog>
+#include <QDir>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -165,6 +165,46 @@ void CMarginDlg::Show(int side) {
   edits_[std::size_t(side)]->setText(QString::fromStdString(FormatMargin(Side(values_, side), metric_)));
 }
 
+CFolderBrowseDlg::CFolderBrowseDlg(const QString& title, const QString& start,
+                                   std::function<bool(const QString&)> acceptable, QWidget* parent)
+    : QDialog(parent), acceptable_(std::move(acceptable)) {
+  setObjectName("CFolderBrowseDlg");
+  setWindowTitle(title);
+  model_ = new QFileSystemModel(this);
+  model_->setFilter(QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot);
+  model_->setRootPath(QDir::rootPath());
+  tree_ = new QTreeView(this);
+  tree_->setObjectName("IDC_FOLDERS");
+  tree_->setModel(model_);
+  for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);
+  tree_->setHeaderHidden(true);
+  auto* buttons = new QDialogButtonBox(this);
+  ok_ = Named(buttons->addButton(QText(IDS_OK), QDialogButtonBox::AcceptRole), "IDOK");
+  Named(buttons->addButton(QText(IDS_CANCEL), QDialogButtonBox::RejectRole), "IDCANCEL");
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tree_);
+  layout->addWidget(buttons);
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateOk(); });
+  SelectFolder(start.isEmpty() ? QDir::currentPath() : start);
+  UpdateOk();
+}
+
+void CFolderBrowseDlg::SelectFolder(const QString& folder) {
+  const QModelIndex index = model_->index(folder);
+  tree_->setCurrentIndex(index);
+  tree_->scrollTo(index);
+  UpdateOk();
+}
+
+QString CFolderBrowseDlg::Folder() const { return model_->filePath(tree_->currentIndex()); }
+
+void CFolderBrowseDlg::UpdateOk() {
+  const QString folder = Folder();
+  ok_->setEnabled(!folder.isEmpty() && acceptable_(folder));
+}
+
 // Detailed Folder Settings: folder 1006, printer 1018, name 1019, account 1021, password 1023,
 // Browse 1008, Margin 1011.
 CFolderDetailDlg::CFolderDetailDlg(const FolderRecord& record, int slot, const ShareLookup& shares, bool metric,
@@ -212,8 +252,10 @@ CFolderDetailDlg::CFolderDetailDlg(const FolderRecord& record, int slot, const S
   }
   browse->setEnabled(shares_.IsShareApiAvailable());
   connect(browse, &QPushButton::clicked, this, [this] {
-    const QString folder = QFileDialog::getExistingDirectory(this, QText(250), folder_->text());
-    if (!folder.isEmpty()) ChooseFolder(Narrow(folder));
+    CFolderBrowseDlg browser(
+        QText(250), folder_->text(), [this](const QString& folder) { return IsFolderAcceptable(Narrow(folder)); },
+        this);
+    if (browser.exec() == QDialog::Accepted) ChooseFolder(Narrow(browser.Folder()));
   });
   connect(margin, &QPushButton::clicked, this, [this] {
     CMarginDlg dialog(record_.margins, metric_, this);
@@ -232,8 +274,12 @@ bool CFolderDetailDlg::Run() {
   return exec() == QDialog::Accepted;
 }
 
+bool CFolderDetailDlg::IsFolderAcceptable(const std::string& folder) const {
+  return folder.size() <= 200 && shares_.IsFolderShared(folder);
+}
+
 bool CFolderDetailDlg::ChooseFolder(const std::string& folder) {
-  if (folder.size() > 200 || !shares_.IsFolderShared(folder)) return false;
+  if (!IsFolderAcceptable(folder)) return false;
   folder_->setText(QString::fromStdString(folder));
   UpdateOk();
   return true;

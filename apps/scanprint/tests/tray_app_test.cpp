@@ -6,10 +6,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "copyrelay/config_sheet.h"
 #include "copyrelay/tray_app.h"
 #include "platform/message_box.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "tray_fixture.h"
@@ -204,6 +206,7 @@ TEST_F(ConfigSheetTest, TheDetailDialogRefusesABadPasswordAndOpensOnlyWithAPrint
                             2, tray.Shares(), true);
     dialog.show();
     EXPECT_EQ(platform_testing::MnemonicFaults(dialog), std::vector<std::string>{});
+    EXPECT_EQ(platform_testing::CutTextFaults(dialog), std::vector<std::string>{});
     platform_testing::SaveScreenshot(dialog, "copyrelay_folder_detail");
     dialog.accept();
     EXPECT_EQ(boxes_, std::vector<std::string>{"The password contains invalid characters."});
@@ -211,6 +214,25 @@ TEST_F(ConfigSheetTest, TheDetailDialogRefusesABadPasswordAndOpensOnlyWithAPrint
     EXPECT_EQ(dialog.result(), QDialog::Rejected);  // still open
     dialog.findChild<QLineEdit*>("1023")->setText("good one");
     EXPECT_FALSE(dialog.ChooseFolder((root_ / "not-shared").string()));
+    // Browse: its OK is greyed while the folder chosen is not shared.
+    std::filesystem::create_directories(root_ / "not-shared");
+    bool browsed = false;
+    QTimer::singleShot(0, [&] {
+      auto* browser = dynamic_cast<CFolderBrowseDlg*>(QApplication::activeModalWidget());
+      if (browser == nullptr) return;
+      auto* ok = browser->findChild<QPushButton*>("IDOK");
+      EXPECT_EQ(browser->windowTitle(), "Please select a shared folder to monitor.");
+      EXPECT_TRUE(ok->isEnabled()) << "starts at the shared folder";
+      browser->SelectFolder(QString::fromStdString((root_ / "not-shared").string()));
+      EXPECT_FALSE(ok->isEnabled());
+      browser->SelectFolder(QString::fromStdString(scans_.string()));
+      EXPECT_TRUE(ok->isEnabled());
+      browsed = true;
+      ok->click();
+    });
+    dialog.findChild<QPushButton*>("IDC_1008")->click();
+    EXPECT_TRUE(browsed);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("IDC_1006")->text().toStdString(), scans_.string());
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Values().printer, "Recorder");

@@ -81,10 +81,16 @@ std::u16string OwnNameLike(const std::u16string& clientAddress) {
   return GetComputerNameW(name, &size) ? std::u16string(name) : std::u16string();
 }
 
-BOOL ReceiveFaxCommand(const FaxDialogJob& job, const FaxPipe* dialog) {
-  FaxPipe pipe = platform::NamedPipe::Create(FaxPipeName({}, kFaxServicePipeBase, {}), platform::PipeType::Byte,
-                                             kFaxPipeInstances, job.client);
-  if (!pipe || !pipe->WaitForClient(dialog != nullptr ? dialog->get() : nullptr)) return FALSE;
+FaxPipe ServeFaxServicePipe(const FaxDialogJob& job, int workerProcess, const FaxPipe* dialog) {
+  FaxPipe pipe = platform::NamedPipe::Create(FaxPipeName({}, kFaxServicePipeBase, FaxServiceSuffix(workerProcess)),
+                                             platform::PipeType::Byte, kFaxPipeInstances, job.client);
+  if (!pipe || !pipe->WaitForClient(dialog != nullptr ? dialog->get() : nullptr)) return nullptr;
+  return pipe;
+}
+
+BOOL ReceiveFaxCommand(const FaxDialogJob& job, int workerProcess, const FaxPipe* dialog) {
+  FaxPipe pipe = ServeFaxServicePipe(job, workerProcess, dialog);
+  if (!pipe) return FALSE;
   std::string block;
   const bool whole = ReadFaxReply(*pipe, dialog, block);
   PipeClose(pipe);
@@ -132,7 +138,7 @@ BOOL StartFaxSendDialog(const FaxDialogJob& job, INT& status) {
     status = kFaxSimpleRefused;
   } else if (!PipeReadChk(pipe, u"RUN OK")) {
     status = kFaxNoRunOk;
-  } else if (!ReceiveFaxCommand(job, &pipe)) {
+  } else if (!ReceiveFaxCommand(job, pipe->Peer().processId, &pipe)) {
     status = kFaxNoBlock;
   }
   PipeClose(pipe);

@@ -31,9 +31,11 @@ struct FaxDialogJob {
 // The Simple-mode dialogue: TRUE once the fax parameter block went to the PJL library; else
 // FALSE with `status` one of the values above.
 BOOL StartFaxSendDialog(const FaxDialogJob& job, INT& status);
-// Serves the service pipe once and hands a whole block to the PJL library. The wait for the
-// program ends when `dialog` (the worker's connection, when given) breaks.
-BOOL ReceiveFaxCommand(const FaxDialogJob& job, const FaxPipe* dialog = nullptr);
+// Serves the job's service pipe (the one of the worker process `workerProcess`) until its program
+// connects; no pipe when it cannot be made or `dialog` (the worker's connection, when given) breaks.
+FaxPipe ServeFaxServicePipe(const FaxDialogJob& job, int workerProcess, const FaxPipe* dialog = nullptr);
+// Serves the job's service pipe once and hands a whole block to the PJL library.
+BOOL ReceiveFaxCommand(const FaxDialogJob& job, int workerProcess, const FaxPipe* dialog = nullptr);
 // Reads the fax send program's reply from the connected service pipe: "Ok", the size line and
 // exactly that many bytes, however the writes were split or joined. False for "Cancel", a size of
 // 0, above kMaxFaxBlockBytes or not a number, a reply that ends short, or `dialog` breaking.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 
 namespace qx71xpgd {
 
@@ -32,6 +33,11 @@ std::u16string FaxPipeName(const std::u16string& server, const std::u16string& b
   std::u16string name = host + u"\\pipe\\" + base;
   if (!suffix.empty()) name += u"_" + suffix;
   return name;
+}
+
+std::u16string FaxServiceSuffix(int workerProcess) {
+  const std::string digits = std::to_string(workerProcess);
+  return std::u16string(digits.begin(), digits.end());
 }
 
 FaxPipe PipeServerCreate(const std::u16string& suffix, int waitCount, const platform::PipePeerCheck& check) {

@@ -26,6 +26,10 @@ void SetFaxClock(platform::Clock* clock);
 // backslashes; none or empty: this machine).
 std::u16string FaxPipeName(const std::u16string& server, const std::u16string& base, const std::u16string& suffix);
 
+// The suffix of a job's service pipe: the process id of the worker that started the job's fax send
+// program (the program's parent), so each program answers only the job it was started for.
+std::u16string FaxServiceSuffix(int workerProcess);
+
 // Serves one connection of the dialog pipe for `suffix` (empty: none), waiting in steps of
 // 1000 ms: waitCount + 1 steps at most. Only a client the check accepts connects.
 FaxPipe PipeServerCreate(const std::u16string& suffix, int waitCount, const platform::PipePeerCheck& check);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include <unistd.h>
+
 #include "client_address.h"
 #include "driver_files.h"
 #include "driverrecord/ugate_binding.h"
@@ -86,7 +88,8 @@ After Serve(FaxWorkerBlock& block, FaxPipe& pipe, const std::u16string& host) {
     if (!PipeWrite(pipe, u"RUN OK")) return After::End;
     platform::WaitForChildProcess(static_cast<int>(reinterpret_cast<LONG_PTR>(process)));
     // A program that ended without a reply leaves the renderer waiting: this ends its wait.
-    if (FaxPipe service = PipeClientCreate(host, kFaxServicePipeBase, {}, IsSpoolerSide)) service->Write("Cancel");
+    if (FaxPipe service = PipeClientCreate(host, kFaxServicePipeBase, FaxServiceSuffix(::getpid()), IsSpoolerSide))
+      service->Write("Cancel");
     return After::Reconnect;
   }
 }

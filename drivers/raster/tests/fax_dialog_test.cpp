@@ -2,6 +2,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "platform/launcher.h"
 #include "platform/error.h"
 #include "platform/host_address.h"
+#include "platform_testing/fresh_root.h"
 #include "tavpjlkit/tavpjlkit.h"
 
 using namespace std::chrono_literals;
@@ -36,9 +39,12 @@ FaxPipe WorkerConnection() {
   return nullptr;
 }
 
+// The program of the job whose worker is this process.
 FaxPipe ServiceClient() {
   for (int i = 0; i < 500; ++i) {
-    if (FaxPipe pipe = PipeClientCreate({}, kFaxServicePipeBase, {}, platform::PeerIsThisUser)) return pipe;
+    if (FaxPipe pipe =
+            PipeClientCreate({}, kFaxServicePipeBase, FaxServiceSuffix(::getpid()), platform::PeerIsThisUser))
+      return pipe;
     std::this_thread::sleep_for(10ms);
   }
   return nullptr;
@@ -117,13 +123,66 @@ TEST_F(FaxDialog, NoWorkerWithinSixStepsAfterSixForThisPcsOwnWorker) {
 TEST_F(FaxDialog, BlocksAroundOneReadAndHeaderJoinedWithTheBlock) {
   for (const std::size_t size : {std::size_t(4096), std::size_t(4097), std::size_t(1)}) {
     const std::string block(size, 'b');
-    auto renderer = std::async(std::launch::async, [&] { return ReceiveFaxCommand(kJob); });
+    auto renderer = std::async(std::launch::async, [&] { return ReceiveFaxCommand(kJob, ::getpid()); });
     FaxPipe program = ServiceClient();
     ASSERT_TRUE(program);
     // Header lines and the whole block in one write.
     ASSERT_TRUE(program->Write("Ok\r\n" + std::to_string(size) + "\r\n" + block));
     EXPECT_TRUE(renderer.get()) << size;
   }
+}
+
+// A worker process for a job: it starts the fax send program (the stand-in, answering with the
+// number in its scenario) once the test lets it.
+struct JobWorker {
+  JobWorker(const std::filesystem::path& folder, const std::string& number) : go(folder / "go") {
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(platform_testing::BinaryFolder() / "faxsend_double", folder / "QX71xFax");
+    std::ofstream(folder / "QX71xFax.scenario") << "fax = " << number << "\n";
+    process = platform::StartProgram(
+        "sh", {"-c",
+               "while [ ! -e \"$1\" ]; do sleep 0.02; done; LD_LIBRARY_PATH=\"$2\" \"$0\" /dn=Fax /srv= /pn=80 /cpl=1; "
+               "exit $?",
+               (folder / "QX71xFax").string(), go.string(), platform_testing::BinaryFolder().string()});
+  }
+  void StartProgram() const { std::ofstream{go}; }
+  // Ends a renderer's wait that its program never ended.
+  void Unblock(const std::future<std::string>& job) const {
+    while (job.wait_for(100ms) != std::future_status::ready) {
+      if (FaxPipe pipe =
+              PipeClientCreate({}, kFaxServicePipeBase, FaxServiceSuffix(process.Id()), platform::PeerIsThisUser))
+        pipe->Write("Cancel");
+    }
+  }
+  std::filesystem::path go;
+  platform::Process process;
+};
+
+TEST_F(FaxDialog, TwoJobsAnsweredInTheOtherOrderEachGetTheirOwnProgramsBlock) {
+  const std::filesystem::path root = platform_testing::CurrentRoot();
+  JobWorker first(root / "first", "0111"), second(root / "second", "0222");
+  ASSERT_TRUE(first.process && second.process);
+  // The first job's renderer waits on its service pipe before the second's does.
+  auto serve = [](int worker) {
+    FaxPipe pipe = ServeFaxServicePipe(kJob, worker);
+    std::string block;
+    if (!pipe || !ReadFaxReply(*pipe, nullptr, block)) return std::string("(no block)");
+    return block;
+  };
+  auto firstJob = std::async(std::launch::async, serve, first.process.Id());
+  std::this_thread::sleep_for(100ms);
+  auto secondJob = std::async(std::launch::async, serve, second.process.Id());
+  // The second job's program answers first, then the first job's.
+  second.StartProgram();
+  EXPECT_TRUE(second.process.Wait());
+  first.StartProgram();
+  EXPECT_TRUE(first.process.Wait());
+  EXPECT_EQ(first.process.ExitCode(), 0);
+  EXPECT_EQ(second.process.ExitCode(), 0);
+  first.Unblock(firstJob);
+  second.Unblock(secondJob);
+  EXPECT_NE(firstJob.get().find("FAXNUMBER=0111\r\n"), std::string::npos);
+  EXPECT_NE(secondJob.get().find("FAXNUMBER=0222\r\n"), std::string::npos);
 }
 
 TEST_F(FaxDialog, WaitForTheProgramEndsWhenTheWorkerGoes) {

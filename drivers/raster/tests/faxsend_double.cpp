@@ -84,10 +84,12 @@ std::string BuildBlock(const Scenario& s) {
   return block;
 }
 
-// The service pipe, waiting up to 1000 ms for an instance.
+// The service pipe of the job of the worker that started this program, waiting up to 1000 ms for
+// an instance.
 std::unique_ptr<platform::NamedPipe> OpenService(const std::string& server, int local) {
-  std::u16string name = u"\\\\.\\pipe\\tervanesvc";
-  if (server.starts_with("\\\\") && local == 0) name = platform::Utf8ToWide(server) + u"\\pipe\\tervanesvc";
+  const std::u16string job = u"\\pipe\\tervanesvc_" + platform::Utf8ToWide(std::to_string(::getppid()));
+  std::u16string name = u"\\\\." + job;
+  if (server.starts_with("\\\\") && local == 0) name = platform::Utf8ToWide(server) + job;
   const auto deadline = std::chrono::steady_clock::now() + 1000ms;
   for (;;) {
     auto pipe = platform::NamedPipe::Open(name, platform::PipeType::Byte, platform::PeerIsThisUser);

@@ -68,12 +68,13 @@ const char* Choice(int index, int offset, int last) {
 
 std::string Field(const WCHAR* text, std::size_t limit) { return LineSafeUtf8(BoundedText(text, limit)); }
 
-// A destination's texts: the device splits the line at "," (destinations), ":" (names, group
-// words) and "/" (company and person), so in a text each of them becomes a blank.
-std::string DestinationField(const WCHAR* text, std::size_t limit) {
+// A destination's texts: the device splits the line at "," (destinations) and ":" (names, group
+// words) everywhere, and at "/" (company and person) only in the names after the ":", so in a text
+// each separator the device reads there becomes a blank. A "/" in a number is a dial character.
+std::string DestinationField(const WCHAR* text, std::size_t limit, bool inNames) {
   std::string field = Field(text, limit);
   for (char& c : field)
-    if (c == ',' || c == ':' || c == '/') c = ' ';
+    if (c == ',' || c == ':' || (inNames && c == '/')) c = ' ';
   return field;
 }
 
@@ -150,11 +151,11 @@ SUITE_EXPORT INT SetPjlCmdFAXParam(FAXPOOL* lpFaxpool, INT type, const FaxDestin
     const bool byBook = type >= FAXDEST_BOOK_FAXNUMBER;
     for (; *index < count; ++*index) {
       const FaxDestinationEntry& entry = entries[*index];
-      std::string text = byBook ? DestinationField(entry.szId, std::size(entry.szId) - 1)
-                                : DestinationField(entry.szNumber, std::size(entry.szNumber) - 1);
+      std::string text = byBook ? DestinationField(entry.szId, std::size(entry.szId) - 1, false)
+                                : DestinationField(entry.szNumber, std::size(entry.szNumber) - 1, false);
       if (!byBook && withNames) {
-        const std::string company = DestinationField(entry.szCompany, std::size(entry.szCompany) - 1);
-        const std::string person = DestinationField(entry.szName, std::size(entry.szName) - 1);
+        const std::string company = DestinationField(entry.szCompany, std::size(entry.szCompany) - 1, true);
+        const std::string person = DestinationField(entry.szName, std::size(entry.szName) - 1, true);
         if (!company.empty() || !person.empty()) text += ":" + company + "/" + person;
       }
       if (*index + 1 < count) text += ",";

@@ -14,6 +14,7 @@
 #include "pjl_context.h"
 #include "platform/format.h"
 #include "platform/text.h"
+#include "service_number.h"
 #include "value_words.h"
 
 namespace pjlkit {
@@ -94,7 +95,7 @@ int DriverNup(SHORT multPagePrint) {
 }
 
 void JobLines(PjlContext& context, const PAGEINFO& info, PAGEHEADER& header, BOOL alternative) {
-  ++g_serviceId;
+  g_serviceId = NextServiceNumber(g_serviceId);
   OutText(std::string(kUniversalExit) + "@PJL \r\n");
   if (alternative) {
     context.language = kAlternative;

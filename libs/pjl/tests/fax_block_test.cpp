@@ -133,28 +133,35 @@ TEST(FaxBlock, DestinationTextsCannotAddLines) {
   EXPECT_EQ(text, "@PJL SET FAXNUMBER=123  @PJL EOJ:A'B/\r\n");
 }
 
-// The device splits a destination line at "," (destinations), ":" (names, or after a group word)
-// and "/" (company and person): in a text these become blanks, so no text adds, moves or changes
-// a destination.
+// The device splits a destination line at "," (destinations) and ":" (names, or after a group
+// word) everywhere, and at "/" (company and person) in the names after the ":": there these become
+// blanks, so no text adds, moves or changes a destination. A "/" in a number is a dial character
+// ("/P" pauses) and reaches the device as typed.
 TEST(FaxBlock, DestinationTextsCannotAddDestinations) {
   const std::vector<FaxDestinationEntry> entries = {Entry(u"********", u"0123,0999", u"Smith, 0999888", u"Ann/Bob:x"),
-                                                    Entry(u"12,34:5/", u"a@b.example,c@d.example:e/f")};
+                                                    Entry(u"12,34:5/", u"a@b.example,c@d.example:e/f"),
+                                                    Entry(u"********", u"0123/P45/t", u"A/B", u"C")};
   const std::string numbers = TwoPasses([&](FAXPOOL* pool) {
     INT index = 0;
     return SetPjlCmdFAXParam(pool, FAXDEST_FAXNUMBER, entries.data(), 1, &index, FAXPARAM_FIRST | FAXPARAM_LAST, TRUE);
   });
   EXPECT_EQ(numbers, "@PJL SET FAXNUMBER=0123 0999:Smith  0999888/Ann Bob x\r\n");
+  const std::string dial = TwoPasses([&](FAXPOOL* pool) {
+    INT index = 2;
+    return SetPjlCmdFAXParam(pool, FAXDEST_FAXNUMBER, entries.data(), 3, &index, FAXPARAM_FIRST | FAXPARAM_LAST, TRUE);
+  });
+  EXPECT_EQ(dial, "@PJL SET FAXNUMBER=0123/P45/t:A B/C\r\n");
   const std::string mail = TwoPasses([&](FAXPOOL* pool) {
     INT index = 1;
     return SetPjlCmdFAXParam(pool, FAXDEST_MAIL_TO, entries.data(), 2, &index, FAXPARAM_FIRST | FAXPARAM_LAST, TRUE);
   });
-  EXPECT_EQ(mail, "@PJL SET MAILADDRESS=TO:a@b.example c@d.example e f\r\n");
+  EXPECT_EQ(mail, "@PJL SET MAILADDRESS=TO:a@b.example c@d.example e/f\r\n");
   const std::string book = TwoPasses([&](FAXPOOL* pool) {
     INT index = 1;
     return SetPjlCmdFAXParam(pool, FAXDEST_BOOK_MAIL_CC, entries.data(), 2, &index, FAXPARAM_FIRST | FAXPARAM_LAST,
                              TRUE);
   });
-  EXPECT_EQ(book, "@PJL SET AMAILADDRESS=CC:12 34 5 \r\n");
+  EXPECT_EQ(book, "@PJL SET AMAILADDRESS=CC:12 34 5/\r\n");
 }
 
 TEST(FaxBlock, PoolFailuresOnlyLog) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "job_helpers.h"
+#include "platform/registry_key.h"
 #include "platform/text.h"
 
 namespace pjltest {
@@ -69,6 +70,26 @@ TEST(PjlStream, PrinterJobOfTwoPagesIsByteExact) {
   ASSERT_EQ(received.pages.size(), 2u);
   EXPECT_TRUE(SamePixels(pages[0], received.pages[0]));
   EXPECT_TRUE(SamePixels(pages[1], received.pages[1]));
+}
+
+// Every printing process of the machine counts on from the last job's number of any of them, so
+// the device, which keeps one job a number, never mixes two processes' jobs.
+TEST(PjlStream, ServiceNumbersCountOnAcrossTheMachinesProcesses) {
+  const std::vector<TestPage> pages = {PrinterPage(640, 480, 0, 1)};
+  platform::RegistryKey counter;
+  ASSERT_EQ(counter.Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Pellan\\TAVPJLKIT"), ERROR_SUCCESS);
+  const struct {
+    DWORD lastOfAnotherProcess;
+    INT next;
+  } cases[] = {{41, 42}, {7, 8}, {99999999, 1}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(counter.WriteDword(u"ServiceID", c.lastOfAnotherProcess), ERROR_SUCCESS);
+    RunJob(u"Job", pages);
+    EXPECT_EQ(GetServiceNo(), c.next) << c.lastOfAnotherProcess;
+    DWORD stored = 0;
+    ASSERT_EQ(counter.ReadDword(u"ServiceID", stored), ERROR_SUCCESS);
+    EXPECT_EQ(stored, static_cast<DWORD>(c.next));
+  }
 }
 
 TEST(PjlStream, FaxJobCarriesItsBlockAndDigestByteExact) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dialog_units.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "ugate_testing/ugate_testing.h"
@@ -115,6 +116,7 @@ TEST_F(LoginDialogsTest, EveryLabelsMnemonicReachesItsControl) {
     const std::unique_ptr<QWidget> dialog = c.make();
     EXPECT_EQ(platform_testing::LabelsWithMnemonics(*dialog), c.mnemonics) << c.name;
     for (const std::string& fault : platform_testing::MnemonicFaults(*dialog)) ADD_FAILURE() << c.name << ": " << fault;
+    for (const std::string& fault : platform_testing::CutTextFaults(*dialog)) ADD_FAILURE() << c.name << ": " << fault;
     dialog->hide();
   }
 }

@@ -8,7 +8,8 @@
 // limit each creator gives (at most kMaxPipeInstances): instance k lives in slot k, held by a
 // lock file, so a socket left by a process that died is replaced. A client
 // connects to the first slot that listens; one instance serves one client: once it has
-// accepted, it stops listening and its slot is free for a new instance.
+// accepted, it stops listening and is busy, keeping its slot until it closes (as every instance
+// counts against the limit, connected or not).
 //
 // Byte pipes are stream sockets: writes may merge or split on the way. Message pipes are
 // SOCK_SEQPACKET: each write arrives as one read.
@@ -59,6 +60,12 @@ class PLATFORM_API NamedPipe {
   // (ERROR_FILE_NOT_FOUND), when the server is not on this machine (ERROR_BAD_NETPATH) or when
   // `check` refuses the server (ERROR_ACCESS_DENIED).
   static std::unique_ptr<NamedPipe> Open(std::u16string_view name, PipeType type, PipePeerCheck check);
+
+  // Client: waits up to `timeout` on `clock` for a listening instance of `name`, as WaitNamedPipe
+  // does: true once one listens; false at once when no instance exists (ERROR_FILE_NOT_FOUND), or
+  // when every instance stayed busy with a client (ERROR_SEM_TIMEOUT). Not a connection: a client
+  // may still find the instance taken when it opens.
+  static bool WaitForInstance(std::u16string_view name, Clock::Duration timeout, Clock& clock = SystemClock());
 
   // Server: waits up to `timeout` on `clock` for a client the check accepts; true once connected.
   // The wait also ends (false) when `watch` is given and its connection breaks. Every false sets

@@ -16,7 +16,8 @@ namespace platform {
 // before it dropped), or all bytes up to the end when no LF comes. nullopt at once when `fd` is a
 // terminal or not open, when nothing comes before the end, and when the line is longer than
 // `maxBytes` or not complete within `timeout` of the real clock. Nothing after the line is read.
+// `tooLong`, when given, tells the line longer than `maxBytes` from no line at all.
 PLATFORM_API std::optional<std::string> ReadSecretLine(std::size_t maxBytes, std::chrono::milliseconds timeout,
-                                                       int fd = 0);
+                                                       int fd = 0, bool* tooLong = nullptr);
 
 }  // namespace platform

@@ -192,6 +192,30 @@ TW_UINT16 Response(TW_ELEMENT8 (&table)[256], TW_UINT16 msg, TW_MEMREF data) {
   return TWRC_SUCCESS;
 }
 
+// The source knows nothing of its colours in CIE terms: a fixed record of XYZ with identity
+// stages, the D65 white point and a black point of zero.
+TW_UINT16 CieColor(TW_MEMREF data) {
+  if (!data) return FailCall(TWCC_BADVALUE);
+  TW_CIECOLOR color{};
+  color.ColorSpace = TWPT_CIEXYZ;
+  color.LowEndian = 1;
+  color.DeviceDependent = 0;
+  color.VersionNumber = 1;
+  for (TW_TRANSFORMSTAGE* stage : {&color.StageABC, &color.StageLMN}) {
+    for (int channel = 0; channel < 3; ++channel) {
+      TW_DECODEFUNCTION& decode = stage->Decode[channel];
+      decode.EndIn = FloatToFix32(1.0f);
+      decode.EndOut = FloatToFix32(1.0f);
+      decode.Gamma = FloatToFix32(1.0f);
+      stage->Mix[channel][channel] = FloatToFix32(1.0f);
+    }
+  }
+  color.WhitePoint = {FloatToFix32(0.9505f), FloatToFix32(1.0f), FloatToFix32(1.089f)};
+  color.WhitePaper = color.WhitePoint;
+  std::memcpy(data, &color, sizeof color);
+  return TWRC_SUCCESS;
+}
+
 }  // namespace
 
 TW_UINT16 ImageGroup(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
@@ -213,6 +237,7 @@ TW_UINT16 ImageGroup(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
     case DAT_RGBRESPONSE:
       return Response(g_rgbResponse, msg, data);
     case DAT_CIECOLOR:
+      return CieColor(data);
     case DAT_JPEGCOMPRESSION:
       return TWRC_SUCCESS;
     default:

@@ -30,19 +30,32 @@ const BoxRules& SourceRules() {
 
 BoxClient Client(BoxTransport& transport) { return BoxClient(XmlApi(), transport, SourceRules()); }
 
+std::function<void()>& RequestFailureHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+void RequestFailed() {
+  if (RequestFailureHandler()) RequestFailureHandler()();
+}
+
 }  // namespace
+
+void SetRequestFailureHandler(std::function<void()> handler) { RequestFailureHandler() = std::move(handler); }
 
 const HttpXmlApiTable& XmlApi() { return xwire::LinkedXmlApi(); }
 
 bool HttpBoxTransport::Exchange(HXMLCMD command) {
   if (NetBoxTransport::Exchange(command)) return true;
   if (LastFailure() == Failure::kFailed) SetPendingError(329);
+  RequestFailed();
   return false;
 }
 
 bool HttpBoxTransport::GetPage(HXMLCMD query, const std::filesystem::path& path) {
   if (NetBoxTransport::GetPage(query, path)) return true;
   if (LastFailure() == Failure::kFailed) SetPendingError(339);
+  RequestFailed();
   return false;
 }
 

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <QPointer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,12 +58,21 @@ class ScanBoxPage : public QWidget {
     color_ = ReadSettingInt("Color", 1) != 0;
     BuildControls();
     browser_.SetPasswordQuestion([this] { return AskBoxPassword(this); });
+    // A failed request leaves nothing chosen (once the command in progress is over).
+    SetRequestFailureHandler([list = QPointer<QTreeWidget>(list_)] {
+      if (list)
+        QMetaObject::invokeMethod(
+            list, [list] { list->clearSelection(); }, Qt::QueuedConnection);
+    });
     LoadSettings(LoadBoxBrowserSettings());
     save_->setEnabled(false);
   }
 
   // The browser outlives the page: it asks nobody once the page has gone.
-  ~ScanBoxPage() override { browser_.SetPasswordQuestion({}); }
+  ~ScanBoxPage() override {
+    browser_.SetPasswordQuestion({});
+    SetRequestFailureHandler({});
+  }
 
   bool Start() {
     const bool listed = ConnectScanBox(browser_, kSourceKind.boxTransport, [] {

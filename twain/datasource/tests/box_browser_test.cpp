@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "sample_box_fixture.h"
@@ -101,6 +102,7 @@ TEST(BoxPasswordDialog, KeepsTheDigitsBeforeTheFirstOtherCharacter) {
   EXPECT_EQ(AskBoxPassword(nullptr), std::nullopt);
   const std::unique_ptr<QWidget> dialog(CreateBoxPasswordDialog(nullptr));
   for (const std::string& fault : platform_testing::MnemonicFaults(*dialog)) ADD_FAILURE() << fault;
+  for (const std::string& fault : platform_testing::CutTextFaults(*dialog)) ADD_FAILURE() << fault;
   EXPECT_EQ(BoxPasswordFromText("0042"), "0042");
   EXPECT_EQ(BoxPasswordFromText("x1"), "");
 }

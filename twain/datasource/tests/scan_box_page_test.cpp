@@ -26,6 +26,7 @@
 #include "devicesim_testing/usb_channel.h"
 #include "platform/global_memory.h"
 #include "platform/registry_key.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "source_fixture.h"
@@ -226,10 +227,27 @@ TEST_F(ScanBoxPage, BrowsesTheBoxAndShowsAPagesSizeOverEitherWay) {
     if (!usb) {
       platform_testing::SaveScreenshot(*dialog, "source_dialog_scan_box");
       for (const std::string& fault : platform_testing::MnemonicFaults(*dialog)) ADD_FAILURE() << fault;
+      for (const std::string& fault : platform_testing::CutTextFaults(*dialog)) ADD_FAILURE() << fault;
     }
     EXPECT_EQ(boxTexts(), "");
     SourceTest::TearDown();
   }
+}
+
+TEST_F(ScanBoxPage, AFailedRequestClearsTheListsSelection) {
+  QWidget* dialog = EnableOnOpen();
+  ASSERT_NE(dialog, nullptr);
+  auto* list = Find<QTreeWidget>(dialog, "1001");
+  Click(list, "Doc1");
+  ASSERT_EQ(list->selectedItems().size(), 1);
+  // The device is gone: the page's size is asked for in vain.
+  simulator_->Stop();
+  auto* pageField = Find<QLineEdit>(dialog, "1012");
+  pageField->selectAll();
+  QTest::keyClicks(pageField, "2");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(boxTexts(), "Unable to connect to the scanner.|");
+  EXPECT_TRUE(list->selectedItems().empty());
 }
 
 TEST_F(ScanBoxPage, AProtectedFolderAsksEachTimeItIsChosen) {

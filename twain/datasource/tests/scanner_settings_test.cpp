@@ -22,6 +22,7 @@
 #include "platform/registry_key.h"
 #include "platform/string_table.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/qt_application.h"
 #include "platform_testing/screenshot.h"
@@ -104,6 +105,7 @@ TEST(ScannerSettingsDialog, AStoredSearchResultFillsTheFieldsAndIsKept) {
   EXPECT_TRUE(search->isVisible());
   platform_testing::SaveScreenshot(*dialog, "scanner_settings_dialog");
   for (const std::string& fault : platform_testing::MnemonicFaults(*dialog)) ADD_FAILURE() << fault;
+  for (const std::string& fault : platform_testing::CutTextFaults(*dialog)) ADD_FAILURE() << fault;
 
   // Search 0 in the settings file: the address can only be typed.
   const std::unique_ptr<QWidget> typedOnly(CreateScannerSettingsDialog(nullptr, false));

@@ -187,6 +187,24 @@ TEST_F(StateTable, FileTransferTargetAndTransferGroup) {
   EXPECT_EQ(group, DG_IMAGE);
 }
 
+TEST_F(StateTable, CieColorAnswersAFixedRecordWhateverTheMessage) {
+  for (const TW_UINT16 msg : {MSG_GET, MSG_GETDEFAULT}) {
+    TW_CIECOLOR color;
+    std::memset(&color, 0xAB, sizeof color);
+    ASSERT_EQ(Source(DG_IMAGE, DAT_CIECOLOR, msg, &color), TWRC_SUCCESS);
+    EXPECT_EQ(color.ColorSpace, TWPT_CIEXYZ);
+    EXPECT_EQ(TW_INT32{color.VersionNumber}, 1);
+    EXPECT_EQ(color.StageABC.Decode[1].Gamma.Whole, 1);
+    EXPECT_EQ(color.StageABC.Mix[2][2].Whole, 1);
+    EXPECT_EQ(color.StageLMN.Mix[0][1].Whole, 0);
+    EXPECT_EQ(color.WhitePoint.Y.Whole, 1);
+    EXPECT_NEAR(Fix32ToFloat(color.WhitePoint.X), 0.9505f, 1e-4f);
+    EXPECT_EQ(color.BlackPoint.X.Whole, 0);
+    EXPECT_EQ(color.BlackPoint.X.Frac, 0);
+    EXPECT_EQ(color.Samples[0].Whole, 0);
+  }
+}
+
 TEST_F(SourceTest, SourceWithoutSettingsOrProductNameIsNoSource) {
   for (const char* msf : {"", "[TWAIN]\nRegKey=TestScanner\n"}) {
     SCOPED_TRACE(msf);

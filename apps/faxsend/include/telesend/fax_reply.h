@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "tavpjlkit/tavpjlkit.h"
 #include "telesend/address_data_file.h"
 #include "telesend/address_entry.h"
@@ -112,8 +113,9 @@ enum class SendOutcome {
 };
 
 // The whole of Send after the controls' values are stored: re-check (rows and counters change in
-// `settings`), groups, block, reply on the service pipe of `serverName` / `pipeLocalId`.
+// `settings`), groups, block, reply on the service pipe of `serverName` / `pipeLocalId` / `startedBy`.
 SendOutcome SendFaxReply(SendSettings& settings, int coverPageId, const CAIList& personal, const CAIList& shared,
-                         ManualCounters& counters, std::u16string_view serverName, unsigned pipeLocalId);
+                         ManualCounters& counters, std::u16string_view serverName, unsigned pipeLocalId, int startedBy,
+                         platform::Clock& clock = platform::SystemClock());
 
 }  // namespace telesend

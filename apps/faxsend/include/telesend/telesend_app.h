@@ -64,6 +64,13 @@ class CTelesendApp {
   const std::u16string& ServerName() const { return serverName_; }
   std::uint16_t HttpPort() const { return httpPort_; }
   std::uint16_t GetPipeNameLocalID() const { return m_nPipeNameLocalID; }
+  // The process that started the program: the fax driver's worker for the job, whose service pipe
+  // the program answers on. The parent process unless a host running the program in its own
+  // process names itself.
+  int StartedBy() const { return startedBy_; }
+  // The clock the program's waits run on.
+  platform::Clock& GetClock() const { return clock_; }
+  void SetStartedBy(int processId) { startedBy_ = processId; }
   const IndexTable& Index() const { return indexTable_; }
   const CAIList& AddressBook(int book) const { return books_[book == 0 ? 0 : 1]; }
   CMainFrame* MainFrame() const { return frame_; }
@@ -84,6 +91,7 @@ class CTelesendApp {
   DeviceUserInfo userInfo_;
   std::uint16_t httpPort_ = 0;
   std::uint16_t m_nPipeNameLocalID = 0;
+  int startedBy_ = 0;
   CAIList books_[2];
   IndexTable indexTable_;
   std::unique_ptr<platform::NamedLock> instanceLock_;

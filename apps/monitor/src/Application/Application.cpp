@@ -197,10 +197,13 @@ bool InstallMode::Run(Application& app) {
   p.done = false;
   try {
     // The password comes on standard input, never on the command line that every process can read.
+    // A line too long is a password too long, never no password.
+    bool tooLong = false;
     if (const std::optional<std::string> line =
-            platform::ReadSecretLine(kMaxPasswordLine, kPasswordWait, app.GetStandardInput())) {
+            platform::ReadSecretLine(kMaxPasswordLine, kPasswordWait, app.GetStandardInput(), &tooLong)) {
       p.parameters.upass = MonitoredEntry::Password(platform::AnsiToWide(*line));
     }
+    if (tooLong) throw ExitWith{kExitInvalidParameters};
     if (!p.parameters.IsValid()) throw ExitWith{kExitInvalidParameters};
     if (!CloseRunningInstance(app.GetLock(), app.GetClock())) throw ExitWith{kExitNotClosedOrDuplicate};
     Config::Instance().Load();

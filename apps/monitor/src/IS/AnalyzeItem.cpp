@@ -32,11 +32,11 @@ Parser::Iterator FindFeedElement(const Parser::Iterator& parent, const char* nam
 }
 
 RSS::Item AnalyzeItem::operator()(const Parser::Iterator& item) const {
-  std::string title = FindFeedElement(item, "TITLE")->GetString();
-  std::string link = DocumentLink(item);
-  std::string category = FindFeedElement(item, "CATEGORY")->GetString();
-  std::string guid = FindFeedElement(item, "GUID")->GetString();
-  std::string pub = FindFeedElement(item, "PUBDATE")->GetString();
+  std::string title = RSS::KeptText(FindFeedElement(item, "TITLE")->GetString());
+  std::string link = RSS::KeptText(DocumentLink(item));
+  std::string category = RSS::KeptText(FindFeedElement(item, "CATEGORY")->GetString());
+  std::string guid = RSS::KeptText(FindFeedElement(item, "GUID")->GetString());
+  std::string pub = RSS::KeptText(FindFeedElement(item, "PUBDATE")->GetString());
   return RSS::Item(std::move(title), std::move(link), std::move(category), std::move(guid), std::move(pub));
 }
 

@@ -11,9 +11,9 @@ using Watchpost::HTTP::XML::Parser;
 std::unique_ptr<RSS::RSSFeed> AnalyzeRSSFeed::operator()(const Parser& reply) const {
   const Parser::Iterator channel = reply.Find("CHANNEL");
   if (channel == Parser::Iterator()) BOOST_THROW_EXCEPTION(InvalidRSSFeed());
-  std::string title = FindFeedElement(channel, "TITLE")->GetString();
-  std::string link = FindFeedElement(channel, "LINK")->GetString();
-  std::string date = FindFeedElement(channel, "LASTBUILDDATE")->GetString();
+  std::string title = RSS::KeptText(FindFeedElement(channel, "TITLE")->GetString());
+  std::string link = RSS::KeptText(FindFeedElement(channel, "LINK")->GetString());
+  std::string date = RSS::KeptText(FindFeedElement(channel, "LASTBUILDDATE")->GetString());
 
   RSS::ItemList items;
   const AnalyzeItem analyzeItem;

@@ -5,7 +5,7 @@
 // needs TITLE, CATEGORY, GUID and PUBDATE; an item's link is the href of the first A in the markup
 // of its DESCRIPTION (empty when there is none or the text is no markup). A missing element or a
 // time that is not RFC 822 refuses the whole feed with IS::InvalidRSSFeed; an element whose text
-// cannot be read gives HTTP::InvalidContentType.
+// cannot be read gives HTTP::InvalidContentType. Texts are kept to RSS::KeptText.
 #include <memory>
 
 #include "HTTP/Parser.h"

@@ -23,24 +23,42 @@ Core::Core(MachineEvent::NoticePresenter& presenter, CoreOptions options, EventS
 
 Core::~Core() = default;
 
-bool LoadDataFile(const Serializer::Holder& holder) {
+namespace {
+
+// A load, tried once more in the older settings layout when the first try says so.
+bool LoadTwice(void (*load)(const Serializer::Holder&), const Serializer::Holder& holder) {
+  MonitoredEntry::LegacyConfigMarker = false;
   try {
-    Serializer::Load(holder);
+    load(holder);
     return true;
   } catch (...) {
     if (!MonitoredEntry::LegacyConfigMarker) return false;
   }
   try {
-    Serializer::Load(holder);
+    load(holder);
     return true;
   } catch (...) {
     return false;
   }
 }
 
-bool Core::LoadData() { return LoadDataFile(holder_); }
+}  // namespace
 
-void Core::SaveData() { Serializer::Save(holder_); }
+bool LoadDataFile(const Serializer::Holder& holder) { return LoadTwice(&Serializer::Load, holder); }
+
+bool LoadBackupFile(const Serializer::Holder& holder) { return LoadTwice(&Serializer::LoadBackup, holder); }
+
+bool Core::LoadData() {
+  if (LoadDataFile(holder_)) return true;
+  nothingLoaded_ = !LoadBackupFile(holder_);
+  return false;
+}
+
+void Core::SaveData() {
+  const MonitoredEntry::EntryLock lock(GetEntryManager());
+  if (nothingLoaded_ && GetEntryManager().GetEntryDB().GetEntryList().empty()) return;
+  Serializer::Save(holder_);
+}
 
 void Core::Start(MonitoredEntry::Observer* frame) {
   MonitoredEntry::EntryManager& entries = GetEntryManager();

@@ -21,6 +21,8 @@ namespace Watchpost::Monitor {
 // Loads data.dat into `holder` (a second time in the older settings layout when the first try
 // says so); false, the holder unchanged, when it could not be loaded. A missing file loads empty.
 bool LoadDataFile(const Serializer::Holder& holder);
+// The same for data.bak, the last data.dat that loaded.
+bool LoadBackupFile(const Serializer::Holder& holder);
 
 struct CoreOptions {
   std::chrono::milliseconds batchWindow = MachineEvent::DetectedEventManager::kBatchWindow;
@@ -37,10 +39,11 @@ class Core {
   Core& operator=(const Core&) = delete;
 
   // Loads data.dat (a second time in the older settings layout when the first try says so);
-  // false when it could not be loaded: the core then runs on an empty entry manager, which the
-  // host tells the user.
+  // false when it could not be loaded, which the host tells the user: the core then runs on the
+  // entries of data.bak, or on an empty entry manager when that fails too.
   bool LoadData();
-  // Saves the entry database; the serializer's exception when it fails.
+  // Saves the entry database; the serializer's exception when it fails. After a failed load an
+  // empty database is not written: it would replace the files that hold the user's entries.
   void SaveData();
 
   // Registers `frame` (may be null), the machine and event monitor managers with the entry
@@ -64,6 +67,7 @@ class Core {
   const CoreOptions options_;
   EventSignalReceiver* receiver_;
   Serializer::Holder holder_;
+  bool nothingLoaded_ = false;
   std::unique_ptr<Managers> managers_;
   MonitoredEntry::Observer* frame_ = nullptr;
 };

@@ -126,7 +126,7 @@ struct EventMonitor::Pimpl {
     MonitoredEntry::Transaction transaction(manager);
     if (!manager.GetEntryDB().Exists(id)) return;
     MonitoredEntry::EntryPtr entry = manager.GetEntryDB().GetEntryCopy(id);
-    entry->SetLatestRSSFeed(*previousFeed);
+    entry->SetLatestRSSFeed(RSS::KeptItems(*previousFeed));
     transaction.SetEntry(entry);
     transaction.Commit();
   }

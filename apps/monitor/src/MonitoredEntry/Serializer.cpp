@@ -779,7 +779,15 @@ std::u16string Serializer::GetDataFilePath() { return GetDataDir() + u"data.dat"
 
 namespace {
 
+// The largest data.dat read; a larger database is never written.
+constexpr std::size_t kMaxDataFileBytes = 64u << 20;
+
 fs::path DataPath() { return fs::path(platform::WideToUtf8(Serializer::GetDataFilePath())); }
+
+fs::path Sibling(const fs::path& path, const char* extension) {
+  fs::path sibling = path;
+  return sibling.replace_extension(extension);
+}
 
 void WritePrivate(const fs::path& path, const std::string& bytes) {
   if (const std::error_code ec = platform::WriteFileAtomically(path, bytes, {0600}))
@@ -798,26 +806,38 @@ void Serializer::Load(const Holder& holder) {
   }
   std::string bytes;
   // A file that is there but cannot be read fails the load: an empty database saved later would
-  // replace the user's entries.
-  if (const std::error_code error = platform::ReadWholeFile(path, bytes))
+  // replace the user's entries. It is kept as data.bad as a malformed one is.
+  if (const std::error_code error = platform::ReadWholeFile(path, bytes, kMaxDataFileBytes)) {
+    std::error_code ignored;
+    fs::copy_file(path, Sibling(path, ".bad"), fs::copy_options::overwrite_existing, ignored);
     throw fs::filesystem_error("read", path, error);
+  }
   std::shared_ptr<EntryManager> manager;
   try {
     manager = FromBytes(bytes);
   } catch (...) {
     // Kept before anything can overwrite data.dat.
-    fs::path bad = path;
-    WritePrivate(bad.replace_extension(".bad"), bytes);
+    WritePrivate(Sibling(path, ".bad"), bytes);
     throw;
   }
-  fs::path backup = path;
-  WritePrivate(backup.replace_extension(".bak"), bytes);
+  WritePrivate(Sibling(path, ".bak"), bytes);
   *holder = std::move(manager);
+}
+
+void Serializer::LoadBackup(const Holder& holder) {
+  const fs::path path = Sibling(DataPath(), ".bak");
+  std::string bytes;
+  if (const std::error_code error = platform::ReadWholeFile(path, bytes, kMaxDataFileBytes))
+    throw fs::filesystem_error("read", path, error);
+  *holder = FromBytes(bytes);
 }
 
 void Serializer::Save(const Holder& holder) {
   const std::string bytes = ToBytes(**holder);
   const fs::path path = DataPath();
+  // What could not be read again never replaces the last file that can.
+  if (bytes.size() > kMaxDataFileBytes)
+    throw fs::filesystem_error("write", path, std::make_error_code(std::errc::file_too_large));
   fs::create_directories(path.parent_path());
   fs::permissions(path.parent_path(), fs::perms::owner_all);
   WritePrivate(path, bytes);

@@ -5,7 +5,8 @@
 // the entry lock and writes it outside the lock, flushed and renamed over data.dat (mode 0600 in a
 // 0700 folder: it holds passwords). Load reads data.dat into a new entry manager; on success
 // data.dat is copied to data.bak, on failure to data.bad (before anything can overwrite it) and
-// the exception goes to the caller with the holder unchanged. Broken structure (repeated or
+// the exception goes to the caller with the holder unchanged. A data.dat larger than the read bound
+// fails the same way; Save refuses to write one. Broken structure (repeated or
 // unordered entry ids, NextID not above them, repeated event ids, more events than a log's Max)
 // fails like a malformed file; an entry that fails its checks, or a second monitored entry on one
 // host, loads with monitoring off.
@@ -32,6 +33,9 @@ class Serializer {
 
   static Holder CreateEmpty();
   static void Load(const Holder& holder);
+  // Reads data.bak (the last data.dat that loaded) into `holder`, as Load reads data.dat; the
+  // exception when it cannot, the holder unchanged.
+  static void LoadBackup(const Holder& holder);
   static void Save(const Holder& holder);
   static std::u16string GetDataFilePath();
 

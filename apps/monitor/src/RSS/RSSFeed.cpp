@@ -42,6 +42,20 @@ bool RSSFeed::operator==(const RSSFeed& other) const {
          pimpl_->date == other.pimpl_->date && pimpl_->items == other.pimpl_->items;
 }
 
+std::string KeptText(std::string text) {
+  if (text.size() <= kKeptTextBytes) return text;
+  std::size_t size = kKeptTextBytes;
+  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+  text.resize(size);
+  return text;
+}
+
+RSSFeed KeptItems(const RSSFeed& feed) {
+  const ItemList& items = feed.GetItemList();
+  if (items.size() <= kKeptItems) return feed;
+  return RSSFeed(feed.GetTitle(), feed.GetLink(), feed.GetDate(), ItemList(items.end() - kKeptItems, items.end()));
+}
+
 ItemList::const_iterator FindNewItems(const RSSFeed& previous, const RSSFeed& fresh) {
   const ItemList& items = fresh.GetItemList();
   if (previous.GetItemList().empty()) return items.begin();

@@ -2,6 +2,7 @@
 
 // The model of a device's event feed, apart from its XML: items, the feed, whether its times are
 // usable, and which items of a fresh feed are new against the one read before.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,15 @@ class RSSFeed {
   struct Pimpl;
   bramble::cloner<Pimpl> pimpl_;
 };
+
+// What the monitor keeps of a feed, so that the database file that holds the latest feed and the
+// events made from it stays within what is read back: each text of the channel and of an item at
+// most kKeptTextBytes (cut before a UTF-8 sequence that does not fit), and of the latest feed the
+// last kKeptItems items (the newest; only the last one is compared with the next feed).
+inline constexpr std::size_t kKeptTextBytes = 2048;
+inline constexpr std::size_t kKeptItems = 100;
+std::string KeptText(std::string text);
+RSSFeed KeptItems(const RSSFeed& feed);
 
 // The position in `fresh`'s items from which on they are new: right after the last occurrence of
 // the previous feed's last guid, or the start when there is none (or the previous feed is empty).

@@ -46,7 +46,8 @@ class UserNameColumn : public TextColumn {
 
 class StatusColumn : public TextColumn {
  public:
-  StatusColumn(EntryManager& model, int width) : TextColumn(LoadLrcString(134), model, width) {}
+  StatusColumn(EntryManager& model, int width)
+      : TextColumn(LoadLrcString(134), model, width, {LoadLrcString(144), LoadLrcString(145), LoadLrcString(146)}) {}
   std::u16string GetValue(const ID& id) const override { return GetEntryStatusText(Status(id)); }
 
  protected:
@@ -58,7 +59,8 @@ class StatusColumn : public TextColumn {
 
 class EnableNoticeColumn : public TextColumn {
  public:
-  EnableNoticeColumn(EntryManager& model, int width) : TextColumn(LoadLrcString(135), model, width) {}
+  EnableNoticeColumn(EntryManager& model, int width)
+      : TextColumn(LoadLrcString(135), model, width, {LoadLrcString(136), LoadLrcString(137)}) {}
   std::u16string GetValue(const ID& id) const override { return LoadLrcString(Notice(id) ? 136 : 137); }
 
  protected:

@@ -46,14 +46,15 @@ struct EntryManagerDlg::Pimpl {
 
   void CreateControls() {
     list = Make<EntryListCtrl>(dialog, "1082", 7, 7, 365, 146);
-    changeStatus = Button(dialog, "1055", 378, 7, 80, 14, 191);
-    notification = Button(dialog, "1054", 378, 25, 80, 14, 188);
-    Button(dialog, "1083", 378, 50, 80, 14, 187);
-    remove = Button(dialog, "1053", 378, 68, 80, 14, 190);
-    detail = Button(dialog, "1052", 378, 86, 80, 14, 189);
-    QPushButton* close = Button(dialog, "IDOK", 378, 139, 80, 14, 192);
+    // The buttons are wide enough for their texts in the platform's face.
+    changeStatus = Button(dialog, "1055", 378, 7, 92, 14, 191);
+    notification = Button(dialog, "1054", 378, 25, 92, 14, 188);
+    Button(dialog, "1083", 378, 50, 92, 14, 187);
+    remove = Button(dialog, "1053", 378, 68, 92, 14, 190);
+    detail = Button(dialog, "1052", 378, 86, 92, 14, 189);
+    QPushButton* close = Button(dialog, "IDOK", 378, 139, 92, 14, 192);
     close->setDefault(true);
-    dialog.setFixedSize(platform::gui::DialogUnitRect(dialog, 0, 0, 465, 160).size());
+    dialog.setFixedSize(platform::gui::DialogUnitRect(dialog, 0, 0, 477, 160).size());
 
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::close);
     Handle(changeStatus, &Pimpl::OnChangeStatus);

@@ -1,5 +1,6 @@
 #include "UI/EventDlg.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -144,13 +145,23 @@ struct EventDlg::Pimpl {
     return button;
   }
 
+  // The two buttons at the top right, each wide enough for its text in the platform's face: the
+  // right one keeps its right edge, the left one follows it.
+  void FitAtRight(QPushButton& left, QPushButton& right) {
+    const auto fit = [](QPushButton& button) { return std::max(button.width(), button.sizeHint().width()); };
+    const int rightEdge = right.geometry().right();
+    const int gap = right.x() - left.geometry().right();
+    right.setGeometry(rightEdge + 1 - fit(right), right.y(), fit(right), right.height());
+    left.setGeometry(right.x() - gap + 1 - fit(left), left.y(), fit(left), left.height());
+  }
+
   void CreateControls() {
     Make<QGroupBox>("IDC_STATIC", 6, 0, 315, 28);
     Label("1124", 13, 12, 78, 8, Text(210));
     unreadIcon = Make<QLabel>("1125", 103, 11, 8, 8);
-    unreadCount = Label("1126", 125, 12, 30, 8, {});
+    unreadCount = Label("1126", 125, 12, 24, 8, {});
     login = Button("1127", 165, 8, 195);
-    Button("1128", 241, 8, 183);
+    FitAtRight(*login, *Button("1128", 241, 8, 183));
     eventGroup = Make<QGroupBox>("1129", 6, 30, 315, 283);
     const MonitoredEntry::EventProperty& property = Property();
     const struct {

@@ -1,6 +1,8 @@
 #include "UI/PopupEventDlg.h"
 
+#include <QCursor>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <atomic>
 #include <condition_variable>
@@ -39,16 +41,19 @@ PopupEventDlg::PopupEventDlg(const MachineEvent::Event& event, QWidget* parent, 
 std::int32_t PopupEventDlg::GetPopupTimeout() { return PopupTimeout(); }
 
 void PopupEventDlg::Present() {
-  OnInitDialog();
   setModal(true);
-  show();
-  // The frame is known once the window is shown.
-  MoveToWorkAreaCorner(*this);
+  OnInitDialog();
 }
 
 void PopupEventDlg::OnInitDialog() {
   EventDlg::OnInitDialog();
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  // In the corner before it shows, so it never appears where the pointer happens to be; once
+  // shown its frame is known and the corner is met exactly.
+  MoveToWorkAreaCorner(*this);
+  show();
+  MoveToWorkAreaCorner(*this);
+  pointerAtShow_ = QCursor::pos();
   PopupTimeout() = GetEraseTime();
   if (PopupTimeout() > 0) {
     eraseAt_ = clock_.Now() + std::chrono::milliseconds(PopupTimeout().load());
@@ -61,10 +66,14 @@ bool PopupEventDlg::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Enter:
     case QEvent::MouseMove:
     case QEvent::HoverMove:
-    case QEvent::NonClientAreaMouseMove:
-      // Once the mouse has passed over it, the notice stays until the user closes it.
-      if (PopupTimeout() > 0) timer_.stop();
+    case QEvent::NonClientAreaMouseMove: {
+      // Once the mouse has passed over it, the notice stays until the user closes it. A notice that
+      // shows under a pointer that stays where it was has not been passed over.
+      const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event);
+      const QPoint at = pointer != nullptr ? pointer->globalPosition().toPoint() : QCursor::pos();
+      if (PopupTimeout() > 0 && at != pointerAtShow_) timer_.stop();
       break;
+    }
     default:
       break;
   }

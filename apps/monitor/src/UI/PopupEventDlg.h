@@ -2,9 +2,11 @@
 
 // The notice of a newly detected event: the event details at the bottom-right corner of the work
 // area, above other windows, closing by itself as Cancel after the entry's erase time (never for
-// 0) unless the mouse passes over it; the erase time runs on the notice's clock. PopupNoticePresenter
+// 0) unless the mouse passes over it (a notice that appears under the pointer waits for it to
+// move); the erase time runs on the notice's clock from when the notice shows in its corner. PopupNoticePresenter
 // shows one at a time for the popup event manager: on the GUI thread, modal, while the manager's
 // thread waits for the answer.
+#include <QPoint>
 #include <QTimer>
 #include <memory>
 
@@ -36,6 +38,8 @@ class PopupEventDlg : public EventDlg {
  private:
   platform::Clock& clock_;
   std::chrono::steady_clock::time_point eraseAt_;
+  // Where the pointer was when the notice appeared.
+  QPoint pointerAtShow_;
   // Compares the clock with the erase time now and then.
   QTimer timer_;
 };

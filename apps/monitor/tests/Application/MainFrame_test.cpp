@@ -23,6 +23,7 @@
 #include "UI/SystemTrayIcon.h"
 #include "UI/Utility.h"
 #include "devicesim/information_server.h"
+#include "platform/atomic_file.h"
 #include "platform/gui_thread.h"
 #include "platform/message_box.h"
 #include "platform_testing/screenshot.h"
@@ -276,8 +277,38 @@ TEST_F(MainFrameTest, AnUnreadableDataFileStartsEmptyAndAnUnwritableOneEndsWith3
   EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(IDS_LOAD_SETTINGS_ERROR)});
   frame.GetPopupMenu().ConstructSubMenu();
   EXPECT_TRUE(frame.GetPopupMenu().GetLoginMenu().actions().empty());
+  // The empty database is not written over the file that failed; an entry added is.
+  UI::testing::AddEntry(frame.GetCore().GetEntryManager(), UI::testing::MakeProperty(u"10.0.0.1", false));
   EXPECT_EQ(Exit(), 30);
   EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{Text(IDS_LOAD_SETTINGS_ERROR), Text(IDS_SAVE_SETTINGS_ERROR)}));
+}
+
+TEST_F(MainFrameTest, ADamagedDataFileIsKeptAndTheBackupsEntriesComeBack) {
+  using UI::testing::MakeProperty;
+  StoreEntries({MakeProperty(u"10.0.0.1", false), MakeProperty(u"10.0.0.2", false), MakeProperty(u"10.0.0.3", false)});
+  StartNormal();  // a good start: data.bak is made
+  EXPECT_EQ(Exit(), 0);
+  ASSERT_FALSE(platform::WriteFileAtomically(DataFile(), "<damaged"));
+  for (int start = 1; start <= 3; ++start) {
+    MonitoredEntry::EntryManager& entries = StartNormal().GetCore().GetEntryManager();
+    {
+      const MonitoredEntry::EntryLock lock(entries);
+      EXPECT_EQ(entries.GetEntryDB().GetEntryList().size(), 3u) << start;
+    }
+    EXPECT_EQ(Exit(), 0);
+  }
+  EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(IDS_LOAD_SETTINGS_ERROR)});
+  EXPECT_EQ(StoredEntries().size(), 3u);
+  std::string bad;
+  ASSERT_FALSE(platform::ReadWholeFile(DataFile().substr(0, DataFile().size() - 3) + "bad", bad));
+  EXPECT_EQ(bad, "<damaged");
+
+  // Both damaged: the program runs empty and writes neither over them.
+  ASSERT_FALSE(platform::WriteFileAtomically(DataFile(), "<damaged"));
+  ASSERT_FALSE(platform::WriteFileAtomically(DataFile().substr(0, DataFile().size() - 3) + "bak", "<damaged too"));
+  StartNormal();
+  EXPECT_EQ(Exit(), 0);
+  EXPECT_EQ(ReadDataFile(), std::optional<std::string>("<damaged"));
 }
 
 }  // namespace

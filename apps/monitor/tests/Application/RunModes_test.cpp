@@ -62,6 +62,8 @@ TEST_F(RunModesTest, ExitCodesOfLinesThatStoreNothing) {
       {"install without uid", noUid, "", {}, 13, {}},
       {"password of 29 characters on standard input", InstallArguments(), longPassword + "\n", {}, 13, {}},
       {"password above 127", InstallArguments(), "p\xc3\xa9\n", {}, 13, {}},
+      {"password line over 1024 bytes", InstallArguments(), std::string(1025, 'p') + "\n", {}, 13, {}},
+      {"password line over 1024 bytes without its end", InstallArguments(), std::string(1025, 'p'), {}, 13, {}},
       {"password of 29 characters as --upass", withUpass, "", {}, 13, {}},
       {"port out of range", {"-i", "--host", "h", "--http", "65536", "--uname", "a", "--uid", "a"}, "", {}, 13, {}},
       {"default entry out of the settings' limits", InstallArguments(), "", {{"ENTRY_DEFAULT_LOG_MAX", "99"}}, 22, {}},

@@ -169,5 +169,23 @@ TEST(AnalyzeRSSFeedTest, Cases) {
   }
 }
 
+// A device's texts are short; what is kept of longer ones is bounded (a character across the bound
+// is not split), so that the data file holding the feed and its events always loads again.
+TEST(AnalyzeRSSFeedTest, LongTextsAreKeptToTheirBound) {
+  const std::string title = std::string(RSS::kKeptTextBytes - 1, 't') + "\xC3\xA9" + std::string(780000, 'x');
+  const std::string document =
+      Channel("<title>" + title + "</title>" + kLink + kDate + "<item><title>" + title +
+              "</title><description>d</description><category>" + std::string(780000, 'c') +
+              "</category><guid>g</guid><pubDate>Thu, 17 Dec 2026 03:10:06 GMT</pubDate></item>");
+  Watchpost::HTTP::XML::Parser parser;
+  ASSERT_TRUE(parser.Parse(std::vector<std::uint8_t>(document.begin(), document.end())));
+  const std::unique_ptr<RSS::RSSFeed> feed = AnalyzeRSSFeed()(parser);
+  ASSERT_EQ(feed->GetItemList().size(), 1u);
+  EXPECT_EQ(feed->GetTitle(), std::string(RSS::kKeptTextBytes - 1, 't'));
+  EXPECT_EQ(feed->GetItemList()[0].GetTitle(), std::string(RSS::kKeptTextBytes - 1, 't'));
+  EXPECT_EQ(feed->GetItemList()[0].GetCategory(), std::string(RSS::kKeptTextBytes, 'c'));
+  EXPECT_EQ(feed->GetItemList()[0].GetGuid(), "g");
+}
+
 }  // namespace
 }  // namespace Watchpost::IS::testing

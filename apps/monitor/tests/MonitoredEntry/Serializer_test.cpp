@@ -139,6 +139,13 @@ TEST(Serializer, SaveAndLoadKeepTheFilesPrivateAndABadFile) {
   std::string bad;
   ASSERT_FALSE(platform::ReadWholeFile(fs::path(data).replace_extension(".bad"), bad));
   EXPECT_EQ(bad, "<not an archive");
+
+  // A file above the read bound fails the same way and is kept too.
+  fs::resize_file(data, (64u << 20) + 1);
+  EXPECT_ANY_THROW(Serializer::Load(again));
+  EXPECT_EQ(*again, before);
+  EXPECT_EQ(fs::file_size(fs::path(data).replace_extension(".bad")), (64u << 20) + 1);
+  EXPECT_EQ(fs::file_size(fs::path(data).replace_extension(".bak")), Serializer::ToBytes(**holder).size());
 }
 
 }  // namespace

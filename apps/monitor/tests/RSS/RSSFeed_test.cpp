@@ -64,6 +64,17 @@ RSSFeed Guids(std::initializer_list<const char*> guids) {
   return RSSFeed("", "", "", items);
 }
 
+TEST(RSSFeed, TheLatestFeedKeepsItsNewestItems) {
+  ItemList items;
+  for (int i = 0; i < 150; ++i) items.emplace_back("t", "", "c", std::to_string(i), "p");
+  const RSSFeed kept = KeptItems(RSSFeed("T", "L", "D", items));
+  ASSERT_EQ(kept.GetItemList().size(), kKeptItems);
+  EXPECT_EQ(kept.GetItemList().front().GetGuid(), "50");
+  EXPECT_EQ(kept.GetItemList().back().GetGuid(), "149");
+  EXPECT_EQ(kept.GetTitle(), "T");
+  EXPECT_EQ(KeptItems(Guids({"a", "b"})), Guids({"a", "b"}));
+}
+
 TEST(FindNewItems, StartsAfterTheLastKnownGuid) {
   struct Case {
     RSSFeed previous;

@@ -14,6 +14,7 @@
 #include "platform/module.h"
 #include "platform/text.h"
 #include "platform/version_resource.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 
@@ -72,6 +73,7 @@ TEST(AboutDlg, ShowsTheProgramsVersionAndTheStringFilesVersionAndGoesWithOk) {
   EXPECT_EQ(text("1112"), FileVersionInfo(Program()).GetLegalCopyright());
   EXPECT_FALSE(dialog->findChild<QLabel*>("IDR_MAINFRAME")->pixmap().isNull());
   for (const std::string& fault : platform_testing::MnemonicFaults(*dialog)) ADD_FAILURE() << fault;
+  for (const std::string& fault : platform_testing::CutTextFaults(*dialog)) ADD_FAILURE() << fault;
   platform_testing::SaveScreenshot(*dialog, "about");
 
   QTest::mouseClick(dialog->findChild<QPushButton*>("IDOK"), Qt::LeftButton);

@@ -16,6 +16,7 @@
 #include "findhawk_testing/findhawk_testing.h"
 #include "UI/SpinButtonCtrl.h"
 #include "UI/Utility.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 
@@ -261,6 +262,7 @@ TEST_F(EntryConfigSheetTest, EveryMnemonicReachesItsControl) {
   for (int page = 0; page < 3; ++page) {
     auto sheet = Open(page);
     for (const std::string& fault : platform_testing::MnemonicFaults(*sheet)) ADD_FAILURE() << page << ": " << fault;
+    for (const std::string& fault : platform_testing::CutTextFaults(*sheet)) ADD_FAILURE() << page << ": " << fault;
   }
 }
 

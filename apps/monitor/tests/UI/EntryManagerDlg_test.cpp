@@ -19,6 +19,7 @@
 #include "UI/Strings.h"
 #include "UI/Utility.h"
 #include "devicesim/faults.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 
@@ -201,6 +202,8 @@ TEST_F(EntryManagerDlgTest, EveryMnemonicReachesItsControl) {
   EntryManagerDlg& dialog = Open();
   List(dialog).SelectRow(0);
   for (const std::string& fault : platform_testing::MnemonicFaults(dialog)) ADD_FAILURE() << fault;
+  for (const std::string& fault : platform_testing::CutTextFaults(dialog)) ADD_FAILURE() << fault;
+  platform_testing::SaveScreenshot(dialog, "entry_manager");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "findhawk_testing/findhawk_testing.h"
 #include "tavfhawk/tavfhawk.h"
 #include "platform/text.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 
@@ -358,6 +359,7 @@ TEST_F(EntryWizardTest, TheLimitReachedMeanwhileEndsInTheErrorBox) {
 TEST_F(EntryWizardTest, EveryMnemonicReachesItsControl) {
   Wizard wizard(Entries());
   for (const std::string& fault : platform_testing::MnemonicFaults(wizard)) ADD_FAILURE() << fault;
+  for (const std::string& fault : platform_testing::CutTextFaults(wizard)) ADD_FAILURE() << fault;
 }
 
 }  // namespace

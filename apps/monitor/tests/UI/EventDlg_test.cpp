@@ -20,6 +20,7 @@
 #include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 
@@ -94,6 +95,8 @@ TEST_F(EventDlgTest, EveryLabelsMnemonicReachesItsControl) {
     event.MFP.SetName(u"Front");
     OpenEventDlg dialog(event, entries_, entryID_);
     for (const std::string& fault : platform_testing::MnemonicFaults(dialog))
+      ADD_FAILURE() << (document ? "document: " : "compact: ") << fault;
+    for (const std::string& fault : platform_testing::CutTextFaults(dialog))
       ADD_FAILURE() << (document ? "document: " : "compact: ") << fault;
   }
 }

@@ -18,6 +18,7 @@
 #include "UI/Shell.h"
 #include "UI/SingletonWnd.h"
 #include "UI/Utility.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 
@@ -210,6 +211,8 @@ TEST_F(EventLogDlgTest, EveryMnemonicReachesItsControl) {
   EventLogDlg& dialog = Open();
   Select(dialog, entry);
   for (const std::string& fault : platform_testing::MnemonicFaults(dialog)) ADD_FAILURE() << fault;
+  for (const std::string& fault : platform_testing::CutTextFaults(dialog)) ADD_FAILURE() << fault;
+  platform_testing::SaveScreenshot(dialog, "event_log_viewer");
 }
 
 }  // namespace

@@ -142,6 +142,11 @@ TEST_F(EntryListTest, CellsShowNamesWithTheirFallbacksAndTheThreeStatusTexts) {
   EXPECT_EQ(ColumnTexts(2), (std::vector<std::u16string>{u"account-10.0.0.2", u"Carol", u"Alice", u"Bob"}));
   EXPECT_EQ(ColumnTexts(3), (std::vector<std::u16string>{u"No", u"Yes", u"Yes", u"Yes"}));
   EXPECT_EQ(list_.model()->headerData(1, Qt::Horizontal).toString(), "Status");
+  // The status texts are shown whole, whatever the width the settings give the column.
+  for (int row = 0; row < list_.model()->rowCount(); ++row) {
+    const QString status = list_.model()->index(row, 1).data().toString();
+    EXPECT_GT(list_.columnWidth(1), list_.fontMetrics().horizontalAdvance(status)) << status.toStdString();
+  }
 
   // Status order: monitoring, not monitoring, connection error (descending on the first click).
   list_.findChild<QHeaderView*>()->sectionClicked(1);
@@ -152,6 +157,20 @@ TEST_F(EntryListTest, CellsShowNamesWithTheirFallbacksAndTheThreeStatusTexts) {
             (std::vector<std::u16string>{u"Monitoring", u"Not monitoring", u"Connection error", u"Connection error"}));
   list_.show();
   platform_testing::SaveScreenshot(list_, "entry_list");
+
+  // A column too narrow for its texts shows them, and its header, cut with an ellipsis; the first
+  // column's text starts at the cell's edge, with no place kept for an icon it does not have.
+  list_.setColumnWidth(0, 60);
+  EXPECT_EQ(list_.textElideMode(), Qt::ElideRight);
+  const QString header = list_.model()->headerData(0, Qt::Horizontal).toString();
+  EXPECT_TRUE(header.endsWith(QChar(0x2026))) << header.toStdString();
+  EXPECT_TRUE(QStringLiteral("Machine Name").startsWith(header.chopped(1))) << header.toStdString();
+  EXPECT_LE(list_.header()->fontMetrics().horizontalAdvance(header), 60);
+  list_.setColumnWidth(0, 300);
+  EXPECT_EQ(list_.model()->headerData(0, Qt::Horizontal).toString(), "Machine Name");
+  list_.setColumnWidth(0, 60);
+  EXPECT_FALSE(list_.model()->index(0, 0).data(Qt::DecorationRole).isValid());
+  platform_testing::SaveScreenshot(list_, "entry_list_narrow");
 }
 
 TEST_F(EntryListTest, SortingFlipsPerColumnAndKeepsTheDatabaseOrderOfEqualKeys) {

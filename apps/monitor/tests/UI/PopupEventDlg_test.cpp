@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <atomic>
 #include <thread>
@@ -11,6 +14,7 @@
 #include "HookedClock.h"
 #include "UI/Shell.h"
 #include "UI/Utility.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/screenshot.h"
 
 namespace Watchpost::UI::testing {
@@ -74,6 +78,7 @@ TEST_F(PopupNoticeTest, WithoutEraseTimeItStaysAndCloseMarksTheEventRead) {
   QApplication::processEvents();
   EXPECT_EQ(presenter_.Current(), notice);
   platform_testing::SaveScreenshot(*notice, "popup_notice");
+  for (const std::string& fault : platform_testing::CutTextFaults(*notice)) ADD_FAILURE() << fault;
   QTest::mouseClick(&GetDlgItem<QPushButton>(*notice, "IDOK"), Qt::LeftButton);
   EXPECT_TRUE(WaitUntilClosed());
   EXPECT_TRUE(QTest::qWaitFor([&] { return IsEventRead(1); }, 10000));
@@ -94,6 +99,26 @@ TEST_F(PopupNoticeTest, TheMouseOverTheNoticeKeepsIt) {
   noticeClock_.Advance(std::chrono::milliseconds(400));
   QApplication::processEvents();
   EXPECT_EQ(presenter_.Current(), notice);
+}
+
+TEST_F(PopupNoticeTest, ANoticeThatAppearsUnderAStillPointerStillClosesByItself) {
+  // The pointer rests in the work area's corner, where notices appear.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QPoint corner = area.bottomRight() - QPoint(20, 20);
+  QCursor::setPos(corner);
+  SetEntrySettings(false, true, 200);
+  manager_.start();
+  manager_.Notify(entryID_, ID(0));
+  PopupEventDlg* notice = WaitForNotice();
+  ASSERT_NE(notice, nullptr);
+  ASSERT_TRUE(notice->frameGeometry().contains(corner));
+  // What the window system tells a window that appears under the pointer.
+  QEnterEvent enter(notice->mapFromGlobal(QPointF(corner)), notice->mapFromGlobal(QPointF(corner)), QPointF(corner));
+  QApplication::sendEvent(notice, &enter);
+  EXPECT_TRUE(notice->IsTimerRunning());
+  noticeClock_.Advance(std::chrono::milliseconds(200));
+  EXPECT_TRUE(WaitUntilClosed());
+  EXPECT_FALSE(IsEventRead(0));
 }
 
 TEST_F(PopupNoticeTest, OneAtATimeAndTheEventLogDropsTheWaitingOnes) {

@@ -19,6 +19,10 @@ class CMainDlg;
 
 inline constexpr char kInstanceMutexName[] = "Pagemill.exe";
 
+// The wait cursor of the scan box client (SetScanBoxBusyCursor), set and restored on the GUI
+// thread whichever thread runs the command; start-up installs it.
+void ShowWaitCursor(bool busy);
+
 class CPagemillApp {
  public:
   // `programPath`: the program file whose name and folder the profile and the language

@@ -8,6 +8,7 @@
 // connection. Results are the callers' to turn into messages.
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,5 +126,19 @@ void FindUsbScanner(const CStidllLibrary& stillImage, std::vector<std::u16string
 // The devices the search library finds on the network: names and IPv4 addresses.
 void SearchDevices(const CSearchAgentLibrary& search, std::vector<std::u16string>& names,
                    std::vector<std::u16string>& addresses, HWND parent, WORD searchPort);
+
+// Shows (true) and hides (false) the wait cursor around every scan box command and page
+// download, from whatever thread runs it; the program's windows install it (ShowWaitCursor), plain
+// code runs without one.
+void SetScanBoxBusyCursor(std::function<void(bool busy)> show);
+
+// The wait cursor for the time of a scan box exchange.
+class ScanBoxBusy {
+ public:
+  ScanBoxBusy();
+  ~ScanBoxBusy();
+  ScanBoxBusy(const ScanBoxBusy&) = delete;
+  ScanBoxBusy& operator=(const ScanBoxBusy&) = delete;
+};
 
 }  // namespace pagemill

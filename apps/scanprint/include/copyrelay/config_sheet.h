@@ -7,13 +7,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTreeView>
 #include <array>
+#include <functional>
 
 #include "copyrelay/config_logic.h"
 
@@ -49,6 +52,25 @@ class CMarginDlg : public QDialog {
   QWidget* preview_ = nullptr;  // the owner-drawn preview button 1037
 };
 
+// The folder browser of the detail dialog: file system folders from the computer's root, starting
+// at a folder; its OK is greyed while the folder chosen is one `acceptable` refuses.
+class CFolderBrowseDlg : public QDialog {
+ public:
+  CFolderBrowseDlg(const QString& title, const QString& start, std::function<bool(const QString&)> acceptable,
+                   QWidget* parent = nullptr);
+  // Chooses `folder` in the tree, as a click on it does.
+  void SelectFolder(const QString& folder);
+  QString Folder() const;
+
+ private:
+  void UpdateOk();
+
+  std::function<bool(const QString&)> acceptable_;
+  QFileSystemModel* model_;
+  QTreeView* tree_;
+  QPushButton* ok_;
+};
+
 class CFolderDetailDlg : public QDialog {
  public:
   // `shares` answers whether a folder is shared and gives the path registered for it.
@@ -57,8 +79,9 @@ class CFolderDetailDlg : public QDialog {
   // False when there is no printer (after text 500); otherwise shows the dialog modal.
   bool Run();
   FolderRecord Values() const;
-  // Sets the folder as Browse would, when it is shared.
+  // Sets the folder as Browse would, when it is shared and its path at most 200 bytes.
   bool ChooseFolder(const std::string& folder);
+  bool IsFolderAcceptable(const std::string& folder) const;
   void accept() override;
 
  private:

@@ -173,6 +173,42 @@ struct TW_PALETTE8 {
   TW_ELEMENT8 Colors[256];
 };
 
+struct TW_CIEPOINT {
+  TW_FIX32 X;
+  TW_FIX32 Y;
+  TW_FIX32 Z;
+};
+
+struct TW_DECODEFUNCTION {
+  TW_FIX32 StartIn;
+  TW_FIX32 BreakIn;
+  TW_FIX32 EndIn;
+  TW_FIX32 StartOut;
+  TW_FIX32 BreakOut;
+  TW_FIX32 EndOut;
+  TW_FIX32 Gamma;
+  TW_FIX32 SampleCount;
+};
+
+struct TW_TRANSFORMSTAGE {
+  TW_DECODEFUNCTION Decode[3];
+  TW_FIX32 Mix[3][3];
+};
+
+struct TW_CIECOLOR {
+  TW_UINT16 ColorSpace;
+  TW_INT16 LowEndian;
+  TW_INT16 DeviceDependent;
+  TW_INT32 VersionNumber;
+  TW_TRANSFORMSTAGE StageABC;
+  TW_TRANSFORMSTAGE StageLMN;
+  TW_CIEPOINT WhitePoint;
+  TW_CIEPOINT BlackPoint;
+  TW_CIEPOINT WhitePaper;
+  TW_CIEPOINT BlackInk;
+  TW_FIX32 Samples[1];
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(TW_IDENTITY) == 156);
@@ -184,6 +220,8 @@ static_assert(sizeof(TW_SETUPFILEXFER) == 260);
 static_assert(sizeof(TW_IMAGEINFO) == 42);
 static_assert(sizeof(TW_IMAGEMEMXFER) == 42 && offsetof(TW_IMAGEMEMXFER, Memory) == 26);
 static_assert(sizeof(TW_PALETTE8) == 1028);
+static_assert(sizeof(TW_TRANSFORMSTAGE) == 132 && sizeof(TW_CIECOLOR) == 326 && offsetof(TW_CIECOLOR, StageABC) == 10 &&
+              offsetof(TW_CIECOLOR, WhitePoint) == 274);
 static_assert(sizeof(TW_ONEVALUE) == 6 && sizeof(TW_RANGE) == 22 && offsetof(TW_ENUMERATION, ItemList) == 14);
 static_assert(sizeof(TW_PENDINGXFERS) == 6 && sizeof(TW_STATUS) == 4);
 
@@ -344,6 +382,7 @@ inline constexpr TW_UINT16 ICAP_MINIMUMWIDTH = 0x1131;
 inline constexpr TW_UINT16 TWPT_BW = 0;
 inline constexpr TW_UINT16 TWPT_GRAY = 1;
 inline constexpr TW_UINT16 TWPT_RGB = 2;
+inline constexpr TW_UINT16 TWPT_CIEXYZ = 8;
 inline constexpr TW_UINT16 TWSX_NATIVE = 0;
 inline constexpr TW_UINT16 TWSX_FILE = 1;
 inline constexpr TW_UINT16 TWSX_MEMORY = 2;

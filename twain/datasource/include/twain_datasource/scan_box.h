@@ -6,6 +6,7 @@
 // keeps the transport's, and is reported.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct BoxPageInfo {
   int xResolution = 0;
   int yResolution = 0;
 };
+
+// Called after every post or page download over HTTP that failed, cancelled ones included (the
+// scan box page then clears its list's selection); none when empty.
+void SetRequestFailureHandler(std::function<void()> handler);
 
 // The device over HTTP (POST "/ScanBox.cgi", pages by GET "/loadimg.cgi") at host and port: a
 // failed command sets pending error 329, a failed page 339, unless the request was cancelled or

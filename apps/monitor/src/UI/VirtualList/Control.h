@@ -97,7 +97,9 @@ class Column;
 template <class Model, class Key>
 class Column<Model, Key, TextColumn> : public BaseColumn<Key> {
  public:
-  Column(std::u16string header, Model& model, int width) : header_(std::move(header)), model_(model), width_(width) {}
+  // `fixedTexts`: the texts the column can show, each shown whole (the column widens for them).
+  Column(std::u16string header, Model& model, int width, std::vector<std::u16string> fixedTexts = {})
+      : header_(std::move(header)), model_(model), width_(width), fixedTexts_(std::move(fixedTexts)) {}
 
   virtual std::u16string GetValue(const Key& key) const = 0;
 
@@ -105,7 +107,7 @@ class Column<Model, Key, TextColumn> : public BaseColumn<Key> {
     if (item.wantText) item.text = GetValue(key);
   }
   void InsertTo(ListCtrl& list, int index) override {
-    list.InsertTextColumn(index, header_, width_);
+    list.InsertTextColumn(index, header_, width_, fixedTexts_);
     this->index_ = index;
   }
 
@@ -117,6 +119,7 @@ class Column<Model, Key, TextColumn> : public BaseColumn<Key> {
   std::u16string header_;
   Model& model_;
   int width_;
+  std::vector<std::u16string> fixedTexts_;
 };
 
 // A column of small images; its header shows image 0.

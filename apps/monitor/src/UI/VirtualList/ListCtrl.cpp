@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
 
 namespace Watchpost::UI::VirtualList {
 
@@ -58,7 +60,7 @@ class ListCtrl::Model : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
     const Header& header = headers[static_cast<std::size_t>(section)];
-    if (role == Qt::DisplayRole && header.image < 0) return header.text;
+    if (role == Qt::DisplayRole && header.image < 0) return Elided(header.text, section);
     if (role == Qt::DecorationRole) return Image(header.image);
     return {};
   }
@@ -67,6 +69,17 @@ class ListCtrl::Model : public QAbstractTableModel {
   QVariant Image(int image) const {
     if (image < 0 || image >= static_cast<int>(images.size())) return {};
     return images[static_cast<std::size_t>(image)];
+  }
+
+  // A header too narrow for its text shows it cut with an ellipsis, as the cells do (the header
+  // view of this Qt does not elide by itself).
+  QString Elided(const QString& text, int section) const {
+    const QHeaderView* bar = list_.header();
+    const int margin = bar->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, bar);
+    int room = bar->sectionSize(section) - 2 * margin;
+    if (bar->isSortIndicatorShown() && bar->sortIndicatorSection() == section)
+      room -= bar->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, bar) + margin;
+    return bar->fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0));
   }
 
   ListCtrl& list_;
@@ -82,21 +95,52 @@ ListCtrl::ListCtrl(QWidget* parent) : QTreeView(parent), model_(new Model(*this)
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setAutoScroll(false);
   setIconSize(QSize(16, 16));
+  // Cells too narrow for their texts show them cut with an ellipsis (headers: Model::Elided).
+  setTextElideMode(Qt::ElideRight);
   header()->setStretchLastSection(false);
   header()->setSectionsClickable(true);
   header()->setSectionsMovable(false);
   connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
+  connect(header(), &QHeaderView::sectionResized, header(), [this] { header()->viewport()->update(); });
 }
 
 ListCtrl::~ListCtrl() = default;
 
-void ListCtrl::InsertTextColumn(int index, const std::u16string& header, int width) {
-  model_->InsertColumn(index, {QString::fromStdU16String(header), -1});
-  setColumnWidth(index, width);
+void ListCtrl::InsertTextColumn(int index, const std::u16string& header, int width,
+                                const std::vector<std::u16string>& texts) {
+  const QString text = QString::fromStdU16String(header);
+  model_->InsertColumn(index, {text, -1});
+  // The header's text is shown whole, beside a sort arrow, whatever the font.
+  const QStyle& style = *this->header()->style();
+  const int margin = style.pixelMetric(QStyle::PM_HeaderMargin, nullptr, this->header());
+  const int need = this->header()->fontMetrics().horizontalAdvance(text) + 3 * margin +
+                   style.pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this->header());
+  int widest = need;
+  const int cellMargin = 2 * (style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  for (const std::u16string& cell : texts)
+    widest = std::max(widest, fontMetrics().horizontalAdvance(QString::fromStdU16String(cell)) + cellMargin);
+  needs_.insert(needs_.begin() + std::min<std::size_t>(static_cast<std::size_t>(index), needs_.size()), widest);
+  setColumnWidth(index, std::max(width, widest));
+  // What a column gained comes from the others' room beyond their own texts, widest first, so that
+  // the list scrolls sideways no sooner than it did.
+  int over = this->header()->length() - (this->width() - 2 * frameWidth());
+  while (over > 0) {
+    int donor = -1;
+    for (int column = 0; column < static_cast<int>(needs_.size()); ++column) {
+      const int room = columnWidth(column) - needs_[static_cast<std::size_t>(column)];
+      if (column != index && room > 0 && (donor < 0 || room > columnWidth(donor) - needs_[std::size_t(donor)]))
+        donor = column;
+    }
+    if (donor < 0) break;
+    const int given = std::min(over, columnWidth(donor) - needs_[static_cast<std::size_t>(donor)]);
+    setColumnWidth(donor, columnWidth(donor) - given);
+    over -= given;
+  }
 }
 
 void ListCtrl::InsertImageColumn(int index, int image, int width) {
   model_->InsertColumn(index, {QString(), image});
+  needs_.insert(needs_.begin() + std::min<std::size_t>(static_cast<std::size_t>(index), needs_.size()), width);
   setColumnWidth(index, width);
 }
 

@@ -16,8 +16,10 @@ class ListCtrl : public QTreeView {
   explicit ListCtrl(QWidget* parent = nullptr);
   ~ListCtrl() override;
 
-  // Columns: a text header, or an image header showing small image `image`.
-  void InsertTextColumn(int index, const std::u16string& header, int width);
+  // Columns: a text header, or an image header showing small image `image`. A text column is at
+  // least as wide as its header with a sort arrow, and as each of `texts` in a cell.
+  void InsertTextColumn(int index, const std::u16string& header, int width,
+                        const std::vector<std::u16string>& texts = {});
   void InsertImageColumn(int index, int image, int width);
   int ColumnCount() const;
 
@@ -48,6 +50,7 @@ class ListCtrl : public QTreeView {
  private:
   class Model;
   Model* model_;
+  std::vector<int> needs_;  // each column's least width for its texts
 };
 
 }  // namespace Watchpost::UI::VirtualList
