@@ -174,7 +174,7 @@ CFolderBrowseDlg::CFolderBrowseDlg(const QString& title, const QString& start,
   model_->setFilter(QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot);
   model_->setRootPath(QDir::rootPath());
   tree_ = new QTreeView(this);
-  tree_->setObjectName("IDC_FOLDERS");
+  tree_->setObjectName("FolderTree");
   tree_->setModel(model_);
   for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);
   tree_->setHeaderHidden(true);

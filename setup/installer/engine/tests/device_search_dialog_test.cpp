@@ -60,8 +60,8 @@ TEST(DeviceSearchDialogTest, TheChosenDeviceGivesAddressAndPort) {
 
   QString shownAddress;
   OnModal("CFindhawkDlg", [&](QWidget* dialog) {
-    shownAddress = dialog->findChild<QLineEdit*>("IDC_ADDRESS")->text();
-    auto* list = dialog->findChild<QTreeWidget*>("IDC_DEVICE_LIST");
+    shownAddress = dialog->findChild<QLineEdit*>("6012")->text();
+    auto* list = dialog->findChild<QTreeWidget*>("6014");
     if (!list || list->topLevelItemCount() < 2) {
       dialog->close();
       return;
