@@ -2,10 +2,12 @@
 // rectangles and a 24-bit photo stretched with halftoning over half the page, drawn through
 // DrvBitBlt, DrvStretchBlt and DrvTextOut into the page bitmap; beside it in the same run the
 // photo alone, and the floor any halftoner pays: a plain loop thresholding the same photo pixels,
-// already scaled to their place, against the 16 x 16 matrix. Last, the whole page printed: host
-// playback, driver, XChgImage and the spool writes of a queue whose port discards the job.
+// already scaled to their place, against the 16 x 16 matrix, and libtiff coding the drawn page to
+// T.6. Last, the whole page printed: host playback, driver, XChgImage and the spool writes of a
+// queue whose port discards the job.
 // Pages per second in "items_per_second".
 #include <benchmark/benchmark.h>
+#include <tiffio.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -126,6 +128,31 @@ void BM_PlainThreshold(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PlainThreshold)->Unit(benchmark::kMillisecond);
+
+// The rest of the floor: libtiff coding the drawn page to T.6 (a file in the memory root), as the
+// job codes each sheet. The page's floor is this, the threshold loop and a memset of the sheet.
+void BM_LibtiffT6OfThePage(benchmark::State& state) {
+  DriverPage& page = Shared();
+  page.Draw();
+  const auto* bits = static_cast<const BYTE*>(page.page.so()->pvBits);
+  const std::size_t stride = static_cast<std::size_t>(page.page.so()->lDelta);
+  const std::string file = (platform_testing::TemporaryRoot() / "floor.tif").string();
+  for (auto _ : state) {
+    TIFF* tiff = TIFFOpen(file.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);  // the sheet's 1 bits are white
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kHeight);
+    for (LONG y = 0; y < kHeight; ++y)
+      if (TIFFWriteScanline(tiff, const_cast<BYTE*>(bits + y * stride), static_cast<uint32_t>(y), 0) < 0)
+        state.SkipWithError("TIFFWriteScanline failed");
+    TIFFClose(tiff);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LibtiffT6OfThePage)->Unit(benchmark::kMillisecond);
 
 // A raster queue on a port that discards its jobs, the driver's folder holding this build's
 // modules; the A4 DEVMODE of the record library's defaults.
