@@ -161,6 +161,19 @@ void DrawCopiedRow(const StretchState& s, LONG y, const int16_t* expanded, const
   }
 }
 
+// The working rows of a call, kept between calls on the thread: text draws a stretch a glyph.
+struct Scratch {
+  std::vector<int32_t> column;
+  std::vector<int64_t> pixels;
+  std::vector<int16_t> indexes, gray, expanded;
+  std::vector<BYTE> thresholds;
+};
+
+Scratch& ThreadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
 }  // namespace
 
 LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG dy, LONG dw, LONG dh, LONG sx, LONG sy,
@@ -237,17 +250,24 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
   FillEntryGrays(s, header, palette);
 
   // The output pixels inside the window and the source pixels they show.
-  std::vector<int32_t> column(std::size_t(window.right - window.left));
-  std::vector<int64_t> pixels;
+  Scratch& scratch = ThreadScratch();
+  std::vector<int32_t>& column = scratch.column;
+  std::vector<int64_t>& pixels = scratch.pixels;
+  column.resize(std::size_t(window.right - window.left));
+  pixels.clear();
   for (LONG px = window.left; px < window.right; ++px) {
     const int64_t p = left + s.columns.Source(px - placedX);
     if (pixels.empty() || pixels.back() != p) pixels.push_back(p);
     column[px - window.left] = int32_t(pixels.size() - 1);
   }
-  std::vector<int16_t> indexes(pixels.size()), gray(pixels.size());
+  std::vector<int16_t>& indexes = scratch.indexes;
+  std::vector<int16_t>& gray = scratch.gray;
+  indexes.resize(pixels.size());
+  gray.resize(pixels.size());
   // Each matrix row's thresholds laid across the window.
   const std::size_t across = column.size();
-  std::vector<BYTE> thresholds(std::size_t(table.MatrixHeight) * across);
+  std::vector<BYTE>& thresholds = scratch.thresholds;
+  thresholds.resize(std::size_t(table.MatrixHeight) * across);
   for (int r = 0; r < table.MatrixHeight; ++r)
     for (std::size_t i = 0; i < across; ++i)
       thresholds[r * across + i] = table.Matrix[r * table.MatrixWidth + (window.left + i) % table.MatrixWidth];
@@ -257,7 +277,8 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
   // row j is page row top + j going down, top + height - 1 - j going up.
   const int64_t bottom = top + height - 1;
   const bool copy = ((rop >> 16) & 0xFF) == 0xCC;
-  std::vector<int16_t> expanded(copy ? across : 0);
+  std::vector<int16_t>& expanded = scratch.expanded;
+  expanded.resize(copy ? across : 0);
   bool keeps = true;  // the row shown keeps some page pixel
   int64_t shown = -1;
   for (LONG n = 0; n < window.bottom - window.top; ++n) {
