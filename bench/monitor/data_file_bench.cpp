@@ -1,7 +1,7 @@
 // The monitor's data file at full size: 200 entries, each with 50 events and a 50-item feed.
 // Save and Load as the monitor runs them, their archive work in memory (ToBytes, FromBytes) and the
 // flush (the atomic write with its fsync) apart, beside boost's wide XML archive saving and loading
-// the same data as plain structs in memory.
+// the same data as plain structs in memory. peak_mib: the memory one run takes at its peak.
 #include <benchmark/benchmark.h>
 
 #include <boost/archive/xml_wiarchive.hpp>
@@ -9,7 +9,10 @@
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
+#include <malloc.h>
+
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +76,24 @@ const Serializer::Holder& Table() {
   return holder;
 }
 
+// A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
+double StatusKiB(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(field)) return std::stod(line.substr(field.size()));
+  return 0;
+}
+
+// The peak of the memory `run` takes once, above what the process held before: counter peak_mib.
+template <class Run>
+void ReportPeak(benchmark::State& state, Run&& run) {
+  ::malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
+  const double before = StatusKiB("VmRSS:");
+  run();
+  state.counters["peak_mib"] = (StatusKiB("VmHWM:") - before) / 1024;
+}
+
 void ReportSize(benchmark::State& state, std::size_t bytes) {
   state.counters["file_bytes"] = static_cast<double>(bytes);
 }
@@ -89,6 +110,7 @@ void BM_Save_ToBytes(benchmark::State& state) {
   std::size_t size = 0;
   for (auto _ : state) size = Serializer::ToBytes(**holder).size();
   ReportSize(state, size);
+  ReportPeak(state, [&] { benchmark::DoNotOptimize(Serializer::ToBytes(**holder).size()); });
 }
 
 // The flush alone: the bytes of data.dat written to a sibling, fsynced and renamed.
@@ -111,6 +133,7 @@ void BM_Load_FromBytes(benchmark::State& state) {
   const std::string bytes = Serializer::ToBytes(**Table());
   for (auto _ : state) benchmark::DoNotOptimize(Serializer::FromBytes(bytes));
   ReportSize(state, bytes.size());
+  ReportPeak(state, [&] { benchmark::DoNotOptimize(Serializer::FromBytes(bytes)); });
 }
 
 // The same data as plain structs, for boost serialization alone.
@@ -207,17 +230,20 @@ void BM_BoostAlone_Save(benchmark::State& state) {
   std::size_t size = 0;
   for (auto _ : state) size = BoostSave(plain).size();
   state.counters["archive_chars"] = static_cast<double>(size);
+  ReportPeak(state, [&] { benchmark::DoNotOptimize(BoostSave(plain).size()); });
 }
 
 void BM_BoostAlone_Load(benchmark::State& state) {
   const std::wstring text = BoostSave(PlainTable());
-  for (auto _ : state) {
+  const auto load = [&] {
     std::wistringstream in(text);
     boost::archive::xml_wiarchive ar(in);
     std::vector<PlainEntry> plain;
     ar >> make_nvp("Entries", plain);
     benchmark::DoNotOptimize(plain.data());
-  }
+  };
+  for (auto _ : state) load();
+  ReportPeak(state, load);
 }
 
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);

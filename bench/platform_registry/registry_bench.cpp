@@ -187,16 +187,28 @@ BENCHMARK(BM_SqliteSetDword) SIZES;
 BENCHMARK(BM_RegistryQueryValue) SIZES;
 BENCHMARK(BM_SqliteQueryValue) SIZES;
 
-// The first use of a hive file of format 1: it is converted into a database.
+// A hive of `values` values for one benchmark, placed on its first use only: its file becomes the
+// hive's database, which must not be written over while it is open (on repetitions).
+std::u16string PlacedHive(int values, int user) {
+  static std::map<int, std::u16string> placed;
+  auto found = placed.find(user);
+  if (found == placed.end()) found = placed.emplace(user, PlaceHive(values, user)).first;
+  return found->second;
+}
+
+// The first use of a hive file of format 1: it is converted into a database. Every conversion is
+// of a user of its own, repetitions included.
 void BM_ConvertFormat1(benchmark::State& state) {
-  int user = 2000000;
+  static int user = 2000000;
   for (auto _ : state) {
     state.PauseTiming();
     const std::u16string sid = PlaceHive(static_cast<int>(state.range(0)), ++user);
     state.ResumeTiming();
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_USERS, (sid + u"\\Bench").c_str(), 0, KEY_READ, &key))
+    if (RegOpenKeyExW(HKEY_USERS, (sid + u"\\Bench").c_str(), 0, KEY_READ, &key)) {
       state.SkipWithError("RegOpenKeyExW failed");
+      break;
+    }
     RegCloseKey(key);
   }
 }
@@ -204,13 +216,13 @@ BENCHMARK(BM_ConvertFormat1)->Arg(100000)->Iterations(3)->Unit(benchmark::kMilli
 
 // Opening a key by path, one query, closing it.
 void BM_OpenQueryClose(benchmark::State& state) {
-  const std::u16string path = PlaceHive(1000, 3000000) + u"\\Bench\\K3";
+  const std::u16string path = PlacedHive(1000, 3000000) + u"\\Bench\\K3";
   BYTE buffer[256];
   for (auto _ : state) {
     HKEY key = nullptr;
-    RegOpenKeyExW(HKEY_USERS, path.c_str(), 0, KEY_READ, &key);
+    if (RegOpenKeyExW(HKEY_USERS, path.c_str(), 0, KEY_READ, &key)) state.SkipWithError("RegOpenKeyExW failed");
     DWORD size = sizeof buffer;
-    benchmark::DoNotOptimize(RegQueryValueExW(key, u"V7", nullptr, nullptr, buffer, &size));
+    if (RegQueryValueExW(key, u"V7", nullptr, nullptr, buffer, &size)) state.SkipWithError("RegQueryValueExW failed");
     RegCloseKey(key);
   }
 }
@@ -219,14 +231,17 @@ BENCHMARK(BM_OpenQueryClose);
 // Walking the subkeys of Bench, one call a subkey.
 void BM_EnumSubkeys(benchmark::State& state) {
   HKEY key = nullptr;
-  RegOpenKeyExW(HKEY_USERS, (PlaceHive(static_cast<int>(state.range(0)) * kValuesPerKey, 4000000) + u"\\Bench").c_str(),
-                0, KEY_READ, &key);
+  const std::u16string sid = PlacedHive(static_cast<int>(state.range(0)) * kValuesPerKey, 4000000);
+  if (RegOpenKeyExW(HKEY_USERS, (sid + u"\\Bench").c_str(), 0, KEY_READ, &key))
+    state.SkipWithError("RegOpenKeyExW failed");
   WCHAR name[256];
   for (auto _ : state) {
-    for (DWORD i = 0;; ++i) {
+    DWORD i = 0;
+    for (;; ++i) {
       DWORD length = 256;
       if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
     }
+    if (i != state.range(0)) state.SkipWithError("RegEnumKeyExW stopped early");
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   RegCloseKey(key);

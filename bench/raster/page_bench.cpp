@@ -2,17 +2,22 @@
 // rectangles and a 24-bit photo stretched with halftoning over half the page, drawn through
 // DrvBitBlt, DrvStretchBlt and DrvTextOut into the page bitmap; beside it in the same run the
 // photo alone, and the floor any halftoner pays: a plain loop thresholding the same photo pixels,
-// already scaled to their place, against the 16 x 16 matrix. Last, the whole page printed: host
-// playback, driver, XChgImage and the spool writes of a queue whose port discards the job.
+// already scaled to their place, against the 16 x 16 matrix, and libtiff coding the drawn page to
+// T.6. Last, the whole page printed: host playback, driver, XChgImage and the spool writes of a
+// queue whose port discards the job.
 // Pages per second in "items_per_second".
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <tiffio.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drawing_page.h"
@@ -127,6 +132,31 @@ void BM_PlainThreshold(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainThreshold)->Unit(benchmark::kMillisecond);
 
+// The rest of the floor: libtiff coding the drawn page to T.6 (a file in the memory root), as the
+// job codes each sheet. The page's floor is this, the threshold loop and a memset of the sheet.
+void BM_LibtiffT6OfThePage(benchmark::State& state) {
+  DriverPage& page = Shared();
+  page.Draw();
+  const auto* bits = static_cast<const BYTE*>(page.page.so()->pvBits);
+  const std::size_t stride = static_cast<std::size_t>(page.page.so()->lDelta);
+  const std::string file = (platform_testing::TemporaryRoot() / "floor.tif").string();
+  for (auto _ : state) {
+    TIFF* tiff = TIFFOpen(file.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);  // the sheet's 1 bits are white
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kHeight);
+    for (LONG y = 0; y < kHeight; ++y)
+      if (TIFFWriteScanline(tiff, const_cast<BYTE*>(bits + y * stride), static_cast<uint32_t>(y), 0) < 0)
+        state.SkipWithError("TIFFWriteScanline failed");
+    TIFFClose(tiff);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LibtiffT6OfThePage)->Unit(benchmark::kMillisecond);
+
 // A raster queue on a port that discards its jobs, the driver's folder holding this build's
 // modules; the A4 DEVMODE of the record library's defaults.
 struct Queue {
@@ -163,31 +193,54 @@ struct Queue {
   }
 };
 
+// A document of `pages` pages through the queue.
+void PrintDocument(const Queue& queue, int pages) {
+  const LOGFONTW lf = platformgdi_testing::LogicalFont(u"Times New Roman", -kEm);
+  platform::gdi::PrinterDc dc(queue.name, &queue.devmode->Public);
+  dc.StartDoc(u"bench");
+  for (int p = 0; p < pages; ++p) {
+    dc.StartPage();
+    dc.SelectFont(lf);
+    for (LONG i = 0; i < kLines; ++i)
+      dc.TextOut(200, 200 + i * kLineStep, 0, nullptr, kLine.data(), UINT(kLine.size()), nullptr);
+    for (LONG i = 0; i < 4; ++i) {
+      dc.FillRect({3800, 300 + i * 800, 4600, 700 + i * 800},
+                  {platform::gdi::LogBrush::Kind::kSolid, ULONG(i % 2 ? 0x808080 : 0), HS_CROSS});
+      dc.FillRect({3800, 700 + i * 800, 4600, 1100 + i * 800},
+                  {platform::gdi::LogBrush::Kind::kHatch, 0x000000, HS_DIAGCROSS});
+    }
+    dc.StretchDIBits({0, kHalf - 120, kWidth - 240, kHeight - 240}, {0, 0, kPhotoWidth, kPhotoHeight}, queue.photo,
+                     0xCC);
+    dc.EndPage();
+  }
+  dc.EndDoc();
+}
+
+// A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
+double StatusKiB(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(field)) return std::stod(line.substr(field.size()));
+  return 0;
+}
+
+// The memory a document of `pages` pages takes at its peak, above what the process held before.
+double PeakMiB(const Queue& queue, int pages) {
+  ::malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
+  const double before = StatusKiB("VmRSS:");
+  PrintDocument(queue, pages);
+  return (StatusKiB("VmHWM:") - before) / 1024;
+}
+
+// Three pages a document; peak_mib_1 and peak_mib_6: the peak of a document of one and of six.
 void BM_PrintedPage(benchmark::State& state) {
   static Queue queue;
   constexpr int kPages = 3;
-  LOGFONTW lf = platformgdi_testing::LogicalFont(u"Times New Roman", -kEm);
-  for (auto _ : state) {
-    platform::gdi::PrinterDc dc(queue.name, &queue.devmode->Public);
-    dc.StartDoc(u"bench");
-    for (int p = 0; p < kPages; ++p) {
-      dc.StartPage();
-      dc.SelectFont(lf);
-      for (LONG i = 0; i < kLines; ++i)
-        dc.TextOut(200, 200 + i * kLineStep, 0, nullptr, kLine.data(), UINT(kLine.size()), nullptr);
-      for (LONG i = 0; i < 4; ++i) {
-        dc.FillRect({3800, 300 + i * 800, 4600, 700 + i * 800},
-                    {platform::gdi::LogBrush::Kind::kSolid, ULONG(i % 2 ? 0x808080 : 0), HS_CROSS});
-        dc.FillRect({3800, 700 + i * 800, 4600, 1100 + i * 800},
-                    {platform::gdi::LogBrush::Kind::kHatch, 0x000000, HS_DIAGCROSS});
-      }
-      dc.StretchDIBits({0, kHalf - 120, kWidth - 240, kHeight - 240}, {0, 0, kPhotoWidth, kPhotoHeight}, queue.photo,
-                       0xCC);
-      dc.EndPage();
-    }
-    dc.EndDoc();
-  }
+  for (auto _ : state) PrintDocument(queue, kPages);
   state.SetItemsProcessed(state.iterations() * kPages);
+  state.counters["peak_mib_1"] = PeakMiB(queue, 1);
+  state.counters["peak_mib_6"] = PeakMiB(queue, 6);
 }
 BENCHMARK(BM_PrintedPage)->Unit(benchmark::kMillisecond);
 

@@ -50,6 +50,8 @@ struct Value {
   std::string data;
 };
 
+class Hive;
+
 struct Key {
   std::uint64_t id = 0;
   std::u16string name;
@@ -58,7 +60,11 @@ struct Key {
   int depth = 0;                              // levels below the hive's root
   std::vector<Value> values;                  // in the order they were created
   std::vector<std::unique_ptr<Key>> subkeys;  // in name order, without regard to case
+  Hive* tree = nullptr;                       // the tree the key is in
 
+  // Call before changing `name`, `lastWrite` or `values` in place: the tree's change log, when it
+  // keeps one, then holds what the key was.
+  void Touch();
   Key* FindSubkey(std::u16string_view name) const;
   const Value* FindValue(std::u16string_view name) const;
   Value* FindValue(std::u16string_view name);
@@ -69,6 +75,23 @@ bool IsValidKeyName(std::u16string_view name);
 
 // Now as a last write time: 100 ns units since 1601-01-01 UTC, from the platform's clock.
 std::int64_t FileTimeNow();
+
+// What changed in a tree since its log was started: the keys the tree had then that were removed
+// (each the top of what went) or touched (with what they were), and the keys added since, in the
+// order they were added. Ids from `firstAdded` on are those of added keys.
+struct ChangeLog {
+  struct Before {
+    std::u16string name;
+    std::int64_t lastWrite = 0;
+    std::vector<Value> values;
+  };
+  std::uint64_t firstAdded = 0;
+  std::vector<std::uint64_t> removed;
+  std::unordered_map<std::uint64_t, Before> touched;
+  std::vector<std::uint64_t> added;
+
+  bool Empty() const { return removed.empty() && touched.empty() && added.empty(); }
+};
 
 class Hive {
  public:
@@ -99,15 +122,24 @@ class Hive {
   // A deep copy, ids included.
   std::unique_ptr<Hive> Clone() const;
 
+  // Starts keeping a change log of AddSubkey, RemoveSubkey, Clear and Key::Touch (AddSubkeyWithId
+  // and Renumber are not logged); TakeLog ends it and answers it.
+  void StartLog();
+  ChangeLog TakeLog();
+  // Key::Touch's work: keeps what `key` is now, once a log.
+  void Touched(const Key& key);
+
   // The tree in `bytes`, a hive file of format 1, or null when they are not a sound one.
   static std::unique_ptr<Hive> Parse(std::string_view bytes);
 
  private:
   void Forget(const Key& key);
+  void LogRemoved(const Key& key);
 
   std::unique_ptr<Key> root_;
   std::uint64_t nextId_;
   std::unordered_map<std::uint64_t, Key*> byId_;
+  std::unique_ptr<ChangeLog> log_;
 };
 
 }  // namespace platform::registry

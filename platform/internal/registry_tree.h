@@ -2,9 +2,11 @@
 
 // Steps that work on parts of a hive as trees in memory (registry_hive.h), for the platform's own
 // stores that keep records of many values in the registry (the spooler). The keys at a few paths,
-// with everything below them, are read in the call's transaction of the hive; what a write step
-// changed in its copy is written back in the same transaction, key by key and value by value. The
-// trees are kept between calls while the hive does not change.
+// with everything below them, are read in the call's transaction of the hive; a write step changes
+// the tree in place, and what it changed (the tree's change log: a step calls Key::Touch before it
+// changes a key's name, time or values in place) is written back in the same transaction, key by
+// key and value by value, so a write costs what it changes, not the size of the tree. The trees
+// are kept between calls while the hive does not change.
 #include <functional>
 #include <span>
 #include <string_view>

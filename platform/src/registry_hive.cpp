@@ -125,6 +125,10 @@ const Value* Key::FindValue(std::u16string_view wanted) const {
 
 Value* Key::FindValue(std::u16string_view wanted) { return const_cast<Value*>(std::as_const(*this).FindValue(wanted)); }
 
+void Key::Touch() {
+  if (tree) tree->Touched(*this);
+}
+
 bool IsValidKeyName(std::u16string_view name) {
   return !name.empty() && name.size() <= kMaxKeyNameLength &&
          name.find_first_of(std::u16string_view(u"\\\0", 2)) == std::u16string_view::npos;
@@ -136,7 +140,10 @@ std::int64_t FileTimeNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100 + kUnixEpochAsFileTime;
 }
 
-Hive::Hive(std::uint64_t nextId) : root_(std::make_unique<Key>()), nextId_(nextId) { byId_.emplace(0, root_.get()); }
+Hive::Hive(std::uint64_t nextId) : root_(std::make_unique<Key>()), nextId_(nextId) {
+  root_->tree = this;
+  byId_.emplace(0, root_.get());
+}
 
 Key* Hive::Find(std::uint64_t id) { return const_cast<Key*>(std::as_const(*this).Find(id)); }
 
@@ -152,8 +159,10 @@ Key& Hive::AddSubkey(Key& parent, std::u16string_view name, std::int64_t now) {
   child->lastWrite = now;
   child->parent = &parent;
   child->depth = parent.depth + 1;
+  child->tree = this;
   Key& added = *child;
   byId_.emplace(added.id, &added);
+  if (log_) log_->added.push_back(added.id);
   parent.subkeys.insert(std::upper_bound(parent.subkeys.begin(), parent.subkeys.end(), child, NameLess),
                         std::move(child));
   return added;
@@ -167,6 +176,7 @@ Key* Hive::AddSubkeyWithId(Key& parent, std::uint64_t id, std::u16string_view na
   child->lastWrite = lastWrite;
   child->parent = &parent;
   child->depth = parent.depth + 1;
+  child->tree = this;
   Key& added = *child;
   byId_.emplace(id, &added);
   nextId_ = std::max(nextId_, id + 1);
@@ -199,6 +209,7 @@ std::unique_ptr<Hive> Hive::Clone() const {
       made->parent = to;
       made->depth = child->depth;
       made->values = child->values;
+      made->tree = copy.get();
       copy->byId_.emplace(made->id, made.get());
       pending.emplace_back(child.get(), made.get());
       to->subkeys.push_back(std::move(made));  // already in name order
@@ -217,13 +228,38 @@ void Hive::Forget(const Key& key) {
   }
 }
 
+void Hive::StartLog() {
+  log_ = std::make_unique<ChangeLog>();
+  log_->firstAdded = nextId_;
+}
+
+ChangeLog Hive::TakeLog() {
+  ChangeLog log = log_ ? std::move(*log_) : ChangeLog{};
+  log_.reset();
+  return log;
+}
+
+void Hive::Touched(const Key& key) {
+  if (log_ && key.id < log_->firstAdded && !log_->touched.count(key.id))
+    log_->touched.emplace(key.id, ChangeLog::Before{key.name, key.lastWrite, key.values});
+}
+
+void Hive::LogRemoved(const Key& key) {
+  if (log_ && key.id < log_->firstAdded) log_->removed.push_back(key.id);
+}
+
 void Hive::RemoveSubkey(Key& parent, const Key& child) {
+  LogRemoved(child);
   Forget(child);
   std::erase_if(parent.subkeys, [&](const std::unique_ptr<Key>& k) { return k.get() == &child; });
 }
 
 void Hive::Clear(Key& key) {
-  for (const auto& child : key.subkeys) Forget(*child);
+  key.Touch();
+  for (const auto& child : key.subkeys) {
+    LogRemoved(*child);
+    Forget(*child);
+  }
   key.subkeys.clear();
   key.values.clear();
 }
@@ -252,6 +288,7 @@ std::unique_ptr<Hive> Hive::Parse(std::string_view bytes) {
       return nullptr;
     if (i == 0) {
       if (id != 0 || parentId != 0 || !key->name.empty()) return nullptr;
+      key->tree = hive.get();
       hive->root_ = std::move(key);
       hive->byId_[0] = hive->root_.get();
       continue;
@@ -263,6 +300,7 @@ std::unique_ptr<Hive> Hive::Parse(std::string_view bytes) {
     key->id = id;
     key->parent = parent;
     key->depth = parent->depth + 1;
+    key->tree = hive.get();
     hive->byId_.emplace(id, key.get());
     parent->subkeys.push_back(std::move(key));
   }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -124,35 +125,41 @@ void WriteValues(HiveDb& db, KeyId key, const std::vector<Value>& before, const 
   }
 }
 
-// Writes what differs between the subtree at `top` in `base` (as read) and in `work` (as the step
-// left it). Keys new in `work` take their database ids.
-void WriteBack(HiveDb& db, const Hive& base, Hive& work, KeyId top) {
-  std::vector<const Key*> gone{base.Find(top)};
-  while (!gone.empty()) {
-    const Key* key = gone.back();
-    gone.pop_back();
-    for (const auto& child : key->subkeys) {
-      if (work.Find(child->id))
-        gone.push_back(child.get());
-      else
-        db.RemoveKey(child->id);
-    }
+// Writes what the step changed in `tree`, as its log tells. Keys added take their database ids.
+void WriteBack(HiveDb& db, Hive& tree, const ChangeLog& log) {
+  for (const std::uint64_t id : log.removed) db.RemoveKey(id);
+  for (const auto& [id, before] : log.touched) {
+    const Key* key = tree.Find(id);
+    if (!key) continue;  // removed after it was touched
+    if (before.name != key->name) db.Rename(id, key->name);
+    if (before.lastWrite != key->lastWrite) db.SetWritten(id, key->lastWrite);
+    WriteValues(db, id, before.values, key->values);
   }
-  std::vector<Key*> pending{work.Find(top)};
-  while (!pending.empty()) {
-    Key* key = pending.back();
-    pending.pop_back();
-    if (const Key* old = base.Find(key->id)) {
-      if (old->name != key->name) db.Rename(key->id, key->name);
-      if (old->lastWrite != key->lastWrite) db.SetWritten(key->id, key->lastWrite);
-      WriteValues(db, key->id, old->values, key->values);
-    } else {
-      work.Renumber(*key, db.AddSubkey(key->parent->id, key->name, key->lastWrite));
-      WriteValues(db, key->id, {}, key->values);
-    }
-    for (const auto& child : key->subkeys) pending.push_back(child.get());
+  for (const std::uint64_t id : log.added) {
+    Key* key = tree.Find(id);
+    if (!key) continue;  // removed again, or below a key that was
+    tree.Renumber(*key, db.AddSubkey(key->parent->id, key->name, key->lastWrite));
+    WriteValues(db, key->id, {}, key->values);
   }
 }
+
+#ifndef NDEBUG
+// Debug builds check that the log holds every change the step made: a key changed in place
+// without Key::Touch would be lost to the database.
+void CheckLogged(const Hive& before, const Hive& after, const ChangeLog& log) {
+  std::vector<const Key*> pending{&before.Root()};
+  while (!pending.empty()) {
+    const Key* old = pending.back();
+    pending.pop_back();
+    const Key* now = after.Find(old->id);
+    if (!now) continue;
+    if (!log.touched.count(old->id) &&
+        (old->name != now->name || old->lastWrite != now->lastWrite || !SameValues(old->values, now->values)))
+      throw std::logic_error("a key was changed without Key::Touch");
+    for (const auto& child : old->subkeys) pending.push_back(child.get());
+  }
+}
+#endif
 
 }  // namespace
 
@@ -170,22 +177,45 @@ LONG WithSubtrees(std::string_view hive, Access access, std::span<const SubtreeP
     bool fresh = cached.tree && cached.serial == db.Serial() && cached.version == version;
     for (std::size_t i = 0; fresh && write && i < paths.size(); ++i)
       fresh = !paths[i].make || !cached.tops[i].ids.empty();
-    std::shared_ptr<Hive> base = cached.tree;
+    std::shared_ptr<Hive> tree = cached.tree;
     std::vector<Top> tops = cached.tops;
+    bool made = false;
     if (!fresh) {
-      bool made = false;
       tops = FindTops(db, paths, write, made);
-      base = Load(db, tops);
-      // Keys made in this transaction are gone when it is rolled back.
-      if (!made) cached = {db.Serial(), version, base, tops};
+      tree = Load(db, tops);
     }
-    std::shared_ptr<Hive> tree = write ? std::shared_ptr<Hive>(base->Clone()) : base;
+    // Keys made in this transaction are gone when it is rolled back.
+    const bool keep = !made;
+    const CachedTrees read{db.Serial(), version, tree, tops};
     std::vector<Key*> keys;
     for (const Top& top : tops) keys.push_back(top.ids.empty() ? nullptr : tree->Find(top.ids.back()));
-    const LONG result = step(*tree, keys);
-    if (!write || result != ERROR_SUCCESS) return result;
-    for (const Top& top : tops)
-      if (!top.ids.empty()) WriteBack(db, *base, *tree, top.ids.back());
+    if (!write) {
+      if (!fresh) cached = read;
+      return step(*tree, keys);
+    }
+    // A write step changes the kept tree in place, logging what it changes, so that only that is
+    // written: the tree is kept again once the transaction is committed.
+    cached = {};
+#ifndef NDEBUG
+    const std::unique_ptr<Hive> before = tree->Clone();
+#endif
+    tree->StartLog();
+    LONG result = ERROR_SUCCESS;
+    try {
+      result = step(*tree, keys);
+    } catch (...) {
+      tree->TakeLog();
+      throw;
+    }
+    const ChangeLog log = tree->TakeLog();
+#ifndef NDEBUG
+    CheckLogged(*before, *tree, log);
+#endif
+    if (result != ERROR_SUCCESS) {
+      if (keep && log.Empty()) cached = read;
+      return result;
+    }
+    WriteBack(db, *tree, log);
     db.AfterCommit([&cached, &db, tree, tops] { cached = {db.Serial(), db.Version(), tree, tops}; });
     return ERROR_SUCCESS;
   });

@@ -22,9 +22,17 @@ enum { kFrontH, kBackH, kFrontV, kBackV };
 
 bool IsRotationPaper(INT code) { return code == 0 || code == 1 || code == 3 || code == 9 || code == 21; }
 
+// The bytes of the sheet being built, kept from sheet to sheet (the driver's entries run under its
+// lock): a sheet's 4 MB are had once, not again for every page. ReleaseSheetBuffer gives them back.
+std::vector<BYTE>& SheetBytes() {
+  static std::vector<BYTE> bytes;
+  return bytes;
+}
+
 // A sheet's bytes as the library takes them: records, bitmap file header, rows.
 class PageBuffer {
  public:
+  PageBuffer() : bytes_(SheetBytes()) { bytes_.clear(); }
   bool Append(const void* data, std::size_t size) {
     const BYTE* bytes = static_cast<const BYTE*>(data);
     try {
@@ -37,7 +45,7 @@ class PageBuffer {
   std::vector<BYTE>& Bytes() { return bytes_; }
 
  private:
-  std::vector<BYTE> bytes_;
+  std::vector<BYTE>& bytes_;
 };
 
 // `size` more bytes of `fill` at the end; null when they cannot be had.
@@ -77,12 +85,32 @@ BYTE ReverseBits(BYTE v) {
 // Black pixels of one source row into an output row, moved by the margin and the shift and
 // mirrored when the side is turned. A byte at a time: each source byte's black bits are ANDed
 // into the output at their bit position (reversed for a mirror); wholly white bytes are skipped.
+// Unmirrored, the source bytes wholly inside the range whose place is inside the row go in one
+// run: each output byte takes its bits from two neighbouring source bytes, a loop the compiler
+// does many bytes at a time.
 void CopyRowShifted(const BYTE* source, BYTE* out, LONG width, LONG margin, LONG shift, bool flip) {
   const LONG first = std::max<LONG>(-shift, 0);
   const LONG last = std::min<LONG>(first + width - 2 * margin - std::abs(shift), width);
   if (last <= first) return;
   const LONG move = shift + margin;
+  LONG runFirst = 0, runEnd = 0;  // the source bytes of the run
+  if (!flip) {
+    const LONG bytes = move >> 3, bit = move & 7;
+    runFirst = std::max<LONG>((first + 7) / 8, -bytes);
+    runEnd = std::min<LONG>(last / 8, width / 8 - bytes - (bit != 0));
+    if (runFirst < runEnd) {
+      BYTE* to = out + bytes;
+      to[runFirst] &= static_cast<BYTE>((source[runFirst] >> bit) | (0xFF00 >> bit));
+      for (LONG byte = runFirst + 1; byte < runEnd; ++byte)
+        to[byte] &= static_cast<BYTE>(((source[byte - 1] << 8) | source[byte]) >> bit);
+      if (bit != 0) to[runEnd] &= static_cast<BYTE>((source[runEnd - 1] << (8 - bit)) | (0xFF >> bit));
+    }
+  }
   for (LONG byte = first / 8; byte * 8 < last; ++byte) {
+    if (byte >= runFirst && byte < runEnd) {
+      byte = runEnd - 1;
+      continue;
+    }
     BYTE v = source[byte];
     if (v == 0xFF) continue;
     const LONG x0 = byte * 8;
@@ -281,6 +309,8 @@ SHORT PrinterRotation(Pdev& pdev, bool single, SHORT paperSize, LONG& rotate) {
 }
 
 }  // namespace
+
+void ReleaseSheetBuffer() { std::vector<BYTE>().swap(SheetBytes()); }
 
 bool AppendPageRows(Pdev& pdev, std::vector<BYTE>& buffer, const BYTE* source, LONG sourceDelta) {
   const PageRecord& page = pdev.Page;

@@ -10,6 +10,8 @@ namespace qx71xpgd {
 // Hands the PDEV's current sheet on (the page-pending flag already cleared); FALSE when the
 // sheet could not be built or written.
 bool SendPageImage(Pdev& pdev, SURFOBJ* surface);
+// Gives back the memory of the sheets built so far (kept for the next sheet), as a surface goes.
+void ReleaseSheetBuffer();
 // Appends the rows of the physical page built from the surface (the printable area at its top
 // left): margins, the side's binding shifts and mirror, and the page borders.
 bool AppendPageRows(Pdev& pdev, std::vector<BYTE>& buffer, const BYTE* source, LONG sourceDelta);

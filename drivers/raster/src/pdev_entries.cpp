@@ -268,6 +268,7 @@ void DisableSurface(DHPDEV dhpdev) {
   std::free(pdev->StrokeBitmap);
   pdev->StrokeBitmap = nullptr;
   pdev->Surface = nullptr;
+  ReleaseSheetBuffer();
 }
 
 BOOL ResetPdev(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {

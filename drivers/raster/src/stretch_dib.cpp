@@ -128,6 +128,52 @@ void DrawRow(const StretchState& s, LONG y, const std::vector<int32_t>& column, 
   }
 }
 
+// DrawRow for a source copy (ROP3 0xCC) of a row that keeps no page pixel, from the row's grays
+// laid across the window (`expanded`): each destination byte is its pixels' comparisons, whole
+// bytes in a loop the compiler does many pixels at a time.
+void DrawCopiedRow(const StretchState& s, LONG y, const int16_t* expanded, const BYTE* thresholds) {
+  BYTE* line = static_cast<BYTE*>(s.target->bmBits) + static_cast<std::ptrdiff_t>(y) * s.target->bmWidthBytes;
+  const auto bitsOf = [&](LONG from, LONG to) {  // pixels [from, to) of one byte, at their bit places
+    unsigned out = 0;
+    for (LONG x = from; x < to; ++x) {
+      const LONG i = x - s.window.left;
+      out |= expanded[i] >= thresholds[i] ? 0x80u >> (x % 8) : 0;
+    }
+    return out;
+  };
+  LONG x = s.window.left;
+  if (x % 8 != 0) {  // the first byte in part
+    const LONG to = std::min<LONG>((x / 8 + 1) * 8, s.window.right);
+    const unsigned mask = (0xFFu >> (x % 8)) & ~(0xFFu >> (to - x / 8 * 8));
+    line[x / 8] = BYTE((bitsOf(x, to) & mask) | (line[x / 8] & ~mask));
+    x = to;
+  }
+  for (; x + 8 <= s.window.right; x += 8) {
+    const int16_t* g = expanded + (x - s.window.left);
+    const BYTE* t = thresholds + (x - s.window.left);
+    unsigned out = 0;
+    for (int b = 0; b < 8; ++b) out = out << 1 | (g[b] >= t[b] ? 1u : 0u);
+    line[x / 8] = BYTE(out);
+  }
+  if (x < s.window.right) {  // the last byte in part
+    const unsigned mask = ~(0xFFu >> (s.window.right - x)) & 0xFFu;
+    line[x / 8] = BYTE((bitsOf(x, s.window.right) & mask) | (line[x / 8] & ~mask));
+  }
+}
+
+// The working rows of a call, kept between calls on the thread: text draws a stretch a glyph.
+struct Scratch {
+  std::vector<int32_t> column;
+  std::vector<int64_t> pixels;
+  std::vector<int16_t> indexes, gray, expanded;
+  std::vector<BYTE> thresholds;
+};
+
+Scratch& ThreadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
 }  // namespace
 
 LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG dy, LONG dw, LONG dh, LONG sx, LONG sy,
@@ -204,17 +250,24 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
   FillEntryGrays(s, header, palette);
 
   // The output pixels inside the window and the source pixels they show.
-  std::vector<int32_t> column(std::size_t(window.right - window.left));
-  std::vector<int64_t> pixels;
+  Scratch& scratch = ThreadScratch();
+  std::vector<int32_t>& column = scratch.column;
+  std::vector<int64_t>& pixels = scratch.pixels;
+  column.resize(std::size_t(window.right - window.left));
+  pixels.clear();
   for (LONG px = window.left; px < window.right; ++px) {
     const int64_t p = left + s.columns.Source(px - placedX);
     if (pixels.empty() || pixels.back() != p) pixels.push_back(p);
     column[px - window.left] = int32_t(pixels.size() - 1);
   }
-  std::vector<int16_t> indexes(pixels.size()), gray(pixels.size());
+  std::vector<int16_t>& indexes = scratch.indexes;
+  std::vector<int16_t>& gray = scratch.gray;
+  indexes.resize(pixels.size());
+  gray.resize(pixels.size());
   // Each matrix row's thresholds laid across the window.
   const std::size_t across = column.size();
-  std::vector<BYTE> thresholds(std::size_t(table.MatrixHeight) * across);
+  std::vector<BYTE>& thresholds = scratch.thresholds;
+  thresholds.resize(std::size_t(table.MatrixHeight) * across);
   for (int r = 0; r < table.MatrixHeight; ++r)
     for (std::size_t i = 0; i < across; ++i)
       thresholds[r * across + i] = table.Matrix[r * table.MatrixWidth + (window.left + i) % table.MatrixWidth];
@@ -223,6 +276,10 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
   // Destination rows inside the window, in the order the source rows follow each other: output
   // row j is page row top + j going down, top + height - 1 - j going up.
   const int64_t bottom = top + height - 1;
+  const bool copy = ((rop >> 16) & 0xFF) == 0xCC;
+  std::vector<int16_t>& expanded = scratch.expanded;
+  expanded.resize(copy ? across : 0);
+  bool keeps = true;  // the row shown keeps some page pixel
   int64_t shown = -1;
   for (LONG n = 0; n < window.bottom - window.top; ++n) {
     const LONG pageRow = s.downward ? window.top + n : window.bottom - 1 - n;
@@ -230,8 +287,16 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
     if (row != shown) {
       if (!ReadRow(s, compression != BI_RGB ? &rle : nullptr, pixels, indexes, row, gray.data())) break;
       shown = row;
+      if (copy) {
+        for (std::size_t i = 0; i < across; ++i) expanded[i] = gray[column[i]];
+        keeps = std::find(expanded.begin(), expanded.end(), kKeep) != expanded.end();
+      }
     }
-    DrawRow(s, pageRow, column, gray.data(), &thresholds[(pageRow % table.MatrixHeight) * across]);
+    const BYTE* rowThresholds = &thresholds[(pageRow % table.MatrixHeight) * across];
+    if (copy && !keeps)
+      DrawCopiedRow(s, pageRow, expanded.data(), rowThresholds);
+    else
+      DrawRow(s, pageRow, column, gray.data(), rowThresholds);
   }
   return 0;
 }

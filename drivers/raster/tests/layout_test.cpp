@@ -201,6 +201,30 @@ TEST(SheetRows, SidesMoveByMarginAndShiftAndBacksAreMirrored) {
   }
 }
 
+// A dense row moved by every bit offset: each black pixel of the range lands at x + shift + margin,
+// as a pixel-by-pixel model has it.
+TEST(SheetRows, DenseRowsLandWherePixelByPixelMovesPutThem) {
+  for (const LONG h : {-9L, -4L, 0L, 1L, 2L, 3L, 4L, 5L, 6L, 7L, 13L}) {
+    PdevPtr pdev = MakePdev(0, false, 600);
+    const LONG width = pdev->SurfaceWidth, margin = pdev->Page.RowMarginX, y = 100;
+    std::vector<BYTE> surface(pdev->BitmapBytes, 0xFF);
+    BYTE* row = &surface[std::size_t(y) * pdev->Stride];
+    std::uint32_t seed = 12345;
+    for (LONG i = 0; i < width / 8; ++i) row[i] = BYTE((seed = seed * 1103515245 + 12345) >> 16);
+    pdev->Shift[0] = h;
+    std::vector<BYTE> out;
+    ASSERT_TRUE(AppendPageRows(*pdev, out, surface.data(), pdev->Stride)) << h;
+    const auto black = [](const BYTE* bits, LONG x) { return !((bits[x / 8] >> (7 - x % 8)) & 1); };
+    std::vector<BYTE> expected(pdev->Stride, 0xFF);
+    const LONG first = std::max<LONG>(-h, 0), last = std::min<LONG>(first + width - 2 * margin - std::abs(h), width);
+    for (LONG x = first; x < last; ++x)
+      if (black(row, x) && x + h + margin >= 0 && x + h + margin < width)
+        expected[(x + h + margin) / 8] &= BYTE(~(0x80 >> ((x + h + margin) % 8)));
+    const BYTE* moved = &out[std::size_t(y + pdev->Page.RowMarginY) * pdev->Stride];
+    EXPECT_EQ(std::vector<BYTE>(moved, moved + pdev->Stride), expected) << h;
+  }
+}
+
 TEST(Settings, DevmodeRepairs) {
   Paper papers[kMaxPapers];
   const int count = BuildPaperTable({}, papers);

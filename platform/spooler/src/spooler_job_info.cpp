@@ -1,4 +1,5 @@
 // The job information of a printer's jobs: read, changed, cancelled and listed.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/error.h"
@@ -64,12 +65,16 @@ void FillJob(RecordWriter& out, std::size_t index, DWORD level, const JobView& v
   out.Put(index, info);
 }
 
-std::vector<JobView> ViewsOf(const Key& print, std::u16string_view printer) {
+// The views of the printer's jobs [first, first + count) in queue order: only those are read.
+std::vector<JobView> ViewsOf(const Key& print, std::u16string_view printer, DWORD first = 0, DWORD count = 0xFFFFFFFF) {
   std::vector<JobView> views;
   const Key* key = FindPrinter(print, printer);
   const std::u16string driver = key ? GetStringOr(*key, u"Printer Driver") : std::u16string();
-  DWORD position = 0;
-  for (const Key* job : JobsOf(print, printer)) views.push_back({ReadJob(*job), ++position, driver});
+  const std::vector<const Key*> jobs = JobsOf(print, printer);
+  const std::size_t begin = std::min<std::size_t>(first, jobs.size());
+  const std::size_t end = begin + std::min<std::size_t>(count, jobs.size() - begin);
+  views.reserve(end - begin);
+  for (std::size_t i = begin; i < end; ++i) views.push_back({ReadJob(*jobs[i]), static_cast<DWORD>(i + 1), driver});
   return views;
 }
 
@@ -174,12 +179,10 @@ BOOL EnumJobsW(HANDLE printer, DWORD first, DWORD count, DWORD level, LPBYTE buf
   std::vector<JobView> views;
   if (const DWORD error = ReadStore([&](const Key& print) -> DWORD {
         if (!FindPrinter(print, name)) return ERROR_INVALID_PRINTER_NAME;
-        views = ViewsOf(print, name);
+        views = ViewsOf(print, name, first, count);
         return ERROR_SUCCESS;
       }))
     return Fail(error);
-  views.erase(views.begin(), views.begin() + std::min<std::size_t>(first, views.size()));
-  if (views.size() > count) views.resize(count);
   const std::size_t recordSize = level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
   const BOOL packed = PackRecords(buffer, size, needed, recordSize * views.size(), [&](RecordWriter& out) {
     for (std::size_t i = 0; i < views.size(); ++i) FillJob(out, i, level, views[i]);

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,18 @@ namespace platform::spooler {
 namespace {
 
 constexpr DWORD kRegBinary = 3;
+constexpr DWORD kRegSz = 1;
+
+// The job's printer name as GetString reads it, into `name`, whose room is kept from job to job:
+// every job in the queue is looked at each time a printer's jobs are listed.
+std::u16string_view PrinterOf(const Key& job, std::u16string& name) {
+  name.clear();
+  const registry::Value* value = job.FindValue(u"Printer");
+  if (!value || value->type != kRegSz || value->data.size() % 2 != 0) return name;
+  name.resize(value->data.size() / 2);
+  std::memcpy(name.data(), value->data.data(), value->data.size());
+  return std::u16string_view(name).substr(0, std::min(name.find(u'\0'), name.size()));
+}
 
 }  // namespace
 
@@ -70,9 +83,11 @@ void WriteJob(Key& job, const JobRecord& record) {
 
 std::vector<const Key*> JobsOf(const Key& print, std::u16string_view printer) {
   std::vector<const Key*> jobs;
-  if (const Key* all = Child(print, kJobsKey))
+  if (const Key* all = Child(print, kJobsKey)) {
+    std::u16string name;
     for (const auto& job : all->subkeys)
-      if (SameName(GetStringOr(*job, u"Printer"), printer)) jobs.push_back(job.get());
+      if (SameName(PrinterOf(*job, name), printer)) jobs.push_back(job.get());
+  }
   return jobs;
 }
 

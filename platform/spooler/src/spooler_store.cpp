@@ -105,6 +105,7 @@ bool RemoveChild(Hive& hive, Key& key, std::u16string_view name) {
 }
 
 void CopyKey(Hive& hive, const Key& from, Key& to) {
+  to.Touch();
   to.values = from.values;
   for (const auto& sub : from.subkeys) CopyKey(hive, *sub, hive.AddSubkey(to, sub->name, registry::FileTimeNow()));
 }
@@ -152,6 +153,7 @@ std::vector<std::u16string> GetMultiString(const Key& key, std::u16string_view n
 }
 
 void SetValue(Key& key, std::u16string_view name, DWORD type, std::string data) {
+  key.Touch();
   if (registry::Value* value = key.FindValue(name)) {
     value->type = type;
     value->data = std::move(data);
@@ -184,6 +186,7 @@ void SetMultiString(Key& key, std::u16string_view name, const std::vector<std::u
 }
 
 bool RemoveValue(Key& key, std::u16string_view name) {
+  key.Touch();
   return std::erase_if(key.values, [&](const registry::Value& v) { return CompareNoCase(v.name, name) == 0; }) > 0;
 }
 

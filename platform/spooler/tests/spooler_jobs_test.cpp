@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/atomic_file.h"
+#include "platform/registry.h"
 #include "platform/spooler_settings.h"
 #include "spooler_fixture.h"
 
@@ -194,6 +197,63 @@ TEST_F(SpoolerJobsTest, JobCallsOutOfOrderOrOnTheWrongThingsFail) {
   EXPECT_FALSE(EndDocPrinter(lost));
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
   for (HANDLE h : {printer, lost}) ClosePrinter(h);
+}
+
+// The queue as the store keeps it, read through the registry after the job calls, and listed by
+// EnumJobsW a window at a time.
+TEST_F(SpoolerJobsTest, TheStoreKeepsWhatTheJobCallsChangedAndEnumJobsListsAWindow) {
+  HANDLE printer = AddPrinter(u"P", port_);
+  ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_PAUSE));
+  std::vector<DWORD> ids;
+  for (const char16_t* document : {u"D1", u"D2", u"D3", u"D4", u"D5"}) {
+    ids.push_back(PrintJob(printer, "bytes", document));
+    ASSERT_TRUE(EndDocPrinter(printer));
+  }
+  std::u16string renamed = u"Renamed";
+  JOB_INFO_1W info{};
+  info.pDocument = renamed.data();
+  info.Priority = 5;
+  ASSERT_TRUE(SetJobW(printer, ids[2], 1, reinterpret_cast<LPBYTE>(&info), 0));
+  ASSERT_TRUE(SetJobW(printer, ids[1], 0, nullptr, JOB_CONTROL_DELETE));
+
+  const auto stored = [](DWORD id) -> std::u16string {
+    char key[96];
+    std::snprintf(key, sizeof key, "SYSTEM\\CurrentControlSet\\Control\\Print\\Jobs\\%010u", id);
+    HKEY job = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, platform::Utf8ToWide(key).c_str(), 0, KEY_READ, &job)) return u"(none)";
+    WCHAR text[64] = {};
+    DWORD size = sizeof text;
+    const LONG error = RegQueryValueExW(job, u"Document", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(job);
+    return error ? u"(no value)" : std::u16string(text);
+  };
+  EXPECT_EQ(stored(ids[0]), u"D1");
+  EXPECT_EQ(stored(ids[1]), u"(none)");
+  EXPECT_EQ(stored(ids[2]), u"Renamed");
+  EXPECT_EQ(stored(ids[4]), u"D5");
+
+  const struct {
+    DWORD first, count;
+    std::vector<std::u16string> documents;
+    DWORD firstPosition;
+  } kWindows[] = {{0, 100, {u"D1", u"Renamed", u"D4", u"D5"}, 1},
+                  {1, 2, {u"Renamed", u"D4"}, 2},
+                  {3, 10, {u"D5"}, 4},
+                  {4, 10, {}, 0},
+                  {9, 1, {}, 0}};
+  for (const auto& w : kWindows) {
+    DWORD needed = 0, returned = 0;
+    EnumJobsW(printer, w.first, w.count, 1, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(EnumJobsW(printer, w.first, w.count, 1, buffer.data(), needed, &needed, &returned)) << w.first;
+    ASSERT_EQ(returned, w.documents.size()) << w.first;
+    const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+    for (DWORD i = 0; i < returned; ++i) {
+      EXPECT_EQ(std::u16string(jobs[i].pDocument), w.documents[i]) << w.first;
+      EXPECT_EQ(jobs[i].Position, w.firstPosition + i) << w.first;
+    }
+  }
+  ClosePrinter(printer);
 }
 
 }  // namespace

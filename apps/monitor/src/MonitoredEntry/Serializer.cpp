@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <streambuf>
 #include <string_view>
 
 #include <boost/archive/xml_wiarchive.hpp>
@@ -515,22 +518,25 @@ BOOST_CLASS_VERSION(Watchpost::MonitoredEntry::archive::EntryPointer, 1)
 namespace Watchpost::MonitoredEntry::archive {
 namespace {
 
-std::wstring Wide(const std::u16string& text) {
-  // UTF-16 to code points; unpaired surrogates are kept as they are.
-  const std::string utf8 = platform::WideToUtf8(text);
+bool IsHighSurrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// UTF-16 to code points; an unpaired surrogate becomes U+FFFD, as in the UTF-8 the file keeps.
+std::wstring Wide(std::u16string_view text) {
   std::wstring out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    std::uint32_t cp = extra == 0 ? b : (b & (0x3F >> extra));
-    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
-    out.push_back(static_cast<wchar_t>(cp));
-    i += extra + 1;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint32_t c = text[i];
+    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      out.push_back(static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00)));
+    } else {
+      out.push_back(static_cast<wchar_t>(IsHighSurrogate(c) || IsLowSurrogate(c) ? 0xFFFD : c));
+    }
   }
   return out;
 }
 // ... and back; a code point beyond Unicode fails the load.
-std::u16string Utf16(const std::wstring& text) {
+std::u16string Utf16(std::wstring_view text) {
   std::u16string out;
   for (const wchar_t c : text) {
     const auto cp = static_cast<std::uint32_t>(c);
@@ -705,7 +711,84 @@ bool PassesChecks(const Entry& entry) {
   }
 }
 
-std::string EncodeUtf8(const std::wstring& text) { return platform::WideToUtf8(Utf16(text)); }
+// The stream the archive is written to: what it writes goes into `out` as UTF-8 a chunk at a time
+// (the UTF-16 of the code points, a code point beyond Unicode failing the save), so no wide copy
+// of the whole archive is ever made.
+class Utf8Sink : public std::wstreambuf {
+ public:
+  explicit Utf8Sink(std::string& out) : out_(out), chunk_(kChunk) { Restart(); }
+  // Encodes what is still held; the archive has been closed.
+  void Finish() { Encode(true); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    Encode(false);
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 1 << 14;
+
+  void Encode(bool last) {
+    std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+    // A high surrogate at the end may pair with the next chunk's first character.
+    const bool carry = !last && size > 0 && IsHighSurrogate(static_cast<std::uint32_t>(chunk_[size - 1]));
+    if (carry) --size;
+    units_ = Utf16(std::wstring_view(chunk_.data(), size));
+    out_ += platform::WideToUtf8(units_);
+    Restart();
+    if (carry) {
+      chunk_[0] = chunk_[size];
+      pbump(1);
+    }
+  }
+
+  void Restart() { setp(chunk_.data(), chunk_.data() + chunk_.size()); }
+
+  std::string& out_;
+  std::vector<wchar_t> chunk_;
+  std::u16string units_;
+};
+
+// The archive's text as the reader takes it: the code points of `bytes`, which are sound UTF-8,
+// decoded a chunk at a time, with the end of the chunk before kept for putting back.
+class Utf8Source : public std::wstreambuf {
+ public:
+  explicit Utf8Source(std::string_view bytes) : bytes_(bytes), chunk_(kPutBack + kChunk) {
+    setg(chunk_.data(), chunk_.data(), chunk_.data());
+  }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    const std::size_t kept = std::min<std::size_t>(kPutBack, static_cast<std::size_t>(gptr() - eback()));
+    std::copy(gptr() - kept, gptr(), chunk_.data());
+    std::size_t n = kept;
+    while (n < chunk_.size() && at_ < bytes_.size()) {
+      const auto b = static_cast<unsigned char>(bytes_[at_]);
+      const std::size_t extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+      if (at_ + extra >= bytes_.size()) break;
+      std::uint32_t cp = extra == 0 ? b : (b & (0x3F >> extra));
+      for (std::size_t k = 1; k <= extra; ++k) cp = (cp << 6) | (bytes_[at_ + k] & 0x3F);
+      chunk_[n++] = static_cast<wchar_t>(cp);
+      at_ += extra + 1;
+    }
+    setg(chunk_.data(), chunk_.data() + kept, chunk_.data() + n);
+    return n > kept ? traits_type::to_int_type(chunk_[kept]) : traits_type::eof();
+  }
+
+ private:
+  static constexpr std::size_t kPutBack = 16;
+  static constexpr std::size_t kChunk = 1 << 14;
+
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+  std::vector<wchar_t> chunk_;
+};
 
 }  // namespace
 }  // namespace Watchpost::MonitoredEntry::archive
@@ -718,7 +801,10 @@ using namespace MonitoredEntry;
 std::string Serializer::ToBytes(EntryManager& manager) {
   archive::Arena arena;
   const archive::ArenaScope scope(arena);
-  std::wostringstream text;
+  std::string bytes;
+  archive::Utf8Sink sink(bytes);
+  std::wostream text(&sink);
+  text.exceptions(std::ios::badbit);  // what the sink throws fails the save
   {
     const EntryLock lock(manager);
     const archive::ManagerRecord root = archive::Capture(manager.GetEntryDB(), arena);
@@ -726,14 +812,20 @@ std::string Serializer::ToBytes(EntryManager& manager) {
     ar << boost::serialization::make_nvp("Watchpost", root);
   }
   LegacyConfigMarker = false;
-  return archive::EncodeUtf8(text.str());
+  sink.Finish();
+  return bytes;
 }
 
 std::shared_ptr<EntryManager> Serializer::FromBytes(const std::string& bytes) {
-  const std::u16string utf16 = platform::Utf8ToWide(bytes);
-  if (platform::WideToUtf8(utf16) != bytes) archive::Malformed();
+  // Sound UTF-8 only (what the UTF-16 round trip keeps unchanged): the size query of the strict
+  // conversion fails on anything else.
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+      (!bytes.empty() && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                                             static_cast<int>(bytes.size()), nullptr, 0) == 0))
+    archive::Malformed();
   archive::CheckArchiveIds(bytes);
-  std::wistringstream text(archive::Wide(utf16));
+  archive::Utf8Source source(bytes);
+  std::wistream text(&source);
   archive::Arena arena;
   const archive::ArenaScope scope(arena);
   archive::ManagerRecord root;

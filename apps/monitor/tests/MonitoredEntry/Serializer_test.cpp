@@ -117,6 +117,34 @@ TEST(Serializer, BrokenStructureFailsBadEntriesLoadUnmonitored) {
   EXPECT_FALSE(loaded->GetEntryDB().GetEntry(ID(0)).IsMonitoring());
 }
 
+TEST(Serializer, OnlySoundUtf8LoadsAndLongTextsSurviveWhole) {
+  const std::string golden = ReadTestFile("small.dat");
+  // Overlong, an encoded surrogate, a cut sequence, and a stray byte after the archive's end.
+  for (const std::string& bad : {Replace(golden, "Ann", "A\xC0\x80n"), Replace(golden, "Ann", "A\xED\xA0\x80n"),
+                                 Replace(golden, "Ann", "A\xE2\x82n"), golden + "\xFF"})
+    EXPECT_ANY_THROW(Serializer::FromBytes(bad));
+
+  // Names far longer than the chunks the archive is written and read in, with characters beyond
+  // the BMP at every offset.
+  std::u16string name;
+  for (int i = 0; i < 40000; ++i) name += i % 7 == 0 ? u"\U0001F600" : u"\u00E9";
+  auto manager = SmallTable();
+  {
+    Transaction t(*manager);
+    EntryPtr entry = manager->GetEntryDB().GetEntryCopy(ID(0));
+    EntryProperty property = entry->GetProperty();
+    property.SetMFP(MFP(name, u"192.168.0.10", 80, 443, false));
+    entry->SetProperty(property);
+    t.SetEntry(entry);
+    t.Commit();
+  }
+  const std::string bytes = Serializer::ToBytes(*manager);
+  EXPECT_NE(bytes.find(platform::WideToUtf8(name)), std::string::npos);
+  const auto loaded = Serializer::FromBytes(bytes);
+  EXPECT_EQ(*loaded->GetEntryDB().GetEntry(ID(0)).GetProperty().GetMFP().GetName(), name);
+  EXPECT_EQ(Serializer::ToBytes(*loaded), bytes);
+}
+
 TEST(Serializer, SaveAndLoadKeepTheFilesPrivateAndABadFile) {
   namespace fs = std::filesystem;
   Serializer::Holder holder = Serializer::CreateEmpty();
