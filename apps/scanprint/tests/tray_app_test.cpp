@@ -230,9 +230,9 @@ TEST_F(ConfigSheetTest, TheDetailDialogRefusesABadPasswordAndOpensOnlyWithAPrint
       browsed = true;
       ok->click();
     });
-    dialog.findChild<QPushButton*>("IDC_1008")->click();
+    dialog.findChild<QPushButton*>("1008")->click();
     EXPECT_TRUE(browsed);
-    EXPECT_EQ(dialog.findChild<QLineEdit*>("IDC_1006")->text().toStdString(), scans_.string());
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("1006")->text().toStdString(), scans_.string());
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Values().printer, "Recorder");
