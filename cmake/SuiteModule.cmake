@@ -9,6 +9,7 @@
 #   library that the shared library and the white-box tests link.
 # - <name>_headers: an interface target of include/ (and the platform's headers) for callers that
 #   load the module by name: they get its header without linking it.
+# - a version record of the project's version (suite_version_record, cmake/SuiteTargets.cmake).
 # STATIC makes the static library NAME from SOURCES, linked into the modules and programs using it.
 #
 # LIBS are the link items of the code (of the core where there is one), with their PUBLIC and
@@ -32,6 +33,7 @@ function(suite_module name)
     add_library(${base}_headers INTERFACE)
     target_include_directories(${base}_headers INTERFACE ${include_dir})
     suite_shared_library(${name} ${M_SOURCES})
+    suite_version_record(${name})
     target_include_directories(${name} PRIVATE ${src_dir})
     target_link_libraries(${name} PUBLIC ${base}_headers)
     # Every other module's header stands on the platform's types and export macros.

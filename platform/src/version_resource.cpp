@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -124,7 +125,7 @@ std::string BlockOfRecord(std::string_view record) {
   record = record.substr(5, end - 5);
   std::vector<std::pair<std::u16string, std::u16string>> texts;
   std::optional<DWORD> translation;
-  std::optional<std::array<WORD, 4>> fileVersion;
+  std::optional<std::array<WORD, 4>> fileVersion, productVersion;
   while (!record.empty()) {
     const std::size_t lineEnd = record.find('\n');
     const std::string_view line = record.substr(0, lineEnd);
@@ -139,7 +140,7 @@ std::string BlockOfRecord(std::string_view record) {
       translation = number;
       continue;
     }
-    if (name == "FileVersion") {
+    if (name == "FileVersion" || name == "ProductVersion") {
       std::array<WORD, 4> fields{};
       std::size_t field = 0;
       for (const char* at = value.data(); at < value.data() + value.size() && field < 4; ++field) {
@@ -148,7 +149,7 @@ std::string BlockOfRecord(std::string_view record) {
         at = next;
         if (at < value.data() + value.size() && *at++ != '.') break;
       }
-      fileVersion = fields;
+      (name == "FileVersion" ? fileVersion : productVersion) = fields;
     }
     texts.emplace_back(Utf8ToWide(name), Utf8ToWide(value));
   }
@@ -158,6 +159,7 @@ std::string BlockOfRecord(std::string_view record) {
   return BuildBlock({.language = static_cast<WORD>(*translation >> 16),
                      .codePage = static_cast<WORD>(*translation & 0xFFFF),
                      .fileVersion = *fileVersion,
+                     .productVersion = productVersion.value_or(std::array<WORD, 4>{}),
                      .strings = strings});
 }
 
@@ -212,6 +214,13 @@ ModuleVersionResource::ModuleVersionResource(const VersionResource& resource) {
        ModuleFromAddress(resource.strings.data() != nullptr ? static_cast<const void*>(resource.strings.data())
                                                             : static_cast<const void*>(this)),
        BuildBlock(resource)});
+}
+
+ModuleVersionResource::ModuleVersionResource(const char* record) {
+  std::string block = BlockOfRecord(std::string_view(record, std::strlen(record) + 1));
+  if (block.empty()) std::abort();  // a record compiled into the module is never damaged
+  std::lock_guard lock(RegistryMutex());
+  Registrations().push_back({this, ModuleFromAddress(record), std::move(block)});
 }
 
 ModuleVersionResource::~ModuleVersionResource() {

@@ -10,18 +10,19 @@
 #include "platform/version_resource.h"
 #include "telesend/browser_mode.h"
 
+// The program's version, in its file and as its version resource.
+PLATFORM_FILE_VERSION(
+    "Translation=040904B0\n"
+    "FileDescription=Fax Transmission Dialog Application\n"
+    "FileVersion=1.0.0.1\n"
+    "LegalCopyright=Copyright (C) KVO\n"
+    "ProductName=QX71xFax\n");
+
 namespace telesend {
 namespace {
 
-// The program's version block.
-const platform::VersionString kVersionStrings[] = {
-    {u"FileDescription", u"Fax Transmission Dialog Application"},
-    {u"FileVersion", u"1.0.0.1"},
-    {u"LegalCopyright", u"Copyright (C) KVO"},
-    {u"ProductName", u"QX71xFax"},
-};
-const platform::ModuleVersionResource g_version(
-    {.language = 0x0409, .codePage = 1200, .fileVersion = {1, 0, 0, 1}, .strings = kVersionStrings});
+// The program's version resource, from its version record.
+const platform::ModuleVersionResource g_version(platform_file_version_record);
 
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
 

@@ -5,15 +5,19 @@
 #include "platform/version_resource.h"
 #include "platform/paths.h"
 
+// The program's version, in its file and as its version resource.
+PLATFORM_FILE_VERSION(
+    "Translation=040904B0\n"
+    "CompanyName=Tervane\n"
+    "FileDescription=Pagemill\n"
+    "FileVersion=1.0.0.1\n"
+    "LegalCopyright=Copyright (C) Tervane\n"
+    "ProductName=Pagemill\n");
+
 namespace {
 
-const platform::VersionString kVersionStrings[] = {
-    {u"CompanyName", u"Tervane"},  {u"FileDescription", u"Pagemill"},
-    {u"FileVersion", u"1.0.0.1"},  {u"LegalCopyright", u"Copyright (C) Tervane"},
-    {u"ProductName", u"Pagemill"},
-};
-const platform::ModuleVersionResource g_version(
-    {.language = 0x0409, .codePage = 1200, .fileVersion = {1, 0, 0, 1}, .strings = kVersionStrings});
+// The program's version resource, from its version record.
+const platform::ModuleVersionResource g_version(platform_file_version_record);
 
 }  // namespace
 

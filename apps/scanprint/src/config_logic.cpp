@@ -1,32 +1,21 @@
 #include "copyrelay/config_logic.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "copyrelay/texts.h"
 #include "platform/ascii.h"
-#include "platform/registry_key.h"
+#include "platform/locale.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 
 namespace copyrelay {
 
 int UserCountryCode() {
-  platform::RegistryKey key;
-  std::u16string value;
-  if (key.Open(HKEY_CURRENT_USER, u"Control Panel\\International") == ERROR_SUCCESS &&
-      key.ReadString(u"iCountry", value) == ERROR_SUCCESS)
-    return std::atoi(platform::WideToUtf8(value).c_str());
-  const locale_t locale = ::newlocale(LC_TELEPHONE_MASK, "", nullptr);
-  if (locale == nullptr) return 0;
-  const char* prefix = ::nl_langinfo_l(_NL_TELEPHONE_INT_PREFIX, locale);
-  const int code = prefix ? std::atoi(prefix) : 0;
-  ::freelocale(locale);
-  return code;
+  char text[16] = {};
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, sizeof text) == 0) return 0;
+  return std::atoi(text);
 }
 
 bool IsMetricCountry(int code) {
@@ -49,6 +38,14 @@ std::string FormatMargin(int value, bool metric) {
   else
     std::snprintf(text, sizeof text, "%d.%02d", value / 100, value % 100);
   return text;
+}
+
+PixelRect PrintableAreaRect(const Margins& margins, bool metric, const PixelRect& client) {
+  const int pageWidth = metric ? 2100 : 827, pageHeight = metric ? 2970 : 1169;
+  const int width = client.right - client.left, height = client.bottom - client.top;
+  return {margins.left * width / pageWidth + client.left + 1, margins.top * height / pageHeight + client.top + 1,
+          client.right - margins.right * width / pageWidth - 3,
+          client.bottom - margins.bottom * height / pageHeight - 3};
 }
 
 bool IsRegistrablePassword(const std::string& password, const std::string& account, const std::string& path) {

@@ -5,11 +5,14 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <cstring>
 
 #include "copyrelay/texts.h"
+#include "platform/bitmap_resource.h"
 #include "platform/message_box_window.h"
+#include "platform/module.h"
 #include "platform/text.h"
 #include "tavfhawk/tavfhawk.h"
 
@@ -29,6 +32,40 @@ QLabel* Label(UINT id, QWidget* buddy, QWidget* parent) {
   label->setBuddy(buddy);
   return label;
 }
+
+// The margin dialog's owner-drawn preview button: bitmap 111 stretched over the button but its
+// top-right and bottom-left 2 x 2 corners, with the printable area as a focus rectangle.
+class MarginPreview : public QPushButton {
+ public:
+  MarginPreview(const Margins& margins, bool metric, QWidget* parent)
+      : QPushButton(parent), margins_(margins), metric_(metric) {
+    const HMODULE program[] = {platform::CurrentModule()};
+    picture_ = platform::gui::LoadBitmapResource(program, kPreviewBitmap);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect client = rect();
+    QRegion area(client);
+    area -= QRegion(client.right() - 1, client.top(), 2, 2);
+    area -= QRegion(client.left(), client.bottom() - 1, 2, 2);
+    painter.setClipRegion(area);
+    painter.drawImage(client, picture_);
+    painter.setClipping(false);
+    const PixelRect focus = PrintableAreaRect(margins_, metric_, {0, 0, width(), height()});
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    // A stroked rectangle is one pixel wider and higher than its size: this one ends inside.
+    painter.drawRect(focus.left, focus.top, focus.right - focus.left - 1, focus.bottom - focus.top - 1);
+  }
+
+ private:
+  static constexpr UINT kPreviewBitmap = 111;
+  const Margins& margins_;
+  bool metric_;
+  QImage picture_;
+};
 
 QSpinBox* Spin(int maximum, const char* name, QWidget* parent) {
   auto* spin = Named(new QSpinBox(parent), name);
@@ -75,6 +112,8 @@ CMarginDlg::CMarginDlg(const Margins& margins, bool metric, QWidget* parent)
                {256, "IDC_1032", "IDC_1033"},
                {257, "IDC_1034", "IDC_1035"}};
   auto* grid = new QGridLayout(this);
+  preview_ = Named(new MarginPreview(values_, metric, this), "IDC_1037");
+  preview_->setFixedSize(90, 127);
   int* fields[] = {&values_.top, &values_.left, &values_.right, &values_.bottom};
   for (int side = 0; side < 4; ++side) {
     *fields[side] = std::clamp(*fields[side], 0, MaxMargin(metric));
@@ -92,6 +131,7 @@ CMarginDlg::CMarginDlg(const Margins& margins, bool metric, QWidget* parent)
     connect(spins_[std::size_t(side)], &QSpinBox::valueChanged, this, [this, side](int value) { Step(side, value); });
   }
   grid->addWidget(Named(new QLabel(QText(metric ? 252 : 253), this), "IDC_1039"), 4, 0, 1, 3);
+  grid->addWidget(preview_, 0, 3, 5, 1);
   auto* buttons = new QDialogButtonBox(this);
   Named(buttons->addButton(QText(IDS_OK), QDialogButtonBox::AcceptRole), "IDOK");
   Named(buttons->addButton(QText(IDS_CANCEL), QDialogButtonBox::RejectRole), "IDCANCEL");
@@ -115,11 +155,13 @@ void CMarginDlg::Take(int side, const QString& text) {
   Side(values_, side) = ParseMargin(Narrow(text), metric_);
   const QSignalBlocker block(spins_[std::size_t(side)]);
   spins_[std::size_t(side)]->setValue(Side(values_, side));
+  preview_->update();
 }
 
 void CMarginDlg::Step(int side, int position) {
   Side(values_, side) = std::clamp(position, 0, MaxMargin(metric_));
   Show(side);
+  preview_->update();
 }
 
 void CMarginDlg::Show(int side) {

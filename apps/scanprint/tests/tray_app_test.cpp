@@ -157,6 +157,40 @@ TEST_F(ConfigSheetTest, MarginsAreTypedInTheUnitAndShownAgainOnLeavingTheField) 
   }
 }
 
+TEST_F(ConfigSheetTest, ThePreviewShowsThePagePictureAndThePrintableArea) {
+  const struct {
+    bool metric;
+    int margin;
+    int left, top, right, bottom;  // the focus rectangle in the 90 x 127 button, worked out by hand
+  } cases[] = {{true, 42, 2, 2, 86, 123}, {false, 118, 13, 13, 75, 112}, {false, 0, 1, 1, 87, 124}};
+  const auto black = [](QRgb pixel) { return qRed(pixel) < 32 && qGreen(pixel) < 32 && qBlue(pixel) < 32; };
+  for (const auto& c : cases) {
+    CMarginDlg dialog({c.margin, c.margin, c.margin, c.margin}, c.metric);
+    dialog.show();
+    auto* preview = dialog.findChild<QPushButton*>("IDC_1037");
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(preview->size(), QSize(90, 127));
+    const QImage shown = preview->grab().toImage();
+    // Bitmap 111: a white page with a grey edge and a shadow; its key-coloured top-right corner is
+    // left out.
+    EXPECT_EQ(shown.pixel(45, 6), qRgb(255, 255, 255)) << c.margin;
+    EXPECT_EQ(shown.pixel(80, 0), qRgb(192, 192, 192)) << c.margin;
+    EXPECT_NE(shown.pixel(89, 0), qRgb(0, 128, 128)) << c.margin;
+    EXPECT_NE(shown.pixel(0, 126), qRgb(0, 128, 128)) << c.margin;
+    // The dotted focus rectangle: about every other pixel of its left and right edges is black, and
+    // nothing beside them.
+    for (const int x : {c.left, c.right - 1}) {
+      int dots = 0;
+      for (int y = c.top; y < c.bottom; ++y) dots += black(shown.pixel(x, y));
+      EXPECT_GE(dots, (c.bottom - c.top) / 3) << c.margin << " at x " << x;
+    }
+    for (int y = c.top; y < c.bottom; ++y) EXPECT_FALSE(black(shown.pixel(c.left - 1, y))) << c.margin << " y " << y;
+    for (int y = c.top; y < c.bottom; ++y) EXPECT_FALSE(black(shown.pixel(c.right, y))) << c.margin << " y " << y;
+    platform_testing::SaveScreenshot(dialog,
+                                     c.metric ? "copyrelay_margin_preview_mm" : "copyrelay_margin_preview_inch");
+  }
+}
+
 TEST_F(ConfigSheetTest, TheDetailDialogRefusesABadPasswordAndOpensOnlyWithAPrinter) {
   CCopyrelayApp app;
   ASSERT_TRUE(app.InitInstance(program_, std::make_unique<platform::gui::RecordingTrayBackend>()));

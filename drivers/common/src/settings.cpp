@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 
+#include "platform/locale.h"
 #include "platform/profile.h"
 
 namespace driverrecord {
@@ -107,7 +108,10 @@ INT Clamp(long long value, INT low, INT high) { return static_cast<INT>(std::cla
 
 }  // namespace
 
-bool IsUsMeasure() { return GetPrivateProfileIntW(u"intl", u"iMeasure", 1, u"win.ini") == 1; }
+bool IsUsMeasure() {
+  WCHAR measure[4] = {};
+  return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) == 0 || std::u16string(measure) == u"1";
+}
 
 void ReadDeviceOptions(DeviceOptions& options, const std::u16string& driverIni) {
   std::memset(&options, 0, sizeof options);

@@ -2,12 +2,14 @@
 // both builds, both measurement systems and the installed-option cases of the driver file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <utility>
 #include <vector>
 
 #include "driverrecord/settings.h"
+#include "platform/registry_key.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 
@@ -101,14 +103,19 @@ TEST(DefaultRecordTest, FaxRecordsMatchTheirDumpsAndIgnoreTheDriverFile) {
   }
 }
 
-TEST(DefaultRecordTest, MeasureComesFromTheIntlSectionOfTheUserProfile) {
-  EXPECT_TRUE(IsUsMeasure());  // no profile: the default 1
-  const auto win = platform_testing::CurrentRoot() / "Windows" / "win.ini";
-  std::filesystem::create_directories(win.parent_path());
-  for (const auto& [value, us] : {std::pair{"0", false}, {"1", true}, {"2", false}}) {
-    std::ofstream(win) << "[intl]\niMeasure=" << value << "\n";
-    EXPECT_EQ(IsUsMeasure(), us) << value;
+TEST(DefaultRecordTest, MeasureIsTheUserLocales) {
+  const char* previous = std::getenv("LC_ALL");
+  const bool had = previous != nullptr;
+  const std::string saved = had ? previous : "";
+  ::setenv("LC_ALL", "C", 1);
+  EXPECT_FALSE(IsUsMeasure());  // no setting: the C locale is metric
+  platform::RegistryKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, u"Control Panel\\International"), ERROR_SUCCESS);
+  for (const auto& [value, us] : {std::pair{u"0", false}, {u"1", true}, {u"2", false}}) {
+    ASSERT_EQ(key.WriteString(u"iMeasure", value), ERROR_SUCCESS);
+    EXPECT_EQ(IsUsMeasure(), us) << platform::WideToUtf8(value);
   }
+  had ? ::setenv("LC_ALL", saved.c_str(), 1) : ::unsetenv("LC_ALL");
 }
 
 }  // namespace

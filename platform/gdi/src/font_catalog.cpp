@@ -39,6 +39,8 @@ constexpr const char* kDefaultCatalog =
     "Default=DejaVu Sans\r\n";
 
 struct Entry {
+  std::u16string face;  // upper case, without the style
+  bool bold = false, italic = false;
   std::filesystem::path path;
   uint32_t index = 0;
   std::shared_ptr<const Face> face;  // loaded on first use
@@ -94,11 +96,15 @@ void Load(Catalog& c) {
     }
     entry.path = WideToUtf8(value);
     std::u16string face = line.substr(0, equals);
-    c.entries.emplace(ToUpper(face), std::move(entry));
+    const std::u16string key = ToUpper(face);
     for (std::u16string_view style : {u" Italic", u" Bold"})
       if (face.size() > style.size() &&
-          CompareNoCase(std::u16string_view(face).substr(face.size() - style.size()), style) == 0)
+          CompareNoCase(std::u16string_view(face).substr(face.size() - style.size()), style) == 0) {
         face.resize(face.size() - style.size());
+        (style == u" Bold" ? entry.bold : entry.italic) = true;
+      }
+    entry.face = ToUpper(face);
+    c.entries.emplace(key, std::move(entry));
     c.spelling.emplace(ToUpper(face), face);
   }
   WCHAR face[64] = {};
@@ -157,6 +163,24 @@ std::vector<std::string> FontCatalogErrors() {
   Catalog& c = TheCatalog();
   std::lock_guard guard(c.lock);
   return c.errors;
+}
+
+std::vector<CatalogFace> CatalogFaces() {
+  std::vector<CatalogFace> faces;
+  {
+    Catalog& c = TheCatalog();
+    std::lock_guard guard(c.lock);
+    Load(c);
+    for (const auto& [upper, spelled] : c.spelling) {
+      CatalogFace face{spelled, {}};
+      for (const auto& [key, entry] : c.entries)
+        if (entry.face == upper) face.styles.push_back({entry.bold, entry.italic, entry.path, entry.index, {}});
+      faces.push_back(std::move(face));
+    }
+  }
+  for (CatalogFace& face : faces)
+    for (CatalogFont& font : face.styles) font.family = FontFileFamily(font.file, font.index);
+  return faces;
 }
 
 FaceChoice FindCatalogFace(const std::u16string& name, bool bold, bool italic) {

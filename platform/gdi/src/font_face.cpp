@@ -7,8 +7,22 @@
 
 #include "font_face.h"
 #include "platform/atomic_file.h"
+#include "platform/text.h"
 
 namespace platform::gdi {
+
+std::u16string FontFileFamily(const std::filesystem::path& path, uint32_t index) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return {};
+  std::u16string family;
+  FT_Face ft = nullptr;
+  if (FT_New_Face(library, path.c_str(), FT_Long(index), &ft) == 0) {
+    if (ft->family_name != nullptr) family = Utf8ToWide(ft->family_name);
+    FT_Done_Face(ft);
+  }
+  FT_Done_FreeType(library);
+  return family;
+}
 
 std::shared_ptr<const Face> LoadFace(const std::u16string& name, bool bold, bool italic,
                                      const std::filesystem::path& path, uint32_t index) {

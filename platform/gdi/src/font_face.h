@@ -43,6 +43,9 @@ FaceChoice DefaultFace(bool bold, bool italic);
 std::optional<std::pair<std::filesystem::path, uint32_t>> MatchSystemFont(const std::u16string& family, bool bold,
                                                                           bool italic);
 
+// The family name a font file gives its face `index`; empty when FreeType cannot read it.
+std::u16string FontFileFamily(const std::filesystem::path& path, uint32_t index);
+
 // Reads and checks a face of a font file (tables and FreeType both must accept it). Throws
 // sfnt::FontError with the reason.
 std::shared_ptr<const Face> LoadFace(const std::u16string& name, bool bold, bool italic,

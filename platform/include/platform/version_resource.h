@@ -22,7 +22,16 @@
 //   PLATFORM_FILE_VERSION("Translation=040904B0\n" "FileVersion=8.0.6001.1\n" "ProductName=...\n");
 //
 // "Translation" (language and code page, 8 hex digits) and "FileVersion" (up to four dotted
-// numbers, also the fixed information's file version) are needed; every other line is a string.
+// numbers, also the fixed information's file version) are needed; "ProductVersion" is also the
+// fixed information's product version; every line but "Translation" is a string.
+//
+// suite_module() and suite_program() give every delivered module and program a record of the
+// project's version. A program with a version of its own (a suite_program target with the property
+// SUITE_OWN_VERSION_RECORD) writes its record once and registers its resource from it, so that the
+// two never differ:
+//
+//   PLATFORM_FILE_VERSION("Translation=040904B0\n" "FileVersion=1.0.0.1\n");
+//   const platform::ModuleVersionResource g_version(platform_file_version_record);
 // GetFileVersionInfoW reads it from an ELF file that is not loaded (at most kMaxVersionFileBytes,
 // the record at most 64 KiB); a damaged file or record gives ERROR_RESOURCE_TYPE_NOT_FOUND.
 #include <array>
@@ -31,6 +40,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
 #include "platform/export.h"
 #include "platform/types.h"
 
@@ -51,8 +61,6 @@ struct VS_FIXEDFILEINFO {
 };
 static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
 
-inline constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
-
 namespace platform {
 
 struct VersionString {
@@ -71,6 +79,8 @@ struct VersionResource {
 class PLATFORM_API ModuleVersionResource {
  public:
   explicit ModuleVersionResource(const VersionResource& resource);
+  // The resource of the module's PLATFORM_FILE_VERSION record.
+  explicit ModuleVersionResource(const char* record);
   ~ModuleVersionResource();
   ModuleVersionResource(const ModuleVersionResource&) = delete;
   ModuleVersionResource& operator=(const ModuleVersionResource&) = delete;

@@ -99,17 +99,17 @@ const platform::StringTableEntry kStrings[] = {
 };
 const platform::ModuleStringTable g_strings(kStrings);
 
-// The program's version resource, registered beside its string table; the About box reads it.
-const platform::VersionString kVersionStrings[] = {
-    {u"FileVersion", u"1.0.0.1"},
-    {u"LegalCopyright", u"Copyright (C) 2026 Tervane"},
-};
-const platform::ModuleVersionResource g_version({.language = 1033,
-                                                 .codePage = 1200,
-                                                 .fileVersion = {1, 0, 0, 1},
-                                                 .productVersion = {1, 0, 0, 1},
-                                                 .strings = kVersionStrings});
+}  // namespace
 
+// The program's version: the record in its file and the resource registered beside its string
+// table, which the About box reads, from one source.
+PLATFORM_FILE_VERSION(
+    "Translation=040904B0\n"
+    "FileVersion=1.0.0.1\n"
+    "ProductVersion=1.0.0.1\n"
+    "LegalCopyright=Copyright (C) 2026 Tervane\n");
+namespace {
+const platform::ModuleVersionResource g_version(platform_file_version_record);
 }  // namespace
 
 std::u16string LoadLrcString(UINT id) { return CLrcReader::LoadString(id); }

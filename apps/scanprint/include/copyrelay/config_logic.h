@@ -19,8 +19,7 @@ inline constexpr UINT IDS_BAD_PASSWORD = 503;
 inline constexpr UINT IDS_NOT_USED = 213;
 inline constexpr UINT IDS_USED = 214;
 
-// The user's country code: HKCU "Control Panel\International" "iCountry", else the international
-// telephone prefix of the locale's LC_TELEPHONE; 0 when neither says.
+// The user's country code: the user locale's LOCALE_ICOUNTRY as a number; 0 when it cannot be read.
 int UserCountryCode();
 // Inches (false) for codes 1, 2, 50 to 59 and 500 to 599; millimetres otherwise.
 bool IsMetricCountry(int code);
@@ -31,6 +30,15 @@ int ParseMargin(const std::string& text, bool metric);
 // "%d.%d" of tenths of a mm, "%d.%02d" of hundredths of an inch.
 std::string FormatMargin(int value, bool metric);
 int MaxMargin(bool metric);
+
+// A rectangle in Windows coordinates: right and bottom lie just outside.
+struct PixelRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+// The margin preview's focus rectangle: the printable area of an A4 page (2100 x 2970 tenths of a
+// mm, or 827 x 1169 hundredths of an inch) drawn over `client`.
+PixelRect PrintableAreaRect(const Margins& margins, bool metric, const PixelRect& client);
 
 // The password scrambles for the device under the place's key (account and the path registered).
 bool IsRegistrablePassword(const std::string& password, const std::string& account, const std::string& path);

@@ -46,6 +46,7 @@ class CMarginDlg : public QDialog {
   Margins values_;
   std::array<QLineEdit*, 4> edits_{};
   std::array<QSpinBox*, 4> spins_{};
+  QWidget* preview_ = nullptr;  // the owner-drawn preview button 1037
 };
 
 class CFolderDetailDlg : public QDialog {

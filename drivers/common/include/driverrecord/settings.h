@@ -17,7 +17,8 @@ inline constexpr INT kA4PaperIndex = 5;
 inline constexpr INT kLetterPaperCode = 3;
 inline constexpr INT kA4PaperCode = 0;
 
-// The user's measurement system: the profile value "iMeasure" of section "intl" (default 1) is 1.
+// The user's measurement system: the user locale's iMeasure (LOCALE_IMEASURE) is 1 (US); US when it
+// cannot be read.
 bool IsUsMeasure();
 
 // Zeroes the record and sets the defaults. The printer build reads "SlowSpeed" of section

@@ -13,6 +13,7 @@
 //   outside a bitmap: geometry that does not fit, or sizes that overflow, are refused (FALSE/NULL
 //   with ERROR_INVALID_PARAMETER).
 #include "platform/export.h"
+#include "platform/logfont.h"  // IWYU pragma: export
 #include "platform/types.h"
 
 #include <cstddef>
@@ -545,23 +546,6 @@ struct GDIINFO {
 
 inline constexpr ULONG DT_RASPRINTER = 2;
 
-struct LOGFONTW {
-  LONG lfHeight;
-  LONG lfWidth;
-  LONG lfEscapement;
-  LONG lfOrientation;
-  LONG lfWeight;
-  BYTE lfItalic;
-  BYTE lfUnderline;
-  BYTE lfStrikeOut;
-  BYTE lfCharSet;
-  BYTE lfOutPrecision;
-  BYTE lfClipPrecision;
-  BYTE lfQuality;
-  BYTE lfPitchAndFamily;
-  WCHAR lfFaceName[32];
-};
-
 struct DEVINFO {
   FLONG flGraphicsCaps;  // GCAPS_*
   LOGFONTW lfDefaultFont;
@@ -742,7 +726,7 @@ static_assert(sizeof(FONTOBJ) == 64 && sizeof(STROBJ) == 48);
 static_assert(sizeof(IFIMETRICS) == 184 && offsetof(IFIMETRICS, flInfo) == 48 &&
               offsetof(IFIMETRICS, rclFontBox) == 144 && offsetof(IFIMETRICS, panose) == 172);
 static_assert(sizeof(COLORINFO) == 120 && sizeof(GDIINFO) == 320);
-static_assert(sizeof(LOGFONTW) == 92 && sizeof(DEVINFO) == 312);
+static_assert(sizeof(DEVINFO) == 312);
 static_assert(sizeof(DRVENABLEDATA) == 16 && sizeof(DRVFN) == 16);
 
 #include "platformgdi/ddi_text.h"  // IWYU pragma: export

@@ -56,19 +56,6 @@ inline constexpr USHORT FM_SEL_STRIKEOUT = 0x0010;
 inline constexpr USHORT FM_SEL_BOLD = 0x0020;
 inline constexpr USHORT FM_SEL_REGULAR = 0x0040;
 
-// Character sets and pitch and family bits of fonts.
-inline constexpr BYTE ANSI_CHARSET = 0;
-inline constexpr BYTE DEFAULT_CHARSET = 1;
-inline constexpr BYTE SYMBOL_CHARSET = 2;
-inline constexpr BYTE SHIFTJIS_CHARSET = 128;
-inline constexpr BYTE FIXED_PITCH = 0x01;
-inline constexpr BYTE VARIABLE_PITCH = 0x02;
-inline constexpr BYTE FF_ROMAN = 0x10;
-inline constexpr BYTE FF_SWISS = 0x20;
-inline constexpr BYTE FF_MODERN = 0x30;
-inline constexpr BYTE FF_SCRIPT = 0x40;
-inline constexpr BYTE FF_DECORATIVE = 0x50;
-
 inline constexpr ULONG DDI_ERROR = 0xFFFFFFFF;
 
 // Font objects: the face's metrics, glyph data (FO_GLYPHBITS or FO_PATHOBJ, one glyph a call: the

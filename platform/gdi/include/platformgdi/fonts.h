@@ -9,6 +9,7 @@
 // to "file[,collection index]"; [Settings] Default names the face used when nothing matches.
 // Faces report the catalog's names. A file that is missing, damaged or truncated is refused with a
 // reason (FontCatalogErrors) and the default face is used in its place.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +24,21 @@ PLATFORMGDI_API std::filesystem::path FontCatalogPath();
 PLATFORMGDI_API void ReloadFontCatalog();
 // Why catalog files were refused since the last reload: "<face>: <file>: <reason>".
 PLATFORMGDI_API std::vector<std::string> FontCatalogErrors();
+
+// A face of the catalog with the file of each style it lists.
+struct CatalogFont {
+  bool bold = false;
+  bool italic = false;
+  std::filesystem::path file;
+  uint32_t index = 0;       // the face in a collection
+  std::u16string family;    // the family the file names itself; empty when FreeType cannot read it
+};
+struct CatalogFace {
+  std::u16string name;  // as the catalog spells it
+  std::vector<CatalogFont> styles;
+};
+// The catalog's faces, by name without regard to case.
+PLATFORMGDI_API std::vector<CatalogFace> CatalogFaces();
 
 // The device's own fonts, as its driver describes them: faces 1 to Count(). The engine never
 // draws them; it places their glyphs with the driver's handles and advances.
