@@ -56,7 +56,10 @@ TEST(CustomPaperFile, PapersAsWrittenAtMostFifty) {
 TEST(CustomPaperFile, SettingsValueIsAShortString) {
   HANDLE printer = driverrecord_testing::AddRecordQueue(u"Paper Queue", u"FILE:");
   ASSERT_NE(printer, nullptr);
-  EXPECT_FALSE(ReadSettingsValue(printer).has_value());
+  // The queue's configuration module named its file when the queue was added.
+  const auto written = ReadSettingsValue(printer);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_TRUE(written->ends_with(u".PKA"));
   const std::u16string name = u"papers.ini";
   ASSERT_EQ(SetPrinterDataW(printer, u"Settings", REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
                             DWORD(name.size() + 1) * 2),

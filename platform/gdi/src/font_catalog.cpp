@@ -39,7 +39,7 @@ constexpr const char* kDefaultCatalog =
     "Default=DejaVu Sans\r\n";
 
 struct Entry {
-  std::u16string face;  // upper case, without the style
+  std::u16string faceName;  // upper case, without the style
   bool bold = false, italic = false;
   std::filesystem::path path;
   uint32_t index = 0;
@@ -103,7 +103,7 @@ void Load(Catalog& c) {
         face.resize(face.size() - style.size());
         (style == u" Bold" ? entry.bold : entry.italic) = true;
       }
-    entry.face = ToUpper(face);
+    entry.faceName = ToUpper(face);
     c.entries.emplace(key, std::move(entry));
     c.spelling.emplace(ToUpper(face), face);
   }
@@ -174,7 +174,7 @@ std::vector<CatalogFace> CatalogFaces() {
     for (const auto& [upper, spelled] : c.spelling) {
       CatalogFace face{spelled, {}};
       for (const auto& [key, entry] : c.entries)
-        if (entry.face == upper) face.styles.push_back({entry.bold, entry.italic, entry.path, entry.index, {}});
+        if (entry.faceName == upper) face.styles.push_back({entry.bold, entry.italic, entry.path, entry.index, {}});
       faces.push_back(std::move(face));
     }
   }

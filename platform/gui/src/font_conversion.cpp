@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QList>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -28,39 +30,61 @@ double EmPixels(const QFont& font, int dpi) {
 
 QFontDatabase::WritingSystem WritingSystemOf(BYTE charSet) {
   switch (charSet) {
-    case SHIFTJIS_CHARSET: return QFontDatabase::Japanese;
-    case HANGUL_CHARSET: return QFontDatabase::Korean;
-    case GB2312_CHARSET: return QFontDatabase::SimplifiedChinese;
-    case CHINESEBIG5_CHARSET: return QFontDatabase::TraditionalChinese;
-    case GREEK_CHARSET: return QFontDatabase::Greek;
-    case RUSSIAN_CHARSET: return QFontDatabase::Cyrillic;
-    case HEBREW_CHARSET: return QFontDatabase::Hebrew;
-    case ARABIC_CHARSET: return QFontDatabase::Arabic;
-    case THAI_CHARSET: return QFontDatabase::Thai;
-    default: return QFontDatabase::Any;
+    case SHIFTJIS_CHARSET:
+      return QFontDatabase::Japanese;
+    case HANGUL_CHARSET:
+      return QFontDatabase::Korean;
+    case GB2312_CHARSET:
+      return QFontDatabase::SimplifiedChinese;
+    case CHINESEBIG5_CHARSET:
+      return QFontDatabase::TraditionalChinese;
+    case GREEK_CHARSET:
+      return QFontDatabase::Greek;
+    case RUSSIAN_CHARSET:
+      return QFontDatabase::Cyrillic;
+    case HEBREW_CHARSET:
+      return QFontDatabase::Hebrew;
+    case ARABIC_CHARSET:
+      return QFontDatabase::Arabic;
+    case THAI_CHARSET:
+      return QFontDatabase::Thai;
+    default:
+      return QFontDatabase::Any;
   }
 }
 
 QFont::StyleHint StyleHintOf(BYTE family) {
   switch (family) {
-    case FF_ROMAN: return QFont::Serif;
-    case FF_SWISS: return QFont::SansSerif;
-    case FF_MODERN: return QFont::Monospace;
-    case FF_SCRIPT: return QFont::Cursive;
-    case FF_DECORATIVE: return QFont::Decorative;
-    default: return QFont::AnyStyle;
+    case FF_ROMAN:
+      return QFont::Serif;
+    case FF_SWISS:
+      return QFont::SansSerif;
+    case FF_MODERN:
+      return QFont::Monospace;
+    case FF_SCRIPT:
+      return QFont::Cursive;
+    case FF_DECORATIVE:
+      return QFont::Decorative;
+    default:
+      return QFont::AnyStyle;
   }
 }
 
 BYTE FamilyOf(QFont::StyleHint hint) {
   switch (hint) {
-    case QFont::Serif: return FF_ROMAN;
-    case QFont::SansSerif: return FF_SWISS;
+    case QFont::Serif:
+      return FF_ROMAN;
+    case QFont::SansSerif:
+      return FF_SWISS;
     case QFont::Monospace:
-    case QFont::TypeWriter: return FF_MODERN;
-    case QFont::Cursive: return FF_SCRIPT;
-    case QFont::Decorative: return FF_DECORATIVE;
-    default: return FF_DONTCARE;
+    case QFont::TypeWriter:
+      return FF_MODERN;
+    case QFont::Cursive:
+      return FF_SCRIPT;
+    case QFont::Decorative:
+      return FF_DECORATIVE;
+    default:
+      return FF_DONTCARE;
   }
 }
 
@@ -104,8 +128,8 @@ LOGFONTW LogFontFromFont(const QFont& font, int dpi, BYTE charSet, LogFontHeight
                  : (strategy & QFont::PreferAntialias) ? ANTIALIASED_QUALITY
                                                        : DEFAULT_QUALITY;
   const BYTE pitch = (font.resolveMask() & QFont::FixedPitchResolved) == 0 ? DEFAULT_PITCH
-                     : font.fixedPitch()                                    ? FIXED_PITCH
-                                                                            : VARIABLE_PITCH;
+                     : font.fixedPitch()                                   ? FIXED_PITCH
+                                                                           : VARIABLE_PITCH;
   lf.lfPitchAndFamily = BYTE(pitch | FamilyOf(font.styleHint()));
   const std::u16string face = font.family().toStdU16String().substr(0, LF_FACESIZE - 1);
   std::copy(face.begin(), face.end(), lf.lfFaceName);
