@@ -74,17 +74,27 @@ const driverrecord::DeviceOptions& InstalledOptions() {
   return FaxBuild() ? cached.fax.DeviceOptions : cached.printer.DeviceOptions;
 }
 
+// The cached groups, filled from the queue's record when empty; the installed options are always
+// the queue's own saved ones, so no other queue's cached choices decide its bins.
 template <class F>
 void FillCaches(const std::u16string& deviceName, HANDLE printer) {
   CachedGroups& cached = Cached();
-  if (cached.filled) return;
   typename F::Record record{};
   StoredOrDefault(deviceName, printer, record);
-  if constexpr (F::kFax)
-    cached.fax = record;
-  else
-    cached.printer = record;
-  cached.filled = true;
+  auto& target = [&]() -> auto& {
+    if constexpr (F::kFax)
+      return cached.fax;
+    else
+      return cached.printer;
+  }
+  ();
+  if (!cached.filled) {
+    target = record;
+    cached.filled = true;
+  } else {
+    target.DeviceOptions = record.DeviceOptions;
+    target.CommSettings = record.CommSettings;
+  }
 }
 
 template <class F>
@@ -114,13 +124,13 @@ DWORD Answer(HANDLE printer, const std::u16string& deviceName, WORD capability, 
     LoadCustomPapers(names ? names->driver : std::u16string(Column().driverName), printer, scratch);
     list.fromDevmode = false;
   }
-  FillCaches<F>(deviceName, printer);
   if (caller == nullptr) {
     typename F::Record defaults{};
     DefaultPrinterData(defaults);
     DevmodeFromPrinterData(devmode, &defaults);
     devmode.Public.dmFields = 0x13703;
   }
+  FillCaches<F>(deviceName, printer);
   const bool fax = F::kFax;
   const auto papers = CurrentPapers();
   const DWORD paperCount = static_cast<DWORD>(papers.size());

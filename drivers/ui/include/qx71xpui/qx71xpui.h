@@ -26,6 +26,7 @@
 #include <type_traits>
 
 #include "platform/types.h"
+#include "platformgdi/driver_entries.h"
 
 // The common property sheet's record, as the sheet entries receive it.
 using PFNCOMPROPSHEET = LONG_PTR (*)(HANDLE hComPropSheet, UINT Function, LPARAM lParam1, LPARAM lParam2);
@@ -65,3 +66,4 @@ static_assert(std::is_same_v<PFN_DrvPrinterEvent, decltype(&DrvPrinterEvent)>);
 static_assert(std::is_same_v<PFN_DrvConvertDevMode, decltype(&DrvConvertDevMode)>);
 static_assert(std::is_same_v<PFN_DevQueryPrintEx, decltype(&DevQueryPrintEx)>);
 static_assert(std::is_same_v<PFN_DrvDocumentPropertySheets, decltype(&DrvDocumentPropertySheets)>);
+static_assert(std::is_same_v<PFN_DrvDeviceCapabilities, decltype(&DrvDeviceCapabilities)>);
