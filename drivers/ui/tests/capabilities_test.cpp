@@ -178,3 +178,27 @@ TEST_F(CapabilitiesTest, ConcurrentCallsAnswerAsSerialOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A custom paper kept in inches becomes tenths of a millimetre, clamped to the extents.
+TEST_F(CapabilitiesTest, ACustomPaperInInchesIsConvertedAndClamped) {
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"Office", &printer, nullptr));
+  DWORD type = 0, size = 0;
+  WCHAR settings[26]{};
+  ASSERT_EQ(GetPrinterDataW(printer, u"Settings", &type, reinterpret_cast<LPBYTE>(settings), 50, &size), 0u);
+  ClosePrinter(printer);
+  const auto file = driverrecord::CustomPaperFilePath(kPrinterDriver, settings);
+  ASSERT_TRUE(file.has_value());
+  driverrecord::CustomPaperEntry papers[2] = {{257, 1, 1000, 2000, {}}, {999, 0, 1000, 2000, {}}};
+  std::u16string(u"Wide").copy(papers[0].Name, 4);
+  std::u16string(u"Odd id").copy(papers[1].Name, 6);
+  ASSERT_TRUE(driverrecord::WriteCustomPapers(*file, papers, 2));
+  LONG sizes[2 * 16]{};
+  ASSERT_EQ(Ask(u"Office", DC_PAPERSIZE, sizes), 14) << "an id outside 257 to 306 stays out";
+  EXPECT_EQ(sizes[2 * 13], 2540);
+  EXPECT_EQ(sizes[2 * 13 + 1], 4200);
+}
+
+}  // namespace
