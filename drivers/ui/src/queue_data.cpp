@@ -104,6 +104,17 @@ DWORD SetPrinterGuid(const std::u16string& printerName, const std::u16string& gu
   return status;
 }
 
+bool IsDefaultSsl(const std::u16string& printerName) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(printerName.c_str(), &printer, &use)) return true;
+  DWORD type = 0, value = 1, size = 0;
+  const DWORD status = GetPrinterDataW(printer, driverrecord::kDefaultSslValue, &type, reinterpret_cast<LPBYTE>(&value),
+                                       sizeof value, &size);
+  ClosePrinter(printer);
+  return !(status == 0 && type == REG_DWORD && size == sizeof value && value == 0);
+}
+
 std::optional<QueueNames> ReadQueueNames(HANDLE printer) {
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);

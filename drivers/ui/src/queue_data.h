@@ -42,6 +42,10 @@ DWORD SetPrinterGuid(const std::u16string& printerName, const std::u16string& gu
 // Whether `text` is a GUID in braces: "{" 8-4-4-4-12 hexadecimal digits "}".
 bool IsBraceGuid(std::u16string_view text);
 
+// Whether the device is reached with SSL: FALSE only when the queue opens and "DefaultSSL" is a
+// 4-byte REG_DWORD of 0.
+bool IsDefaultSsl(const std::u16string& printerName);
+
 // The printer's information level 2 names.
 struct QueueNames {
   std::u16string printer, driver, port, server;
