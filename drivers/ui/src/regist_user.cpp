@@ -23,29 +23,13 @@ std::optional<std::u16string> PortOf(HANDLE printer) {
   return names->port;
 }
 
-// The stored entries that lie whole within the value's bytes; none for a damaged value.
 std::vector<RegistUserInfoEntry> ReadEntries(HANDLE printer) {
   std::vector<BYTE> bytes(kMaxValueBytes);
   DWORD type = 0, size = 0;
   if (GetPrinterDataW(printer, u"RegistUserInfo", &type, bytes.data(), kMaxValueBytes, &size) != 0 ||
-      type != REG_BINARY || size < sizeof(RegistUserInfoHeader))
+      type != REG_BINARY)
     return {};
-  RegistUserInfoHeader header{};
-  std::memcpy(&header, bytes.data(), sizeof header);
-  if (std::memcmp(header.Magic, kRegistUserInfoMagic, 4) != 0 || header.HeaderSize < 16 ||
-      static_cast<DWORD>(header.HeaderSize) > size || header.Count < 0)
-    return {};
-  const DWORD end = std::min<DWORD>(size, static_cast<DWORD>(std::max(header.TotalSize, 0)));
-  std::vector<RegistUserInfoEntry> entries;
-  DWORD offset = static_cast<DWORD>(header.HeaderSize);
-  for (INT i = 0; i < header.Count && offset + sizeof(RegistUserInfoEntry) <= end; ++i) {
-    RegistUserInfoEntry entry{};
-    std::memcpy(&entry, bytes.data() + offset, sizeof entry);
-    entry.Key[259] = 0;
-    entries.push_back(entry);
-    offset += sizeof entry;
-  }
-  return entries;
+  return ParseRegistUserInfo(std::span(bytes.data(), size));
 }
 
 bool WriteEntries(HANDLE printer, const std::vector<RegistUserInfoEntry>& entries) {
@@ -73,6 +57,26 @@ HANDLE OpenFull(const std::u16string& printerName) {
 }
 
 }  // namespace
+
+std::vector<RegistUserInfoEntry> ParseRegistUserInfo(std::span<const BYTE> bytes) {
+  RegistUserInfoHeader header{};
+  if (bytes.size() < sizeof header) return {};
+  std::memcpy(&header, bytes.data(), sizeof header);
+  if (std::memcmp(header.Magic, kRegistUserInfoMagic, 4) != 0 || header.HeaderSize < 16 ||
+      static_cast<std::size_t>(header.HeaderSize) > bytes.size() || header.Count < 0)
+    return {};
+  const std::size_t end = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(std::max(header.TotalSize, 0)));
+  std::vector<RegistUserInfoEntry> entries;
+  std::size_t offset = static_cast<std::size_t>(header.HeaderSize);
+  for (INT i = 0; i < header.Count && offset + sizeof(RegistUserInfoEntry) <= end; ++i) {
+    RegistUserInfoEntry entry{};
+    std::memcpy(&entry, bytes.data() + offset, sizeof entry);
+    entry.Key[std::size(entry.Key) - 1] = 0;
+    entries.push_back(entry);
+    offset += sizeof entry;
+  }
+  return entries;
+}
 
 bool ReadRegistUser(const std::u16string& printerName, AuthenticationUserInfoW& user, WCHAR (&password)[64]) {
   HANDLE printer = nullptr;
