@@ -10,6 +10,7 @@
 #include "platform/format.h"
 #include "platform/text.h"
 #include "queue_data.h"
+#include "resources.h"
 #include "ui_state.h"
 #include "ui_text.h"
 
@@ -37,7 +38,10 @@ constexpr BinRow kBins[] = {
     {258, 5, &driverrecord::DeviceOptions::Cassette5},
     {11, 7, &driverrecord::DeviceOptions::LargeCapacityCabinet},
 };
-constexpr UINT kSourceTextIds[] = {11750, 11752, 11753, 11754, 11755, 11756, 11751, 11757};
+using namespace resources;
+constexpr UINT kSourceTextIds[] = {IDS_SOURCE_AUTO,      IDS_SOURCE_CASSETTE1, IDS_SOURCE_CASSETTE2,
+                                   IDS_SOURCE_CASSETTE3, IDS_SOURCE_CASSETTE4, IDS_SOURCE_CASSETTE5,
+                                   IDS_SOURCE_BYPASS,    IDS_SOURCE_LCC};
 
 void PutText(WCHAR* slot, std::size_t chars, const std::u16string& text) {
   std::memset(slot, 0, chars * sizeof(WCHAR));
@@ -46,7 +50,7 @@ void PutText(WCHAR* slot, std::size_t chars, const std::u16string& text) {
 
 // "[" width "x" length " " unit "]" in the paper's own units.
 std::u16string FormatPaperSize(bool inches, INT width, INT length) {
-  const std::u16string unit = UiTextSourceOpen() ? LoadUiText(inches ? 11003 : 11002) : std::u16string();
+  const std::u16string unit = UiTextSourceOpen() ? LoadUiText(inches ? IDS_UNIT_INCH : IDS_UNIT_MM) : std::u16string();
   const std::string text = inches
                                ? platform::Format("[%d%s%02dx%d%s%02d %s]", width / 100, ".", width % 100, length / 100,
                                                   ".", length % 100, platform::WideToUtf8(unit).c_str())

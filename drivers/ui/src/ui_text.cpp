@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "resources.h"
+
 namespace qx71xpui {
 
 namespace {
@@ -14,10 +16,11 @@ struct Text {
 
 // clang-format off
 constexpr Text kStringTable[] = {
-    {11002, u"mm"}, {11003, u"in"},
-    {11750, u"Auto"}, {11751, u"Bypass Tray"}, {11752, u"1st Paper Cassette"}, {11753, u"2nd Paper Cassette"},
-    {11754, u"3rd Paper Cassette"}, {11755, u"4th Paper Cassette"}, {11756, u"5th Paper Cassette"},
-    {11757, u"Large Capacity Cabinet"},
+    {resources::IDS_UNIT_MM, u"mm"}, {resources::IDS_UNIT_INCH, u"in"},
+    {resources::IDS_SOURCE_AUTO, u"Auto"}, {resources::IDS_SOURCE_BYPASS, u"Bypass Tray"},
+    {resources::IDS_SOURCE_CASSETTE1, u"1st Paper Cassette"}, {resources::IDS_SOURCE_CASSETTE2, u"2nd Paper Cassette"},
+    {resources::IDS_SOURCE_CASSETTE3, u"3rd Paper Cassette"}, {resources::IDS_SOURCE_CASSETTE4, u"4th Paper Cassette"},
+    {resources::IDS_SOURCE_CASSETTE5, u"5th Paper Cassette"}, {resources::IDS_SOURCE_LCC, u"Large Capacity Cabinet"},
     {15001, u"Letter (8.5 x 11 in)"}, {15002, u"Half Letter (5.5 x 8.5 in)"}, {15003, u"Legal (8.5 x 14 in)"},
     {15004, u"11x17 (11 x 17 in)"}, {15005, u"A3 (297 x 420 mm)"}, {15006, u"A4 (210 x 297 mm)"},
     {15007, u"A5 (148 x 210 mm)"}, {15008, u"A6 (105 x 148 mm)"}, {15009, u"B4 (257 x 364 mm)"},
