@@ -721,8 +721,9 @@ LONG FillDocument(DOCUMENTPROPERTYHEADER& header) {
   using Devmode = typename F::Devmode;
   header.cbOut = static_cast<DWORD>(DevmodeSize());
   if (header.fMode == 0 || header.pdmOut == nullptr) return DevmodeSize();
-  const std::u16string printerName = header.pszPrinterName != nullptr ? header.pszPrinterName : u"";
   const auto names = ReadQueueNames(header.hPrinter);
+  std::u16string printerName = header.pszPrinterName != nullptr ? header.pszPrinterName : u"";
+  if (printerName.empty() && names) printerName = names->printer;
   const std::u16string driver = names ? names->driver : std::u16string(Column().driverName);
   // The caller's DEVMODEs are worked on as full copies: a smaller one is never written beyond its
   // own size.
