@@ -384,11 +384,16 @@ TEST_F(DriverSend, AProgramThatFindsNoStoredPasswordCancelsTheJobByItself) {
   StoreDeviceUser();
   // The worker finds the queue's user and password when the job starts; by the time it starts
   // this program, the password is gone (the user's sign-in was removed meanwhile).
+  // The user is kept under the queue's "PrinterGUID", which its configuration module gave it.
+  WCHAR guid[40]{};
+  DWORD type = 0, size = 0;
+  ASSERT_EQ(GetPrinterDataW(printer_, u"PrinterGUID", &type, reinterpret_cast<LPBYTE>(guid), sizeof guid - 2, &size),
+            0u);
+  const std::u16string key = u"Software\\Pellan\\Printers\\" + std::u16string(guid);
   RealStarts runner;
-  runner.beforeProgram = [] {
+  runner.beforeProgram = [key] {
     platform::RegistryKey user;
-    return user.Open(HKEY_CURRENT_USER, u"Software\\Pellan\\Printers\\{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}",
-                     KEY_READ | KEY_WRITE) == ERROR_SUCCESS &&
+    return user.Open(HKEY_CURRENT_USER, key, KEY_READ | KEY_WRITE) == ERROR_SUCCESS &&
            user.DeleteValue(u"Password") == ERROR_SUCCESS;
   };
   platform::ScopedRunner scoped(runner);

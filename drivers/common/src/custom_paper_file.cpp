@@ -65,4 +65,26 @@ std::vector<CustomPaperEntry> ReadCustomPapers(const std::filesystem::path& file
   return papers;
 }
 
+bool WriteCustomPapers(const std::filesystem::path& file, std::span<const CustomPaperEntry> papers, INT count) {
+  const std::u16string path = platform::Utf8ToWide(file.string());
+  auto write = [&](const std::u16string& key, const std::u16string& value) {
+    return WritePrivateProfileStringW(u"CustomPapers", key.c_str(), value.c_str(), path.c_str()) != FALSE;
+  };
+  auto number = [](INT value) { return platform::Utf8ToWide(std::to_string(value)); };
+  if (!write(u"NumCustomPapers", number(count))) return false;
+  for (int i = 0; i < std::min<int>(count, static_cast<int>(std::min<std::size_t>(papers.size(), kCustomPaperSlots)));
+       ++i) {
+    const CustomPaperEntry& paper = papers[static_cast<std::size_t>(i)];
+    const std::u16string name(paper.Name, std::find(paper.Name, paper.Name + std::size(paper.Name), u'\0'));
+    if (name.empty()) break;
+    if (!write(Numbered(u"CustomPaperName", i), name) ||
+        !write(Numbered(u"CustomPaperHeight", i), number(paper.Length)) ||
+        !write(Numbered(u"CustomPaperWidth", i), number(paper.Width)) ||
+        !write(Numbered(u"CustomMetric", i), number(paper.Metric)) ||
+        !write(Numbered(u"CustomPaperID", i), number(paper.Id)))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace driverrecord

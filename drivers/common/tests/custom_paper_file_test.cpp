@@ -53,10 +53,39 @@ TEST(CustomPaperFile, PapersAsWrittenAtMostFifty) {
   EXPECT_EQ(papers[49].Length, 2000);
 }
 
+TEST(CustomPaperFile, WriterStopsAtTheCountOrTheFirstNamelessPaper) {
+  const auto path = CustomPaperFilePath(u"A/B:C", u"1a2b3c.PKA");
+  ASSERT_TRUE(path.has_value());
+  EXPECT_EQ(*path, platform::KnownFolder(platform::Folder::LocalAppData) / "KVO" / "A_B_C" / "1a2b3c.PKA");
+  CustomPaperEntry papers[3] = {{257, 1, 1000, 2000, {}}, {258, 0, 900, 1400, {}}, {259, 0, 1, 1, {}}};
+  std::u16string(u"Labels").copy(papers[0].Name, 6);
+  std::u16string(u"Card").copy(papers[1].Name, 4);
+  ASSERT_TRUE(WriteCustomPapers(*path, papers, 3));
+  const std::u16string file = platform::Utf8ToWide(path->string());
+  auto read = [&](const char16_t* key) {
+    WCHAR value[64]{};
+    GetPrivateProfileStringW(u"CustomPapers", key, u"-", value, 64, file.c_str());
+    return std::u16string(value);
+  };
+  EXPECT_EQ(read(u"NumCustomPapers"), u"3");
+  EXPECT_EQ(read(u"CustomPaperName0"), u"Labels");
+  EXPECT_EQ(read(u"CustomPaperHeight0"), u"2000");
+  EXPECT_EQ(read(u"CustomPaperWidth0"), u"1000");
+  EXPECT_EQ(read(u"CustomMetric0"), u"1");
+  EXPECT_EQ(read(u"CustomPaperID1"), u"258");
+  EXPECT_EQ(read(u"CustomPaperName2"), u"-") << "the third paper has no name";
+  ASSERT_TRUE(WriteCustomPapers(*path, papers, 1));
+  EXPECT_EQ(ReadCustomPapers(*path).size(), 1u);
+  EXPECT_EQ(read(u"CustomPaperName1"), u"Card") << "keys of the longer list stay";
+}
+
 TEST(CustomPaperFile, SettingsValueIsAShortString) {
   HANDLE printer = driverrecord_testing::AddRecordQueue(u"Paper Queue", u"FILE:");
   ASSERT_NE(printer, nullptr);
-  EXPECT_FALSE(ReadSettingsValue(printer).has_value());
+  // The queue's configuration module named its file when the queue was added.
+  const auto written = ReadSettingsValue(printer);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_TRUE(written->ends_with(u".PKA"));
   const std::u16string name = u"papers.ini";
   ASSERT_EQ(SetPrinterDataW(printer, u"Settings", REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
                             DWORD(name.size() + 1) * 2),

@@ -10,12 +10,15 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devicesim_testing/simulator_fixture.h"
 #include "driverrecord/settings.h"
 #include "driverrecord/stored_records.h"
 #include "driverrecord/ugate_binding.h"
+#include "platform/driver_file.h"
 #include "platform/module.h"
+#include "platform/printer_interface.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -178,6 +181,42 @@ TEST_F(PasswordCanaryTest, TheBindingReadsTheDeviceUserAndAsksForTheQueue) {
   std::ofstream(folder / "profile.ini") << "[Function]\nProtocol=7\n";
   EXPECT_TRUE(IsAuthSupportedPrinter(kQueue, ini));
   EXPECT_FALSE(IsAuthSupportedPrinter(u"", ini));
+}
+
+}  // namespace
+
+namespace {
+
+// The interface DLL (the queue's configuration module) reads the device user with its password
+// into the DEVMODEs it hands out and the record it stores: none of them holds the password.
+TEST_F(PasswordCanaryTest, TheConfigurationModuleHandsOutNoPassword) {
+  std::u16string name = kQueue;
+  std::vector<BYTE> handedOut(sizeof(DriverDevmode));
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(handedOut.data()), nullptr,
+                                DM_OUT_BUFFER),
+            1)
+      << GetLastError();
+  const auto* devmode = reinterpret_cast<const DriverDevmode*>(handedOut.data());
+  EXPECT_EQ(std::u16string(devmode->Private.AuthUserInfo.User.UserName), u"dave");
+  EXPECT_EQ(devmode->Private.AuthUserInfo.Password[0], 0);
+  std::ofstream(platform_testing::CurrentRoot() / "document.devmode", std::ios::binary)
+      .write(reinterpret_cast<const char*>(handedOut.data()), static_cast<std::streamsize>(handedOut.size()));
+
+  // The queue's default DEVMODE (the module's driver default) and its record written again by a
+  // second INITIALIZE, which reads the record with the device user's password.
+  DWORD needed = 0;
+  GetPrinterW(printer_, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  ASSERT_TRUE(GetPrinterW(printer_, 2, info.data(), needed, &needed));
+  ASSERT_NE(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode, nullptr);
+  const platform::DriverFile module = platform::DriverFile::ConfigurationOf(printer_);
+  ASSERT_TRUE(module);
+  ASSERT_TRUE(module.Bind<PFN_DrvPrinterEvent>("DrvPrinterEvent")(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
+  PrinterData stored;
+  ASSERT_TRUE(ReadStoredPrinterData(printer_, stored));
+  EXPECT_EQ(stored.AuthUserInfo.Password[0], 0);
+
+  EXPECT_EQ(FilesHoldingCanary(), "");
 }
 
 }  // namespace

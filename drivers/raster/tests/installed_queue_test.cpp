@@ -1,6 +1,7 @@
 // A queue installed the way a user installs one: "rundll32 printui.dll,PrintUIEntry /if" with the
-// driver's INF, and nothing else stored (no default DEVMODE, no "PrinterData"). It prints a PDF
-// file and its test page through the driver to the device simulator.
+// driver's INF, and nothing else stored by the test: its configuration module gives it its record
+// and its default DEVMODE. It prints a PDF file and its test page through the driver to the device
+// simulator.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,7 +53,13 @@ TEST_F(InstalledQueue, PrintsAPdfFileAndItsTestPage) {
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   std::vector<BYTE> info(needed);
   ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
-  EXPECT_EQ(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode, nullptr) << "nothing stored";
+  // The configuration module's driver default, and its record from INITIALIZE.
+  const DEVMODEW* devmode = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+  ASSERT_NE(devmode, nullptr);
+  EXPECT_EQ(devmode->dmDriverExtra, 4884);
+  DWORD type = 0, size = 0;
+  EXPECT_EQ(GetPrinterDataW(printer, u"PrinterDataSize", &type, reinterpret_cast<LPBYTE>(&needed), 4, &size), 0u);
+  EXPECT_EQ(needed, 4896u);
   ClosePrinter(printer);
 
   const auto pdf = platform_testing::CurrentRoot() / "box.pdf";

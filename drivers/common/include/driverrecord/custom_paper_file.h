@@ -6,6 +6,7 @@
 // "CustomPaperWidth<i>", "CustomPaperHeight<i>", "CustomMetric<i>" and "CustomPaperID<i>".
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,10 @@ std::optional<std::filesystem::path> CustomPaperFilePath(const std::u16string& d
 // The file's papers: at most 50, each name cut to 31 characters; none when the file or its count
 // is missing.
 std::vector<CustomPaperEntry> ReadCustomPapers(const std::filesystem::path& file);
+
+// Writes "NumCustomPapers" = `count`, then each paper from the first while it is below `count` and
+// has a name (at most 50), in decimal. Keys of a longer earlier list stay; the count bounds what
+// is read. False when the file cannot be written.
+bool WriteCustomPapers(const std::filesystem::path& file, std::span<const CustomPaperEntry> papers, INT count);
 
 }  // namespace driverrecord

@@ -39,7 +39,9 @@ void FaxQueueTest::SetUp() {
   DriverQueueTest::SetUp();
   // The driver waits before it opens the fax login page; not here.
   std::ofstream(DriverFolder() / "qx71xfax.ini") << "[SLEEP]\nVALUE=0\n";
-  ASSERT_TRUE(platform_testing::AddPrinterDriver(u"Fax Driver", u"qx71xfgd.so"));
+  // The fax driver with its configuration module, which gives the queue its record, "Settings" and
+  // "PrinterGUID" as it is added.
+  ASSERT_TRUE(platform_testing::AddPrinterDriver(u"Fax Driver", u"qx71xfgd.so", u"qx71xfax.ini", u"qx71xfui.so"));
   printer_ = platform_testing::AddPrintQueue(kFaxQueue, u"IP_127.0.0.1", u"Fax Driver");
   ASSERT_NE(printer_, nullptr);
 }

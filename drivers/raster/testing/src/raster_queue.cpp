@@ -61,9 +61,10 @@ std::uint64_t PageHash(const devicesim::PageImage& page) {
 
 void StoreDeviceUser(devicesim::Device& device, HANDLE printer, const std::u16string& queue, std::uint16_t httpPort) {
   device.Update([](devicesim::DeviceState& state) { state.users = {{"dave", "Pw-12345", "Dave D", "Ops"}}; });
-  const std::u16string guid = u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
-  ASSERT_EQ(SetPrinterDataW(printer, u"PrinterGUID", REG_SZ, reinterpret_cast<const BYTE*>(guid.c_str()),
-                            static_cast<DWORD>((guid.size() + 1) * 2)),
+  // The queue's configuration module gave it its "PrinterGUID" when it was added.
+  WCHAR guid[40]{};
+  DWORD type = 0, needed = 0;
+  ASSERT_EQ(GetPrinterDataW(printer, u"PrinterGUID", &type, reinterpret_cast<LPBYTE>(guid), sizeof guid - 2, &needed),
             0u);
   platform::Library ugate = platform::Library::LoadFrom(platform_testing::BinaryFolder(), "tavugate.dll");
   AuthenticationUserInfoW user{};

@@ -71,6 +71,13 @@ inline constexpr DWORD DM_PAPERSIZE = 0x00000002;
 inline constexpr DWORD DM_COPIES = 0x00000100;
 inline constexpr DWORD DM_PRINTQUALITY = 0x00000400;
 inline constexpr DWORD DM_YRESOLUTION = 0x00002000;
+inline constexpr DWORD DM_PAPERLENGTH = 0x00000004;
+inline constexpr DWORD DM_PAPERWIDTH = 0x00000008;
+inline constexpr DWORD DM_DEFAULTSOURCE = 0x00000200;
+inline constexpr DWORD DM_DUPLEX = 0x00001000;
+inline constexpr DWORD DM_TTOPTION = 0x00004000;
+inline constexpr DWORD DM_COLLATE = 0x00008000;
+inline constexpr DWORD DM_FORMNAME = 0x00010000;
 
 // Access rights of a printer or server handle.
 inline constexpr ACCESS_MASK SERVER_ACCESS_ADMINISTER = 0x00000001;

@@ -36,18 +36,25 @@ inline DWORD AddStandardTcpPort(const std::u16string& name, const std::u16string
   return XcvMonitor(u"Standard TCP/IP Port", u"AddPort", &data, sizeof data);
 }
 
-// A printer driver `name` for 64-bit Windows, as an installer adds it (its files need not exist),
-// with `driverFile` as its rendering module: whether it was added.
-inline bool AddPrinterDriver(const std::u16string& name, const std::u16string& driverFile = u"drv.so") {
-  std::u16string driver = name, environment = u"Windows x64", file = u"drv.so", module = driverFile;
+// A printer driver `name` for `environment`, as an installer adds it (its files need not exist),
+// with its rendering module, data file and configuration module: whether it was added.
+inline bool AddPrinterDriver(const std::u16string& name, const std::u16string& driverFile,
+                             const std::u16string& dataFile, const std::u16string& configFile,
+                             const std::u16string& environment = u"Windows x64") {
+  std::u16string driver = name, env = environment, module = driverFile, data = dataFile, config = configFile;
   DRIVER_INFO_3W info{};
   info.cVersion = 3;
   info.pName = driver.data();
-  info.pEnvironment = environment.data();
+  info.pEnvironment = env.data();
   info.pDriverPath = module.data();
-  info.pDataFile = file.data();
-  info.pConfigFile = file.data();
+  info.pDataFile = data.data();
+  info.pConfigFile = config.data();
   return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) != FALSE;
+}
+
+// The same for 64-bit Windows with `driverFile` as its rendering module and no real other files.
+inline bool AddPrinterDriver(const std::u16string& name, const std::u16string& driverFile = u"drv.so") {
+  return AddPrinterDriver(name, driverFile, u"drv.so", u"drv.so");
 }
 
 // A print queue `name` on `port` with `driver`: its handle with all access, or nullptr.
