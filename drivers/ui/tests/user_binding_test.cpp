@@ -11,7 +11,7 @@
 #include "platform/spooler.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/spooler_ports.h"
-#include "record_queue.h"
+#include "driverrecord_testing/record_queue.h"
 #include "tavugate/tavugate.h"
 #include "user_binding.h"
 
