@@ -67,10 +67,10 @@ struct PclDevmode {
   int32_t unused424;
   int32_t reserved428;
   int32_t pageBorder;
-  int32_t watermarkSwitch436;
+  int32_t watermarkOn;
   BYTE reserved440[4];
-  int32_t watermarkSwitch444;
-  int32_t watermarkSwitch448;
+  int32_t watermarkFirstPageOnly;
+  int32_t watermarkBackground;  // 1: under the page's contents
   int32_t reserved452;
   WCHAR reservedText456[50];
   WCHAR watermarkText[50];
@@ -148,8 +148,8 @@ static_assert(offsetof(PclDevmode, economode) == 284 && offsetof(PclDevmode, noD
 static_assert(offsetof(PclDevmode, customPaper) == 376 && offsetof(PclDevmode, outputPaperCode) == 380);
 static_assert(offsetof(PclDevmode, customWidth) == 392 && offsetof(PclDevmode, scalePercent) == 404);
 static_assert(offsetof(PclDevmode, banding) == 412 && offsetof(PclDevmode, pagesPerSheet) == 416);
-static_assert(offsetof(PclDevmode, reserved428) == 428 && offsetof(PclDevmode, watermarkSwitch436) == 436);
-static_assert(offsetof(PclDevmode, watermarkSwitch444) == 444 && offsetof(PclDevmode, reservedText456) == 456);
+static_assert(offsetof(PclDevmode, reserved428) == 428 && offsetof(PclDevmode, watermarkOn) == 436);
+static_assert(offsetof(PclDevmode, watermarkFirstPageOnly) == 444 && offsetof(PclDevmode, reservedText456) == 456);
 static_assert(offsetof(PclDevmode, watermarkText) == 556 && offsetof(PclDevmode, watermarkDensity) == 656);
 static_assert(offsetof(PclDevmode, watermarkFace) == 660 && offsetof(PclDevmode, watermarkPlacement) == 764);
 static_assert(offsetof(PclDevmode, reserved968) == 968 && offsetof(PclDevmode, bookletPrint) == 984);
