@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "pclread/xl_reader.h"
+#include "universal_exit.h"
 
 namespace pclread {
 namespace {
 
-constexpr std::string_view kUniversalExit = "\x1B%-12345X";
 constexpr std::size_t kLongestPjlLine = 1024;
 
 std::string Upper(std::string_view text) {
@@ -21,9 +21,10 @@ std::string Upper(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> ReadJob(std::span<const std::uint8_t> bytes) {
+JobListing ReadJob(std::span<const std::uint8_t> bytes) {
   const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::vector<std::string> lines;
+  JobListing job;
+  std::vector<std::string>& lines = job.lines;
   std::size_t pos = 0;
   while (pos < all.size()) {
     const std::string_view rest = all.substr(pos);
@@ -44,20 +45,27 @@ std::vector<std::string> ReadJob(std::span<const std::uint8_t> bytes) {
       pos += end + 1;
       const std::string command = Upper(line);
       if (!command.starts_with("@PJLENTERLANGUAGE")) continue;
-      if (command != "@PJLENTERLANGUAGE=PCLXL") throw ReadError(start, "language not read: " + std::string(line));
+      const bool xl = command == "@PJLENTERLANGUAGE=PCLXL";
+      if (!xl && command != "@PJLENTERLANGUAGE=PCL") throw ReadError(start, "language not read: " + std::string(line));
       try {
-        XlListing stream = ReadXlStream(bytes.subspan(pos), true);
-        lines.insert(lines.end(), stream.lines.begin(), stream.lines.end());
-        pos += stream.end;
+        if (xl) {
+          XlListing stream = ReadXlStream(bytes.subspan(pos), true);
+          lines.insert(lines.end(), stream.lines.begin(), stream.lines.end());
+          pos += stream.end;
+        } else {
+          Pcl5Listing stream = ReadPcl5(bytes.subspan(pos), true);
+          lines.insert(lines.end(), stream.lines.begin(), stream.lines.end());
+          for (Raster& raster : stream.rasters) job.rasters.push_back(std::move(raster));
+          pos += stream.end;
+        }
       } catch (const ReadError& error) {
-        const std::string what = error.what();
-        throw ReadError(pos + error.offset(), what.substr(what.find(": ") + 2));
+        throw ReadError(pos + error.offset(), error.reason());
       }
     } else {
       throw ReadError(pos, "neither a universal exit nor a PJL line");
     }
   }
-  return lines;
+  return job;
 }
 
 }  // namespace pclread

@@ -1,12 +1,14 @@
-// pcllist FILE: the listing of a printer job (PJL and PCL XL) or of a bare PCL XL stream, one
+// pcllist FILE: the listing of a printer job (PJL around PCL XL or PCL 5e) or of a bare stream, one
 // command a line; a malformed file is reported with its byte offset and exit code 1.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "pclread/job_reader.h"
+#include "pclread/pcl5_reader.h"
 #include "pclread/xl_reader.h"
 
 int main(int argc, char** argv) {
@@ -21,8 +23,14 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   try {
-    const bool bareStream = !bytes.empty() && (bytes[0] == ')' || bytes[0] == '(');
-    const std::vector<std::string> lines = bareStream ? pclread::ReadXlStream(bytes).lines : pclread::ReadJob(bytes);
+    const std::string_view start(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::vector<std::string> lines;
+    if (start.starts_with(')') || start.starts_with('('))
+      lines = pclread::ReadXlStream(bytes).lines;
+    else if (start.starts_with('\x1B') && !start.starts_with("\x1B%-12345X"))
+      lines = pclread::ReadPcl5(bytes).lines;
+    else
+      lines = pclread::ReadJob(bytes).lines;
     for (const std::string& line : lines) std::cout << line << "\n";
   } catch (const pclread::ReadError& error) {
     std::cout.flush();

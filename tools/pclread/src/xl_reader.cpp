@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "xl_tables.h"
+#include "universal_exit.h"
 
 namespace pclread {
 namespace {
 
-constexpr std::string_view kUniversalExit = "\x1B%-12345X";
 constexpr std::size_t kLongestHeader = 256;
 
 bool IsWhitespace(std::uint8_t b) { return b == 0x00 || (b >= 0x09 && b <= 0x0D) || b == 0x20; }

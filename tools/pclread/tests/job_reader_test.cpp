@@ -11,7 +11,7 @@ namespace {
 const std::string kExit = "\x1B%-12345X";
 
 std::vector<std::string> Read(const std::string& job) {
-  return pclread::ReadJob(std::vector<std::uint8_t>(job.begin(), job.end()));
+  return pclread::ReadJob(std::vector<std::uint8_t>(job.begin(), job.end())).lines;
 }
 
 std::size_t ErrorOffset(const std::string& job) {
@@ -39,7 +39,7 @@ TEST(JobReader, ReportsErrorsAtTheirOffsetInTheWholeJob) {
   const std::string header = ") HP-PCL XL;2;0\n";
   EXPECT_EQ(ErrorOffset(enter + header + "\x85\x45"), enter.size() + header.size() + 1);
   EXPECT_EQ(ErrorOffset(enter + header + "\xB1" + kExit), enter.size() + header.size() + 1);
-  EXPECT_EQ(ErrorOffset(kExit + "@PJL ENTER LANGUAGE=PCL\n"), kExit.size());
+  EXPECT_EQ(ErrorOffset(kExit + "@PJL ENTER LANGUAGE=POSTSCRIPT\n"), kExit.size());
   EXPECT_EQ(ErrorOffset(kExit + "@PJL EOJ"), kExit.size());
   EXPECT_EQ(ErrorOffset(kExit + "@PJL E\x01OJ\n"), kExit.size());
   EXPECT_EQ(ErrorOffset(kExit + "PJL\n"), kExit.size());

@@ -10,11 +10,14 @@ namespace pclread {
 class ReadError : public std::runtime_error {
  public:
   ReadError(std::size_t offset, const std::string& what)
-      : std::runtime_error("at byte " + std::to_string(offset) + ": " + what), offset_(offset) {}
+      : std::runtime_error("at byte " + std::to_string(offset) + ": " + what), offset_(offset), reason_(what) {}
   std::size_t offset() const { return offset_; }
+  // What is wrong, without the offset.
+  const std::string& reason() const { return reason_; }
 
  private:
   std::size_t offset_;
+  std::string reason_;
 };
 
 }  // namespace pclread
