@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "raster_rows.h"
 #include "xl_tables.h"
 #include "universal_exit.h"
 
@@ -13,6 +14,8 @@ namespace pclread {
 namespace {
 
 constexpr std::size_t kLongestHeader = 256;
+// The most decoded image bytes one stream may make the reader hold.
+constexpr std::size_t kMostImageBytes = 64u << 20;
 
 bool IsWhitespace(std::uint8_t b) { return b == 0x00 || (b >= 0x09 && b <= 0x0D) || b == 0x20; }
 
@@ -219,15 +222,19 @@ class XlReader {
     ++pos_;
     std::string line = op->name;
     std::optional<std::uint32_t> expected;
+    bool pointsAsData = false;
     for (const auto& a : attributes_) {
+      pointsAsData = pointsAsData || a.name == "NumberOfPoints";
       line += " " + a.name + "=" + a.text;
       if (a.name == "BlockByteLength" || a.name == "CharDataSize" || a.name == "FontHeaderLength" ||
           a.name == "StreamDataLength")
         expected = a.count;
     }
+    Image(tag, start);
     attributes_.clear();
     listing_.lines.push_back(std::move(line));
-    if (op->readsData) data_ = PendingData{listing_.lines.size() - 1, start, expected};
+    if (op->data == xl::Data::kAlways || (op->data == xl::Data::kWithPoints && pointsAsData))
+      data_ = PendingData{listing_.lines.size() - 1, start, expected};
   }
 
   void ReadData() {
@@ -241,10 +248,71 @@ class XlReader {
     if (data_->expected && *data_->expected != length)
       throw ReadError(start, "data block of " + std::to_string(length) + " bytes where " +
                                  std::to_string(*data_->expected) + " were declared");
+    if (image_ && imageBlock_) DecodeImageBlock(bytes_.subspan(pos_, length), start);
     pos_ += length;
     listing_.lines[data_->line] += " data=" + std::to_string(length);
     data_.reset();
   }
+
+  std::optional<std::uint32_t> Attribute(std::string_view name) const {
+    for (const auto& a : attributes_)
+      if (a.name == name) return a.count;
+    return std::nullopt;
+  }
+
+  // The image operators: a one-bit image's geometry, then each block's rows.
+  void Image(std::uint8_t tag, std::size_t at) {
+    constexpr std::uint8_t kBeginImage = 0xB0, kReadImage = 0xB1, kEndImage = 0xB2;
+    constexpr std::uint32_t kOneBit = 0, kDefaultPadding = 4;
+    if (tag == kBeginImage) {
+      image_.reset();
+      const auto width = Attribute("SourceWidth");
+      const auto height = Attribute("SourceHeight");
+      if (Attribute("ColorDepth") != kOneBit || !width || !height) return;
+      image_ = Raster{(*width + 7) / 8, {}};
+      imageHeight_ = *height;
+    } else if (tag == kReadImage && image_) {
+      imageBlock_.reset();
+      const auto mode = Attribute("CompressMode").value_or(0);
+      if (mode > 1) {  // other encodings are listed, not decoded
+        image_.reset();
+        return;
+      }
+      const std::uint32_t start = Attribute("StartLine").value_or(0);
+      const std::uint32_t height = Attribute("BlockHeight").value_or(0);
+      const std::uint32_t padding = Attribute("PadBytesMultiple").value_or(kDefaultPadding);
+      if (start != image_->rows.size() || start + height > imageHeight_ || padding == 0)
+        throw ReadError(at, "image block out of place");
+      const std::size_t rowBytes = (image_->widthBytes + padding - 1) / padding * padding;
+      imageBlock_ = ImageBlock{static_cast<int>(mode), height, rowBytes};
+    } else if (tag == kEndImage && image_) {
+      if (image_->rows.size() != imageHeight_) throw ReadError(at, "image ends short of its rows");
+      listing_.images.push_back(std::move(*image_));
+      image_.reset();
+    }
+  }
+
+  void DecodeImageBlock(std::span<const std::uint8_t> data, std::size_t at) {
+    const std::size_t expected = imageBlock_->height * imageBlock_->rowBytes;
+    if (expected > kMostImageBytes - imageBytes_) throw ReadError(at, "images larger than the reader holds");
+    imageBytes_ += expected;
+    std::vector<std::uint8_t> block;
+    constexpr int kPackBits = 2;  // the run-length encoding of images is packbits
+    if (const auto error = raster::DecodeRow(imageBlock_->mode == 0 ? 0 : kPackBits, data, expected, block))
+      throw ReadError(at, "image block: " + *error);
+    if (block.size() != expected) throw ReadError(at, "image block short of its rows");
+    for (std::size_t row = 0; row < imageBlock_->height; ++row) {
+      const auto first = block.begin() + static_cast<std::ptrdiff_t>(row * imageBlock_->rowBytes);
+      image_->rows.emplace_back(first, first + static_cast<std::ptrdiff_t>(image_->widthBytes));
+    }
+    imageBlock_.reset();
+  }
+
+  struct ImageBlock {
+    int mode;
+    std::size_t height;
+    std::size_t rowBytes;
+  };
 
   struct NamedValue {
     std::string name;
@@ -260,6 +328,10 @@ class XlReader {
   std::vector<NamedValue> attributes_;
   std::optional<PendingData> data_;
   XlListing listing_;
+  std::optional<Raster> image_;
+  std::uint32_t imageHeight_ = 0;
+  std::optional<ImageBlock> imageBlock_;
+  std::size_t imageBytes_ = 0;
 };
 
 }  // namespace

@@ -30,7 +30,7 @@ constexpr TypeMask kBox = Bit(0xE0) | Bit(0xE1) | Bit(0xE2) | Bit(0xE3) | Bit(0x
 
 constexpr std::array<Operator, 256> MakeOperators() {
   std::array<Operator, 256> t{};
-  auto op = [&t](std::uint8_t tag, const char* name, bool data = false) { t[tag] = {name, data}; };
+  auto op = [&t](std::uint8_t tag, const char* name, Data data = Data::kNone) { t[tag] = {name, data}; };
   op(0x41, "BeginSession");
   op(0x42, "EndSession");
   op(0x43, "BeginPage");
@@ -40,15 +40,15 @@ constexpr std::array<Operator, 256> MakeOperators() {
   op(0x48, "OpenDataSource");
   op(0x49, "CloseDataSource");
   op(0x4F, "BeginFontHeader");
-  op(0x50, "ReadFontHeader", true);
+  op(0x50, "ReadFontHeader", Data::kAlways);
   op(0x51, "EndFontHeader");
   op(0x52, "BeginChar");
-  op(0x53, "ReadChar", true);
+  op(0x53, "ReadChar", Data::kAlways);
   op(0x54, "EndChar");
   op(0x55, "RemoveFont");
   op(0x56, "SetCharAttributes");
   op(0x5B, "BeginStream");
-  op(0x5C, "ReadStream", true);
+  op(0x5C, "ReadStream", Data::kAlways);
   op(0x5D, "EndStream");
   op(0x5E, "ExecStream");
   op(0x5F, "RemoveStream");
@@ -89,14 +89,14 @@ constexpr std::array<Operator, 256> MakeOperators() {
   op(0x85, "NewPath");
   op(0x86, "PaintPath");
   op(0x91, "ArcPath");
-  op(0x93, "BezierPath");
-  op(0x95, "BezierRelPath");
+  op(0x93, "BezierPath", Data::kWithPoints);
+  op(0x95, "BezierRelPath", Data::kWithPoints);
   op(0x96, "Chord");
   op(0x97, "ChordPath");
   op(0x98, "Ellipse");
   op(0x99, "EllipsePath");
-  op(0x9B, "LinePath");
-  op(0x9C, "LineRelPath");
+  op(0x9B, "LinePath", Data::kWithPoints);
+  op(0x9C, "LineRelPath", Data::kWithPoints);
   op(0x9D, "Pie");
   op(0x9E, "PiePath");
   op(0x9F, "Rectangle");
@@ -106,10 +106,10 @@ constexpr std::array<Operator, 256> MakeOperators() {
   op(0xA8, "Text");
   op(0xA9, "TextPath");
   op(0xB0, "BeginImage");
-  op(0xB1, "ReadImage", true);
+  op(0xB1, "ReadImage", Data::kAlways);
   op(0xB2, "EndImage");
   op(0xB3, "BeginRastPattern");
-  op(0xB4, "ReadRastPattern", true);
+  op(0xB4, "ReadRastPattern", Data::kAlways);
   op(0xB5, "EndRastPattern");
   op(0xB6, "BeginScan");
   op(0xB8, "EndScan");

@@ -11,9 +11,13 @@ using TypeMask = std::uint32_t;
 // The bit of a value tag; 0 for a byte that is not a value tag.
 TypeMask TypeBit(std::uint8_t tag);
 
+// Whether an operator is followed by one embedded data block: always, or (the path operators) when
+// its points are given as data, with NumberOfPoints.
+enum class Data { kNone, kAlways, kWithPoints };
+
 struct Operator {
   const char* name;
-  bool readsData;  // followed by one embedded data block
+  Data data;
 };
 
 struct Attribute {

@@ -59,6 +59,10 @@ TEST(XlReader, ListsOneOperatorALineWithItsAttributes) {
        {0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xB4, 0xFB, 0x02, 0x01, 0x02},
        "ReadRastPattern StartLine=0 data=2"},
       {"no attributes", {0x85}, "NewPath"},
+      {"path points as data",
+       {0xC0, 0x01, 0xF8, 0x4D, 0xC0, 0x00, 0xF8, 0x50, 0x9B, 0xFB, 0x02, 0x05, 0x06},
+       "LinePath NumberOfPoints=1 PointType=0 data=2"},
+      {"path point as an attribute", {0xD3, 0x0A, 0x00, 0x14, 0x00, 0xF8, 0x45, 0x9B}, "LinePath EndPoint=(10,20)"},
   };
   for (const ListingCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,6 +78,34 @@ TEST(XlReader, BigEndianBindingReadsValuesHighByteFirst) {
   const pclread::XlListing listing = pclread::ReadXlStream(bytes);
   EXPECT_EQ(listing.lines,
             (std::vector<std::string>{"HP-PCL XL 1.1 big-endian", "EndPage PageCopies=2", "EndSession"}));
+}
+
+// A one-bit image 10 pixels wide, 2 rows, sent as one run-length block of rows padded to 4 bytes.
+Bytes OneBitImage(const Bytes& block) {
+  Bytes body = {0xC0, 0x00, 0xF8, 0x62, 0xC0, 0x01, 0xF8, 0x64, 0xC1, 0x0A, 0x00, 0xF8, 0x6C, 0xC1,
+                0x02, 0x00, 0xF8, 0x6B, 0xD1, 0x0A, 0x00, 0x02, 0x00, 0xF8, 0x67, 0xB0, 0xC1, 0x00,
+                0x00, 0xF8, 0x6D, 0xC1, 0x02, 0x00, 0xF8, 0x63, 0xC0, 0x01, 0xF8, 0x65, 0xB1, 0xFB};
+  body.push_back(static_cast<std::uint8_t>(block.size()));
+  body.insert(body.end(), block.begin(), block.end());
+  body.push_back(0xB2);
+  return Stream(body);
+}
+
+TEST(XlReader, DecodesOneBitImagesWithoutTheirPadding) {
+  const pclread::XlListing listing =
+      pclread::ReadXlStream(OneBitImage({0x01, 0xFF, 0xC0, 0xFF, 0x00, 0x01, 0x80, 0x40, 0xFF, 0x00}));
+  ASSERT_EQ(listing.images.size(), 1u);
+  EXPECT_EQ(listing.images[0].widthBytes, 2u);
+  EXPECT_EQ(listing.images[0].rows, (std::vector<Bytes>{{0xFF, 0xC0}, {0x80, 0x40}}));
+  // A block decoding to more or fewer bytes than its rows hold.
+  for (const Bytes& block : {Bytes{0x08, 1, 2, 3, 4, 5, 6, 7, 8, 9}, Bytes{0x06, 1, 2, 3, 4, 5, 6, 7}}) {
+    try {
+      pclread::ReadXlStream(OneBitImage(block));
+      ADD_FAILURE() << "read without error";
+    } catch (const pclread::ReadError& error) {
+      EXPECT_EQ(error.offset(), kHeader.size() + 41) << error.what();
+    }
+  }
 }
 
 struct ErrorCase {

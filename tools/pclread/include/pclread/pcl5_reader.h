@@ -15,15 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "pclread/raster.h"
 #include "pclread/read_error.h"
 
 namespace pclread {
-
-// One raster graphic: rows of widthBytes bytes, one bit a pixel, most significant bit leftmost.
-struct Raster {
-  std::size_t widthBytes = 0;
-  std::vector<std::vector<std::uint8_t>> rows;
-};
 
 struct Pcl5Listing {
   std::vector<std::string> lines;
