@@ -51,6 +51,7 @@ JobListing ReadJob(std::span<const std::uint8_t> bytes) {
         if (xl) {
           XlListing stream = ReadXlStream(bytes.subspan(pos), true);
           lines.insert(lines.end(), stream.lines.begin(), stream.lines.end());
+          for (Raster& image : stream.images) job.rasters.push_back(std::move(image));
           pos += stream.end;
         } else {
           Pcl5Listing stream = ReadPcl5(bytes.subspan(pos), true);

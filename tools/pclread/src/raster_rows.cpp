@@ -68,6 +68,28 @@ std::optional<std::string> DeltaRow(std::span<const std::uint8_t> data, std::siz
 
 }  // namespace
 
+std::optional<std::string> FillPackBits(std::span<const std::uint8_t> data, std::size_t size,
+                                        std::vector<std::uint8_t>& block) {
+  block.clear();
+  std::size_t i = 0;
+  while (block.size() < size) {
+    if (i >= data.size()) return "image block short of its rows";
+    const int control = static_cast<std::int8_t>(data[i++]);
+    if (control == -128) continue;
+    if (control >= 0) {
+      if (data.size() - i < static_cast<std::size_t>(control) + 1) return "packbits literal cut short";
+      block.insert(block.end(), data.begin() + i, data.begin() + i + control + 1);
+      i += control + 1;
+    } else {
+      if (i >= data.size()) return "packbits run cut short";
+      block.insert(block.end(), 1 - control, data[i++]);
+    }
+  }
+  if (i != data.size()) return "image data past its rows";
+  block.resize(size);
+  return std::nullopt;
+}
+
 std::optional<std::string> DecodeRow(int mode, std::span<const std::uint8_t> data, std::size_t limit,
                                      std::vector<std::uint8_t>& row) {
   switch (mode) {

@@ -297,9 +297,9 @@ class XlReader {
     if (expected > kMostImageBytes - imageBytes_) throw ReadError(at, "images larger than the reader holds");
     imageBytes_ += expected;
     std::vector<std::uint8_t> block;
-    constexpr int kPackBits = 2;  // the run-length encoding of images is packbits
-    if (const auto error = raster::DecodeRow(imageBlock_->mode == 0 ? 0 : kPackBits, data, expected, block))
-      throw ReadError(at, "image block: " + *error);
+    const auto error = imageBlock_->mode == 0 ? raster::DecodeRow(0, data, expected, block)
+                                              : raster::FillPackBits(data, expected, block);
+    if (error) throw ReadError(at, "image block: " + *error);
     if (block.size() != expected) throw ReadError(at, "image block short of its rows");
     for (std::size_t row = 0; row < imageBlock_->height; ++row) {
       const auto first = block.begin() + static_cast<std::ptrdiff_t>(row * imageBlock_->rowBytes);

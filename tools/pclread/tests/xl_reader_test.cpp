@@ -97,8 +97,11 @@ TEST(XlReader, DecodesOneBitImagesWithoutTheirPadding) {
   ASSERT_EQ(listing.images.size(), 1u);
   EXPECT_EQ(listing.images[0].widthBytes, 2u);
   EXPECT_EQ(listing.images[0].rows, (std::vector<Bytes>{{0xFF, 0xC0}, {0x80, 0x40}}));
-  // A block decoding to more or fewer bytes than its rows hold.
-  for (const Bytes& block : {Bytes{0x08, 1, 2, 3, 4, 5, 6, 7, 8, 9}, Bytes{0x06, 1, 2, 3, 4, 5, 6, 7}}) {
+  // A run crossing the end of the block is cut there.
+  EXPECT_EQ(pclread::ReadXlStream(OneBitImage({0x08, 1, 2, 3, 4, 5, 6, 7, 8, 9})).images.at(0).rows,
+            (std::vector<Bytes>{{1, 2}, {5, 6}}));
+  // A block falling short of its rows or going on past them.
+  for (const Bytes& block : {Bytes{0x06, 1, 2, 3, 4, 5, 6, 7}, Bytes{0x07, 1, 2, 3, 4, 5, 6, 7, 8, 0x00, 9}}) {
     try {
       pclread::ReadXlStream(OneBitImage(block));
       ADD_FAILURE() << "read without error";

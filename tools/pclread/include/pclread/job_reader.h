@@ -16,7 +16,7 @@ namespace pclread {
 
 struct JobListing {
   std::vector<std::string> lines;
-  // The raster graphics of the PCL 5e streams, in order.
+  // The decoded raster graphics and images of its streams, in order.
   std::vector<Raster> rasters;
 };
 
