@@ -1,7 +1,9 @@
 // An independent producer of PCL checks the reader: ghostscript prints one-page PostScript
 // pictures (a PBM drawn as an imagemask, one device pixel a bit) as PCL 5 raster and as PCL XL, and
 // the raster the reader decodes from its output is the PBM.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,9 +96,41 @@ std::vector<pclread::Raster> Decode(const std::vector<std::uint8_t>& bytes) {
   return pclread::ReadJob(bytes).rasters;
 }
 
-TEST(IndependentProducers, GhostscriptPagesDecodeToTheirPictures) {
+// Prints the PostScript file `ps` on ghostscript's `device` at 600 dpi on A4; the output's bytes.
+std::vector<std::uint8_t> Ghostscript(const std::string& device, const fs::path& ps, const fs::path& out) {
+  const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -r600 -sPAPERSIZE=a4 -sDEVICE=" + device +
+                              " -sOutputFile=" + out.string() + " " + ps.string();
+  EXPECT_EQ(std::system(command.c_str()), 0) << command << " (ghostscript is in scripts/packages.txt)";
+  std::ifstream file(out, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+fs::path Folder() {
   const fs::path folder = fs::temp_directory_path() / ("pclread-gs-" + std::to_string(::getpid()));
   fs::create_directories(folder);
+  return folder;
+}
+
+TEST(IndependentProducers, GhostscriptPathsReadAsTheirOperators) {
+  const fs::path folder = Folder();
+  {
+    std::ofstream ps(folder / "paths.ps");
+    ps << "%!PS\n100 100 200 150 rectfill\n"
+          "100 300 moveto 200 320 lineto 250 400 lineto closepath fill\n"
+          "100 500 moveto 200 500 200 600 100 600 curveto fill\nshowpage\n";
+  }
+  // pxlmono keeps paths as PCL XL paths (lj5mono sends the page as one image).
+  std::vector<std::string> names;
+  for (const std::string& line :
+       pclread::ReadJob(Ghostscript("pxlmono", folder / "paths.ps", folder / "paths.pxl")).lines)
+    names.push_back(line.substr(0, line.find(' ')));
+  for (const char* expected : {"BeginPage", "Rectangle", "LinePath", "BezierPath", "PaintPath", "EndPage"})
+    EXPECT_THAT(names, ::testing::Contains(expected));
+  fs::remove_all(folder);
+}
+
+TEST(IndependentProducers, GhostscriptPagesDecodeToTheirPictures) {
+  const fs::path folder = Folder();
   const struct { int width, height; } pictures[] = {{37, 5}, {64, 16}, {123, 9}};
   for (const char* device : {"ljet4", "ljet4pjl", "pxlmono", "lj5mono"}) {
     for (const auto& picture : pictures) {

@@ -25,7 +25,17 @@ std::vector<std::string> ReadBack(void (*write)(XlStream*)) {
   write(stream.get());
   EXPECT_EQ(stream->errorState, 0);
   const std::vector<std::uint8_t> bytes(stream->buffer, stream->buffer + stream->length);
-  std::vector<std::string> lines = pclread::ReadXlStream(bytes).lines;
+  std::vector<std::string> lines;
+  try {
+    lines = pclread::ReadXlStream(bytes).lines;
+  } catch (const pclread::ReadError& error) {
+    std::string hex;
+    for (std::size_t i = error.offset(); i < bytes.size() && i < error.offset() + 16; ++i)
+      hex += " " + std::to_string(bytes[i]);
+    ADD_FAILURE() << error.what() << ", bytes from there:" << hex;
+    return {};
+  }
+  if (lines.empty()) return {};
   EXPECT_EQ(lines.at(0).rfind("HP-PCL XL 2.0 little-endian", 0), 0u) << lines.at(0);
   lines.erase(lines.begin());
   return lines;
@@ -59,6 +69,66 @@ TEST(XlEncoderReadBack, DataReadingOperatorsWithTheirBlocks) {
                 "BeginImage ColorMapping=0 ColorDepth=0 SourceWidth=16 SourceHeight=2 DestinationSize=(16,2)",
                 "ReadImage StartLine=0 BlockHeight=2 CompressMode=0 PadBytesMultiple=1 BlockByteLength=4 data=4",
                 "EndImage"}));
+}
+
+// The operator name a listing line starts with.
+std::string Name(const std::string& line) { return line.substr(0, line.find(' ')); }
+
+TEST(XlEncoderReadBack, EveryOperatorWriterIsReadAsItsOperator) {
+  const struct {
+    void (*write)(XlStream*);
+    std::vector<std::string> operators;
+  } cases[] = {
+      {[](XlStream* s) {
+         static const BYTE kName[] = {'F', '1'};
+         static const BYTE kHeader[] = {0, 0, 0, 0};
+         XlBeginFontHeader(s, kName, 2);
+         XlReadFontHeader(s, sizeof kHeader);
+         XlWriteEmbeddedData(s, kHeader, sizeof kHeader);
+         XlWriteOperator(s, 0x51);
+       },
+       {"BeginFontHeader", "ReadFontHeader", "EndFontHeader"}},
+      {[](XlStream* s) {
+         static const BYTE kGlyph[] = {1, 2, 3};
+         XlReadChar(s, 0x41, sizeof kGlyph);
+         XlWriteEmbeddedData(s, kGlyph, sizeof kGlyph);
+       },
+       {"ReadChar"}},
+      {[](XlStream* s) {
+         static const BYTE kPattern[] = {0xAA, 0x55, 0xAA, 0x55};
+         XlBeginRastPattern(s, 0, 0, 8, 4, 8, 4, -5);
+         XlReadRastPattern(s, 4, sizeof kPattern);
+         XlWriteEmbeddedData(s, kPattern, sizeof kPattern);
+       },
+       {"BeginRastPattern", "ReadRastPattern"}},
+      {[](XlStream* s) {
+         static const BYTE kPalette[] = {0x00, 0xFF};
+         XlSetColorSpaceGray(s);
+         XlSetColorSpacePalette(s, kPalette, sizeof kPalette);
+         XlSetBrushNull(s);
+         XlSetCharShear(s, 0.5f, 0.0f);
+         XlSetCharBoldValue(s, 0.25f);
+       },
+       {"SetColorSpace", "SetColorSpace", "SetBrushSource", "SetCharShear", "SetCharBoldValue"}},
+      {[](XlStream* s) {
+         static const BYTE kPoints[] = {1, 2, 3, 4};
+         XlLineRelPath(s, 2, 0);
+         XlWriteEmbeddedData(s, kPoints, sizeof kPoints);
+       },
+       {"LineRelPath"}},
+      {[](XlStream* s) {
+         static const uint16_t kCharacters[] = {0x41, 0x42};
+         static const int16_t kAdvances[] = {10, 12};
+         XlText(s, kCharacters, 2, kAdvances, 2, kAdvances, 2);
+       },
+       {"Text"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operators.front());
+    std::vector<std::string> names;
+    for (const std::string& line : ReadBack(c.write)) names.push_back(Name(line));
+    EXPECT_EQ(names, c.operators);
+  }
 }
 
 }  // namespace
