@@ -17,9 +17,8 @@ namespace {
 
 constexpr std::uint8_t kEscape = 0x1B;
 constexpr std::size_t kLongestValue = 32;
-// Bounds of what one stream may make the reader hold: a row without a declared width, and every
-// decoded raster together.
-constexpr std::size_t kWidestUndeclaredRow = 65535;
+// Bounds of what one stream may make the reader hold: a row, and every decoded raster together.
+constexpr std::size_t kWidestRow = 65535;
 constexpr std::size_t kMostRasterBytes = 64u << 20;
 // Font header formats that end with a checksum byte: bytes 64 to the end sum to 0 modulo 256.
 constexpr std::size_t kChecksumStart = 64;
@@ -108,6 +107,7 @@ class Pcl5Reader {
     } else if (key == "*rB" || key == "*rC") {
       EndRaster();
     } else if (key == "*rS") {
+      if (number > static_cast<long>(kWidestRow * 8)) throw ReadError(at, "raster width beyond what the reader holds");
       declaredWidth_ = number > 0 ? (static_cast<std::size_t>(number) + 7) / 8 : 0;
     } else if (key == "*bM") {
       mode_ = static_cast<int>(number);
@@ -120,7 +120,7 @@ class Pcl5Reader {
     } else if (key == "*bW") {
       if (!raster_) StartRaster();
       std::vector<std::uint8_t> row = seed_;
-      const std::size_t limit = declaredWidth_ ? declaredWidth_ : kWidestUndeclaredRow;
+      const std::size_t limit = declaredWidth_ ? declaredWidth_ : kWidestRow;
       if (const auto error = raster::DecodeRow(mode_, data, limit, row)) throw ReadError(at, *error);
       AddRow(row, at);
       seed_ = row;
