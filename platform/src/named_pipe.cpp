@@ -105,7 +105,8 @@ enum class SlotState { None, Listening, Busy };
 
 // A slot's instance: none (its lock is free), listening (its socket is there) or connected.
 SlotState StateOf(const std::string& key, int slot) {
-  const fs::path path = SlotPath(key, slot);
+  fs::path path;
+  if (!SlotPath(key, slot, path)) return SlotState::None;
   const std::string lockPath = path.string() + ".lock";
   std::error_code ec;
   if (!fs::exists(lockPath, ec)) return SlotState::None;
