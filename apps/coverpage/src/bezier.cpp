@@ -19,11 +19,6 @@ double Distance(BezierPoint a, BezierPoint b) { return std::hypot(b.x - a.x, b.y
 
 BezierPoint Midpoint(BezierPoint a, BezierPoint b) { return (a + b) * 0.5; }
 
-std::int32_t Clamped(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
-
 // One arc-length walk: the length taken so far, the parameter reached and the length wanted (0
 // once it is reached).
 struct Walk {
@@ -71,7 +66,7 @@ std::array<DocPoint, 13> EllipseToBezier(const DocRect& rect) {
   const std::int64_t cx = (left + right) / 2, cy = (top + bottom) / 2;
   const auto ox = static_cast<std::int64_t>(static_cast<double>(right - left) * kEllipseControl);
   const auto oy = static_cast<std::int64_t>(static_cast<double>(bottom - top) * kEllipseControl);
-  auto at = [](std::int64_t x, std::int64_t y) { return DocPoint{Clamped(x), Clamped(y)}; };
+  auto at = [](std::int64_t x, std::int64_t y) { return DocPoint{Clamp32(x), Clamp32(y)}; };
   return {at(left, cy),        at(left, cy - oy), at(cx - ox, top),   at(cx, top),         at(cx + ox, top),
           at(right, cy - oy),  at(right, cy),     at(right, cy + oy), at(cx + ox, bottom), at(cx, bottom),
           at(cx - ox, bottom), at(left, cy + oy), at(left, cy)};
@@ -110,7 +105,7 @@ double BezierSegment::Advance(int& remaining) const {
   Walk walk{.target = remaining + correction};
   walk.Piece(*this, 0);
   const std::int64_t left = std::int64_t{remaining} - RoundCoordinate(walk.walked - correction);
-  remaining = Clamped(left);
+  remaining = Clamp32(left);
   return walk.t;
 }
 

@@ -31,11 +31,6 @@ std::size_t CharacterBytes(std::string_view text, std::size_t at) {
   return bytes;
 }
 
-std::int32_t Clamped(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
-
 }  // namespace
 
 void DrawTextLayout(TextLayoutTarget& target, const DocRect& rect, std::string_view stored) {
@@ -45,7 +40,7 @@ void DrawTextLayout(TextLayoutTarget& target, const DocRect& rect, std::string_v
   const std::int64_t lineHeight = target.LineHeight();
   std::int64_t top = rect.top;
   auto draw = [&](std::size_t from, std::size_t to) {
-    target.DrawLine(std::string_view(text).substr(from, to - from), {rect.left, Clamped(top), rect.right, rect.bottom});
+    target.DrawLine(std::string_view(text).substr(from, to - from), {rect.left, Clamp32(top), rect.right, rect.bottom});
   };
   auto wider = [&](std::string_view line) { return target.TextWidth(line) > width; };
 
@@ -74,7 +69,7 @@ void DrawTextLayout(TextLayoutTarget& target, const DocRect& rect, std::string_v
       if (wider(text.substr(lineStart, i - lineStart) + spaces)) {
         text[i] = ' ';
         target.DrawLine(text.substr(lineStart, i - lineStart) + spaces,
-                        {rect.left, Clamped(top), rect.right, rect.bottom});
+                        {rect.left, Clamp32(top), rect.right, rect.bottom});
         lineStart = i;
         lineEnded = true;
         endedWithCrLf = false;
