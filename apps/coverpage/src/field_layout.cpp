@@ -23,11 +23,6 @@ constexpr std::array<std::u16string_view, 28> kKeywords{u"NAME",       u"COMPANY
                                                         u"SUBADDRESS", u"PASSWORD", u"MAILADDRESS",     u"",
                                                         u"COMMENT",    u"SUBJECT",  u"PAGES",           u"TIMESTAMP"};
 
-std::int32_t Clamp32(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
-
 }  // namespace
 
 std::u16string_view FieldKeyword(std::int32_t kind) {

@@ -26,10 +26,6 @@ bool IsPoint(const DocRect& r) { return r.left == r.right && r.top == r.bottom; 
 
 std::int64_t Mid(std::int32_t a, std::int32_t b) { return a + (static_cast<std::int64_t>(b) - a) / 2; }
 
-std::int32_t Narrow(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 template <std::size_t N>
 Span Project(const std::array<std::array<double, 2>, N>& points, double ax, double ay) {
   Span span{INFINITY, -INFINITY};
@@ -71,8 +67,8 @@ DocRect Normalized(const DocRect& r) {
 
 DocPoint CDrawObj::HandlePoint(int handle) const {
   const DocRect& r = position;
-  const std::int32_t cx = Narrow(Mid(r.left, r.right));
-  const std::int32_t cy = Narrow(Mid(r.top, r.bottom));
+  const std::int32_t cx = Clamp32(Mid(r.left, r.right));
+  const std::int32_t cy = Clamp32(Mid(r.top, r.bottom));
   switch (handle) {
     case 1:
       return {r.left, r.top};
@@ -150,8 +146,8 @@ bool CDrawRect::Intersects(const DocRect& rect) const {
 
 void CDrawRect::OffsetPoints(std::int32_t dx, std::int32_t dy) {
   for (DocPoint& p : points) {
-    p.x = Narrow(static_cast<std::int64_t>(p.x) + dx);
-    p.y = Narrow(static_cast<std::int64_t>(p.y) + dy);
+    p.x = Clamp32(static_cast<std::int64_t>(p.x) + dx);
+    p.y = Clamp32(static_cast<std::int64_t>(p.y) + dy);
   }
 }
 
@@ -170,8 +166,8 @@ void CDrawRect::AddPoint(DocPoint point) {
 }
 
 CDrawObj* CDrawDoc::ObjectAt(DocPoint point) const {
-  const DocRect square{Narrow(std::int64_t{point.x} - 7), Narrow(std::int64_t{point.y} + 7),
-                       Narrow(std::int64_t{point.x} + 7), Narrow(std::int64_t{point.y} - 7)};
+  const DocRect square{Clamp32(std::int64_t{point.x} - 7), Clamp32(std::int64_t{point.y} + 7),
+                       Clamp32(std::int64_t{point.x} + 7), Clamp32(std::int64_t{point.y} - 7)};
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it)
     if ((*it)->Intersects(square)) return it->get();
   return nullptr;
@@ -183,8 +179,8 @@ void CDrawDoc::OffsetPastedObject(CDrawObj& object) const {
     for (const auto& other : objects_) {
       if (other.get() == &object || other->position != object.position) continue;
       const DocRect& r = object.position;
-      const DocRect next{Narrow(std::int64_t{r.left} + 10), Narrow(std::int64_t{r.top} - 10),
-                         Narrow(std::int64_t{r.right} + 10), Narrow(std::int64_t{r.bottom} - 10)};
+      const DocRect next{Clamp32(std::int64_t{r.left} + 10), Clamp32(std::int64_t{r.top} - 10),
+                         Clamp32(std::int64_t{r.right} + 10), Clamp32(std::int64_t{r.bottom} - 10)};
       const DocRect n = Normalized(next);
       if (n.right >= pageWidth_ / 2 || n.top <= -pageHeight_ / 2) return;
       object.position = next;

@@ -2,10 +2,12 @@
 
 // The drawing objects of a cover page: the common base CDrawObj, the shapes CDrawRect and the
 // picture CDrawImage, with their records in the .cpt file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,6 +28,12 @@ struct DocPoint {
   std::int32_t x = 0, y = 0;
   bool operator==(const DocPoint&) const = default;
 };
+
+// A coordinate computed in 64 bits, held within the 32-bit range.
+inline std::int32_t Clamp32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
 
 // The logical pen as the file holds it.
 struct PenRecord {
