@@ -285,7 +285,7 @@ TEST_F(ConfigModuleTest, DeviceCapabilitiesAfterOneAttach) {
 
 // Queues whose configuration module is missing work as before there was one.
 TEST(ConfigModuleMissing, ChangesNothing) {
-  for (const std::u16string config : {u"qx71xpui.so", u"NoSuchUi.dll"}) {
+  for (const std::u16string config : {u"MissingUi.so", u"NoSuchUi.dll"}) {
     const std::u16string port = u"IP_" + config;
     SCOPED_TRACE(Utf8(config));
     AddDriverWithConfiguration(config);
