@@ -9,10 +9,14 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/named_pipe.h"
 #include "platform/paths.h"
+#include "platform_testing/cut_texts.h"
+#include "platform_testing/mnemonics.h"
 #include "platform_testing/qt_application.h"
 #include "platform_testing/screenshot.h"
 #include "telesend/service_pipe.h"
@@ -49,6 +53,7 @@ TEST_F(Telesend, TheFrameIsFixedWithTheDriverNameAsTitleAndOffersTheAboutBox) {
   EXPECT_EQ(items[1]->text(), "About...");
 
   QString version, language, title;
+  std::vector<std::string> mnemonicFaults, cutTexts;
   QTimer::singleShot(0, [&] {
     auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(about, nullptr);
@@ -56,12 +61,16 @@ TEST_F(Telesend, TheFrameIsFixedWithTheDriverNameAsTitleAndOffersTheAboutBox) {
     version = about->findChild<QLabel*>("1085")->text();
     language = about->findChild<QLabel*>("1086")->text();
     platform_testing::SaveScreenshot(*about, "telesend_about");
+    mnemonicFaults = platform_testing::MnemonicFaults(*about);
+    cutTexts = platform_testing::CutTextFaults(*about);
     about->accept();
   });
   items[1]->trigger();
   EXPECT_EQ(title, "About");
   EXPECT_EQ(version, "Version 1.0.0.1");
   EXPECT_EQ(language, "Language -");
+  EXPECT_EQ(mnemonicFaults, std::vector<std::string>{});
+  EXPECT_EQ(cutTexts, std::vector<std::string>{});
   EXPECT_EQ(app.ExitInstance(), 0);
 }
 

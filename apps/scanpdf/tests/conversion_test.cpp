@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "pagecodec_testing/page_fixtures.h"
@@ -31,7 +32,9 @@
 #include "pagemill/settings.h"
 #include "pagemill/work_folders.h"
 #include "platform/text.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 
 namespace pagemill {
@@ -99,6 +102,8 @@ struct Observed {
   std::vector<int> values;
   std::vector<QString> texts;
   bool okEnabled = false;
+  // What the mnemonic and cut-text checks found in the dialog of a run that ended well.
+  std::vector<std::string> faults;
 };
 
 // The owner of the runs: watches its progress dialog from the moment it is shown, presses OK
@@ -132,6 +137,8 @@ class TestOwner : public CConvertDlg {
         if (onValue) onValue(dialog, value);
         if (ok->isEnabled()) {
           platform_testing::SaveScreenshot(dialog, "pagemill_progress_saved");
+          for (auto& found : {platform_testing::MnemonicFaults(dialog), platform_testing::CutTextFaults(dialog)})
+            seen.faults.insert(seen.faults.end(), found.begin(), found.end());
           ok->click();
         }
       });
@@ -256,6 +263,7 @@ TEST_P(ConversionTest, OnePageShowsNinetyThenSavedSuccessfully) {
   ASSERT_TRUE(Run(kOnePage, *pdf));
   EXPECT_EQ(owner_.seen.values, (std::vector<int>{90, 100}));
   EXPECT_EQ(owner_.seen.texts, (std::vector<QString>{"Now Saving Document(s)", "Saved successfully"}));
+  EXPECT_EQ(owner_.seen.faults, std::vector<std::string>{});
 }
 
 TEST_P(ConversionTest, CancelDuringAPageEndsAfterItWithoutMessageOrOutput) {

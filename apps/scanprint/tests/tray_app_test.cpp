@@ -108,7 +108,11 @@ TEST_F(TrayAppTest, ThePrintErrorDialogAnswersCancelAfterTenSeconds) {
   EXPECT_FALSE(timed.Ask());
 
   CPrintErrorDlg asked(clock);
-  QTimer::singleShot(0, [&] { QTest::mouseClick(asked.findChild<QPushButton*>("IDOK"), Qt::LeftButton); });
+  QTimer::singleShot(0, [&] {
+    EXPECT_EQ(platform_testing::MnemonicFaults(asked), std::vector<std::string>{});
+    EXPECT_EQ(platform_testing::CutTextFaults(asked), std::vector<std::string>{});
+    QTest::mouseClick(asked.findChild<QPushButton*>("IDOK"), Qt::LeftButton);
+  });
   EXPECT_TRUE(asked.Ask());
   EXPECT_EQ(asked.windowTitle(), "Print error");
 }

@@ -10,10 +10,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "device_routes.h"
 #include "devicesim_testing/simulator_fixture.h"
+#include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "platform_testing/test_application.h"
 #include "tavxwire/tavxwire.h"
@@ -104,6 +107,8 @@ TEST_F(ProgressDialogTest, ShowsAfterTheDelayAndCancelEndsTheSessionWith12017) {
   EXPECT_LE(bar->geometry().bottom(), cancel->geometry().top());
   EXPECT_TRUE(dialog->rect().contains(cancel->geometry()));
   EXPECT_TRUE(platform_testing::SaveScreenshot(*dialog, "progress_dialog_four_lines"));
+  // The texts are the caller's: only the mnemonics are the dialog's own.
+  EXPECT_EQ(platform_testing::MnemonicFaults(*dialog), std::vector<std::string>{});
 
   cancel->click();
   ASSERT_TRUE(SpinUntil([&] { return post.wait_for(0ms) == std::future_status::ready; }, 3s));

@@ -7,8 +7,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,7 @@
 #include "UI/Utility.h"
 #include "bramble/filesystem/unique_entry.h"
 #include "platform/dialog_units.h"
+#include "platform/gui_thread.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -55,6 +57,24 @@ class QuitWatcher : public QObject {
     }
     return false;
   }
+};
+
+// Swallows user input to `dialog` and its controls while it lives: a download's wait keeps
+// painting and timers going, but no second Save, Print or Delete starts.
+class InputShield : public QObject {
+ public:
+  explicit InputShield(QWidget& dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
+  ~InputShield() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!event->isInputEvent() && event->type() != QEvent::Shortcut) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return widget != nullptr && (widget == &dialog_ || dialog_.isAncestorOf(widget));
+  }
+
+ private:
+  QWidget& dialog_;
 };
 
 // The save dialog's filter for a document's extension.
@@ -91,6 +111,7 @@ struct EventDlg::Pimpl {
 
     // The running download's client, so that a quit can close its connection.
     std::mutex lock;
+    std::condition_variable raised;
     std::optional<IS::InformationServer> client;
 
     void Register(const std::optional<IS::InformationServer>& running) {
@@ -102,6 +123,19 @@ struct EventDlg::Pimpl {
       const std::lock_guard guard(lock);
       if (client) client->CloseConnection();
       client.reset();
+    }
+    // Raises `flag` and wakes the GUI thread waiting for it.
+    void Raise(std::atomic<bool>& flag) {
+      {
+        const std::lock_guard guard(lock);
+        flag = true;
+      }
+      raised.notify_all();
+    }
+    // Sleeps until `flag` is raised, for at most `most`.
+    void Await(const std::atomic<bool>& flag, std::chrono::milliseconds most) {
+      std::unique_lock guard(lock);
+      raised.wait_for(guard, most, [&] { return flag.load(); });
     }
   };
 
@@ -370,7 +404,7 @@ struct EventDlg::Pimpl {
     } catch (...) {
       fail(2);
     }
-    download.typeKnown = true;
+    download.Raise(download.typeKnown);
     if (download.error != 0) {
       download.Register(std::nullopt);
       return;
@@ -378,7 +412,7 @@ struct EventDlg::Pimpl {
     fs::path temporary;
     if (GetTempFileName(platform::KnownFolder(platform::Folder::Temp), "~IM", 0, temporary) == 0) {
       fail(3);
-      download.done = true;
+      download.Raise(download.done);
       download.Register(std::nullopt);
       return;
     }
@@ -391,14 +425,16 @@ struct EventDlg::Pimpl {
       fail(2);
     }
     download.Register(std::nullopt);
-    download.done = true;
+    download.Raise(download.done);
   }
 
-  // Runs what is queued for the GUI thread, user input aside, until `flag` is raised.
-  static void WaitFor(const std::atomic<bool>& flag) {
+  // Serves the GUI thread (painting, timers, tasks of other threads), the dialog's own input shut
+  // out, until `flag` of `download` is raised.
+  void WaitFor(Download& download, const std::atomic<bool>& flag) {
+    const InputShield shield(dialog);
     while (!flag) {
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-      QThread::msleep(5);
+      platform::gui::ServeGuiWhileWaiting(std::chrono::milliseconds(10));
+      download.Await(flag, std::chrono::milliseconds(5));
     }
   }
 
@@ -416,7 +452,7 @@ struct EventDlg::Pimpl {
     {
       const WaitCursor wait;
       worker = std::thread(RunDownload, std::ref(*download), event, DocID(), markRead);
-      WaitFor(download->typeKnown);
+      WaitFor(*download, download->typeKnown);
     }
     const auto finish = [&] {
       if (worker.joinable()) worker.join();
@@ -448,7 +484,7 @@ struct EventDlg::Pimpl {
     const bool chosen = chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty();
     {
       const WaitCursor wait;
-      WaitFor(download->done);
+      WaitFor(*download, download->done);
     }
     if (chosen) {
       if (download->error != 0) {

@@ -204,6 +204,57 @@ TEST_F(EventDlgTest, AQuitDuringTheDownloadEndsTheSaveWithoutItsFileDialogOrFile
   EXPECT_TRUE(boxes_.empty());
 }
 
+// Counts the paint events a widget gets while `counting` is on.
+class PaintCounter : public QObject {
+ public:
+  PaintCounter(QWidget& widget, const bool& counting) : counting_(counting) { widget.installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (counting_ && event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+
+ private:
+  const bool& counting_;
+};
+
+TEST_F(EventDlgTest, TheDownloadsWaitServesTimersAndPaintingButNoClickOnTheDialog) {
+  OpenEventDlg dialog(Notice("D3"), entries_, entryID_);
+  Faults().Set("/watchpost.htm", devicesim::Fault::Delay(std::chrono::milliseconds(500)));
+  int choosers = 0;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      ++choosers;
+      chooser->reject();
+    }
+  });
+  answerer.start(10);
+  bool saving = false;
+  bool timerRanInWait = false;
+  const PaintCounter painted(dialog, saving);
+  QTimer::singleShot(0, &dialog, [&] {
+    timerRanInWait = saving;
+    dialog.update();
+    for (const char* name : {"1079", "1078", "1130"}) dialog.Click(name);
+  });
+  saving = true;
+  dialog.Click("1079");
+  saving = false;
+  EXPECT_TRUE(timerRanInWait);
+  EXPECT_GT(painted.paints, 0);
+  EXPECT_EQ(choosers, 1);
+  const auto logged = Log().ForPath("/watchpost.htm");
+  ASSERT_EQ(logged.size(), 1u) << "no second save, no print";
+  EXPECT_EQ(logged[0].target, "/watchpost.htm?IFM=1&DC=D3&UN=alice&ISR=0");
+  EXPECT_EQ(GetDevice().Read([](const devicesim::DeviceState& s) { return s.informationServer.deletions.size(); }), 0u);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(TemporaryDownloads().empty());
+}
+
 TEST_F(EventDlgTest, DeleteAsksOnlyWithTheSettingAndReportsRefusals) {
   struct Case {
     bool deleteMsg;
