@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <span>
 
+#include "pclread/pcl5_reader.h"
+#include "pclread/xl_reader.h"
 #include "platform/ascii.h"
 
 namespace devicesim {
@@ -22,6 +26,12 @@ bool IsTiff(std::string_view bytes) {
 
 bool IsHostRenderedLanguage(std::string_view language) {
   return language == "GDIP" || language == "GDIF" || language == "GDIX";
+}
+
+// PCL 5e ("PCL") or PCL XL ("PCLXL"); PJL names are not case-sensitive.
+bool IsPclLanguage(std::string_view language) {
+  const std::string upper = platform::AsciiToUpper(language);
+  return upper == "PCL" || upper == "PCLXL";
 }
 
 class Reader {
@@ -102,6 +112,8 @@ class Reader {
       closed_ = true;
       return;
     }
+    // The exit that ends a PCL stream goes straight on with PJL lines.
+    if (job_.pclStreams > 0) return;
     if (!job_.blocks.empty()) Fail("universal exit inside the job's data", at);
     const std::size_t lineAt = position_;
     if (platform::AsciiTrim(NextLine()) != kPjl) Fail("universal exit not followed by the @PJL line", lineAt);
@@ -126,10 +138,18 @@ class Reader {
       settings_[command.name] = command.value;
       if (command.name == "DIGEST") digest_ = command.value;
     } else if (command.command == "ENTER" && command.name == "LANGUAGE") {
-      if (!IsHostRenderedLanguage(command.value))
-        Fail("ENTER LANGUAGE = " + command.value + " is not a host-rendered language", at);
+      const bool pcl = IsPclLanguage(command.value);
+      if (!pcl && !IsHostRenderedLanguage(command.value))
+        Fail("ENTER LANGUAGE = " + command.value + " is neither a host-rendered language nor PCL nor PCLXL", at);
+      if (!job_.language.empty() && IsPclLanguage(job_.language) != pcl)
+        Fail("ENTER LANGUAGE = " + command.value + " in a job that entered " + job_.language, at);
       if (!job_.blocks.empty()) Fail("ENTER LANGUAGE after the job's data", at);
       job_.language = command.value;
+      if (pcl) {
+        job_.commands.push_back(command);
+        Stream(platform::AsciiToUpper(command.value) == "PCLXL");
+        return;
+      }
     } else if (command.command == "EOJ") {
       job_.endOfJob = true;
     }
@@ -163,6 +183,31 @@ class Reader {
     digest_.reset();
     block.settings = settings_;
     job_.blocks.push_back(std::move(block));
+  }
+
+  // The stream after a PCL job's ENTER LANGUAGE line, up to the universal exit that ends it (or
+  // the job's end, which then lacks its "@PJL EOJ"). The reader's error keeps its job offset.
+  void Stream(bool xl) {
+    const auto rest = std::span(reinterpret_cast<const std::uint8_t*>(bytes_.data()) + position_, Rest().size());
+    try {
+      if (xl) {
+        pclread::XlListing stream = pclread::ReadXlStream(rest, true);
+        Listing(std::move(stream.lines));
+        position_ += stream.end;
+      } else {
+        pclread::Pcl5Listing stream = pclread::ReadPcl5(rest, true);
+        Listing(std::move(stream.lines));
+        position_ += stream.end;
+      }
+    } catch (const pclread::ReadError& error) {
+      Fail(error.reason(), position_ + error.offset());
+    }
+    ++job_.pclStreams;
+  }
+
+  void Listing(std::vector<std::string> lines) {
+    job_.listing.insert(job_.listing.end(), std::make_move_iterator(lines.begin()),
+                        std::make_move_iterator(lines.end()));
   }
 
   // TIFF output: the file, then "@PJL EOJ" and the universal exit.
