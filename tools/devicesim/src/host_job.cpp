@@ -102,8 +102,8 @@ class Reader {
   }
 
   // A universal exit. After "@PJL EOJ" it closes the job and is its last byte; anywhere else (the
-  // job's opening, or after a driver's preamble) it comes before the data and the "@PJL" line
-  // follows it.
+  // job's opening, after a driver's preamble or a PCL stream) it comes before the data and a
+  // "@PJL" line follows it.
   void Exit() {
     const std::size_t at = position_;
     position_ += kUel.size();
@@ -112,11 +112,17 @@ class Reader {
       closed_ = true;
       return;
     }
-    // The exit that ends a PCL stream goes straight on with PJL lines.
-    if (job_.pclStreams > 0) return;
     if (!job_.blocks.empty()) Fail("universal exit inside the job's data", at);
+    if (position_ == bytes_.size()) return;  // a job that ends here lacks its "@PJL EOJ"
     const std::size_t lineAt = position_;
-    if (platform::AsciiTrim(NextLine()) != kPjl) Fail("universal exit not followed by the @PJL line", lineAt);
+    // A PCL job may go on with a PJL command on the exit's line ("UEL@PJL JOB"); a host-rendered
+    // job may not, which its ENTER LANGUAGE line then finds.
+    const std::string_view line = platform::AsciiTrim(NextLine());
+    if (line == kPjl) return;
+    if (!line.starts_with(std::string(kPjl) + " ") && !line.starts_with(std::string(kPjl) + "\t"))
+      Fail("universal exit not followed by the @PJL line", lineAt);
+    commandAfterExit_ = lineAt;
+    position_ = lineAt;  // the main loop reads the command
   }
 
   void Command(std::string_view text, std::size_t at) {
@@ -144,6 +150,7 @@ class Reader {
       if (!job_.language.empty() && IsPclLanguage(job_.language) != pcl)
         Fail("ENTER LANGUAGE = " + command.value + " in a job that entered " + job_.language, at);
       if (!job_.blocks.empty()) Fail("ENTER LANGUAGE after the job's data", at);
+      if (!pcl && commandAfterExit_) Fail("universal exit not followed by the @PJL line", *commandAfterExit_);
       job_.language = command.value;
       if (pcl) {
         job_.commands.push_back(command);
@@ -227,7 +234,8 @@ class Reader {
   HostJob job_;
   std::map<std::string, std::string> settings_;
   std::optional<std::string> digest_;
-  bool closed_ = false;  // the universal exit after "@PJL EOJ" was read
+  bool closed_ = false;                          // the universal exit after "@PJL EOJ" was read
+  std::optional<std::size_t> commandAfterExit_;  // where a PJL command followed a universal exit
 };
 
 }  // namespace
