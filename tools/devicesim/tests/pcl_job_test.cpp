@@ -1,9 +1,6 @@
 // PCL jobs sent to the RAW port with the job receiver attached: PJL around a PCL XL or PCL 5e
 // stream written by hand from the language references (and one printed by ghostscript) is kept
 // with its listing; a malformed one is kept refused, with what is wrong and its byte offset.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +14,7 @@
 #include <sstream>
 
 #include "devicesim/host_job_receiver.h"
+#include "devicesim_testing/raw_sender.h"
 #include "devicesim_testing/simulator_fixture.h"
 
 namespace devicesim {
@@ -67,14 +65,7 @@ class PclJobTest : public testing::SimulatorFixture {
 
   // Sends one job and returns its report once the receiver has kept it.
   std::string Print(const std::string& bytes) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(Sim().RawPortNumber());
-    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
+    testing::SendRawJob(Sim().RawPortNumber(), bytes);
     std::unique_lock lock(mutex_);
     const std::size_t number = ++sent_;
     EXPECT_TRUE(changed_.wait_for(lock, std::chrono::seconds(60), [&] { return handled_ >= number; }));
