@@ -119,7 +119,8 @@ class Reader {
     // job may not, which its ENTER LANGUAGE line then finds.
     const std::string_view line = platform::AsciiTrim(NextLine());
     if (line == kPjl) return;
-    if (!line.starts_with(std::string(kPjl) + " ") && !line.starts_with(std::string(kPjl) + "\t"))
+    if (IsHostRenderedLanguage(job_.language) ||
+        (!line.starts_with(std::string(kPjl) + " ") && !line.starts_with(std::string(kPjl) + "\t")))
       Fail("universal exit not followed by the @PJL line", lineAt);
     commandAfterExit_ = lineAt;
     position_ = lineAt;  // the main loop reads the command

@@ -11,7 +11,8 @@
 // A PCL job enters PCL (PCL 5e with HP-GL/2) or PCLXL instead: each ENTER LANGUAGE line (ended by
 // CR LF or LF alone) is followed by one well-formed stream, which the independent reader checks
 // and lists, up to the universal exit that ends it; PJL lines may follow, and the job ends with
-// "@PJL EOJ" and the universal exit like any other. A job does not mix the two kinds of language.
+// "@PJL EOJ" and the universal exit like any other. In a PCL job a PJL command may follow a
+// universal exit on its line ("UEL@PJL JOB"). A job does not mix the two kinds of language.
 #include <cstddef>
 #include <cstdint>
 #include <map>
