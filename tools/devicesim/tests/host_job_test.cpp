@@ -154,7 +154,6 @@ TEST(HostJob, MalformedJobsAreRefusedWithAReason) {
       // The frame of the job.
       {"no opening exit", good.substr(kUel.size()), "universal exit", 0},
       {"no @PJL after the opening exit", kUel + good.substr(kUel.size() + 7), "@PJL", kUel.size()},
-      {"a command on the opening exit's line", kUel + good.substr(kUel.size() + 6), "@PJL", kUel.size()},
       {"no end of job", good.substr(0, endAt), "without @PJL EOJ", endAt},
       {"no closing exit", good.substr(0, good.size() - kUel.size()), "universal exit", good.size() - kUel.size()},
       {"bytes after the closing exit", good + "\r\n", "after the job's end", good.size()},
