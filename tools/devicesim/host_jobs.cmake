@@ -1,6 +1,7 @@
 # Host-rendered jobs received on the RAW port: the PJL job reader, the page decoder (libtiff) and
 # the page pictures (libpng); the scan box's page maker (libtiff, JBIG-KIT, libjpeg). The digest
-# check loads the codec library from the program's folder.
+# check loads the codec library from the program's folder. PCL jobs are checked and listed by the
+# independent reader (pclread), never by the drivers' code.
 target_sources(devicesim_core PRIVATE
   src/host_job.cpp
   src/page_image.cpp
@@ -9,7 +10,7 @@ target_sources(devicesim_core PRIVATE
   src/page_maker.cpp
 )
 target_include_directories(devicesim_core PRIVATE ${JBIG_INCLUDE_DIR})
-target_link_libraries(devicesim_core PRIVATE PkgConfig::TIFF PkgConfig::PNG JPEG::JPEG ${JBIG_LIBRARY})
+target_link_libraries(devicesim_core PRIVATE PkgConfig::TIFF PkgConfig::PNG JPEG::JPEG ${JBIG_LIBRARY} pclread)
 add_dependencies(devicesim tavcodec)
 
 suite_test(devicesim_host_job_tests

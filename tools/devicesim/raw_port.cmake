@@ -1,6 +1,7 @@
-# The RAW print port: its tests and the fuzz target of its PJL header parser.
+# The RAW print port: its tests (PCL jobs kept by the job receiver among them) and the fuzz target of
+# its PJL header parser.
 suite_test(devicesim_raw_port_tests
-  SOURCES tests/raw_port_test.cpp
+  SOURCES tests/raw_port_test.cpp tests/pcl_job_test.cpp
   LIBS devicesim_testing devicesim_core platform
   DEPENDS devicesim)
 

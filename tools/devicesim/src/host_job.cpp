@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <span>
 
+#include "pclread/pcl5_reader.h"
+#include "pclread/xl_reader.h"
 #include "platform/ascii.h"
 
 namespace devicesim {
@@ -22,6 +26,12 @@ bool IsTiff(std::string_view bytes) {
 
 bool IsHostRenderedLanguage(std::string_view language) {
   return language == "GDIP" || language == "GDIF" || language == "GDIX";
+}
+
+// PCL 5e ("PCL") or PCL XL ("PCLXL"); PJL names are not case-sensitive.
+bool IsPclLanguage(std::string_view language) {
+  const std::string upper = platform::AsciiToUpper(language);
+  return upper == "PCL" || upper == "PCLXL";
 }
 
 class Reader {
@@ -92,8 +102,8 @@ class Reader {
   }
 
   // A universal exit. After "@PJL EOJ" it closes the job and is its last byte; anywhere else (the
-  // job's opening, or after a driver's preamble) it comes before the data and the "@PJL" line
-  // follows it.
+  // job's opening, after a driver's preamble or a PCL stream) it comes before the data and a
+  // "@PJL" line follows it.
   void Exit() {
     const std::size_t at = position_;
     position_ += kUel.size();
@@ -103,8 +113,17 @@ class Reader {
       return;
     }
     if (!job_.blocks.empty()) Fail("universal exit inside the job's data", at);
+    if (position_ == bytes_.size()) return;  // a job that ends here lacks its "@PJL EOJ"
     const std::size_t lineAt = position_;
-    if (platform::AsciiTrim(NextLine()) != kPjl) Fail("universal exit not followed by the @PJL line", lineAt);
+    // A PCL job may go on with a PJL command on the exit's line ("UEL@PJL JOB"); a host-rendered
+    // job may not, which its ENTER LANGUAGE line then finds.
+    const std::string_view line = platform::AsciiTrim(NextLine());
+    if (line == kPjl) return;
+    if (IsHostRenderedLanguage(job_.language) ||
+        (!line.starts_with(std::string(kPjl) + " ") && !line.starts_with(std::string(kPjl) + "\t")))
+      Fail("universal exit not followed by the @PJL line", lineAt);
+    commandAfterExit_ = lineAt;
+    position_ = lineAt;  // the main loop reads the command
   }
 
   void Command(std::string_view text, std::size_t at) {
@@ -126,10 +145,19 @@ class Reader {
       settings_[command.name] = command.value;
       if (command.name == "DIGEST") digest_ = command.value;
     } else if (command.command == "ENTER" && command.name == "LANGUAGE") {
-      if (!IsHostRenderedLanguage(command.value))
-        Fail("ENTER LANGUAGE = " + command.value + " is not a host-rendered language", at);
+      const bool pcl = IsPclLanguage(command.value);
+      if (!pcl && !IsHostRenderedLanguage(command.value))
+        Fail("ENTER LANGUAGE = " + command.value + " is neither a host-rendered language nor PCL nor PCLXL", at);
+      if (!job_.language.empty() && IsPclLanguage(job_.language) != pcl)
+        Fail("ENTER LANGUAGE = " + command.value + " in a job that entered " + job_.language, at);
       if (!job_.blocks.empty()) Fail("ENTER LANGUAGE after the job's data", at);
+      if (!pcl && commandAfterExit_) Fail("universal exit not followed by the @PJL line", *commandAfterExit_);
       job_.language = command.value;
+      if (pcl) {
+        job_.commands.push_back(command);
+        Stream(platform::AsciiToUpper(command.value) == "PCLXL");
+        return;
+      }
     } else if (command.command == "EOJ") {
       job_.endOfJob = true;
     }
@@ -165,6 +193,31 @@ class Reader {
     job_.blocks.push_back(std::move(block));
   }
 
+  // The stream after a PCL job's ENTER LANGUAGE line, up to the universal exit that ends it (or
+  // the job's end, which then lacks its "@PJL EOJ"). The reader's error keeps its job offset.
+  void Stream(bool xl) {
+    const auto rest = std::span(reinterpret_cast<const std::uint8_t*>(bytes_.data()) + position_, Rest().size());
+    try {
+      if (xl) {
+        pclread::XlListing stream = pclread::ReadXlStream(rest, true);
+        Listing(std::move(stream.lines));
+        position_ += stream.end;
+      } else {
+        pclread::Pcl5Listing stream = pclread::ReadPcl5(rest, true);
+        Listing(std::move(stream.lines));
+        position_ += stream.end;
+      }
+    } catch (const pclread::ReadError& error) {
+      Fail(error.reason(), position_ + error.offset());
+    }
+    ++job_.pclStreams;
+  }
+
+  void Listing(std::vector<std::string> lines) {
+    job_.listing.insert(job_.listing.end(), std::make_move_iterator(lines.begin()),
+                        std::make_move_iterator(lines.end()));
+  }
+
   // TIFF output: the file, then "@PJL EOJ" and the universal exit.
   void ReadBareTiff() {
     const std::size_t end = bytes_.rfind("@PJL EOJ");
@@ -182,7 +235,8 @@ class Reader {
   HostJob job_;
   std::map<std::string, std::string> settings_;
   std::optional<std::string> digest_;
-  bool closed_ = false;  // the universal exit after "@PJL EOJ" was read
+  bool closed_ = false;                          // the universal exit after "@PJL EOJ" was read
+  std::optional<std::size_t> commandAfterExit_;  // where a PJL command followed a universal exit
 };
 
 }  // namespace

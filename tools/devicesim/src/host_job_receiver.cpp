@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ascii.h"
+
 namespace devicesim {
 namespace {
 
@@ -13,10 +15,17 @@ void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
 
 }  // namespace
 
-bool IsHostRenderedJob(const ReceivedJob& job) {
+bool IsKeptJob(const ReceivedJob& job) {
   if (job.bytes.rfind(std::string("II*\0", 4), 0) == 0 || job.bytes.rfind(std::string("MM\0*", 4), 0) == 0) return true;
-  for (const std::string& line : job.pjlHeader)
-    if (line.find("ENTER LANGUAGE") != std::string::npos && line.find("GDI") != std::string::npos) return true;
+  for (const std::string& line : job.pjlHeader) {
+    const std::size_t enter = line.find("ENTER LANGUAGE");
+    if (enter == std::string::npos) continue;
+    if (line.find("GDI", enter) != std::string::npos) return true;
+    const std::size_t equals = line.find('=', enter);
+    if (equals != std::string::npos &&
+        platform::AsciiToUpper(platform::AsciiTrim(std::string_view(line).substr(equals + 1))).starts_with("PCL"))
+      return true;
+  }
   return false;
 }
 
@@ -27,7 +36,11 @@ std::string DescribeHostJob(const ReceivedHostJob& job, const std::vector<std::f
     if (command.command == "JOB") out << "job name: " << command.value << "\n";
     if (command.command == "SET" && command.name == "USERNAME") out << "user: " << command.value << "\n";
   }
-  out << "data blocks: " << job.job.blocks.size() << "\n";
+  // The device lists a PCL job's streams; it renders no page of them.
+  if (job.job.pclStreams > 0)
+    out << "streams: " << job.job.pclStreams << " (listed, not rendered)\n";
+  else
+    out << "data blocks: " << job.job.blocks.size() << "\n";
   out << "pages: " << job.pages.size() << "\n";
   for (std::size_t i = 0; i < job.pages.size(); ++i) {
     out << "page " << i + 1 << ": " << job.pages[i].width << " x " << job.pages[i].height;
@@ -41,6 +54,10 @@ std::string DescribeHostJob(const ReceivedHostJob& job, const std::vector<std::f
     if (!command.command.empty())
       out << "  " << command.command << (command.name.empty() ? "" : " " + command.name)
           << (command.value.empty() ? "" : " = " + command.value) << "\n";
+  if (job.job.pclStreams > 0) {
+    out << "listing:\n";
+    for (const std::string& line : job.job.listing) out << "  " << line << "\n";
+  }
   return out.str();
 }
 
@@ -64,7 +81,7 @@ std::filesystem::path KeepHostJob(const ReceivedJob& job, const DeviceState& sta
 void AttachHostJobReceiver(Simulator& simulator, const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   simulator.Raw().AddJobHandler([&simulator, folder](const ReceivedJob& job) {
-    if (IsHostRenderedJob(job)) KeepHostJob(job, simulator.GetDevice().Snapshot(), folder);
+    if (IsKeptJob(job)) KeepHostJob(job, simulator.GetDevice().Snapshot(), folder);
   });
 }
 

@@ -1,7 +1,5 @@
 #include "devicesim/raw_port.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <thread>
 
 #include "devicesim/simulator.h"
+#include "devicesim_testing/raw_sender.h"
 #include "devicesim_testing/simulator_fixture.h"
 
 namespace devicesim {
@@ -44,18 +43,7 @@ TEST(RawPjlHeaderTest, KeepsThePjlLinesAtTheStartOfAJob) {
   EXPECT_EQ(ParsePjlHeader("@PJL A\n@PJL TOO LONG A LINE\n@PJL C\n", small), std::vector<std::string>{"@PJL A"});
 }
 
-// Connects to the port, sends `bytes`, and closes (or, with `close` false, keeps the socket).
-int Send(std::uint16_t port, const std::string& bytes, bool close = true) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-  if (close) ::close(fd);
-  return fd;
-}
+using testing::SendRawJob;
 
 class RawPortTest : public testing::SimulatorFixture {
  protected:
@@ -73,7 +61,7 @@ TEST_F(RawPortTest, KeepsEachJobWithItsPeerLogsItAndHandsItOn) {
   std::vector<std::uint64_t> handled;
   Sim().Raw().AddJobHandler([&](const ReceivedJob& job) { handled.push_back(job.number); });
   const std::string job = kUel + "@PJL JOB\r\n@PJL ENTER LANGUAGE = PCL\r\nDATA";
-  Send(Sim().RawPortNumber(), job);
+  SendRawJob(Sim().RawPortNumber(), job);
   ASSERT_TRUE(Sim().Raw().WaitForJobs(1, std::chrono::seconds(30)));
   const auto jobs = Sim().Raw().Jobs();
   ASSERT_EQ(jobs.size(), 1u);
@@ -91,12 +79,12 @@ TEST_F(RawPortTest, KeepsEachJobWithItsPeerLogsItAndHandsItOn) {
 }
 
 TEST_F(RawPortTest, StaysBoundedWithLargeSilentOrManyJobs) {
-  Send(Sim().RawPortNumber(), std::string(5000, 'x'));                  // over the byte limit: cut
-  const int silent = Send(Sim().RawPortNumber(), "@PJL JOB\n", false);  // never closes: timed out
+  SendRawJob(Sim().RawPortNumber(), std::string(5000, 'x'));                  // over the byte limit: cut
+  const int silent = SendRawJob(Sim().RawPortNumber(), "@PJL JOB\n", false);  // never closes: timed out
   ASSERT_TRUE(Sim().Raw().WaitForJobs(2, std::chrono::seconds(30)));
   ::close(silent);
-  Send(Sim().RawPortNumber(), "third");
-  Send(Sim().RawPortNumber(), "");  // a connection without a job keeps nothing
+  SendRawJob(Sim().RawPortNumber(), "third");
+  SendRawJob(Sim().RawPortNumber(), "");  // a connection without a job keeps nothing
   ASSERT_TRUE(Sim().Raw().WaitForJobs(3, std::chrono::seconds(30)));
   const auto jobs = Sim().Raw().Jobs();
   ASSERT_EQ(jobs.size(), 2u);  // only the newest two are kept
@@ -112,7 +100,7 @@ TEST_F(RawPortTest, StaysBoundedWithLargeSilentOrManyJobs) {
 
 TEST_F(RawPortTest, ASenderThatTricklesIsCutOffAtTheDeadline) {
   // A byte at a time, never silent for the idle time-out, for at most 200 bytes.
-  const int fd = Send(Sim().RawPortNumber(), "@", false);
+  const int fd = SendRawJob(Sim().RawPortNumber(), "@", false);
   std::size_t sent = 1;
   for (; sent < 200; ++sent) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -138,7 +126,7 @@ class RawPortBudgetTest : public testing::SimulatorFixture {
 };
 
 TEST_F(RawPortBudgetTest, KeepsJobsWithinTheByteBudgetNewestFirst) {
-  for (const char c : {'a', 'b', 'c', 'd'}) Send(Sim().RawPortNumber(), std::string(1000, c));
+  for (const char c : {'a', 'b', 'c', 'd'}) SendRawJob(Sim().RawPortNumber(), std::string(1000, c));
   ASSERT_TRUE(Sim().Raw().WaitForJobs(4, std::chrono::seconds(30)));
   const auto jobs = Sim().Raw().Jobs();
   ASSERT_EQ(jobs.size(), 2u);

@@ -7,6 +7,12 @@
 // "@PJL EOJ" and the universal exit, with nothing after it. A job of bare TIFF output is a TIFF
 // file followed by "@PJL EOJ" and the universal exit. Every language entered is a host-rendered
 // one (GDIP, GDIF, GDIX), and only before the first data block.
+//
+// A PCL job enters PCL (PCL 5e with HP-GL/2) or PCLXL instead: each ENTER LANGUAGE line (ended by
+// CR LF or LF alone) is followed by one well-formed stream, which the independent reader checks
+// and lists, up to the universal exit that ends it; PJL lines may follow, and the job ends with
+// "@PJL EOJ" and the universal exit like any other. In a PCL job a PJL command may follow a
+// universal exit on its line ("UEL@PJL JOB"). A job does not mix the two kinds of language.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -39,8 +45,12 @@ struct HostJobBlock {
 struct HostJob {
   std::vector<PjlCommand> commands;  // in stream order
   std::vector<HostJobBlock> blocks;
-  std::string language;   // ENTER LANGUAGE of the job
-  bool endOfJob = false;  // "@PJL EOJ" was read
+  // A PCL job's streams, one command a line as the reader lists them (the device does not render
+  // them).
+  std::vector<std::string> listing;
+  std::size_t pclStreams = 0;  // streams read after PCL or PCLXL was entered
+  std::string language;        // ENTER LANGUAGE of the job (the last one, in a PCL job)
+  bool endOfJob = false;       // "@PJL EOJ" was read
 
   // The last value a SET gave to `name` (upper case), or empty.
   std::string Setting(std::string_view name) const;
