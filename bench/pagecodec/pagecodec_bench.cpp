@@ -2,6 +2,7 @@
 // a 600 dpi black-and-white page from its T.6 TIFF beside libharu coding the decoded bitmap, and
 // a 300 dpi colour page beside libharu embedding the same JPEG bytes. Each case also reports the
 // peak memory of one page (the rise of the process's high-water mark over its resident size).
+// A 10-page T.6 document is also encoded beside the pages decoded and coded anew.
 #include <benchmark/benchmark.h>
 #include <hpdf.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "pagecodec_testing/page_fixtures.h"
+#include "page_reader.h"
 #include "pagecodec/pagecodec.h"
 #include "platform/text.h"
 #include "platform_testing/temporary_root.h"
@@ -60,15 +62,32 @@ const Pages& TestPages() {
   return pages;
 }
 
+// libharu's document written to `path`, freed, and the file flushed to disk as the encoder's
+// output is, so both sides pay the same write.
+void SaveAndFlush(HPDF_Doc doc, const std::string& path) {
+  HPDF_SaveToFile(doc, path.c_str());
+  HPDF_Free(doc);
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The peak of one run, then the timed runs, each of `pages` pages.
+template <class Run>
+void Measure(benchmark::State& state, Run&& run, int pages) {
+  ReportPeak(state, run);
+  for (auto _ : state) run();
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * pages, benchmark::Counter::kIsRate);
+}
+
 void EncodeOnePage(benchmark::State& state, int mono) {
   const std::u16string out = platform::Utf8ToWide((TestPages().folder.parent_path() / "out.pdf").string());
   const std::u16string in = platform::Utf8ToWide(TestPages().folder.string());
   auto page = [&] {
     if (PDF_Encode(out.c_str(), nullptr, kFileId, 1, 1, mono, in.c_str()) != 1) state.SkipWithError("PDF_Encode");
   };
-  ReportPeak(state, page);
-  for (auto _ : state) page();
-  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  Measure(state, page, 1);
 }
 
 // libharu alone: the page's image into a document written to a file and flushed.
@@ -84,17 +103,68 @@ void HaruOnePage(benchmark::State& state, int mono) {
                                               static_cast<HPDF_UINT>(pages.jpeg.size()));
     HPDF_Page p = HPDF_AddPage(doc);
     HPDF_Page_DrawImage(p, image, 0, 0, HPDF_Page_GetWidth(p), HPDF_Page_GetHeight(p));
-    HPDF_SaveToFile(doc, out.c_str());
-    HPDF_Free(doc);
-    // Flushed to disk as the encoder's output is, so both sides pay the same write.
-    const int fd = ::open(out.c_str(), O_RDONLY);
-    ::fsync(fd);
-    ::close(fd);
+    SaveAndFlush(doc, out);
   };
-  ReportPeak(state, page);
-  for (auto _ : state) page();
-  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  Measure(state, page, 1);
 }
+
+// A 10-page A4 600 dpi T.6 document, both sides reading the same page files: PDF_Encode, which
+// puts each page's T.6 strip in as it is, beside the path that decodes each page and has libharu
+// code it anew (what PDF_Encode did with every page before).
+constexpr int kDocumentPages = 10;
+
+struct Document {
+  std::filesystem::path folder = platform_testing::TemporaryRoot() / "document";
+  Document() {
+    std::filesystem::create_directories(folder);
+    for (int number = 1; number <= kDocumentPages; ++number) {
+      Bitmap page = TextLikeBitmap(4960, 7016, 10 + static_cast<unsigned>(number));
+      page.xDpi = page.yDpi = 600;
+      WriteTiff(folder / PageName(kFileId, number, "tif"), page, COMPRESSION_CCITTFAX4);
+    }
+  }
+};
+
+const Document& TestDocument() {
+  static const Document document;
+  return document;
+}
+
+void EncodeDocument(benchmark::State& state) {
+  const Document& document = TestDocument();
+  const std::u16string out = platform::Utf8ToWide((document.folder.parent_path() / "document.pdf").string());
+  const std::u16string in = platform::Utf8ToWide(document.folder.string());
+  auto run = [&] {
+    if (PDF_Encode(out.c_str(), nullptr, kFileId, 1, kDocumentPages, 1, in.c_str()) != kDocumentPages)
+      state.SkipWithError("PDF_Encode");
+  };
+  Measure(state, run, kDocumentPages);
+}
+
+// Each page file read and decoded by the encoder's own reader, then coded anew by libharu.
+void DecodeRecodeDocument(benchmark::State& state) {
+  const Document& document = TestDocument();
+  const std::string out = (document.folder.parent_path() / "recoded.pdf").string();
+  auto run = [&] {
+    HPDF_Doc doc = HPDF_New(nullptr, nullptr);
+    for (int number = 1; number <= kDocumentPages; ++number) {
+      const pagecodec::MonoPage page =
+          pagecodec::ReadMonoPage(ReadFile(document.folder / PageName(kFileId, number, "tif")));
+      HPDF_Image image =
+          HPDF_Image_LoadRaw1BitImageFromMem(doc, page.rows.data(), page.width, page.height,
+                                             static_cast<HPDF_UINT>(page.RowBytes()), HPDF_TRUE, HPDF_TRUE);
+      HPDF_Page p = HPDF_AddPage(doc);
+      HPDF_Page_SetWidth(p, static_cast<HPDF_REAL>(page.width * 72.0 / 600));
+      HPDF_Page_SetHeight(p, static_cast<HPDF_REAL>(page.height * 72.0 / 600));
+      HPDF_Page_DrawImage(p, image, 0, 0, HPDF_Page_GetWidth(p), HPDF_Page_GetHeight(p));
+    }
+    SaveAndFlush(doc, out);
+  };
+  Measure(state, run, kDocumentPages);
+}
+
+BENCHMARK(EncodeDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeRecodeDocument)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(EncodeOnePage, mono_a4_600dpi_t6, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HaruOnePage, mono_a4_600dpi_bitmap, 1)->Unit(benchmark::kMillisecond);

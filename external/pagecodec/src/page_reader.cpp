@@ -76,6 +76,23 @@ void ReadJbigStrip(TIFF* tiff, MemoryTiff& file, uint32_t strip, std::uint32_t w
   }
 }
 
+// The one T.6 strip of a page as it is, when nothing in it needs changing for a reader that knows
+// only plain T.6 (the usual bit order, no uncompressed mode). The strip is still decoded after, so
+// a damaged one is refused all the same.
+void KeepT6Strip(const MemoryTiff& file, TIFF* tiff, uint16_t photometric, MonoPage& page) {
+  uint16_t fillOrder = FILLORDER_MSB2LSB;
+  uint32_t options = 0;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_FILLORDER, &fillOrder);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_GROUP4OPTIONS, &options);
+  const uint64_t size = TIFFGetStrileByteCount(tiff, 0);
+  if (fillOrder != FILLORDER_MSB2LSB || options != 0 || size == 0 || size > file.Bytes().size()) return;
+  page.t6.resize(static_cast<std::size_t>(size));
+  if (TIFFReadRawStrip(tiff, 0, page.t6.data(), static_cast<tmsize_t>(size)) != static_cast<tmsize_t>(size))
+    Refuse("damaged or truncated TIFF page: " + file.Errors());
+  // T.6 codes white and black runs; a page whose 0 bits are black decodes with its runs swapped.
+  page.blackIs1 = photometric == PHOTOMETRIC_MINISBLACK;
+}
+
 struct JpegFailure {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
@@ -156,7 +173,7 @@ Resolution PageResolution(const PageImageInfo* pages, int page, Resolution fromF
   return result;
 }
 
-MonoPage ReadMonoPage(std::string bytes) {
+MonoPage ReadMonoPage(std::string bytes, bool keepT6) {
   MemoryTiff file(std::move(bytes), "r");
   TIFF* tiff = file.Tiff();
   if (tiff == nullptr || file.Failed()) Refuse("not a TIFF file: " + file.Errors());
@@ -185,6 +202,7 @@ MonoPage ReadMonoPage(std::string bytes) {
   uint16_t compression = COMPRESSION_NONE;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
   if (compression == COMPRESSION_JBIG) CheckJbigStrips(file, tiff, page.width, page.height, strips);
+  if (keepT6 && compression == COMPRESSION_CCITTFAX4 && strips == 1) KeepT6Strip(file, tiff, photometric, page);
   for (uint32_t strip = 0; strip < strips; ++strip) {
     const uint32_t firstRow = strip * rowsPerStrip;
     const uint32_t rows = std::min(rowsPerStrip, page.height - firstRow);

@@ -47,9 +47,10 @@ class PdfDocument {
   }
 
   HPDF_Image Mono(const MonoPage& page) {
+    if (!page.t6.empty()) return CodedMono(page);
     HPDF_Image image = HPDF_Image_LoadRaw1BitImageFromMem(
         doc_, page.rows.data(), page.width, page.height, static_cast<HPDF_UINT>(page.RowBytes()), HPDF_TRUE, HPDF_TRUE);
-    if (image != nullptr && image->filter == HPDF_STREAM_FILTER_NONE) NameCcittFilter(image, page);
+    if (image != nullptr && image->filter == HPDF_STREAM_FILTER_NONE) NameCcittFilter(image, page, false);
     return image;
   }
   HPDF_Image Jpeg(const JpegPage& page) {
@@ -73,10 +74,27 @@ class PdfDocument {
   }
 
  private:
+  // A page's T.6 strip as the image's data, unchanged: a 1-bit grey image under the CCITT filter.
+  HPDF_Image CodedMono(const MonoPage& page) {
+    HPDF_Image image = HPDF_DictStream_New(doc_->mmgr, doc_->xref);
+    Check(image != nullptr);
+    image->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;
+    Check(HPDF_Dict_AddName(image, "Type", "XObject") == HPDF_OK &&
+          HPDF_Dict_AddName(image, "Subtype", "Image") == HPDF_OK &&
+          HPDF_Dict_AddNumber(image, "Width", static_cast<HPDF_INT32>(page.width)) == HPDF_OK &&
+          HPDF_Dict_AddNumber(image, "Height", static_cast<HPDF_INT32>(page.height)) == HPDF_OK &&
+          HPDF_Dict_AddName(image, "ColorSpace", "DeviceGray") == HPDF_OK &&
+          HPDF_Dict_AddNumber(image, "BitsPerComponent", 1) == HPDF_OK &&
+          HPDF_Stream_Write(image->stream, reinterpret_cast<const HPDF_BYTE*>(page.t6.data()),
+                            static_cast<HPDF_UINT>(page.t6.size())) == HPDF_OK);
+    NameCcittFilter(image, page, page.blackIs1);
+    return image;
+  }
+
   // libharu (2.3) codes the 1-bit image as G4 but leaves the image's filter unset, so it would
   // write the coded bytes as pixels: set the filter and its parameters, which its writer names.
   // The coded runs start white as in any G4 data, so decoded black is 0 (BlackIs1 false).
-  void NameCcittFilter(HPDF_Image image, const MonoPage& page) {
+  void NameCcittFilter(HPDF_Image image, const MonoPage& page, bool blackIs1) {
     // The parameters go in as an entry of the image (which then owns them), an array beside the
     // array of filters libharu writes: it would write its filter parameters too, but never frees
     // those of an image it did not save.
@@ -87,7 +105,8 @@ class PdfDocument {
     image->filter = HPDF_STREAM_FILTER_CCITT_DECODE;
     Check(HPDF_Dict_AddNumber(params, "K", -1) == HPDF_OK &&
           HPDF_Dict_AddNumber(params, "Columns", static_cast<HPDF_INT32>(page.width)) == HPDF_OK &&
-          HPDF_Dict_AddNumber(params, "Rows", static_cast<HPDF_INT32>(page.height)) == HPDF_OK);
+          HPDF_Dict_AddNumber(params, "Rows", static_cast<HPDF_INT32>(page.height)) == HPDF_OK &&
+          (!blackIs1 || HPDF_Dict_AddBoolean(params, "BlackIs1", HPDF_TRUE) == HPDF_OK));
   }
 
   void Check(bool ok) {
@@ -112,9 +131,10 @@ SUITE_EXPORT int PDF_Encode(const WCHAR* outputPath, const PageImageInfo* pages,
     const std::u16string folder(pageFolder);
     PdfDocument pdf;
     for (int number = firstPage; number <= lastPage; ++number) {
-      // One page in memory at a time: libharu keeps only its coded form.
+      // One page in memory at a time: libharu keeps only its coded form. A T.6 page goes in as
+      // its file codes it; the rest is coded anew from the decoded rows.
       if (mono != 0) {
-        const MonoPage page = ReadMonoPage(LoadPageFile(folder, fileId, number, "tif"));
+        const MonoPage page = ReadMonoPage(LoadPageFile(folder, fileId, number, "tif"), true);
         const Resolution resolution = PageResolution(pages, number, page.resolution);
         pdf.AddPage(pdf.Mono(page), page.width, page.height, resolution);
       } else {

@@ -81,6 +81,60 @@ TEST_F(PdfEncodeTest, MonoPagesAreTheirTiffsBitForBit) {
   }
 }
 
+// A T.6 page goes into the PDF as its file codes it: pdfimages -ccitt hands back the strip libtiff
+// reads from the file byte for byte, and ghostscript renders the page as the picture it was made of,
+// whether the file's 0 bits are white (libtiff's and the device's pages) or black.
+TEST_F(PdfEncodeTest, T6PagesKeepTheirCodedStrip) {
+  Bitmap pages[] = {TextLikeBitmap(200, 100, 7), TextLikeBitmap(203, 150, 8), TextLikeBitmap(208, 60, 9)};
+  for (Bitmap& page : pages) page.xDpi = page.yDpi = 200;
+  WriteTiff(folder / PageName(kFileId, 1, "tif"), pages[0], COMPRESSION_CCITTFAX4);
+  WriteDevicePage(folder / PageName(kFileId, 2, "tif"), pages[1], devicesim::PageCoding::Mmr);
+  {
+    TIFF* tiff = TIFFOpen((folder / PageName(kFileId, 3, "tif")).c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, pages[2].width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, pages[2].height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, pages[2].height);
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 200.0f);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 200.0f);
+    std::vector<std::uint8_t> rows = pages[2].rows;
+    for (auto& byte : rows) byte = static_cast<std::uint8_t>(~byte);
+    TIFFWriteEncodedStrip(tiff, 0, rows.data(), static_cast<tmsize_t>(rows.size()));
+    TIFFClose(tiff);
+  }
+
+  ASSERT_EQ(Encode(nullptr, 1, 3, 1), 3);
+  EXPECT_EQ(RunTool({"qpdf", "--check", output.string()}), 0);
+  const fs::path raw = platform_testing::CurrentRoot() / "raw";
+  fs::create_directories(raw);
+  ASSERT_EQ(RunTool({"pdfimages", "-ccitt", output.string(), (raw / "img").string()}), 0);
+  for (int i = 0; i < 3; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "img-%03d.ccitt", i);
+    std::string strip;
+    TIFF* tiff = TIFFOpen((folder / PageName(kFileId, i + 1, "tif")).c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    strip.resize(static_cast<std::size_t>(TIFFGetStrileByteCount(tiff, 0)));
+    TIFFReadRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
+    TIFFClose(tiff);
+    EXPECT_TRUE(ReadFile(raw / name) == strip) << "page " << i + 1;
+
+    const fs::path rendered = platform_testing::CurrentRoot() / ("page" + std::to_string(i + 1));
+    const std::string number = std::to_string(i + 1);
+    ASSERT_EQ(
+        RunTool({"gs", "-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pbmraw", "-r200", "-dFirstPage=" + number,
+                 "-dLastPage=" + number, "-sOutputFile=" + rendered.string() + ".pbm", output.string()}),
+        0);
+    Bitmap expected = pages[i];
+    expected.xDpi = expected.yDpi = 0;
+    EXPECT_TRUE(ReadPbm(ReadFile(rendered.string() + ".pbm")) == expected) << "page " << i + 1;
+  }
+}
+
 TEST_F(PdfEncodeTest, ColourPagesEmbedTheirJpegUnchanged) {
   const std::string jpegs[] = {MakeJpeg(150, 100, 150, 1), MakeJpeg(90, 60, 0, 2), MakeJpeg(40, 30, 100, 3)};
   for (int i = 0; i < 3; ++i) WriteFile(folder / PageName(kFileId, i + 2, "jpg"), jpegs[i]);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "platform_testing/fresh_root.h"
@@ -38,7 +39,15 @@ Bitmap ReadPbm(const std::string& bytes) {
   std::istringstream in(bytes);
   std::string magic;
   Bitmap b;
-  in >> magic >> b.width >> b.height;
+  // Comment lines may come between the header's fields (ghostscript writes one).
+  const auto skipComments = [&in] {
+    while ((in >> std::ws).peek() == '#') in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  };
+  in >> magic;
+  skipComments();
+  in >> b.width;
+  skipComments();
+  in >> b.height;
   in.get();
   if (magic != "P4") return {};
   b.rows.assign(std::istreambuf_iterator<char>(in), {});
