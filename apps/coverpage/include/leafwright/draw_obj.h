@@ -15,6 +15,8 @@
 
 #include "leafwright/cpt_archive.h"
 
+class QPainter;
+
 namespace leafwright {
 
 class CDrawDoc;
@@ -86,6 +88,13 @@ inline constexpr std::int32_t kLastFieldKind = 29;
 inline bool IsFieldKind(std::int32_t kind) { return kind >= kFirstFieldKind && kind <= kLastFieldKind; }
 inline bool IsTextBoxKind(std::int32_t kind) { return kind >= kKindLabel && kind <= kLastFieldKind; }
 
+// How a page is being drawn: onto a printer, or into the upload image (where the device fills in
+// the fields and guide frames are left out).
+struct DrawOptions {
+  bool printing = false;
+  bool renderingUpload = false;
+};
+
 // The format of the file being read: 1 (no marker), 2 (marker -1, old coordinates) or 3.
 enum class CptFormat { V1 = 1, V2 = 2, V3 = 3 };
 
@@ -123,6 +132,8 @@ class CDrawObj {
   // Moves the object; the document is marked modified when it changed.
   virtual void MoveTo(const DocRect& rect);
   virtual void OffsetPoints(std::int32_t, std::int32_t) {}
+  // Draws the object onto a painter in logical units (y upwards); the base draws nothing.
+  virtual void Draw(QPainter&, const DrawOptions&) {}
   // A new object of the same class with the same position, pen and brush (not text, font, field
   // data, colour names or points); the second form adds it to the document.
   std::unique_ptr<CDrawObj> Clone() const;
@@ -177,6 +188,8 @@ class CDrawRect : public CDrawObj {
   DocPoint HandlePoint(int handle) const override;
   bool Intersects(const DocRect& rect) const override;
   void OffsetPoints(std::int32_t dx, std::int32_t dy) override;
+  // Freehand points on or past the page border are first moved one unit inside it.
+  void Draw(QPainter& painter, const DrawOptions& options) override;
   // Appends a freehand point (a repeat of the last is ignored); the position becomes the points'
   // bounding box.
   void AddPoint(DocPoint point);
