@@ -10,6 +10,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include "leafwright/bezier.h"
@@ -132,8 +133,9 @@ bool ClipSegment(DocPoint& a, DocPoint& b, const QRectF& box) {
   }
   if (t0 > t1) return false;
   const DocPoint from = a;
-  a = {RoundCoordinate(from.x + t0 * dx), RoundCoordinate(from.y + t0 * dy)};
-  b = {RoundCoordinate(from.x + t1 * dx), RoundCoordinate(from.y + t1 * dy)};
+  auto round = [](double v) { return Clamp32(std::llround(v)); };
+  a = {round(from.x + t0 * dx), round(from.y + t0 * dy)};
+  b = {round(from.x + t1 * dx), round(from.y + t1 * dy)};
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <cstring>
 #include <sstream>
@@ -189,6 +190,33 @@ TEST(PageDrawing, ShapesDashesAndHatchesMatchTheirBitmaps) {
     doc.AddObject(golden.make());
     EXPECT_EQ(ToPbm(DrawArea(doc, golden.width, golden.height)), golden.pbm) << golden.what;
   }
+}
+
+TEST(PageDrawing, HugeCoordinatesDrawOnlyWhatThePageShows) {
+  EnsureApplication();
+  CDrawDoc doc;
+  auto line = Shape({std::numeric_limits<std::int32_t>::min(), 2, std::numeric_limits<std::int32_t>::max(), 2},
+                    CDrawRect::kLine);
+  line->pen.style = 1;
+  doc.AddObject(std::move(line));
+  // The dashes start 16 units left of the page's left edge (-864): 880 units, 44 whole periods,
+  // before x = 0.
+  EXPECT_EQ(ToPbm(DrawArea(doc, 30, 3)),
+            "P1 30 3\n"
+            "000000000000000000000000000000\n"
+            "111111111111111000001111111111\n"
+            "000000000000000000000000000000\n");
+}
+
+TEST(PageDrawing, FreehandPointsAtThePageBorderMoveInside) {
+  EnsureApplication();
+  CDrawDoc doc;
+  auto freehand = Shape({}, CDrawRect::kFreehand);
+  freehand->points = {{-900, 0}, {-864, 1166}, {864, -1166}, {0, 5000}, {10, 10}};
+  CDrawRect& drawn = static_cast<CDrawRect&>(doc.AddObject(std::move(freehand)));
+  DrawArea(doc, 4, 4);
+  const std::vector<DocPoint> inside{{-863, 0}, {-863, 1165}, {863, -1165}, {0, 1165}, {10, 10}};
+  EXPECT_EQ(drawn.points, inside);
 }
 
 // The bounding box of the pixels of a colour; null when there are none.
