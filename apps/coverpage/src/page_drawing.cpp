@@ -21,6 +21,7 @@
 #include "leafwright/text_layout.h"
 #include "platform/text.h"
 #include "platformgdi_qt/catalog_fonts.h"
+#include "platformgdi_qt/halftone.h"
 
 namespace leafwright {
 
@@ -377,6 +378,36 @@ void CDrawRect::Draw(QPainter& painter, const DrawOptions& options) {
       painter.strokePath(path, SolidPen(outline));
     }
   }
+  painter.restore();
+}
+
+void CDrawImage::SetPicture(const QImage& picture) {
+  *picture_ = picture.isNull() ? QImage() : platform::gdi::qt::HalftoneToMono(picture);
+}
+
+void CDrawImage::Draw(QPainter& painter, const DrawOptions&) {
+  const QImage& picture = *picture_;
+  if (picture.isNull()) return;
+  const std::int64_t halfWidth = (document ? document->PageWidth() : kPageWidth) / 2;
+  const std::int64_t halfHeight = (document ? document->PageHeight() : kPageHeight) / 2;
+  const DocRect n = Normalized(position);
+  std::int64_t left = n.left, right = n.right, low = n.top, high = n.bottom;
+  const bool ownSize = right - left == picture.width() && high - low == picture.height();
+  // An edge at the page's side comes one unit inside; a picture at its own size moves whole.
+  auto inside = [&](std::int64_t& edge, std::int64_t& opposite, std::int64_t half) {
+    if (std::llabs(edge) < half) return;
+    const std::int64_t step = edge < 0 ? 1 : -1;
+    edge += step;
+    if (ownSize) opposite += step;
+  };
+  inside(left, right, halfWidth);
+  inside(right, left, halfWidth);
+  inside(low, high, halfHeight);
+  inside(high, low, halfHeight);
+  painter.save();
+  // The picture's first row is its top: the painter's y axis is turned downwards for it.
+  painter.setTransform(QTransform(1, 0, 0, -1, 0, 0), true);
+  painter.drawImage(QRectF(double(left), -double(high), double(right - left), double(high - low)), picture);
   painter.restore();
 }
 

@@ -25,15 +25,15 @@ void EnsureApplication() {
   if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
 }
 
-// The logical area [0, width) x [0, height) of the page drawn into an image of that size: the
-// logical point (x, y) is the pixel corner (x, height - y).
-QImage DrawArea(CDrawDoc& doc, int width, int height, const DrawOptions& options = {}) {
+// The logical area [left, left + width) x [0, height) of the page drawn into an image of that size:
+// the logical point (x, y) is the pixel corner (x - left, height - y).
+QImage DrawArea(CDrawDoc& doc, int width, int height, const DrawOptions& options = {}, int left = 0) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::TextAntialiasing, false);
-  painter.setTransform(QTransform(1, 0, 0, -1, 0, height));
+  painter.setTransform(QTransform(1, 0, 0, -1, -left, height));
   doc.Draw(painter, options);
   return image;
 }
@@ -217,6 +217,54 @@ TEST(PageDrawing, FreehandPointsAtThePageBorderMoveInside) {
   DrawArea(doc, 4, 4);
   const std::vector<DocPoint> inside{{-863, 0}, {-863, 1165}, {863, -1165}, {0, 1165}, {10, 10}};
   EXPECT_EQ(drawn.points, inside);
+}
+
+TEST(PageDrawing, PicturesAreStretchedOneBitAPixel) {
+  EnsureApplication();
+  QImage picture(2, 2, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  picture.setPixelColor(0, 0, Qt::black);  // top-left
+  const struct {
+    DocRect position;
+    int left;
+    const char* pbm;
+  } cases[] = {
+      {{2, 6, 4, 4},
+       0,
+       "P1 6 6\n"
+       "001000\n"
+       "000000\n"
+       "000000\n"
+       "000000\n"
+       "000000\n"
+       "000000\n"},
+      {{0, 6, 4, 2},
+       0,  // stretched to twice its size
+       "P1 6 6\n"
+       "110000\n"
+       "110000\n"
+       "000000\n"
+       "000000\n"
+       "000000\n"
+       "000000\n"},
+      {{862, 6, 864, 4},
+       858,  // its right edge at the page's: moved inside with its left edge
+       "P1 6 6\n"
+       "000100\n"
+       "000000\n"
+       "000000\n"
+       "000000\n"
+       "000000\n"
+       "000000\n"},
+  };
+  for (const auto& c : cases) {
+    CDrawDoc doc;
+    auto image = std::make_unique<CDrawImage>(c.position);
+    image->SetPicture(picture);
+    EXPECT_EQ(image->Picture().format(), QImage::Format_Mono);
+    doc.AddObject(std::move(image));
+    EXPECT_EQ(ToPbm(DrawArea(doc, 6, 6, {}, c.left)), c.pbm);
+  }
 }
 
 // The bounding box of the pixels of a colour; null when there are none.

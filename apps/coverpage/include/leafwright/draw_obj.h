@@ -15,6 +15,7 @@
 
 #include "leafwright/cpt_archive.h"
 
+class QImage;
 class QPainter;
 
 namespace leafwright {
@@ -210,9 +211,18 @@ class CDrawImage : public CDrawObj {
   explicit CDrawImage(const DocRect& position);
 
   const char* ClassName() const override { return "CDrawImage"; }
+  // Stretches the picture into the position; an edge at the page's side is drawn one unit inside
+  // it, and a picture at its own size keeps it.
+  void Draw(QPainter& painter, const DrawOptions& options) override;
+  // Holds the picture made one bit a pixel by the engine's halftone (none for a null image).
+  void SetPicture(const QImage& picture);
+  const QImage& Picture() const { return *picture_; }
 
  protected:
   std::unique_ptr<CDrawObj> NewOfSameClass() const override { return std::make_unique<CDrawImage>(position); }
+
+ private:
+  std::shared_ptr<QImage> picture_;
 };
 
 // The rectangle with left <= right and top <= bottom numerically.
