@@ -9,6 +9,8 @@
 #include <limits>
 #include <memory>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,6 +267,56 @@ TEST(PageDrawing, PicturesAreStretchedOneBitAPixel) {
     doc.AddObject(std::move(image));
     EXPECT_EQ(ToPbm(DrawArea(doc, 6, 6, {}, c.left)), c.pbm);
   }
+}
+
+TEST(PageDrawing, PictureFilesBecomeOneBitAtTheirSizeAndHugeOnesAreRefused) {
+  EnsureApplication();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("leafwright_pictures_" + std::to_string(QCoreApplication::applicationPid()));
+  std::filesystem::create_directories(folder);
+  QImage small(100, 50, QImage::Format_RGB32);
+  small.fill(Qt::gray);
+  ASSERT_TRUE(small.save(QString::fromStdString((folder / "small.bmp").string()), "BMP"));
+  {
+    std::ofstream text(folder / "text.bmp");
+    text << "not a picture\n";
+  }
+  // A bitmap header of 20000 x 20000 pixels, 24 bits each, without its 1.2 GB of pixels.
+  {
+    std::vector<std::uint8_t> bmp(54, 0);
+    auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
+      for (int i = 0; i < bytes; ++i) bmp[at + i] = std::uint8_t(value >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, 54, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, 20000, 4);
+    put(22, 20000, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    std::ofstream out(folder / "huge.bmp", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+  }
+  const struct {
+    const char* file;
+    bool loads;
+    QSize size;
+  } cases[] = {
+      {"small.bmp", true, {100, 50}},
+      {"text.bmp", false, {}},
+      {"huge.bmp", false, {}},
+      {"missing.bmp", false, {}},
+  };
+  for (const auto& c : cases) {
+    CDrawImage image;
+    EXPECT_EQ(image.PreparePicture(folder / c.file), c.loads) << c.file;
+    if (!c.loads) continue;
+    EXPECT_EQ(image.Picture().size(), c.size) << c.file;
+    EXPECT_EQ(image.Picture().format(), QImage::Format_Mono) << c.file;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // The bounding box of the pixels of a colour; null when there are none.

@@ -205,6 +205,9 @@ class CDrawRect : public CDrawObj {
   }
 };
 
+inline constexpr std::uint32_t kMaxPictureSide = 16384;
+inline constexpr std::uint64_t kMaxPicturePixels = 64ull << 20;
+
 class CDrawImage : public CDrawObj {
  public:
   CDrawImage() : CDrawImage(DocRect{}) {}
@@ -214,6 +217,10 @@ class CDrawImage : public CDrawObj {
   // Stretches the picture into the position; an edge at the page's side is drawn one unit inside
   // it, and a picture at its own size keeps it.
   void Draw(QPainter& painter, const DrawOptions& options) override;
+  // Loads a picture file (its format found from its content) and holds it one bit a pixel; false
+  // for an unknown format, a damaged file, or a picture wider or higher than kMaxPictureSide or of
+  // more than kMaxPicturePixels, which is refused from its header before its pixels are read.
+  bool PreparePicture(const std::filesystem::path& path);
   // Holds the picture made one bit a pixel by the engine's halftone (none for a null image).
   void SetPicture(const QImage& picture);
   const QImage& Picture() const { return *picture_; }
