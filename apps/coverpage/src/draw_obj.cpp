@@ -1,5 +1,7 @@
 #include "leafwright/draw_obj.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -118,7 +120,7 @@ CDrawObj::CDrawObj(const DocRect& position) : position(position) {
   fillColourName = lineColourName = fontColourName = AnsiBuiltInText(resources::kIdsAuto);
 }
 
-CDrawImage::CDrawImage(const DocRect& position) : CDrawObj(position) {
+CDrawImage::CDrawImage(const DocRect& position) : CDrawObj(position), picture_(std::make_shared<QImage>()) {
   pen.widthX = 0;
   pen.widthY = 0;
 }

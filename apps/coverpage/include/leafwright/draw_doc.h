@@ -74,6 +74,10 @@ class CDrawDoc {
   // objects' picture files).
   std::vector<std::uint8_t> Serialize(const PictureSource& pictures = {}) const;
 
+  // Draws every object from head to tail onto a painter in logical units (y upwards), with the
+  // texts of text boxes and fields in their boxes; recomputes each page-corner rectangle.
+  void Draw(QPainter& painter, const DrawOptions& options = {});
+
   // The fields of the page for the upload.
   FieldLayout BuildFieldLayout() const;
 

@@ -15,6 +15,9 @@
 
 #include "leafwright/cpt_archive.h"
 
+class QImage;
+class QPainter;
+
 namespace leafwright {
 
 class CDrawDoc;
@@ -86,6 +89,13 @@ inline constexpr std::int32_t kLastFieldKind = 29;
 inline bool IsFieldKind(std::int32_t kind) { return kind >= kFirstFieldKind && kind <= kLastFieldKind; }
 inline bool IsTextBoxKind(std::int32_t kind) { return kind >= kKindLabel && kind <= kLastFieldKind; }
 
+// How a page is being drawn: onto a printer, or into the upload image (where the device fills in
+// the fields and guide frames are left out).
+struct DrawOptions {
+  bool printing = false;
+  bool renderingUpload = false;
+};
+
 // The format of the file being read: 1 (no marker), 2 (marker -1, old coordinates) or 3.
 enum class CptFormat { V1 = 1, V2 = 2, V3 = 3 };
 
@@ -123,6 +133,8 @@ class CDrawObj {
   // Moves the object; the document is marked modified when it changed.
   virtual void MoveTo(const DocRect& rect);
   virtual void OffsetPoints(std::int32_t, std::int32_t) {}
+  // Draws the object onto a painter in logical units (y upwards); the base draws nothing.
+  virtual void Draw(QPainter&, const DrawOptions&) {}
   // A new object of the same class with the same position, pen and brush (not text, font, field
   // data, colour names or points); the second form adds it to the document.
   std::unique_ptr<CDrawObj> Clone() const;
@@ -177,6 +189,8 @@ class CDrawRect : public CDrawObj {
   DocPoint HandlePoint(int handle) const override;
   bool Intersects(const DocRect& rect) const override;
   void OffsetPoints(std::int32_t dx, std::int32_t dy) override;
+  // Freehand points on or past the page border are first moved one unit inside it.
+  void Draw(QPainter& painter, const DrawOptions& options) override;
   // Appends a freehand point (a repeat of the last is ignored); the position becomes the points'
   // bounding box.
   void AddPoint(DocPoint point);
@@ -191,15 +205,31 @@ class CDrawRect : public CDrawObj {
   }
 };
 
+inline constexpr std::uint32_t kMaxPictureSide = 16384;
+inline constexpr std::uint64_t kMaxPicturePixels = 64ull << 20;
+
 class CDrawImage : public CDrawObj {
  public:
   CDrawImage() : CDrawImage(DocRect{}) {}
   explicit CDrawImage(const DocRect& position);
 
   const char* ClassName() const override { return "CDrawImage"; }
+  // Stretches the picture into the position; an edge at the page's side is drawn one unit inside
+  // it, and a picture at its own size keeps it.
+  void Draw(QPainter& painter, const DrawOptions& options) override;
+  // Loads a picture file (its format found from its content) and holds it one bit a pixel; false
+  // for an unknown format, a damaged file, or a picture wider or higher than kMaxPictureSide or of
+  // more than kMaxPicturePixels, which is refused from its header before its pixels are read.
+  bool PreparePicture(const std::filesystem::path& path);
+  // Holds the picture made one bit a pixel by the engine's halftone (none for a null image).
+  void SetPicture(const QImage& picture);
+  const QImage& Picture() const { return *picture_; }
 
  protected:
   std::unique_ptr<CDrawObj> NewOfSameClass() const override { return std::make_unique<CDrawImage>(position); }
+
+ private:
+  std::shared_ptr<QImage> picture_;
 };
 
 // The rectangle with left <= right and top <= bottom numerically.

@@ -1,0 +1,428 @@
+// Drawing the page onto a QPainter in logical units (y upwards): shapes, dashed outlines traced by
+// the editor itself, hatched fills and the texts of text boxes.
+#include <QBrush>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygon>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "leafwright/bezier.h"
+#include "leafwright/colour_names.h"
+#include "leafwright/dash_line.h"
+#include "leafwright/draw_doc.h"
+#include "leafwright/resources.h"
+#include "leafwright/text_layout.h"
+#include "platform/text.h"
+#include "platformgdi_qt/catalog_fonts.h"
+#include "platformgdi_qt/halftone.h"
+
+namespace leafwright {
+
+namespace {
+
+constexpr std::uint32_t kPenDash = 1;
+constexpr std::uint32_t kPenDot = 2;
+constexpr std::uint32_t kPenDashDotDot = 4;
+constexpr std::uint32_t kPenNull = 5;
+constexpr std::uint32_t kBrushHatched = 2;
+constexpr int kHatchCell = 8;
+// Dashed lines are traced only this far past the page, so huge coordinates cost no more than the
+// page.
+constexpr double kTraceMargin = 16;
+
+QColor Colour(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+QPointF Point(DocPoint p) { return QPointF(p.x, p.y); }
+
+// The dash pattern of a pen style in logical units: dash, dot, dash-dot, dash-dot-dot.
+std::span<const int> DashPattern(std::uint32_t style) {
+  static constexpr int kDash[] = {15, 5};
+  static constexpr int kDot[] = {5, 5};
+  static constexpr int kDashDot[] = {15, 5, 5, 5};
+  static constexpr int kDashDotDot[] = {15, 5, 5, 5, 5, 5};
+  switch (style) {
+    case kPenDash:
+      return kDash;
+    case kPenDot:
+      return kDot;
+    case 3:
+      return kDashDot;
+    case kPenDashDotDot:
+      return kDashDotDot;
+    default:
+      return {};
+  }
+}
+
+// A DashLine's dashes collected for a 1-unit pen: lines as the points the line-drawing rule steps
+// through (the start drawn, the end left out, whichever way the line runs), curves as a path.
+class DashCollector : public DashCanvas {
+ public:
+  void MoveTo(DocPoint to) override {
+    current_ = to;
+    curves.moveTo(Point(to));
+  }
+  void LineTo(DocPoint to) override {
+    const std::int64_t dx = std::int64_t{to.x} - current_.x, dy = std::int64_t{to.y} - current_.y;
+    const bool alongX = std::llabs(dx) >= std::llabs(dy);
+    const std::int64_t major = alongX ? std::llabs(dx) : std::llabs(dy);
+    const std::int64_t minor = alongX ? std::llabs(dy) : std::llabs(dx);
+    const int stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -1 : 1;
+    DocPoint at = current_;
+    std::int64_t error = major;
+    for (std::int64_t step = 0; step < major; ++step) {
+      pixels.append(QPoint(at.x, at.y));
+      error -= minor;
+      const bool minorStep = error <= 0;
+      if (minorStep) error += major;
+      if (alongX) {
+        at.x += stepX;
+        if (minorStep) at.y += stepY;
+      } else {
+        at.y += stepY;
+        if (minorStep) at.x += stepX;
+      }
+    }
+    current_ = to;
+    curves.moveTo(Point(to));
+  }
+  void BezierTo(const std::array<DocPoint, 3>& p) override {
+    curves.cubicTo(Point(p[0]), Point(p[1]), Point(p[2]));
+    current_ = p[2];
+  }
+  // Strokes what was collected in a 1-unit pen of the colour.
+  void Stroke(QPainter& painter, QColor colour) const {
+    QPen pen(colour, 0);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // Each point lights the pixel below-right of it on the device, as a 1-unit line does.
+    painter.drawPoints(pixels);
+    painter.strokePath(curves, pen);
+  }
+
+  QPolygon pixels;
+  QPainterPath curves;
+
+ private:
+  DocPoint current_;
+};
+
+// The part of the segment inside the rectangle (Liang-Barsky); false when none is.
+bool ClipSegment(DocPoint& a, DocPoint& b, const QRectF& box) {
+  double t0 = 0, t1 = 1;
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {a.x - box.left(), box.right() - a.x, a.y - box.top(), box.bottom() - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+  }
+  if (t0 > t1) return false;
+  const DocPoint from = a;
+  auto round = [](double v) { return Clamp32(std::llround(v)); };
+  a = {round(from.x + t0 * dx), round(from.y + t0 * dy)};
+  b = {round(from.x + t1 * dx), round(from.y + t1 * dy)};
+  return true;
+}
+
+// A polyline through the dash tracer, each segment clipped to the traced area.
+void TracePolyline(DashLine& dashes, std::span<const DocPoint> points, const QRectF& area) {
+  bool moved = false;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    DocPoint a = points[i - 1], b = points[i];
+    if (!ClipSegment(a, b, area)) {
+      moved = false;
+      continue;
+    }
+    if (!moved || a != points[i - 1]) dashes.MoveTo(a.x, a.y);
+    dashes.LineTo(b.x, b.y);
+    moved = b == points[i];
+  }
+}
+
+// An 8-unit tile of the hatch in the brush colour on white: lit cells (x, y) of the page's logical
+// grid, y upwards; 0 horizontal, 1 vertical, 2 "\", 3 "/", 4 cross, 5 diagonal cross.
+QBrush HatchBrush(std::int32_t hatch, QColor colour) {
+  QImage tile(kHatchCell, kHatchCell, QImage::Format_RGB32);
+  for (int y = 0; y < kHatchCell; ++y) {
+    for (int x = 0; x < kHatchCell; ++x) {
+      const bool horizontal = y == 0, vertical = x == 0;
+      const bool down = (x + y) % kHatchCell == 0, up = x == y;
+      bool lit = false;
+      switch (hatch) {
+        case 0:
+          lit = horizontal;
+          break;
+        case 1:
+          lit = vertical;
+          break;
+        case 2:
+          lit = down;
+          break;
+        case 3:
+          lit = up;
+          break;
+        case 4:
+          lit = horizontal || vertical;
+          break;
+        default:
+          lit = down || up;
+          break;
+      }
+      tile.setPixelColor(x, y, lit ? colour : Qt::white);
+    }
+  }
+  return QBrush(tile);
+}
+
+QBrush FillBrush(const BrushRecord& brush) {
+  if (brush.style == kBrushHatched) return HatchBrush(brush.hatch, Colour(brush.colour));
+  return QBrush(Colour(brush.colour));
+}
+
+void FillPath(QPainter& painter, const QPainterPath& path, const BrushRecord& brush, bool semitransparent) {
+  painter.save();
+  // The mask-pen mix: only darker colours show through.
+  if (semitransparent) painter.setCompositionMode(QPainter::CompositionMode_Darken);
+  painter.fillPath(path, FillBrush(brush));
+  painter.restore();
+}
+
+QRectF RectOf(const DocRect& r) {
+  const DocRect n = Normalized(r);
+  return QRectF(n.left, n.top, double(n.right) - n.left, double(n.bottom) - n.top);
+}
+
+// A solid outline of `width` units inside the rectangle, as four bands.
+void FrameInside(QPainter& painter, const QRectF& r, double width, QColor colour) {
+  const double w = std::min({width, r.width() / 2, r.height() / 2});
+  if (w <= 0) return;
+  QPainterPath frame;
+  frame.addRect(r);
+  frame.addRect(r.adjusted(w, w, -w, -w));
+  frame.setFillRule(Qt::OddEvenFill);
+  painter.fillPath(frame, colour);
+}
+
+QPen SolidPen(const PenRecord& pen) {
+  QPen qpen(Colour(pen.colour), pen.widthX > 1 ? pen.widthX : 0);
+  qpen.setCapStyle(Qt::FlatCap);
+  qpen.setJoinStyle(Qt::MiterJoin);
+  return qpen;
+}
+
+bool IsTextBoxWithoutBorder(const CDrawObj& object) {
+  if (!object.IsTextBox()) return false;
+  return object.lineColourName == AnsiBuiltInText(resources::kIdsAuto) ||
+         (object.lineWeight == 0 && IsAutoColourName(object.lineColourName));
+}
+
+// Text drawn line by line in the painter's font, the lines' rectangles in logical units.
+class PainterTextTarget : public TextLayoutTarget {
+ public:
+  PainterTextTarget(QPainter& painter, int flags) : painter_(painter), flags_(flags) {}
+  int LineHeight() override { return painter_.fontMetrics().height(); }
+  int TextWidth(std::string_view text) override {
+    return painter_.fontMetrics().horizontalAdvance(QString::fromStdU16String(platform::AnsiToWide(text)));
+  }
+  void DrawLine(std::string_view text, const DocRect& rect) override {
+    // Glyphs stand upright: the painter's y axis is turned downwards for the line.
+    painter_.save();
+    painter_.setTransform(QTransform(1, 0, 0, -1, 0, 0), true);
+    const QRectF box(rect.left, -double(rect.top), double(rect.right) - rect.left, double(rect.top) - rect.bottom);
+    painter_.drawText(box, flags_ | Qt::AlignTop, QString::fromStdU16String(platform::AnsiToWide(text)));
+    painter_.restore();
+  }
+
+ private:
+  QPainter& painter_;
+  int flags_;
+};
+
+QFont FontOf(const FontRecord& record) {
+  const std::size_t length =
+      std::find(record.faceName, record.faceName + sizeof record.faceName, '\0') - record.faceName;
+  QFont font(QString::fromStdU16String(platform::AnsiToWide(std::string_view(record.faceName, length))));
+  const std::int64_t height = std::llabs(std::int64_t{record.height});
+  font.setPixelSize(static_cast<int>(std::clamp<std::int64_t>(height, 1, kPageHeight)));
+  if (record.weight > 0) font.setWeight(QFont::Weight(std::clamp(record.weight, 1, 1000)));
+  font.setItalic(record.italic != 0);
+  font.setUnderline(record.underline != 0);
+  font.setStrikeOut(record.strikeOut != 0);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
+void DrawText(QPainter& painter, const CDrawObj& object) {
+  // Texts use the engine's faces, so that screen, paper and upload show the same glyphs.
+  [[maybe_unused]] static const int faces = platform::gdi::qt::RegisterCatalogFonts();
+  const DocRect n = Normalized(object.position);
+  const std::int64_t inset = object.pen.widthX / 2 + 1;
+  const DocRect box{Clamp32(n.left + inset), Clamp32(n.bottom - inset), Clamp32(n.right - inset),
+                    Clamp32(n.top + inset)};
+  painter.save();
+  painter.setFont(FontOf(object.font));
+  painter.setPen(Colour(object.textColour));
+  const int flags = Qt::TextWordWrap | (object.alignment == 1   ? Qt::AlignLeft
+                                        : object.alignment == 2 ? Qt::AlignHCenter
+                                                                : Qt::AlignRight);
+  PainterTextTarget target(painter, flags);
+  DrawTextLayout(target, box, object.text);
+  painter.restore();
+}
+
+}  // namespace
+
+void CDrawRect::Draw(QPainter& painter, const DrawOptions& options) {
+  const CDrawDoc* doc = document;
+  const std::int32_t pageWidth = doc ? doc->PageWidth() : kPageWidth;
+  const std::int32_t pageHeight = doc ? doc->PageHeight() : kPageHeight;
+  const QRectF traced(-pageWidth / 2.0 - kTraceMargin, -pageHeight / 2.0 - kTraceMargin, pageWidth + 2 * kTraceMargin,
+                      pageHeight + 2 * kTraceMargin);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+
+  PenRecord outline = pen;
+  bool drawOutline = penFlag == 1 && pen.style != kPenNull;
+  if (shape == kRectangle && IsTextBoxWithoutBorder(*this)) {
+    if (options.renderingUpload) {
+      painter.restore();
+      return;
+    }
+    outline = {kPenDot, 1, 1, kGuideCyan};
+    drawOutline = true;
+  }
+  const bool dashed = !DashPattern(outline.style).empty();
+
+  QPainterPath area;
+  std::vector<DocPoint> line;
+  switch (shape) {
+    case kRectangle: {
+      const DocRect n = Normalized(position);
+      area.addRect(RectOf(position));
+      line = {{n.left, n.top}, {n.right, n.top}, {n.right, n.bottom}, {n.left, n.bottom}, {n.left, n.top}};
+      break;
+    }
+    case kEllipse: {
+      DocRect r = Normalized(position);
+      // Edges at the page's side are drawn one unit inside it.
+      if (std::llabs(std::int64_t{r.left}) >= pageWidth / 2) r.left += r.left < 0 ? 1 : -1;
+      if (std::llabs(std::int64_t{r.right}) >= pageWidth / 2) r.right += r.right < 0 ? 1 : -1;
+      const std::array<DocPoint, 13> bezier = EllipseToBezier(r);
+      area.moveTo(Point(bezier[0]));
+      for (std::size_t i = 1; i + 2 < bezier.size(); i += 3)
+        area.cubicTo(Point(bezier[i]), Point(bezier[i + 1]), Point(bezier[i + 2]));
+      area.closeSubpath();
+      if (drawOutline && dashed) {
+        DashCollector canvas;
+        DashLine dashes(canvas, DashPattern(outline.style));
+        dashes.MoveTo(bezier[0].x, bezier[0].y);
+        for (std::size_t i = 1; i + 2 < bezier.size(); i += 3)
+          dashes.BezierTo({bezier[i], bezier[i + 1], bezier[i + 2]});
+        if (brushFlag == 1) FillPath(painter, area, brush, semitransparent != 0);
+        canvas.Stroke(painter, Colour(outline.colour));
+      } else {
+        if (brushFlag == 1) FillPath(painter, area, brush, semitransparent != 0);
+        if (drawOutline) painter.strokePath(area, SolidPen(outline));
+      }
+      painter.restore();
+      return;
+    }
+    case kLine:
+      line = {{position.left, position.top}, {position.right, position.bottom}};
+      break;
+    default: {
+      const std::int32_t left = -pageWidth / 2, right = pageWidth - pageWidth / 2;
+      const std::int32_t bottom = -pageHeight / 2, top = pageHeight - pageHeight / 2;
+      for (DocPoint& p : points) {
+        p.x = std::clamp(p.x, left + 1, right - 1);
+        p.y = std::clamp(p.y, bottom + 1, top - 1);
+      }
+      line = points;
+      break;
+    }
+  }
+
+  if (brushFlag == 1 && shape == kRectangle) FillPath(painter, area, brush, semitransparent != 0);
+  if (drawOutline) {
+    if (dashed) {
+      DashCollector canvas;
+      DashLine dashes(canvas, DashPattern(outline.style));
+      TracePolyline(dashes, line, traced);
+      canvas.Stroke(painter, Colour(outline.colour));
+    } else if (shape == kRectangle) {
+      FrameInside(painter, RectOf(position), std::max(outline.widthX, 1), Colour(outline.colour));
+    } else {
+      QPainterPath path;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        if (i == 0)
+          path.moveTo(Point(line[i]));
+        else
+          path.lineTo(Point(line[i]));
+      }
+      painter.strokePath(path, SolidPen(outline));
+    }
+  }
+  painter.restore();
+}
+
+void CDrawImage::SetPicture(const QImage& picture) {
+  *picture_ = picture.isNull() ? QImage() : platform::gdi::qt::HalftoneToMono(picture);
+}
+
+void CDrawImage::Draw(QPainter& painter, const DrawOptions&) {
+  const QImage& picture = *picture_;
+  if (picture.isNull()) return;
+  const std::int64_t halfWidth = (document ? document->PageWidth() : kPageWidth) / 2;
+  const std::int64_t halfHeight = (document ? document->PageHeight() : kPageHeight) / 2;
+  const DocRect n = Normalized(position);
+  std::int64_t left = n.left, right = n.right, low = n.top, high = n.bottom;
+  const bool ownSize = right - left == picture.width() && high - low == picture.height();
+  // An edge at the page's side comes one unit inside; a picture at its own size moves whole.
+  auto inside = [&](std::int64_t& edge, std::int64_t& opposite, std::int64_t half) {
+    if (std::llabs(edge) < half) return;
+    const std::int64_t step = edge < 0 ? 1 : -1;
+    edge += step;
+    if (ownSize) opposite += step;
+  };
+  inside(left, right, halfWidth);
+  inside(right, left, halfWidth);
+  inside(low, high, halfHeight);
+  inside(high, low, halfHeight);
+  painter.save();
+  // The picture's first row is its top: the painter's y axis is turned downwards for it.
+  painter.setTransform(QTransform(1, 0, 0, -1, 0, 0), true);
+  painter.drawImage(QRectF(double(left), -double(high), double(right - left), double(high - low)), picture);
+  painter.restore();
+}
+
+void CDrawDoc::Draw(QPainter& painter, const DrawOptions& options) {
+  const std::int64_t halfWidth = pageWidth_ / 2, halfHeight = pageHeight_ / 2;
+  for (const auto& object : objects_) {
+    object->Draw(painter, options);
+    const DocRect& p = object->position;
+    object->pageCorner = {Clamp32(p.right + halfWidth), Clamp32(halfHeight - p.bottom), Clamp32(p.left + halfWidth),
+                          Clamp32(halfHeight - p.top)};
+    if (object->IsTextBox() || object->fieldKind != 0) {
+      if (!(options.renderingUpload && object->fieldKind >= kFirstFieldKind)) DrawText(painter, *object);
+    }
+    if (object->pictureFlag != 0) object->Draw(painter, options);
+  }
+}
+
+}  // namespace leafwright
