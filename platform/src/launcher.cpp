@@ -2,11 +2,13 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/ascii.h"
@@ -222,6 +224,31 @@ Process StartProgram(const fs::path& program, std::vector<std::string> arguments
   request.standardInput = std::move(options.standardInput);
   request.systemAccount = options.systemAccount;
   return CurrentRunner().Run(request);
+}
+
+bool TerminateProgramProcess(int processId, const fs::path& program) {
+  if (processId <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, processId, 0));
+  if (pidfd < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  std::error_code ec;
+  const fs::path running = fs::read_symlink("/proc/" + std::to_string(processId) + "/exe", ec);
+  const fs::path wanted = fs::canonical(MapModuleFileName(program.string()), ec);
+  bool ended = false;
+  if (running.empty() || wanted.empty() || running != wanted) {
+    SetLastError(ERROR_ACCESS_DENIED);
+  } else if (::syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+  } else {
+    ended = true;
+  }
+  ::close(pidfd);
+  return ended;
 }
 
 Process OpenWithDefaultProgram(std::string target, fs::path workingFolder) {

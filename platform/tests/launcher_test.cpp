@@ -227,6 +227,32 @@ TEST(Launcher, FindsProgramsInPathWithoutRegardToCase) {
   EXPECT_FALSE(platform::StartProgram("QELHELPERS", {}));
 }
 
+TEST(Launcher, TerminatesAProcessOnlyWhenItRunsTheProgramNamed) {
+  const fs::path sleep = fs::exists("/usr/bin/sleep") ? fs::path("/usr/bin/sleep") : fs::path("/bin/sleep");
+  platform::Process sleeper = platform::StartProgram(sleep, {"600"});
+  ASSERT_TRUE(sleeper);
+
+  // Another program, a folder, a missing file: the process is left alone.
+  for (const fs::path& other : {Helper(), BinaryFolder(), CurrentRoot() / "missing"}) {
+    SetLastError(0);
+    EXPECT_FALSE(platform::TerminateProgramProcess(sleeper.Id(), other)) << other;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << other;
+  }
+  EXPECT_TRUE(sleeper.IsRunning());
+  for (const int id : {0, -1}) {
+    SetLastError(0);
+    EXPECT_FALSE(platform::TerminateProgramProcess(id, sleep)) << id;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << id;
+  }
+
+  // Named through a link, as a program copied into a folder by link is: the file it runs counts.
+  const fs::path link = CurrentRoot() / "sleep.exe";
+  fs::create_symlink(sleep, CurrentRoot() / "sleep");
+  EXPECT_TRUE(platform::TerminateProgramProcess(sleeper.Id(), link));
+  ASSERT_TRUE(sleeper.Wait());
+  EXPECT_EQ(sleeper.ExitCode(), 128 + SIGTERM);
+}
+
 TEST(ScriptedRunner, SeesAndAnswersEveryStart) {
   platform::ScriptedRunner runner(7);
   {

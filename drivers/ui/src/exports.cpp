@@ -8,6 +8,7 @@
 #include "printer_events.h"
 #include "qx71xpui/qx71xpui.h"
 #include "ui_state.h"
+#include "web_helper.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ SUITE_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM 
         LockGuard guard(GlobalLock());
         ReadCountryCode();
         CustomPapers().fromDevmode = false;
+        if (FaxBuild()) StartWebHelper();
         return FillDocumentDevmode(*reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam));
       },
       platform::FailWith<LONG>(-1, ERROR_NOT_ENOUGH_MEMORY));

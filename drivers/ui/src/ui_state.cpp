@@ -7,6 +7,7 @@
 #include "platform/module.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "ui_text.h"
 
 namespace qx71xpui {
 
@@ -25,12 +26,14 @@ std::recursive_mutex& GlobalLock() {
 void AttachProcess(HINSTANCE module) {
   LockGuard guard(GlobalLock());
   moduleHandle = module;
+  OpenUiTextSources(module != nullptr ? platform::ModulePath(module) : platform::CurrentModulePath());
   ReadCountryCode();
 }
 
 void DetachProcess() {
   LockGuard guard(GlobalLock());
   moduleHandle = nullptr;
+  CloseUiTextSources();
   FormNames().clear();
   Cached() = CachedGroups{};
   CustomPapers() = CustomPaperList{};

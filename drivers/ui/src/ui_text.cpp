@@ -1,43 +1,72 @@
 #include "ui_text.h"
 
-#include <algorithm>
-#include <iterator>
+#include <cstdlib>
+#include <memory>
 
-#include "resources.h"
+#include "lrc/lrc_file.h"
+#include "platform/module.h"
+#include "platform/string_table.h"
+#include "ui_strings.h"
 
 namespace qx71xpui {
 
 namespace {
 
-struct Text {
-  UINT id;
-  const char16_t* text;
-};
+const platform::ModuleStringTable g_strings(UiStrings());
 
-// clang-format off
-constexpr Text kStringTable[] = {
-    {resources::IDS_UNIT_MM, u"mm"}, {resources::IDS_UNIT_INCH, u"in"},
-    {resources::IDS_SOURCE_AUTO, u"Auto"}, {resources::IDS_SOURCE_BYPASS, u"Bypass Tray"},
-    {resources::IDS_SOURCE_CASSETTE1, u"1st Paper Cassette"}, {resources::IDS_SOURCE_CASSETTE2, u"2nd Paper Cassette"},
-    {resources::IDS_SOURCE_CASSETTE3, u"3rd Paper Cassette"}, {resources::IDS_SOURCE_CASSETTE4, u"4th Paper Cassette"},
-    {resources::IDS_SOURCE_CASSETTE5, u"5th Paper Cassette"}, {resources::IDS_SOURCE_LCC, u"Large Capacity Cabinet"},
-    {15001, u"Letter (8.5 x 11 in)"}, {15002, u"Half Letter (5.5 x 8.5 in)"}, {15003, u"Legal (8.5 x 14 in)"},
-    {15004, u"11x17 (11 x 17 in)"}, {15005, u"A3 (297 x 420 mm)"}, {15006, u"A4 (210 x 297 mm)"},
-    {15007, u"A5 (148 x 210 mm)"}, {15008, u"A6 (105 x 148 mm)"}, {15009, u"B4 (257 x 364 mm)"},
-    {15010, u"B5 (182 x 257 mm)"}, {15011, u"F4 (210 x 330 mm)"}, {15012, u"Executive (7.25 x 10.5 in)"},
-    {15013, u"Postcard (100 x 148 mm)"}, {15015, u"DL (110 x 220 mm)"}, {15016, u"COM10 (4.125 x 9.5 in)"},
-    {15017, u"Monarch (3.875 x 7.5 in)"}, {15018, u"Custom Paper"}, {15019, u"Folio"},
-    {15021, u"8K (270 x 390 mm)"}, {15022, u"16K (195 x 270 mm)"},
+constexpr std::size_t kLrcTextMax = 2000;
+constexpr int kResourceTextMax = 1000;
+
+lrc::LrcFile* g_lrc = nullptr;
+HMODULE g_resources = nullptr;
+
+struct FreeText {
+  void operator()(WCHAR* text) const { std::free(text); }
 };
-// clang-format on
+using OwnedText = std::unique_ptr<WCHAR, FreeText>;
+
+std::u16string TextOf(const OwnedText& text) { return text ? std::u16string(text.get()) : std::u16string(); }
+
+std::u16string ModuleText(HMODULE module, UINT id, int max) {
+  std::u16string text(static_cast<std::size_t>(max), u'\0');
+  text.resize(static_cast<std::size_t>(LoadStringW(module, id, text.data(), max)));
+  return text;
+}
+
+// This module's own table.
+std::u16string OwnText(UINT id, int max) { return ModuleText(g_strings.Module(), id, max); }
 
 }  // namespace
 
-std::u16string LoadUiText(UINT id) {
-  const auto found = std::ranges::find(kStringTable, id, &Text::id);
-  return found != std::end(kStringTable) ? std::u16string(found->text) : std::u16string();
+void OpenUiTextSources(const std::filesystem::path& path) {
+  CloseUiTextSources();
+  if (path.empty()) return;
+  const std::u16string lrcPath = std::filesystem::path(path).replace_extension("lrc").u16string();
+  g_lrc = lrc::LrcOpenW(lrcPath.c_str());
+  if (g_lrc != nullptr) g_lrc->options |= lrc::kOptionKeepMissingFlag;
+  // Only the one beside the module, never one found elsewhere.
+  g_resources = platform::LoadLibraryFrom(path.parent_path(), (path.parent_path() / "qx71xprc.dll").string());
 }
 
-bool UiTextSourceOpen() { return false; }
+void CloseUiTextSources() {
+  lrc::LrcClose(g_lrc);
+  g_lrc = nullptr;
+  if (g_resources != nullptr) platform::FreeLibrary(g_resources);
+  g_resources = nullptr;
+}
+
+bool UiTextSourceOpen() { return g_lrc != nullptr || g_resources != nullptr; }
+
+std::u16string LoadUiText(UINT id) {
+  if (id == kLanguageTextId) {
+    if (g_lrc != nullptr) return u"Language " + TextOf(OwnedText(lrc::LrcFormatVersion(g_lrc)));
+    return u"Language -" + ModuleText(g_resources != nullptr ? g_resources : g_strings.Module(), id, kResourceTextMax);
+  }
+  if (g_lrc != nullptr) {
+    if (OwnedText text{lrc::LrcGetStringW(g_lrc, id)}) return TextOf(text).substr(0, kLrcTextMax);
+    return OwnText(id, kResourceTextMax);
+  }
+  return ModuleText(g_resources != nullptr ? g_resources : g_strings.Module(), id, kResourceTextMax);
+}
 
 }  // namespace qx71xpui

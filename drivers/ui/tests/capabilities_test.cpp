@@ -123,9 +123,10 @@ TEST_F(CapabilitiesTest, ADevmodesCustomPapersJoinThePaperNames) {
   WCHAR listed[16][64]{};
   ASSERT_EQ(Ask(u"Office", DC_PAPERNAMES, listed, &devmode.Public), 16);
   EXPECT_EQ(std::u16string(listed[0]), u"Letter (8.5 x 11 in)");
-  EXPECT_EQ(std::u16string(listed[13]), u"Labels [100.0x200.0 ]");
+  // The resource library stands beside the module, a text source: the unit is shown.
+  EXPECT_EQ(std::u16string(listed[13]), u"Labels [100.0x200.0 mm]");
   EXPECT_EQ(std::u16string(listed[14]).size(), 32u);
-  EXPECT_EQ(std::u16string(listed[15]), u"Card [100.2x200.0 ]");
+  EXPECT_EQ(std::u16string(listed[15]), u"Card [100.2x200.0 mm]");
   WORD papers[16]{};
   ASSERT_EQ(Ask(u"Office", DC_PAPERS, papers, &devmode.Public), 16);
   EXPECT_EQ(papers[15], 259);

@@ -126,6 +126,12 @@ struct StartOptions {
 // ended; returns at once when it is no child of this process (any more).
 PLATFORM_API void WaitForChildProcess(int processId);
 
+// Ends the process `processId` (SIGTERM) only when its executable (/proc/<pid>/exe) is the file
+// `program` names (mapped as a start maps it); the process is held by a pidfd from the check to
+// the signal, so a reused id is never hit. False with the last error set: ERROR_INVALID_PARAMETER
+// for no such process, ERROR_ACCESS_DENIED when it runs another program.
+PLATFORM_API bool TerminateProgramProcess(int processId, const std::filesystem::path& program);
+
 // Starts `program` with `arguments` through the current runner.
 PLATFORM_API Process StartProgram(const std::filesystem::path& program, std::vector<std::string> arguments,
                                   StartOptions options = {});
