@@ -73,35 +73,17 @@ void DashLine::LineTo(int x, int y) {
     current_ = end;
     return;
   }
-  // Walked one unit at a time along the major axis, the minor one stepping by the error term.
-  const std::int64_t dx = std::int64_t{x} - current_.x, dy = std::int64_t{y} - current_.y;
-  const bool alongX = std::llabs(dx) >= std::llabs(dy);
-  const std::int64_t major = alongX ? std::llabs(dx) : std::llabs(dy);
-  const std::int64_t minor = alongX ? std::llabs(dy) : std::llabs(dx);
-  const int stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -1 : 1;
-  DocPoint at = current_;
-  std::int64_t error = major;
   bool finished = false;
-  for (std::int64_t step = 1; step <= major; ++step) {
-    error -= minor;
-    const bool minorStep = error <= 0;
-    if (minorStep) error += major;
-    if (alongX) {
-      at.x += stepX;
-      if (minorStep) at.y += stepY;
-    } else {
-      at.y += stepY;
-      if (minorStep) at.x += stepX;
-    }
-    if (--left_ != 0) continue;
+  WalkLine(current_, end, [&](std::int64_t step, std::int64_t steps, DocPoint at) {
+    if (--left_ != 0) return;
     NextEntry();
     // An odd entry now is a gap: the dash before it ends here.
     if (position_ % 2)
       canvas_.LineTo(at);
     else
       canvas_.MoveTo(at);
-    if (step == major) finished = true;
-  }
+    if (step == steps) finished = true;
+  });
   if (!finished && position_ % 2 == 0) canvas_.LineTo(end);
   current_ = end;
 }

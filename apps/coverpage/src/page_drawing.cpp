@@ -70,26 +70,12 @@ class DashCollector : public DashCanvas {
     curves.moveTo(Point(to));
   }
   void LineTo(DocPoint to) override {
-    const std::int64_t dx = std::int64_t{to.x} - current_.x, dy = std::int64_t{to.y} - current_.y;
-    const bool alongX = std::llabs(dx) >= std::llabs(dy);
-    const std::int64_t major = alongX ? std::llabs(dx) : std::llabs(dy);
-    const std::int64_t minor = alongX ? std::llabs(dy) : std::llabs(dx);
-    const int stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -1 : 1;
-    DocPoint at = current_;
-    std::int64_t error = major;
-    for (std::int64_t step = 0; step < major; ++step) {
-      pixels.append(QPoint(at.x, at.y));
-      error -= minor;
-      const bool minorStep = error <= 0;
-      if (minorStep) error += major;
-      if (alongX) {
-        at.x += stepX;
-        if (minorStep) at.y += stepY;
-      } else {
-        at.y += stepY;
-        if (minorStep) at.x += stepX;
-      }
-    }
+    // The start is drawn and the end left out: the point before each step.
+    DocPoint before = current_;
+    WalkLine(current_, to, [&](std::int64_t, std::int64_t, DocPoint at) {
+      pixels.append(QPoint(before.x, before.y));
+      before = at;
+    });
     current_ = to;
     curves.moveTo(Point(to));
   }

@@ -3,6 +3,8 @@
 // Dashed, dotted and dash-dot lines and curves drawn with any pen: a pattern of lengths walked along
 // the line, dashes drawn and gaps skipped, onto whatever draws plain lines and curves.
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -18,6 +20,33 @@ class DashCanvas {
   virtual void LineTo(DocPoint to) = 0;
   virtual void BezierTo(const std::array<DocPoint, 3>& points) = 0;
 };
+
+// Walks the line from `from` to `to` one unit at a time along its major axis, the minor axis
+// stepping by the error term: `visit(step, steps, at)` for each step 1 to `steps` (the major
+// length), `at` the point after that step (the last one is `to`).
+template <class Visit>
+void WalkLine(DocPoint from, DocPoint to, Visit&& visit) {
+  const std::int64_t dx = std::int64_t{to.x} - from.x, dy = std::int64_t{to.y} - from.y;
+  const bool alongX = std::llabs(dx) >= std::llabs(dy);
+  const std::int64_t major = alongX ? std::llabs(dx) : std::llabs(dy);
+  const std::int64_t minor = alongX ? std::llabs(dy) : std::llabs(dx);
+  const int stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -1 : 1;
+  DocPoint at = from;
+  std::int64_t error = major;
+  for (std::int64_t step = 1; step <= major; ++step) {
+    error -= minor;
+    const bool minorStep = error <= 0;
+    if (minorStep) error += major;
+    if (alongX) {
+      at.x += stepX;
+      if (minorStep) at.y += stepY;
+    } else {
+      at.y += stepY;
+      if (minorStep) at.x += stepX;
+    }
+    visit(step, major, at);
+  }
+}
 
 inline constexpr int kMaxDashEntries = 8;
 
