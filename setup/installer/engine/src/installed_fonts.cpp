@@ -10,7 +10,6 @@
 
 #include "lrc/charset_languages.h"
 #include "platform/text.h"
-#include "platformgdi/ddi_text.h"
 
 namespace rollout {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "installed_fonts.h"
-#include "platformgdi/ddi.h"
+#include "platform/logfont.h"
 
 static_assert(sizeof(LOGFONTW) == 92);
 

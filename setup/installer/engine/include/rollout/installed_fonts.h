@@ -5,7 +5,7 @@
 // order of the Windows character set numbers' table).
 #include <functional>
 
-#include "platformgdi/ddi.h"
+#include "platform/logfont.h"
 
 namespace rollout {
 
