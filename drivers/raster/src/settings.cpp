@@ -9,6 +9,7 @@
 #include "driverrecord/device_profile.h"
 #include "driverrecord/ugate_binding.h"
 #include "fax_records.h"
+#include "driverrecord/repair.h"
 #include "driverrecord/settings.h"
 #include "driverrecord/stored_records.h"
 #include "paper_table.h"
@@ -18,17 +19,13 @@
 namespace qx71xpgd {
 
 using driverrecord::DriverDevmode;
+using driverrecord::Flag;
+using driverrecord::In;
 using driverrecord::PrinterData;
+using driverrecord::Repair;
+using driverrecord::RepairFinishing;
 
 namespace {
-
-template <class T>
-void Repair(T& value, bool valid, T fallback) {
-  if (!valid) value = fallback;
-}
-
-bool In(INT value, INT low, INT high) { return value >= low && value <= high; }
-bool Flag(INT value) { return value == 0 || value == 1; }
 
 // A paper code of the table or a custom id up to the last existing one.
 bool KnownPaperCode(INT code, std::span<const Paper> papers, INT customCount) {
@@ -37,17 +34,6 @@ bool KnownPaperCode(INT code, std::span<const Paper> papers, INT customCount) {
 }
 
 INT MarginLimit(INT inches) { return inches == 1 ? 118 : 300; }
-
-void RepairFinishing(driverrecord::FinishingBlock& block, INT lastPosition, INT measure) {
-  Repair(block.On, Flag(block.On), 0);
-  if (block.On == 0) return;
-  Repair(block.Position, In(block.Position, 0, lastPosition), 1);
-  Repair(block.UnitInches, Flag(block.UnitInches), measure);
-  Repair(block.OffsetInches, Flag(block.OffsetInches), measure);
-  const INT limit = MarginLimit(block.OffsetInches);
-  Repair(block.FirstOffset, In(block.FirstOffset, 0, limit), 0);
-  Repair(block.SecondOffset, In(block.SecondOffset, 0, limit), 0);
-}
 
 bool Terminated(const WCHAR* text, std::size_t limit) {
   return std::find(text, text + limit + 1, u'\0') != text + limit + 1;
@@ -108,17 +94,7 @@ bool ValidateDevmode(DriverDevmode& devmode, std::span<const Paper> papers, bool
   Repair(paper.CoverOrientation, In(paper.CoverOrientation, 1, 2), paper.Orientation);
 
   auto& layout = p.LayoutSettings;
-  Repair(layout.NupLayout, In(layout.NupLayout, 0, 17), 0);
-  if (layout.NupLayout != 0) {
-    Repair(layout.PageOrder, In(layout.PageOrder, 0, 3), 0);
-    Repair(layout.SeparatorLine, Flag(layout.SeparatorLine), 0);
-  }
-  Repair(layout.Duplex, Flag(layout.Duplex), 0);
-  Repair(layout.Booklet,
-         In(layout.Booklet, 0, 17) && (layout.Booklet == 0 || (layout.NupLayout == 1 && layout.Duplex == 1 &&
-                                                               paper.FitToPaper == 1 && paper.UseOutputPaper == 1)),
-         0);
-  Repair(layout.BindingPosition, In(layout.BindingPosition, 0, 3), 0);
+  driverrecord::RepairLayout(layout, paper);
   Repair(layout.MarginInches, Flag(layout.MarginInches), measure);
   const INT marginLimit = MarginLimit(layout.MarginInches);
   Repair(layout.FrontMargin, In(layout.FrontMargin, 0, marginLimit), 0);

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "build_column.h"
+#include "driverrecord/repair.h"
 #include "driverrecord/settings.h"
 #include "driverrecord/stored_records.h"
 #include "driverrecord/ugate_binding.h"
@@ -20,7 +21,11 @@ namespace qx71xpui {
 namespace {
 
 using driverrecord::DriverDevmode;
+using driverrecord::Flag;
+using driverrecord::In;
 using driverrecord::PrinterData;
+using driverrecord::Repair;
+using driverrecord::RepairFinishing;
 namespace fax = driverrecord::fax;
 
 template <class Devmode>
@@ -29,14 +34,6 @@ template <>
 struct FormsOf<DriverDevmode> : PrinterForms {};
 template <>
 struct FormsOf<fax::DriverDevmode> : FaxForms {};
-
-bool In(INT value, INT low, INT high) { return value >= low && value <= high; }
-bool Flag(INT value) { return value == 0 || value == 1; }
-
-template <class T>
-void Repair(T& field, bool valid, INT repaired) {
-  if (!valid) field = static_cast<T>(repaired);
-}
 
 template <std::size_t N>
 void EmptyUnlessTerminated(WCHAR (&text)[N], std::size_t limit) {
@@ -57,17 +54,6 @@ std::span<const SHORT> Qualities() {
 bool PaperCodeValid(INT code, INT customCount) {
   if (customCount == 0) return true;
   return code == -1 || IsBasePaperCode(code) || In(code, driverrecord::kFirstCustomPaperId, 257 + customCount);
-}
-
-void RepairFinishing(driverrecord::FinishingBlock& block, INT maxPosition, INT measure) {
-  Repair(block.On, Flag(block.On), 0);
-  if (block.On != 1) return;
-  Repair(block.Position, In(block.Position, 0, maxPosition), 1);
-  Repair(block.UnitInches, Flag(block.UnitInches), measure);
-  Repair(block.OffsetInches, Flag(block.OffsetInches), measure);
-  const INT limit = block.OffsetInches == 1 ? 118 : 300;
-  Repair(block.FirstOffset, In(block.FirstOffset, 0, limit), 0);
-  Repair(block.SecondOffset, In(block.SecondOffset, 0, limit), 0);
 }
 
 // While booklet printing is on, the binding follows the orientation.
@@ -147,17 +133,7 @@ bool Validate(Devmode& devmode) {
   Repair(paper.CoverOrientation, In(paper.CoverOrientation, 1, 2), paper.Orientation);
 
   auto& layout = p.LayoutSettings;
-  Repair(layout.NupLayout, In(layout.NupLayout, 0, 17), 0);
-  if (layout.NupLayout != 0) {
-    Repair(layout.PageOrder, In(layout.PageOrder, 0, 3), 0);
-    Repair(layout.SeparatorLine, Flag(layout.SeparatorLine), 0);
-  }
-  Repair(layout.Duplex, Flag(layout.Duplex), 0);
-  Repair(layout.Booklet,
-         In(layout.Booklet, 0, 17) && (layout.Booklet == 0 || (layout.NupLayout == 1 && layout.Duplex == 1 &&
-                                                               paper.FitToPaper == 1 && paper.UseOutputPaper == 1)),
-         0);
-  Repair(layout.BindingPosition, In(layout.BindingPosition, 0, 3), 0);
+  driverrecord::RepairLayout(layout, paper);
   if (layout.Booklet != 0) FitBookletBinding(layout, paper.Orientation);
   Repair(layout.MarginInches, Flag(layout.MarginInches), measure);
   const INT marginLimit = layout.MarginInches == 1 ? 118 : 300;
