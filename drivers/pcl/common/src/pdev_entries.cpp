@@ -50,6 +50,11 @@ BOOL NextPclBand(SURFOBJ* surface, POINTL* origin, PFN_DrvSendPage sendPage) {
 }
 
 BOOL OpenJob(PclPdev& pdev, PclChannel& channel, LayoutDriver layout, const WCHAR* documentName) {
+  // A job handed over at a reset goes on with its channel as it is.
+  if (pdev.jobStarted) {
+    if (pdev.documentName == nullptr) pdev.documentName = CopyName(documentName);
+    return TRUE;
+  }
   std::free(pdev.documentName);
   pdev.documentName = CopyName(documentName);
   const PclDevmode& dm = pdev.devmode;

@@ -17,6 +17,8 @@ void DropJob(pcl::PclPdev& pdev) {
 }
 
 BOOL StartJob(pcl::PclPdev& pdev, const WCHAR* documentName) {
+  if (pdev.jobStarted && pdev.xlStream != nullptr)
+    return pcl::OpenJob(pdev, pdev.xlStream->channel, pcl::LayoutDriver::PclXl, documentName);
   DropJob(pdev);
   pdev.xlStream = kodoxl::CreateXlStream(kodoxl::kXlStreamBufferSize);
   if (pdev.xlStream == nullptr) return FALSE;

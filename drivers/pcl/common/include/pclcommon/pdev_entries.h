@@ -17,7 +17,8 @@ BOOL StartPclBanding(SURFOBJ* surface, POINTL* origin);
 BOOL NextPclBand(SURFOBJ* surface, POINTL* origin, PFN_DrvSendPage sendPage);
 
 // The job's start: keeps the document's name and readies the channel for the job's route (the
-// page files of a booklet or reverse-order job). False when the spool cannot be made.
+// page files of a booklet or reverse-order job). A job handed over at a reset, started again on
+// its new context, goes on unchanged. False when the spool cannot be made.
 BOOL OpenJob(PclPdev& pdev, PclChannel& channel, LayoutDriver layout, const WCHAR* documentName);
 
 // The job's end: the buffered bytes or the replayed page files go to the printer; an abandoned
