@@ -1,6 +1,7 @@
 // A reset during a job: the application's new settings make a new context, and the job's state
 // goes over to it before the old context ends.
 #include <cstring>
+#include <utility>
 
 #include "pclcommon/pdev.h"
 #include "platform/error.h"
@@ -52,8 +53,8 @@ void HandOverOutput(PclPdev& old, PclPdev& fresh) {
     old.channel.layoutSpool = nullptr;
     old.channel.output.count = 0;
   } else {
-    fresh.xlStream = old.xlStream;
-    old.xlStream = nullptr;
+    // A stream the new context made itself goes to the old one, which ends it.
+    std::swap(fresh.xlStream, old.xlStream);
   }
   fresh.jobStarted = old.jobStarted;
   old.jobStarted = FALSE;
