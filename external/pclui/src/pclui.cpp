@@ -1,8 +1,14 @@
-// DrvDeviceCapabilities of the PCL queues: their papers (the drivers' paper codes with their sizes
-// in tenths of a millimetre), resolutions and copies.
+// The PCL queues' interface module: DrvDeviceCapabilities (the drivers' paper codes with their
+// sizes in tenths of a millimetre, resolutions and copies), the drivers' default DEVMODE, and the
+// queue's "PrinterData" written when the queue is installed.
 #include <cstring>
+#include <memory>
 
 #include "pclcommon/settings.h"
+#include "platform/printer_interface.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
 #include "platformgdi/driver_entries.h"
 #include "platformgdi/printer_gdi.h"
 
@@ -12,6 +18,22 @@ namespace {
 constexpr LONG kResolutions[][2] = {{600, 600}, {300, 300}};
 
 constexpr WORD kMaxCopies = 999;
+
+constexpr LONG kDevmodeBytes = sizeof(pcl::PclDevmode);
+
+// A new queue's "PrinterData": no optional unit or source installed.
+bool StorePrinterData(LPWSTR printerName) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (printerName == nullptr || !OpenPrinterW(printerName, &printer, &access)) return false;
+  const pcl::PclPrinterData data{};
+  const DWORD size = sizeof data;
+  const bool stored =
+      SetPrinterDataW(printer, u"PrinterDataSize", REG_DWORD, reinterpret_cast<const BYTE*>(&size), sizeof size) == 0 &&
+      SetPrinterDataW(printer, u"PrinterData", REG_BINARY, reinterpret_cast<const BYTE*>(&data), size) == 0;
+  ClosePrinter(printer);
+  return stored;
+}
 
 }  // namespace
 
@@ -39,3 +61,30 @@ SUITE_EXPORT DWORD DrvDeviceCapabilities(HANDLE, LPWSTR, WORD capability, PVOID 
       return GDI_ERROR;
   }
 }
+
+SUITE_EXPORT BOOL DrvConvertDevMode(LPWSTR printer, DEVMODEW*, DEVMODEW* out, LONG* size, DWORD mode) {
+  if (size == nullptr || mode != CDM_DRIVER_DEFAULT) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (out == nullptr || *size < kDevmodeBytes) {
+    *size = kDevmodeBytes;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  auto devmode = std::make_unique<pcl::PclDevmode>();
+  pcl::DefaultPclDevmode(*devmode, platform::GetAnsiCodePage() == 1252);
+  for (int i = 0; printer != nullptr && printer[i] != 0 && i + 1 < CCHDEVICENAME; ++i)
+    devmode->pub.dmDeviceName[i] = printer[i];
+  std::memcpy(out, devmode.get(), kDevmodeBytes);
+  *size = kDevmodeBytes;
+  return TRUE;
+}
+
+SUITE_EXPORT BOOL DrvPrinterEvent(LPWSTR printer, INT event, DWORD, LPARAM) {
+  if (event != PRINTER_EVENT_INITIALIZE) return TRUE;
+  return StorePrinterData(printer) ? TRUE : FALSE;
+}
+
+static_assert(std::is_same_v<decltype(&DrvPrinterEvent), PFN_DrvPrinterEvent>);
+static_assert(std::is_same_v<decltype(&DrvConvertDevMode), PFN_DrvConvertDevMode>);

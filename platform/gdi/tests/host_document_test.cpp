@@ -30,7 +30,9 @@ TEST_F(HostTest, AnUnbandedPageIsPlayedOnceBetweenStartPageAndSendPage) {
             "DllMain attach\n"
             "DrvQueryDriverInfo 1\n"
             "DrvEnableDriver 0x30100 16\n"
-            "DrvEnablePDEV address=\"Recorder, <port>\" device=\"Recorder\" patterns=6 printer=yes\n"
+            // Without the application's DEVMODE the queue's default, from its interface module.
+            "DrvEnablePDEV address=\"Recorder, <port>\" device=\"Recorder\" patterns=6 printer=yes dm=\"Recorder\" "
+            "orientation=1\n"
             "DrvCompletePDEV\n"
             "DrvEnableSurface 400x300 hooks=0x05FB\n"
             "DrvStartDoc \"Doc\" job=1\n"
@@ -170,7 +172,8 @@ TEST_F(HostTest, ADriverRefusingThePdevOrTheDocumentLeavesNothingBehind) {
   }
   EXPECT_EQ(Take(),
             "DllMain attach\nDrvQueryDriverInfo 1\nDrvEnableDriver 0x30100 16\n"
-            "DrvEnablePDEV address=\"Recorder, <port>\" device=\"Recorder\" patterns=6 printer=yes -> FALSE\n"
+            "DrvEnablePDEV address=\"Recorder, <port>\" device=\"Recorder\" patterns=6 printer=yes dm=\"Recorder\" "
+            "orientation=1 -> FALSE\n"
             "DrvDisableDriver\n");
 
   Configure("fail=DrvStartDoc");
