@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,12 +23,22 @@ constexpr INT A4 = 0, A5 = 1, Letter = 3, Legal = 4, Postcard = 10, Tabloid = 11
 constexpr INT Portrait = 1, Landscape = 2;
 constexpr INT Auto = 0, Cassette1 = 1, Cassette2 = 2, Bypass = 6, Cabinet = 7;
 constexpr INT SideUpper = 0, SideLeft = 1, SideRight = 2, SideLower = 3;
-constexpr INT PositionLeft = 0, PositionUpper = 2;
+constexpr INT PositionUpper = 2;
 
 void SetFinishing(driverrecord::FinishingBlock& block, INT on, INT position) {
   block.On = on;
   block.Position = position;
 }
+
+using Record = driverrecord::PrinterData;
+
+// One case of a rule: the change a page made, what holds after the rule, and the rule's answer.
+struct RuleCase {
+  const char* what;
+  std::function<void(Record&)> change;
+  std::function<bool(const Record&)> holds;
+  INT changed = 1;
+};
 
 class SettingRulesTest : public ui_testing::UiQueueTest {
  protected:
@@ -40,8 +52,18 @@ class SettingRulesTest : public ui_testing::UiQueueTest {
     UiQueueTest::TearDown();
   }
 
+  // Runs each case on the default record.
+  static void Check(INT (*rule)(RuleRecord), const std::vector<RuleCase>& cases) {
+    for (const RuleCase& c : cases) {
+      auto record = DefaultRecord();
+      c.change(record);
+      EXPECT_EQ(rule(&record), c.changed) << c.what;
+      EXPECT_TRUE(c.holds(record)) << c.what;
+    }
+  }
+
   // The default A4 record with every option installed.
-  static driverrecord::PrinterData Record() {
+  static Record DefaultRecord() {
     driverrecord::PrinterData record;
     driverrecord::InitDefaultPrinterData(record, u"missing.ini", false);
     auto& options = record.DeviceOptions;
@@ -126,7 +148,7 @@ TEST_F(SettingRulesTest, FinishingPredicatesFollowPaperAndOrientation) {
       {"2 Holes(Left) on portrait Legal", Legal, Portrait, 0, 2, 1, 1, 0},
   };
   for (const Case& c : cases) {
-    auto record = Record();
+    auto record = DefaultRecord();
     record.PaperSettings.PaperCode = c.paper;
     record.PaperSettings.Orientation = c.orientation;
     record.LayoutSettings.NupLayout = c.nup;
@@ -138,7 +160,7 @@ TEST_F(SettingRulesTest, FinishingPredicatesFollowPaperAndOrientation) {
 }
 
 TEST_F(SettingRulesTest, DuplexAndSourcePredicates) {
-  auto record = Record();
+  auto record = DefaultRecord();
   record.PaperSettings.PaperCode = Legal;
   record.LayoutSettings.Duplex = 1;
   record.PaperSettings.PaperSource = Cassette1;
@@ -179,7 +201,7 @@ TEST_F(SettingRulesTest, CustomPapersNeedTheirSizeWindow) {
     INT paper, duplex, shift, staple;
   };
   for (const Case& c : {Case{257, 0, 0, 0}, Case{258, 1, 0, 0}, Case{259, 1, 1, 1}, Case{260, 0, 0, 0}}) {
-    auto record = Record();
+    auto record = DefaultRecord();
     record.PaperSettings.PaperCode = c.paper;
     EXPECT_EQ(DuplexAllowed(&record), c.duplex) << c.paper;
     EXPECT_EQ(ShiftAllowed(&record), c.shift) << c.paper;
@@ -189,7 +211,7 @@ TEST_F(SettingRulesTest, CustomPapersNeedTheirSizeWindow) {
 }
 
 TEST_F(SettingRulesTest, DefaultPaperFollowsTheMeasurementSystem) {
-  auto record = Record();
+  auto record = DefaultRecord();
   EXPECT_EQ(DefaultPaper(&record), A4);
   SetMeasure(u"1");
   EXPECT_EQ(DefaultPaper(&record), Letter);
@@ -208,7 +230,7 @@ TEST_F(SettingRulesTest, DefaultFinishingPositionsFollowTheBinding) {
       {SideLeft, 1, 0, 1, 4, 0, 2},   // off: 3 Holes(Left) does not fit A4
   };
   for (const Case& c : cases) {
-    auto record = Record();
+    auto record = DefaultRecord();
     record.LayoutSettings.BindingSide = c.side;
     SetFinishing(record.DestinationSettings.Staple, c.stapleOn, c.staplePosition);
     SetFinishing(record.DestinationSettings.Punch, c.punchOn, c.punchPosition);
@@ -225,13 +247,13 @@ TEST_F(SettingRulesTest, NullRecordsAndConsistentRecords) {
                         OnShiftChanged,        OnOutputTrayChanged,  OnStapleChanged,      OnPunchChanged};
   for (std::size_t i = 0; i < std::size(rules); ++i) {
     EXPECT_EQ(rules[i](nullptr), 0) << "rule " << i;
-    auto record = Record();
+    auto record = DefaultRecord();
     const auto before = record;
     EXPECT_EQ(rules[i](&record), 0) << "rule " << i << " changed a consistent record";
     EXPECT_EQ(std::memcmp(&record, &before, sizeof record), 0) << "rule " << i;
   }
   EXPECT_EQ(OnCoverSheetChanged(nullptr), 0);
-  auto record = Record();
+  auto record = DefaultRecord();
   EXPECT_EQ(OnCoverSheetChanged(&record), 1);  // always reports a change
   EXPECT_EQ(EffectiveOrientation(nullptr), 1);
   EXPECT_EQ(StapleAllowed(nullptr), 0);
@@ -239,353 +261,583 @@ TEST_F(SettingRulesTest, NullRecordsAndConsistentRecords) {
   ApplyOptionClick(kOptionCassette2, true, nullptr);
 }
 
-TEST_F(SettingRulesTest, CassetteSourceReplacesAPaperItCannotFeed) {
-  for (const char16_t* measure : {u"0", u"1"}) {
-    SetMeasure(measure);
-    const INT fallback = measure == std::u16string(u"1") ? Letter : A4;
-    auto record = Record();
-    record.PaperSettings.PaperCode = HalfLetter;
-    record.PaperSettings.PaperSource = Cassette2;
-    EXPECT_EQ(OnPaperSourceChanged(&record), 1);
-    EXPECT_EQ(record.PaperSettings.PaperSource, Cassette2);
-    EXPECT_EQ(record.PaperSettings.PaperCode, fallback);
-
-    record.PaperSettings.PaperCode = HalfLetter;
-    record.PaperSettings.PaperSource = Bypass;
-    EXPECT_EQ(OnPaperSourceChanged(&record), 0);
-    EXPECT_EQ(record.PaperSettings.PaperCode, HalfLetter);
-  }
-  // A special medium cannot come from a cassette: the type falls back to plain.
-  auto record = Record();
-  record.PaperSettings.PaperType = 1;
-  record.PaperSettings.PaperSource = Cassette1;
-  EXPECT_EQ(OnPaperSourceChanged(&record), 1);
-  EXPECT_EQ(record.PaperSettings.PaperType, 0);
+// The booklet on Letter as OnBookletChanged leaves it on an A4 document.
+void LetterBooklet(Record& r) {
+  r.LayoutSettings.Duplex = 1;
+  r.LayoutSettings.Booklet = 1;
+  r.LayoutSettings.NupLayout = 1;
+  r.PaperSettings.FitToPaper = 1;
+  r.PaperSettings.OutputPaper = Letter;
+  r.PaperSettings.UseOutputPaper = 1;
+  r.PaperSettings.Zoom = 2790 * 1000 / 2970;
 }
 
-TEST_F(SettingRulesTest, StapleOnMovesBindingAndPaper) {
-  auto record = Record();
-  record.PaperSettings.PaperCode = HalfLetter;
-  record.PaperSettings.PaperType = 1;
-  record.PaperSettings.Shift = 1;
-  SetFinishing(record.DestinationSettings.Staple, 1, 3);  // 2 Points(Upper), binding Left
-  EXPECT_EQ(OnStapleChanged(&record), 1);
-  EXPECT_EQ(record.LayoutSettings.BindingSide, SideUpper);
-  EXPECT_EQ(record.LayoutSettings.BindingPosition, PositionUpper);
-  EXPECT_EQ(record.PaperSettings.PaperCode, A4);
-  EXPECT_EQ(record.PaperSettings.PaperType, 0);
-  EXPECT_EQ(record.PaperSettings.Shift, 0);
-  EXPECT_EQ(record.PaperSettings.Sort, 1);
-  EXPECT_EQ(record.DestinationSettings.Staple.On, 1);
-  EXPECT_EQ(StapleAllowed(&record), 1);
-
-  // 1 Point(Upper Right) with binding Lower moves the binding up, not right.
-  record = Record();
-  record.LayoutSettings.BindingSide = SideLower;
-  SetFinishing(record.DestinationSettings.Staple, 1, 2);
-  EXPECT_EQ(OnStapleChanged(&record), 1);
-  EXPECT_EQ(record.LayoutSettings.BindingSide, SideUpper);
+TEST_F(SettingRulesTest, ApplyInstalledOptions) {
+  Check(ApplyInstalledOptions,
+        {
+            {"source on a missing cassette",
+             [](Record& r) {
+               r.DeviceOptions.Cassette3 = 0;
+               r.PaperSettings.PaperSource = 3;
+               r.PaperSettings.CoverSource = 3;
+             },
+             [](const Record& r) {
+               return r.PaperSettings.PaperSource == Auto && r.PaperSettings.CoverSource == Bypass;
+             }},
+            {"source on a missing cabinet",
+             [](Record& r) {
+               r.DeviceOptions.LargeCapacityCabinet = 0;
+               r.PaperSettings.PaperSource = Cabinet;
+             },
+             [](const Record& r) { return r.PaperSettings.PaperSource == Auto; }},
+            {"no duplex unit",
+             [](Record& r) {
+               r.DeviceOptions.DuplexUnit = 0;
+               LetterBooklet(r);
+             },
+             [](const Record& r) { return r.LayoutSettings.Duplex == 0 && r.LayoutSettings.Booklet == 0; }},
+            {"no finisher and no second tray",
+             [](Record& r) {
+               r.DeviceOptions.Finisher = r.DeviceOptions.PunchUnit = 0;
+               r.PaperSettings.OutputTray = 1;
+               r.PaperSettings.Shift = 1;
+               r.DestinationSettings.Staple.On = 1;
+             },
+             [](const Record& r) {
+               return r.PaperSettings.OutputTray == 0 && r.PaperSettings.Shift == 0 &&
+                      r.DestinationSettings.Staple.On == 0;
+             }},
+            {"a second tray keeps the output tray",
+             [](Record& r) {
+               r.DeviceOptions.Finisher = r.DeviceOptions.PunchUnit = 0;
+               r.DeviceOptions.TwoBinTray = 1;
+               r.PaperSettings.OutputTray = 1;
+             },
+             [](const Record& r) { return r.PaperSettings.OutputTray == 1; }, 0},
+            {"a finisher ends criss-cross", [](Record& r) { r.PaperSettings.CrissCross = 1; },
+             [](const Record& r) { return r.PaperSettings.CrissCross == 0; }},
+            {"no punch unit",
+             [](Record& r) {
+               r.DeviceOptions.PunchUnit = 0;
+               SetFinishing(r.DestinationSettings.Punch, 1, 4);
+             },
+             [](const Record& r) {
+               return r.DestinationSettings.Punch.On == 0 && r.DestinationSettings.Punch.Position == 2;
+             }},
+        });
 }
 
-TEST_F(SettingRulesTest, PunchOnWithThreeHolesTakesLetter) {
-  auto record = Record();
-  record.PaperSettings.UseOutputPaper = 1;  // stale: OnPaperChanged clears it without an output paper
-  SetFinishing(record.DestinationSettings.Punch, 1, 4);
-  EXPECT_EQ(OnPunchChanged(&record), 1);
-  EXPECT_EQ(record.PaperSettings.PaperCode, Letter);
-  EXPECT_EQ(record.PaperSettings.Orientation, Portrait);
-  EXPECT_EQ(record.PaperSettings.UseOutputPaper, 0);
-  EXPECT_EQ(record.DestinationSettings.Punch.On, 1);
-
-  // A position on another edge moves the binding there.
-  record = Record();
-  SetFinishing(record.DestinationSettings.Punch, 1, 3);
-  SetFinishing(record.DestinationSettings.Staple, 1, 4);
-  EXPECT_EQ(OnPunchChanged(&record), 1);
-  EXPECT_EQ(record.LayoutSettings.BindingSide, SideRight);
-  EXPECT_EQ(record.DestinationSettings.Staple.Position, 5);
+TEST_F(SettingRulesTest, OnPaperChanged) {
+  Check(OnPaperChanged,
+        {
+            {"an output paper the booklet list lacks ends the booklet",
+             [](Record& r) {
+               LetterBooklet(r);
+               r.PaperSettings.OutputPaper = Postcard;
+             },
+             [](const Record& r) {
+               return r.LayoutSettings.Booklet == 0 && r.PaperSettings.UseOutputPaper == 1 &&
+                      r.LayoutSettings.Duplex == 0;  // Postcard does not duplex
+             }},
+            {"a new document size keeps the booklet on its output paper",
+             [](Record& r) {
+               LetterBooklet(r);
+               r.PaperSettings.PaperCode = Legal;
+             },
+             [](const Record& r) {
+               return r.LayoutSettings.Booklet == 1 && r.PaperSettings.Zoom == std::min(2790 * 1000 / 3560, 1000);
+             }},
+            {"the booklet index follows the output paper",
+             [](Record& r) {
+               LetterBooklet(r);
+               r.PaperSettings.OutputPaper = A4;
+             },
+             [](const Record& r) { return r.LayoutSettings.Booklet == 6; }},
+            {"an output paper without fit ends N-up",
+             [](Record& r) {
+               r.PaperSettings.OutputPaper = Letter;
+               r.LayoutSettings.NupLayout = 1;
+               r.LayoutSettings.SeparatorLine = 1;
+             },
+             [](const Record& r) {
+               return r.LayoutSettings.NupLayout == 0 && r.LayoutSettings.SeparatorLine == 0 &&
+                      r.PaperSettings.UseOutputPaper == 1;
+             }},
+            {"a custom document size ends N-up",
+             [](Record& r) {
+               r.PaperSettings.PaperCode = 300;
+               r.LayoutSettings.NupLayout = 3;
+             },
+             [](const Record& r) { return r.LayoutSettings.NupLayout == 0; }},
+            {"a source that cannot feed the paper becomes Auto",
+             [](Record& r) {
+               r.PaperSettings.PaperCode = HalfLetter;
+               r.PaperSettings.PaperSource = Cassette2;
+             },
+             [](const Record& r) { return r.PaperSettings.PaperSource == Auto; }},
+            {"a cover sheet whose source cannot feed the paper ends",
+             [](Record& r) {
+               r.PaperSettings.PaperCode = HalfLetter;
+               r.PaperSettings.CoverSheet = 1;
+               r.PaperSettings.CoverSource = Cassette1;
+             },
+             [](const Record& r) { return r.PaperSettings.CoverSheet == 0 && r.PaperSettings.CoverSource == Bypass; }},
+            {"a stale output paper flag is cleared", [](Record& r) { r.PaperSettings.UseOutputPaper = 1; },
+             [](const Record& r) { return r.PaperSettings.UseOutputPaper == 0; }},
+            {"finishing the paper cannot take ends",
+             [](Record& r) {
+               r.PaperSettings.PaperCode = HalfLetter;
+               SetFinishing(r.DestinationSettings.Staple, 1, 3);
+               SetFinishing(r.DestinationSettings.Punch, 1, 1);
+               r.PaperSettings.CrissCross = 1;
+             },
+             [](const Record& r) {
+               return r.DestinationSettings.Staple.On == 0 && r.DestinationSettings.Punch.On == 0 &&
+                      r.PaperSettings.CrissCross == 0;
+             }},
+        });
 }
 
-TEST_F(SettingRulesTest, BookletFollowsTheOutputPaper) {
-  auto record = Record();
-  record.LayoutSettings.Duplex = 1;
-  record.DestinationSettings.Staple.On = record.DestinationSettings.Punch.On = 1;
-  record.PaperSettings.CoverSheet = 1;
-  record.LayoutSettings.Booklet = 1;  // Booklet on Letter
-  EXPECT_EQ(OnBookletChanged(&record), 1);
-  EXPECT_EQ(record.LayoutSettings.NupLayout, 1);
-  EXPECT_EQ(record.PaperSettings.FitToPaper, 1);
-  EXPECT_EQ(record.PaperSettings.OutputPaper, Letter);
-  EXPECT_EQ(record.PaperSettings.UseOutputPaper, 1);
-  EXPECT_EQ(record.PaperSettings.CoverSheet, 0);
-  EXPECT_EQ(record.DestinationSettings.Staple.On, 0);
-  EXPECT_EQ(record.DestinationSettings.Punch.On, 0);
-  EXPECT_EQ(record.LayoutSettings.Booklet, 1);
-  EXPECT_EQ(record.PaperSettings.Zoom, 2790 * 1000 / 2970);  // A4 fitted onto Letter
-
-  auto documentChanged = record;
-  documentChanged.PaperSettings.PaperCode = Legal;
-  OnPaperChanged(&documentChanged);
-  EXPECT_EQ(documentChanged.LayoutSettings.Booklet, 1);
-
-  record.PaperSettings.OutputPaper = Postcard;
-  EXPECT_EQ(OnPaperChanged(&record), 1);
-  EXPECT_EQ(record.LayoutSettings.Booklet, 0);
-  EXPECT_EQ(record.PaperSettings.UseOutputPaper, 1);
+TEST_F(SettingRulesTest, OnOrientationChanged) {
+  Check(OnOrientationChanged,
+        {
+            {"2-up landscape takes the second page order",
+             [](Record& r) {
+               r.PaperSettings.Orientation = Landscape;
+               r.LayoutSettings.NupLayout = 1;
+             },
+             [](const Record& r) { return r.LayoutSettings.PageOrder == 1; }},
+            {"a booklet's binding turns a quarter",
+             [](Record& r) {
+               LetterBooklet(r);
+               r.PaperSettings.Orientation = Landscape;
+               r.LayoutSettings.PageOrder = 1;
+             },
+             [](const Record& r) {
+               return r.LayoutSettings.BindingPosition == PositionUpper && r.LayoutSettings.BindingSide == SideUpper;
+             }},
+            {"2 Points(Left) on portrait Legal ends",
+             [](Record& r) {
+               r.PaperSettings.PaperCode = Legal;
+               SetFinishing(r.DestinationSettings.Staple, 1, 4);
+             },
+             [](const Record& r) {
+               return r.DestinationSettings.Staple.On == 0 && r.DestinationSettings.Staple.Position == 1;
+             }},
+            {"a fitting page changes nothing", [](Record& r) { r.PaperSettings.Orientation = Landscape; },
+             [](const Record&) { return true; }, 0},
+        });
 }
 
-TEST_F(SettingRulesTest, CoverSheetAndBookletExcludeEachOther) {
-  auto record = Record();
-  record.LayoutSettings.Duplex = 1;
-  record.LayoutSettings.Booklet = 6;
-  record.LayoutSettings.NupLayout = 1;
-  record.PaperSettings.CoverSheet = 1;
-  record.PaperSettings.CoverSource = Cassette2;
-  EXPECT_EQ(OnCoverSheetChanged(&record), 1);
-  EXPECT_EQ(record.LayoutSettings.Booklet, 0);
-  EXPECT_EQ(record.LayoutSettings.NupLayout, 0);
-  EXPECT_EQ(record.PaperSettings.CoverSheet, 1);
-
-  record.LayoutSettings.Booklet = 6;
-  EXPECT_EQ(OnBookletChanged(&record), 1);
-  EXPECT_EQ(record.PaperSettings.CoverSheet, 0);
-  EXPECT_EQ(record.PaperSettings.CoverSource, Bypass);
-  EXPECT_EQ(record.LayoutSettings.Booklet, 6);
-
-  // A cover source that cannot feed the paper changes the paper, without the paper rule.
-  record = Record();
-  record.PaperSettings.PaperCode = HalfLetter;
-  record.PaperSettings.UseOutputPaper = 1;
-  record.PaperSettings.CoverSheet = 1;
-  record.PaperSettings.CoverSource = Cassette1;
-  OnCoverSheetChanged(&record);
-  EXPECT_EQ(record.PaperSettings.PaperCode, A4);
-  EXPECT_EQ(record.PaperSettings.UseOutputPaper, 1);
+TEST_F(SettingRulesTest, OnFitToPaperChanged) {
+  Check(OnFitToPaperChanged,
+        {
+            {"fit on fits the paper onto the output paper",
+             [](Record& r) {
+               r.PaperSettings.FitToPaper = 1;
+               r.PaperSettings.OutputPaper = A5;
+             },
+             [](const Record& r) { return r.PaperSettings.Zoom == 1480 * 1000 / 2100; }},
+            {"fit off drops the zoom and N-up with an output paper",
+             [](Record& r) {
+               r.PaperSettings.Zoom = 700;
+               r.PaperSettings.OutputPaper = Letter;
+               r.LayoutSettings.NupLayout = 3;
+             },
+             [](const Record& r) { return r.PaperSettings.Zoom == 1000 && r.LayoutSettings.NupLayout == 0; }},
+            {"fit off keeps N-up without an output paper but ends the booklet",
+             [](Record& r) {
+               r.LayoutSettings.NupLayout = 1;
+               r.LayoutSettings.Booklet = 6;
+             },
+             [](const Record& r) { return r.LayoutSettings.NupLayout == 1 && r.LayoutSettings.Booklet == 0; }},
+        });
 }
 
-TEST_F(SettingRulesTest, TwoUpLandscapeNeedsTheSecondPageOrder) {
-  for (auto rule : {OnOrientationChanged, OnCombineChanged}) {
-    auto record = Record();
-    record.PaperSettings.Orientation = Landscape;
-    record.LayoutSettings.NupLayout = 1;
-    record.LayoutSettings.PageOrder = 0;
-    EXPECT_EQ(PageOrderValid(&record), 0);
-    EXPECT_EQ(rule(&record), 1);
-    EXPECT_EQ(record.LayoutSettings.PageOrder, 1);
-  }
-}
-
-TEST_F(SettingRulesTest, BindingEdgeMovesFinishing) {
-  auto record = Record();
-  SetFinishing(record.DestinationSettings.Staple, 1, 4);
-  SetFinishing(record.DestinationSettings.Punch, 1, 1);
-  record.LayoutSettings.BindingSide = SideLower;
-  EXPECT_EQ(OnBindingEdgeChanged(&record), 1);
-  EXPECT_EQ(record.DestinationSettings.Staple.On, 0);
-  EXPECT_EQ(record.DestinationSettings.Punch.On, 0);
-
-  record = Record();
-  SetFinishing(record.DestinationSettings.Staple, 1, 4);
-  record.LayoutSettings.BindingSide = SideUpper;
-  EXPECT_EQ(OnBindingEdgeChanged(&record), 1);
-  EXPECT_EQ(record.LayoutSettings.BindingPosition, PositionUpper);
-  EXPECT_EQ(record.DestinationSettings.Staple.Position, 3);
-
-  // A booklet bound at the top turns the page to landscape.
-  record = Record();
-  record.LayoutSettings.Duplex = 1;
-  record.LayoutSettings.Booklet = 6;
-  record.LayoutSettings.BindingSide = SideUpper;
-  OnBindingEdgeChanged(&record);
-  EXPECT_EQ(record.PaperSettings.Orientation, Landscape);
-}
-
-TEST_F(SettingRulesTest, OrientationTurnsABookletBinding) {
-  auto record = Record();
-  record.LayoutSettings.Duplex = 1;
-  record.LayoutSettings.Booklet = 6;
-  record.LayoutSettings.BindingPosition = PositionLeft;
-  record.PaperSettings.Orientation = Landscape;
-  EXPECT_EQ(OnOrientationChanged(&record), 1);
-  EXPECT_EQ(record.LayoutSettings.BindingPosition, PositionUpper);
-  EXPECT_EQ(record.LayoutSettings.BindingSide, SideUpper);
-}
-
-TEST_F(SettingRulesTest, SwitchRulesClearWhatConflicts) {
-  struct Case {
-    const char* what;
-    void (*change)(driverrecord::PrinterData&);
-    INT (*rule)(RuleRecord);
-    bool (*holds)(const driverrecord::PrinterData&);
-  };
-  const Case cases[] = {
-      {"combine clears the cover sheet and the zoom",
-       [](auto& r) {
-         r.PaperSettings.CoverSheet = 1;
-         r.PaperSettings.Zoom = 500;
-         r.LayoutSettings.NupLayout = 3;
+TEST_F(SettingRulesTest, OnPaperSourceChanged) {
+  const std::vector<RuleCase> cases = {
+      {"Half Letter from a cassette gives way to the default paper",
+       [](Record& r) {
+         r.PaperSettings.PaperCode = HalfLetter;
+         r.PaperSettings.PaperSource = Cassette2;
        },
-       OnCombineChanged, [](const auto& r) { return r.PaperSettings.CoverSheet == 0 && r.PaperSettings.Zoom == 1000; }},
-      {"combine off clears the separator line", [](auto& r) { r.LayoutSettings.SeparatorLine = 1; }, OnCombineChanged,
-       [](const auto& r) { return r.LayoutSettings.SeparatorLine == 0; }},
-      {"combine replaces a custom paper",
-       [](auto& r) {
-         r.PaperSettings.PaperCode = 300;
-         r.LayoutSettings.NupLayout = 1;
+       [](const Record& r) { return r.PaperSettings.PaperSource == Cassette2 && r.PaperSettings.PaperCode == A4; }},
+      {"Half Letter from the bypass tray stays",
+       [](Record& r) {
+         r.PaperSettings.PaperCode = HalfLetter;
+         r.PaperSettings.PaperSource = Bypass;
        },
-       OnCombineChanged, [](const auto& r) { return r.PaperSettings.PaperCode == A4; }},
-      {"duplex on sorts copies",
-       [](auto& r) {
-         r.PaperSettings.Copies = 2;
-         r.LayoutSettings.Duplex = 1;
-       },
-       OnDuplexChanged, [](const auto& r) { return r.PaperSettings.Sort == 1; }},
-      {"duplex on replaces Postcard",
-       [](auto& r) {
-         r.PaperSettings.PaperCode = Postcard;
-         r.LayoutSettings.Duplex = 1;
-       },
-       OnDuplexChanged, [](const auto& r) { return r.PaperSettings.PaperCode == A4; }},
-      {"duplex off ends the booklet", [](auto& r) { r.LayoutSettings.Booklet = 6; }, OnDuplexChanged,
-       [](const auto& r) { return r.LayoutSettings.Booklet == 0; }},
-      {"sort off ends duplex of copies and the staple",
-       [](auto& r) {
-         r.PaperSettings.Copies = 3;
-         r.LayoutSettings.Duplex = 1;
-         r.DestinationSettings.Staple.On = 1;
-       },
-       OnSortChanged,
-       [](const auto& r) { return r.LayoutSettings.Duplex == 0 && r.DestinationSettings.Staple.On == 0; }},
-      {"criss-cross clears source, type and shift",
-       [](auto& r) {
-         r.PaperSettings.CrissCross = 1;
-         r.PaperSettings.PaperSource = Cassette1;
-         r.PaperSettings.Shift = 1;
-       },
-       OnCrissCrossChanged,
-       [](const auto& r) { return r.PaperSettings.PaperSource == Auto && r.PaperSettings.Shift == 0; }},
-      {"criss-cross replaces Legal",
-       [](auto& r) {
-         r.PaperSettings.CrissCross = 1;
-         r.PaperSettings.PaperCode = Legal;
-       },
-       OnCrissCrossChanged, [](const auto& r) { return r.PaperSettings.PaperCode == A4; }},
-      {"shift ends criss-cross and the staple",
-       [](auto& r) {
-         r.PaperSettings.Shift = 1;
-         r.PaperSettings.CrissCross = 1;
-         r.DestinationSettings.Staple.On = 1;
-       },
-       OnShiftChanged,
-       [](const auto& r) { return r.PaperSettings.CrissCross == 0 && r.DestinationSettings.Staple.On == 0; }},
-      {"second tray refuses special media",
-       [](auto& r) {
-         r.DeviceOptions.TwoBinTray = 1;
-         r.PaperSettings.PaperType = 3;
-         r.PaperSettings.OutputTray = 1;
-       },
-       OnOutputTrayChanged, [](const auto& r) { return r.PaperSettings.PaperType == 0; }},
-      {"second tray replaces a paper it cannot take",
-       [](auto& r) {
-         r.PaperSettings.PaperCode = Tabloid;
-         r.PaperSettings.OutputTray = 1;
-       },
-       OnOutputTrayChanged, [](const auto& r) { return r.PaperSettings.PaperCode == A4; }},
-      {"special media end cover, duplex, finishing",
-       [](auto& r) {
+       [](const Record& r) { return r.PaperSettings.PaperCode == HalfLetter; }, 0},
+      {"a special medium cannot come from a cassette",
+       [](Record& r) {
          r.PaperSettings.PaperType = 1;
          r.PaperSettings.PaperSource = Cassette1;
-         r.PaperSettings.CoverSheet = 1;
-         r.LayoutSettings.Duplex = 1;
-         r.DestinationSettings.Punch.On = 1;
        },
-       OnPaperTypeChanged,
-       [](const auto& r) {
-         return r.PaperSettings.PaperSource == Auto && r.PaperSettings.CoverSheet == 0 &&
-                r.LayoutSettings.Duplex == 0 && r.DestinationSettings.Punch.On == 0;
-       }},
-      {"fit off drops the zoom and N-up with an output paper",
-       [](auto& r) {
-         r.PaperSettings.Zoom = 700;
-         r.PaperSettings.OutputPaper = Letter;
-         r.LayoutSettings.NupLayout = 3;
+       [](const Record& r) { return r.PaperSettings.PaperType == 0; }},
+      {"a chosen source ends criss-cross",
+       [](Record& r) {
+         r.PaperSettings.CrissCross = 1;
+         r.PaperSettings.PaperSource = Cassette1;
        },
-       OnFitToPaperChanged,
-       [](const auto& r) { return r.PaperSettings.Zoom == 1000 && r.LayoutSettings.NupLayout == 0; }},
-      {"fit on fits the paper",
-       [](auto& r) {
-         r.PaperSettings.FitToPaper = 1;
-         r.PaperSettings.OutputPaper = A5;
-       },
-       OnFitToPaperChanged, [](const auto& r) { return r.PaperSettings.Zoom == 1480 * 1000 / 2100; }},
-      {"an output paper without fit ends N-up",
-       [](auto& r) {
-         r.PaperSettings.OutputPaper = Letter;
-         r.LayoutSettings.NupLayout = 1;
-       },
-       OnPaperChanged,
-       [](const auto& r) { return r.LayoutSettings.NupLayout == 0 && r.PaperSettings.UseOutputPaper == 1; }},
+       [](const Record& r) { return r.PaperSettings.CrissCross == 0; }},
   };
-  for (const Case& c : cases) {
-    auto record = Record();
-    c.change(record);
-    EXPECT_EQ(c.rule(&record), 1) << c.what;
-    EXPECT_TRUE(c.holds(record)) << c.what;
-  }
+  Check(OnPaperSourceChanged, cases);
+  SetMeasure(u"1");
+  Check(OnPaperSourceChanged, {{"in inches the default paper is Letter", cases[0].change,
+                                [](const Record& r) { return r.PaperSettings.PaperCode == Letter; }}});
 }
 
-TEST_F(SettingRulesTest, InstalledOptionsClearWhatTheyCannotServe) {
-  struct Case {
-    const char* what;
-    void (*change)(driverrecord::PrinterData&);
-    bool (*holds)(const driverrecord::PrinterData&);
-  };
-  const Case cases[] = {
-      {"source on a missing cassette",
-       [](auto& r) {
-         r.DeviceOptions.Cassette3 = 0;
-         r.PaperSettings.PaperSource = 3;
-         r.PaperSettings.CoverSource = 3;
-       },
-       [](const auto& r) { return r.PaperSettings.PaperSource == Auto && r.PaperSettings.CoverSource == Bypass; }},
-      {"source on a missing cabinet",
-       [](auto& r) {
-         r.DeviceOptions.LargeCapacityCabinet = 0;
-         r.PaperSettings.PaperSource = Cabinet;
-       },
-       [](const auto& r) { return r.PaperSettings.PaperSource == Auto; }},
-      {"no duplex unit",
-       [](auto& r) {
-         r.DeviceOptions.DuplexUnit = 0;
-         r.LayoutSettings.Duplex = 1;
-         r.LayoutSettings.Booklet = 6;
-       },
-       [](const auto& r) { return r.LayoutSettings.Duplex == 0 && r.LayoutSettings.Booklet == 0; }},
-      {"no finisher and no second tray",
-       [](auto& r) {
-         r.DeviceOptions.Finisher = r.DeviceOptions.PunchUnit = 0;
-         r.PaperSettings.OutputTray = 1;
-         r.PaperSettings.Shift = 1;
-         r.DestinationSettings.Staple.On = 1;
-       },
-       [](const auto& r) {
-         return r.PaperSettings.OutputTray == 0 && r.PaperSettings.Shift == 0 && r.DestinationSettings.Staple.On == 0;
-       }},
-      {"a finisher ends criss-cross", [](auto& r) { r.PaperSettings.CrissCross = 1; },
-       [](const auto& r) { return r.PaperSettings.CrissCross == 0; }},
-      {"no punch unit",
-       [](auto& r) {
-         r.DeviceOptions.PunchUnit = 0;
-         SetFinishing(r.DestinationSettings.Punch, 1, 4);
-       },
-       [](const auto& r) { return r.DestinationSettings.Punch.On == 0 && r.DestinationSettings.Punch.Position == 2; }},
-  };
-  for (const Case& c : cases) {
-    auto record = Record();
-    c.change(record);
-    EXPECT_EQ(ApplyInstalledOptions(&record), 1) << c.what;
-    EXPECT_TRUE(c.holds(record)) << c.what;
-  }
+TEST_F(SettingRulesTest, OnPaperTypeChanged) {
+  Check(OnPaperTypeChanged, {
+                                {"a special medium ends the cassette, cover, duplex and finishing",
+                                 [](Record& r) {
+                                   r.PaperSettings.PaperType = 1;
+                                   r.PaperSettings.PaperSource = Cassette1;
+                                   r.PaperSettings.CoverSheet = 1;
+                                   r.LayoutSettings.Duplex = 1;
+                                   SetFinishing(r.DestinationSettings.Punch, 1, 1);
+                                   SetFinishing(r.DestinationSettings.Staple, 1, 1);
+                                 },
+                                 [](const Record& r) {
+                                   return r.PaperSettings.PaperSource == Auto && r.PaperSettings.CoverSheet == 0 &&
+                                          r.LayoutSettings.Duplex == 0 && r.DestinationSettings.Punch.On == 0 &&
+                                          r.DestinationSettings.Staple.On == 0;
+                                 }},
+                                {"a special medium leaves the second tray of a 2-bin tray",
+                                 [](Record& r) {
+                                   r.DeviceOptions.TwoBinTray = 1;
+                                   r.PaperSettings.OutputTray = 1;
+                                   r.PaperSettings.PaperType = 3;
+                                 },
+                                 [](const Record& r) { return r.PaperSettings.OutputTray == 0; }},
+                                {"plain paper changes nothing", [](Record&) {}, [](const Record&) { return true; }, 0},
+                            });
+}
+
+TEST_F(SettingRulesTest, OnCoverSheetChanged) {
+  Check(OnCoverSheetChanged,
+        {
+            {"a cover sheet ends booklet, N-up and criss-cross",
+             [](Record& r) {
+               LetterBooklet(r);
+               r.PaperSettings.CrissCross = 1;
+               r.PaperSettings.CoverSheet = 1;
+             },
+             [](const Record& r) {
+               return r.LayoutSettings.Booklet == 0 && r.LayoutSettings.NupLayout == 0 &&
+                      r.PaperSettings.CrissCross == 0 && r.PaperSettings.CoverSheet == 1;
+             }},
+            {"a cover source that cannot feed the paper changes the paper without the paper rule",
+             [](Record& r) {
+               r.PaperSettings.PaperCode = HalfLetter;
+               r.PaperSettings.UseOutputPaper = 1;
+               r.PaperSettings.CoverSheet = 1;
+               r.PaperSettings.CoverSource = Cassette1;
+             },
+             [](const Record& r) { return r.PaperSettings.PaperCode == A4 && r.PaperSettings.UseOutputPaper == 1; }},
+            {"no cover sheet takes the bypass tray back", [](Record& r) { r.PaperSettings.CoverSource = Cassette1; },
+             [](const Record& r) { return r.PaperSettings.CoverSource == Bypass; }},
+            {"reports a change even when there is none", [](Record&) {}, [](const Record&) { return true; }},
+        });
+}
+
+TEST_F(SettingRulesTest, OnCombineChanged) {
+  Check(OnCombineChanged, {
+                              {"2-up landscape takes the second page order",
+                               [](Record& r) {
+                                 r.PaperSettings.Orientation = Landscape;
+                                 r.LayoutSettings.NupLayout = 1;
+                               },
+                               [](const Record& r) { return r.LayoutSettings.PageOrder == 1; }},
+                              {"N-up ends the cover sheet and the zoom",
+                               [](Record& r) {
+                                 r.PaperSettings.CoverSheet = 1;
+                                 r.PaperSettings.Zoom = 500;
+                                 r.PaperSettings.OutputPaper = Letter;
+                                 r.LayoutSettings.NupLayout = 3;
+                               },
+                               [](const Record& r) {
+                                 return r.PaperSettings.CoverSheet == 0 && r.PaperSettings.Zoom == 1000 &&
+                                        r.PaperSettings.OutputPaper == -1;
+                               }},
+                              {"N-up replaces a custom paper",
+                               [](Record& r) {
+                                 r.PaperSettings.PaperCode = 300;
+                                 r.LayoutSettings.NupLayout = 1;
+                               },
+                               [](const Record& r) { return r.PaperSettings.PaperCode == A4; }},
+                              {"4-up ends the booklet",
+                               [](Record& r) {
+                                 LetterBooklet(r);
+                                 r.LayoutSettings.NupLayout = 3;
+                               },
+                               [](const Record& r) { return r.LayoutSettings.Booklet == 0; }},
+                              {"no N-up ends the separator line", [](Record& r) { r.LayoutSettings.SeparatorLine = 1; },
+                               [](const Record& r) { return r.LayoutSettings.SeparatorLine == 0; }},
+                              {"2-up turns the sheet, and 3 Holes(Left) no longer fits",
+                               [](Record& r) {
+                                 r.PaperSettings.PaperCode = Letter;
+                                 r.LayoutSettings.NupLayout = 1;
+                                 SetFinishing(r.DestinationSettings.Punch, 1, 4);
+                               },
+                               [](const Record& r) { return r.DestinationSettings.Punch.On == 0; }},
+                          });
+}
+
+TEST_F(SettingRulesTest, OnDuplexChanged) {
+  Check(OnDuplexChanged, {
+                             {"duplex sorts copies",
+                              [](Record& r) {
+                                r.PaperSettings.Copies = 2;
+                                r.LayoutSettings.Duplex = 1;
+                              },
+                              [](const Record& r) { return r.PaperSettings.Sort == 1; }},
+                             {"duplex replaces Postcard",
+                              [](Record& r) {
+                                r.PaperSettings.PaperCode = Postcard;
+                                r.LayoutSettings.Duplex = 1;
+                              },
+                              [](const Record& r) { return r.PaperSettings.PaperCode == A4; }},
+                             {"duplex takes plain paper",
+                              [](Record& r) {
+                                r.PaperSettings.PaperType = 3;
+                                r.LayoutSettings.Duplex = 1;
+                              },
+                              [](const Record& r) { return r.PaperSettings.PaperType == 0; }},
+                             {"no duplex ends the booklet", [](Record& r) { r.LayoutSettings.Booklet = 6; },
+                              [](const Record& r) { return r.LayoutSettings.Booklet == 0; }},
+                         });
+}
+
+TEST_F(SettingRulesTest, OnBookletChanged) {
+  Check(OnBookletChanged, {
+                              {"Booklet on Letter: 2-up, fit, output paper Letter, no finishing, no cover",
+                               [](Record& r) {
+                                 r.LayoutSettings.Duplex = 1;
+                                 r.LayoutSettings.Booklet = 1;
+                                 r.PaperSettings.CoverSheet = 1;
+                                 SetFinishing(r.DestinationSettings.Staple, 1, 1);
+                                 SetFinishing(r.DestinationSettings.Punch, 1, 1);
+                               },
+                               [](const Record& r) {
+                                 Record expected = r;
+                                 LetterBooklet(expected);
+                                 expected.PaperSettings.CoverSheet = 0;
+                                 SetFinishing(expected.DestinationSettings.Staple, 0, 1);
+                                 SetFinishing(expected.DestinationSettings.Punch, 0, 1);
+                                 return std::memcmp(&expected, &r, sizeof r) == 0;
+                               }},
+                              {"a landscape booklet turns its binding",
+                               [](Record& r) {
+                                 r.LayoutSettings.Duplex = 1;
+                                 r.LayoutSettings.Booklet = 6;
+                                 r.PaperSettings.Orientation = Landscape;
+                               },
+                               [](const Record& r) {
+                                 return r.LayoutSettings.BindingPosition == PositionUpper &&
+                                        r.LayoutSettings.PageOrder == 1;
+                               }},
+                              {"no booklet changes nothing", [](Record& r) { r.PaperSettings.CoverSheet = 1; },
+                               [](const Record& r) { return r.PaperSettings.CoverSheet == 1; }, 0},
+                          });
+}
+
+TEST_F(SettingRulesTest, OnBindingEdgeChanged) {
+  Check(
+      OnBindingEdgeChanged,
+      {
+          {"binding Lower ends staple and punch",
+           [](Record& r) {
+             SetFinishing(r.DestinationSettings.Staple, 1, 4);
+             SetFinishing(r.DestinationSettings.Punch, 1, 1);
+             r.LayoutSettings.BindingSide = SideLower;
+           },
+           [](const Record& r) {
+             return r.DestinationSettings.Staple.On == 0 && r.DestinationSettings.Punch.On == 0 &&
+                    r.LayoutSettings.BindingPosition == 3;
+           }},
+          {"binding Upper moves 2 Points(Left) to 2 Points(Upper)",
+           [](Record& r) {
+             SetFinishing(r.DestinationSettings.Staple, 1, 4);
+             r.LayoutSettings.BindingSide = SideUpper;
+           },
+           [](const Record& r) {
+             return r.LayoutSettings.BindingPosition == PositionUpper && r.DestinationSettings.Staple.Position == 3;
+           }},
+          {"a booklet bound at the top turns to landscape",
+           [](Record& r) {
+             LetterBooklet(r);
+             r.LayoutSettings.BindingSide = SideUpper;
+           },
+           [](const Record& r) { return r.PaperSettings.Orientation == Landscape && r.LayoutSettings.PageOrder == 1; }},
+          {"3 Holes(Right) on A4 takes Letter",
+           [](Record& r) {
+             SetFinishing(r.DestinationSettings.Punch, 1, 4);
+             r.LayoutSettings.BindingSide = SideRight;
+           },
+           [](const Record& r) {
+             return r.DestinationSettings.Punch.Position == 6 && r.PaperSettings.PaperCode == Letter;
+           }},
+      });
+}
+
+TEST_F(SettingRulesTest, OnSortChanged) {
+  Check(OnSortChanged, {
+                           {"no sort ends duplex of several copies and the staple",
+                            [](Record& r) {
+                              r.PaperSettings.Copies = 3;
+                              LetterBooklet(r);
+                              SetFinishing(r.DestinationSettings.Staple, 1, 1);
+                            },
+                            [](const Record& r) {
+                              return r.LayoutSettings.Duplex == 0 && r.LayoutSettings.Booklet == 0 &&
+                                     r.DestinationSettings.Staple.On == 0;
+                            }},
+                           {"one copy keeps duplex", [](Record& r) { r.LayoutSettings.Duplex = 1; },
+                            [](const Record& r) { return r.LayoutSettings.Duplex == 1; }, 0},
+                           {"sort on changes nothing",
+                            [](Record& r) {
+                              r.PaperSettings.Sort = 1;
+                              SetFinishing(r.DestinationSettings.Staple, 1, 1);
+                            },
+                            [](const Record& r) { return r.DestinationSettings.Staple.On == 1; }, 0},
+                       });
+}
+
+TEST_F(SettingRulesTest, OnCrissCrossChanged) {
+  Check(OnCrissCrossChanged, {
+                                 {"criss-cross takes Auto, plain paper, no shift, no cover",
+                                  [](Record& r) {
+                                    r.PaperSettings.CrissCross = 1;
+                                    r.PaperSettings.PaperSource = Cassette1;
+                                    r.PaperSettings.PaperType = 1;
+                                    r.PaperSettings.Shift = 1;
+                                    r.PaperSettings.CoverSheet = 1;
+                                  },
+                                  [](const Record& r) {
+                                    return r.PaperSettings.PaperSource == Auto && r.PaperSettings.PaperType == 0 &&
+                                           r.PaperSettings.Shift == 0 && r.PaperSettings.CoverSheet == 0;
+                                  }},
+                                 {"criss-cross replaces Legal",
+                                  [](Record& r) {
+                                    r.PaperSettings.CrissCross = 1;
+                                    r.PaperSettings.PaperCode = Legal;
+                                  },
+                                  [](const Record& r) { return r.PaperSettings.PaperCode == A4; }},
+                             });
+}
+
+TEST_F(SettingRulesTest, OnShiftChanged) {
+  Check(OnShiftChanged,
+        {
+            {"shift ends criss-cross and the staple",
+             [](Record& r) {
+               r.PaperSettings.Shift = 1;
+               r.PaperSettings.CrissCross = 1;
+               SetFinishing(r.DestinationSettings.Staple, 1, 1);
+             },
+             [](const Record& r) { return r.PaperSettings.CrissCross == 0 && r.DestinationSettings.Staple.On == 0; }},
+            {"shift replaces Postcard",
+             [](Record& r) {
+               r.PaperSettings.Shift = 1;
+               r.PaperSettings.PaperCode = Postcard;
+             },
+             [](const Record& r) { return r.PaperSettings.PaperCode == A4; }},
+        });
+}
+
+TEST_F(SettingRulesTest, OnOutputTrayChanged) {
+  Check(OnOutputTrayChanged, {
+                                 {"the second tray of a 2-bin tray refuses special media",
+                                  [](Record& r) {
+                                    r.DeviceOptions.TwoBinTray = 1;
+                                    r.PaperSettings.PaperType = 3;
+                                    r.PaperSettings.OutputTray = 1;
+                                  },
+                                  [](const Record& r) { return r.PaperSettings.PaperType == 0; }},
+                                 {"a paper without a row is replaced",
+                                  [](Record& r) {
+                                    r.PaperSettings.PaperCode = Tabloid;
+                                    r.PaperSettings.OutputTray = 1;
+                                  },
+                                  [](const Record& r) { return r.PaperSettings.PaperCode == A4; }},
+                             });
+}
+
+TEST_F(SettingRulesTest, OnStapleChanged) {
+  Check(OnStapleChanged, {
+                             {"2 Points(Upper) on Half Letter binds at the top and takes the default paper",
+                              [](Record& r) {
+                                r.PaperSettings.PaperCode = HalfLetter;
+                                r.PaperSettings.PaperType = 1;
+                                r.PaperSettings.Shift = 1;
+                                SetFinishing(r.DestinationSettings.Staple, 1, 3);
+                              },
+                              [](const Record& r) {
+                                return r.LayoutSettings.BindingSide == SideUpper &&
+                                       r.LayoutSettings.BindingPosition == PositionUpper &&
+                                       r.PaperSettings.PaperCode == A4 && r.PaperSettings.PaperType == 0 &&
+                                       r.PaperSettings.Shift == 0 && r.PaperSettings.Sort == 1 &&
+                                       r.DestinationSettings.Staple.On == 1;
+                              }},
+                             {"1 Point(Upper Right) with binding Lower binds at the top",
+                              [](Record& r) {
+                                r.LayoutSettings.BindingSide = SideLower;
+                                SetFinishing(r.DestinationSettings.Staple, 1, 2);
+                              },
+                              [](const Record& r) { return r.LayoutSettings.BindingSide == SideUpper; }},
+                             {"2 Points(Left) on portrait Letter stays",
+                              [](Record& r) {
+                                r.PaperSettings.PaperCode = Letter;
+                                SetFinishing(r.DestinationSettings.Staple, 1, 4);
+                              },
+                              [](const Record& r) {
+                                return r.PaperSettings.PaperCode == Letter &&
+                                       r.LayoutSettings.BindingSide == SideLeft && r.PaperSettings.Sort == 1;
+                              }},
+                             {"a punch the new edge refuses becomes two holes there, off",
+                              [](Record& r) {
+                                SetFinishing(r.DestinationSettings.Punch, 1, 4);
+                                SetFinishing(r.DestinationSettings.Staple, 1, 5);
+                              },
+                              [](const Record& r) {
+                                return r.LayoutSettings.BindingSide == SideRight &&
+                                       r.DestinationSettings.Punch.Position == 3 && r.DestinationSettings.Punch.On == 0;
+                              }},
+                             {"no staple changes nothing", [](Record&) {}, [](const Record&) { return true; }, 0},
+                         });
+}
+
+TEST_F(SettingRulesTest, OnPunchChanged) {
+  Check(OnPunchChanged,
+        {
+            {"3 Holes(Left) on A4 takes portrait Letter through the paper rule",
+             [](Record& r) {
+               r.PaperSettings.UseOutputPaper = 1;  // stale: the paper rule clears it
+               SetFinishing(r.DestinationSettings.Punch, 1, 4);
+             },
+             [](const Record& r) {
+               return r.PaperSettings.PaperCode == Letter && r.PaperSettings.Orientation == Portrait &&
+                      r.PaperSettings.UseOutputPaper == 0 && r.DestinationSettings.Punch.On == 1;
+             }},
+            {"2 Holes(Right) binds at the right and moves the staple",
+             [](Record& r) {
+               SetFinishing(r.DestinationSettings.Punch, 1, 3);
+               SetFinishing(r.DestinationSettings.Staple, 1, 4);
+             },
+             [](const Record& r) {
+               return r.LayoutSettings.BindingSide == SideRight && r.DestinationSettings.Staple.Position == 5 &&
+                      r.DestinationSettings.Staple.On == 1;
+             }},
+            {"punch ends a booklet and special media",
+             [](Record& r) {
+               LetterBooklet(r);
+               r.PaperSettings.PaperType = 1;
+               SetFinishing(r.DestinationSettings.Punch, 1, 1);
+             },
+             [](const Record& r) { return r.LayoutSettings.Booklet == 0 && r.PaperSettings.PaperType == 0; }},
+            {"no punch changes nothing", [](Record&) {}, [](const Record&) { return true; }, 0},
+        });
 }
 
 TEST_F(SettingRulesTest, OptionClicksKeepTheOptionsPossible) {
@@ -619,7 +871,7 @@ TEST_F(SettingRulesTest, OptionClicksKeepTheOptionsPossible) {
     o.Finisher = v.finisher, o.PunchUnit = v.punch;
   };
   for (const Case& c : cases) {
-    auto record = Record();
+    auto record = DefaultRecord();
     set(record.DeviceOptions, c.before);
     ApplyOptionClick(c.control, c.checked, &record);
     driverrecord::DeviceOptions expected = record.DeviceOptions;
@@ -641,7 +893,7 @@ TEST_F(SettingRulesTest, ModelOptionsDropWhatTheModelLacks) {
       {{true, true, true, true}, 1, 1, 1, 1},
   };
   for (const Case& c : cases) {
-    auto record = Record();
+    auto record = DefaultRecord();
     ApplyModelOptions(c.offered, &record);
     const auto& o = record.DeviceOptions;
     EXPECT_EQ((std::vector<INT>{o.Cassette2, o.Cassette3, o.Cassette4, o.LargeCapacityCabinet}),
