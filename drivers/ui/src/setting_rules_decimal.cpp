@@ -9,8 +9,6 @@ namespace qx71xpui {
 
 namespace {
 
-constexpr std::size_t kReadLimit = 10;
-
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 INT PowerOfTen(INT decimals) {
@@ -92,7 +90,7 @@ BOOL ParseDecimalText(const std::u16string& text, INT* out, INT decimals) {
 }
 
 BOOL ReadDecimalEdit(DecimalEdit& edit, INT* out, INT decimals) {
-  if (edit.text.size() > kReadLimit) edit.text.resize(kReadLimit);
+  if (edit.text.size() > kDecimalReadLimit) edit.text.resize(kDecimalReadLimit);
   if (!FilterEdit(edit)) return FALSE;
   return ParseDecimalText(edit.text, out, decimals);
 }

@@ -4,6 +4,7 @@
 // integer of hundredths or tenths is shown with the user's decimal separator (WIN.INI [intl]
 // "sDecimal", "." when unset; its first character), and typed text is filtered and parsed back.
 // The edit is seen as its text and selection, so the page's widget only copies them in and out.
+#include <cstddef>
 #include <string>
 
 #include "platform/types.h"
@@ -16,6 +17,8 @@ struct DecimalEdit {
   int selectionStart = 0;
   int selectionEnd = 0;
 };
+
+inline constexpr std::size_t kDecimalReadLimit = 10;
 
 char16_t UserDecimalSeparator();
 

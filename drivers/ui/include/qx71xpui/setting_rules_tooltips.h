@@ -9,8 +9,6 @@
 
 #include "platform/types.h"
 
-class QWidget;
-
 namespace qx71xpui {
 
 struct TooltipRow {
@@ -32,11 +30,6 @@ std::span<const TooltipRow> TooltipRows(TooltipPage page);
 
 // The row's UI text, at most 1023 characters.
 std::u16string TooltipText(const TooltipRow& row);
-
-// Gives the control of the row (its objectName the decimal id, or IDOK and IDCANCEL) on `page` the
-// row's tip, replacing an earlier one; a group box shows it only over its top 8 pixels. False when
-// the page has no such control. In the widget target qx71xpui_tooltips.
-bool AddControlTooltip(QWidget* page, const TooltipRow& row);
 
 inline constexpr int kTooltipMaxWidth = 300;
 inline constexpr int kTooltipAutoPopMs = 7500;

@@ -1,10 +1,12 @@
-// The pages' tips on real widgets, their texts from the module's .lrc file.
+// The setting rules on real widgets: tips with texts from the module's .lrc file, option check
+// boxes, decimal edits typed into.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
@@ -14,8 +16,11 @@
 #include "lrc_testing/lrc_writer.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/test_application.h"
-#include "qx71xpui/setting_rules_tooltips.h"
+#include "driverrecord/settings.h"
+#include "qx71xpui/setting_rules_widgets.h"
 #include "ui_text.h"
+
+#include <cstring>
 
 namespace fs = std::filesystem;
 using namespace qx71xpui;
@@ -23,7 +28,7 @@ using platform_testing::TestApplication;
 
 namespace {
 
-class TooltipTest : public ::testing::Test {
+class RuleWidgetsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const fs::path folder = platform_testing::CurrentRoot() / "driver";
@@ -56,7 +61,7 @@ class TooltipTest : public ::testing::Test {
   QPushButton* ok_ = nullptr;
 };
 
-TEST_F(TooltipTest, ControlsGetTheirRowsTexts) {
+TEST_F(RuleWidgetsTest, ControlsGetTheirRowsTexts) {
   ASSERT_TRUE(AddControlTooltip(&page_, {1304, 20003}));
   EXPECT_EQ(short_->toolTip(), "Short tip.");
   EXPECT_EQ(short_->toolTipDuration(), kTooltipAutoPopMs);
@@ -75,7 +80,7 @@ TEST_F(TooltipTest, ControlsGetTheirRowsTexts) {
   EXPECT_FALSE(AddControlTooltip(nullptr, {1303, 20003}));
 }
 
-TEST_F(TooltipTest, AGroupBoxTipShowsOverItsTitleOnly) {
+TEST_F(RuleWidgetsTest, AGroupBoxTipShowsOverItsTitleOnly) {
   ASSERT_TRUE(AddControlTooltip(&page_, {1301, 20000}));
   QHelpEvent inside(QEvent::ToolTip, QPoint(50, 40), group_->mapToGlobal(QPoint(50, 40)));
   QApplication::sendEvent(group_, &inside);
@@ -85,6 +90,47 @@ TEST_F(TooltipTest, AGroupBoxTipShowsOverItsTitleOnly) {
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text(), "Paper sources installed on the device.");
   QToolTip::hideText();
+}
+
+TEST_F(RuleWidgetsTest, OptionBoxesApplyTheirState) {
+  driverrecord::PrinterData record{};
+  record.DeviceOptions.TwoBinTray = 1;
+  QCheckBox punch("P&unch Unit", &page_);
+  punch.setObjectName("1315");
+  QTest::mouseClick(&punch, Qt::LeftButton);
+  ASSERT_TRUE(punch.isChecked());
+  ApplyOptionClick(&page_, kOptionPunchUnit, &record);
+  EXPECT_EQ(record.DeviceOptions.PunchUnit, 1);
+  EXPECT_EQ(record.DeviceOptions.Finisher, 1);
+  EXPECT_EQ(record.DeviceOptions.TwoBinTray, 0);
+
+  const auto before = record;
+  ApplyOptionClick(&page_, kOptionCassette5, &record);  // no such box on the page
+  EXPECT_EQ(std::memcmp(&before, &record, sizeof record), 0);
+}
+
+TEST_F(RuleWidgetsTest, DecimalEditsFilterWhatIsTyped) {
+  QLineEdit edit(&page_);
+  SetDecimalText(&edit, 2159, 1);
+  EXPECT_EQ(edit.text(), "215.9");
+
+  edit.clear();
+  QTest::keyClicks(&edit, "12x");
+  EXPECT_FALSE(CheckDecimalEdit(&edit));
+  EXPECT_EQ(edit.text(), "12");
+  EXPECT_EQ(edit.cursorPosition(), 2);
+  QTest::keyClicks(&edit, ".55");
+  EXPECT_TRUE(CheckDecimalEdit(&edit));
+  INT value = 0;
+  EXPECT_TRUE(ReadDecimalEdit(&edit, &value, 1));
+  EXPECT_EQ(value, 125);
+  EXPECT_EQ(edit.text(), "12.55");  // parsing keeps the text
+
+  edit.setText("1a2");
+  edit.setCursorPosition(3);
+  EXPECT_FALSE(ReadDecimalEdit(&edit, &value, 1));
+  EXPECT_EQ(edit.text(), "12");
+  EXPECT_EQ(edit.cursorPosition(), 2);
 }
 
 }  // namespace
