@@ -21,7 +21,7 @@ std::string Normalized(std::string_view name) {
   return result;
 }
 
-std::uint32_t Dword(const std::string& bytes, std::size_t at) {
+std::uint32_t Dword(std::string_view bytes, std::size_t at) {
   std::uint32_t value = 0;
   for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
   return value;
@@ -71,39 +71,45 @@ std::optional<std::string> ChmFile::Read(std::string_view name, DWORD& error) co
   return bytes;
 }
 
+std::optional<std::string> MappedName(std::string_view ivb, std::string_view strings, UINT id, DWORD& error) {
+  if (ivb.size() < 4 || Dword(ivb, 0) % 8 != 0 || Dword(ivb, 0) > ivb.size() - 4) {
+    error = ERROR_INVALID_DATA;
+    return std::nullopt;
+  }
+  const std::size_t end = 4 + Dword(ivb, 0);
+  for (std::size_t at = 4; at + 8 <= end; at += 8) {
+    if (Dword(ivb, at) != id) continue;
+    const std::size_t offset = Dword(ivb, at + 4);
+    const std::size_t stop = offset < strings.size() ? strings.find('\0', offset) : std::string_view::npos;
+    if (stop == std::string_view::npos || stop == offset) {
+      error = ERROR_INVALID_DATA;
+      return std::nullopt;
+    }
+    return std::string(strings.substr(offset, stop - offset));
+  }
+  error = ERROR_FILE_NOT_FOUND;
+  return std::nullopt;
+}
+
 std::optional<std::string> ChmFile::ContextTopic(UINT id, DWORD& error) const {
   const auto map = Read("#IVB", error);
   if (!map) return std::nullopt;
   const auto names = Read("#STRINGS", error);
   if (!names) return std::nullopt;
-  if (map->size() < 4 || Dword(*map, 0) % 8 != 0 || Dword(*map, 0) > map->size() - 4) {
-    error = ERROR_INVALID_DATA;
-    return std::nullopt;
-  }
-  const std::size_t end = 4 + Dword(*map, 0);
-  for (std::size_t at = 4; at + 8 <= end; at += 8) {
-    if (Dword(*map, at) != id) continue;
-    const std::size_t offset = Dword(*map, at + 4);
-    const std::size_t stop = offset < names->size() ? names->find('\0', offset) : std::string::npos;
-    if (stop == std::string::npos || stop == offset) {
-      error = ERROR_INVALID_DATA;
+  const auto mapped = MappedName(*map, *names, id, error);
+  if (!mapped) return std::nullopt;
+  // Some compilers store the name as the project saw it (a full path): the topic is the longest
+  // tail of it that names a file inside.
+  std::string name = Normalized(*mapped);
+  while (!Exists(name)) {
+    const std::size_t slash = name.find('/', 1);
+    if (slash == std::string::npos) {
+      error = ERROR_FILE_NOT_FOUND;
       return std::nullopt;
     }
-    // Some compilers store the name as the project saw it (a full path): the topic is the
-    // longest tail of it that names a file inside.
-    std::string name = Normalized(std::string_view(*names).substr(offset, stop - offset));
-    while (!Exists(name)) {
-      const std::size_t slash = name.find('/', 1);
-      if (slash == std::string::npos) {
-        error = ERROR_FILE_NOT_FOUND;
-        return std::nullopt;
-      }
-      name.erase(0, slash);
-    }
-    return name;
+    name.erase(0, slash);
   }
-  error = ERROR_FILE_NOT_FOUND;
-  return std::nullopt;
+  return name;
 }
 
 HelpPath SplitHelpPath(std::u16string_view path) {

@@ -35,6 +35,11 @@ class ChmFile {
   chmFile* file_;
 };
 
+// The name the context map gives `id`: "#IVB" is a byte count, then pairs of id and offset of the
+// name in "#STRINGS" (names ended by a zero). Nothing, with `error`, for an id the map lacks
+// (ERROR_FILE_NOT_FOUND) or a map that is malformed (ERROR_INVALID_DATA).
+std::optional<std::string> MappedName(std::string_view ivb, std::string_view strings, UINT id, DWORD& error);
+
 // "file.chm::/inner" split into the file and the name inside (empty when there is none).
 struct HelpPath {
   std::filesystem::path file;
