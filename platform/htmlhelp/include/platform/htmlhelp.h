@@ -5,11 +5,12 @@
 // its name ("C:/help/driver.chm::/txt\popup.txt"; either slash). Shown here:
 //   HH_INITIALIZE (dwData: a DWORD that receives the cookie), HH_UNINITIALIZE (the cookie).
 //   HH_HELP_CONTEXT: the topic the help file maps the context id dwData to (its [MAP]/[ALIAS]
-//     tables), in a help window; HH_DISPLAY_TOPIC: the topic named in the path (or dwData text).
+//     tables), in a help window; HH_DISPLAY_TOPIC: the topic named in the path.
 //   HH_DISPLAY_TEXT_POPUP: an HH_POPUP (dwData): its pszText, or the topic idString of the text
-//     popup file named in the path (".topic <id>" lines, each followed by its text), in a popup
-//     whose top centre is pt (the cursor when pt is -1,-1), in pszFont ("face, points, charset,
-//     BOLD ITALIC UNDERLINE", each part optional) through the platform's LOGFONTW conversion.
+//     popup file named in the path (".topic <id>" lines, each followed by its text; hinst is not
+//     read), in a popup whose top centre is pt (the cursor when pt is -1,-1), in pszFont ("face,
+//     points, charset, BOLD ITALIC UNDERLINE", each part optional) through the platform's
+//     LOGFONTW conversion.
 //   HH_TP_HELP_WM_HELP, HH_TP_HELP_CONTEXTMENU: dwData is a table of control id and topic id
 //     pairs ended by a 0 pair; the popup of the calling control's topic (its id is its decimal
 //     objectName, or 1, 2, 9 for IDOK, IDCANCEL, IDHELP), at once or after "What's This?" of a
