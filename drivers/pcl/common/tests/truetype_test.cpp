@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "font_bytes.h"
 #include "platformgdi/memory_dc.h"
 #include "platformgdi_testing/kit.h"
 
@@ -18,25 +18,12 @@ namespace {
 
 using pcl::TrueTypeTag;
 
-const char* kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-const char* kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-
 uint32_t TagOf(const char* text) {
   return uint32_t(BYTE(text[0])) << 24 | uint32_t(BYTE(text[1])) << 16 | uint32_t(BYTE(text[2])) << 8 | BYTE(text[3]);
 }
 
-std::vector<BYTE> ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::vector<BYTE> bytes(std::size_t(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bytes;
-}
-
-uint32_t Be32(const std::vector<BYTE>& b, std::size_t at) {
-  return uint32_t(b.at(at)) << 24 | uint32_t(b.at(at + 1)) << 16 | uint32_t(b.at(at + 2)) << 8 | b.at(at + 3);
-}
-uint16_t Be16(const std::vector<BYTE>& b, std::size_t at) { return uint16_t(b.at(at) << 8 | b.at(at + 1)); }
+uint32_t Be32(const std::vector<BYTE>& b, std::size_t at) { return pcl_tests::Be32(&b.at(at + 3) - 3); }
+uint16_t Be16(const std::vector<BYTE>& b, std::size_t at) { return pcl_tests::Be16(&b.at(at + 1) - 1); }
 
 // The test's own view of a face: its directory's records by tag.
 struct Record {
@@ -73,7 +60,7 @@ std::u16string FullName(const std::vector<BYTE>& file, std::size_t directory) {
 }
 
 TEST(TrueTypeTest, SingleFaceGlyphsAndCmapFromItsOwnTables) {
-  const std::vector<BYTE> file = ReadFile(kLiberationSans);
+  const std::vector<BYTE> file = pcl_tests::ReadFontFile(pcl_tests::kLiberationSans);
   ASSERT_GT(file.size(), 1000u);
   const pcl::TrueTypeImage image = pcl::WholeFontImage(file.data(), file.size());
   EXPECT_FALSE(pcl::IsFontCollection(image));
@@ -106,7 +93,7 @@ TEST(TrueTypeTest, SingleFaceGlyphsAndCmapFromItsOwnTables) {
 }
 
 TEST(TrueTypeTest, KeptTablesOfASingleFace) {
-  const std::vector<BYTE> file = ReadFile(kLiberationSans);
+  const std::vector<BYTE> file = pcl_tests::ReadFontFile(pcl_tests::kLiberationSans);
   const pcl::TrueTypeImage image = pcl::WholeFontImage(file.data(), file.size());
   const auto tables = Tables(file, 0);
   std::vector<uint32_t> offsets;
@@ -164,7 +151,7 @@ TEST(TrueTypeTest, KeptTagsAreTakenAsText) {
 }
 
 TEST(TrueTypeTest, CollectionMembersByFullName) {
-  const std::vector<BYTE> file = ReadFile(kNotoCjk);
+  const std::vector<BYTE> file = pcl_tests::ReadFontFile(pcl_tests::kNotoCjk);
   ASSERT_GT(file.size(), 100000u);
   const pcl::TrueTypeImage image = pcl::WholeFontImage(file.data(), file.size());
   EXPECT_TRUE(pcl::IsFontCollection(image));
@@ -244,7 +231,7 @@ TEST(TrueTypeTest, FaceDirectoryOfTheMemoryDcMatchesTheWholeCollection) {
 }
 
 TEST(TrueTypeTest, DamagedFontsAreReadOnlyWithinTheirBytes) {
-  std::vector<BYTE> file = ReadFile(kLiberationSans);
+  std::vector<BYTE> file = pcl_tests::ReadFontFile(pcl_tests::kLiberationSans);
   const auto tables = Tables(file, 0);
   const Record glyf = tables.at(TrueTypeTag("glyf")), loca = tables.at(TrueTypeTag("loca"));
   {
