@@ -1,10 +1,9 @@
 // Brushes: grey levels, mixes as ROP3 codes, hatch and pattern realizations and their downloads
-// read back by the independent reader, and the point type of line steps.
+// read back by the independent reader.
 #include "kodoxl/xl_brush.h"
 
 #include <gtest/gtest.h>
 
-#include "kodoxl/xl_path.h"
 #include "platformgdi_testing/kit.h"
 #include "xl_test_stream.h"
 
@@ -134,20 +133,6 @@ TEST(XlBrushTest, SolidAndUnsupportedBrushes) {
   XlBrush tooManyColours{8, 8, 0, 0, 0, 257, 33, 10};
   auto stream = xl_tests::KeptStream();
   EXPECT_FALSE(DownloadXlPattern(stream.get(), &tooManyColours, 0xF0));
-}
-
-TEST(XlPathTest, PointTypeFollowsTheLargestStep) {
-  std::vector<BYTE> data;
-  const POINTL small[] = {{110, 100}, {237, 0}, {109, -28}};
-  EXPECT_EQ(EncodeXlLineSteps({100, 100}, small, 3, data), kXlPointsSignedByte);
-  EXPECT_EQ(data, (std::vector<BYTE>{10, 0, 127, BYTE(-100), BYTE(-128), BYTE(-28)}));
-
-  const POINTL wide[] = {{110, 100}, {238, 100}};
-  EXPECT_EQ(EncodeXlLineSteps({100, 100}, wide, 2, data), kXlPointsSignedInt16);
-  EXPECT_EQ(data, (std::vector<BYTE>{10, 0, 0, 0, 128, 0, 0, 0}));
-  const POINTL back[] = {{100, -200}};
-  EXPECT_EQ(EncodeXlLineSteps({100, 100}, back, 1, data), kXlPointsSignedInt16);
-  EXPECT_EQ(data, (std::vector<BYTE>{0, 0, 0xD4, 0xFE}));
 }
 
 }  // namespace

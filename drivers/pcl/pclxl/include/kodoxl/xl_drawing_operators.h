@@ -3,6 +3,7 @@
 // The operators that pages, images, patterns and brushes write besides those of xl_stream.h, each
 // with its attributes in a fixed order.
 #include "kodoxl/xl_stream.h"
+#include "platformgdi/ddi.h"
 
 namespace kodoxl {
 
@@ -20,6 +21,7 @@ void XlBeginPageMedia(XlStream* stream, const XlPageMedia& media);
 
 // Point (x, y) and SetCursor.
 void XlSetCursor(XlStream* stream, int16_t x, int16_t y);
+inline void XlSetCursorAt(XlStream* stream, POINTL point) { XlSetCursor(stream, int16_t(point.x), int16_t(point.y)); }
 void XlEndImage(XlStream* stream);
 void XlEndRastPattern(XlStream* stream);
 // PatternSelectID and SetBrushSource.
