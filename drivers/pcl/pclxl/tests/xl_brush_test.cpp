@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platformgdi_testing/kit.h"
 #include "xl_test_stream.h"
 
@@ -133,6 +135,68 @@ TEST(XlBrushTest, SolidAndUnsupportedBrushes) {
   XlBrush tooManyColours{8, 8, 0, 0, 0, 257, 33, 10};
   auto stream = xl_tests::KeptStream();
   EXPECT_FALSE(DownloadXlPattern(stream.get(), &tooManyColours, 0xF0));
+}
+
+TEST(XlBrushSourceTest, SolidNullAndPatternBrushesAndPens) {
+  auto devmode = std::make_unique<pcl::PclDevmode>();
+  XlPageState& state = XlPageStateOf(*devmode);
+  ResetXlPageState(state);
+  BYTE greySpaceSet = 0;
+  int32_t lastSolidColor = 0;
+  const XlSheetColor sheet{greySpaceSet, lastSolidColor};
+  auto stream = xl_tests::KeptStream();
+  auto white = platformgdi_testing::SolidBrush(0xFFFFFF);
+  auto red = platformgdi_testing::SolidBrush(0x0000FF);
+  ASSERT_TRUE(SetXlBrush(stream.get(), state, sheet, white.get(), 0xF0));
+  ASSERT_TRUE(SetXlBrush(stream.get(), state, sheet, white.get(), 0xF0));  // in force: nothing
+  ASSERT_TRUE(SetXlBrush(stream.get(), state, sheet, red.get(), 0xF0));
+  EXPECT_EQ(lastSolidColor, 0x0000FF);
+  ASSERT_TRUE(SetXlBrush(stream.get(), state, sheet, nullptr, 0xF0));
+  EXPECT_EQ(state.brushGrey, -1);
+
+  auto hatch = platformgdi_testing::HatchBrush(HS_CROSS, 0, 0xFFFFFF);
+  auto unrealized = platformgdi_testing::HatchBrush(HS_CROSS, 0, 0xFFFFFF);
+  Pattern pattern(BMF_1BPP, 8, 8, 4, {});
+  ULONG palette[2] = {0x000000, 0xFFFFFF};
+  XLATEOBJ translation{0, XO_TABLE, 0, 0, 2, palette};
+  ASSERT_TRUE(RealizeXlBrush(hatch.get(), &pattern.surface, &translation, HS_CROSS));
+  ASSERT_TRUE(SetXlBrush(stream.get(), state, sheet, hatch.get(), 0xCC));
+  EXPECT_FALSE(SetXlBrush(stream.get(), state, sheet, unrealized.get(), 0xCC));
+  ASSERT_TRUE(SetXlPen(stream.get(), nullptr, 0xCC));
+  ASSERT_TRUE(SetXlPen(stream.get(), red.get(), 0xCC));
+  ASSERT_TRUE(SetXlPen(stream.get(), hatch.get(), 0xCC));
+  const auto lines = xl_tests::Listing(stream.get()).lines;
+  ASSERT_EQ(lines.size(), 16u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+            (std::vector<std::string>{"SetColorSpace ColorSpace=1", "SetBrushSource GrayLevel=255",
+                                      "SetBrushSource GrayLevel=76", "SetBrushSource NullBrush=0"}));
+  EXPECT_EQ(lines[4], "SetColorSpace ColorSpace=1 PaletteDepth=2 PaletteData=[255 0]");
+  EXPECT_EQ(lines[8], "SetBrushSource PatternSelectID=5");
+  EXPECT_EQ(lines[9], "SetPenSource NullPen=0");
+  EXPECT_EQ(lines[10], "SetPenSource GrayLevel=76");
+  EXPECT_EQ(lines[15], "SetPenSource PatternSelectID=5");
+}
+
+TEST(XlBrushSourceTest, LineAttributes) {
+  FLOAT_LONG styles[3] = {};
+  styles[0].l = 3;
+  styles[1].l = 1;
+  LINEATTRS geometric{LA_GEOMETRIC, JOIN_ROUND, ENDCAP_SQUARE, {}, 0.5f, 0, nullptr, {}};
+  geometric.elWidth.e = 5.0f;
+  LINEATTRS styled{LA_STYLED, 0, 0, {}, 0, 2, styles, {}};
+  styled.elWidth.l = 1;
+  LINEATTRS alternate{LA_ALTERNATE, 0, 0, {}, 0, 0, nullptr, {}};
+  alternate.elWidth.l = 1;
+  LINEATTRS noLength{LA_STYLED, 0, 0, {}, 0, 1, styles + 2, {}};
+  noLength.elWidth.l = 2;
+  auto stream = xl_tests::KeptStream();
+  for (const LINEATTRS* attributes : {&geometric, &styled, &alternate, &noLength})
+    SetXlLineAttributes(stream.get(), attributes, nullptr);
+  EXPECT_EQ(xl_tests::Listing(stream.get()).lines,
+            (std::vector<std::string>{
+                "SetLineDash SolidLine=0", "SetLineJoin LineJoinStyle=1", "SetLineCap LineCapStyle=2",
+                "SetMiterLimit MiterLength=1", "SetPenWidth PenWidth=5", "SetPenWidth PenWidth=1",
+                "SetLineDash LineDashStyle=[75 25]", "SetPenWidth PenWidth=1", "SetLineDash SolidLine=0"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // in the grey colour space.
 #include <cstdint>
 
+#include "kodoxl/xl_page.h"
 #include "kodoxl/xl_stream.h"
 #include "platformgdi/ddi.h"
 
@@ -64,5 +65,24 @@ BOOL WriteXlHatchPattern(XlStream* stream, XlBrush* brush, BYTE rop3);
 // Any other pattern brush downloaded under its id (destination x 4 for ROP3 0xF0), its palette's
 // greys in their own order. FALSE for a palette of more than 256 entries.
 BOOL DownloadXlPattern(XlStream* stream, const XlBrush* brush, BYTE rop3);
+
+// The page's colour state kept with the device context: whether the grey colour space is set on
+// this sheet, and the last solid colour.
+struct XlSheetColor {
+  BYTE& greySpaceSet;
+  int32_t& lastSolidColor;
+};
+
+// A solid brush of an engine colour: the grey colour space once a sheet, the grey level when it
+// differs from the one in force.
+void SetXlSolidBrush(XlStream* stream, XlPageState& state, XlSheetColor sheet, ULONG color);
+// The brush source: none, a solid colour, or the brush's realized pattern downloaded and selected.
+// FALSE for a pattern brush without a realization or one that cannot be sent.
+BOOL SetXlBrush(XlStream* stream, XlPageState& state, XlSheetColor sheet, BRUSHOBJ* brush, BYTE rop3);
+// The pen source: none, the grey of a solid colour, or the brush's pattern.
+BOOL SetXlPen(XlStream* stream, BRUSHOBJ* brush, BYTE rop3);
+// The line's dash, join, cap, miter limit and width (geometric lines), or its width and style
+// (cosmetic lines).
+void SetXlLineAttributes(XlStream* stream, const LINEATTRS* attributes, XFORMOBJ* transform);
 
 }  // namespace kodoxl
