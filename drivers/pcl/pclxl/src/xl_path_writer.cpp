@@ -5,6 +5,7 @@
 
 #include "kodoxl/xl_drawing_operators.h"
 #include "kodoxl/xl_path.h"
+#include "xl_path_walk.h"
 #include "pclcommon/format.h"
 
 namespace kodoxl {
@@ -15,8 +16,6 @@ constexpr BYTE kClipRegion = 0x53;
 constexpr BYTE kSetClipReplace = 0x62, kSetClipToPage = 0x69, kSetPenSource = 0x79, kSetPenWidth = 0x7A;
 constexpr BYTE kCloseSubPath = 0x84, kNewPath = 0x85, kBezierPath = 0x93;
 constexpr double kDegreesPerRadian = 57.270124085268854;
-
-POINTL Dots(const POINTFIX& point) { return {point.x >> 4, point.y >> 4}; }
 
 void SInt16Pair(XlStream* stream, POINTL point, BYTE attribute) {
   XlWriteSInt16XY(stream, int16_t(point.x), int16_t(point.y));
@@ -35,49 +34,32 @@ BOOL WriteXlPath(XlStream* stream, PATHOBJ* path, XFORMOBJ* transform, const LIN
   if (path == nullptr) return FALSE;
   if (path->cCurves == 0) return TRUE;
   const bool geometric = lineAttributes != nullptr && (lineAttributes->fl & LA_GEOMETRIC) != 0;
-  PATHOBJ_vEnumStart(path);
-  PATHDATA batch{};
-  POINTL current{0, 0};
-  std::vector<POINTL> points;
   std::vector<BYTE> steps;
-  BOOL more;
-  do {
-    more = PATHOBJ_bEnum(path, &batch);
-    const POINTFIX* p = batch.pptfx;
-    ULONG count = p != nullptr ? batch.count : 0;
-    if ((batch.flags & PD_BEGINSUBPATH) != 0 && count > 0) {
-      current = Dots(*p);
-      XlSetCursorAt(stream, current);
-      ++p;
-      --count;
-    }
-    if ((batch.flags & PD_BEZIERS) != 0) {
-      if (count % 3 != 0) return FALSE;
-      for (ULONG i = 0; i < count; i += 3) {
-        SInt16Pair(stream, Dots(p[i]), kControlPoint1);
-        SInt16Pair(stream, Dots(p[i + 1]), kControlPoint2);
-        SInt16Pair(stream, Dots(p[i + 2]), kEndPoint);
+  return WalkXlPath(stream, path, 0, [&](const std::vector<POINTL>& points, FLONG flags, POINTL& current, POINTL) {
+    if ((flags & PD_BEZIERS) != 0) {
+      if (points.size() % 3 != 0) return false;
+      for (std::size_t i = 0; i < points.size(); i += 3) {
+        SInt16Pair(stream, points[i], kControlPoint1);
+        SInt16Pair(stream, points[i + 1], kControlPoint2);
+        SInt16Pair(stream, points[i + 2], kEndPoint);
         XlWriteOperator(stream, kBezierPath);
-        current = Dots(p[i + 2]);
+        current = points[i + 2];
       }
-    } else if (count > 0) {
-      points.resize(count);
-      for (ULONG i = 0; i < count; ++i) points[i] = Dots(p[i]);
+    } else if (!points.empty()) {
       if (geometric) {
-        const double dx = std::abs(points.back().x - points.front().x),
-                     dy = std::abs(points.back().y - points.front().y);
+        const double dx = std::abs(points.back().x - points.front().x);
+        const double dy = std::abs(points.back().y - points.front().y);
         const int angle = int(std::atan2(dy, dx) * kDegreesPerRadian);
         PenWidth(stream, pcl::ScaleByTransform(int(lineAttributes->elWidth.e), transform, angle));
       }
-      const BYTE pointType = EncodeXlLineSteps(current, points.data(), count, steps);
-      XlLineRelPath(stream, uint16_t(count), pointType);
+      const BYTE pointType = EncodeXlLineSteps(current, points.data(), points.size(), steps);
+      XlLineRelPath(stream, uint16_t(points.size()), pointType);
       XlWriteEmbeddedData(stream, steps.data(), uint32_t(steps.size()));
       current = points.back();
     }
-    if ((batch.flags & PD_ENDSUBPATH) != 0 && (batch.flags & PD_CLOSEFIGURE) != 0)
-      XlWriteOperator(stream, kCloseSubPath);
-  } while (more);
-  return TRUE;
+    if ((flags & PD_ENDSUBPATH) != 0 && (flags & PD_CLOSEFIGURE) != 0) XlWriteOperator(stream, kCloseSubPath);
+    return true;
+  });
 }
 
 BOOL SetXlClip(XlStream* stream, XlPageState& state, CLIPOBJ* clip, const RECTL& rectangle) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platformgdi_testing/kit.h"
@@ -90,6 +91,59 @@ TEST(XlPathTest, ClipsAreWrittenWhenTheyChange) {
       "SetCursor Point=(500,20)", "LineRelPath NumberOfPoints=3 PointType=1 data=6",  "CloseSubPath",
       "SetCursor Point=(10,100)", "LineRelPath NumberOfPoints=3 PointType=3 data=12", "CloseSubPath"};
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 7, lines.end() - 1), bands);
+}
+
+std::vector<std::string> Rectangles(const std::vector<std::string>& lines) {
+  std::vector<std::string> boxes;
+  for (const auto& line : lines)
+    if (line.rfind("Rectangle", 0) == 0) boxes.push_back(line.substr(line.find('=') + 1));
+  return boxes;
+}
+
+TEST(XlPixelStrokeTest, SegmentsAsPixelBoxesInTheBand) {
+  auto devmode = std::make_unique<pcl::PclDevmode>();
+  XlPageState& state = XlPageStateOf(*devmode);
+  ResetXlPageState(state);
+  PathBuilder path;
+  path.MoveTo(0, 0).LineTo(4, 0).LineTo(7, 2).Close();
+  auto stream = xl_tests::KeptStream();
+  ASSERT_TRUE(StrokeXlPathAsPixels(stream.get(), state, path.get(), 0, nullptr, 2300));
+  const auto lines = xl_tests::Listing(stream.get()).lines;
+  ASSERT_GE(lines.size(), 4u);
+  // Band 2 starts at 2200; black is grey 0, set once.
+  EXPECT_EQ(lines[0], "SetCursor Point=(0,2200)");
+  EXPECT_EQ(lines[1], "SetColorSpace ColorSpace=1");
+  EXPECT_EQ(lines[2], "SetBrushSource GrayLevel=0");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "SetBrushSource GrayLevel=0"), 1);
+  // The row stops before its end; the slope walks to its end point; the closing segment back.
+  const std::vector<std::string> expected = {"(0,2200,1,2200)", "(1,2200,2,2200)", "(2,2200,3,2200)",  // (0,0) to (4,0)
+                                             "(4,2200,5,2201)", "(5,2201,6,2201)", "(6,2201,7,2202)",  // (4,0) to (7,2)
+                                             // back to (0,0) by its own walk
+                                             "(6,2202,7,2202)", "(5,2201,6,2202)", "(4,2201,5,2201)", "(3,2201,4,2201)",
+                                             "(2,2201,3,2201)", "(1,2200,2,2201)", "(0,2200,1,2200)"};
+  EXPECT_EQ(Rectangles(lines), expected);
+}
+
+TEST(XlPixelStrokeTest, StyledLinesSkipTheirGaps) {
+  auto devmode = std::make_unique<pcl::PclDevmode>();
+  XlPageState& state = XlPageStateOf(*devmode);
+  ResetXlPageState(state);
+  PathBuilder path;
+  path.MoveTo(0, 10).LineTo(0, 131);
+  FLOAT_LONG style[2] = {};
+  style[0].l = 1;
+  style[1].l = 1;
+  LINEATTRS styled{LA_STYLED, 0, 0, {}, 0, 2, style, {}};
+  auto stream = xl_tests::KeptStream();
+  ASSERT_TRUE(StrokeXlPathAsPixels(stream.get(), state, path.get(), 0x0000FF, &styled, 0));
+  const auto lines = xl_tests::Listing(stream.get()).lines;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "SetBrushSource GrayLevel=76"), 1);
+  // 120 steps: 50 on, 50 off, 20 on.
+  const auto boxes = Rectangles(lines);
+  ASSERT_EQ(boxes.size(), 70u);
+  EXPECT_EQ(boxes[49], "(0,59,0,60)");
+  EXPECT_EQ(boxes[50], "(0,110,0,111)");
+  EXPECT_EQ(boxes.back(), "(0,129,0,130)");
 }
 
 }  // namespace

@@ -31,4 +31,14 @@ BOOL WriteXlPath(XlStream* stream, PATHOBJ* path, XFORMOBJ* transform, const LIN
 // written.
 BOOL SetXlClip(XlStream* stream, XlPageState& state, CLIPOBJ* clip, const RECTL& rectangle);
 
+// A one-pixel box of the colour's grey (0 for black): the grey colour space, the grey level when
+// it differs from the one in force, and the box.
+void FillXlPixelBox(XlStream* stream, XlPageState& state, ULONG color, const RECTL& box);
+// The segments of a path as chains of pixel boxes, stepped along the longer axis: solid, or
+// dashed by the first two entries of a style of at least two. The path's points are band
+// coordinates; the band top, taken down to a multiple of 1100, is added to them. FALSE for a
+// curve batch whose points do not come in threes.
+BOOL StrokeXlPathAsPixels(XlStream* stream, XlPageState& state, PATHOBJ* path, ULONG color,
+                          const LINEATTRS* lineAttributes, LONG bandTop);
+
 }  // namespace kodoxl
