@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "kodoxl/xl_drawing_operators.h"
+#include "platformgdi_testing/kit.h"
 #include "xl_test_stream.h"
 
 using namespace kodoxl;
@@ -175,6 +177,77 @@ TEST(XlImageTest, SixteenAndThirtyTwoBitPixelsBecomeGrey) {
   deep.surface.pvScan0 = deep.bits.data();
   ASSERT_TRUE(ReadXlImageRows(&deep.surface, nullptr, {0, 0, 1, 2}, false, image));
   EXPECT_EQ(image.data, (std::vector<BYTE>{153, 0, 0, 0, 25, 0, 0, 0}));
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& lines, const char* prefix) {
+  std::vector<std::string> out;
+  for (const auto& line : lines)
+    if (line.rfind(prefix, 0) == 0) out.push_back(line);
+  return out;
+}
+
+TEST(XlImageDrawTest, UnbandedAndBandedImagesWithTheirClips) {
+  Bitmap bitmap(BMF_8BPP, 4, 4, 4);
+  for (std::size_t i = 0; i < bitmap.bits.size(); ++i) bitmap.bits[i] = BYTE(i);
+  auto devmode = std::make_unique<pcl::PclDevmode>();
+  XlPageState& state = XlPageStateOf(*devmode);
+  ResetXlPageState(state);
+  auto stream = xl_tests::KeptStream();
+  // Unbanded: the clip of the call, then the target's size from the source point.
+  ASSERT_TRUE(
+      DrawXlImage(stream.get(), state, &bitmap.surface, nullptr, nullptr, {10, 10, 12, 13}, {1, 1}, nullptr, false));
+  // A stretch takes the given source rectangle.
+  const RECTL all{0, 0, 4, 4};
+  ASSERT_TRUE(DrawXlImage(stream.get(), state, &bitmap.surface, nullptr, nullptr, {0, 0, 40, 40}, {0, 0}, &all, true));
+  // Banded: band 1 is placed 1100 dots down, its rectangular clip with it.
+  auto rectangle = platformgdi_testing::MakeClip({{0, 0, 50, 50}});
+  ASSERT_TRUE(DrawXlImageBanded(stream.get(), state, &bitmap.surface, rectangle.get(), nullptr, {10, 10, 14, 14},
+                                {0, 0}, nullptr, false, 1150));
+  const auto lines = xl_tests::Listing(stream.get()).lines;
+  EXPECT_EQ(Matching(lines, "SetClip"), (std::vector<std::string>{"SetClipToPage",
+                                                                  "SetClipRectangle BoundingBox=(0,1100,50,1150) "
+                                                                  "ClipRegion=0"}));
+  EXPECT_EQ(Matching(lines, "SetCursor"), (std::vector<std::string>{"SetCursor Point=(10,10)", "SetCursor Point=(0,0)",
+                                                                    "SetCursor Point=(10,1110)"}));
+  EXPECT_EQ(Matching(lines, "BeginImage"),
+            (std::vector<std::string>{
+                "BeginImage ColorMapping=1 ColorDepth=2 SourceWidth=2 SourceHeight=3 DestinationSize=(2,3)",
+                "BeginImage ColorMapping=1 ColorDepth=2 SourceWidth=4 SourceHeight=4 DestinationSize=(40,40)",
+                "BeginImage ColorMapping=1 ColorDepth=2 SourceWidth=4 SourceHeight=4 DestinationSize=(4,4)"}));
+}
+
+TEST(XlImageDrawTest, ComplexClipsDrawThePartUnderEachRectangle) {
+  Bitmap bitmap(BMF_8BPP, 4, 4, 4);
+  for (std::size_t i = 0; i < bitmap.bits.size(); ++i) bitmap.bits[i] = BYTE(i);
+  auto devmode = std::make_unique<pcl::PclDevmode>();
+  XlPageState& state = XlPageStateOf(*devmode);
+  ResetXlPageState(state);
+  auto clip = platformgdi_testing::MakeClip({{0, 0, 2, 4}, {3, 0, 4, 2}});
+  ASSERT_EQ(clip->iDComplexity, DC_COMPLEX);
+  auto stream = xl_tests::KeptStream();
+  ASSERT_TRUE(DrawXlImageBanded(stream.get(), state, &bitmap.surface, clip.get(), nullptr, {0, 0, 4, 4}, {0, 0},
+                                nullptr, false, 0));
+  // A stretch to twice the size takes the matching half-size parts of the source.
+  auto stretched = xl_tests::KeptStream();
+  auto doubled = platformgdi_testing::MakeClip({{0, 0, 4, 8}, {6, 0, 8, 4}});
+  const RECTL whole{0, 0, 4, 4};
+  ASSERT_TRUE(DrawXlImageBanded(stretched.get(), state, &bitmap.surface, doubled.get(), nullptr, {0, 0, 8, 8}, {0, 0},
+                                &whole, true, 0));
+  const auto lines = xl_tests::Listing(stream.get()).lines;
+  EXPECT_TRUE(Matching(lines, "SetClip").empty());
+  // The engine gives the clip as bands: (0,0,2,2), (3,0,4,2), (0,2,2,4).
+  EXPECT_EQ(Matching(lines, "SetCursor"),
+            (std::vector<std::string>{"SetCursor Point=(0,0)", "SetCursor Point=(3,0)", "SetCursor Point=(0,2)"}));
+  EXPECT_EQ(Matching(lines, "BeginImage"),
+            (std::vector<std::string>{
+                "BeginImage ColorMapping=1 ColorDepth=2 SourceWidth=2 SourceHeight=2 DestinationSize=(2,2)",
+                "BeginImage ColorMapping=1 ColorDepth=2 SourceWidth=1 SourceHeight=2 DestinationSize=(1,2)",
+                "BeginImage ColorMapping=1 ColorDepth=2 SourceWidth=2 SourceHeight=2 DestinationSize=(2,2)"}));
+  EXPECT_EQ(Matching(xl_tests::Listing(stretched.get()).lines, "BeginImage"),
+            (std::vector<std::string>{
+                "BeginImage ColorMapping=1 ColorDepth=2 SourceWidth=2 SourceHeight=2 DestinationSize=(4,4)",
+                "BeginImage ColorMapping=1 ColorDepth=2 SourceWidth=1 SourceHeight=2 DestinationSize=(2,4)",
+                "BeginImage ColorMapping=1 ColorDepth=2 SourceWidth=2 SourceHeight=2 DestinationSize=(4,4)"}));
 }
 
 }  // namespace

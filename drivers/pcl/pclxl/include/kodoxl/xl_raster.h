@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kodoxl/xl_page.h"
 #include "kodoxl/xl_stream.h"
 #include "platformgdi/ddi.h"
 
@@ -39,5 +40,16 @@ std::vector<BYTE> XlImagePaletteGreys(XLATEOBJ* translation);
 // A region outside the bitmap is clipped to it; an empty one sends nothing. FALSE for a source
 // format it does not take or when memory runs out (nothing written then).
 BOOL WriteXlImage(XlStream* stream, SURFOBJ* source, XLATEOBJ* translation, const RECTL& target, const RECTL& region);
+
+// A bitmap drawn into the target rectangle on an unbanded page: the clip of the call, then the
+// image of the given source rectangle (`stretch`) or of the target's size from `sourcePoint`.
+BOOL DrawXlImage(XlStream* stream, XlPageState& state, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
+                 const RECTL& target, POINTL sourcePoint, const RECTL* sourceRect, bool stretch);
+// The same on a banded page: the target moved to the band's place (the band top taken down to a
+// multiple of 1100); a complex clip draws the part of the image under each of its rectangles,
+// any other clip is set as the printer's clip and the image drawn once. FALSE when a piece cannot
+// be drawn.
+BOOL DrawXlImageBanded(XlStream* stream, XlPageState& state, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
+                       const RECTL& target, POINTL sourcePoint, const RECTL* sourceRect, bool stretch, LONG bandTop);
 
 }  // namespace kodoxl
