@@ -186,12 +186,21 @@ std::vector<std::string> Matching(const std::vector<std::string>& lines, const c
   return out;
 }
 
-TEST(XlImageDrawTest, UnbandedAndBandedImagesWithTheirClips) {
-  Bitmap bitmap(BMF_8BPP, 4, 4, 4);
-  for (std::size_t i = 0; i < bitmap.bits.size(); ++i) bitmap.bits[i] = BYTE(i);
-  auto devmode = std::make_unique<pcl::PclDevmode>();
+// A 4 x 4 bitmap of distinct 8-bit pixels, and a page state with nothing in force.
+struct DrawFixture {
+  Bitmap bitmap{BMF_8BPP, 4, 4, 4};
+  std::unique_ptr<pcl::PclDevmode> devmode = std::make_unique<pcl::PclDevmode>();
   XlPageState& state = XlPageStateOf(*devmode);
-  ResetXlPageState(state);
+  DrawFixture() {
+    for (std::size_t i = 0; i < bitmap.bits.size(); ++i) bitmap.bits[i] = BYTE(i);
+    ResetXlPageState(state);
+  }
+};
+
+TEST(XlImageDrawTest, UnbandedAndBandedImagesWithTheirClips) {
+  DrawFixture f;
+  Bitmap& bitmap = f.bitmap;
+  XlPageState& state = f.state;
   auto stream = xl_tests::KeptStream();
   // Unbanded: the clip of the call, then the target's size from the source point.
   ASSERT_TRUE(
@@ -217,11 +226,9 @@ TEST(XlImageDrawTest, UnbandedAndBandedImagesWithTheirClips) {
 }
 
 TEST(XlImageDrawTest, ComplexClipsDrawThePartUnderEachRectangle) {
-  Bitmap bitmap(BMF_8BPP, 4, 4, 4);
-  for (std::size_t i = 0; i < bitmap.bits.size(); ++i) bitmap.bits[i] = BYTE(i);
-  auto devmode = std::make_unique<pcl::PclDevmode>();
-  XlPageState& state = XlPageStateOf(*devmode);
-  ResetXlPageState(state);
+  DrawFixture f;
+  Bitmap& bitmap = f.bitmap;
+  XlPageState& state = f.state;
   auto clip = platformgdi_testing::MakeClip({{0, 0, 2, 4}, {3, 0, 4, 2}});
   ASSERT_EQ(clip->iDComplexity, DC_COMPLEX);
   auto stream = xl_tests::KeptStream();
