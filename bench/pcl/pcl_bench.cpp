@@ -1,12 +1,15 @@
 // The PCL drivers' hot paths beside the standard tools doing the same work: commands formatted
-// against snprintf, the PCL XL encoder's elements and image data against plain copies.
+// against snprintf, the PCL XL encoder's elements and image data against plain copies, and the image
+// run-length encoder on photo and blank rows.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
+#include "kodoxl/xl_raster.h"
 #include "kodoxl/xl_stream.h"
 #include "pclcommon/format.h"
 
@@ -80,5 +83,27 @@ void BM_MemcpyImageData(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_MemcpyImageData)->Arg(64 * 1024);
+
+// Grey rows of a photo (gradients with noise, as the engine's photo benchmark draws it) or of a
+// blank page, 4960 dots wide at 600 dpi, through the image run-length encoder.
+void CompressXlRle(benchmark::State& state, bool photo) {
+  constexpr uint32_t kRowLength = 4960, kRows = 256;
+  std::mt19937 rng(5);
+  std::vector<BYTE> rows(std::size_t(kRowLength) * kRows, 255);
+  for (uint32_t y = 0; photo && y < kRows; ++y)
+    for (uint32_t x = 0; x < kRowLength; ++x) rows[std::size_t(y) * kRowLength + x] = BYTE((x + y + (rng() & 15)) / 8);
+  std::vector<BYTE> packed(rows.size());
+  int32_t size = 0;
+  for (auto _ : state) {
+    size = kodoxl::CompressXlRle(rows.data(), packed.data(), uint32_t(rows.size()), kRowLength, kRows);
+    benchmark::DoNotOptimize(size);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(rows.size()));
+  state.counters["packed"] = double(size);
+}
+void BM_CompressXlRlePhoto(benchmark::State& state) { CompressXlRle(state, true); }
+void BM_CompressXlRleBlank(benchmark::State& state) { CompressXlRle(state, false); }
+BENCHMARK(BM_CompressXlRlePhoto);
+BENCHMARK(BM_CompressXlRleBlank);
 
 }  // namespace
