@@ -10,23 +10,20 @@
 #include <vector>
 
 #include "pclread/job_reader.h"
+#include "job_fixture.h"
 
 namespace {
+
+using kodo5e_testing::Buffered;
+using kodo5e_testing::Letter;
 
 using Lines = std::vector<std::string>;
 using pcl::PclDevmode;
 
-PclDevmode Letter() {
-  PclDevmode d;
-  pcl::DefaultPclDevmode(d, true);
-  return d;
-}
-
 std::string Header(PclDevmode& d, const WCHAR* name, int resolution, kodo5e::AnnouncedPaper& paper, bool nup = false) {
   pcl::PclChannel channel{};
   EXPECT_TRUE(kodo5e::WritePclJobHeader(channel, d, name, resolution, nup, paper));
-  EXPECT_LT(channel.output.count, pcl::kPclOutputSize);
-  return std::string(reinterpret_cast<const char*>(channel.output.bytes), std::size_t(channel.output.count));
+  return Buffered(channel);
 }
 
 TEST(PclJobHeader, TheOneSidedLetterJobReadsBackLineForLine) {

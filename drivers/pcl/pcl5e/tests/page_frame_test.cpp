@@ -10,19 +10,17 @@
 #include <string>
 
 #include "pclcommon/layout_spool.h"
+#include "job_fixture.h"
 
 namespace {
+
+using kodo5e_testing::Buffered;
+using kodo5e_testing::Letter;
 
 using kodo5e::PagePlacement;
 using pcl::PclDevmode;
 
 const pcl::PaperGeometry& Geometry() { return pcl::PaperGeometryOf(pcl::PclDriver::kodo5e); }
-
-PclDevmode Letter() {
-  PclDevmode d;
-  pcl::DefaultPclDevmode(d, true);
-  return d;
-}
 
 TEST(FitToPage, PlacesFitsOrLeavesThePageAtTheOrigin) {
   struct Case {
