@@ -58,51 +58,56 @@ void ProduceRow(StretchState& s, const ThresholdMatrix& matrix, const BYTE* sour
   const int32_t w = matrix.width;
   const BYTE* cells = matrix.thresholds + w * Modulo(s.pageRow, w);
   s.x = s.startX;
-  int32_t column = Modulo(int64_t(s.x) + s.destLeft, w);
-  s.phase = int32_t(cells - matrix.thresholds) + column;
   s.xError = s.xRemainder;
   s.colRepeat = s.xStep;
-  s.accumulator = 0xFF;
+  // The pixel loop works on locals: the output bytes it stores could otherwise alias the state.
+  int32_t x = s.x, column = Modulo(int64_t(x) + s.destLeft, w), xError = s.xError, colRepeat = s.colRepeat;
+  const int32_t dstWidth = s.dstWidth, srcColumns = s.srcColumns, srcLeft = s.srcLeft;
+  BYTE accumulator = 0xFF;
 
   auto put = [&](int grey) {
-    if (grey < cells[column]) s.accumulator &= BYTE(~(0x80 >> (s.x & 7)));
-    ++s.x;
+    if (grey < cells[column]) accumulator &= BYTE(~(0x80 >> (x & 7)));
+    ++x;
     if (++column == w) column = 0;  // the phase wraps within the matrix row
-    if ((s.x & 7) == 0) {
-      *out++ = BYTE(~s.accumulator);
-      s.accumulator = 0xFF;
+    if ((x & 7) == 0) {
+      *out++ = BYTE(~accumulator);
+      accumulator = 0xFF;
     }
   };
 
   int32_t sx = 0;  // source column from srcLeft
   if (s.xStep >= 1) {
-    while (sx < s.srcColumns && s.x < s.dstWidth) {
-      const int grey = PixelGrey<Bits>(sourceRow, s.srcLeft + sx, tableGrey);
-      for (int32_t r = s.colRepeat; r > 0 && s.x < s.dstWidth; --r) put(grey);
-      s.xError += s.xRemainder;
-      s.colRepeat = s.xStep;
-      if (s.xError >= s.srcWidth) {
-        ++s.colRepeat;
-        s.xError -= s.srcWidth;
+    while (sx < srcColumns && x < dstWidth) {
+      const int grey = PixelGrey<Bits>(sourceRow, srcLeft + sx, tableGrey);
+      for (int32_t r = colRepeat; r > 0 && x < dstWidth; --r) put(grey);
+      xError += s.xRemainder;
+      colRepeat = s.xStep;
+      if (xError >= s.srcWidth) {
+        ++colRepeat;
+        xError -= s.srcWidth;
       }
       ++sx;
     }
   } else {
-    while (sx < s.srcColumns && s.x < s.dstWidth) {
-      put(PixelGrey<Bits>(sourceRow, s.srcLeft + sx, tableGrey));
-      s.xError += s.xRemainder;
+    while (sx < srcColumns && x < dstWidth) {
+      put(PixelGrey<Bits>(sourceRow, srcLeft + sx, tableGrey));
+      xError += s.xRemainder;
       int32_t skip = -s.xStep;
-      if (s.xError >= s.dstWidth) {
+      if (xError >= dstWidth) {
         ++skip;
-        s.xError -= s.dstWidth;
+        xError -= dstWidth;
       }
       sx += skip;
     }
   }
+  s.x = x;
+  s.xError = xError;
+  s.colRepeat = colRepeat;
+  s.accumulator = accumulator;
   s.phase = int32_t(cells - matrix.thresholds) + column;
-  if ((s.x & 7) != 0) {
-    const BYTE mask = BYTE(0xFF << (8 - (s.x & 7)));
-    *out = BYTE((~s.accumulator & mask) | (*out & ~mask));
+  if ((x & 7) != 0) {
+    const BYTE mask = BYTE(0xFF << (8 - (x & 7)));
+    *out = BYTE((~accumulator & mask) | (*out & ~mask));
   }
 }
 
