@@ -15,8 +15,14 @@ constexpr std::array<std::string_view, 95> kCommands = {
     "*cL", "*cT", "*cX", "*cY", "(sP", "(sH", "(sV", "(sS", "(sB", "(sT", "(X",  "(@",  ")sP", ")sH", ")sV", ")sS",
     ")sB", ")sT", ")X",  ")@",  "*cD", "*cE", "*cF", "*cR", "*rU", "*vA", "*vB", "*vC", "*vI", "*vS", "*tJ"};
 
+// monochrome print mode
+constexpr std::array<std::string_view, 1> kColourCommands = {"&bM"};
+
 constexpr std::array<std::string_view, 13> kDataCommands = {"*bW", "*bV", "(sW", ")sW", "*cW", "&pX", "*vW",
                                                             "*mW", "*lW", "&nW", "(fW", "*oW", "*gW"};
+
+// pen width unit
+constexpr std::array<std::string_view, 1> kPenInstructions = {"WU"};
 
 constexpr std::array<std::string_view, 84> kInstructions = {
     "AA", "AC", "AD", "AR", "AT", "BP", "BR", "BZ", "CF", "CI", "CO", "CP", "CR", "CT", "DF", "DI", "DL",
@@ -34,7 +40,7 @@ bool Contains(const std::array<std::string_view, N>& table, std::string_view key
 
 Kind ParameterizedKind(std::string_view key) {
   if (Contains(kDataCommands, key)) return Kind::kData;
-  if (Contains(kCommands, key)) return Kind::kCommand;
+  if (Contains(kCommands, key) || Contains(kColourCommands, key)) return Kind::kCommand;
   // ESC (#U, ESC )#U: a symbol set by its value and terminator.
   if (key.size() == 2 && (key[0] == '(' || key[0] == ')') && key[1] >= 'A' && key[1] <= 'Z') return Kind::kCommand;
   return Kind::kUnknown;
@@ -42,6 +48,8 @@ Kind ParameterizedKind(std::string_view key) {
 
 bool KnownTwoCharacter(char c) { return c == 'E' || c == '9' || c == '=' || c == 'Y' || c == 'Z' || c == 'z'; }
 
-bool KnownInstruction(std::string_view mnemonic) { return Contains(kInstructions, mnemonic); }
+bool KnownInstruction(std::string_view mnemonic) {
+  return Contains(kInstructions, mnemonic) || Contains(kPenInstructions, mnemonic);
+}
 
 }  // namespace pclread::pcl5

@@ -57,6 +57,9 @@ TEST(Pcl5Reader, ListsOneCommandALine) {
        "\x1B%1BDT#,1;LBa\x03"
        "b#SM*CO\"x\";",
        {"ESC %1B", "DT \"#\",1", "LB \"a\\x03b\"", "SM \"*\"", "CO \"x\""}},
+      {"monochrome print mode, pen width unit",
+       "\x1B&b1M\x1B%0BWU0PW0,1\x1B%0A",
+       {"ESC &b1M", "ESC %0B", "WU 0", "PW 0,1", "ESC %0A"}},
       {"polyline encoded, 8-bit", "\x1B%0BPE<=\xD3\xCA\x47\xC2\xD3;", {"ESC %0B", "PE up abs (10,-5) (100,10)"}},
       {"polyline encoded, pen, fractional bits, 7-bit",
        "\x1B%0BPE:\xC1>\xC1\xC5\xBF;PE7sj;",

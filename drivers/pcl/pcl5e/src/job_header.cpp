@@ -1,0 +1,110 @@
+#include "kodo5e/job_header.h"
+
+#include <string>
+
+#include "pclcommon/pjl_header.h"
+
+namespace kodo5e {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+const char* TrayName(int32_t sourceIndex) {
+  static constexpr const char* kTrays[] = {"AUTO", "MANUALTRAY", "TRAY1", "TRAY2", "TRAY3", "TRAY4", "LARGETRAY"};
+  return sourceIndex >= 0 && sourceIndex < 7 ? kTrays[sourceIndex] : "AUTO";
+}
+
+// Tenths of a millimetre in decipoints, rounded.
+long Decipoints(int32_t tenthsMm) { return long(double(tenthsMm) * 720 / 254 + 0.5); }
+
+// The paper lines; `paper` is what they announce.
+std::string PaperLines(const pcl::PclDevmode& d, AnnouncedPaper& paper) {
+  const bool booklet = d.bookletPrint != 0;
+  int code = 0;
+  bool custom = false;
+  int32_t length = 0, width = 0;
+  if (d.customPaper == 0 || booklet) {
+    code = booklet ? d.bookletPaperCode : d.pub.dmPaperSize;
+    if (!booklet && d.pub.dmPaperWidth != 0 && d.pub.dmPaperLength != 0) {
+      custom = true;
+      const bool portrait = d.pub.dmOrientation == 1;
+      length = portrait ? d.pub.dmPaperLength : d.pub.dmPaperWidth;
+      width = portrait ? d.pub.dmPaperWidth : d.pub.dmPaperLength;
+    }
+  } else if (uint32_t(d.outputPaperIndex) < uint32_t(d.standardPaperCount) + 1) {
+    code = d.outputPaperCode;
+  } else if (d.customWidth != 0 && d.customLength != 0) {
+    custom = true;
+    length = d.customLength;
+    width = d.customWidth;
+  }
+  paper.paperCode = int16_t(code);
+  paper.customWidthMm = custom ? width / 10 : 0;
+  paper.customLengthMm = custom ? length / 10 : 0;
+  if (!custom) return std::string("@PJL SET PAPER = ") + PjlPaperName(code) + kCrLf;
+  return std::string("@PJL SET PAPER = CUSTOM\r\n") + "@PJL SET PAPERLENGTH = " + std::to_string(Decipoints(length)) +
+         kCrLf + "@PJL SET PAPERWIDTH = " + std::to_string(Decipoints(width)) + kCrLf;
+}
+
+}  // namespace
+
+const char* PjlPaperName(int code) {
+  static constexpr struct {
+    int code;
+    const char* name;
+  } kNames[] = {{1, "LETTER"}, {4, "LEDGER"},   {5, "LEGAL"},   {6, "HALFLETTER"}, {7, "EXECUTIVE"}, {8, "A3"},
+                {9, "A4"},     {11, "A5"},      {12, "JISB4"},  {13, "JISB5"},     {14, "LEGAL13"},  {20, "COM10"},
+                {27, "DL"},    {37, "MONARCH"}, {43, "JPOST"},  {60, "F4"},        {69, "JPOSTD"},   {70, "A6"},
+                {71, "KAKU2"}, {74, "CHOU4"},   {259, "JIS8K"}, {260, "JIS16K"}};
+  for (const auto& entry : kNames)
+    if (entry.code == code) return entry.name;
+  return "LETTER";
+}
+
+BOOL WritePclJobHeader(pcl::PclChannel& channel, pcl::PclDevmode& d, const WCHAR* documentName, int32_t resolution,
+                       bool announceNup, AnnouncedPaper& paper) {
+  const pcl::PjlSink sink = pcl::ChannelSink(channel);
+
+  std::string opening = std::string("@PJL COMMENT") + kCrLf;
+  if (const std::optional<std::string> name = pcl::ToPjlText(documentName))
+    opening += "@PJL JOB NAME = \"" + *name + "\"" + kCrLf;
+  if (d.duplexMode == 1) opening += std::string("@PJL SET DUPLEX = OFF") + kCrLf;
+  if (d.duplexMode == 2 || d.duplexMode == 3) opening += std::string("@PJL SET DUPLEX = ON") + kCrLf;
+  if (!sink.Write(opening)) return FALSE;
+
+  if (!pcl::WriteBindingAndGutters(sink, d) || !pcl::WriteFinishing(sink, d) || !pcl::WritePunchHoles(sink, d) ||
+      !pcl::WriteStaplePosition(sink, d) || !pcl::WriteSecurityAndUser(sink, d))
+    return FALSE;
+
+  std::string settings = std::string("@PJL SET ECONOMODE = ") + (d.economode == 1 ? "ON" : "OFF") + kCrLf;
+  settings += std::string("@PJL SET OUTBIN = ") +
+              (d.outputBin == 1315 || d.outputBin == 1317 ? "OPTIONALOUTBIN1" : "UPPER") + kCrLf;
+  settings += PaperLines(d, paper);
+  settings += std::string("@PJL SET RESOLUTION = ") + (resolution == 300 ? "300" : "600") + kCrLf;
+  settings += std::string("@PJL SET INTRAY =") + TrayName(d.sourceIndex) + kCrLf;
+  const int copies = d.pub.dmCopies >= 1 && d.pub.dmCopies <= 999 ? d.pub.dmCopies : 1;
+  const bool collated = d.pub.dmCollate == 1 || d.printerCollate == 1;
+  settings +=
+      std::string(copies >= 2 && collated ? "@PJL SET QTY = " : "@PJL SET COPIES = ") + std::to_string(copies) + kCrLf;
+  settings += std::string("@PJL SET MEDIATYPE = ") +
+              (d.mediaType == 1   ? "TRANSPARENCY"
+               : d.mediaType == 2 ? "SPECIAL"
+                                  : "PLAIN") +
+              kCrLf;
+  if (d.staple == 1)
+    settings += std::string("@PJL SET SHIFT = ") + (d.jobOffset != 0 ? "ON" : "OFF") + kCrLf +
+                "@PJL SET CRISSCROSS = OFF" + kCrLf;
+  else
+    settings += std::string("@PJL SET CRISSCROSS = ") + (d.crissCross == 1 ? "ON" : "OFF") + kCrLf +
+                "@PJL SET SHIFT = OFF" + kCrLf;
+  if (d.slowSpeedSet != 0)
+    settings += std::string("@PJL SET SLOWSPEED = ") + (d.slowSpeedOn == 1 ? "ON" : "OFF") + kCrLf;
+  if (announceNup) settings += "@PJL SET DRIVERNUP = " + std::to_string(d.pagesPerSheet) + kCrLf;
+  if (!sink.Write(settings)) return FALSE;
+
+  d.pjlJobOpen = 1;
+  return TRUE;
+}
+
+}  // namespace kodo5e
