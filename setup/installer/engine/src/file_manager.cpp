@@ -152,10 +152,15 @@ std::u16string CInstallerFileManager::FindUtilityFile(const std::u16string& name
   };
   const std::u16string file = MediaName(name);
   for (const auto& elements : candidates) {
-    std::u16string path = Join({Media(), u"Utility"});
-    for (const std::u16string& element : elements) path += u'/' + element;
-    path += u'/' + file;
-    if (Exists(path)) return path;
+    std::u16string folder = Join({Media(), u"Utility"});
+    for (const std::u16string& element : elements) folder += u'/' + element;
+    if (Exists(folder + u'/' + file)) return folder + u'/' + file;
+    // A library's name matches without case, as on the media's own system.
+    for (const auto& library :
+         platform::FindModulesBySuffix(platform::WideToUtf8(folder), platform::WideToUtf8(name))) {
+      const std::u16string found = platform::Utf8ToWide(library.filename().string());
+      if (platform::CompareNoCase(found, file) == 0) return folder + u'/' + found;
+    }
   }
   return {};
 }

@@ -64,6 +64,10 @@ TEST_F(FileManagerTest, UtilityFileTriesTheTwentyFiveCandidatesInOrder) {
   };
   CInstallerFileManager manager = Manager();
   EXPECT_EQ(manager.FindUtilityFile(u"tavfhawk.dll"), u"");
+  // A library named in other case is found; a longer name that holds it is not.
+  Put("Utility/Common/TAVXWIRE.SO");
+  Put("Utility/EN/oldtavxwire.so");
+  EXPECT_EQ(Utf8(manager.FindUtilityFile(u"tavxwire.dll")), (media_ / "Utility/Common/TAVXWIRE.SO").string());
   for (int i = 24; i >= 0; --i) {
     Put(std::string("Utility/") + candidates[i] + "/tavfhawk.so");
     EXPECT_EQ(Utf8(manager.FindUtilityFile(u"tavfhawk.dll")),
