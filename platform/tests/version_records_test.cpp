@@ -85,7 +85,8 @@ TEST(VersionRecords, EveryDeliveredModuleAndProgramCarriesOne) {
                                              "qx71xfax_test_browser",
                                              "qx71xfax_test_ie7",
                                              "qx71xfax_test_ie8",
-                                             "platform_exit_code_helper"};
+                                             "platform_exit_code_helper",
+                                             "msi.so"};
   for (const fs::path& file : files) {
     const std::string name = file.filename().string();
     const std::optional<std::string> block = Block(file);
@@ -127,6 +128,8 @@ TEST(VersionRecords, TheProgramsWithVersionsOfTheirOwnCarryThem) {
          {u"ProductName", u"QX71xFax"}}}},
       {"Watchpost",
        {0x04B00409, {1, 0, 0, 1}, {{u"FileVersion", u"1.0.0.1"}, {u"LegalCopyright", u"Copyright (C) 2026 Tervane"}}}},
+      // The Windows Installer engine's version, which the installer checks before it installs.
+      {"msi.so", {0x04B00409, {5, 0, 7601, 17514}, {{u"FileVersion", u"5.0.7601.17514"}}}},
   };
   const std::vector<fs::path> files = DeliveredFiles();
   for (const auto& c : cases) {

@@ -12,6 +12,14 @@ inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
 inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
 inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr DWORD ERROR_INVALID_DATA = 13;
+inline constexpr DWORD ERROR_OPEN_FAILED = 110;
+inline constexpr DWORD ERROR_FILE_INVALID = 1006;
+// Windows Installer's own.
+inline constexpr DWORD ERROR_UNKNOWN_PRODUCT = 1605;
+inline constexpr DWORD ERROR_UNKNOWN_COMPONENT = 1607;
+inline constexpr DWORD ERROR_UNKNOWN_PROPERTY = 1608;
+inline constexpr DWORD ERROR_INVALID_HANDLE_STATE = 1609;
+inline constexpr DWORD ERROR_BAD_QUERY_SYNTAX = 1615;
 inline constexpr DWORD ERROR_OUTOFMEMORY = 14;
 inline constexpr DWORD ERROR_NO_MORE_FILES = 18;
 inline constexpr DWORD ERROR_WRITE_FAULT = 29;

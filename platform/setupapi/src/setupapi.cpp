@@ -1,27 +1,12 @@
 // SetupCopyOEMInfA over the platform's INF store. Paths are in the ANSI code page.
 #include <cstring>
-#include <new>
 
+#include "export_failure.h"
 #include "platform/error.h"
 #include "platform/export.h"
 #include "platform/export_guard.h"
 #include "platform/inf_store.h"
 #include "platform/text.h"
-
-namespace {
-
-BOOL Failed() noexcept {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    platform::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  } catch (...) {
-    platform::SetLastError(ERROR_GEN_FAILURE);
-  }
-  return FALSE;
-}
-
-}  // namespace
 
 SUITE_EXPORT BOOL SetupCopyOEMInfA(LPCSTR sourceInfFileName, LPCSTR /*mediaLocation*/, DWORD /*mediaType*/,
                                    DWORD copyStyle, LPSTR destination, DWORD destinationSize, LPDWORD requiredSize,
@@ -50,5 +35,5 @@ SUITE_EXPORT BOOL SetupCopyOEMInfA(LPCSTR sourceInfFileName, LPCSTR /*mediaLocat
         platform::SetLastError(error);
         return error == 0;
       },
-      Failed);
+      setupapi::Failed);
 }

@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "platform/shell_link.h"
 #include "platform/text.h"
+#include "path_text.h"
 
 namespace rollout {
 namespace {
@@ -18,9 +19,6 @@ namespace fs = std::filesystem;
 constexpr char16_t kSeparator = u'/';
 constexpr const char16_t* kSection = u"InternetShortcut";
 constexpr DWORD kLongestUrl = 32768;
-
-fs::path PathOf(const std::u16string& text) { return fs::path(platform::WideToUtf8(text)); }
-std::u16string TextOf(const fs::path& path) { return platform::Utf8ToWide(path.string()); }
 
 // The folder's path; empty when the platform refuses it.
 std::u16string SpecialFolder(platform::Folder folder) {

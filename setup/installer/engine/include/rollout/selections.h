@@ -87,6 +87,10 @@ class OSSelection {
   void SetIndex(std::size_t index) { index_ = index; }
   std::u16string GetOSName() const { return config_.GetOSName(index_); }
   std::u16string GetOSFolder() const { return config_.GetOSFolder(index_); }
+  // The [OS] lines in file order: key and value.
+  std::size_t GetLineCount() const { return config_.GetOSCount(); }
+  std::u16string GetLineKey(std::size_t line) const { return config_.GetOSName(line); }
+  std::u16string GetLineValue(std::size_t line) const { return config_.GetOSFolder(line); }
 
  private:
   const CConfigFileHandler& config_;
