@@ -42,11 +42,10 @@ class PclPrint : public raster_testing::DriverQueueTest, public ::testing::WithP
     ASSERT_NE(printer_, nullptr) << GetLastError();
   }
 
-  // A4 at 600 dpi; no resident fonts, whose metrics live elsewhere.
+  // A4 at 600 dpi.
   static std::unique_ptr<PclDevmode> Devmode() {
     auto devmode = std::make_unique<PclDevmode>();
     pcl::DefaultPclDevmode(*devmode, false);
-    devmode->noDeviceFonts = 1;
     return devmode;
   }
 
