@@ -89,12 +89,4 @@ bool ReadFontMetrics(std::span<const BYTE> resource, FontMetrics& m) {
   return b.Text(b.At<uint32_t>(driverInfo + 8), m.selection);
 }
 
-bool MeasureFontMetrics(std::span<const BYTE> resource, std::size_t& faceLength, std::size_t& kernPairs) {
-  FontMetrics metrics;
-  if (!ReadFontMetrics(resource, metrics)) return false;
-  faceLength = metrics.faceName.size();
-  kernPairs = metrics.etm.etmKernPairs;
-  return true;
-}
-
 }  // namespace pcl

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pclcommon/font_metrics.h"
+#include "pclcommon/resident_fonts.h"
 #include "platform/module.h"
 #include "platform/module_resource.h"
 
@@ -26,8 +27,12 @@ bool LoadFontTable(PclPdev& pdev, int32_t residentInForce) {
       if (found == nullptr) return false;
       entry.metrics = static_cast<const BYTE*>(LockResource(LoadResource(pdev.fontModule, found)));
       entry.metricsSize = SizeofResource(pdev.fontModule, found);
-      if (entry.metrics == nullptr || !MeasureFontMetrics({entry.metrics, entry.metricsSize}, faceLength, kernPairs))
-        return false;
+      FontMetrics metrics;
+      if (entry.metrics == nullptr || !ReadFontMetrics({entry.metrics, entry.metricsSize}, metrics)) return false;
+      faceLength = metrics.faceName.size();
+      kernPairs = metrics.etm.etmKernPairs;
+      // The advances hold from the start, for a row the engine is never offered.
+      RebuildResidentWidths(entry, metrics);
     }
     entry.ifiMetrics = static_cast<BYTE*>(ChainAllocate(pdev.allocations, 2 * faceLength + 210));
     entry.kerningPairs = static_cast<BYTE*>(ChainAllocate(pdev.allocations, 6 * kernPairs));

@@ -7,7 +7,6 @@
 #include <span>
 
 #include "pclcommon/capabilities.h"
-#include "pclcommon/font_metrics.h"
 
 namespace pcl {
 namespace {
@@ -41,16 +40,6 @@ WCHAR ToWide(BYTE code) {
   char narrow = char(code);
   EngMultiByteToUnicodeN(&wide, sizeof wide, &bytes, &narrow, 1);
   return bytes == sizeof wide ? wide : 0;
-}
-
-void RebuildWidths(ResidentFont& row, const FontMetrics& m) {
-  if (m.FixedPitch()) {
-    std::fill(std::begin(row.widths), std::end(row.widths), int16_t(m.dfMaxWidth));
-    return;
-  }
-  const auto nonNegative = [](int16_t width) { return std::max<int16_t>(width, 0); };
-  std::fill(std::begin(row.widths), std::end(row.widths), nonNegative(m.Extent(m.dfDefaultChar)));
-  for (int c = m.dfFirstChar; c <= m.dfLastChar; ++c) row.widths[c] = nonNegative(m.Extent(c - m.dfFirstChar));
 }
 
 void FillIfi(ResidentFont& row, const FontMetrics& m) {
@@ -218,6 +207,16 @@ void FillDeviceMetrics(const PclPdev& pdev, const FONTOBJ& font, const IFIMETRIC
 
 }  // namespace
 
+void RebuildResidentWidths(ResidentFont& row, const FontMetrics& m) {
+  if (m.FixedPitch()) {
+    std::fill(std::begin(row.widths), std::end(row.widths), int16_t(m.dfMaxWidth));
+    return;
+  }
+  const auto nonNegative = [](int16_t width) { return std::max<int16_t>(width, 0); };
+  std::fill(std::begin(row.widths), std::end(row.widths), nonNegative(m.Extent(m.dfDefaultChar)));
+  for (int c = m.dfFirstChar; c <= m.dfLastChar; ++c) row.widths[c] = nonNegative(m.Extent(c - m.dfFirstChar));
+}
+
 IFIMETRICS* QueryResidentFont(DHPDEV handle, ULONG iFace) {
   PclPdev* probe = CheckedPdev(handle);
   if (probe == nullptr || probe->residentFontCount == 0) return nullptr;
@@ -225,7 +224,7 @@ IFIMETRICS* QueryResidentFont(DHPDEV handle, ULONG iFace) {
   FontMetrics metrics;
   if (pdev == nullptr || !Metrics(*pdev, iFace, metrics)) return nullptr;
   ResidentFont& row = pdev->fontTable[iFace];
-  RebuildWidths(row, metrics);
+  RebuildResidentWidths(row, metrics);
   FillIfi(row, metrics);
   return reinterpret_cast<IFIMETRICS*>(row.ifiMetrics);
 }

@@ -81,10 +81,7 @@ TEST(FontMetrics, ReadsTheFieldsOfAProportionalAndAFixedPitchResource) {
   EXPECT_TRUE(m.FixedPitch());
   EXPECT_EQ(m.extentTable, nullptr);
   EXPECT_EQ(m.dfMaxWidth, 600);
-  std::size_t faceLength = 0, pairs = 9;
-  EXPECT_TRUE(pcl::MeasureFontMetrics(fixed.bytes, faceLength, pairs));
-  EXPECT_EQ(faceLength, 11u);
-  EXPECT_EQ(pairs, 0u);
+  EXPECT_EQ(m.etm.etmKernPairs, 0);
 }
 
 TEST(FontMetrics, RefusesADamagedResource) {
@@ -111,9 +108,7 @@ TEST(FontMetrics, RefusesADamagedResource) {
     Resource r;
     c.apply(r);
     pcl::FontMetrics m;
-    std::size_t faceLength = 0, pairs = 0;
     EXPECT_FALSE(pcl::ReadFontMetrics(r.bytes, m)) << c.damage;
-    EXPECT_FALSE(pcl::MeasureFontMetrics(r.bytes, faceLength, pairs)) << c.damage;
   }
 }
 

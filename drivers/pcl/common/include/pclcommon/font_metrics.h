@@ -69,8 +69,4 @@ struct FontMetrics {
 // lies outside the range, or the em is not positive.
 bool ReadFontMetrics(std::span<const BYTE> resource, FontMetrics& metrics);
 
-// The face name's length and the kerning pair count of a resource, as a context sizes its blocks
-// by them; false for a resource ReadFontMetrics refuses.
-bool MeasureFontMetrics(std::span<const BYTE> resource, std::size_t& faceLength, std::size_t& kernPairs);
-
 }  // namespace pcl

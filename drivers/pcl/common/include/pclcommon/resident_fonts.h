@@ -4,6 +4,7 @@
 // (DrvQueryFont), their glyph set and kerning pairs (DrvQueryFontTree) and the glyph and device
 // metrics of a realization (DrvQueryFontData), answered alike by both drivers from the metrics
 // resources a context loaded.
+#include "pclcommon/font_metrics.h"
 #include "pclcommon/pdev.h"
 #include "platformgdi/driver_entries.h"
 
@@ -37,6 +38,9 @@ struct FD_DEVICEMETRICS {
 static_assert(sizeof(FD_DEVICEMETRICS) == 124);
 
 inline constexpr ULONG QFD_MAXEXTENTS = 3;
+
+// The row's advance widths by character code, from its metrics.
+void RebuildResidentWidths(ResidentFont& row, const FontMetrics& metrics);
 
 // The font metrics record of face iFace (1 to residentFontCount), rebuilt with the row's widths;
 // null for a bad context, a row not loaded or a face outside the count.
