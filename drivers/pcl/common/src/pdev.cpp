@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pclcommon/font_metrics.h"
+#include "pclcommon/resident_fonts.h"
 #include "platform/module.h"
 #include "platform/module_resource.h"
 
@@ -12,52 +14,29 @@ namespace {
 
 constexpr std::size_t kLinkBytes = 8;
 
-// Offsets in a resident font's metrics record (a printer font metrics file).
-constexpr std::size_t kFaceOffsetField = 105;  // dfFace
-constexpr std::size_t kExtMetricsField = 119;  // dfExtMetricsOffset
-constexpr std::size_t kKernPairsField = 48;    // etmKernPairs in the extended text metrics
-
-bool ReadDword(const BYTE* bytes, DWORD size, std::size_t at, DWORD& value) {
-  if (at + 4 > size) return false;
-  std::memcpy(&value, bytes + at, 4);
-  return true;
-}
-
-// The face name's length and the kerning pair count of a metrics record; false when the record
-// is too short for them.
-bool MeasureMetrics(const BYTE* bytes, DWORD size, std::size_t& faceLength, std::size_t& kernPairs) {
-  DWORD face = 0, extended = 0;
-  if (!ReadDword(bytes, size, kFaceOffsetField, face) || !ReadDword(bytes, size, kExtMetricsField, extended) ||
-      face >= size || std::size_t(extended) + kKernPairsField + 2 > size)
-    return false;
-  const void* end = std::memchr(bytes + face, 0, size - face);
-  if (end == nullptr) return false;
-  faceLength = std::size_t(static_cast<const BYTE*>(end) - (bytes + face));
-  uint16_t pairs = 0;
-  std::memcpy(&pairs, bytes + extended + kKernPairsField, 2);
-  kernPairs = pairs;
-  return true;
-}
-
 // Loads the metrics of the resident fonts in force and makes each one's blocks.
 bool LoadFontTable(PclPdev& pdev, int32_t residentInForce) {
   pdev.fontTable =
-      static_cast<PclFontEntry*>(ChainAllocate(pdev.allocations, sizeof(PclFontEntry) * (pdev.fontCount + 1)));
+      static_cast<ResidentFont*>(ChainAllocate(pdev.allocations, sizeof(ResidentFont) * (pdev.fontCount + 1)));
   if (pdev.fontTable == nullptr) return false;
   for (int32_t i = 1; i <= pdev.fontCount; ++i) {
-    PclFontEntry& entry = pdev.fontTable[i];
+    ResidentFont& entry = pdev.fontTable[i];
     std::size_t faceLength = 0, kernPairs = 0;
     if (i <= residentInForce) {
       HRSRC found = FindResourceW(pdev.fontModule, MAKEINTRESOURCEW(i), MAKEINTRESOURCEW(kFontMetricsType));
       if (found == nullptr) return false;
       entry.metrics = static_cast<const BYTE*>(LockResource(LoadResource(pdev.fontModule, found)));
       entry.metricsSize = SizeofResource(pdev.fontModule, found);
-      if (entry.metrics == nullptr || !MeasureMetrics(entry.metrics, entry.metricsSize, faceLength, kernPairs))
-        return false;
+      FontMetrics metrics;
+      if (entry.metrics == nullptr || !ReadFontMetrics({entry.metrics, entry.metricsSize}, metrics)) return false;
+      faceLength = metrics.faceName.size();
+      kernPairs = metrics.etm.etmKernPairs;
+      // The advances hold from the start, for a row the engine is never offered.
+      RebuildResidentWidths(entry, metrics);
     }
-    entry.faceBlock = static_cast<BYTE*>(ChainAllocate(pdev.allocations, 2 * faceLength + 210));
-    entry.kerningBlock = static_cast<BYTE*>(ChainAllocate(pdev.allocations, 6 * kernPairs));
-    if (entry.faceBlock == nullptr || entry.kerningBlock == nullptr) return false;
+    entry.ifiMetrics = static_cast<BYTE*>(ChainAllocate(pdev.allocations, 2 * faceLength + 210));
+    entry.kerningPairs = static_cast<BYTE*>(ChainAllocate(pdev.allocations, 6 * kernPairs));
+    if (entry.ifiMetrics == nullptr || entry.kerningPairs == nullptr) return false;
   }
   return true;
 }

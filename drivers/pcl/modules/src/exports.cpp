@@ -7,6 +7,7 @@
 #include "driver_job.h"
 #include "pclcommon/driver_module.h"
 #include "pclcommon/pdev_entries.h"
+#include "pclcommon/resident_fonts.h"
 #include "platform/error.h"
 
 namespace {
@@ -114,19 +115,17 @@ SUITE_EXPORT BOOL DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, 
   return RefuseDrawing(pso);
 }
 
-SUITE_EXPORT IFIMETRICS* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG_PTR*) {
-  if (CheckedPdev(dhpdev) != nullptr) SetLastError(ERROR_NOT_SUPPORTED);
-  return nullptr;
+SUITE_EXPORT IFIMETRICS* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG_PTR*) {
+  return QueryResidentFont(dhpdev, iFace);
 }
 
-SUITE_EXPORT PVOID DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG, ULONG_PTR*) {
-  if (CheckedPdev(dhpdev) != nullptr) SetLastError(ERROR_NOT_SUPPORTED);
-  return nullptr;
+SUITE_EXPORT PVOID DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG iMode, ULONG_PTR*) {
+  return QueryResidentFontTree(dhpdev, iFace, iMode, module.glyphSet);
 }
 
-SUITE_EXPORT LONG DrvQueryFontData(DHPDEV dhpdev, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG) {
-  if (CheckedPdev(dhpdev) != nullptr) SetLastError(ERROR_NOT_SUPPORTED);
-  return FD_ERROR;
+SUITE_EXPORT LONG DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd, PVOID pv,
+                                   ULONG cjSize) {
+  return QueryResidentFontData(dhpdev, pfo, iMode, hg, pgd, pv, cjSize);
 }
 
 SUITE_EXPORT ULONG DrvGetGlyphMode(DHPDEV, FONTOBJ*) { return FO_GLYPHBITS; }

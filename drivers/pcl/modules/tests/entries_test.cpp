@@ -46,11 +46,10 @@ class DriverModule : public ::testing::TestWithParam<Module> {
     library_.Bind<PFN_DrvDisableDriver>("DrvDisableDriver")();
   }
 
-  // The defaults with the caller's changes; no resident fonts, whose metrics live elsewhere.
+  // The defaults with the caller's changes.
   static std::unique_ptr<PclDevmode> Devmode() {
     auto devmode = std::make_unique<PclDevmode>();
     pcl::DefaultPclDevmode(*devmode, false);
-    devmode->noDeviceFonts = 1;
     return devmode;
   }
 
@@ -174,7 +173,7 @@ TEST_P(DriverModule, ReportsThePrintableAreaOfTheJobsPaper) {
     EXPECT_EQ(ULONG(pdev->band.pageWidth), info.ulHorzRes);
     EXPECT_EQ(ULONG(pdev->band.pageHeight), info.ulVertRes);
     EXPECT_EQ(pdev->resolution, c.quality);
-    EXPECT_EQ(devInfo.cFonts, 0u);
+    EXPECT_EQ(devInfo.cFonts, 78u);
     EXPECT_NE(devInfo.hpalDefault, nullptr);
     EXPECT_EQ(pdev->downloadedFontCapacity, 5);
     EXPECT_EQ(pdev->nextSoftFontId, 0x4000);
@@ -194,12 +193,33 @@ TEST_P(DriverModule, KeepsItsOwnCustomPaperGeometry) {
   EXPECT_EQ(a.szlPhysSize.cy, 3543);
 }
 
-// The resident fonts' metrics are not in the module: a context that reports them is not made,
-// and nothing of it stays behind (the leak checker looks).
-TEST_P(DriverModule, AContextWhoseFontMetricsAreMissingIsNotMade) {
-  auto devmode = Devmode();
-  devmode->noDeviceFonts = 0;
-  EXPECT_EQ(Enable(*devmode), nullptr);
+// A context loads the resident fonts' metrics it reports, and those of the watermark when device
+// fonts are off; the engine is offered device fonts only when they are on.
+TEST_P(DriverModule, ReportsAndLoadsTheResidentFontsThatAreInForce) {
+  auto queryFont = library_.Bind<PFN_DrvQueryFont>("DrvQueryFont");
+  auto queryTree = library_.Bind<PFN_DrvQueryFontTree>("DrvQueryFontTree");
+  const struct {
+    int32_t noDeviceFonts, watermark;
+    ULONG fonts;
+    bool offered, loaded;
+  } cases[] = {{0, 0, 78, true, true}, {0, 1, 78, true, true}, {1, 0, 0, false, false}, {1, 1, 78, false, true}};
+  for (const auto& c : cases) {
+    auto devmode = Devmode();
+    devmode->noDeviceFonts = c.noDeviceFonts;
+    devmode->watermarkOn = c.watermark;
+    DEVINFO devInfo{};
+    PclPdev* pdev = Enable(*devmode, nullptr, &devInfo);
+    ASSERT_NE(pdev, nullptr) << c.noDeviceFonts << c.watermark;
+    EXPECT_EQ(devInfo.cFonts, c.fonts);
+    const auto dhpdev = reinterpret_cast<DHPDEV>(pdev);
+    ULONG_PTR id = 0;
+    for (ULONG face : {1u, 78u}) {
+      EXPECT_EQ(queryFont(dhpdev, 0, face, &id) != nullptr, c.offered) << face;
+      EXPECT_EQ(queryTree(dhpdev, 0, face, QFT_GLYPHSET, &id) != nullptr, c.loaded) << face;
+    }
+    if (c.loaded)
+      for (int row = 1; row <= 78; ++row) EXPECT_NE(pdev->fontTable[row].metrics, nullptr) << row;
+  }
 }
 
 TEST_P(DriverModule, RefusesAResetWithAContextOfNoDriver) {

@@ -7,13 +7,23 @@
 #include <memory>
 #include <thread>
 
-#include "pclcommon/settings.h"
 #include "job_folders.h"
+#include "pclcommon/resident_fonts.h"
+#include "pclcommon/settings.h"
+#include "platform/module.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "platform_testing/fresh_root.h"
 #include "platform_testing/spooler_ports.h"
 #include "platformgdi/printer_dc.h"
+#include "platformgdi/printer_gdi.h"
 #include "raster_testing/raster_queue.h"
+
+// FreeType reads the free fonts the resident faces were measured from, apart from the drivers.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_ADVANCES_H
 
 namespace {
 
@@ -42,11 +52,10 @@ class PclPrint : public raster_testing::DriverQueueTest, public ::testing::WithP
     ASSERT_NE(printer_, nullptr) << GetLastError();
   }
 
-  // A4 at 600 dpi; no resident fonts, whose metrics live elsewhere.
+  // A4 at 600 dpi.
   static std::unique_ptr<PclDevmode> Devmode() {
     auto devmode = std::make_unique<PclDevmode>();
     pcl::DefaultPclDevmode(*devmode, false);
-    devmode->noDeviceFonts = 1;
     return devmode;
   }
 
@@ -124,6 +133,136 @@ TEST_P(PclPrint, SettingsChangedMidJobCarryTheJobOn) {
   EXPECT_EQ(JobFolders(), 0u);
   WaitForEmptyQueue();
   EXPECT_EQ(Received(), "");
+}
+
+// What a font file says of its em, cell and advances (in its own units).
+struct FontFile {
+  int em = 0, winAscent = 0, winDescent = 0;
+  std::vector<int> advances;  // of the characters asked for
+};
+FontFile ReadFontFile(const char* path, std::u16string_view text) {
+  FontFile file;
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return file;
+  if (FT_New_Face(library, path, 0, &face) == 0) {
+    file.em = face->units_per_EM;
+    if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+      file.winAscent = os2->usWinAscent;
+      file.winDescent = os2->usWinDescent;
+    }
+    for (char16_t c : text) {
+      FT_Fixed advance = 0;
+      FT_Get_Advance(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_SCALE, &advance);
+      file.advances.push_back(int(advance));
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return file;
+}
+
+LOGFONTW LogFont(std::u16string_view face, LONG emPixels) {
+  LOGFONTW lf{};
+  lf.lfHeight = -emPixels;
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  return lf;
+}
+
+// Resident faces picked by name on a printer DC of the queue are the driver's device fonts,
+// measured as the font files they were made from say: at an em of as many pixels as the file's
+// em has units, each advance and the cell are the file's own numbers.
+TEST_P(PclPrint, AResidentFaceIsADeviceFontMeasuredByItsMetrics) {
+  const struct {
+    const char16_t* face;
+    const char* file;
+    bool fixed;
+  } cases[] = {
+      {u"CG Times", "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", false},
+      {u"Letter Gothic", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", true},
+  };
+  auto devmode = Devmode();
+  HDC dc = CreateDCW(nullptr, kPclQueue.c_str(), nullptr, &devmode->pub);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  const std::u16string text = u"Hello, World";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::WideToUtf8(c.face));
+    const FontFile file = ReadFontFile(c.file, text);
+    ASSERT_GT(file.em, 0);
+    const LOGFONTW lf = LogFont(c.face, file.em);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(dc, font);
+    FONTOBJ* realized = platform::gdi::SelectedFontObject(dc);
+    ASSERT_NE(realized, nullptr);
+    EXPECT_EQ(realized->flFontType & FO_TYPE_DEVICE, FO_TYPE_DEVICE);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+    EXPECT_EQ(tm.tmAscent, file.winAscent);
+    EXPECT_EQ(tm.tmDescent, file.winDescent);
+    EXPECT_EQ(tm.tmPitchAndFamily & TMPF_DEVICE, TMPF_DEVICE);
+    EXPECT_EQ((tm.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0, c.fixed);  // the bit set means variable
+    SIZE extent{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, text.c_str(), INT(text.size()), &extent));
+    int sum = 0;
+    for (int advance : file.advances) sum += advance;
+    EXPECT_EQ(extent.cx, sum);
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+  DeleteDC(dc);
+}
+
+// Courier advances 0.6 em; the driver answers a realization's glyph and device metrics.
+TEST_P(PclPrint, TheDriverAnswersTheGlyphAndDeviceMetricsOfARealizedResidentFont) {
+  auto devmode = Devmode();
+  HDC dc = CreateDCW(nullptr, kPclQueue.c_str(), nullptr, &devmode->pub);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  const LOGFONTW lf = LogFont(u"Courier", 100);
+  HFONT font = CreateFontIndirectW(&lf);
+  SelectObject(dc, font);
+  SIZE extent{};
+  ASSERT_TRUE(GetTextExtentPoint32W(dc, u"Hello", 5, &extent));
+  EXPECT_EQ(extent.cx, 300);
+  FONTOBJ* realized = platform::gdi::SelectedFontObject(dc);
+  ASSERT_NE(realized, nullptr);
+  EXPECT_EQ(realized->iFace, 28u);
+
+  // The module's entries on a context of its own, asked about the engine's realization.
+  platform::Library library = platform::Library::LoadFrom(platform_testing::BinaryFolder(), GetParam().name);
+  ASSERT_TRUE(library);
+  DRVENABLEDATA data{};
+  ASSERT_TRUE(library.Bind<PFN_DrvEnableDriver>("DrvEnableDriver")(0x30000, sizeof data, &data));
+  GDIINFO caps{};
+  DEVINFO devInfo{};
+  DHPDEV pdev = library.Bind<PFN_DrvEnablePDEV>("DrvEnablePDEV")(&devmode->pub, nullptr, 0, nullptr, sizeof caps,
+                                                                 reinterpret_cast<ULONG*>(&caps), sizeof devInfo,
+                                                                 &devInfo, nullptr, nullptr, nullptr);
+  ASSERT_NE(pdev, nullptr);
+  ULONG_PTR id = 0;
+  ASSERT_NE(library.Bind<PFN_DrvQueryFont>("DrvQueryFont")(pdev, 0, 28, &id), nullptr);
+  auto queryData = library.Bind<PFN_DrvQueryFontData>("DrvQueryFontData");
+  GLYPHDATA glyph{};
+  EXPECT_EQ(queryData(pdev, realized, QFD_GLYPHANDBITMAP, 'H', &glyph, nullptr, 0), 0);
+  EXPECT_EQ(glyph.fxD, 60 * 16);
+  EXPECT_EQ(glyph.hg, HGLYPH('H'));
+  EXPECT_EQ(glyph.ptqD.x >> 32, 60 * 16);
+  BYTE image[64];
+  EXPECT_EQ(queryData(pdev, realized, QFD_GLYPHANDBITMAP, 'H', &glyph, image, sizeof image), FD_ERROR);
+  EXPECT_EQ(queryData(pdev, realized, pcl::QFD_MAXEXTENTS, 0, nullptr, nullptr, 0), 124);
+  EXPECT_EQ(queryData(pdev, realized, pcl::QFD_MAXEXTENTS, 0, &glyph, nullptr, 0), FD_ERROR);
+  EXPECT_EQ(queryData(pdev, realized, 7, 0, nullptr, nullptr, 0), FD_ERROR);
+  pcl::FD_DEVICEMETRICS metrics{};
+  ASSERT_EQ(queryData(pdev, realized, pcl::QFD_MAXEXTENTS, 0, nullptr, &metrics, sizeof metrics), 124);
+  EXPECT_FLOAT_EQ(metrics.pteBase.x, 1);
+  EXPECT_FLOAT_EQ(metrics.pteBase.y, 0);
+  EXPECT_FLOAT_EQ(metrics.pteSide.y, -1);
+  EXPECT_EQ(metrics.cxMax, realized->cxMax);
+  EXPECT_EQ(metrics.lD, LONG(realized->cxMax));  // fixed pitch
+  EXPECT_EQ(metrics.lNonLinearExtLeading, 0);
+  library.Bind<PFN_DrvDisablePDEV>("DrvDisablePDEV")(pdev);
+  library.Bind<PFN_DrvDisableDriver>("DrvDisableDriver")();
+  DeleteDC(dc);
+  DeleteObject(font);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pcl, PclPrint, ::testing::ValuesIn(kDrivers),

@@ -38,12 +38,14 @@ void* ChainAllocate(ChainHead* head, std::size_t bytes);
 // Frees every block, newest first, then the head.
 void FreeChain(ChainHead* head);
 
-// A resident font of the context: its metrics resource and the two blocks made for it.
-struct PclFontEntry {
-  const BYTE* metrics;
+// A resident font of the context: its metrics resource, the blocks made for it and the advance
+// widths of its character codes (rebuilt by each DrvQueryFont).
+struct ResidentFont {
+  const BYTE* metrics;  // the module's resource, null for a row not loaded
   DWORD metricsSize;
-  BYTE* faceBlock;     // 2n + 210 bytes, n the face name's length
-  BYTE* kerningBlock;  // 6 bytes a kerning pair
+  BYTE* ifiMetrics;    // 2n + 210 bytes, n the face name's length
+  BYTE* kerningPairs;  // 6 bytes a kerning pair
+  int16_t widths[256];
 };
 
 // A TrueType font downloaded as a soft font in the job (kodo5e's text output fills it).
@@ -96,7 +98,7 @@ struct PclPdev {
   HPALETTE palette;
   PclDevmode devmode;
   PaperGeometry geometry;   // this context's copy: its custom records are its own
-  PclFontEntry* fontTable;  // fontCount + 1 entries, entry 0 unused
+  ResidentFont* fontTable;  // fontCount + 1 entries, entry 0 unused
   int32_t fontCount;
   int32_t residentFontCount;
   int32_t downloadFontCount;
