@@ -103,7 +103,9 @@ void CDrawView::ScrollToPosition(QPoint position) {
 }
 
 void CDrawView::UpdateScrollSizes() {
-  const EditorState& e = Editor();
+  EditorState& e = Editor();
+  const std::int32_t w = document_.PageWidth(), h = document_.PageHeight();
+  e.PageBounds = {-(w / 2), h - h / 2, w - w / 2, -(h / 2)};
   if (e.UnitsPerInch <= 0) return;
   scrollSize_ = QSize(MulDiv(document_.PageWidth() + kShadow, e.ScreenDpi, e.UnitsPerInch),
                       MulDiv(document_.PageHeight() + kShadow, e.ScreenDpi, e.UnitsPerInch));
@@ -188,6 +190,11 @@ void CDrawView::PaintPage(QPainter& painter, bool printing) {
                      shadow);
     painter.fillRect(LogicalArea(page.left, page.top, page.right, page.bottom), Qt::white);
     if (gridShown_) PaintGrid(painter);
+  } else if (!printing) {
+    painter.save();
+    painter.resetTransform();
+    painter.fillRect(viewport()->rect(), Qt::white);
+    painter.restore();
   }
   document_.Draw(painter, DrawOptions{printing, uploadRendering_});
   if (active_ && !printing && !uploadRendering_) PaintHandles(painter);

@@ -174,16 +174,17 @@ void CDrawView::TakeUndoSnapshot() {
   CloseTextEditors();
   EditorState& e = Editor();
   const std::vector<std::uint8_t> bytes = document_.Serialize();
-  try {
-    if (e.UndoSnapshotFile.empty()) {
-      e.UndoSnapshotFile = StorePictureInTempFile(bytes);
-      return;
-    }
-  } catch (const std::system_error&) {
-    return;
+  if (!e.UndoSnapshotFile.empty()) {
+    std::ofstream out(e.UndoSnapshotFile, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (out.flush()) return;
   }
-  std::ofstream out(e.UndoSnapshotFile, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  // The first snapshot, or one whose file went away, makes a new file.
+  try {
+    e.UndoSnapshotFile = StorePictureInTempFile(bytes);
+  } catch (const std::system_error&) {
+    e.UndoSnapshotFile.clear();
+  }
 }
 
 void CDrawView::OnEditUndo() {

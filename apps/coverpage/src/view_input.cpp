@@ -390,6 +390,7 @@ void CDrawView::contextMenuEvent(QContextMenuEvent* event) {
 
 void CDrawView::ShowContextMenu(QPoint client) {
   EditorState& e = Editor();
+  contextMenu_ = nullptr;
   if (e.CaptureActive) {
     // A right click cancels the drag under way.
     e.ButtonReleased = 1;
