@@ -51,16 +51,6 @@ CreationCodes CodesOfKind(int kind) {
   }
 }
 
-bool IsFreehand(const CDrawObj& object) {
-  const auto* shape = dynamic_cast<const CDrawRect*>(&object);
-  return shape && shape->shape == CDrawRect::kFreehand;
-}
-
-bool IsLine(const CDrawObj& object) {
-  const auto* shape = dynamic_cast<const CDrawRect*>(&object);
-  return object.objectType == 3 || (shape && shape->shape == CDrawRect::kLine);
-}
-
 Qt::CursorShape DefaultCursor() { return Editor().CurrentToolShape != 0 ? Qt::CrossCursor : Qt::ArrowCursor; }
 
 // Commits every open in-place editor into its text box.
@@ -98,8 +88,10 @@ void DrawTool::OnButtonUp(CDrawView& view, Qt::KeyboardModifiers, QPoint point) 
     if (r.top == r.bottom) r.bottom = Clamp32(std::int64_t{r.top} - 1);
     if (object == drag.created && drag.createdEllipse) {
       // An ellipse gets at least two units each way.
-      if (std::llabs(std::int64_t{r.right} - r.left) == 1) r.right = Clamp32(std::int64_t{r.left} + (r.right > r.left ? 2 : -2));
-      if (std::llabs(std::int64_t{r.top} - r.bottom) == 1) r.bottom = Clamp32(std::int64_t{r.top} + (r.bottom > r.top ? 2 : -2));
+      if (std::llabs(std::int64_t{r.right} - r.left) == 1)
+        r.right = Clamp32(std::int64_t{r.left} + (r.right > r.left ? 2 : -2));
+      if (std::llabs(std::int64_t{r.top} - r.bottom) == 1)
+        r.bottom = Clamp32(std::int64_t{r.top} + (r.bottom > r.top ? 2 : -2));
     }
     object->MoveTo(r);
   }
@@ -116,9 +108,10 @@ void DrawTool::OnMouseMove(CDrawView& view, Qt::KeyboardModifiers, QPoint point)
       const QPoint a = view.LogicalToClient({object->position.left, object->position.top});
       const QPoint b = view.LogicalToClient({object->position.right, object->position.bottom});
       const int half = object->pen.widthX > 14 ? object->pen.widthX : 15;
-      const QPolygon band = std::abs(b.x() - a.x()) >= std::abs(b.y() - a.y())
-                                ? QPolygon{{a.x(), a.y() - half}, {b.x(), b.y() - half}, {b.x(), b.y() + half}, {a.x(), a.y() + half}}
-                                : QPolygon{{a.x() - half, a.y()}, {b.x() - half, b.y()}, {b.x() + half, b.y()}, {a.x() + half, a.y()}};
+      const QPolygon band =
+          std::abs(b.x() - a.x()) >= std::abs(b.y() - a.y())
+              ? QPolygon{{a.x(), a.y() - half}, {b.x(), b.y() - half}, {b.x(), b.y() + half}, {a.x(), a.y() + half}}
+              : QPolygon{{a.x() - half, a.y()}, {b.x() - half, b.y()}, {b.x() + half, b.y()}, {a.x() + half, a.y()}};
       inside = band.containsPoint(point, Qt::OddEvenFill);
     } else {
       inside = view.LogicalRectToClient(object->position).contains(point);

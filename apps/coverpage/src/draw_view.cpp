@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kShadow = 5;
 
-QColor Bgr(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-
 int MulDiv(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
   if (denominator == 0) return -1;
   const std::int64_t product = value * numerator;
@@ -128,9 +126,7 @@ void CDrawView::scrollContentsBy(int, int) {
   // The editor windows lie over their objects.
   for (auto& [object, editor] : editors_) {
     if (!editor) continue;
-    const QRect r = LogicalRectToClient(object->position);
-    const int insetX = object->pen.widthX / 2 + 1, insetY = object->pen.widthY / 2 + 1;
-    editor->setGeometry(r.adjusted(insetX, insetY, -insetX, -insetY));
+    editor->setGeometry(TextEditorRect(*object, object->position));
   }
   viewport()->update();
 }
@@ -179,9 +175,9 @@ void CDrawView::PaintPage(QPainter& painter, bool printing) {
   if (background) {
     painter.save();
     painter.resetTransform();
-    painter.fillRect(viewport()->rect(), Bgr(0xC0C0C0));
+    painter.fillRect(viewport()->rect(), ColourFromBgr(0xC0C0C0));
     painter.restore();
-    const QColor shadow = Bgr(0x242424);
+    const QColor shadow = ColourFromBgr(0x242424);
     painter.fillRect(LogicalArea(page.right, std::int64_t{page.top} - kShadow, std::int64_t{page.right} + kShadow,
                                  std::int64_t{page.bottom} - kShadow),
                      shadow);
@@ -203,7 +199,7 @@ void CDrawView::PaintPage(QPainter& painter, bool printing) {
 void CDrawView::PaintGrid(QPainter& painter) {
   const DocRect& page = Editor().PageBounds;
   const int spacing = GridSpacingOfStep(Editor().ZoomStep);
-  const QColor colour = Bgr(0xEAD6D2);
+  const QColor colour = ColourFromBgr(0xEAD6D2);
   painter.save();
   QPen dotted(colour, 0, Qt::DotLine);
   painter.setPen(dotted);
@@ -255,10 +251,9 @@ void CDrawView::OnUpdate(int hint, CDrawObj* object, const std::vector<CDrawObj*
 void CDrawView::InvalidateObject(const CDrawObj* object) {
   const EditorState& e = Editor();
   const QRect r = LogicalRectToClient(object->position);
-  const auto* shape = dynamic_cast<const CDrawRect*>(object);
   const bool selected = active_ && IsSelected(object);
   const int pen = object->pen.widthX;
-  if (shape && shape->shape == CDrawRect::kLine && GetWindowsKind() != 6) {
+  if (IsLine(*object) && GetWindowsKind() != 6) {
     const QPoint a = LogicalToClient({object->position.left, object->position.top});
     const QPoint b = LogicalToClient({object->position.right, object->position.bottom});
     const QPoint margin = LinePickMargin(a, b) + QPoint(pen, pen);
@@ -269,7 +264,8 @@ void CDrawView::InvalidateObject(const CDrawObj* object) {
     QRegion region(band.boundingRect());
     if (selected) {
       for (const QPoint& end : {a, b})
-        region += QRect(QPoint(end.x() - (pen + 14), end.y() - (pen + 15)), QPoint(end.x() + pen + 14, end.y() + pen + 15));
+        region +=
+            QRect(QPoint(end.x() - (pen + 14), end.y() - (pen + 15)), QPoint(end.x() + pen + 14, end.y() + pen + 15));
     }
     viewport()->update(region);
     return;

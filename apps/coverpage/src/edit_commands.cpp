@@ -11,6 +11,7 @@
 #include "leafwright/draw_view.h"
 #include "leafwright/in_place_text_box.h"
 #include "leafwright/localized_strings.h"
+#include "leafwright/object_handles.h"
 #include "leafwright/object_list.h"
 #include "leafwright/picture_files.h"
 #include "platform/message_box_window.h"
@@ -23,16 +24,6 @@ namespace {
 constexpr int kIdsAppTitle = 129;
 constexpr int kIdsCommandFailed = 61705;
 constexpr std::int32_t kPasteOffset = 10;
-
-bool IsFreehand(const CDrawObj& object) {
-  const auto* shape = dynamic_cast<const CDrawRect*>(&object);
-  return shape && shape->shape == CDrawRect::kFreehand;
-}
-
-bool IsLine(const CDrawObj& object) {
-  const auto* shape = dynamic_cast<const CDrawRect*>(&object);
-  return shape && shape->shape == CDrawRect::kLine;
-}
 
 void ShowError(QWidget* owner, int textId) {
   const CLrcText texts;
@@ -193,8 +184,8 @@ void CDrawView::OnEditUndo() {
     return;
   }
   EditorState& e = Editor();
-  const std::vector<std::uint8_t> bytes = e.UndoSnapshotFile.empty() ? std::vector<std::uint8_t>()
-                                                                      : ReadWholeFile(e.UndoSnapshotFile);
+  const std::vector<std::uint8_t> bytes =
+      e.UndoSnapshotFile.empty() ? std::vector<std::uint8_t>() : ReadWholeFile(e.UndoSnapshotFile);
   // The snapshot is read whole before the document changes: a damaged one leaves it as it is.
   try {
     CDrawDoc trial;
@@ -285,9 +276,9 @@ void CDrawView::OnEditPaste() {
       const QByteArray bytes = data->data(kNativeClipboardMime);
       std::vector<std::unique_ptr<CDrawObj>> read;
       try {
-        read = ReadObjectList(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                        static_cast<std::size_t>(bytes.size())),
-                              &document_);
+        read = ReadObjectList(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())),
+            &document_);
       } catch (const CptFormatError&) {
         ShowError(this, kIdsCommandFailed);
       }

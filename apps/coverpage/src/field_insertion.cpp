@@ -96,10 +96,9 @@ bool WriteBmp(const QImage& bitmap, const std::filesystem::path& path) {
   }
   if (pixels.isNull()) return false;
   const int bits = depth == 4 ? 8 : depth == 16 ? 24 : depth;
-  std::unique_ptr<FIBITMAP, FreeImageUnload> image(
-      FreeImage_ConvertFromRawBits(const_cast<BYTE*>(pixels.constBits()), pixels.width(), pixels.height(),
-                                   static_cast<int>(pixels.bytesPerLine()), static_cast<unsigned>(bits),
-                                   FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE));
+  std::unique_ptr<FIBITMAP, FreeImageUnload> image(FreeImage_ConvertFromRawBits(
+      const_cast<BYTE*>(pixels.constBits()), pixels.width(), pixels.height(), static_cast<int>(pixels.bytesPerLine()),
+      static_cast<unsigned>(bits), FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE));
   if (!image) return false;
   if (bits <= 8) {
     RGBQUAD* palette = FreeImage_GetPalette(image.get());
@@ -137,7 +136,8 @@ void CDrawView::OnInsertField(int id) {
   const int unit = (1440 * std::abs(Editor().DefaultObjectFont.height) / dpi) / 25;
   const int height = static_cast<int>(unit * 1.7);
   const QRect client = viewport()->rect();
-  DocRect visible = ClientRectToLogical(client.topLeft(), QPoint(client.x() + client.width(), client.y() + client.height()));
+  DocRect visible =
+      ClientRectToLogical(client.topLeft(), QPoint(client.x() + client.width(), client.y() + client.height()));
   const std::int32_t w = document_.PageWidth();
   visible.left = std::min(visible.left, -(w / 2));
   visible.right = std::min(visible.right, w - w / 2);
@@ -173,8 +173,8 @@ void CDrawView::InsertFieldObject(const std::string& text, int kind, int left, i
     OnUpdate(kHintList);
     e.SelectionList.clear();
   }
-  auto field = std::make_unique<CDrawRect>(DocRect{left, top, Clamp32(std::int64_t{left} + width),
-                                                   Clamp32(std::int64_t{top} - height)});
+  auto field = std::make_unique<CDrawRect>(
+      DocRect{left, top, Clamp32(std::int64_t{left} + width), Clamp32(std::int64_t{top} - height)});
   field->fieldKind = kind;
   field->penFlag = 0;
   field->pen.style = kPenInsideFrame;
@@ -200,7 +200,8 @@ void CDrawView::InsertFieldObject(const std::string& text, int kind, int left, i
 
 void CDrawView::OnInsertPicture() {
   OnMoveTool();
-  const QString chosen = QFileDialog::getOpenFileName(this, QString(), QString(), QtFilter(EditorString(kIdsPictureFilter)));
+  const QString chosen =
+      QFileDialog::getOpenFileName(this, QString(), QString(), QtFilter(EditorString(kIdsPictureFilter)));
   if (chosen.isEmpty()) return;
   const std::filesystem::path path = chosen.toStdString();
   TakeUndoSnapshot();

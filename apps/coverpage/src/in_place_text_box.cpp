@@ -17,10 +17,14 @@ namespace {
 struct EditItem {
   int id, text;
 };
-constexpr EditItem kEditItems[] = {{commands::kUndo, 62668},  {0, 0},
-                                   {commands::kCut, 62669},   {commands::kCopy, 62670},
-                                   {commands::kPaste, 62671}, {commands::kDelete, 62672},
-                                   {0, 0},                    {commands::kSelectAll, 62673}};
+constexpr EditItem kEditItems[] = {{commands::kUndo, 62668},
+                                   {0, 0},
+                                   {commands::kCut, 62669},
+                                   {commands::kCopy, 62670},
+                                   {commands::kPaste, 62671},
+                                   {commands::kDelete, 62672},
+                                   {0, 0},
+                                   {commands::kSelectAll, 62673}};
 
 }  // namespace
 

@@ -9,11 +9,6 @@ namespace leafwright {
 
 namespace {
 
-bool IsFreehand(const CDrawObj& object) {
-  const auto* shape = dynamic_cast<const CDrawRect*>(&object);
-  return object.objectType == 4 || (shape && shape->shape == CDrawRect::kFreehand);
-}
-
 int HandleHalf(int zoomStep) {
   switch (zoomStep) {
     case 1:
@@ -28,6 +23,16 @@ int HandleHalf(int zoomStep) {
 }
 
 }  // namespace
+
+bool IsFreehand(const CDrawObj& object) {
+  const auto* shape = dynamic_cast<const CDrawRect*>(&object);
+  return shape && shape->shape == CDrawRect::kFreehand;
+}
+
+bool IsLine(const CDrawObj& object) {
+  const auto* shape = dynamic_cast<const CDrawRect*>(&object);
+  return shape && shape->shape == CDrawRect::kLine;
+}
 
 int HitTest(const CDrawObj& object, const CDrawView& view, QPoint client, bool selected) {
   if (IsFreehand(object)) return 0;

@@ -18,8 +18,6 @@ namespace {
 
 constexpr BYTE kJapaneseCharset = 128;
 
-QColor Bgr(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-
 LOGFONTW WideLogFont(const FontRecord& font) {
   LOGFONTW lf{};
   lf.lfHeight = font.height;
@@ -35,7 +33,8 @@ LOGFONTW WideLogFont(const FontRecord& font) {
   lf.lfClipPrecision = font.clipPrecision;
   lf.lfQuality = font.quality;
   lf.lfPitchAndFamily = font.pitchAndFamily;
-  const std::u16string face = platform::AnsiToWide(std::string(font.faceName, strnlen(font.faceName, sizeof font.faceName)));
+  const std::u16string face =
+      platform::AnsiToWide(std::string(font.faceName, strnlen(font.faceName, sizeof font.faceName)));
   for (std::size_t i = 0; i < face.size() && i + 1 < LF_FACESIZE; ++i) lf.lfFaceName[i] = static_cast<WCHAR>(face[i]);
   return lf;
 }
@@ -109,9 +108,9 @@ void ApplyCharacterFormat(CInPlaceTextBox& editor, const CDrawObj& object) {
   if (twips > 0) font.setPointSizeF(twips / 20.0);
   QTextCharFormat format;
   format.setFont(font);
-  format.setForeground(Bgr(object.textColour));
+  format.setForeground(ColourFromBgr(object.textColour));
   editor.setCurrentFont(font);
-  editor.setTextColor(Bgr(object.textColour));
+  editor.setTextColor(ColourFromBgr(object.textColour));
   editor.document()->setDefaultFont(font);
   QTextCursor all(editor.document());
   all.select(QTextCursor::Document);
@@ -129,7 +128,7 @@ void ApplyTextAndBackground(CInPlaceTextBox& editor, const CDrawObj& object) {
   all.select(QTextCursor::Document);
   all.mergeCharFormat(format);
   QPalette colours = editor.palette();
-  colours.setColor(QPalette::Base, object.brush.style == 2 ? QColor(Qt::white) : Bgr(object.brush.colour));
+  colours.setColor(QPalette::Base, object.brush.style == 2 ? QColor(Qt::white) : ColourFromBgr(object.brush.colour));
   editor.setPalette(colours);
   editor.viewport()->setAutoFillBackground(true);
 }
@@ -154,16 +153,13 @@ void CDrawView::OpenTextEditor(const DocRect& rect) {
   auto& selection = Editor().SelectionList;
   if (selection.empty()) return;
   CDrawObj* object = selection.back();
-  QRect client = LogicalRectToClient(rect);
   if (CInPlaceTextBox* open = TextEditorOf(object)) {
     editors_.erase(object);
     delete open;
   }
   object->editing = 1;
   object->selectionEdit = 1;
-  const int insetX = object->pen.widthX / 2 + 1, insetY = object->pen.widthY / 2 + 1;
-  client.adjust(insetX, insetY, -insetX, -insetY);
-  CInPlaceTextBox* editor = CInPlaceTextBox::Create(client, viewport(), object->alignment);
+  CInPlaceTextBox* editor = CInPlaceTextBox::Create(TextEditorRect(*object, rect), viewport(), object->alignment);
   if (!editor) return;
   editors_[object] = editor;
   ApplyCharacterFormat(*editor, *object);
@@ -171,6 +167,11 @@ void CDrawView::OpenTextEditor(const DocRect& rect) {
   ApplyLineSpacing(*editor, *object);
   editor->setFocus();
   OnUpdate(kHintList);
+}
+
+QRect CDrawView::TextEditorRect(const CDrawObj& object, const DocRect& rect) const {
+  const int insetX = object.pen.widthX / 2 + 1, insetY = object.pen.widthY / 2 + 1;
+  return LogicalRectToClient(rect).adjusted(insetX, insetY, -insetX, -insetY);
 }
 
 void CDrawView::RefreshTextEditor(CDrawObj* object) {

@@ -13,6 +13,7 @@
 #include "leafwright/draw_view.h"
 #include "leafwright/in_place_text_box.h"
 #include "leafwright/localized_strings.h"
+#include "leafwright/object_handles.h"
 #include "platform/text.h"
 
 namespace leafwright {
@@ -39,11 +40,6 @@ QString EditorText(int id) {
   return QString::fromStdU16String(platform::AnsiToWide(text));
 }
 
-bool IsFreehand(const CDrawObj& object) {
-  const auto* shape = dynamic_cast<const CDrawRect*>(&object);
-  return shape && shape->shape == CDrawRect::kFreehand;
-}
-
 // The command ids of a context menu's items; 0 a separator, a negative number a submenu of the
 // items that follow up to its end marker (-1).
 constexpr int kSubmenuEnd = -1;
@@ -51,16 +47,17 @@ constexpr int kSubmenu = -2;
 constexpr int kSeparator = 0;
 
 using namespace commands;
-constexpr int kObjectMenuItems[] = {kCut,  kCopy,         kPaste,       kDelete,       kSeparator,   kConfigObject,
-                                    kSeparator, kFont,    kSeparator,   kSubmenu,      kTextLeft,    kTextCentre,
-                                    kTextRight, kSubmenuEnd, kSeparator, kBringForward, kSendBackward, kBringToFront,
-                                    kSendToBack, kSeparator, kSubmenu,   kAlignLeft,    kAlignRight,  kAlignTop,
+constexpr int kObjectMenuItems[] = {kCut,         kCopy,       kPaste,     kDelete,       kSeparator,    kConfigObject,
+                                    kSeparator,   kFont,       kSeparator, kSubmenu,      kTextLeft,     kTextCentre,
+                                    kTextRight,   kSubmenuEnd, kSeparator, kBringForward, kSendBackward, kBringToFront,
+                                    kSendToBack,  kSeparator,  kSubmenu,   kAlignLeft,    kAlignRight,   kAlignTop,
                                     kAlignBottom, kSubmenuEnd};
-constexpr int kPageMenuItems[] = {kUndo,  kPaste, kSelectAll, kSeparator, kZoomIn, kZoomOut, kSeparator, kSubmenu,
-                                  32780,  32781,  32782,      32783,      32784,   32785,    kSubmenuEnd, kSubmenu,
-                                  32786,  32787,  32788,      32789,      32790,   32791,    kSubmenuEnd, kSubmenu,
-                                  32792,  32793,  32794,      32795,      kSubmenuEnd, kSeparator, kPicture, kTextTool,
-                                  kSubmenu, kMoveTool, kFreehandTool, kLineTool, kRectangleTool, kEllipseTool, kSubmenuEnd};
+constexpr int kPageMenuItems[] = {
+    kUndo,    kPaste,    kSelectAll,    kSeparator, kZoomIn,        kZoomOut,     kSeparator,  kSubmenu,
+    32780,    32781,     32782,         32783,      32784,          32785,        kSubmenuEnd, kSubmenu,
+    32786,    32787,     32788,         32789,      32790,          32791,        kSubmenuEnd, kSubmenu,
+    32792,    32793,     32794,         32795,      kSubmenuEnd,    kSeparator,   kPicture,    kTextTool,
+    kSubmenu, kMoveTool, kFreehandTool, kLineTool,  kRectangleTool, kEllipseTool, kSubmenuEnd};
 
 struct MenuText {
   int menu;
@@ -239,13 +236,9 @@ void CDrawView::AutoScrollStep() {
   if (to == from) return;
   const int dx = to.x() - from.x(), dy = to.y() - from.y();
   for (CDrawObj* object : e.SelectionList) {
-    if (IsFreehand(*object)) {
-      object->OffsetPoints(dx, -dy);
-      OnUpdate(kHintAll);
-    }
-    const DocRect& r = object->position;
-    object->MoveTo({Clamp32(std::int64_t{r.left} + dx), Clamp32(std::int64_t{r.top} - dy),
-                    Clamp32(std::int64_t{r.right} + dx), Clamp32(std::int64_t{r.bottom} - dy)});
+    // Pixels scrolled are taken as logical units; logical y grows upward.
+    MoveSelected(*object, dx, -dy);
+    if (IsFreehand(*object)) OnUpdate(kHintAll);
   }
   ScrollToPosition(to);
   e.LastMousePos = ClientToLogical(cursorPoint_);

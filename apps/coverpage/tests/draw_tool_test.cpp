@@ -12,7 +12,9 @@ namespace {
 
 using namespace commands;
 
-std::int64_t Height(const CDrawObj& object) { return std::llabs(std::int64_t{object.position.top} - object.position.bottom); }
+std::int64_t Height(const CDrawObj& object) {
+  return std::llabs(std::int64_t{object.position.top} - object.position.bottom);
+}
 
 TEST_F(ViewTest, PressRightOfOrBelowThePageDoesNothing) {
   SetZoom(-2);  // the page is 432 x 583 pixels
@@ -154,7 +156,8 @@ TEST_F(ViewTest, ArrowKeysMoveByThreeTimesTheRepeatInOneUndoStep) {
 TEST_F(ViewTest, ArrowKeysWithoutSelectionScroll) {
   SetZoom(0);
   Key(Qt::Key_End);
-  EXPECT_EQ(view->ScrollPosition(), QPoint(view->horizontalScrollBar()->maximum(), view->verticalScrollBar()->maximum()));
+  EXPECT_EQ(view->ScrollPosition(),
+            QPoint(view->horizontalScrollBar()->maximum(), view->verticalScrollBar()->maximum()));
   Key(Qt::Key_Home);
   EXPECT_EQ(view->ScrollPosition(), QPoint(0, 0));
   Key(Qt::Key_Right);

@@ -59,7 +59,10 @@ TEST_F(TextEditingTest, TextReturnsToTheObject) {
   const Case cases[] = {
       {"snapshot", [](TextEditingTest& t) { t.view->TakeUndoSnapshot(); }},
       {"zoom", [](TextEditingTest& t) { t.view->OnZoomOut(); }},
-      {"right click outside", [](TextEditingTest& t) { t.RightClick(t.view->LogicalToClient({500, -500})); }},
+      {"right click outside",
+       [](TextEditingTest& t) {
+         t.RightClick(t.view->LogicalToClient({500, -500}));
+       }},
       {"close", [](TextEditingTest& t) { t.view->CloseTextEditors(); }},
   };
   int n = 0;

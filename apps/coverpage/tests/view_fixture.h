@@ -74,10 +74,10 @@ class ViewTest : public ::testing::Test {
   void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton,
              Qt::KeyboardModifiers keys = Qt::NoModifier) {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                  : type == QEvent::MouseMove       ? heldButtons
-                                                                    : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(at), QPointF(Viewport()->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                      held, keys);
+                                  : type == QEvent::MouseMove        ? heldButtons
+                                                                     : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(at), QPointF(Viewport()->mapToGlobal(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, keys);
     QApplication::sendEvent(Viewport(), &event);
     if (type == QEvent::MouseButtonPress) heldButtons = button;
     if (type == QEvent::MouseButtonRelease) heldButtons = Qt::NoButton;

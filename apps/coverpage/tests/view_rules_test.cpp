@@ -17,10 +17,10 @@ TEST(WindowsKind, FollowsVersionAndProduct) {
     int kind;
   };
   const Case cases[] = {
-      {VER_PLATFORM_WIN32_NT, 6, 1, VER_NT_WORKSTATION, 6}, {VER_PLATFORM_WIN32_NT, 6, 1, VER_NT_SERVER, 2},
-      {VER_PLATFORM_WIN32_NT, 6, 0, VER_NT_WORKSTATION, 1}, {VER_PLATFORM_WIN32_NT, 6, 0, VER_NT_SERVER, 2},
-      {VER_PLATFORM_WIN32_NT, 5, 2, VER_NT_WORKSTATION, 4}, {VER_PLATFORM_WIN32_NT, 5, 2, VER_NT_SERVER, 3},
-      {VER_PLATFORM_WIN32_NT, 5, 1, VER_NT_WORKSTATION, 4}, {VER_PLATFORM_WIN32_NT, 5, 0, VER_NT_WORKSTATION, 5},
+      {VER_PLATFORM_WIN32_NT, 6, 1, VER_NT_WORKSTATION, 6},  {VER_PLATFORM_WIN32_NT, 6, 1, VER_NT_SERVER, 2},
+      {VER_PLATFORM_WIN32_NT, 6, 0, VER_NT_WORKSTATION, 1},  {VER_PLATFORM_WIN32_NT, 6, 0, VER_NT_SERVER, 2},
+      {VER_PLATFORM_WIN32_NT, 5, 2, VER_NT_WORKSTATION, 4},  {VER_PLATFORM_WIN32_NT, 5, 2, VER_NT_SERVER, 3},
+      {VER_PLATFORM_WIN32_NT, 5, 1, VER_NT_WORKSTATION, 4},  {VER_PLATFORM_WIN32_NT, 5, 0, VER_NT_WORKSTATION, 5},
       {VER_PLATFORM_WIN32_NT, 10, 0, VER_NT_WORKSTATION, 0}, {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 0, 0},
   };
   for (const Case& c : cases) {
@@ -65,9 +65,9 @@ TEST(EdgeZone, FirstMatchingDirection) {
     int direction;
   };
   const Case cases[] = {
-      {{100, 100, 50, 50}, 0}, {{5, 100, 50, 50}, 1},  {{100, 5, 50, 50}, 2},   {{345, 100, 50, 50}, 3},
-      {{100, 245, 50, 50}, 4}, {{0, 0, 50, 50}, 5},    {{0, 250, 50, 50}, 6},   {{350, 0, 50, 50}, 7},
-      {{350, 250, 50, 50}, 8}, {{6, 100, 50, 50}, 0},  {{-20, -20, 500, 400}, 5},
+      {{100, 100, 50, 50}, 0}, {{5, 100, 50, 50}, 1}, {{100, 5, 50, 50}, 2},     {{345, 100, 50, 50}, 3},
+      {{100, 245, 50, 50}, 4}, {{0, 0, 50, 50}, 5},   {{0, 250, 50, 50}, 6},     {{350, 0, 50, 50}, 7},
+      {{350, 250, 50, 50}, 8}, {{6, 100, 50, 50}, 0}, {{-20, -20, 500, 400}, 5},
   };
   for (const Case& c : cases)
     EXPECT_EQ(EdgeZone(c.selection, client), c.direction)
@@ -85,7 +85,8 @@ TEST(FitPictureRect, OwnSizeUnlessLargerThanThePage) {
       {200, 100, {-864, 1066, -664, 1166}},
       {0, 0, {-864, 1166, -864, 1166}},
   };
-  for (const Case& c : cases) EXPECT_EQ(FitPictureRect(c.width, c.height, 1728, 2332), c.rect) << c.width << "x" << c.height;
+  for (const Case& c : cases)
+    EXPECT_EQ(FitPictureRect(c.width, c.height, 1728, 2332), c.rect) << c.width << "x" << c.height;
 }
 
 TEST(EditCommandState, EnabledAndCheckedRules) {
@@ -129,7 +130,14 @@ TEST(EditCommandState, EnabledAndCheckedRules) {
       {"delete: editing without a selection", kDelete, editing, {false}},
       {"copy: editing with a selection", kCopy, editingSelection, {true}},
       {"undo: snapshot", kUndo, undo, {true}},
-      {"undo: editing without editor undo", kUndo, [&] { EditContext c = editing; c.undoAvailable = true; return c; }(), {false}},
+      {"undo: editing without editor undo",
+       kUndo,
+       [&] {
+         EditContext c = editing;
+         c.undoAvailable = true;
+         return c;
+       }(),
+       {false}},
       {"select all: empty document", kSelectAll, empty, {false}},
       {"front: one shape", kBringToFront, with(one), {true}},
       {"front: a field", kBringForward, with(onlyField), {false}},

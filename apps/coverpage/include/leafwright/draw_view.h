@@ -20,8 +20,6 @@
 #include "leafwright/editor_state.h"
 #include "leafwright/view_rules.h"
 
-
-
 namespace leafwright {
 
 class CInPlaceTextBox;
@@ -176,6 +174,8 @@ class CDrawView : public QAbstractScrollArea {
   std::vector<CDrawObj*> SelectedInStackingOrder() const;
   void MoveInStack(CDrawObj* object, int steps);
   void MoveSelected(CDrawObj& object, std::int64_t dx, std::int64_t dy);
+  // Where an object's editor lies: its rectangle in client pixels inset by half the pen + 1.
+  QRect TextEditorRect(const CDrawObj& object, const DocRect& rect) const;
 
   CDrawDoc& document_;
   bool active_ = false;

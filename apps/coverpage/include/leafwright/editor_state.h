@@ -31,8 +31,8 @@ struct EditorState {
   int ArrowSnapshotTaken = 0;
   DocPoint LastMousePos{};
   int UndoAvailable = 0;
-  std::filesystem::path UndoSnapshotFile;  // made on first use, removed at exit
-  FontRecord DefaultObjectFont{};          // new objects' font (height -35)
+  std::filesystem::path UndoSnapshotFile;             // made on first use, removed at exit
+  FontRecord DefaultObjectFont{};                     // new objects' font (height -35)
   platform::Clock* clock = &platform::SystemClock();  // the press time and the autoscroll delay
 };
 

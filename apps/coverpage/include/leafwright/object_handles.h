@@ -13,6 +13,10 @@ namespace leafwright {
 
 class CDrawView;
 
+// Whether the object is a freehand line or a straight line.
+bool IsFreehand(const CDrawObj& object);
+bool IsLine(const CDrawObj& object);
+
 // The handle under the client point of a selected object (its square grown 4 pixels each way),
 // else 0; an unselected object gives 1 when the point lies inside it. A freehand line is never hit.
 int HitTest(const CDrawObj& object, const CDrawView& view, QPoint client, bool selected);

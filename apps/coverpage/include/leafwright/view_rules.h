@@ -3,6 +3,7 @@
 // The editing view's rules that need no window: the system kind that picks its painting and
 // invalidation, a line's pick margin, the status pane texts, the autoscroll edge zone, a picture's
 // rectangle on the page and the editing commands' enabled and checked states.
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <span>
@@ -12,6 +13,9 @@
 #include "platform/version.h"
 
 namespace leafwright {
+
+// A colour as the template stores it (0x00BBGGRR).
+inline QColor ColourFromBgr(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 // The system code: 6 for version 6.1 workstation, 1 or 2 for 6.0, 3 to 5 for the 5.x family, 0
 // otherwise (and outside the NT family).
