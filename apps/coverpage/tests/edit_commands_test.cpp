@@ -3,7 +3,9 @@
 #include <FreeImage.h>
 
 #include <QClipboard>
+#include <QFileDialog>
 #include <QMimeData>
+#include <QTimer>
 #include <fstream>
 
 #include "leafwright/command_ids.h"
@@ -245,6 +247,44 @@ TEST_F(ViewTest, FieldCommandsPlaceCaptionAndPlaceholder) {
   EXPECT_EQ(comment.fieldKind, 26);
   view->OnCommand(kUndo);
   EXPECT_EQ(doc.Objects().size(), 4u) << "one undo step a command";
+
+  // Scrolled right of the page's left edge, the row still starts a fifth into the page.
+  view->ScrollToPosition({200, 0});
+  const DocRect scrolled = view->ClientRectToLogical({0, 0}, {Viewport()->width(), clientHeight});
+  view->OnCommand(32792);  // send date
+  EXPECT_EQ(doc.Objects()[4]->position.left, -864 + (std::min(scrolled.right, 864) + 864) / 5);
+}
+
+TEST_F(ViewTest, PictureFromAFileKeepsItsOwnCopy) {
+  const std::filesystem::path file = platform_testing::CurrentRoot() / "picture.bmp";
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "BMP"));
+  QString filters;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters().join(";;");
+    dialog->selectFile(QString::fromStdString(file.string()));
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  });
+  view->OnCommand(kPicture);
+  EXPECT_TRUE(filters.startsWith("All Supported Files (*.bmp *.jpg *.jpeg *.tif *.tiff);;Bitmap Files (*.bmp)"))
+      << filters.toStdString();
+  ASSERT_EQ(doc.Objects().size(), 1u);
+  const CDrawObj& picture = *doc.Objects()[0];
+  EXPECT_EQ(picture.pictureFlag, 1);
+  EXPECT_EQ(Normalized(picture.position), (DocRect{-864, 1136, -824, 1166}));
+  EXPECT_EQ(picture.pictureByteCount, static_cast<std::int32_t>(std::filesystem::file_size(file)));
+  EXPECT_NE(picture.picturePath, file) << "a copy of its own";
+  EXPECT_EQ(std::filesystem::file_size(picture.picturePath), std::filesystem::file_size(file));
+  EXPECT_EQ(view->Selection(), std::vector<CDrawObj*>{const_cast<CDrawObj*>(&picture)});
+
+  QTimer::singleShot(0, [] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) qobject_cast<QDialog*>(dialog)->reject();
+  });
+  view->OnCommand(kPicture);
+  EXPECT_EQ(doc.Objects().size(), 1u) << "cancelled";
 }
 
 }  // namespace
