@@ -41,6 +41,22 @@ void CDrawDoc::RemoveObject(const CDrawObj* object) {
   SetModifiedFlag();
 }
 
+std::size_t CDrawDoc::IndexOf(const CDrawObj* object) const {
+  const auto found =
+      std::find_if(objects_.begin(), objects_.end(), [object](const auto& held) { return held.get() == object; });
+  return static_cast<std::size_t>(found - objects_.begin());
+}
+
+bool CDrawDoc::MoveObjectTo(const CDrawObj* object, std::size_t index) {
+  const std::size_t from = IndexOf(object);
+  if (from == objects_.size()) return false;
+  index = std::min(index, objects_.size() - 1);
+  auto held = std::move(objects_[from]);
+  objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(from));
+  objects_.insert(objects_.begin() + static_cast<std::ptrdiff_t>(index), std::move(held));
+  return true;
+}
+
 void CDrawDoc::DeleteContents() {
   for (const auto& object : objects_) DeletePictureFile(*object);
   objects_.clear();

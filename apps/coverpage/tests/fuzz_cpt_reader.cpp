@@ -6,6 +6,7 @@
 #include <span>
 
 #include "leafwright/draw_doc.h"
+#include "leafwright/object_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace leafwright;
@@ -14,6 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return std::vector<std::uint8_t>(count, 0);
   };
   CDrawDoc doc;
+  try {
+    const auto list = ReadObjectList(std::span(data, size), &doc, discard);
+    std::vector<CDrawObj*> held;
+    for (const auto& object : list) held.push_back(object.get());
+    const std::vector<std::uint8_t> listBytes = WriteObjectList(held, zeros);
+    if (ReadObjectList(listBytes, &doc, discard).size() != list.size()) std::abort();
+  } catch (const CptFormatError&) {
+  }
   try {
     doc.Serialize(std::span(data, size), discard);
   } catch (const CptFormatError&) {

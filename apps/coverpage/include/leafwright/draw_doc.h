@@ -42,6 +42,11 @@ class CDrawDoc {
   CDrawObj& AddObject(std::unique_ptr<CDrawObj> object);
   // Deletes the object when it is in the list and marks the document modified.
   void RemoveObject(const CDrawObj* object);
+  // Moves the object to `index` in the drawing order (clamped to the list); false when it is not
+  // in the list.
+  bool MoveObjectTo(const CDrawObj* object, std::size_t index);
+  // The object's place in the drawing order (the count when it is not in the list).
+  std::size_t IndexOf(const CDrawObj* object) const;
   // The front-most object that a square of 7 units each side of the point touches, or none.
   CDrawObj* ObjectAt(DocPoint point) const;
   // Moves a pasted object right and down by 10 while it covers an object of the same rectangle,
