@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "fax_decode.h"
 #include "fax_pages.h"
 #include "jbigstrip/jbig_strip.h"
 #include "leafwright/fax_page_writer.h"
@@ -28,38 +29,6 @@ std::filesystem::path WriteFile(const std::string& name, const std::vector<std::
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return path;
-}
-
-struct TiffClose {
-  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-
-// The picture of directory `page` as the independent decoders read it.
-Picture DecodePage(const std::filesystem::path& path, int page = 0) {
-  std::unique_ptr<TIFF, TiffClose> tiff(TIFFOpen(path.c_str(), "r"));
-  EXPECT_TRUE(tiff);
-  if (!tiff || !TIFFSetDirectory(tiff.get(), tdir_t(page))) return {};
-  std::uint32_t width = 0, height = 0;
-  std::uint16_t compression = 0;
-  TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-  TIFFGetField(tiff.get(), TIFFTAG_COMPRESSION, &compression);
-  Picture picture = testing::Filled(width, height, false);
-  const std::size_t lineBytes = (width + 7) / 8;
-  std::vector<std::uint8_t> rows;
-  if (compression == 9) {  // JBIG, ITU-T T.82
-    std::vector<std::uint8_t> strip(std::size_t(TIFFRawStripSize(tiff.get(), 0)));
-    EXPECT_GT(TIFFReadRawStrip(tiff.get(), 0, strip.data(), tmsize_t(strip.size())), 0);
-    rows = jbigstrip::DecodeJbigStrip(strip, width, height);
-  } else {
-    rows.resize(lineBytes * height);
-    for (std::uint32_t y = 0; y < height; ++y)
-      EXPECT_EQ(TIFFReadScanline(tiff.get(), rows.data() + y * lineBytes, y), 1) << "row " << y;
-  }
-  for (std::uint32_t y = 0; y < height; ++y)
-    for (std::uint32_t x = 0; x < width; ++x)
-      picture.black[std::size_t{y} * width + x] = (rows[y * lineBytes + x / 8] >> (7 - x % 8)) & 1;
-  return picture;
 }
 
 std::filesystem::path Convert(int mode, const std::vector<std::uint8_t>& bmp) {
@@ -97,7 +66,7 @@ TEST(FaxPageWriter, PagesDecodeToTheirBitmapInEveryCoding) {
   for (const Case& c : cases) {
     for (const int mode : {kFaxCodingMh, kFaxCodingMmr, kFaxCodingJbig}) {
       const auto out = Convert(mode, testing::BmpFile(c.picture, c.blackFirst));
-      const Picture decoded = DecodePage(out);
+      const Picture decoded = testing::DecodePage(out);
       EXPECT_EQ(decoded.width, c.picture.width) << c.name << " mode " << mode;
       EXPECT_EQ(decoded.height, c.picture.height) << c.name << " mode " << mode;
       EXPECT_TRUE(decoded.black == c.picture.black) << c.name << " mode " << mode;
@@ -166,7 +135,7 @@ TEST(FaxPageWriter, AppendedPageIsCountedAndLinked) {
       ASSERT_TRUE(EncodeFaxRows(bitmap.pixels, bitmap.height));
       ASSERT_TRUE(EndFaxPage());
     }
-    std::unique_ptr<TIFF, TiffClose> tiff(TIFFOpen(path.c_str(), "r"));
+    std::unique_ptr<TIFF, testing::TiffClose> tiff(TIFFOpen(path.c_str(), "r"));
     ASSERT_TRUE(tiff);
     EXPECT_EQ(TIFFNumberOfDirectories(tiff.get()), 2) << mode;
     for (tdir_t page = 0; page < 2; ++page) {
@@ -177,8 +146,8 @@ TEST(FaxPageWriter, AppendedPageIsCountedAndLinked) {
       EXPECT_EQ(total, 2);
     }
     tiff.reset();
-    EXPECT_TRUE(DecodePage(path, 0).black == first.black) << mode;
-    EXPECT_TRUE(DecodePage(path, 1).black == second.black) << mode;
+    EXPECT_TRUE(testing::DecodePage(path, 0).black == first.black) << mode;
+    EXPECT_TRUE(testing::DecodePage(path, 1).black == second.black) << mode;
   }
 }
 

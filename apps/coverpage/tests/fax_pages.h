@@ -78,14 +78,18 @@ inline Picture Random(std::uint32_t width, std::uint32_t height, unsigned seed) 
   return picture;
 }
 
-// Lines of text drawn without antialiasing, as a cover page holds them.
-inline Picture Text(std::uint32_t width, std::uint32_t height) {
+inline void EnsureGuiApplication() {
   if (!QGuiApplication::instance()) {
     static int argc = 1;
     static char name[] = "fax_pages";
     static char* argv[] = {name, nullptr};
     new QGuiApplication(argc, argv);
   }
+}
+
+// Lines of text drawn without antialiasing, as a cover page holds them.
+inline Picture Text(std::uint32_t width, std::uint32_t height) {
+  EnsureGuiApplication();
   QImage image(int(width), int(height), QImage::Format_RGB32);
   image.fill(Qt::white);
   {
