@@ -13,23 +13,14 @@
 #include "jbigstrip/jbig_strip.h"
 #include "leafwright/fax_page_writer.h"
 #include "platform/paths.h"
+#include "temp_files.h"
 
 namespace leafwright {
 namespace {
 
 using testing::Picture;
-
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::filesystem::path WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  const auto path = platform::KnownFolder(platform::Folder::Temp) / name;
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return path;
-}
+using testing::ReadAll;
+using testing::WriteFile;
 
 std::filesystem::path Convert(int mode, const std::vector<std::uint8_t>& bmp) {
   const auto bmpPath = WriteFile("page.bmp", bmp);

@@ -13,22 +13,13 @@
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "temp_files.h"
 
 namespace leafwright {
 namespace {
 
-std::filesystem::path Temp() { return platform::KnownFolder(platform::Folder::Temp); }
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::filesystem::path WriteText(const std::string& name, const std::string& text) {
-  const auto path = Temp() / name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
+using testing::ReadText;
+using testing::Temp;
 
 constexpr char kXmlHead[] =
     "--------Tideway\r\n"
@@ -89,7 +80,7 @@ class MultipartPost : public devicesim::testing::SimulatorFixture {
 };
 
 TEST_F(MultipartPost, RequestArrivesAsWrittenAndTheAnswerIsStored) {
-  const auto request = Request(u"/UPCMD.CGI", WriteText("LIST_SEND.XML", kListRequest));
+  const auto request = Request(u"/UPCMD.CGI", testing::WriteFile("LIST_SEND.XML", std::string(kListRequest)));
   ASSERT_EQ(PostMultipart(request), 0);
   const auto logged = Log().ForPath("/UPCMD.CGI");
   ASSERT_EQ(logged.size(), 1u);
@@ -113,7 +104,7 @@ TEST_F(MultipartPost, RequestArrivesAsWrittenAndTheAnswerIsStored) {
 TEST_F(MultipartPost, DataFileOf65535BytesIsSentWhole) {
   std::string data(65535, '\0');
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = char(i * 7 + i / 251);
-  const auto request = Request(u"/UPDATA.CGI", WriteText("IMAGE.TIF", data));
+  const auto request = Request(u"/UPDATA.CGI", testing::WriteFile("IMAGE.TIF", data));
   // The HTTP status is not examined: whatever answer came is stored.
   ASSERT_EQ(PostMultipart(request), 0);
   const auto logged = Log().ForPath("/UPDATA.CGI");
@@ -126,7 +117,7 @@ TEST_F(MultipartPost, Failures) {
   // A file that cannot be read, an answer file that cannot be made, a bad address: nothing sent.
   auto request = Request(u"/UPCMD.CGI", Temp() / "missing.xml");
   EXPECT_EQ(PostMultipart(request), E_FAIL);
-  request.dataFilePath = WriteText("LIST_SEND.XML", kListRequest);
+  request.dataFilePath = testing::WriteFile("LIST_SEND.XML", std::string(kListRequest));
   request.answerFilePath = Temp() / "missing" / "RET.XML";
   EXPECT_NE(PostMultipart(request), 0);
   request.answerFilePath = Temp() / "LIST_RET.XML";

@@ -15,22 +15,13 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "temp_files.h"
 
 namespace leafwright {
 namespace {
 
-std::filesystem::path Temp() { return platform::KnownFolder(platform::Folder::Temp); }
-
-std::filesystem::path WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return path;
-}
-
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::ReadAll;
+using testing::Temp;
 
 TEST(PageImage, LoadTakesPathsUpTo260CharactersAndTellsUnknownFormats) {
   const auto bmp = testing::BmpFile(testing::Filled(40, 30, false));
@@ -38,7 +29,7 @@ TEST(PageImage, LoadTakesPathsUpTo260CharactersAndTellsUnknownFormats) {
   CPageImage image([&](const std::string& text) { told.push_back(text); });
   for (const std::size_t length : {std::size_t{260}, std::size_t{261}}) {
     const std::string folder = Temp().string() + "/";
-    const auto path = WriteBytes(folder + std::string(length - folder.size() - 4, 'p') + ".bmp", bmp);
+    const auto path = testing::WriteFile(folder + std::string(length - folder.size() - 4, 'p') + ".bmp", bmp);
     ASSERT_EQ(path.string().size(), length);
     EXPECT_EQ(image.Load(path), length == 260 ? 1 : 0) << length;
   }
@@ -46,7 +37,7 @@ TEST(PageImage, LoadTakesPathsUpTo260CharactersAndTellsUnknownFormats) {
   EXPECT_EQ(image.GetHeight(), 30);
   EXPECT_TRUE(told.empty());
   const std::string text = "not a picture\n";
-  EXPECT_EQ(image.Load(WriteBytes(Temp() / "note.txt", {text.begin(), text.end()})), 0);
+  EXPECT_EQ(image.Load(testing::WriteFile(Temp() / "note.txt", text)), 0);
   EXPECT_EQ(told, std::vector<std::string>{"File Format UnKnown!"});
 }
 
@@ -57,7 +48,7 @@ TEST(PageImage, UnknownFormatReachesTheMessageBoxHookByDefault) {
     return IDOK;
   });
   CPageImage image;
-  EXPECT_EQ(image.Load(WriteBytes(Temp() / "note.txt", {'x'})), 0);
+  EXPECT_EQ(image.Load(testing::WriteFile(Temp() / "note.txt", std::string("x"))), 0);
   platform::SetMessageBoxHook({});
   EXPECT_EQ(shown, u"File Format UnKnown!");
 }
