@@ -6,7 +6,11 @@
 #include <map>
 
 #include "devicesim_testing/simulator_fixture.h"
+#include "fax_decode.h"
 #include "leafwright/cover_page_store.h"
+#include "leafwright/draw_doc.h"
+#include "leafwright/multipart_client.h"
+#include "leafwright/page_image.h"
 #include "leafwright/trace_log.h"
 #include "platform/paths.h"
 #include "platform/program_store.h"
@@ -113,7 +117,7 @@ TEST(CoverPageDocuments, ListAnswersMakeTheSlots) {
   struct Case {
     const char* name;
     std::string body;
-    std::size_t slots;
+    std::size_t slotCount;
     std::map<int, std::string> names;
   };
   const std::vector<Case> cases = {
@@ -129,14 +133,14 @@ TEST(CoverPageDocuments, ListAnswersMakeTheSlots) {
     std::int32_t code = 0;
     ASSERT_EQ(DecodeListAnswerBytes(Bytes(c.body), entries, code), 0) << c.name;
     EXPECT_EQ(code, 600);
-    const auto slots = StoreSlots(entries);
-    ASSERT_EQ(slots.size(), c.slots) << c.name;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-      EXPECT_EQ(slots[i].slotId, int(i + 1)) << c.name;
+    const auto made = StoreSlots(entries);
+    ASSERT_EQ(made.size(), c.slotCount) << c.name;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      EXPECT_EQ(made[i].slotId, int(i + 1)) << c.name;
       const auto named = c.names.find(int(i + 1));
       const std::string name = named == c.names.end() ? "" : named->second;
-      EXPECT_EQ(slots[i].name, std::u16string(name.begin(), name.end())) << c.name << " " << i;
-      EXPECT_EQ(slots[i].imagePath.empty(), name.empty()) << c.name << " " << i;
+      EXPECT_EQ(made[i].name, std::u16string(name.begin(), name.end())) << c.name << " " << i;
+      EXPECT_EQ(made[i].imagePath.empty(), name.empty()) << c.name << " " << i;
     }
   }
   std::vector<CoverPageEntry> entries;
@@ -171,8 +175,16 @@ class CoverPageStore : public devicesim::testing::SimulatorFixture {
     std::filesystem::create_directories(folder_);
   }
 
-  void SetSlots(std::vector<devicesim::CoverPageSlot> slots) {
-    GetDevice().Update([&](devicesim::DeviceState& state) { state.coverPages = std::move(slots); });
+  // Slots of the state file: an id and a name.
+  void SetSlots(const std::vector<std::pair<int, std::string>>& wanted) {
+    GetDevice().Update([&](devicesim::DeviceState& state) {
+      state.coverPages.clear();
+      for (const auto& [id, name] : wanted) {
+        auto& slot = state.coverPages.emplace_back();
+        slot.id = id;
+        slot.name = name;
+      }
+    });
   }
 
   // A trace log switched on at level 2 without times; its lines.
@@ -250,6 +262,140 @@ TEST_F(CoverPageStore, ListFailures) {
   EXPECT_NE(ListCoverPages(folder_, u"127.0.0.1", entries, *trace), 0);
   EXPECT_NE(TraceText().find("SEND LISTCOVERPAGE STEP 3 ERROR\r\n"), std::string::npos);
   EXPECT_TRUE(entries.empty());
+}
+
+FieldLayout OneFieldLayout(std::int32_t slot) {
+  FieldLayout layout;
+  layout.coverPageId = slot;
+  layout.templateName = u"Sales";
+  layout.recipient = {Field(0, 0, u"NAME")};
+  return layout;
+}
+
+TEST_F(CoverPageStore, CreateAndImageTraceTheirStepsAndSendTheirRequests) {
+  GetDevice().Update([](devicesim::DeviceState& state) { state.nextCoverPageServiceId = 0xABCD; });
+  auto trace = StartTrace();
+  std::uint32_t serviceId = 0;
+  ASSERT_EQ(CreateCoverPage(folder_, u"127.0.0.1", OneFieldLayout(3), serviceId, *trace), 0);
+  EXPECT_EQ(serviceId, 0xABCDu);
+  EXPECT_FALSE(Exists("CREATE_HEAD.XML") || Exists("CREATE_SEND.XML") || Exists("CREATE_RET.XML"));
+  const auto image = testing::WriteFile("page.tif", std::string("II*\0 not read by the client"));
+  EXPECT_NE(SendCoverPageImage(folder_, u"127.0.0.1", image, serviceId, *trace), 0);  // refused: not a page
+  const std::string port = std::to_string(HttpPort()), f = folder_.string();
+  EXPECT_EQ(TraceText(),
+            "SEND CREATECOVERPAGE MSG START\r\n"
+            "SEND CREATECOVERPAGE MSG COVERPAGEID=3\r\n"
+            "SEND CREATECOVERPAGE MSG PORT=" +
+                port +
+                "\r\n"
+                "SEND CREATECOVERPAGE MSG NETPATH=127.0.0.1\r\n"
+                "SEND CREATECOVERPAGE MSG NETNAME=/UPCMD.CGI\r\n"
+                "SEND CREATECOVERPAGE MSG LOCAL FILE=" +
+                f +
+                "/CREATE_SEND.XML\r\n"
+                "SEND CREATECOVERPAGE MSG RET   FILE=" +
+                f +
+                "/CREATE_RET.XML\r\n"
+                "SEND CREATECOVERPAGE MSG STEP 1 ENCODE CREATE\r\n"
+                "SEND CREATECOVERPAGE MSG STEP 2 MAKE HEAD\r\n"
+                "SEND CREATECOVERPAGE MSG STEP 3 POST\r\n"
+                "SEND CREATECOVERPAGE MSG STEP 4 DECODE RET\r\n"
+                "SEND SEND_IMAGE START\r\n"
+                "SEND SEND_IMAGE PORT=" +
+                port +
+                "\r\n"
+                "SEND SEND_IMAGE NETPATH=127.0.0.1\r\n"
+                "SEND SEND_IMAGE NETNAME=/UPDATA.CGI\r\n"
+                "SEND SEND_IMAGE LOCAL FILE=" +
+                image.string() +
+                "\r\n"
+                "SEND SEND_IMAGE RET   FILE=" +
+                f +
+                "/CPIMG_RET.XML\r\n"
+                "SEND SEND_IMAGE STEP 1 MAKE HEAD FILE\r\n"
+                "SEND SEND_IMAGE STEP 2 POST FILE\r\n"
+                "SEND SEND_IMAGE STEP 3 DECODE RET\r\n"
+                "SEND SEND_IMAGE STEP 3 ERROR\r\n");
+  EXPECT_TRUE(Exists("CPIMG_HEAD.XML") && Exists("CPIMG_RET.XML"));
+
+  // The requests as the device received them.
+  const std::string closing = "\r\n--------Tideway--\r\n";
+  ASSERT_EQ(EncodeCreateRequest(Temp() / "expected.xml", OneFieldLayout(3)), 0);
+  ASSERT_EQ(BuildMultipartBody(Temp() / "head.xml"), 0);
+  const auto created = Log().ForPath("/UPCMD.CGI");
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0].body, ReadText(Temp() / "head.xml") + ReadText(Temp() / "expected.xml") + closing);
+  const auto sent = Log().ForPath("/UPDATA.CGI");
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_EQ(BuildMultipartBody(Temp() / "head.xml", 0xABCD, 1), 0);
+  EXPECT_EQ(sent[0].body, ReadText(Temp() / "head.xml") + ReadText(image) + closing);
+  EXPECT_NE(sent[0].body.find("\r\n\r\n0000abcd\r\n"), std::string::npos);
+}
+
+TEST_F(CoverPageStore, RefusedAnswersFailTheCommands) {
+  auto trace = StartTrace();
+  std::uint32_t serviceId = 0;
+  // Slot 21: the device refuses the layout; the files stay.
+  EXPECT_NE(CreateCoverPage(folder_, u"127.0.0.1", OneFieldLayout(21), serviceId, *trace), 0);
+  EXPECT_NE(TraceText().find("SEND CREATECOVERPAGE MSG STEP 4 ERROR\r\n"), std::string::npos);
+  EXPECT_TRUE(Exists("CREATE_HEAD.XML") && Exists("CREATE_SEND.XML") && Exists("CREATE_RET.XML"));
+  // Code 601 in a list answer: a failure without a step-4 line, the files deleted.
+  GetDevice().Update([](devicesim::DeviceState& state) { state.coverPageFaultCode = 601; });
+  std::vector<CoverPageEntry> entries;
+  EXPECT_NE(ListCoverPages(folder_, u"127.0.0.1", entries, *trace), 0);
+  EXPECT_EQ(TraceText().find("SEND LISTCOVERPAGE STEP 4 ERROR"), std::string::npos);
+  EXPECT_FALSE(Exists("LIST_HEAD.XML") || Exists("LIST_SEND.XML") || Exists("LIST_RET.XML"));
+  // The code element named "CORD" reads as "CODE".
+  GetDevice().Update([](devicesim::DeviceState& state) {
+    state.coverPageFaultCode = 0;
+    state.coverPageCodeAsCord = true;
+  });
+  EXPECT_EQ(CreateCoverPage(folder_, u"127.0.0.1", OneFieldLayout(4), serviceId, *trace), 0);
+  EXPECT_EQ(ListCoverPages(folder_, u"127.0.0.1", entries, *trace), 0);
+  EXPECT_EQ(entries.at(3).name, u"Sales");
+}
+
+TEST_F(CoverPageStore, UploadOfATemplate) {
+  testing::EnsureGuiApplication();
+  CDrawDoc doc;
+  auto caption = std::make_unique<CDrawRect>(DocRect{-700, 1000, -100, 900});
+  caption->fieldKind = kKindLabel;
+  caption->text = "To:";
+  caption->font.height = -40;
+  std::strcpy(caption->font.faceName, "Arial");
+  doc.AddObject(std::move(caption));
+  auto field = std::make_unique<CDrawRect>(DocRect{-100, 1000, 600, 900});
+  field->fieldKind = 14;
+  field->text = "Recipient";
+  doc.AddObject(std::move(field));
+  FieldLayout layout = doc.BuildFieldLayout();
+  layout.coverPageId = 2;
+
+  std::uint32_t serviceId = 0;
+  ASSERT_EQ(CreateCoverPage(folder_, u"127.0.0.1", layout, serviceId), 0);
+  CPageImage image;
+  ASSERT_TRUE(DrawUploadPage(doc, image));
+  const auto bmp = Temp() / "Img1.bmp";
+  const auto page = image.MakeUploadFile(bmp);
+  ASSERT_FALSE(page.empty());
+  ASSERT_EQ(SendCoverPageImage(folder_, u"127.0.0.1", page, serviceId), 0);
+  EXPECT_TRUE(std::filesystem::exists(page));
+
+  const devicesim::DeviceState state = GetDevice().Snapshot();
+  EXPECT_EQ(state.coverPages.at(0).id, 2);
+  EXPECT_EQ(state.coverPages.at(0).name, "Untitled");
+  const devicesim::CoverPageContent& stored = state.coverPageContents.at(2);
+  ASSERT_EQ(stored.layout.size(), 1u);
+  EXPECT_EQ(stored.layout[0].keyword, "NAME");
+  EXPECT_EQ(stored.imageCompression, 4);
+  const auto storedFile = testing::WriteFile("stored.tif", stored.image);
+  EXPECT_TRUE(testing::DecodePage(storedFile).black == testing::FromBmp(bmp).black);
+
+  std::vector<CoverPageEntry> entries;
+  ASSERT_EQ(ListCoverPages(folder_, u"127.0.0.1", entries), 0);
+  EXPECT_EQ(entries.at(1).imagePath, u"/coverpage/2.tif");
+  EXPECT_TRUE(IsRequestableImagePath(entries.at(1).imagePath));
+  EXPECT_EQ(entries.at(1).timeStamp.size(), 19u);
 }
 
 }  // namespace

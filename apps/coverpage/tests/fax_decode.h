@@ -45,4 +45,14 @@ inline Picture DecodePage(const std::filesystem::path& path, int page = 0) {
   return picture;
 }
 
+// A BMP file as Qt's reader sees it: black pixels are 1.
+inline Picture FromBmp(const std::filesystem::path& path) {
+  const QImage bmp(QString::fromStdString(path.string()), "BMP");
+  Picture picture = Filled(std::uint32_t(bmp.width()), std::uint32_t(bmp.height()), false);
+  for (int y = 0; y < bmp.height(); ++y)
+    for (int x = 0; x < bmp.width(); ++x)
+      picture.black[std::size_t(y) * std::size_t(bmp.width()) + std::size_t(x)] = bmp.pixelColor(x, y) == Qt::black;
+  return picture;
+}
+
 }  // namespace leafwright::testing

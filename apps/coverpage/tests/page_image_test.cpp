@@ -93,15 +93,6 @@ QRect InkIn(const testing::Picture& page, QRect area) {
   return ink;
 }
 
-testing::Picture FromBmp(const std::filesystem::path& path) {
-  const QImage bmp(QString::fromStdString(path.string()), "BMP");
-  testing::Picture picture = testing::Filled(std::uint32_t(bmp.width()), std::uint32_t(bmp.height()), false);
-  for (int y = 0; y < bmp.height(); ++y)
-    for (int x = 0; x < bmp.width(); ++x)
-      picture.black[std::size_t(y) * std::size_t(bmp.width()) + std::size_t(x)] = bmp.pixelColor(x, y) == Qt::black;
-  return picture;
-}
-
 TEST(PageImage, UploadPageIsTheDrawnTemplateWithoutFieldTexts) {
   testing::EnsureGuiApplication();
   for (const int orientation : {0, 1}) {
@@ -139,7 +130,7 @@ TEST(PageImage, UploadPageIsTheDrawnTemplateWithoutFieldTexts) {
 
     // The fax page decodes to the same bits.
     const testing::Picture sent = testing::DecodePage(upload);
-    const testing::Picture drawn = FromBmp(bmp);
+    const testing::Picture drawn = testing::FromBmp(bmp);
     ASSERT_EQ(sent.width, 1728u);
     ASSERT_EQ(sent.height, 2332u);
     EXPECT_TRUE(sent.black == drawn.black) << orientation;
