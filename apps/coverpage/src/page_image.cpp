@@ -45,7 +45,7 @@ int CPageImage::Load(const std::filesystem::path& path) {
   filePath_ = path;
   fileType_ = FreeImage_GetFileType(name.c_str(), 0);
   if (fileType_ == FIF_UNKNOWN) {
-    notice_(CLrcText().GetString(resources::kIdsFileFormatUnknown));
+    notice_(CLrcText().GetString(resources::kIdsUnknownFormat));
     return 0;
   }
   FreeImageBitmap bitmap = LoadBoundedPicture(path, FREE_IMAGE_FORMAT(fileType_));
