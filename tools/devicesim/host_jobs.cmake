@@ -10,7 +10,7 @@ target_sources(devicesim_core PRIVATE
   src/page_maker.cpp
 )
 target_include_directories(devicesim_core PRIVATE ${JBIG_INCLUDE_DIR})
-target_link_libraries(devicesim_core PRIVATE PkgConfig::TIFF PkgConfig::PNG JPEG::JPEG ${JBIG_LIBRARY} pclread)
+target_link_libraries(devicesim_core PRIVATE PkgConfig::TIFF PkgConfig::PNG JPEG::JPEG ${JBIG_LIBRARY} pclread jbigstrip)
 add_dependencies(devicesim tavcodec)
 
 suite_test(devicesim_host_job_tests

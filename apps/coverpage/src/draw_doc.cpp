@@ -118,6 +118,9 @@ void CDrawDoc::Serialize(std::span<const std::uint8_t> file, const PictureSink& 
       object->document = this;
       read.push_back(std::move(object));
       read.back()->Load(in, format, sink);
+      // A picture is held ready to draw; one that cannot be read draws nothing and keeps its bytes.
+      if (auto* image = dynamic_cast<CDrawImage*>(read.back().get()); image && !image->picturePath.empty())
+        (void)image->PreparePicture(image->picturePath);
     }
     page_ = page;
   } catch (...) {

@@ -22,6 +22,7 @@ inline constexpr int kIdsOpenReadOnly =
     62571;  // "This document can't be modified. Do you want to open it as read only?"
 inline constexpr int kIdsReadOnlySuffix = 62572;   // "(Read Only)"
 inline constexpr int kIdsUntitledFile = 62573;     // "Untitled.cpt"
+inline constexpr int kIdsUnknownFormat = 62575;    // "File Format UnKnown!"
 inline constexpr int kIdsDocumentChanged = 62580;  // " Document changed, Save or not?"
 
 }  // namespace leafwright::resources

@@ -43,10 +43,28 @@ struct AddressEntry {
   std::string mail;
 };
 
+// One field of a stored cover page's layout, as its CREATE gave it.
+struct CoverPageField {
+  std::string group;    // ADDRESSEEINFO, MESSAGEINFO or SENDERINFO
+  std::string keyword;  // NAME, COMPANY ... TIMESTAMP
+  int x = 0, y = 0, width = 0, height = 0;
+  int fontX = 1, fontY = 1;
+  std::string align;  // LEFT, CENTER or RIGHT
+  bool operator==(const CoverPageField&) const = default;
+};
+
 // A cover page stored on the device: the id a fax job names it by, and its name.
 struct CoverPageSlot {
   int id = 0;
   std::string name;
+};
+
+// What the store's CREATE and page image gave a slot beside its id and name.
+struct CoverPageContent {
+  std::vector<CoverPageField> layout;
+  std::string timestamp;  // "YYYY/MM/DD hh:mm:ss" (UTC) of its CREATE
+  std::string image;      // the page image, a TIFF file; empty until one is sent
+  int imageCompression = 0;
 };
 
 // Names of the settings the built-in commands read, with their defaults.
@@ -74,6 +92,14 @@ struct DeviceState {
   std::map<std::string, std::vector<AddressEntry>, std::less<>> personalBooks;
   std::vector<AddressEntry> sharedBook;
   std::vector<CoverPageSlot> coverPages;
+  // The cover page store: what CREATE and the page images gave the slots (by slot id), the service id the next CREATE
+  // answers, the CREATEs waiting for their page image (service id to slot id), and the store's faults: a CODE other
+  // than 600 in every answer (0: none), and the code element named "CORD".
+  std::map<int, CoverPageContent> coverPageContents;
+  std::uint32_t nextCoverPageServiceId = 0x1000;
+  std::map<std::uint32_t, int> pendingCoverPageImages;
+  int coverPageFaultCode = 0;
+  bool coverPageCodeAsCord = false;
   AgentListState agentList;
   // Device settings by lower-case name, as texts the device reports.
   std::map<std::string, std::string, std::less<>> settings{{std::string(kSecurityPolicy), "1"},

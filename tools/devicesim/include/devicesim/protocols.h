@@ -25,6 +25,9 @@ void RegisterScanBox(RouteTable& routes);
 
 // The fax send program's address books and cover page list (src/protocols/fax_books.cpp).
 void RegisterFaxBooks(RouteTable& routes);
+// The cover page store: LIST and CREATE on /UPCMD.CGI, the page image on /UPDATA.CGI and at
+// each slot's IMAGEPATH (src/protocols/cover_page_store.cpp).
+void RegisterCoverPageStore(RouteTable& routes);
 
 // The scan-to-folder list on /cgi-bin/agtstp.htm and /cgi-bin/agtstp.cgi
 // (include/devicesim/agent_list.h).

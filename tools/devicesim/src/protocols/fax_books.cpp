@@ -1,8 +1,7 @@
 // What the fax send program asks of the device: the user's personal and the shared address books
 // (GETADDRESSBOOKENTRIES on "/cgi-bin/GetAddressBookList.cgi", the password scrambled as for
-// AUTHENTICATE; a wrong password or an unknown user gets FAIL_AUTHENTICATE) and the list of
-// stored cover pages (LIST of TYPE COVERPAGE on "/UPCMD.CGI", ".@" and "." alike: CODE 600 and
-// one COVERPAGE with COVERPAGEID and NAME each).
+// AUTHENTICATE; a wrong password or an unknown user gets FAIL_AUTHENTICATE). The cover page list
+// is the cover page store's (cover_page_store.cpp).
 #include <string>
 
 #include "devicesim/command_answers.h"
@@ -13,9 +12,7 @@ namespace devicesim {
 namespace {
 
 constexpr const char* kAddressBookPath = "/cgi-bin/GetAddressBookList.cgi";
-constexpr const char* kUploadCommandPath = "/UPCMD.CGI";
 constexpr std::string_view kResultAuthenticate = "FAIL_AUTHENTICATE";
-constexpr int kCodeSuccess = 600;
 
 Answer AddressBookEntries(const Request& request, const CommandDocument& document, const DeviceState& state) {
   const Element* passwordElement = document.param ? document.param->Child("PASSWORD") : nullptr;
@@ -46,19 +43,6 @@ Answer AddressBookEntries(const Request& request, const CommandDocument& documen
   return XmlAnswer(response);
 }
 
-Answer CoverPageList(const CommandDocument& document, const DeviceState& state) {
-  const std::string which = document.ParamText("COVERPAGE");
-  if (document.kind != DocumentKind::Job || document.type != "COVERPAGE" || (which != ".@" && which != "."))
-    return UnknownCommandAnswer(document.kind);
-  Element response = CodeResponse(kCodeSuccess);
-  for (const CoverPageSlot& slot : state.coverPages) {
-    Element& page = response.Add("COVERPAGE");
-    page.Add("COVERPAGEID", std::to_string(slot.id));
-    page.Add("NAME", slot.name);
-  }
-  return XmlAnswer(response);
-}
-
 }  // namespace
 
 void RegisterFaxBooks(RouteTable& routes) {
@@ -67,9 +51,6 @@ void RegisterFaxBooks(RouteTable& routes) {
       [](const Request& request, const CommandDocument& document, Device& device) {
         return device.Read([&](const DeviceState& state) { return AddressBookEntries(request, document, state); });
       });
-  routes.AddCommand(kUploadCommandPath, "LIST", [](const Request&, const CommandDocument& document, Device& device) {
-    return device.Read([&](const DeviceState& state) { return CoverPageList(document, state); });
-  });
 }
 
 }  // namespace devicesim

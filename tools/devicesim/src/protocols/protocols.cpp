@@ -11,6 +11,7 @@ void RegisterBuiltInProtocols(RouteTable& routes) {
   RegisterScanBox(routes);
   RegisterFaxLogin(routes);
   RegisterFaxBooks(routes);
+  RegisterCoverPageStore(routes);
   RegisterAgentList(routes);
 }
 
