@@ -20,6 +20,7 @@
 //   DrvDeviceCapabilities      the DC_ answers of the build; GDI_ERROR for an index it lacks.
 //   DrvDocumentPropertySheets  without a PROPSHEETUI_INFO, the DOCUMENTPROPERTYHEADER call:
 //                              the DEVMODE size, 1, or -1; with one: -1 (no sheets here).
+#include "platform/compstui.h"
 #include "platform/driver_file.h"
 #include "platform/printer_interface.h"
 #include "platform/spooler_types.h"
@@ -27,21 +28,6 @@
 
 #include "platform/types.h"
 #include "platformgdi/driver_entries.h"
-
-// The common property sheet's record, as the sheet entries receive it.
-using PFNCOMPROPSHEET = LONG_PTR (*)(HANDLE hComPropSheet, UINT Function, LPARAM lParam1, LPARAM lParam2);
-struct PROPSHEETUI_INFO {
-  WORD cbSize;
-  WORD Version;
-  WORD Flags;
-  WORD Reason;
-  HANDLE hComPropSheet;
-  PFNCOMPROPSHEET pfnComPropSheet;
-  LPARAM lParamInit;
-  ULONG_PTR UserData;
-  ULONG_PTR Result;
-};
-static_assert(sizeof(PROPSHEETUI_INFO) == 48);
 
 struct DRIVER_UPGRADE_INFO_1W {
   LPWSTR pPrinterName;
