@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -153,6 +154,8 @@ LONG_PTR PropertySheet::AddPage(const PROPSHEETPAGEW* header) {
   PSPINFO info{sizeof(PSPINFO), 0, this, page.get(), info_.pfnComPropSheet};
   std::memcpy(page->record.data() + header->dwSize, &info, sizeof info);
   page->widget = widget;
+  // A page placed by its template's units keeps the template's size; the sheet fits the largest.
+  if (widget->layout() == nullptr) widget->setMinimumSize(widget->size());
   const bool titled = (header->dwFlags & PSP_USETITLE) != 0 && IsText(header->pszTitle);
   const QString title = titled ? platform::gui::Q(std::u16string(header->pszTitle)) : widget->windowTitle();
   Page* added = page.get();

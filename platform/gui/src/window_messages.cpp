@@ -1,8 +1,13 @@
 #include "platform/window_messages.h"
 
+#include <QDialog>
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
+
+#include "platform/dialog_table.h"
+#include "platform/gui_thread.h"
 #include "platform/message_box_window.h"
 
 namespace platform {
@@ -49,6 +54,26 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index) {
   const char* name = PropertyOf(index);
   if (widget == nullptr || name == nullptr) return 0;
   return widget->property(name).value<qlonglong>();
+}
+
+INT_PTR DialogBoxParamW(HINSTANCE module, LPCWSTR templateName, HWND owner, DLGPROC procedure, LPARAM initParam) {
+  const auto id = reinterpret_cast<ULONG_PTR>(templateName);
+  if (procedure == nullptr || id == 0 || id > 0xFFFF || !gui::OnGuiThread()) return -1;
+  std::unique_ptr<QWidget> widget(gui::CreateDialogFromTemplate(module, static_cast<UINT>(id), gui::LiveWidget(owner)));
+  auto* dialog = qobject_cast<QDialog*>(widget.get());
+  if (dialog == nullptr) return -1;
+  dialog->setWindowModality(Qt::ApplicationModal);
+  procedure(static_cast<HWND>(dialog), WM_INITDIALOG, 0, initParam);
+  const int result = dialog->exec();
+  procedure(static_cast<HWND>(dialog), WM_DESTROY, 0, 0);
+  return result;
+}
+
+BOOL EndDialog(HWND window, INT_PTR result) {
+  auto* dialog = qobject_cast<QDialog*>(gui::LiveWidget(window));
+  if (dialog == nullptr) return FALSE;
+  dialog->done(static_cast<int>(result));
+  return TRUE;
 }
 
 }  // namespace platform

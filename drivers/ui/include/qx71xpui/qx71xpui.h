@@ -19,7 +19,13 @@
 //   DevQueryPrintEx            accepts every job.
 //   DrvDeviceCapabilities      the DC_ answers of the build; GDI_ERROR for an index it lacks.
 //   DrvDocumentPropertySheets  without a PROPSHEETUI_INFO, the DOCUMENTPROPERTYHEADER call:
-//                              the DEVMODE size, 1, or -1; with one: -1 (no sheets here).
+//                              the DEVMODE size, 1, or -1; with one, the document sheet's
+//                              reasons (platform/compstui.h): its pages, the DEVMODE result.
+//   DrvDevicePropertySheets    the device sheet (lParamInit a DEVICEPROPERTYHEADER); its
+//                              SET_RESULT saves the installed options and communication
+//                              settings, -1 when they could not be written.
+//   PrinterProperties          the device sheet through "compstui.dll"; TRUE after OK, FALSE
+//                              after Cancel or without the sheet host.
 #include "platform/compstui.h"
 #include "platform/driver_file.h"
 #include "platform/printer_interface.h"
@@ -43,8 +49,13 @@ SUITE_EXPORT BOOL DevQueryPrintEx(DEVQUERYPRINT_INFO* pDQPInfo);
 SUITE_EXPORT DWORD DrvDeviceCapabilities(HANDLE hPrinter, LPWSTR pDeviceName, WORD iDevCap, LPVOID pvOutput,
                                          DEVMODEW* pDevMode);
 SUITE_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam);
+SUITE_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam);
+SUITE_EXPORT BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter);
 
 using PFN_DrvUpgradePrinter = decltype(&DrvUpgradePrinter);
+using PFN_DrvDevicePropertySheets = decltype(&DrvDevicePropertySheets);
+using PFN_PrinterProperties = decltype(&PrinterProperties);
+static_assert(std::is_same_v<PFNPROPSHEETUI, decltype(&DrvDocumentPropertySheets)>);
 // The other entries' PFN_ types are the spooler's and the engine's (platform/printer_interface.h,
 // platformgdi/driver_entries.h); these fail to compile when a shape drifts from them.
 static_assert(std::is_same_v<PFN_DllMain, decltype(&DllMain)>);

@@ -31,8 +31,18 @@ PLATFORM_API HWND GetParent(HWND window);
 PLATFORM_API LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 PLATFORM_API LONG_PTR GetWindowLongPtrW(HWND window, int index);
 
+// A modal dialog of the module's dialog table (platform/dialog_table.h; the template's widget
+// must be a QDialog): `procedure` gets WM_INITDIALOG with `initParam`, then the dialog runs until
+// EndDialog; the result EndDialog gave, or -1 without such a template or without a GUI thread.
+PLATFORM_API INT_PTR DialogBoxParamW(HINSTANCE module, LPCWSTR templateName, HWND owner, DLGPROC procedure,
+                                     LPARAM initParam);
+// Ends the modal dialog `dialog` with `result`; FALSE when it names no live dialog.
+PLATFORM_API BOOL EndDialog(HWND dialog, INT_PTR result);
+
 }  // namespace platform
 
+using platform::DialogBoxParamW;
+using platform::EndDialog;
 using platform::GetParent;
 using platform::GetWindowLongPtrW;
 using platform::SendMessageW;
