@@ -26,6 +26,7 @@
 #include "platform/qt_text.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/spooler_test_page.h"
 #include "platform/text.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
@@ -371,6 +372,54 @@ TEST_F(PropertySheetsTest, PrinterPropertiesShowsTheDeviceSheetWithAbout) {
   const auto permission = ReadValue(printer, u"Permission");
   ASSERT_TRUE(permission.has_value());
   EXPECT_EQ(permission->type, REG_DWORD);
+}
+
+}  // namespace
+
+namespace {
+
+// printui's printing preferences and printer properties as rundll32 runs them.
+TEST_F(PropertySheetsTest, PrintUiPreferencesStoreTheResultAsTheQueuesDefault) {
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  ChangeStored(printer, [](auto& r) { r.DeviceOptions.DuplexUnit = 1; });
+  gui_testing::OnModal("PropertySheet", [](QWidget* sheet) {
+    QWidget* page = SheetPageOf(sheet);
+    Choose(page, "1154", 1);
+    QTest::mouseClick(Child<QRadioButton>(page, "1161"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  EXPECT_EQ(platform::RunPrintUiEntry({"printui.dll,PrintUIEntry", "/e", "/n", "Q"}), 0);
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
+  const auto* devmode = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+  ASSERT_NE(devmode, nullptr);
+  ASSERT_EQ(devmode->dmDriverExtra, sizeof(driverrecord::PrivateDevmode));
+  const auto& stored = *reinterpret_cast<const DriverDevmode*>(devmode);
+  EXPECT_EQ(stored.Private.LayoutSettings.NupLayout, 1);
+  EXPECT_EQ(stored.Private.LayoutSettings.Duplex, 1);
+  // DM_USER_DEFAULT keeps the choices in the queue's settings record too.
+  EXPECT_EQ(Stored(printer).LayoutSettings.NupLayout, 1);
+
+  // Cancel changes nothing; a queue that does not exist is an error.
+  gui_testing::OnModal("PropertySheet", [](QWidget* sheet) {
+    Choose(SheetPageOf(sheet), "1154", 5);
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDCANCEL"), Qt::LeftButton);
+  });
+  EXPECT_EQ(platform::RunPrintUiEntry({"printui.dll,PrintUIEntry", "/e", "/n", "Q"}), 0);
+  EXPECT_EQ(Stored(printer).LayoutSettings.NupLayout, 1);
+  EXPECT_NE(platform::RunPrintUiEntry({"printui.dll,PrintUIEntry", "/e", "/n", "Missing"}), 0);
+  EXPECT_EQ(platform::RunPrintUiEntry({"printui.dll,PrintUIEntry", "/e"}), static_cast<int>(ERROR_INVALID_PARAMETER));
+
+  bool about = false;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    about = SheetPageOf(sheet)->objectName() == "AboutPage";
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  EXPECT_EQ(platform::RunPrintUiEntry({"printui.dll,PrintUIEntry", "/p", "/n", "Q"}), 0);
+  EXPECT_TRUE(about);
 }
 
 }  // namespace

@@ -54,7 +54,6 @@ SUITE_EXPORT BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter);
 
 using PFN_DrvUpgradePrinter = decltype(&DrvUpgradePrinter);
 using PFN_DrvDevicePropertySheets = decltype(&DrvDevicePropertySheets);
-using PFN_PrinterProperties = decltype(&PrinterProperties);
 static_assert(std::is_same_v<PFNPROPSHEETUI, decltype(&DrvDocumentPropertySheets)>);
 // The other entries' PFN_ types are the spooler's and the engine's (platform/printer_interface.h,
 // platformgdi/driver_entries.h); these fail to compile when a shape drifts from them.
@@ -63,4 +62,5 @@ static_assert(std::is_same_v<PFN_DrvPrinterEvent, decltype(&DrvPrinterEvent)>);
 static_assert(std::is_same_v<PFN_DrvConvertDevMode, decltype(&DrvConvertDevMode)>);
 static_assert(std::is_same_v<PFN_DevQueryPrintEx, decltype(&DevQueryPrintEx)>);
 static_assert(std::is_same_v<PFN_DrvDocumentPropertySheets, decltype(&DrvDocumentPropertySheets)>);
+static_assert(std::is_same_v<PFN_PrinterProperties, decltype(&PrinterProperties)>);
 static_assert(std::is_same_v<PFN_DrvDeviceCapabilities, decltype(&DrvDeviceCapabilities)>);

@@ -14,6 +14,7 @@
 //                      the queue's default DEVMODE: FALSE holds the job (JOB_STATUS_BLOCKED_DEVQ)
 //                      until the queue or the job is resumed.
 //   DrvDocumentPropertySheets   DocumentPropertiesW.
+//   PrinterProperties           printui's /p.
 #include "platform/export.h"
 #include "platform/spooler_types.h"
 #include "platform/types.h"
@@ -79,6 +80,8 @@ using PFN_DrvConvertDevMode = BOOL (*)(LPWSTR pPrinterName, DEVMODEW* pdmIn, DEV
                                        DWORD fMode);
 using PFN_DevQueryPrintEx = BOOL (*)(DEVQUERYPRINT_INFO* pDQPInfo);
 using PFN_DrvDocumentPropertySheets = LONG (*)(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam);
+// The printer's properties (its device sheet); TRUE when the user may change its settings.
+using PFN_PrinterProperties = BOOL (*)(HWND hWnd, HANDLE hPrinter);
 
 namespace platform {
 
