@@ -350,28 +350,41 @@ TEST_F(PropertySheetsTest, TwoOpenSheetsKeepTheirOwnContexts) {
   EXPECT_EQ(aboutDriver, platform::gui::Q(std::u16string(kPrinterDriver)));
 }
 
-TEST_F(PropertySheetsTest, PrinterPropertiesShowsTheDeviceSheetWithAbout) {
-  HANDLE printer = AddQueue(u"Q");
-  ASSERT_NE(printer, nullptr);
-  const platform::DriverFile module = Module(printer);
-  const auto properties = module.Bind<PFN_PrinterProperties>("PrinterProperties");
-  ASSERT_NE(properties, nullptr);
-  QString driver;
-  bool help = true;
-  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
-    QWidget* about = SheetPageOf(sheet);
-    EXPECT_EQ(about->objectName(), "AboutPage");
-    driver = Child<QLabel>(about, "1351")->text();
-    help = Child<QPushButton>(sheet, "Help")->isEnabled();
-    platform_testing::SaveScreenshot(*sheet, "device_sheet_about");
-    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
-  });
-  EXPECT_TRUE(properties(nullptr, printer));
-  EXPECT_EQ(driver, platform::gui::Q(std::u16string(kPrinterDriver)));
-  EXPECT_FALSE(help);
-  const auto permission = ReadValue(printer, u"Permission");
-  ASSERT_TRUE(permission.has_value());
-  EXPECT_EQ(permission->type, REG_DWORD);
+TEST_F(PropertySheetsTest, PrinterPropertiesShowsTheDeviceSheetWithAboutInBothBuilds) {
+  struct Case {
+    bool fax;
+    const char16_t* driver;
+    const char* version;
+    const char* screenshot;
+  };
+  const Case cases[] = {{false, kPrinterDriver, "Version 1.0.0.41", "device_sheet_about"},
+                        {true, kFaxDriver, "Version 1.0.0.42", "device_sheet_about_fax"}};
+  for (const Case& c : cases) {
+    HANDLE printer = UiQueueTest::AddQueue(c.fax ? u"Fax" : u"Q", c.fax, u"LPT1:");
+    ASSERT_NE(printer, nullptr);
+    const platform::DriverFile module = Module(printer);
+    const auto properties = module.Bind<PFN_PrinterProperties>("PrinterProperties");
+    ASSERT_NE(properties, nullptr);
+    QString driver, version;
+    bool help = true;
+    gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+      QWidget* about = SheetPageOf(sheet);
+      EXPECT_EQ(about->objectName(), "AboutPage");
+      driver = Child<QLabel>(about, "1351")->text();
+      version = Child<QLabel>(about, "1352")->text();
+      help = Child<QPushButton>(sheet, "Help")->isEnabled();
+      platform_testing::SaveScreenshot(*sheet, c.screenshot);
+      QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(properties(nullptr, printer));
+    EXPECT_EQ(driver, platform::gui::Q(std::u16string(c.driver)));
+    EXPECT_EQ(version, c.version);
+    // About carries no help button flag.
+    EXPECT_FALSE(help);
+    const auto permission = ReadValue(printer, u"Permission");
+    ASSERT_TRUE(permission.has_value());
+    EXPECT_EQ(permission->type, REG_DWORD);
+  }
 }
 
 }  // namespace
