@@ -89,7 +89,7 @@ PageLayoutPage::PageLayoutPage(QWidget* parent) : SheetPage(parent) {
   MakePicture(this, 1053, 7, 160, 72, 34);
   MakePicture(this, 1051, 90, 160, 72, 34);
   MakePicture(this, 1052, 173, 160, 72, 34);
-  MakeText<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 105, 200, 70, 14);
+  MakeText<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 100, 200, 75, 14);
   MakeText<QPushButton>(this, kAbout, "A&bout ...", 180, 200, 65, 14);
 
   for (QPushButton* button : findChildren<QPushButton*>())

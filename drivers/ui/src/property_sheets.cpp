@@ -8,6 +8,7 @@
 #include "build_column.h"
 #include "devmode.h"
 #include "page_layout_page.h"
+#include "paper_page.h"
 #include "paper_list.h"
 #include "platform/dialog_table.h"
 #include "platform/error.h"
@@ -31,6 +32,7 @@ constexpr WORD kMinimumDevmodeSize = 220;
 
 // The templates compiled into this module.
 const platform::gui::DialogTableEntry kDialogs[] = {
+    {101, &MakePaperPage},
     {102, &MakePageLayoutPage},
     {106, &MakeAboutDialog},
     {kAboutPage, &MakeAboutPage},
@@ -38,7 +40,7 @@ const platform::gui::DialogTableEntry kDialogs[] = {
 const platform::gui::ModuleDialogTable g_dialogs(kDialogs);
 
 // The pages of each sheet, in order.
-constexpr SheetPageEntry kPrinterDocumentPages[] = {{102, &PageLayoutPageProc, 10002}};
+constexpr SheetPageEntry kPrinterDocumentPages[] = {{101, &PaperPageProc, 10001}, {102, &PageLayoutPageProc, 10002}};
 constexpr SheetPageEntry kDevicePages[] = {{kAboutPage, &AboutDlgProc, 10006}};
 
 std::span<const SheetPageEntry> DocumentPages() {

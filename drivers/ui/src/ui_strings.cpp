@@ -82,6 +82,7 @@ const platform::StringTableEntry kUiStrings[] = {
     {11506, u"[0.0-30.0]"},
     {11507, u"[0.00-1.18]"},
     {11550, u"Untitled Paper-%d"},
+    {11551, u"Same as document size"},
     {11650, u"Front Side:"},
     {11651, u"Back Side:"},
     {11700, u"Plain"},

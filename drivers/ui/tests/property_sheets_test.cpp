@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,18 @@ LONG RecordingSheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
 }
 
 QWidget* SheetPageOf(QWidget* sheet, int index = 0) { return Child<QTabWidget>(sheet, "Tabs")->widget(index); }
+
+// Shows the page of the sheet named `name` and returns it.
+QWidget* ShowPage(QWidget* sheet, const char* name) {
+  auto* tabs = Child<QTabWidget>(sheet, "Tabs");
+  for (int i = 0; i < tabs->count(); ++i) {
+    if (tabs->widget(i)->objectName() != name) continue;
+    tabs->setCurrentIndex(i);
+    return tabs->widget(i);
+  }
+  throw std::runtime_error(std::string("no page ") + name);
+}
+QWidget* LayoutPage(QWidget* sheet) { return ShowPage(sheet, "PageLayoutPage"); }
 
 // Chooses the item with `value` in combo box `id` as a person does.
 void Choose(QWidget* page, const char* id, int value) {
@@ -143,16 +157,18 @@ TEST_F(PropertySheetsTest, DocumentSheetRunsInTheHostsOrderAndWritesTheResult) {
   DOCUMENTPROPERTYHEADER header{sizeof header, 0,           printer,    name.data(),
                                 &in.Public,    &out.Public, sizeof out, kPrompt | DM_UPDATE};
   gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
-    QWidget* page = SheetPageOf(sheet);
-    EXPECT_EQ(page->objectName(), "PageLayoutPage");
+    QWidget* paper = SheetPageOf(sheet);
+    EXPECT_EQ(paper->objectName(), "PaperPage");
+    EXPECT_TRUE(Child<QRadioButton>(paper, "1109")->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>(paper, "1112")->isChecked());
+    platform_testing::SaveScreenshot(*sheet, "document_sheet_paper");
+    QWidget* page = LayoutPage(sheet);
     EXPECT_FALSE(Child<QPushButton>(sheet, "Apply")->isVisible());
     Choose(page, "1154", 1);  // 2-up
     EXPECT_TRUE(Child<QRadioButton>(page, "1161")->isEnabled());
     QTest::mouseClick(Child<QRadioButton>(page, "1161"), Qt::LeftButton);
     EXPECT_TRUE(Child<QRadioButton>(page, "1161")->isChecked());
     platform_testing::SaveScreenshot(*sheet, "document_sheet_page_layout");
-    const auto faults = platform_testing::MnemonicFaults(*sheet);
-    EXPECT_TRUE(faults.empty()) << faults.front();
     QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
   });
   DWORD result = 0;
@@ -160,19 +176,61 @@ TEST_F(PropertySheetsTest, DocumentSheetRunsInTheHostsOrderAndWritesTheResult) {
   EXPECT_EQ(show(nullptr, &RecordingSheets, reinterpret_cast<LPARAM>(&header), &result), CPSUI_OK);
   g_log = nullptr;
   EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
-  EXPECT_EQ(log.calls, (std::vector<std::string>{"INIT", "GET_INFO_HEADER", "SET_RESULT", "DESTROY"}));
+  // Each page that was shown applies and sets the result.
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"INIT", "GET_INFO_HEADER", "SET_RESULT", "SET_RESULT", "DESTROY"}));
   EXPECT_EQ(log.headerSize, 40);
   EXPECT_EQ(log.headerFlags, PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE);
   // The resource library beside the module is a UI text source: the page carries its title.
-  ASSERT_EQ(log.pageFlags.size(), 1u);
-  EXPECT_NE(log.pageFlags[0] & PSP_USETITLE, 0u);
-  EXPECT_NE(log.pageFlags[0] & PSP_HASHELP, 0u);
-  EXPECT_NE(log.pageFlags[0] & PSP_USEFUSIONCONTEXT, 0u);
+  ASSERT_EQ(log.pageFlags.size(), 2u);
+  for (DWORD flags : log.pageFlags) {
+    EXPECT_NE(flags & PSP_USETITLE, 0u);
+    EXPECT_NE(flags & PSP_HASHELP, 0u);
+    EXPECT_NE(flags & PSP_USEFUSIONCONTEXT, 0u);
+  }
   EXPECT_EQ(out.Private.LayoutSettings.NupLayout, 1);
   EXPECT_EQ(out.Private.LayoutSettings.Duplex, 1);
   EXPECT_EQ(out.Public.dmSize, sizeof(DEVMODEW));
   // The switch of the application's duplex field is off: simplex.
   EXPECT_EQ(out.Public.dmDuplex, 1);
+}
+
+TEST_F(PropertySheetsTest, PaperPageChoicesFollowTheInstalledOptionsAndReachTheOutput) {
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  ChangeStored(printer, [](auto& r) {
+    r.DeviceOptions.DuplexUnit = 1;
+    r.DeviceOptions.Cassette2 = 1;
+    r.DeviceOptions.BypassTray = 0;
+    r.LayoutSettings.NupLayout = 1;
+    r.LayoutSettings.Duplex = 1;
+    r.PaperSettings.Sort = 0;
+  });
+  std::vector<int> sources;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    QWidget* paper = SheetPageOf(sheet);
+    auto* source = Child<QComboBox>(paper, "1122");
+    for (int i = 0; i < source->count(); ++i) sources.push_back(source->itemData(i).toInt());
+    QTest::mouseClick(Child<QRadioButton>(paper, "1110"), Qt::LeftButton);
+    // A zoom other than 100 % switches Combine off; more than one copy with duplex sorts.
+    Child<QSpinBox>(paper, "1114")->setValue(50);
+    Child<QSpinBox>(paper, "1102")->setValue(3);
+    Choose(paper, "1122", 2);
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  DriverDevmode out{};
+  EXPECT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(sources, (std::vector<int>{0, 1, 2}));
+  const auto& paper = out.Private.PaperSettings;
+  EXPECT_EQ(paper.Orientation, 2);
+  EXPECT_EQ(out.Public.dmOrientation, 2);
+  EXPECT_EQ(paper.Zoom, 500);
+  EXPECT_EQ(out.Private.LayoutSettings.NupLayout, 0);
+  EXPECT_EQ(paper.OutputPaper, -1);
+  EXPECT_EQ(paper.Copies, 3);
+  EXPECT_EQ(out.Public.dmCopies, 3);
+  EXPECT_EQ(paper.Sort, 1);
+  EXPECT_EQ(paper.PaperSource, 2);
+  EXPECT_EQ(out.Public.dmDefaultSource, 3);  // DMBIN_LOWER: the 2nd cassette
 }
 
 // Every way the document sheet refuses to open.
@@ -253,9 +311,11 @@ TEST_F(PropertySheetsTest, FileShareAndWebPortsOpenWithoutTheLayoutFeatures) {
       r.LayoutSettings.Duplex = 1;
     });
     DriverDevmode out{};
-    bool combineEnabled = false;
+    bool combineEnabled = false, zoomEnabled = false;
     gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
-      combineEnabled = Child<QComboBox>(SheetPageOf(sheet), "1154")->isEnabled();
+      QWidget* paper = SheetPageOf(sheet);
+      zoomEnabled = Child<QRadioButton>(paper, "1112")->isEnabled() || Child<QSpinBox>(paper, "1114")->isEnabled();
+      combineEnabled = Child<QComboBox>(LayoutPage(sheet), "1154")->isEnabled();
       QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
     });
     EXPECT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
@@ -263,6 +323,7 @@ TEST_F(PropertySheetsTest, FileShareAndWebPortsOpenWithoutTheLayoutFeatures) {
     const auto& layout = out.Private.LayoutSettings;
     const std::string port = platform::WideToUtf8(c.port);
     EXPECT_EQ(combineEnabled, !c.layoutOff) << port;
+    EXPECT_EQ(zoomEnabled, !c.layoutOff) << port;
     EXPECT_EQ(paper.Zoom == 1000 && paper.FitToPaper == 0 && layout.NupLayout == 0 && layout.SeparatorLine == 0 &&
                   layout.Booklet == 0,
               c.layoutOff)
@@ -275,7 +336,7 @@ TEST_F(PropertySheetsTest, UserDefaultSavesThePrinterDataAndAFailedSaveKeepsTheS
   ASSERT_NE(printer, nullptr);
   DriverDevmode out{};
   gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
-    Choose(SheetPageOf(sheet), "1154", 3);
+    Choose(LayoutPage(sheet), "1154", 3);
     QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
   });
   EXPECT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER | DM_USER_DEFAULT), IDOK);
@@ -289,7 +350,7 @@ TEST_F(PropertySheetsTest, UserDefaultSavesThePrinterDataAndAFailedSaveKeepsTheS
   bool stayed = false;
   gui_testing::MessageRecorder messages;
   gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
-    Choose(SheetPageOf(sheet), "1154", 5);
+    Choose(LayoutPage(sheet), "1154", 5);
     QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
     stayed = sheet->isVisible();
     QTest::mouseClick(Child<QPushButton>(sheet, "IDCANCEL"), Qt::LeftButton);
@@ -323,14 +384,14 @@ TEST_F(PropertySheetsTest, TwoOpenSheetsKeepTheirOwnContexts) {
   LONG secondAnswer = 0;
   QString aboutDriver;
   gui_testing::OnModal("PropertySheet", [&](QWidget* firstSheet) {
-    Choose(SheetPageOf(firstSheet), "1154", 1);
+    Choose(LayoutPage(firstSheet), "1154", 1);
     // The second sheet opens over the first and is closed with Cancel.
     auto* watcher = new QTimer(firstSheet);
     QObject::connect(watcher, &QTimer::timeout, [watcher, firstSheet] {
       QWidget* modal = QApplication::activeModalWidget();
       if (modal == nullptr || modal == firstSheet || modal->objectName() != "PropertySheet") return;
       watcher->stop();
-      Choose(SheetPageOf(modal), "1154", 5);
+      Choose(LayoutPage(modal), "1154", 5);
       QTest::mouseClick(Child<QPushButton>(modal, "IDCANCEL"), Qt::LeftButton);
     });
     watcher->start(10);
@@ -341,7 +402,7 @@ TEST_F(PropertySheetsTest, TwoOpenSheetsKeepTheirOwnContexts) {
       platform_testing::SaveScreenshot(*about, "about_dialog");
       QTest::mouseClick(Child<QPushButton>(about, "1"), Qt::LeftButton);
     });
-    QTest::mouseClick(Child<QPushButton>(SheetPageOf(firstSheet), "1002"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(LayoutPage(firstSheet), "1002"), Qt::LeftButton);
     QTest::mouseClick(Child<QPushButton>(firstSheet, "IDOK"), Qt::LeftButton);
   });
   EXPECT_EQ(Prompt(first, nullptr, firstOut, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
@@ -397,7 +458,7 @@ TEST_F(PropertySheetsTest, PrintUiPreferencesStoreTheResultAsTheQueuesDefault) {
   ASSERT_NE(printer, nullptr);
   ChangeStored(printer, [](auto& r) { r.DeviceOptions.DuplexUnit = 1; });
   gui_testing::OnModal("PropertySheet", [](QWidget* sheet) {
-    QWidget* page = SheetPageOf(sheet);
+    QWidget* page = LayoutPage(sheet);
     Choose(page, "1154", 1);
     QTest::mouseClick(Child<QRadioButton>(page, "1161"), Qt::LeftButton);
     QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
@@ -418,7 +479,7 @@ TEST_F(PropertySheetsTest, PrintUiPreferencesStoreTheResultAsTheQueuesDefault) {
 
   // Cancel changes nothing; a queue that does not exist is an error.
   gui_testing::OnModal("PropertySheet", [](QWidget* sheet) {
-    Choose(SheetPageOf(sheet), "1154", 5);
+    Choose(LayoutPage(sheet), "1154", 5);
     QTest::mouseClick(Child<QPushButton>(sheet, "IDCANCEL"), Qt::LeftButton);
   });
   EXPECT_EQ(platform::RunPrintUiEntry({"printui.dll,PrintUIEntry", "/e", "/n", "Q"}), 0);

@@ -11,7 +11,12 @@
 #include "driverrecord/stored_records.h"
 #include "gui_testing/gui_testing.h"
 #include "help.h"
+#include "about_page.h"
 #include "page_layout_page.h"
+#include "paper_page.h"
+#include "platform_testing/cut_texts.h"
+#include "platform_testing/mnemonics.h"
+#include "platform_testing/screenshot.h"
 #include "platform/module.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -92,6 +97,23 @@ TEST(LayoutFreePortTest, FileSharesAndWebPortsInAnyCase) {
                         {u"LPT1:", false},
                         {u"", false}};
   for (const Case& c : cases) EXPECT_EQ(IsLayoutFreePort(c.port), c.free) << platform::WideToUtf8(c.port);
+}
+
+// Every page and dialog alone: each mnemonic reaches its control and no text is cut.
+TEST(PageMnemonicsTest, EveryLabelReachesItsControl) {
+  PaperPage paper;
+  PageLayoutPage layout;
+  AboutPage aboutPage;
+  AboutDialog aboutDialog;
+  for (QWidget* window : std::initializer_list<QWidget*>{&paper, &layout, &aboutPage, &aboutDialog}) {
+    const auto faults = platform_testing::MnemonicFaults(*window);
+    EXPECT_TRUE(faults.empty()) << window->objectName().toStdString() << ": " << faults.front();
+    const auto cut = platform_testing::CutTextFaults(*window);
+    EXPECT_TRUE(cut.empty()) << window->objectName().toStdString() << ": " << cut.front();
+    if (window == &paper || window == &layout) EXPECT_GT(platform_testing::LabelsWithMnemonics(*window), 0);
+    platform_testing::SaveScreenshot(*window, window->objectName());
+    window->hide();
+  }
 }
 
 class SheetContextTest : public UiQueueTest {

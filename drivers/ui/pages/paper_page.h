@@ -1,0 +1,26 @@
+#pragma once
+
+// The Paper page of the printer's document sheet (template 101): copies, document size,
+// orientation, zoom or fit-to-paper, the paper printed on, paper source, paper type and the cover
+// sheet switch. Preview panels and icons are plain frames.
+#include "platform/types.h"
+#include "sheet_page.h"
+
+namespace qx71xpui {
+
+class PaperPage : public SheetPage {
+ public:
+  explicit PaperPage(QWidget* parent = nullptr);
+  void Initialise();
+  void Refresh();
+
+ private:
+  void FillPaperCombo(int id, INT& setting);
+  void FillSourceCombo();
+  void Command(int id);
+};
+
+QWidget* MakePaperPage(QWidget* parent);
+INT_PTR PaperPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace qx71xpui
