@@ -28,69 +28,43 @@ constexpr int kNone = 1160;
 constexpr int kDuplex = 1161;
 constexpr int kBindingAdvanced = 1166;
 
-template <class Control>
-Control* Make(QWidget* page, int id, int x, int y, int width, int height) {
-  auto* control = new Control(page);
-  control->setObjectName(QString::number(id));
-  platform::gui::PlaceByDialogUnits(*control, x, y, width, height);
-  return control;
-}
-
-template <class Control>
-Control* MakeText(QWidget* page, int id, const char* text, int x, int y, int width, int height) {
-  auto* control = Make<Control>(page, id, x, y, width, height);
-  control->setText(text);
-  return control;
-}
-
-QGroupBox* MakeGroup(QWidget* page, int id, const char* title, int x, int y, int width, int height) {
-  auto* group = Make<QGroupBox>(page, id, x, y, width, height);
-  group->setTitle(title);
-  return group;
-}
-
-// A picture or preview panel: a plain frame.
-void MakePicture(QWidget* page, int id, int x, int y, int width, int height) {
-  Make<QFrame>(page, id, x, y, width, height)->setFrameShape(QFrame::Box);
-}
-
 }  // namespace
 
-PageLayoutPage::PageLayoutPage(QWidget* parent) : SheetPage(parent) {
+PageLayoutPage::PageLayoutPage(QWidget* parent) : DocumentPage(parent) {
   setObjectName("PageLayoutPage");
   setWindowTitle("Page Layout");
   resize(platform::gui::DialogUnitRect(*this, 0, 0, 252, 218).size());
-  auto* combineGroup = MakeGroup(this, 1151, "Combi&ne", 7, 7, 238, 50);
+  auto* combineGroup = MakeTextControl<QGroupBox>(this, 1151, "Combi&ne", 7, 7, 238, 50);
   MakePicture(this, 1155, 14, 20, 24, 24);
-  auto* combine = Make<QComboBox>(this, kCombineList, 44, 20, 100, 14);
+  auto* combine = MakeControl<QComboBox>(this, kCombineList, 44, 20, 100, 14);
   combineGroup->setFocusProxy(combine);
   MakePicture(this, 1168, 214, 20, 24, 24);
-  MakeText<QPushButton>(this, kCombineAdvanced, "Ad&vanced ...", 150, 20, 60, 14);
-  MakeText<QCheckBox>(this, kSeparatorLine, "Pr&int Separator Line", 44, 40, 150, 10);
+  MakeTextControl<QPushButton>(this, kCombineAdvanced, "Ad&vanced ...", 150, 20, 60, 14);
+  MakeTextControl<QCheckBox>(this, kSeparatorLine, "Pr&int Separator Line", 44, 40, 150, 10);
 
-  auto* duplexGroup = MakeGroup(this, 1156, "Duple&x/Booklet", 7, 60, 238, 58);
+  auto* duplexGroup = MakeTextControl<QGroupBox>(this, 1156, "Duple&x/Booklet", 7, 60, 238, 58);
   MakePicture(this, 1157, 14, 72, 24, 24);
   MakePicture(this, 1158, 150, 72, 24, 24);
   MakePicture(this, 1159, 214, 72, 24, 24);
-  auto* none = MakeText<QRadioButton>(this, kNone, "None", 44, 74, 50, 10);
+  auto* none = MakeTextControl<QRadioButton>(this, kNone, "None", 44, 74, 50, 10);
   duplexGroup->setFocusProxy(none);
-  MakeText<QRadioButton>(this, kDuplex, "Duplex", 96, 74, 50, 10);
-  auto* bookletLabel = MakeText<QLabel>(this, 1162, "Booklet Printin&g:", 44, 98, 66, 10);
-  auto* booklet = Make<QComboBox>(this, kBookletList, 112, 96, 98, 14);
+  MakeTextControl<QRadioButton>(this, kDuplex, "Duplex", 96, 74, 50, 10);
+  auto* bookletLabel = MakeTextControl<QLabel>(this, 1162, "Booklet Printin&g:", 44, 98, 66, 10);
+  auto* booklet = MakeControl<QComboBox>(this, kBookletList, 112, 96, 98, 14);
   bookletLabel->setBuddy(booklet);
 
-  auto* bindingGroup = MakeGroup(this, 1164, "Binding Positi&on", 7, 121, 238, 34);
+  auto* bindingGroup = MakeTextControl<QGroupBox>(this, 1164, "Binding Positi&on", 7, 121, 238, 34);
   MakePicture(this, 1167, 14, 132, 18, 18);
   MakePicture(this, 1169, 214, 132, 18, 18);
-  auto* binding = Make<QComboBox>(this, kBindingList, 44, 134, 100, 14);
+  auto* binding = MakeControl<QComboBox>(this, kBindingList, 44, 134, 100, 14);
   bindingGroup->setFocusProxy(binding);
-  MakeText<QPushButton>(this, kBindingAdvanced, "Advanc&ed ...", 150, 133, 60, 14);
+  MakeTextControl<QPushButton>(this, kBindingAdvanced, "Advanc&ed ...", 150, 133, 60, 14);
 
   MakePicture(this, 1053, 7, 160, 72, 34);
   MakePicture(this, 1051, 90, 160, 72, 34);
   MakePicture(this, 1052, 173, 160, 72, 34);
-  MakeText<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 100, 200, 75, 14);
-  MakeText<QPushButton>(this, kAbout, "A&bout ...", 180, 200, 65, 14);
+  MakeTextControl<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 100, 200, 75, 14);
+  MakeTextControl<QPushButton>(this, kAbout, "A&bout ...", 180, 200, 65, 14);
 
   for (QPushButton* button : findChildren<QPushButton*>())
     connect(button, &QPushButton::clicked, this, [this, button] { Command(button->objectName().toInt()); });
@@ -194,18 +168,7 @@ void PageLayoutPage::Command(int id) {
 QWidget* MakePageLayoutPage(QWidget* parent) { return new PageLayoutPage(parent); }
 
 INT_PTR PageLayoutPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* page = dynamic_cast<PageLayoutPage*>(PageOfHandle(window));
-  if (page == nullptr) return FALSE;
-  if (message == WM_INITDIALOG) {
-    DocumentPageMessage(window, message, wParam, lParam, kHelpContext);
-    page->Initialise();
-    return TRUE;
-  }
-  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_SETACTIVE) {
-    page->Refresh();
-    return TRUE;
-  }
-  return DocumentPageMessage(window, message, wParam, lParam, kHelpContext) ? TRUE : FALSE;
+  return RunDocumentPage(window, message, wParam, lParam, kHelpContext);
 }
 
 }  // namespace qx71xpui

@@ -7,12 +7,12 @@
 
 namespace qx71xpui {
 
-class PageLayoutPage : public SheetPage {
+class PageLayoutPage : public DocumentPage {
  public:
   explicit PageLayoutPage(QWidget* parent = nullptr);
-  void Initialise();
+  void Initialise() override;
   // Shows the context's settings (the layout switched off on a file, share or web port).
-  void Refresh();
+  void Refresh() override;
 
  private:
   void Command(int id);

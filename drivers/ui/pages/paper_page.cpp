@@ -43,29 +43,10 @@ constexpr int kCoverSheet = 1131;
 constexpr int kCoverSettings = 1132;
 constexpr UINT kSameAsDocument = 11551;
 
-template <class Control>
-Control* Make(QWidget* page, int id, int x, int y, int width, int height) {
-  auto* control = new Control(page);
-  control->setObjectName(QString::number(id));
-  platform::gui::PlaceByDialogUnits(*control, x, y, width, height);
-  return control;
-}
-
-template <class Control>
-Control* MakeText(QWidget* page, int id, const char* text, int x, int y, int width, int height) {
-  auto* control = Make<Control>(page, id, x, y, width, height);
-  control->setText(text);
-  return control;
-}
-
 QLabel* MakeLabel(QWidget* page, int id, const char* text, QWidget* buddy, int x, int y, int width) {
-  auto* label = MakeText<QLabel>(page, id, text, x, y, width, 10);
+  auto* label = MakeTextControl<QLabel>(page, id, text, x, y, width, 10);
   label->setBuddy(buddy);
   return label;
-}
-
-void MakePicture(QWidget* page, int id, int x, int y, int width, int height) {
-  Make<QFrame>(page, id, x, y, width, height)->setFrameShape(QFrame::Box);
 }
 
 // The document size shown when the setting is not in the list: Letter in inch countries, else A4.
@@ -77,49 +58,44 @@ INT DefaultPaperCode() {
 
 }  // namespace
 
-PaperPage::PaperPage(QWidget* parent) : SheetPage(parent) {
+PaperPage::PaperPage(QWidget* parent) : DocumentPage(parent) {
   setObjectName("PaperPage");
   setWindowTitle("Paper");
   resize(platform::gui::DialogUnitRect(*this, 0, 0, 252, 250).size());
-  auto* copiesGroup = new QGroupBox("&Copies", this);
-  copiesGroup->setObjectName("1101");
-  platform::gui::PlaceByDialogUnits(*copiesGroup, 7, 4, 238, 28);
+  auto* copiesGroup = MakeTextControl<QGroupBox>(this, 1101, "&Copies", 7, 4, 238, 28);
   MakePicture(this, 1125, 14, 14, 14, 14);
-  auto* copies = Make<QSpinBox>(this, kCopies, 40, 15, 44, 12);
+  auto* copies = MakeControl<QSpinBox>(this, kCopies, 40, 15, 44, 12);
   copiesGroup->setFocusProxy(copies);
-  MakeText<QLabel>(this, 1104, "Copies (1-999)", 90, 17, 90, 10);
+  MakeTextControl<QLabel>(this, 1104, "Copies (1-999)", 90, 17, 90, 10);
 
-  auto* paperGroup = new QGroupBox("Paper Settings", this);
-  paperGroup->setObjectName("1105");
-  platform::gui::PlaceByDialogUnits(*paperGroup, 7, 36, 238, 156);
+  MakeTextControl<QGroupBox>(this, 1105, "Paper Settings", 7, 36, 238, 156);
   MakePicture(this, 1126, 14, 48, 14, 14);
-  auto* size = Make<QComboBox>(this, kPaperList, 96, 48, 142, 14);
+  auto* size = MakeControl<QComboBox>(this, kPaperList, 96, 48, 142, 14);
   MakeLabel(this, 1106, "Document Si&ze:", size, 30, 50, 64);
-  auto* portrait = MakeText<QRadioButton>(this, kPortrait, "Portrait", 96, 68, 60, 10);
+  auto* portrait = MakeTextControl<QRadioButton>(this, kPortrait, "Portrait", 96, 68, 60, 10);
   MakeLabel(this, 1108, "&Orientation:", portrait, 30, 68, 64);
-  MakeText<QRadioButton>(this, kLandscape, "Landscape", 160, 68, 70, 10);
+  MakeTextControl<QRadioButton>(this, kLandscape, "Landscape", 160, 68, 70, 10);
   MakePicture(this, 1129, 14, 66, 14, 14);
   MakePicture(this, 1130, 224, 66, 14, 14);
-  auto* zoomGroup = new QGroupBox("E&nlarge/Reduce", this);
-  zoomGroup->setObjectName("1111");
-  platform::gui::PlaceByDialogUnits(*zoomGroup, 14, 82, 224, 30);
-  MakeText<QRadioButton>(this, kZoomRadio, "Zoom", 20, 96, 40, 10);
-  auto* zoom = Make<QSpinBox>(this, kZoom, 62, 95, 40, 12);
+  auto* zoomGroup = MakeTextControl<QGroupBox>(this, 1111, "E&nlarge/Reduce", 14, 82, 224, 30);
+  MakeTextControl<QRadioButton>(this, kZoomRadio, "Zoom", 20, 96, 40, 10);
+  auto* zoom = MakeControl<QSpinBox>(this, kZoom, 62, 95, 40, 12);
   zoomGroup->setFocusProxy(zoom);
-  MakeText<QLabel>(this, 1116, "% (25-400)", 106, 97, 50, 10);
-  MakeText<QRadioButton>(this, kFitToPaper, "Fit to Paper", 160, 96, 74, 10);
+  MakeTextControl<QLabel>(this, 1116, "% (25-400)", 106, 97, 50, 10);
+  MakeTextControl<QRadioButton>(this, kFitToPaper, "Fit to Paper", 160, 96, 74, 10);
   MakePicture(this, 1127, 14, 116, 14, 14);
-  auto* output = Make<QComboBox>(this, kCoverPaperList, 96, 116, 142, 14);
+  auto* output = MakeControl<QComboBox>(this, kCoverPaperList, 96, 116, 142, 14);
   MakeLabel(this, 1117, "Paper &Size:", output, 30, 118, 64);
-  auto* custom = MakeText<QPushButton>(this, kCustomSize, "Edit Custo&m Size ...", 96, 134, 110, 14);
-  MakeText<QLabel>(this, 1119, "Custom Paper:", 30, 136, 64, 10);
+  auto* custom = MakeTextControl<QPushButton>(this, kCustomSize, "Edit Custo&m Size ...", 96, 134, 110, 14);
+  MakeTextControl<QLabel>(this, 1119, "Custom Paper:", 30, 136, 64, 10);
   MakePicture(this, 1128, 14, 152, 14, 14);
-  auto* source = Make<QComboBox>(this, kPaperSourceList, 96, 152, 142, 14);
+  auto* source = MakeControl<QComboBox>(this, kPaperSourceList, 96, 152, 142, 14);
   MakeLabel(this, 1121, "Paper Sourc&e:", source, 30, 154, 64);
-  auto* type = Make<QComboBox>(this, kPaperTypeList, 96, 170, 142, 14);
+  auto* type = MakeControl<QComboBox>(this, kPaperTypeList, 96, 170, 142, 14);
   MakeLabel(this, 1123, "Paper T&ype:", type, 30, 172, 64);
-  MakeText<QCheckBox>(this, kCoverSheet, "Co&ver Sheet", 14, 198, 78, 10);
-  auto* coverSettings = MakeText<QPushButton>(this, kCoverSettings, "Cover Shee&t Settings ...", 96, 196, 110, 14);
+  MakeTextControl<QCheckBox>(this, kCoverSheet, "Co&ver Sheet", 14, 198, 78, 10);
+  auto* coverSettings =
+      MakeTextControl<QPushButton>(this, kCoverSettings, "Cover Shee&t Settings ...", 96, 196, 110, 14);
   // The custom size and cover sheet dialogs are not offered by this page.
   custom->setEnabled(false);
   coverSettings->setEnabled(false);
@@ -127,8 +103,8 @@ PaperPage::PaperPage(QWidget* parent) : SheetPage(parent) {
   MakePicture(this, 1053, 7, 214, 72, 14);
   MakePicture(this, 1051, 90, 214, 72, 14);
   MakePicture(this, 1052, 173, 214, 72, 14);
-  MakeText<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 100, 232, 75, 14);
-  MakeText<QPushButton>(this, kAbout, "A&bout ...", 180, 232, 65, 14);
+  MakeTextControl<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 100, 232, 75, 14);
+  MakeTextControl<QPushButton>(this, kAbout, "A&bout ...", 180, 232, 65, 14);
 
   // Each pair of radio buttons is a group of its own, as the template's groups make them.
   for (const auto& [first, second] : {std::pair{kPortrait, kLandscape}, std::pair{kZoomRadio, kFitToPaper}}) {
@@ -328,23 +304,10 @@ void PaperPage::Command(int id) {
 
 QWidget* MakePaperPage(QWidget* parent) { return new PaperPage(parent); }
 
+void PaperPage::Destroy() { ShowHelp(Context(), this, 0, kHelpClose, 0); }
+
 INT_PTR PaperPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* page = dynamic_cast<PaperPage*>(PageOfHandle(window));
-  if (page == nullptr) return FALSE;
-  if (message == WM_INITDIALOG) {
-    DocumentPageMessage(window, message, wParam, lParam, kHelpContext);
-    page->Initialise();
-    return TRUE;
-  }
-  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_SETACTIVE) {
-    page->Refresh();
-    return TRUE;
-  }
-  if (message == WM_DESTROY) {
-    ShowHelp(page->Context(), page, 0, kHelpClose, 0);
-    return TRUE;
-  }
-  return DocumentPageMessage(window, message, wParam, lParam, kHelpContext) ? TRUE : FALSE;
+  return RunDocumentPage(window, message, wParam, lParam, kHelpContext);
 }
 
 }  // namespace qx71xpui

@@ -8,11 +8,12 @@
 
 namespace qx71xpui {
 
-class PaperPage : public SheetPage {
+class PaperPage : public DocumentPage {
  public:
   explicit PaperPage(QWidget* parent = nullptr);
-  void Initialise();
-  void Refresh();
+  void Initialise() override;
+  void Refresh() override;
+  void Destroy() override;  // closes help
 
  private:
   void FillPaperCombo(int id, INT& setting);

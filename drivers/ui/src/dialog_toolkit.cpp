@@ -2,14 +2,24 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 
+#include "platform/dialog_units.h"
 #include "platform/qt_text.h"
 #include "selection_lists.h"
 #include "ui_text.h"
 
 namespace qx71xpui {
+
+void PlaceControl(QWidget& control, int x, int y, int width, int height) {
+  platform::gui::PlaceByDialogUnits(control, x, y, width, height);
+}
+
+void MakePicture(QWidget* window, int id, int x, int y, int width, int height) {
+  MakeControl<QFrame>(window, id, x, y, width, height)->setFrameShape(QFrame::Box);
+}
 
 QString UiText(UINT id) { return platform::gui::Q(LoadUiText(id)); }
 

@@ -17,6 +17,29 @@ Control* ControlOf(QWidget* window, int id) {
   return window != nullptr ? window->findChild<Control*>(QString::number(id)) : nullptr;
 }
 
+void PlaceControl(QWidget& control, int x, int y, int width, int height);
+
+// Control `id` of a page or dialog, placed in the dialog units of the template.
+template <class Control>
+Control* MakeControl(QWidget* window, int id, int x, int y, int width, int height) {
+  auto* control = new Control(window);
+  control->setObjectName(QString::number(id));
+  PlaceControl(*control, x, y, width, height);
+  return control;
+}
+// The same with the template's text (a label, button or group title).
+template <class Control>
+Control* MakeTextControl(QWidget* window, int id, const char* text, int x, int y, int width, int height) {
+  auto* control = MakeControl<Control>(window, id, x, y, width, height);
+  if constexpr (requires { control->setTitle(text); })
+    control->setTitle(text);
+  else
+    control->setText(text);
+  return control;
+}
+// A picture, icon or preview panel: a plain frame.
+void MakePicture(QWidget* window, int id, int x, int y, int width, int height);
+
 // A text of the module by string id, for a widget.
 QString UiText(UINT id);
 // Sets control `id`'s text (or the window's title for id 0) from string `stringId` when a UI text

@@ -88,6 +88,25 @@ bool DocumentPageMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
+INT_PTR RunDocumentPage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD helpContext) {
+  auto* page = dynamic_cast<DocumentPage*>(PageOfHandle(window));
+  if (page == nullptr) return FALSE;
+  if (message == WM_INITDIALOG) {
+    DocumentPageMessage(window, message, wParam, lParam, helpContext);
+    page->Initialise();
+    return TRUE;
+  }
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_SETACTIVE) {
+    page->Refresh();
+    return TRUE;
+  }
+  if (message == WM_DESTROY) {
+    page->Destroy();
+    return TRUE;
+  }
+  return DocumentPageMessage(window, message, wParam, lParam, helpContext) ? TRUE : FALSE;
+}
+
 void ShowAboutDialog(SheetPage& page) {
   DialogBoxParamW(platform::CurrentModule(), MAKEINTRESOURCEW(kAboutDialog), static_cast<HWND>(&page), &AboutDlgProc,
                   reinterpret_cast<LPARAM>(page.Parameters()));

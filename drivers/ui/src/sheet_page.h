@@ -28,6 +28,19 @@ class SheetPage : public QWidget {
   PageParameters* parameters_ = nullptr;
 };
 
+// A page of the document sheet: initialised at WM_INITDIALOG, refreshed at PSN_SETACTIVE, the rest
+// through the shared page procedure (RunDocumentPage).
+class DocumentPage : public SheetPage {
+ public:
+  using SheetPage::SheetPage;
+  virtual void Initialise() = 0;
+  virtual void Refresh() = 0;
+  virtual void Destroy() {}
+};
+
+// The page procedure of a document page whose help context is `helpContext`.
+INT_PTR RunDocumentPage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD helpContext);
+
 // The page widget an HWND names, or null.
 SheetPage* PageOfHandle(HWND window);
 // The context of a page or dialog through DWLP_USER and the page parameter record's UserData.
