@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/version.h"
 #include "queue_data.h"
 #include "sheet_context.h"
 #include "ui_state.h"
@@ -46,6 +47,11 @@ constexpr SheetPageEntry kDevicePages[] = {{kAboutPage, &AboutDlgProc, 10006}};
 std::span<const SheetPageEntry> DocumentPages() {
   if (FaxBuild()) return {};
   return kPrinterDocumentPages;
+}
+
+bool IsWindows2000() {
+  const platform::VersionInfo version = platform::CurrentVersionInfo();
+  return version.platformId == VER_PLATFORM_WIN32_NT && version.major == 5 && version.minor == 0;
 }
 
 SheetContext* ContextOf(const PROPSHEETUI_INFO* info) { return reinterpret_cast<SheetContext*>(info->UserData); }
@@ -149,6 +155,9 @@ LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
     if (header->pdmIn->dmSize < kMinimumDevmodeSize || header->pdmIn->dmDriverExtra < Column().privateSize) return -1;
     WithForms([&](auto forms) { ValidateOrRebuild<decltype(forms)>(*header->pdmIn, printerName, header->hPrinter); });
   }
+  // Windows 2000 asks a prompt that fills a buffer to keep it as the user's default as well.
+  constexpr DWORD kPromptedBuffer = DM_OUT_BUFFER | DM_IN_PROMPT | DM_IN_BUFFER;
+  if (IsWindows2000() && (header->fMode & kPromptedBuffer) == kPromptedBuffer) header->fMode |= DM_USER_DEFAULT;
   SheetContext* context = nullptr;
   if (info->Reason == PROPSHEETUI_REASON_INIT) {
     if (header->pdmIn == nullptr && header->pdmOut != nullptr &&

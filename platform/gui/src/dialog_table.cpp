@@ -17,15 +17,15 @@ struct Registration {
   std::span<const DialogTableEntry> entries;
 };
 
-// Never destroyed: modules unregister from their own static destructors.
+// Modules that register depend on this library, so they unregister before it goes.
 struct Registry {
   std::mutex mutex;
   std::vector<Registration> registrations;
 };
 
 Registry& Tables() {
-  static Registry* registry = new Registry;
-  return *registry;
+  static Registry registry;
+  return registry;
 }
 
 HMODULE Resolve(HMODULE module) {
