@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -192,6 +193,37 @@ TEST_F(PropertySheetsTest, DocumentSheetRunsInTheHostsOrderAndWritesTheResult) {
   EXPECT_EQ(out.Public.dmSize, sizeof(DEVMODEW));
   // The switch of the application's duplex field is off: simplex.
   EXPECT_EQ(out.Public.dmDuplex, 1);
+}
+
+TEST_F(PropertySheetsTest, WithoutATextSourceThePagesKeepTheirTemplateTitles) {
+  std::filesystem::remove(DriverFolder() / "qx71xprc.so");
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  const platform::DriverFile module = Module(printer);
+  const platform::Library host = platform::Library::Load("compstui.dll");
+  SheetLog log;
+  log.sheets = module.Bind<PFN_DrvDocumentPropertySheets>("DrvDocumentPropertySheets");
+  g_log = &log;
+  DriverDevmode out{};
+  std::u16string name = u"Q";
+  DOCUMENTPROPERTYHEADER header{sizeof header, 0,           printer,    name.data(),
+                                nullptr,       &out.Public, sizeof out, DM_IN_PROMPT | DM_OUT_BUFFER};
+  QStringList titles;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    auto* tabs = Child<QTabWidget>(sheet, "Tabs");
+    for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDCANCEL"), Qt::LeftButton);
+  });
+  DWORD result = 0;
+  EXPECT_EQ(host.Bind<PFN_CommonPropertySheetUIW>("CommonPropertySheetUIW")(nullptr, &RecordingSheets,
+                                                                            reinterpret_cast<LPARAM>(&header), &result),
+            CPSUI_CANCEL);
+  g_log = nullptr;
+  EXPECT_EQ(titles, (QStringList{"Paper", "Page Layout"}));
+  ASSERT_EQ(log.pageFlags.size(), 2u);
+  for (DWORD flags : log.pageFlags) EXPECT_EQ(flags & PSP_USETITLE, 0u);
+  // Cancel sets no result.
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"INIT", "GET_INFO_HEADER", "DESTROY"}));
 }
 
 TEST_F(PropertySheetsTest, PaperPageChoicesFollowTheInstalledOptionsAndReachTheOutput) {
