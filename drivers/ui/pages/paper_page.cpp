@@ -58,17 +58,20 @@ INT DefaultPaperCode() {
 
 }  // namespace
 
-PaperPage::PaperPage(QWidget* parent) : DocumentPage(parent) {
-  setObjectName("PaperPage");
+PaperPage::PaperPage(QWidget* parent, bool fax) : DocumentPage(parent) {
+  setObjectName(fax ? "FaxPaperPage" : "PaperPage");
   setWindowTitle("Paper");
   resize(platform::gui::DialogUnitRect(*this, 0, 0, 252, 250).size());
-  auto* copiesGroup = MakeTextControl<QGroupBox>(this, 1101, "&Copies", 7, 4, 238, 28);
-  MakePicture(this, 1125, 14, 14, 14, 14);
-  auto* copies = MakeControl<QSpinBox>(this, kCopies, 40, 15, 44, 12);
-  copiesGroup->setFocusProxy(copies);
-  MakeTextControl<QLabel>(this, 1104, "Copies (1-999)", 90, 17, 90, 10);
+  if (!fax) {
+    auto* copiesGroup = MakeTextControl<QGroupBox>(this, 1101, "&Copies", 7, 4, 238, 28);
+    MakePicture(this, 1125, 14, 14, 14, 14);
+    auto* copies = MakeControl<QSpinBox>(this, kCopies, 40, 15, 44, 12);
+    copiesGroup->setFocusProxy(copies);
+    MakeTextControl<QLabel>(this, 1104, "Copies (1-999)", 90, 17, 90, 10);
+    connect(copies, &QSpinBox::valueChanged, this, [this] { Command(kCopies); });
+  }
 
-  MakeTextControl<QGroupBox>(this, 1105, "Paper Settings", 7, 36, 238, 156);
+  MakeTextControl<QGroupBox>(this, 1105, "Paper Settings", 7, 36, 238, fax ? 100 : 156);
   MakePicture(this, 1126, 14, 48, 14, 14);
   auto* size = MakeControl<QComboBox>(this, kPaperList, 96, 48, 142, 14);
   MakeLabel(this, 1106, "Document Si&ze:", size, 30, 50, 64);
@@ -86,19 +89,29 @@ PaperPage::PaperPage(QWidget* parent) : DocumentPage(parent) {
   MakePicture(this, 1127, 14, 116, 14, 14);
   auto* output = MakeControl<QComboBox>(this, kCoverPaperList, 96, 116, 142, 14);
   MakeLabel(this, 1117, "Paper &Size:", output, 30, 118, 64);
-  auto* custom = MakeTextControl<QPushButton>(this, kCustomSize, "Edit Custo&m Size ...", 96, 134, 110, 14);
-  MakeTextControl<QLabel>(this, 1119, "Custom Paper:", 30, 136, 64, 10);
-  MakePicture(this, 1128, 14, 152, 14, 14);
-  auto* source = MakeControl<QComboBox>(this, kPaperSourceList, 96, 152, 142, 14);
-  MakeLabel(this, 1121, "Paper Sourc&e:", source, 30, 154, 64);
-  auto* type = MakeControl<QComboBox>(this, kPaperTypeList, 96, 170, 142, 14);
-  MakeLabel(this, 1123, "Paper T&ype:", type, 30, 172, 64);
-  MakeTextControl<QCheckBox>(this, kCoverSheet, "Co&ver Sheet", 14, 198, 78, 10);
-  auto* coverSettings =
-      MakeTextControl<QPushButton>(this, kCoverSettings, "Cover Shee&t Settings ...", 96, 196, 110, 14);
-  // The custom size and cover sheet dialogs are not offered by this page.
-  custom->setEnabled(false);
-  coverSettings->setEnabled(false);
+  if (fax) {
+    auto* resolutionGroup = MakeTextControl<QGroupBox>(this, 1205, "&Resolution", 7, 142, 238, 28);
+    MakePicture(this, 1220, 14, 153, 14, 14);
+    resolutionGroup->setFocusProxy(MakeControl<QComboBox>(this, kResolutionList, 96, 153, 142, 14));
+    MakeTextControl<QGroupBox>(this, 1228, "Advanced Options", 7, 176, 238, 30);
+    // The advanced options dialog is not offered by this page.
+    MakeTextControl<QPushButton>(this, 1229, "Ad&vanced ...", 96, 188, 80, 14)->setEnabled(false);
+  } else {
+    auto* custom = MakeTextControl<QPushButton>(this, kCustomSize, "Edit Custo&m Size ...", 96, 134, 110, 14);
+    MakeTextControl<QLabel>(this, 1119, "Custom Paper:", 30, 136, 64, 10);
+    MakePicture(this, 1128, 14, 152, 14, 14);
+    auto* source = MakeControl<QComboBox>(this, kPaperSourceList, 96, 152, 142, 14);
+    MakeLabel(this, 1121, "Paper Sourc&e:", source, 30, 154, 64);
+    auto* type = MakeControl<QComboBox>(this, kPaperTypeList, 96, 170, 142, 14);
+    MakeLabel(this, 1123, "Paper T&ype:", type, 30, 172, 64);
+    MakeTextControl<QCheckBox>(this, kCoverSheet, "Co&ver Sheet", 14, 198, 78, 10);
+    auto* coverSettings =
+        MakeTextControl<QPushButton>(this, kCoverSettings, "Cover Shee&t Settings ...", 96, 196, 110, 14);
+    // The custom size and cover sheet dialogs are not offered by this page.
+    custom->setEnabled(false);
+    coverSettings->setEnabled(false);
+    connect(ControlOf<QCheckBox>(this, kCoverSheet), &QCheckBox::clicked, this, [this] { Command(kCoverSheet); });
+  }
 
   MakePicture(this, 1053, 7, 214, 72, 14);
   MakePicture(this, 1051, 90, 214, 72, 14);
@@ -116,17 +129,15 @@ PaperPage::PaperPage(QWidget* parent) : DocumentPage(parent) {
     connect(ControlOf<QPushButton>(this, id), &QPushButton::clicked, this, [this, id] { Command(id); });
   for (int id : {kPortrait, kLandscape, kZoomRadio, kFitToPaper})
     connect(ControlOf<QRadioButton>(this, id), &QRadioButton::clicked, this, [this, id] { Command(id); });
-  connect(ControlOf<QCheckBox>(this, kCoverSheet), &QCheckBox::clicked, this, [this] { Command(kCoverSheet); });
   for (QComboBox* combo : findChildren<QComboBox*>())
     connect(combo, &QComboBox::activated, this, [this, combo] { Command(combo->objectName().toInt()); });
-  for (QSpinBox* spin : {copies, zoom})
-    connect(spin, &QSpinBox::valueChanged, this, [this, spin] { Command(spin->objectName().toInt()); });
+  connect(zoom, &QSpinBox::valueChanged, this, [this] { Command(kZoom); });
 }
 
 void PaperPage::Initialise() {
   SheetContext* context = Context();
   if (context == nullptr) return;
-  driverrecord::PrinterData& settings = context->settings;
+  SettingGroups settings = GroupsOf(*context);
   static constexpr std::pair<int, UINT> kTexts[] = {
       {1101, 11101}, {1104, 11102}, {1105, 11103}, {1106, 11104}, {1108, 11105}, {1109, 11106}, {1110, 11107},
       {1111, 11108}, {1112, 11109}, {1113, 11110}, {1116, 11111}, {1117, 11112}, {1119, 11113}, {1120, 11114},
@@ -140,6 +151,7 @@ void PaperPage::Initialise() {
   FillPaperCombo(kCoverPaperList, settings.PaperSettings.OutputPaper);
   FillSourceCombo();
   FillComboFromList(this, kPaperTypeList, settings.PaperSettings.PaperType);
+  FillComboFromList(this, kResolutionList, settings.QualitySettings.Resolution);
   settings.PaperSettings.Copies = settings.DefaultCopies;
   Refresh();
   ShowHelp(context, this, 0, kHelpInitialize, 0);
@@ -156,7 +168,7 @@ void PaperPage::FillPaperCombo(int id, INT& setting) {
   const auto papers = CurrentPapers();
   for (std::size_t i = 0; i < papers.size() && i < static_cast<std::size_t>(kFixedPrinterPapers); ++i)
     combo->addItem(UiText(static_cast<UINT>(papers[i].NameId)), INT{papers[i].Code});
-  INT& count = context->settings.PaperSettings.CustomPaperCount;
+  INT& count = GroupsOf(*context).PaperSettings.CustomPaperCount;
   count = 0;
   const CustomPaperList& list = CustomPapers();
   for (const auto& entry : list.entries) {
@@ -175,7 +187,7 @@ void PaperPage::FillSourceCombo() {
   auto* combo = ControlOf<QComboBox>(this, kPaperSourceList);
   SheetContext* context = Context();
   if (combo == nullptr || context == nullptr) return;
-  const driverrecord::DeviceOptions& options = context->settings.DeviceOptions;
+  const driverrecord::DeviceOptions& options = GroupsOf(*context).DeviceOptions;
   const std::pair<INT, bool> sources[] = {{0, true},
                                           {6, options.BypassTray != 0},
                                           {1, true},
@@ -192,18 +204,17 @@ void PaperPage::FillSourceCombo() {
     const auto item = std::ranges::find(list, source, &ListItem::value);
     combo->addItem(UiText(item->textId), source);
   }
-  const int at = combo->findData(context->settings.PaperSettings.PaperSource);
+  const int at = combo->findData(GroupsOf(*context).PaperSettings.PaperSource);
   combo->setCurrentIndex(at >= 0 ? at : 0);
 }
 
 void PaperPage::Refresh() {
   SheetContext* context = Context();
   if (context == nullptr) return;
-  driverrecord::PrinterData& settings = context->settings;
+  SettingGroups settings = GroupsOf(*context);
   driverrecord::PaperSettings& paper = settings.PaperSettings;
   const bool layoutFeatures = !IsLayoutFreePort(context->port);
-  auto* copies = ControlOf<QSpinBox>(this, kCopies);
-  {
+  if (auto* copies = ControlOf<QSpinBox>(this, kCopies)) {
     const QSignalBlocker quiet(copies);
     copies->setRange(1, FaxBuild() ? 99 : 999);
     copies->setValue(std::clamp(paper.Copies, 1, copies->maximum()));
@@ -234,13 +245,14 @@ void PaperPage::Refresh() {
     source->setCurrentIndex(at >= 0 ? at : 0);
   }
   SelectComboValue(ControlOf<QComboBox>(this, kPaperTypeList), paper.PaperType, 0);
-  ControlOf<QCheckBox>(this, kCoverSheet)->setChecked(paper.CoverSheet != 0);
+  SelectComboValue(ControlOf<QComboBox>(this, kResolutionList), settings.QualitySettings.Resolution, 0);
+  if (auto* cover = ControlOf<QCheckBox>(this, kCoverSheet)) cover->setChecked(paper.CoverSheet != 0);
 }
 
 void PaperPage::Command(int id) {
   SheetContext* context = Context();
   if (context == nullptr) return;
-  driverrecord::PrinterData& settings = context->settings;
+  SettingGroups settings = GroupsOf(*context);
   driverrecord::PaperSettings& paper = settings.PaperSettings;
   switch (id) {
     case kRestoreDefaults: {
@@ -292,6 +304,12 @@ void PaperPage::Command(int id) {
       value = chosen;
       break;
     }
+    case kResolutionList: {
+      const INT chosen = GetComboSelection(this, kResolutionList);
+      if (chosen == settings.QualitySettings.Resolution) return;
+      settings.QualitySettings.Resolution = chosen;
+      break;
+    }
     case kCoverSheet:
       paper.CoverSheet = ControlOf<QCheckBox>(this, kCoverSheet)->isChecked() ? 1 : 0;
       break;
@@ -302,11 +320,16 @@ void PaperPage::Command(int id) {
   Changed();
 }
 
-QWidget* MakePaperPage(QWidget* parent) { return new PaperPage(parent); }
+QWidget* MakePaperPage(QWidget* parent) { return new PaperPage(parent, false); }
+QWidget* MakeFaxPaperPage(QWidget* parent) { return new PaperPage(parent, true); }
 
 void PaperPage::Destroy() { ShowHelp(Context(), this, 0, kHelpClose, 0); }
 
 INT_PTR PaperPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunDocumentPage(window, message, wParam, lParam, kHelpContext);
+}
+
+INT_PTR FaxPaperPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunDocumentPage(window, message, wParam, lParam, kHelpContext);
 }
 

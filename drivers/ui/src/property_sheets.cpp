@@ -33,10 +33,8 @@ constexpr WORD kMinimumDevmodeSize = 220;
 
 // The templates compiled into this module.
 const platform::gui::DialogTableEntry kDialogs[] = {
-    {101, &MakePaperPage},
-    {102, &MakePageLayoutPage},
-    {106, &MakeAboutDialog},
-    {kAboutPage, &MakeAboutPage},
+    {101, &MakePaperPage},   {102, &MakePageLayoutPage},   {114, &MakeFaxPaperPage},
+    {106, &MakeAboutDialog}, {kAboutPage, &MakeAboutPage},
 };
 const platform::gui::ModuleDialogTable g_dialogs(kDialogs);
 
@@ -44,8 +42,10 @@ const platform::gui::ModuleDialogTable g_dialogs(kDialogs);
 constexpr SheetPageEntry kPrinterDocumentPages[] = {{101, &PaperPageProc, 10001}, {102, &PageLayoutPageProc, 10002}};
 constexpr SheetPageEntry kDevicePages[] = {{kAboutPage, &AboutDlgProc, 10006}};
 
+constexpr SheetPageEntry kFaxDocumentPages[] = {{114, &FaxPaperPageProc, 10012}};
+
 std::span<const SheetPageEntry> DocumentPages() {
-  if (FaxBuild()) return {};
+  if (FaxBuild()) return kFaxDocumentPages;
   return kPrinterDocumentPages;
 }
 

@@ -64,6 +64,22 @@ struct SheetContext {
 inline driverrecord::PrinterData& SettingsOf(SheetContext& context, PrinterForms) { return context.settings; }
 inline driverrecord::fax::PrinterData& SettingsOf(SheetContext& context, FaxForms) { return context.faxSettings; }
 
+// The groups both record forms share, in the build's working settings.
+struct SettingGroups {
+  driverrecord::PaperSettings& PaperSettings;
+  driverrecord::LayoutSettings& LayoutSettings;
+  driverrecord::QualitySettings& QualitySettings;
+  driverrecord::DeviceOptions& DeviceOptions;
+  INT& DefaultCopies;
+};
+inline SettingGroups GroupsOf(SheetContext& context) {
+  return WithForms([&](auto forms) {
+    auto& record = SettingsOf(context, forms);
+    return SettingGroups{record.PaperSettings, record.LayoutSettings, record.QualitySettings, record.DeviceOptions,
+                         record.DefaultCopies};
+  });
+}
+
 // A new context for the printer: its stored settings (or the defaults), the profile module, the
 // activation context and the administrator flag. `input` may be null.
 std::unique_ptr<SheetContext> CreatePropertySheetContext(const std::u16string& name, HANDLE printer,

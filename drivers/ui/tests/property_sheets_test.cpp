@@ -265,6 +265,25 @@ TEST_F(PropertySheetsTest, PaperPageChoicesFollowTheInstalledOptionsAndReachTheO
   EXPECT_EQ(out.Public.dmDefaultSource, 3);  // DMBIN_LOWER: the 2nd cassette
 }
 
+TEST_F(PropertySheetsTest, FaxPaperPageSetsTheResolution) {
+  HANDLE printer = UiQueueTest::AddQueue(u"Fax", true, u"LPT1:");
+  ASSERT_NE(printer, nullptr);
+  bool copies = true;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    QWidget* paper = SheetPageOf(sheet);
+    EXPECT_EQ(paper->objectName(), "FaxPaperPage");
+    copies = paper->findChild<QWidget*>("1102") != nullptr;
+    Choose(paper, "1206", 2);
+    platform_testing::SaveScreenshot(*sheet, "fax_document_sheet_paper");
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  driverrecord::fax::DriverDevmode out{};
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, &out.Public, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_FALSE(copies);
+  EXPECT_EQ(out.Private.QualitySettings.Resolution, 2);
+  EXPECT_EQ(out.Public.dmYResolution, 400);
+}
+
 // Every way the document sheet refuses to open.
 TEST_F(PropertySheetsTest, DocumentSheetRefusals) {
   HANDLE printer = AddQueue(u"Q");

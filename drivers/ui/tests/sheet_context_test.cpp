@@ -102,15 +102,16 @@ TEST(LayoutFreePortTest, FileSharesAndWebPortsInAnyCase) {
 // Every page and dialog alone: each mnemonic reaches its control and no text is cut.
 TEST(PageMnemonicsTest, EveryLabelReachesItsControl) {
   PaperPage paper;
+  PaperPage faxPaper(nullptr, true);
   PageLayoutPage layout;
   AboutPage aboutPage;
   AboutDialog aboutDialog;
-  for (QWidget* window : std::initializer_list<QWidget*>{&paper, &layout, &aboutPage, &aboutDialog}) {
+  for (QWidget* window : std::initializer_list<QWidget*>{&paper, &faxPaper, &layout, &aboutPage, &aboutDialog}) {
     const auto faults = platform_testing::MnemonicFaults(*window);
     EXPECT_TRUE(faults.empty()) << window->objectName().toStdString() << ": " << faults.front();
     const auto cut = platform_testing::CutTextFaults(*window);
     EXPECT_TRUE(cut.empty()) << window->objectName().toStdString() << ": " << cut.front();
-    if (window == &paper || window == &layout) EXPECT_GT(platform_testing::LabelsWithMnemonics(*window), 0);
+    if (window != &aboutPage && window != &aboutDialog) EXPECT_GT(platform_testing::LabelsWithMnemonics(*window), 0);
     platform_testing::SaveScreenshot(*window, window->objectName());
     window->hide();
   }
