@@ -1,6 +1,11 @@
 // rundll32: runs "printui.dll,PrintUIEntry" with its switches. Exits 0 or the Windows error.
+// The property sheets (/e, /p) run in a Qt application made for them.
 // A queue with a graphics driver gets its test page drawn on a printer DC, so the job is what the
 // driver writes (its job language among it); other queues get the spooler's plain text page.
+#include <QApplication>
+
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,5 +61,9 @@ int main(int argc, char** argv) {
   if (platform::ReportRefusedRoot("rundll32")) return platform::ReportExitCode(ERROR_ACCESS_DENIED);
   platform::SetTestPagePrinter(PrintThroughDriver);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::unique_ptr<QApplication> application;
+  if (std::any_of(arguments.begin(), arguments.end(),
+                  [](const std::string& word) { return word == "/e" || word == "/E" || word == "/p" || word == "/P"; }))
+    application = std::make_unique<QApplication>(argc, argv);
   return platform::ReportExitCode(static_cast<DWORD>(platform::RunPrintUiEntry(arguments)));
 }

@@ -48,6 +48,8 @@ void PutText(WCHAR* slot, std::size_t chars, const std::u16string& text) {
   std::copy_n(text.begin(), std::min(text.size(), chars - 1), slot);
 }
 
+}  // namespace
+
 // "[" width "x" length " " unit "]" in the paper's own units.
 std::u16string FormatPaperSize(bool inches, INT width, INT length) {
   const std::u16string unit = UiTextSourceOpen() ? LoadUiText(inches ? IDS_UNIT_INCH : IDS_UNIT_MM) : std::u16string();
@@ -58,6 +60,8 @@ std::u16string FormatPaperSize(bool inches, INT width, INT length) {
                                                   length % 10, platform::WideToUtf8(unit).c_str());
   return platform::Utf8ToWide(text);
 }
+
+namespace {
 
 std::u16string PaperName(const driverrecord::PaperTable& paper) {
   if (paper.Code <= 256) return LoadUiText(static_cast<UINT>(paper.NameId));

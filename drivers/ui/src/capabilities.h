@@ -8,6 +8,10 @@
 
 namespace qx71xpui {
 
+// "[" width "x" length " " unit "]" of a custom paper in its own units (hundredths of an inch or
+// tenths of a millimetre); the unit is empty without a UI text source.
+std::u16string FormatPaperSize(bool inches, INT width, INT length);
+
 DWORD DeviceCapabilities(HANDLE printer, const std::u16string& deviceName, WORD capability, void* output,
                          DEVMODEW* devmode);
 

@@ -14,6 +14,7 @@
 #include "platform/spooler.h"
 #include "queue_data.h"
 #include "regist_user.h"
+#include "sheet_context.h"
 #include "ui_state.h"
 
 namespace qx71xpui {
@@ -564,18 +565,6 @@ bool RefreshUser(const std::u16string& printerName, Devmode& devmode) {
 template <class Devmode>
 Devmode* AsDriver(DEVMODEW* devmode) {
   return reinterpret_cast<Devmode*>(devmode);
-}
-
-// Copies the public part up to the smaller dmSize and the private part up to the smaller
-// dmDriverExtra, keeping the target's version, size and private size.
-void CopyDevmode(const DEVMODEW& from, DEVMODEW& to) {
-  const WORD version = to.dmDriverVersion, size = to.dmSize, extra = to.dmDriverExtra;
-  std::memcpy(&to, &from, std::min(from.dmSize, to.dmSize));
-  std::memcpy(reinterpret_cast<BYTE*>(&to) + size, reinterpret_cast<const BYTE*>(&from) + from.dmSize,
-              std::min(from.dmDriverExtra, extra));
-  to.dmDriverVersion = version;
-  to.dmSize = size;
-  to.dmDriverExtra = extra;
 }
 
 template <class F>

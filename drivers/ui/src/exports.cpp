@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/export_guard.h"
 #include "printer_events.h"
+#include "property_sheets.h"
 #include "qx71xpui/qx71xpui.h"
 #include "ui_state.h"
 #include "web_helper.h"
@@ -70,15 +71,16 @@ SUITE_EXPORT DWORD DrvDeviceCapabilities(HANDLE hPrinter, LPWSTR pDeviceName, WO
 }
 
 SUITE_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam) {
-  return platform::GuardExport(
-      [&]() -> LONG {
-        // The property sheets are not offered: a call with a sheet answers -1.
-        if (pPSUIInfo != nullptr || lParam == 0) return -1;
-        LockGuard guard(GlobalLock());
-        ReadCountryCode();
-        CustomPapers().fromDevmode = false;
-        if (FaxBuild()) StartWebHelper();
-        return FillDocumentDevmode(*reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam));
-      },
-      platform::FailWith<LONG>(-1, ERROR_NOT_ENOUGH_MEMORY));
+  return platform::GuardExport([&] { return DocumentPropertySheets(pPSUIInfo, lParam); },
+                               platform::FailWith<LONG>(-1, ERROR_NOT_ENOUGH_MEMORY));
+}
+
+SUITE_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam) {
+  return platform::GuardExport([&] { return DevicePropertySheets(pPSUIInfo, lParam); },
+                               platform::FailWith<LONG>(-1, ERROR_NOT_ENOUGH_MEMORY));
+}
+
+SUITE_EXPORT BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) {
+  return platform::GuardExport([&] { return ShowPrinterProperties(hWnd, hPrinter, &DrvDevicePropertySheets); },
+                               platform::FailWith<BOOL>(FALSE, ERROR_NOT_ENOUGH_MEMORY));
 }

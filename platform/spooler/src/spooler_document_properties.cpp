@@ -1,10 +1,14 @@
-// DocumentPropertiesW through the configuration module, without a property sheet.
+// DocumentPropertiesW through the configuration module; with DM_IN_PROMPT its document sheet in the
+// common property sheet, loaded by name.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/compstui.h"
 #include "platform/driver_file.h"
 #include "platform/error.h"
+#include "platform/message_box.h"
+#include "platform/module.h"
 #include "platform/printer_interface.h"
 #include "platform/spooler.h"
 
@@ -41,7 +45,8 @@ std::u16string PrinterName(HANDLE printer) {
 
 }  // namespace
 
-LONG DocumentPropertiesW(HWND, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input, DWORD mode) {
+LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input,
+                         DWORD mode) {
   const CallPrinter call(printer, deviceName);
   if (!call.Handle()) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -49,10 +54,6 @@ LONG DocumentPropertiesW(HWND, HANDLE printer, LPWSTR deviceName, DEVMODEW* outp
   }
   std::u16string name = deviceName ? std::u16string(deviceName) : PrinterName(call.Handle());
   if (name.empty()) return -1;
-  if (mode & DM_IN_PROMPT) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return -1;
-  }
   const DriverFile module = DriverFile::ConfigurationOf(call.Handle());
   if (!module) return -1;
   const auto sheets = module.Bind<PFN_DrvDocumentPropertySheets>("DrvDocumentPropertySheets");
@@ -64,7 +65,14 @@ LONG DocumentPropertiesW(HWND, HANDLE printer, LPWSTR deviceName, DEVMODEW* outp
   header.pdmOut = output;
   header.cbOut = static_cast<DWORD>(size);
   header.fMode = mode;
-  return sheets(nullptr, reinterpret_cast<LPARAM>(&header));
+  if ((mode & DM_IN_PROMPT) == 0) return sheets(nullptr, reinterpret_cast<LPARAM>(&header));
+  const Library sheetHost = Library::Load("compstui.dll");
+  const auto show = sheetHost.Bind<PFN_CommonPropertySheetUIW>("CommonPropertySheetUIW");
+  if (show == nullptr) return -1;
+  DWORD result = 0;
+  const LONG answer = show(window, sheets, reinterpret_cast<LPARAM>(&header), &result);
+  if (answer < 0) return -1;
+  return answer == CPSUI_OK ? IDOK : IDCANCEL;
 }
 
 }  // namespace platform

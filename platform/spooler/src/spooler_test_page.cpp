@@ -7,6 +7,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "printui_install.h"
+#include "printui_sheets.h"
 
 namespace platform {
 namespace {
@@ -116,6 +117,7 @@ int RunPrintUiEntry(const std::vector<std::string>& arguments) {
   if (arguments.empty() || CompareNoCase(Utf8ToWide(arguments[0]), u"printui.dll,PrintUIEntry") != 0)
     return static_cast<int>(ERROR_INVALID_PARAMETER);
   if (IsPrintUiInstall(arguments)) return RunPrintUiInstall(arguments);
+  if (IsPrintUiSheet(arguments)) return RunPrintUiSheet(arguments);
   bool testPage = false;
   std::string printer;
   for (std::size_t i = 1; i < arguments.size(); ++i) {

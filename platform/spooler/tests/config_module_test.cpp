@@ -238,12 +238,12 @@ TEST_F(ConfigModuleTest, DocumentPropertiesSizesAndFillsTheOutput) {
   EXPECT_EQ(result->dmDriverVersion, kProbeVersion);
   EXPECT_EQ(out.back(), kProbeFill);
 
-  // No sheets here: a prompt is refused before the driver is asked.
+  // A prompt goes to the common property sheet, which cannot be shown in a program without widgets.
   EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
                                 DM_IN_PROMPT | DM_OUT_BUFFER),
             -1);
   EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
-  EXPECT_EQ(TakeLog(), "");
+  EXPECT_EQ(TakeLog(), "attach;sheets 0 Q;detach;");
   ClosePrinter(printer);
 }
 

@@ -19,7 +19,14 @@
 //   DevQueryPrintEx            accepts every job.
 //   DrvDeviceCapabilities      the DC_ answers of the build; GDI_ERROR for an index it lacks.
 //   DrvDocumentPropertySheets  without a PROPSHEETUI_INFO, the DOCUMENTPROPERTYHEADER call:
-//                              the DEVMODE size, 1, or -1; with one: -1 (no sheets here).
+//                              the DEVMODE size, 1, or -1; with one, the document sheet's
+//                              reasons (platform/compstui.h): its pages, the DEVMODE result.
+//   DrvDevicePropertySheets    the device sheet (lParamInit a DEVICEPROPERTYHEADER); its
+//                              SET_RESULT saves the installed options and communication
+//                              settings, -1 when they could not be written.
+//   PrinterProperties          the device sheet through "compstui.dll"; TRUE after OK, FALSE
+//                              after Cancel or without the sheet host.
+#include "platform/compstui.h"
 #include "platform/driver_file.h"
 #include "platform/printer_interface.h"
 #include "platform/spooler_types.h"
@@ -27,21 +34,6 @@
 
 #include "platform/types.h"
 #include "platformgdi/driver_entries.h"
-
-// The common property sheet's record, as the sheet entries receive it.
-using PFNCOMPROPSHEET = LONG_PTR (*)(HANDLE hComPropSheet, UINT Function, LPARAM lParam1, LPARAM lParam2);
-struct PROPSHEETUI_INFO {
-  WORD cbSize;
-  WORD Version;
-  WORD Flags;
-  WORD Reason;
-  HANDLE hComPropSheet;
-  PFNCOMPROPSHEET pfnComPropSheet;
-  LPARAM lParamInit;
-  ULONG_PTR UserData;
-  ULONG_PTR Result;
-};
-static_assert(sizeof(PROPSHEETUI_INFO) == 48);
 
 struct DRIVER_UPGRADE_INFO_1W {
   LPWSTR pPrinterName;
@@ -57,8 +49,12 @@ SUITE_EXPORT BOOL DevQueryPrintEx(DEVQUERYPRINT_INFO* pDQPInfo);
 SUITE_EXPORT DWORD DrvDeviceCapabilities(HANDLE hPrinter, LPWSTR pDeviceName, WORD iDevCap, LPVOID pvOutput,
                                          DEVMODEW* pDevMode);
 SUITE_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam);
+SUITE_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam);
+SUITE_EXPORT BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter);
 
 using PFN_DrvUpgradePrinter = decltype(&DrvUpgradePrinter);
+using PFN_DrvDevicePropertySheets = decltype(&DrvDevicePropertySheets);
+static_assert(std::is_same_v<PFNPROPSHEETUI, decltype(&DrvDocumentPropertySheets)>);
 // The other entries' PFN_ types are the spooler's and the engine's (platform/printer_interface.h,
 // platformgdi/driver_entries.h); these fail to compile when a shape drifts from them.
 static_assert(std::is_same_v<PFN_DllMain, decltype(&DllMain)>);
@@ -66,4 +62,5 @@ static_assert(std::is_same_v<PFN_DrvPrinterEvent, decltype(&DrvPrinterEvent)>);
 static_assert(std::is_same_v<PFN_DrvConvertDevMode, decltype(&DrvConvertDevMode)>);
 static_assert(std::is_same_v<PFN_DevQueryPrintEx, decltype(&DevQueryPrintEx)>);
 static_assert(std::is_same_v<PFN_DrvDocumentPropertySheets, decltype(&DrvDocumentPropertySheets)>);
+static_assert(std::is_same_v<PFN_PrinterProperties, decltype(&PrinterProperties)>);
 static_assert(std::is_same_v<PFN_DrvDeviceCapabilities, decltype(&DrvDeviceCapabilities)>);

@@ -14,6 +14,7 @@
 //                      the queue's default DEVMODE: FALSE holds the job (JOB_STATUS_BLOCKED_DEVQ)
 //                      until the queue or the job is resumed.
 //   DrvDocumentPropertySheets   DocumentPropertiesW.
+//   PrinterProperties           printui's /p.
 #include "platform/export.h"
 #include "platform/spooler_types.h"
 #include "platform/types.h"
@@ -70,7 +71,7 @@ struct DEVQUERYPRINT_INFO {
 };
 static_assert(sizeof(DEVQUERYPRINT_INFO) == 40);
 
-// The common property sheet's record; the spooler only ever passes a null one.
+// The common property sheet's record (platform/compstui.h).
 struct PROPSHEETUI_INFO;
 
 // The configuration module's entries.
@@ -79,15 +80,18 @@ using PFN_DrvConvertDevMode = BOOL (*)(LPWSTR pPrinterName, DEVMODEW* pdmIn, DEV
                                        DWORD fMode);
 using PFN_DevQueryPrintEx = BOOL (*)(DEVQUERYPRINT_INFO* pDQPInfo);
 using PFN_DrvDocumentPropertySheets = LONG (*)(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam);
+// The printer's properties (its device sheet); TRUE when the user may change its settings.
+using PFN_PrinterProperties = BOOL (*)(HWND hWnd, HANDLE hPrinter);
 
 namespace platform {
 
 // The DEVMODE of a document on the printer, answered by the configuration module's
 // DrvDocumentPropertySheets with a DOCUMENTPROPERTYHEADER (no sheet). `printer` may be null, then
 // `deviceName` is opened for the call. fMode 0 or no output: the size of the driver's DEVMODE.
-// With DM_IN_PROMPT: -1 and ERROR_NOT_SUPPORTED (no property sheets here). Otherwise the
+// With DM_IN_PROMPT (and an output): the module's document sheet in the common property sheet
+// ("compstui.dll", platform/compstui.h), IDOK after OK and IDCANCEL after Cancel. Otherwise the
 // module's answer (IDOK, 1, when the output was filled); -1 with the last error on failure
-// (ERROR_MOD_NOT_FOUND, ERROR_PROC_NOT_FOUND without the module or its entry).
+// (ERROR_MOD_NOT_FOUND, ERROR_PROC_NOT_FOUND without the module, its entry or the sheet host).
 PLATFORM_API LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input,
                                       DWORD mode);
 

@@ -58,7 +58,10 @@ PLATFORM_API BOOL PrintTestPageW(LPCWSTR printerName);
 // the program name, UTF-8): "/k" with "/n <printer>" prints the test page; "/if /b <printer> /f
 // <inf> /r <port> /m <model>" installs the INF's driver and adds the printer, "/ia /f <inf> /m
 // <model>" installs the driver alone (the INF is stored, the model's files copied into the driver
-// folder, its language monitor and AddReg sections installed). Returns the exit code:
+// folder, its language monitor and AddReg sections installed); "/e /n <printer>" shows the
+// printing preferences (the document sheet on the queue's default DEVMODE with DM_USER_DEFAULT; OK
+// stores the result as the queue's default DEVMODE) and "/p /n <printer>" the printer's properties
+// (its configuration module's PrinterProperties); both need a GUI thread. Returns the exit code:
 // 0 when done, the Windows error number otherwise (ERROR_INVALID_PARAMETER for a command line it
 // does not take).
 PLATFORM_API int RunPrintUiEntry(const std::vector<std::string>& arguments);

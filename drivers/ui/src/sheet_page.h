@@ -1,0 +1,57 @@
+#pragma once
+
+// What every page of the sheets shares: the widget base that keeps the page's own page
+// information and page parameter record (so two open sheets never see each other's), and the
+// page procedure skeleton of the document pages.
+#include <QDialog>
+#include <QWidget>
+
+#include "platform/compstui.h"
+#include "sheet_context.h"
+
+namespace qx71xpui {
+
+class SheetPage : public QWidget {
+ public:
+  explicit SheetPage(QWidget* parent = nullptr);
+
+  // Kept at WM_INITDIALOG from the page's own copy of its PROPSHEETPAGEW.
+  void KeepPageRecord(LPARAM propSheetPage);
+  const PSPINFO* PageInfo() const { return info_; }
+  PageParameters* Parameters() const { return parameters_; }
+  SheetContext* Context() const;
+  // Tells the sheet that a setting changed (enables Apply).
+  void Changed();
+
+ private:
+  const PSPINFO* info_ = nullptr;
+  PageParameters* parameters_ = nullptr;
+};
+
+// A page of the document sheet: initialised at WM_INITDIALOG, refreshed at PSN_SETACTIVE, the rest
+// through the shared page procedure (RunDocumentPage).
+class DocumentPage : public SheetPage {
+ public:
+  using SheetPage::SheetPage;
+  virtual void Initialise() = 0;
+  virtual void Refresh() = 0;
+  virtual void Destroy() {}
+};
+
+// The page procedure of a document page whose help context is `helpContext`.
+INT_PTR RunDocumentPage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD helpContext);
+
+// The page widget an HWND names, or null.
+SheetPage* PageOfHandle(HWND window);
+// The context of a page or dialog through DWLP_USER and the page parameter record's UserData.
+SheetContext* GetPageContext(HWND window);
+
+// The skeleton of a document page's procedure: WM_INITDIALOG keeps the records, PSN_APPLY applies
+// (a failed save is told and keeps the sheet open), PSN_HELP shows `helpContext`, WM_HELP and
+// WM_CONTEXTMENU show popups. True when it handled the message.
+bool DocumentPageMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD helpContext);
+
+// The modal About dialog (template 106) for the page's own sheet.
+void ShowAboutDialog(SheetPage& page);
+
+}  // namespace qx71xpui
