@@ -188,23 +188,6 @@ constexpr std::array<std::uint8_t, 256> kReversed = [] {
   return table;
 }();
 
-// Black pixels are 0 in a row that starts white (all ones).
-void PaintBlack(std::uint8_t* row, std::uint32_t from, std::uint32_t to) {
-  while (from < to) {
-    const std::uint32_t byte = from / 8, bit = from % 8;
-    if (bit == 0 && to - from >= 8) {
-      const std::uint32_t whole = (to - from) / 8;
-      std::memset(row + byte, 0, whole);
-      from += whole * 8;
-      continue;
-    }
-    const std::uint32_t n = std::min<std::uint32_t>(8 - bit, to - from);
-    const unsigned mask = ((0xFFu << (8 - n)) & 0xFFu) >> bit;
-    row[byte] = static_cast<std::uint8_t>(row[byte] & ~mask);
-    from += n;
-  }
-}
-
 // The first pixel at or right of `from` whose colour is not `white`, or the width. Runs of the
 // colour are skipped eight bytes at a time.
 std::uint32_t NextChange(const std::uint8_t* row, std::uint32_t from, bool white, std::uint32_t width) {
@@ -232,6 +215,62 @@ std::uint32_t NextChange(const std::uint8_t* row, std::uint32_t from, bool white
   return std::min(at, width);
 }
 
+// The two-dimensional mode codes by their next seven bits (first bit lowest): the code's length
+// and, for a vertical mode, the offset of a1 from b1.
+struct ModeCode {
+  enum Mode : std::int8_t { kBad, kPass, kHorizontal, kVertical } mode = kBad;
+  std::int8_t length = 0;
+  std::int8_t offset = 0;
+};
+
+constexpr std::array<ModeCode, 128> kModeCodes = [] {
+  std::array<ModeCode, 128> table{};
+  for (unsigned next = 1; next < 128; ++next) {
+    const auto bit = [&](int i) { return ((next >> i) & 1) != 0; };
+    switch (std::countr_zero(next)) {
+      case 0:
+        table[next] = {ModeCode::kVertical, 1, 0};
+        break;
+      case 1:
+        table[next] = {ModeCode::kVertical, 3, static_cast<std::int8_t>(bit(2) ? 1 : -1)};
+        break;
+      case 2:
+        table[next] = {ModeCode::kHorizontal, 3, 0};
+        break;
+      case 3:
+        table[next] = {ModeCode::kPass, 4, 0};
+        break;
+      case 4:
+        table[next] = {ModeCode::kVertical, 6, static_cast<std::int8_t>(bit(5) ? 2 : -2)};
+        break;
+      case 5:
+        table[next] = {ModeCode::kVertical, 7, static_cast<std::int8_t>(bit(6) ? 3 : -3)};
+        break;
+      default:  // an extension or EOL: not read
+        break;
+    }
+  }
+  return table;
+}();
+
+// The pixels of a row where the colour changes, white to black first; their number.
+std::size_t ListChanges(const std::uint8_t* row, std::uint32_t width, std::uint32_t* changes) {
+  std::size_t count = 0;
+  bool white = true;
+  for (std::uint32_t at = NextChange(row, 0, true, width); at < width; at = NextChange(row, at, white, width)) {
+    changes[count++] = at;
+    white = !white;
+  }
+  return count;
+}
+
+// Reverses the bits of each byte of a word.
+inline std::uint64_t ReverseBytes(std::uint64_t w) {
+  w = (w >> 1 & 0x5555555555555555u) | (w & 0x5555555555555555u) << 1;
+  w = (w >> 2 & 0x3333333333333333u) | (w & 0x3333333333333333u) << 2;
+  return (w >> 4 & 0x0F0F0F0F0F0F0F0Fu) | (w & 0x0F0F0F0F0F0F0F0Fu) << 4;
+}
+
 }  // namespace
 
 CcittDecoder::CcittDecoder(std::uint32_t width, std::uint32_t bytesPerRow, Mode mode, bool lsbFirst)
@@ -239,9 +278,23 @@ CcittDecoder::CcittDecoder(std::uint32_t width, std::uint32_t bytesPerRow, Mode 
   if (width == 0 || width > kMaxWidth || bytesPerRow < (width + 7) / 8)
     throw std::invalid_argument("CCITT page width out of range");
   reference_.assign(bytesPerRow, 0xFF);
+  referenceChanges_.resize(width + 2);
+  rowChanges_.resize(width + 2);
 }
 
-bool CcittDecoder::Fill(int bits) {
+bool CcittDecoder::Refill(int bits) {
+  // The whole bytes that fit, read as one word where eight bytes are there. Bits beyond count_
+  // stay zero.
+  if (input_.size() - inputPos_ >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, input_.data() + inputPos_, 8);
+    if (!lsbFirst_) word = ReverseBytes(word);
+    const int whole = (63 - count_) >> 3;
+    inputPos_ += static_cast<std::size_t>(whole);
+    count_ += whole * 8;
+    bits_ |= (word << (count_ - whole * 8)) & (~std::uint64_t{0} >> (64 - count_));
+    if (count_ >= bits) return true;
+  }
   while (count_ < bits) {
     if (inputPos_ == input_.size()) {
       if (remaining_ == 0) return false;
@@ -272,10 +325,11 @@ int CcittDecoder::ReadCode(bool white) {
   Drop(entry.length);
   if (entry.run == kRunEol) return kEol;
   if (entry.run != kRunFill) return entry.run;
+  // Fill: zeros up to the one that ends the EOL, looked for in every bit held.
   for (;;) {
     if (!Fill(1)) return kEndOfData;
-    if (Peek() != 0) {
-      Drop(std::countr_zero(Peek()) + 1);
+    if (bits_ != 0) {
+      Drop(std::countr_zero(bits_) + 1);
       return kEol;
     }
     Drop(count_);
@@ -317,71 +371,107 @@ bool CcittDecoder::Resynchronise() {
   }
 }
 
-int CcittDecoder::DecodeRow1D(std::uint8_t* row) {
+void CcittDecoder::EndReference() {
+  referenceChanges_[referenceCount_] = width_;
+  referenceChanges_[referenceCount_ + 1] = width_;
+  referenceKnown_ = true;
+}
+
+void CcittDecoder::MarkBlack(std::uint32_t from, std::uint32_t to) {
+  if (from >= to) return;
+  // A run that starts where the last one ended extends it.
+  if (rowCount_ > 0 && rowChanges_[rowCount_ - 1] == from)
+    --rowCount_;
+  else
+    rowChanges_[rowCount_++] = from;
+  if (to < width_) rowChanges_[rowCount_++] = to;
+}
+
+void CcittDecoder::WriteRow(std::uint8_t* row) const {
+  // The pixels go into 64-bit words, first pixel in the top bit, each written once; the bits of
+  // the padding are white.
+  const std::uint32_t* changes = rowChanges_.data();
+  const std::size_t count = rowCount_;
+  const std::uint32_t total = bytesPerRow_ * 8;
+  std::uint64_t word = 0;  // the pixels from `base` on written so far
+  std::uint32_t base = 0;
+  const auto store = [&] {
+    const std::uint64_t bytes = __builtin_bswap64(word);
+    std::memcpy(row + base / 8, &bytes, 8);
+    base += 64;
+    word = 0;
+  };
+  const auto whiteRun = [&](std::uint32_t from, std::uint32_t to) {
+    while (from - base >= 64) store();
+    while (to - base >= 64) {
+      word |= ~std::uint64_t{0} >> (from - base);
+      store();
+      from = base;
+    }
+    word |= (~std::uint64_t{0} >> (from - base)) & ~(~std::uint64_t{0} >> (to - base));
+  };
+  std::uint32_t from = 0;
+  for (std::size_t i = 0;; i += 2) {
+    whiteRun(from, i < count ? changes[i] : total);
+    if (i >= count) break;
+    from = i + 1 < count ? changes[i + 1] : width_;
+  }
+  if (base < total) {  // the last 32 bits of the row
+    const std::uint64_t bytes = __builtin_bswap64(word);
+    std::memcpy(row + base / 8, &bytes, 4);
+  }
+}
+
+int CcittDecoder::DecodeRow1D() {
+  rowCount_ = 0;
   std::uint32_t a0 = 0;
   bool white = true;
   while (a0 < width_) {
     const int run = DecodeRun(white);
     if (run < 0) return run;
     if (a0 + static_cast<std::uint32_t>(run) > width_) return kInvalid;
-    if (!white) PaintBlack(row, a0, a0 + run);
+    if (!white) MarkBlack(a0, a0 + run);
     a0 += run;
     white = !white;
   }
   return kRowDone;
 }
 
-int CcittDecoder::DecodeRow2D(std::uint8_t* row, const std::uint8_t* reference) {
-  enum Mode2D { kPass, kHorizontal, kVertical, kBad, kEnd };
+int CcittDecoder::DecodeRow2D(const std::uint8_t* reference) {
+  if (!referenceKnown_) {
+    referenceCount_ = ListChanges(reference, width_, referenceChanges_.data());
+    EndReference();
+  }
+  // The list ends with two changes at the width, so b1 and b2 are read without a bound check.
+  const std::uint32_t* changes = referenceChanges_.data();
+  rowCount_ = 0;
+  std::size_t passed = 0;  // the reference's changes at or left of a0
   std::uint32_t a0 = 0;
   bool white = true;
   while (a0 < width_) {
-    std::uint32_t b1 = NextChange(reference, a0, white, width_);
-    if (b1 == a0 && !(a0 == 0 && white)) {
-      const std::uint32_t c = NextChange(reference, b1, !white, width_);
-      b1 = NextChange(reference, c, white, width_);
-    }
-    const std::uint32_t b2 = NextChange(reference, b1, !white, width_);
+    while (changes[passed] <= a0) ++passed;
+    // b1: the first change of the reference right of a0 to the colour opposite a0's (white to
+    // black at even places); at the start of a white stretch from 0, one at 0 counts. b2 is the
+    // change after b1.
+    const std::size_t b1At = white ? (a0 == 0 ? 0 : passed + (passed & 1)) : passed | 1;
+    const std::uint32_t b1 = changes[std::min(b1At, referenceCount_)];
+    const std::uint32_t b2 = changes[std::min(b1At + 1, referenceCount_)];
 
-    // The mode code: the position of its first one bit and the bits after it.
+    // The mode code. Near the end of the data the bits beyond count_ are zero, so a code that
+    // needs more bits than are left is cut short.
     Fill(7);
     if (count_ == 0) return kEndOfData;
     const std::uint32_t next = Peek() & 0x7F;
-    const int available = std::min(count_, 7);
-    const int zeros = next == 0 ? 7 : std::countr_zero(next);
-    if (zeros >= available) return available < 7 ? kEndOfData : kInvalid;
-    Mode2D mode = kBad;
-    int offset = 0, length = 0;
-    auto bit = [&](int i) { return static_cast<int>((next >> i) & 1); };
-    switch (zeros) {
-      case 0:
-        mode = kVertical, length = 1;
-        break;
-      case 1:
-        mode = kVertical, length = 3, offset = bit(2) ? 1 : -1;
-        break;
-      case 2:
-        mode = kHorizontal, length = 3;
-        break;
-      case 3:
-        mode = kPass, length = 4;
-        break;
-      case 4:
-        mode = kVertical, length = 6, offset = bit(5) ? 2 : -2;
-        break;
-      case 5:
-        mode = kVertical, length = 7, offset = bit(6) ? 3 : -3;
-        break;
-      default:
-        return kInvalid;
-    }
-    if (length > available) return kEndOfData;
-    Drop(length);
+    const ModeCode code = kModeCodes[next];
+    if (count_ < 7 && (next == 0 || code.length > count_)) return kEndOfData;
+    if (code.mode == ModeCode::kBad) return kInvalid;
+    const int offset = code.offset;
+    Drop(code.length);
 
-    if (mode == kPass) {
-      if (!white) PaintBlack(row, a0, b2);
+    if (code.mode == ModeCode::kPass) {
+      if (!white) MarkBlack(a0, b2);
       a0 = b2;
-    } else if (mode == kHorizontal) {
+    } else if (code.mode == ModeCode::kHorizontal) {
       const int r1 = DecodeRun(white);
       if (r1 < 0) return kInvalid;
       const int r2 = DecodeRun(!white);
@@ -389,14 +479,14 @@ int CcittDecoder::DecodeRow2D(std::uint8_t* row, const std::uint8_t* reference) 
       const std::uint32_t a1 = a0 + r1, a2 = a1 + r2;
       if (a2 > width_) return kInvalid;
       if (white)
-        PaintBlack(row, a1, a2);
+        MarkBlack(a1, a2);
       else
-        PaintBlack(row, a0, a1);
+        MarkBlack(a0, a1);
       a0 = a2;
     } else {
       const std::int64_t a1 = static_cast<std::int64_t>(b1) + offset;
       if (a1 > width_ || a1 < a0) return kInvalid;
-      if (!white) PaintBlack(row, a0, static_cast<std::uint32_t>(a1));
+      if (!white) MarkBlack(a0, static_cast<std::uint32_t>(a1));
       a0 = static_cast<std::uint32_t>(a1);
       white = !white;
     }
@@ -405,31 +495,54 @@ int CcittDecoder::DecodeRow2D(std::uint8_t* row, const std::uint8_t* reference) 
 }
 
 bool CcittDecoder::DecodeBlock(std::uint8_t* rows, std::size_t rowCount) {
+  // A row decoded whole is the next row's reference, changes and all; any other row's changes
+  // are read from its pixels when needed.
+  const auto rowEnded = [&](int result) {
+    referenceKnown_ = false;
+    if (result == kRowDone) {
+      std::swap(referenceChanges_, rowChanges_);
+      referenceCount_ = rowCount_;
+      EndReference();
+    }
+  };
+  // Rows from `first` on stay white.
+  const auto stop = [&](std::size_t first) {
+    std::memset(rows + first * bytesPerRow_, 0xFF, (rowCount - first) * bytesPerRow_);
+    return false;
+  };
+  referenceKnown_ = false;
   for (std::size_t r = 0; r < rowCount; ++r) {
     std::uint8_t* row = rows + r * bytesPerRow_;
     const std::uint8_t* previous = r == 0 ? reference_.data() : row - bytesPerRow_;
     int result;
     if (mode_ == Mode::Mmr) {
-      if (DecodeRow2D(row, previous) != kRowDone) return false;
+      result = DecodeRow2D(previous);
+      WriteRow(row);
+      rowEnded(result);
+      if (result != kRowDone) return stop(r + 1);
       continue;
     }
     const int opening = ReadEol();
-    if (opening == kEndOfData) return false;
+    if (opening == kEndOfData) return stop(r);
     if (opening != kEol) {
       damaged_ = true;
+      std::memset(row, 0xFF, bytesPerRow_);
+      rowEnded(kInvalid);
       continue;
     }
     bool twoDimensional = false;
     if (mode_ == Mode::Mr) {
-      if (!Fill(1)) return false;
+      if (!Fill(1)) return stop(r);
       twoDimensional = (Peek() & 1) == 0;
       Drop(1);
     }
-    result = twoDimensional ? DecodeRow2D(row, previous) : DecodeRow1D(row);
-    if (result == kEndOfData || result == kEol) return false;
+    result = twoDimensional ? DecodeRow2D(previous) : DecodeRow1D();
+    WriteRow(row);
+    rowEnded(result);
+    if (result == kEndOfData || result == kEol) return stop(r + 1);
     if (result == kInvalid) {
       damaged_ = true;
-      if (!Resynchronise()) return false;
+      if (!Resynchronise()) return stop(r + 1);
       std::memcpy(row, previous, bytesPerRow_);
     }
   }
@@ -448,7 +561,7 @@ void CcittDecoder::DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, cons
   std::vector<std::uint8_t> block;
   for (std::uint32_t done = 0; done < rows;) {
     const std::size_t count = std::min<std::size_t>(blockRows, rows - done);
-    block.assign(count * bytesPerRow_, 0xFF);
+    block.resize(count * bytesPerRow_);  // DecodeBlock writes every row
     if (!DecodeBlock(block.data(), count)) damaged_ = true;
     sink(block.data(), count);
     std::memcpy(reference_.data(), block.data() + (count - 1) * bytesPerRow_, bytesPerRow_);

@@ -219,6 +219,11 @@ TiffDirectory ParseDirectory(Reader& reader, std::uint64_t offset, bool bigEndia
   return directory;
 }
 
+// Rows are handed on in blocks of the CCITT decoder's size.
+std::size_t BlockRows(const TiffPage& page) {
+  return std::max<std::size_t>(1, CcittDecoder::kBlockBytes / page.bytesPerRow);
+}
+
 // A JBIG strip read whole and decoded; its rows (1 = black, padded to bytes with 0) become the
 // page's rows (1 = white, padded to 32 bits with white).
 void DecodeJbigStrip(const TiffPage& page, Reader& reader, std::uint64_t byteCount, std::uint32_t rows,
@@ -232,12 +237,20 @@ void DecodeJbigStrip(const TiffPage& page, Reader& reader, std::uint64_t byteCou
   } catch (const std::runtime_error& error) {
     Fail(error.what());
   }
-  const std::size_t planeRow = (std::size_t{page.width} + 7) / 8;
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(page.bytesPerRow) * rows, 0xFF);
-  for (std::uint32_t y = 0; y < rows; ++y)
-    for (std::size_t i = 0; i < planeRow; ++i)
-      out[y * std::size_t{page.bytesPerRow} + i] = static_cast<std::uint8_t>(~plane[y * planeRow + i]);
-  sink(out.data(), rows);
+  // Handed on a block of rows at a time, as the CCITT decoder does.
+  const std::size_t planeRow = (std::size_t{page.width} + 7) / 8, outRow = page.bytesPerRow;
+  const std::size_t blockRows = BlockRows(page);
+  std::vector<std::uint8_t> out(std::min<std::size_t>(blockRows, rows) * outRow, 0xFF);
+  for (std::uint32_t done = 0; done < rows;) {
+    const std::size_t count = std::min<std::size_t>(blockRows, rows - done);
+    for (std::size_t y = 0; y < count; ++y) {
+      const std::uint8_t* from = plane.data() + (done + y) * planeRow;
+      std::uint8_t* to = out.data() + y * outRow;
+      for (std::size_t i = 0; i < planeRow; ++i) to[i] = static_cast<std::uint8_t>(~from[i]);
+    }
+    sink(out.data(), count);
+    done += static_cast<std::uint32_t>(count);
+  }
 }
 
 }  // namespace
@@ -330,7 +343,7 @@ bool DecodeTiffPage(const TiffPage& page, TiffInput& input, const RowBlockSink& 
   // Rows the strips leave out are white.
   if (done < page.height) {
     intact = false;
-    const std::size_t blockRows = std::max<std::size_t>(1, CcittDecoder::kBlockBytes / page.bytesPerRow);
+    const std::size_t blockRows = BlockRows(page);
     std::vector<std::uint8_t> white;
     while (done < page.height) {
       const std::size_t count = std::min<std::size_t>(blockRows, page.height - done);

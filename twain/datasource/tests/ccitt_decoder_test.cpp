@@ -69,6 +69,15 @@ TEST(CcittDecoder, AnInvalidOneDimensionalRowRepeatsTheRowAboveAndDecodingResume
   EXPECT_EQ(Decode(Pack(tagged), CcittDecoder::Mode::Mr, 8), expected);
 }
 
+TEST(CcittDecoder, FillBeforeAnEolIsSkippedHoweverLongItIs) {
+  // Zeros may pad a row to a minimum time; the EOL after them opens the next row.
+  for (int fill = 0; fill <= 100; ++fill) {
+    SCOPED_TRACE(fill);
+    const std::string bits = kEol + RowCodes(0) + std::string(fill, '0') + kEol + RowCodes(1);
+    EXPECT_EQ(Decode(Pack(bits), CcittDecoder::Mode::Mh, 2), ExpectedRow(0) + ExpectedRow(1));
+  }
+}
+
 TEST(CcittDecoder, AHorizontalPairBeyondTheWidthEndsTheBlockWithWhiteRows) {
   // Row 0: horizontal white 3, black 2, then V0 to the end; row 1: horizontal white 10, black 8.
   const std::string bits = std::string("001") + "1000" + "11" + "1" + "001" + "00111" + "000101";

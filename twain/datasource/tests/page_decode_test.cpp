@@ -89,6 +89,10 @@ constexpr TiffCase kTiffCases[] = {
     {"MMR II strips of 64", PageCoding::Mmr, false, 1, 64, 2501, 300},
     {"MMR MM FillOrder 2", PageCoding::Mmr, true, 2, 0, 37, 50},
     {"MMR wide runs", PageCoding::Mmr, false, 1, 0, 7296, 60},
+    // Taller than the decoder's block of rows: the rows after a block's end are coded against its
+    // last row.
+    {"MMR past a block", PageCoding::Mmr, false, 1, 0, 7296, 1300},
+    {"MR past a block", PageCoding::Mr, false, 1, 0, 4000, 2200},
     {"JBIG II one strip", PageCoding::Jbig, false, 1, 0, 2501, 300},
     {"JBIG MM strips of 100", PageCoding::Jbig, true, 1, 100, 1001, 300},
     {"JBIG narrow", PageCoding::Jbig, false, 1, 0, 37, 50},

@@ -38,7 +38,8 @@ class CcittDecoder {
   enum Result : int { kRowDone = 0, kEndOfData = -1, kEol = -2, kInvalid = -3 };
 
   // Bits of the strip, first bit of the stream in the least significant position.
-  bool Fill(int bits);
+  bool Fill(int bits) { return count_ >= bits || Refill(bits); }
+  bool Refill(int bits);
   std::uint32_t Peek() const { return static_cast<std::uint32_t>(bits_); }
   void Drop(int bits) {
     bits_ = bits >= 64 ? 0 : bits_ >> bits;
@@ -49,9 +50,16 @@ class CcittDecoder {
   int DecodeRun(bool white);
   int ReadEol();
   bool Resynchronise();
-  int DecodeRow1D(std::uint8_t* row);
-  int DecodeRow2D(std::uint8_t* row, const std::uint8_t* reference);
-  // False when the block ended before its last row.
+  // A row is decoded into its changes (MarkBlack notes a black run), then written out whole,
+  // however far its decoding got.
+  void MarkBlack(std::uint32_t from, std::uint32_t to);
+  // Closes the reference's list with two changes at the width.
+  void EndReference();
+  int DecodeRow1D();
+  int DecodeRow2D(const std::uint8_t* reference);
+  void WriteRow(std::uint8_t* row) const;
+  // Writes every row of the block; false when the block ended before its last row (the rest
+  // stays white).
   bool DecodeBlock(std::uint8_t* rows, std::size_t rowCount);
 
   std::uint32_t width_;
@@ -59,6 +67,14 @@ class CcittDecoder {
   Mode mode_;
   bool lsbFirst_;
   std::vector<std::uint8_t> reference_;
+  // The pixels where the colour changes (white to black first), of the reference row and of the
+  // row being decoded. The reference's list is known after a row decoded whole; otherwise it is
+  // read from the reference row's pixels when a two-dimensional row needs it.
+  std::vector<std::uint32_t> referenceChanges_;
+  std::size_t referenceCount_ = 0;
+  bool referenceKnown_ = false;
+  std::vector<std::uint32_t> rowChanges_;
+  std::size_t rowCount_ = 0;
 
   const Reader* read_ = nullptr;
   std::uint64_t remaining_ = 0;  // strip bytes not yet read
