@@ -83,7 +83,6 @@ inline constexpr DWORD ERROR_PRINT_MONITOR_IN_USE = 3008;
 
 // COM results of the interfaces that answer an HRESULT.
 inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
 inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001);
 inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);

@@ -17,6 +17,9 @@
 
 namespace rollout {
 
+// A success that did nothing: a module without a package.
+inline constexpr HRESULT S_FALSE = 1;
+
 // What the module manager asks of the media.
 class ModuleMedia {
  public:
