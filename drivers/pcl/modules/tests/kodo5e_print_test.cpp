@@ -2,6 +2,7 @@
 // job read back by the independent reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -53,11 +54,11 @@ class Kodo5ePrint : public raster_testing::DriverQueueTest {
     ADD_FAILURE() << "the queue still holds jobs";
   }
 
-  // The one job that reached the device, as the reader lists it.
-  pclread::JobListing ReceivedJob() {
+  // The last of `count` jobs that reached the device, as the reader lists it.
+  pclread::JobListing ReceivedJob(std::size_t count = 1) {
     WaitForEmptyQueue();
-    const auto& jobs = Sim().Raw().Jobs();
-    EXPECT_EQ(jobs.size(), 1u);
+    const auto jobs = Sim().Raw().Jobs();
+    EXPECT_EQ(jobs.size(), count);
     if (jobs.empty()) return {};
     const std::string& bytes = jobs.back().bytes;
     return pclread::ReadJob(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
@@ -88,6 +89,59 @@ TEST_F(Kodo5ePrint, ALetterPageIsFramedAsAJob) {
     dc.EndDoc();
   }
   EXPECT_EQ(Joined(ReceivedJob().lines), Golden("letter_page.txt"));
+}
+
+// A 1-bit picture of w x h pixels: bit (x, y) is white when white(x, y).
+template <class White>
+std::shared_ptr<platform::gdi::Image> MonoImage(LONG w, LONG h, White white) {
+  auto image = std::make_shared<platform::gdi::Image>();
+  image->width = w, image->height = h, image->format = BMF_1BPP;
+  const std::size_t stride = platform::gdi::ImageStride(*image);
+  image->bgr.assign(stride * std::size_t(h), 0);
+  for (LONG y = 0; y < h; ++y)
+    for (LONG x = 0; x < w; ++x)
+      if (white(x, y)) image->bgr[std::size_t(y) * stride + std::size_t(x / 8)] |= BYTE(0x80 >> (x % 8));
+  return image;
+}
+
+// What the reader decodes for the picture: a set bit where the picture is black.
+template <class White>
+std::vector<std::vector<std::uint8_t>> BlackRows(LONG w, LONG h, White white) {
+  std::vector<std::vector<std::uint8_t>> rows(std::size_t(h), std::vector<std::uint8_t>(std::size_t(w + 7) / 8, 0));
+  for (LONG y = 0; y < h; ++y)
+    for (LONG x = 0; x < w; ++x)
+      if (!white(x, y)) rows[std::size_t(y)][std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+  return rows;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A picture drawn on an unbanded page and low on a banded one (its band's rows are page rows):
+// the reader decodes the same one-bit image at the place it was drawn.
+TEST_F(Kodo5ePrint, APictureReachesThePageAsItsOneBitRowsAtItsPlace) {
+  const auto white = [](LONG x, LONG y) { return (x / 3 + y / 2) % 2 == 0 || x == 37; };
+  for (const LONG banding : {0, 1}) {
+    SCOPED_TRACE(banding);
+    auto devmode = Letter();
+    devmode->banding = banding;
+    const LONG top = banding != 0 ? 2300 : 140;  // the third band starts at row 2200
+    {
+      PrinterDc dc(kQueue, &devmode->pub);
+      dc.StartDoc(u"picture");
+      dc.StartPage();
+      dc.StretchDIBits(RECTL{120, top, 160, top + 21}, RECTL{0, 0, 40, 21}, MonoImage(40, 21, white), 0xCC);
+      dc.EndPage();
+      dc.EndDoc();
+    }
+    const pclread::JobListing job = ReceivedJob(std::size_t(banding + 1));
+    ASSERT_EQ(job.rasters.size(), 1u);
+    EXPECT_EQ(job.rasters[0].rows, BlackRows(40, 21, white));
+    EXPECT_TRUE(Contains(job.lines, "ESC *p120X")) << Joined(job.lines);
+    EXPECT_TRUE(Contains(job.lines, "ESC *p" + std::to_string(top) + "Y")) << Joined(job.lines);
+    EXPECT_TRUE(Contains(job.lines, "ESC *b3M"));
+  }
 }
 
 }  // namespace
