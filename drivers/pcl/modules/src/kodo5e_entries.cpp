@@ -1,5 +1,5 @@
 // kodo5e's entries in the engine's function table: the page's start and end, the band stepping
-// that ends a page with them, and the blits.
+// that ends a page with them, the blits, the paths and the brushes.
 #include "kodo5e_entries.h"
 
 #include <array>
@@ -7,11 +7,6 @@
 #include "pclcommon/pdev_entries.h"
 
 namespace kodo5e {
-
-BOOL BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
-            POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
-BOOL StretchBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect, RECTL* sourceRect);
-BOOL CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect, POINTL* sourcePoint);
 
 namespace {
 
@@ -41,6 +36,22 @@ BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
   return CopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
 }
 
+BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix, FLONG flOptions) {
+  return FillPath(pso, ppo, pco, pbo, mix, flOptions);
+}
+
+BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL*,
+                   LINEATTRS* plineattrs, MIX mix) {
+  return StrokePath(pso, ppo, pco, pxo, pbo, plineattrs, mix);
+}
+
+BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ* pxlo, ULONG iHatch) {
+  return RealizeBrush(pbo, psoTarget, psoPattern, pxlo, iHatch);
+}
+
+static_assert(std::is_same_v<decltype(&DrvFillPath), PFN_DrvFillPath>);
+static_assert(std::is_same_v<decltype(&DrvStrokePath), PFN_DrvStrokePath>);
+static_assert(std::is_same_v<decltype(&DrvRealizeBrush), PFN_DrvRealizeBrush>);
 static_assert(std::is_same_v<decltype(&DrvStartPage), PFN_DrvStartPage>);
 static_assert(std::is_same_v<decltype(&DrvBitBlt), PFN_DrvBitBlt>);
 static_assert(std::is_same_v<decltype(&DrvStretchBlt), PFN_DrvStretchBlt>);
@@ -55,13 +66,16 @@ PFN Entry(Function function) {
 
 // Made on first use: the module's table is built while its statics are initialised.
 std::span<const DRVFN> OwnEntries() {
-  static const std::array<DRVFN, 6> entries = {{
+  static const std::array<DRVFN, 9> entries = {{
       {INDEX_DrvStartPage, Entry(&DrvStartPage)},
       {INDEX_DrvSendPage, Entry(&DrvSendPage)},
       {INDEX_DrvNextBand, Entry(&DrvNextBand)},
       {INDEX_DrvBitBlt, Entry(&DrvBitBlt)},
       {INDEX_DrvStretchBlt, Entry(&DrvStretchBlt)},
       {INDEX_DrvCopyBits, Entry(&DrvCopyBits)},
+      {INDEX_DrvFillPath, Entry(&DrvFillPath)},
+      {INDEX_DrvStrokePath, Entry(&DrvStrokePath)},
+      {INDEX_DrvRealizeBrush, Entry(&DrvRealizeBrush)},
   }};
   return entries;
 }

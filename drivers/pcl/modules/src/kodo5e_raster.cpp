@@ -1,6 +1,7 @@
 // kodo5e's blits as PCL raster graphics: the source made a one-bit image at the page's scale and
 // sent in delta-row compressed rows, solid black and white fills, and the rest left to the engine.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "kodo5e/raster_rows.h"
 #include "kodo5e/stretch_halftone.h"
 #include "kodo5e_entries.h"
+#include "kodo5e/solid_patterns.h"
+#include "pclcommon/geometry.h"
 #include "pclcommon/layout_spool.h"
 #include "platform/bitmap.h"
 #include "platform/error.h"
@@ -196,6 +199,68 @@ bool Among(int value, std::initializer_list<int> values) {
   return std::find(values.begin(), values.end(), value) != values.end();
 }
 
+// The brush's PCL pattern made current for a blit with the source: white, black, or the pattern
+// the printer combines with the source. -1 when the brush has none.
+int SelectRasterPattern(PclPdev& pdev, BRUSHOBJ* brush) {
+  if (brush == nullptr) return -1;
+  if (brush->iSolidColor == 0xFFFFFF || brush->iSolidColor == 0)
+    return pcl::WriteDeviceString(&pdev.channel, brush->iSolidColor == 0 ? "\x1B*v0T" : "\x1B*v1T") ? 0 : -1;
+  const int kind = SelectBrushPattern(pdev, brush);
+  if (kind < 0) return -1;
+  int type = kind;
+  if (kind == kPatternCached) {
+    char select[24];
+    std::snprintf(select, sizeof select, "\x1B*c%dG", int(pdev.patternCache[GrayLevel(brush->iSolidColor)]));
+    if (!pcl::WriteDeviceString(&pdev.channel, select)) return -1;
+    type = kPatternDownloaded;
+  }
+  char command[24];
+  std::snprintf(command, sizeof command, "\x1B*v%dT", type);
+  return pcl::WriteDeviceString(&pdev.channel, command) ? kind : -1;
+}
+
+// A PCL rectangle fill with the brush's colour or pattern (page coordinates).
+BOOL FillPclRectangle(PclPdev& pdev, BRUSHOBJ* brush, RECTL r) {
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  char command[64];
+  std::snprintf(command, sizeof command, "\x1B*p%dx%dY\x1B*c%db%dA", int(r.left), int(r.top),
+                int(std::max<LONG>(r.bottom - r.top, 1)), int(std::max<LONG>(r.right - r.left, 1)));
+  if (!pcl::WriteDeviceString(&pdev.channel, command)) return FALSE;
+  const ULONG colour = brush->iSolidColor;
+  if (colour == 0) return pcl::WriteDeviceString(&pdev.channel, "\x1B*c0P");
+  if (colour == 0xFFFFFF) return pcl::WriteDeviceString(&pdev.channel, "\x1B*c1P");
+  const int kind = SelectBrushPattern(pdev, brush);
+  if (kind == kPatternCached) {
+    std::snprintf(command, sizeof command, "\x1B*c%dG\x1B*v4T\x1B*c5P", int(pdev.patternCache[GrayLevel(colour)]));
+    return pcl::WriteDeviceString(&pdev.channel, command);
+  }
+  if (kind == 3) return pcl::WriteDeviceString(&pdev.channel, "\x1B*c3P");
+  return kind >= 0 && pcl::WriteDeviceString(&pdev.channel, "\x1B*c4P");
+}
+
+// Pattern and destination on a banded page: the target, or its parts within the clip, moved to
+// page rows and filled in PCL.
+BOOL PatternBlitRaster(PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, RECTL target) {
+  const LONG down = BandTop(pdev);
+  target.top += down, target.bottom += down;
+  if (!ClipHasRectangles(clip)) return FillPclRectangle(pdev, brush, target);
+  CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
+  BOOL more = TRUE;
+  while (more) {
+    struct {
+      ULONG c;
+      RECTL rect;
+    } one{};
+    more = CLIPOBJ_bEnum(clip, sizeof one, reinterpret_cast<ULONG*>(&one));
+    if (one.c == 0) continue;
+    one.rect.top += down, one.rect.bottom += down;
+    const RECTL piece = pcl::IntersectRect(one.rect, target);
+    if (piece.left < piece.right && piece.top < piece.bottom && !FillPclRectangle(pdev, brush, piece)) return FALSE;
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
@@ -206,17 +271,30 @@ BOOL BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLAT
     return EngBitBlt(target, source, mask, clip, xlate, targetRect, sourcePoint, maskPoint, brush, brushOrigin, rop4);
   PclPdev* pdev = pcl::PdevOfSurface(target);
   if (pdev == nullptr) return FALSE;
-  PrepareRaster(*pdev, rop);
+  const bool banded = pdev->devmode.banding != 0;
+  // The vector pattern fills set their own merge control.
+  if (banded || (rop != 15 && rop != 90 && rop != 240)) PrepareRaster(*pdev, rop);
   if (rop == 170) return FlushUnlessSpooled(*pdev);
   if (rop == 0 || rop == 255) {
     RECTL scaled = Scaled(*targetRect, PageScale(*pdev));
     scaled.top += BandTop(*pdev), scaled.bottom += BandTop(*pdev);
     return FillSolidRectangle(pdev->channel, rop == 0 ? 0u : 0xFFFFFFu, scaled) && FlushUnlessSpooled(*pdev);
   }
+  // Pattern and destination alone; the pattern copies.
+  if (Among(rop, {5, 10, 80, 90, 95, 160, 165, 175, 245, 250, 15, 240}) && brush != nullptr) {
+    if (banded) return PatternBlitRaster(*pdev, clip, brush, *targetRect);
+    return FillRectanglesWithPattern(*pdev, clip, brush, *targetRect, rop) && FlushUnlessSpooled(*pdev);
+  }
   // Source and destination alone.
   if (Among(rop, {17, 34, 51, 68, 102, 119, 136, 153, 187, 204, 221, 238}) && source != nullptr)
     return SendSourceAsRaster(*pdev, source, clip, xlate, *targetRect,
                               SourceFromPoint(*source, *targetRect, sourcePoint));
+  // Source with the pattern: the printer combines them under the logical operation.
+  if (rop != 85 && source != nullptr) {
+    if (SelectRasterPattern(*pdev, brush) < 0) return FALSE;
+    return SendSourceAsRaster(*pdev, source, clip, xlate, *targetRect,
+                              SourceFromPoint(*source, *targetRect, sourcePoint));
+  }
   // The rest the engine draws on the page as pixels and hands back through the copy.
   return EngBitBlt(target, source, mask, clip, xlate, targetRect, sourcePoint, maskPoint, brush, brushOrigin, rop4);
 }

@@ -144,4 +144,31 @@ TEST_F(Kodo5ePrint, APictureReachesThePageAsItsOneBitRowsAtItsPlace) {
   }
 }
 
+// Rectangles, a hatch, a grey used twice, a dashed outline and a clipped polygon on an unbanded
+// page: HP-GL/2 fills and strokes, the grey's pattern downloaded once.
+TEST_F(Kodo5ePrint, ShapesBecomeHpgl2FillsAndStrokes) {
+  using platform::gdi::LogBrush;
+  using platform::gdi::LogPen;
+  auto devmode = Letter();
+  {
+    PrinterDc dc(kQueue, &devmode->pub);
+    dc.StartDoc(u"shapes");
+    dc.StartPage();
+    dc.FillRect(RECTL{100, 100, 300, 200}, LogBrush{LogBrush::Kind::kSolid, 0x000000});
+    dc.FillRect(RECTL{100, 300, 300, 400}, LogBrush{LogBrush::Kind::kSolid, 0x808080});
+    dc.FillRect(RECTL{400, 300, 600, 400}, LogBrush{LogBrush::Kind::kSolid, 0x808080});
+    dc.FillRect(RECTL{100, 500, 300, 600}, LogBrush{LogBrush::Kind::kHatch, 0x000000, HS_CROSS});
+    dc.SelectPen(LogPen{platform::gdi::PS_DASH, 0, 0x000000});
+    dc.SelectBrush(LogBrush{LogBrush::Kind::kNull});
+    dc.Rectangle(100, 700, 300, 800);
+    dc.SelectPen(LogPen{platform::gdi::PS_NULL});
+    dc.SelectBrush(LogBrush{LogBrush::Kind::kSolid, 0x000000});
+    dc.SetClipRects({RECTL{100, 900, 200, 1000}, RECTL{250, 900, 300, 1000}, RECTL{100, 1050, 300, 1100}});
+    dc.Polygon({{100, 900}, {300, 900}, {200, 1100}}, true, false);
+    dc.EndPage();
+    dc.EndDoc();
+  }
+  EXPECT_EQ(Joined(ReceivedJob().lines), Golden("shapes_page.txt"));
+}
+
 }  // namespace
