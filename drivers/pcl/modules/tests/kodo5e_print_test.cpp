@@ -171,4 +171,26 @@ TEST_F(Kodo5ePrint, ShapesBecomeHpgl2FillsAndStrokes) {
   EXPECT_EQ(Joined(ReceivedJob().lines), Golden("shapes_page.txt"));
 }
 
+// On a banded page pattern blits, and the rectangles the engine makes of filled paths, become PCL
+// rectangle fills at their page rows.
+TEST_F(Kodo5ePrint, ABandedPagePutsEveryBandsOutputAtItsPageRows) {
+  using platform::gdi::LogBrush;
+  auto devmode = Letter();
+  devmode->banding = 1;
+  {
+    PrinterDc dc(kQueue, &devmode->pub);
+    dc.StartDoc(u"bands");
+    dc.StartPage();
+    dc.FillRect(RECTL{100, 1500, 300, 1600}, LogBrush{LogBrush::Kind::kSolid, 0x000000});
+    dc.SelectPen(platform::gdi::LogPen{platform::gdi::PS_NULL});
+    dc.SelectBrush(LogBrush{LogBrush::Kind::kSolid, 0x000000});
+    dc.Polygon({{400, 2300}, {432, 2300}, {432, 2316}, {400, 2316}}, true, false);
+    dc.EndPage();
+    dc.EndDoc();
+  }
+  const std::string listing = Joined(ReceivedJob().lines);
+  EXPECT_NE(listing.find("ESC *p100X\nESC *p1500Y\nESC *c100B\nESC *c200A\nESC *c0P\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("ESC *p400X\nESC *p2300Y\nESC *c16B\nESC *c32A\nESC *c0P\n"), std::string::npos) << listing;
+}
+
 }  // namespace
