@@ -91,6 +91,23 @@ TEST_F(Kodo5ePrint, ALetterPageIsFramedAsAJob) {
   EXPECT_EQ(Joined(ReceivedJob().lines), Golden("letter_page.txt"));
 }
 
+// Paths drawn with the mix that leaves the page as it is send nothing: the page stays blank.
+TEST_F(Kodo5ePrint, PathsThatLeaveThePageAsItIsSendNothing) {
+  auto devmode = Letter();
+  {
+    PrinterDc dc(kQueue, &devmode->pub);
+    dc.StartDoc(u"letter");
+    dc.StartPage();
+    dc.SetRop2(11);  // R2_NOP
+    dc.SelectPen(platform::gdi::LogPen{platform::gdi::PS_SOLID, 0, 0x000000});
+    dc.SelectBrush(platform::gdi::LogBrush{platform::gdi::LogBrush::Kind::kSolid, 0x808080});
+    dc.Polygon({{100, 100}, {300, 120}, {200, 300}}, true, true);
+    dc.EndPage();
+    dc.EndDoc();
+  }
+  EXPECT_EQ(Joined(ReceivedJob().lines), Golden("letter_page.txt"));
+}
+
 // A 1-bit picture of w x h pixels: bit (x, y) is white when white(x, y).
 template <class White>
 std::shared_ptr<platform::gdi::Image> MonoImage(LONG w, LONG h, White white) {
