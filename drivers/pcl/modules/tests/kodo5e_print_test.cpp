@@ -91,6 +91,41 @@ TEST_F(Kodo5ePrint, ALetterPageIsFramedAsAJob) {
   EXPECT_EQ(Joined(ReceivedJob().lines), Golden("letter_page.txt"));
 }
 
+// Three pages two a sheet, framed, then in reverse order and as a booklet: every sheet ends once,
+// every page has its frame and registration, and the replayed job reads whole.
+TEST_F(Kodo5ePrint, PagesOnSheetsInEveryOrderEndEachSheetOnce) {
+  struct Case {
+    int32_t pagesPerSheet, reverse, booklet;
+    std::size_t sheetEnds;
+  };
+  const Case cases[] = {{2, 0, 0, 2}, {1, 1, 0, 3}, {2, 0, 1, 2}};
+  std::size_t jobs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pagesPerSheet * 100 + c.reverse * 10 + c.booklet);
+    auto devmode = Letter();
+    devmode->pagesPerSheet = c.pagesPerSheet;
+    devmode->pageBorder = 1;
+    devmode->reverseOrder = c.reverse;
+    devmode->bookletPrint = c.booklet;
+    {
+      PrinterDc dc(kQueue, &devmode->pub);
+      dc.StartDoc(u"sheets");
+      for (int page = 0; page < 3; ++page) {
+        dc.StartPage();
+        dc.PatBlt(100, 100 + 50 * page, 40, 20, 0x00);  // BLACKNESS
+        dc.EndPage();
+      }
+      dc.EndDoc();
+    }
+    const std::vector<std::string> lines = ReceivedJob(++jobs).lines;
+    EXPECT_EQ(std::size_t(std::count(lines.begin(), lines.end(), "ESC &l1X")), c.sheetEnds) << Joined(lines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ESC &l1E"), 3);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ESC *c0P"), 3);
+    // The two-dot frame inside the N-up window of a Letter page (4800 x 6300 dots).
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ER 4792,6292"), c.pagesPerSheet == 2 ? 3 : 0);
+  }
+}
+
 // Paths drawn with the mix that leaves the page as it is send nothing: the page stays blank.
 TEST_F(Kodo5ePrint, PathsThatLeaveThePageAsItIsSendNothing) {
   auto devmode = Letter();
