@@ -163,15 +163,15 @@ BOOL FillRectangleInHpgl2(PclPdev& pdev, const RECTL& r) {
 
 }  // namespace
 
-// One rectangle filled with a brush under a raster operation; the brush's kind (0 for white and
-// black), -1 for a rectangle above the page or a brush with no pattern, 0 when a write fails.
+// One rectangle filled with a brush under a raster operation: 0 for white and black, 1 for a
+// pattern; -1 for a rectangle above the page, a brush with no pattern or a failed write.
 int FillSingleRectangle(PclPdev& pdev, BRUSHOBJ* brush, const RECTL& r, ROP4 rop4) {
   if (r.top < 0) return -1;
-  if (!BeginHpgl2Drawing(pdev, nullptr, uint16_t(((rop4 >> 8) & 0xFF) << 8 | (rop4 & 0xFF)))) return 0;
-  if (!WriteWindowIfChanged(pdev, "IW;")) return 0;
+  if (!BeginHpgl2Drawing(pdev, nullptr, uint16_t(((rop4 >> 8) & 0xFF) << 8 | (rop4 & 0xFF)))) return -1;
+  if (!WriteWindowIfChanged(pdev, "IW;")) return -1;
   const std::string fillType = FillTypeOf(pdev, brush);
   if (fillType.empty()) return -1;
-  if (!WriteFillTypeIfChanged(pdev, fillType) || !FillRectangleInHpgl2(pdev, r)) return 0;
+  if (!WriteFillTypeIfChanged(pdev, fillType) || !FillRectangleInHpgl2(pdev, r)) return -1;
   return brush->iSolidColor == kWhite || brush->iSolidColor == 0 ? 0 : 1;
 }
 
@@ -180,8 +180,7 @@ BOOL FillRectanglesWithPattern(PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, co
   if (brush == nullptr) return FALSE;
   if (clip == nullptr || clip->iDComplexity == DC_TRIVIAL) {
     if (target.left < 0) return FALSE;
-    return FillSingleRectangle(pdev, brush, target, ROP4(rop) | ROP4(rop) << 8) > 0 || brush->iSolidColor == kWhite ||
-           brush->iSolidColor == 0;
+    return FillSingleRectangle(pdev, brush, target, ROP4(rop) | ROP4(rop) << 8) >= 0;
   }
   if (!BeginHpgl2Drawing(pdev, nullptr, uint16_t(rop))) return FALSE;
   const std::string fillType = FillTypeOf(pdev, brush);
