@@ -271,10 +271,11 @@ BOOL BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLAT
     return EngBitBlt(target, source, mask, clip, xlate, targetRect, sourcePoint, maskPoint, brush, brushOrigin, rop4);
   PclPdev* pdev = pcl::PdevOfSurface(target);
   if (pdev == nullptr) return FALSE;
+  // Leaving the page as it is sends nothing.
+  if (rop == 170) return TRUE;
   const bool banded = pdev->devmode.banding != 0;
   // The vector pattern fills set their own merge control.
   if (banded || (rop != 15 && rop != 90 && rop != 240)) PrepareRaster(*pdev, rop);
-  if (rop == 170) return FlushUnlessSpooled(*pdev);
   if (rop == 0 || rop == 255) {
     RECTL scaled = Scaled(*targetRect, PageScale(*pdev));
     scaled.top += BandTop(*pdev), scaled.bottom += BandTop(*pdev);

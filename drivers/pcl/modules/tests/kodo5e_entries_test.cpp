@@ -86,4 +86,24 @@ TEST_F(Kodo5eEntries, UnknownPagesASheetFailEveryPage) {
   }
 }
 
+// A copy onto anything but a kodo5e surface, or without a target, is a bad call; a blit that leaves
+// the page as it is succeeds.
+TEST_F(Kodo5eEntries, CopiesNeedTheDeviceSurfaceAndANoOpBlitSucceeds) {
+  ASSERT_NE(Enable(1), nullptr);
+  SURFOBJ bitmap{};  // an ordinary bitmap
+  SURFOBJ other{};
+  RECTL target{0, 0, 8, 8};
+  POINTL from{0, 0};
+  const auto copyBits = Entry<PFN_DrvCopyBits>(INDEX_DrvCopyBits);
+  SetLastError(0);
+  EXPECT_FALSE(copyBits(&other, &bitmap, nullptr, nullptr, &target, &from));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  SetLastError(0);
+  EXPECT_FALSE(copyBits(&surface_, &bitmap, nullptr, nullptr, nullptr, &from));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  ASSERT_TRUE(Entry<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(&surface_, nullptr, 1));
+  EXPECT_TRUE(Entry<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(&surface_, nullptr, nullptr, nullptr, nullptr, &target, nullptr,
+                                                    nullptr, nullptr, nullptr, 0xAAAA));
+}
+
 }  // namespace
