@@ -10,6 +10,10 @@
 #include "pclcommon/resident_fonts.h"
 #include "platform/error.h"
 
+#ifdef KODO5E_OWN_ENTRIES
+#include "kodo5e_entries.h"
+#endif
+
 namespace {
 
 using namespace pcl;
@@ -176,6 +180,11 @@ Table MakeTable() {
   Table table{};
   for (const DRVFN& entry : kAllEntries)
     if (kDriver == PclDriver::kodo5e || entry.iFunc != INDEX_DrvDitherColor) table.entries[table.count++] = entry;
+#ifdef KODO5E_OWN_ENTRIES
+  for (const DRVFN& own : kodo5e::OwnEntries())
+    for (ULONG i = 0; i < table.count; ++i)
+      if (table.entries[i].iFunc == own.iFunc) table.entries[i] = own;
+#endif
   return table;
 }
 

@@ -115,6 +115,11 @@ struct PclPdev {
   PclChannel channel;  // kodo5e's output: buffer, route and layout spool
   RememberedCommands remembered;
   kodoxl::XlStream* xlStream;  // kodoxl's output, made at the job's start
+  // kodo5e's page frame, set at every page start and read by the drawing entries.
+  float pageScale;
+  int32_t registrationX, registrationY;
+  RECTL nupFrame;
+  int32_t inPolygonMode;
 };
 
 // The context of a DHPDEV when both its signatures hold, else null.

@@ -1,0 +1,83 @@
+// kodo5e's entries in the engine's function table: the page's start and end, the band stepping
+// that ends a page with them, the blits, the paths and the brushes.
+#include "kodo5e_entries.h"
+
+#include <array>
+
+#include "pclcommon/pdev_entries.h"
+
+namespace kodo5e {
+
+namespace {
+
+BOOL DrvStartPage(SURFOBJ* pso) {
+  pcl::PclPdev* pdev = pcl::PdevOfSurface(pso);
+  return pdev != nullptr && StartPage(*pdev);
+}
+
+BOOL DrvSendPage(SURFOBJ* pso) {
+  pcl::PclPdev* pdev = pcl::PdevOfSurface(pso);
+  return pdev != nullptr && SendPage(*pdev);
+}
+
+BOOL DrvNextBand(SURFOBJ* pso, POINTL* pptl) { return pcl::NextPclBand(pso, pptl, &DrvSendPage); }
+
+BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
+               POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
+  return BitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+}
+
+BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT*, POINTL*,
+                   RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG) {
+  return StretchBlt(psoDest, psoSrc, pco, pxlo, prclDest, prclSrc);
+}
+
+BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc) {
+  return CopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
+}
+
+BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix, FLONG flOptions) {
+  return FillPath(pso, ppo, pco, pbo, mix, flOptions);
+}
+
+BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL*,
+                   LINEATTRS* plineattrs, MIX mix) {
+  return StrokePath(pso, ppo, pco, pxo, pbo, plineattrs, mix);
+}
+
+BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ* pxlo, ULONG iHatch) {
+  return RealizeBrush(pbo, psoTarget, psoPattern, pxlo, iHatch);
+}
+
+static_assert(std::is_same_v<decltype(&DrvFillPath), PFN_DrvFillPath>);
+static_assert(std::is_same_v<decltype(&DrvStrokePath), PFN_DrvStrokePath>);
+static_assert(std::is_same_v<decltype(&DrvRealizeBrush), PFN_DrvRealizeBrush>);
+static_assert(std::is_same_v<decltype(&DrvStartPage), PFN_DrvStartPage>);
+static_assert(std::is_same_v<decltype(&DrvBitBlt), PFN_DrvBitBlt>);
+static_assert(std::is_same_v<decltype(&DrvStretchBlt), PFN_DrvStretchBlt>);
+static_assert(std::is_same_v<decltype(&DrvCopyBits), PFN_DrvCopyBits>);
+
+template <class Function>
+PFN Entry(Function function) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(function));
+}
+
+}  // namespace
+
+// Made on first use: the module's table is built while its statics are initialised.
+std::span<const DRVFN> OwnEntries() {
+  static const std::array<DRVFN, 9> entries = {{
+      {INDEX_DrvStartPage, Entry(&DrvStartPage)},
+      {INDEX_DrvSendPage, Entry(&DrvSendPage)},
+      {INDEX_DrvNextBand, Entry(&DrvNextBand)},
+      {INDEX_DrvBitBlt, Entry(&DrvBitBlt)},
+      {INDEX_DrvStretchBlt, Entry(&DrvStretchBlt)},
+      {INDEX_DrvCopyBits, Entry(&DrvCopyBits)},
+      {INDEX_DrvFillPath, Entry(&DrvFillPath)},
+      {INDEX_DrvStrokePath, Entry(&DrvStrokePath)},
+      {INDEX_DrvRealizeBrush, Entry(&DrvRealizeBrush)},
+  }};
+  return entries;
+}
+
+}  // namespace kodo5e

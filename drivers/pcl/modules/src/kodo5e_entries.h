@@ -1,0 +1,42 @@
+#pragma once
+
+// kodo5e's own entries: the page life cycle, the blits as PCL raster graphics and the paths as
+// HP-GL/2. The module's function table takes them in place of the shared ones.
+#include <span>
+
+#include "pclcommon/pdev.h"
+#include "platformgdi/driver_entries.h"
+
+namespace kodo5e {
+
+// The entries of the table that kodo5e answers itself.
+std::span<const DRVFN> OwnEntries();
+
+// A booklet or reverse-order job: its pages go through the layout spool.
+bool ThroughLayoutSpool(const pcl::PclDevmode& devmode);
+
+// Ends the job's soft fonts on the printer (delete commands) and empties the context's table.
+void ReleaseSoftFonts(pcl::PclPdev& pdev);
+
+// The page frame, sheet set-up and registration of a new page; the job's start on the first.
+BOOL StartPage(pcl::PclPdev& pdev);
+// The page's end: the N-up frame, the sheet's end, the page handed on. FALSE when a write failed.
+BOOL SendPage(pcl::PclPdev& pdev);
+
+// Makes a brush's pattern current in PCL: a hatch selected (3), a solid colour's grey pattern
+// downloaded (4) or already held (5); -1 when the brush has none.
+int SelectBrushPattern(pcl::PclPdev& pdev, BRUSHOBJ* brush);
+// The target rectangle, or its parts within the clip, filled with a brush in HP-GL/2 under `rop`.
+BOOL FillRectanglesWithPattern(pcl::PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, const RECTL& target, int rop);
+
+// The drawing entries behind the function table.
+BOOL BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+            POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
+BOOL StretchBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect, RECTL* sourceRect);
+BOOL CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect, POINTL* sourcePoint);
+BOOL FillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, MIX mix, FLONG options);
+BOOL StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
+                LINEATTRS* attributes, MIX mix);
+BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* xlate, ULONG hatch);
+
+}  // namespace kodo5e

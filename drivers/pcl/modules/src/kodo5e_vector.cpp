@@ -1,0 +1,278 @@
+// kodo5e's paths and pattern fills as HP-GL/2, and its brushes: solid colours as downloaded grey
+// patterns, hatches as the printer's own cross-hatch patterns.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kodo5e/gray_patterns.h"
+#include "kodo5e/hpgl2_context.h"
+#include "kodo5e/hpgl2_path.h"
+#include "kodo5e/solid_patterns.h"
+#include "kodo5e_entries.h"
+#include "pclcommon/format.h"
+#include "pclcommon/geometry.h"
+#include "pclcommon/layout_spool.h"
+#include "pclcommon/pdev_entries.h"
+
+namespace kodo5e {
+
+namespace {
+
+using pcl::PclPdev;
+
+constexpr ULONG kPatternBrush = 0xFFFFFFFF;
+constexpr ULONG kWhite = 0xFFFFFF;
+
+BOOL Write(PclPdev& pdev, const char* text) { return pcl::WriteDeviceString(&pdev.channel, text); }
+
+bool IsEmpty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+bool ClipHasRectangles(const CLIPOBJ* clip) {
+  return clip != nullptr && (clip->iDComplexity == DC_RECT || clip->iDComplexity == DC_COMPLEX);
+}
+
+BOOL FlushUnlessSpooled(PclPdev& pdev) {
+  return ThroughLayoutSpool(pdev.devmode) || pcl::FlushToPrinter(pdev.channel.output, pdev.channel.printer);
+}
+
+// Walks the clip's rectangles one at a time; `each` answers false to stop (the walk then answers
+// false).
+template <class Each>
+bool ForEachClipRectangle(CLIPOBJ* clip, ULONG direction, Each each) {
+  CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, direction, 0);
+  BOOL more = TRUE;
+  while (more) {
+    struct {
+      ULONG c;
+      RECTL rect;
+    } one{};
+    more = CLIPOBJ_bEnum(clip, sizeof one, reinterpret_cast<ULONG*>(&one));
+    if (one.c != 0 && !each(one.rect)) return false;
+  }
+  return true;
+}
+
+// The realization of a pattern brush: the PCL pattern id of a hatch (1 to 6).
+struct PclBrushPattern {
+  int32_t width;
+  int32_t height;
+  int32_t bitsPerPixel;
+  int32_t flags;
+  int32_t bitsSize;
+  int32_t paletteCount;
+  int32_t paletteOffset;
+  int32_t patternId;
+};
+static_assert(sizeof(PclBrushPattern) == 32);
+
+}  // namespace
+
+// Makes a brush's pattern current in PCL: a hatch's id selected (3), a solid colour's grey pattern
+// (4 downloaded, 5 already held); -1 when it cannot.
+int SelectBrushPattern(PclPdev& pdev, BRUSHOBJ* brush) {
+  if (brush == nullptr) return -1;
+  if (brush->iSolidColor == kPatternBrush) {
+    const auto* pattern = static_cast<const PclBrushPattern*>(BRUSHOBJ_pvGetRbrush(brush));
+    if (pattern == nullptr || pattern->patternId < 1 || pattern->patternId > 6) return -1;
+    char command[24];
+    std::snprintf(command, sizeof command, "\x1B*c%dG", pattern->patternId);
+    return Write(pdev, command) ? 3 : -1;
+  }
+  return SelectSolidPattern(pdev.channel, pdev.patternCache, pdev.directGrayLevel, brush->iSolidColor,
+                            pdev.devmode.halftoneCell, pdev.devmode.densityAdjust);
+}
+
+namespace {
+
+// The pattern id standing for a brush in HP-GL/2: the grey's downloaded pattern or the hatch; 0
+// when the brush has none.
+int32_t BrushPatternId(PclPdev& pdev, BRUSHOBJ* brush) {
+  const bool solid = brush->iSolidColor != kPatternBrush;
+  const int level = solid ? GrayLevel(brush->iSolidColor) : 0;
+  if (solid && pdev.directGrayLevel == 0 && pdev.patternCache[level] != 0) return pdev.patternCache[level];
+  LeaveHpgl2(pdev.channel, pdev.remembered);
+  const int kind = SelectBrushPattern(pdev, brush);
+  EnterHpgl2(pdev.channel, pdev.remembered);
+  if (kind < 0) return 0;
+  if (!solid) return static_cast<const PclBrushPattern*>(BRUSHOBJ_pvGetRbrush(brush))->patternId;
+  return pdev.patternCache[level];
+}
+
+// The fill type of a brush ("FT10,0;" white, "FT10,100;" black, "FT21/22,<id>;" a pattern);
+// empty when the brush has no pattern.
+std::string FillTypeOf(PclPdev& pdev, BRUSHOBJ* brush) {
+  if (brush->iSolidColor == kWhite) return "FT10,0;";
+  if (brush->iSolidColor == 0) return "FT10,100;";
+  const int32_t id = BrushPatternId(pdev, brush);
+  if (id == 0) return {};
+  return (id > 6 ? "FT22," : "FT21,") + std::to_string(id) + ";";
+}
+
+BOOL WriteFillTypeIfChanged(PclPdev& pdev, const std::string& fillType) {
+  if (fillType == pdev.remembered.lastFillType) return TRUE;
+  return pcl::WriteFillType(pdev.channel, pdev.remembered, fillType.c_str());
+}
+
+BOOL WriteWindowIfChanged(PclPdev& pdev, const char* window) {
+  if (std::strcmp(window, pdev.remembered.lastInputWindow) == 0) return TRUE;
+  return pcl::WriteInputWindow(pdev.channel, pdev.remembered, window);
+}
+
+// The pen: white and black as screened vectors of 0 and 100 %, other brushes as their pattern.
+BOOL SelectPenFromBrush(PclPdev& pdev, BRUSHOBJ* brush) {
+  if (brush->iSolidColor == kWhite || brush->iSolidColor == 0) {
+    const char* pen = brush->iSolidColor == kWhite ? "SP0;" : "SP1;";
+    std::snprintf(pdev.remembered.lastPen, sizeof pdev.remembered.lastPen, "%s", pen);
+    return pcl::SelectPenShade(pdev.channel, pdev.remembered, pen);
+  }
+  const int32_t id = BrushPatternId(pdev, brush);
+  if (id == 0) return FALSE;
+  const std::string vector = "SV22," + std::to_string(id) + ";";
+  if (vector == pdev.remembered.lastScreenedVector) return TRUE;
+  return pcl::WriteScreenedVector(pdev.channel, pdev.remembered, vector.c_str());
+}
+
+// HP-GL/2 entered, the merge control of the raster operations and the pen of a brush.
+BOOL BeginHpgl2Drawing(PclPdev& pdev, BRUSHOBJ* pen, uint16_t rops) {
+  const bool wasIn = pdev.remembered.inHpgl2 == 1;
+  if (!EnterHpgl2(pdev.channel, pdev.remembered)) return FALSE;
+  if (!wasIn && !Write(pdev, "IR0,100,0,100")) return FALSE;
+  char merge[24];
+  std::snprintf(merge, sizeof merge, "MC%d,%d;", (rops >> 8) == 170 ? 0 : 1, rops & 0xFF);
+  if (!Write(pdev, merge)) return FALSE;
+  pdev.remembered.logicalOperation = pcl::kNotKnown;
+  return pen == nullptr || SelectPenFromBrush(pdev, pen);
+}
+
+Hpgl2Target TargetOf(PclPdev& pdev) { return Hpgl2Target{pdev.channel, pdev.remembered, pdev.inPolygonMode}; }
+
+BOOL DefaultLineAttributes(PclPdev& pdev) {
+  return pcl::WriteLineAttributesIfChanged(pdev.channel, pdev.remembered, "LA;") &&
+         (std::strcmp(pdev.remembered.lastPenWidth, "PW;") == 0 ||
+          pcl::WritePenWidth(pdev.channel, pdev.remembered, "PW;")) &&
+         pcl::WriteLineTypeIfChanged(pdev.channel, pdev.remembered, "LT;");
+}
+
+// A rectangle filled with a brush's pattern in HP-GL/2: "PU" to its corner, "RR" its size.
+BOOL FillRectangleInHpgl2(PclPdev& pdev, const RECTL& r) {
+  char command[64];
+  std::snprintf(command, sizeof command, "PU%d,%d;RR%d,%d;", int(r.left), int(r.top), int(r.right - r.left),
+                int(r.bottom - r.top));
+  return Write(pdev, command);
+}
+
+}  // namespace
+
+// One rectangle filled with a brush under a raster operation: 0 for white and black, 1 for a
+// pattern; -1 for a rectangle above the page, a brush with no pattern or a failed write.
+int FillSingleRectangle(PclPdev& pdev, BRUSHOBJ* brush, const RECTL& r, ROP4 rop4) {
+  if (r.top < 0) return -1;
+  if (!BeginHpgl2Drawing(pdev, nullptr, uint16_t(((rop4 >> 8) & 0xFF) << 8 | (rop4 & 0xFF)))) return -1;
+  if (!WriteWindowIfChanged(pdev, "IW;")) return -1;
+  const std::string fillType = FillTypeOf(pdev, brush);
+  if (fillType.empty()) return -1;
+  if (!WriteFillTypeIfChanged(pdev, fillType) || !FillRectangleInHpgl2(pdev, r)) return -1;
+  return brush->iSolidColor == kWhite || brush->iSolidColor == 0 ? 0 : 1;
+}
+
+// The target rectangle, or its parts within the clip, filled with the brush under `rop`.
+BOOL FillRectanglesWithPattern(PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, const RECTL& target, int rop) {
+  if (brush == nullptr) return FALSE;
+  if (clip == nullptr || clip->iDComplexity == DC_TRIVIAL) {
+    if (target.left < 0) return FALSE;
+    return FillSingleRectangle(pdev, brush, target, ROP4(rop) | ROP4(rop) << 8) >= 0;
+  }
+  if (!BeginHpgl2Drawing(pdev, nullptr, uint16_t(rop))) return FALSE;
+  const std::string fillType = FillTypeOf(pdev, brush);
+  if (fillType.empty() || !WriteFillTypeIfChanged(pdev, fillType) || !WriteWindowIfChanged(pdev, "IW;")) return FALSE;
+  if (clip->iDComplexity == DC_COMPLEX)
+    return ForEachClipRectangle(clip, CD_RIGHTDOWN, [&](const RECTL& rect) {
+      const RECTL piece = pcl::IntersectRect(rect, target);
+      return IsEmpty(piece) || FillRectangleInHpgl2(pdev, piece);
+    });
+  const RECTL piece = pcl::IntersectRect(target, clip->rclBounds);
+  return !IsEmpty(piece) && FillRectangleInHpgl2(pdev, piece);
+}
+
+BOOL FillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, MIX mix, FLONG options) {
+  const uint16_t rops = MixToRops(mix);
+  if ((rops & 0xFF) == 170) return TRUE;
+  PclPdev* pdev = pcl::PdevOfSurface(surface);
+  if (pdev == nullptr || pdev->devmode.banding != 0 || brush == nullptr) return FALSE;
+  const char* fillCommand = (options & FP_WINDINGMODE) != 0 ? "FP1;" : "FP;";
+  Hpgl2Target target = TargetOf(*pdev);
+  if (clip != nullptr && clip->iDComplexity == DC_COMPLEX) {
+    // The polygon defined once, filled once for each clip rectangle.
+    if (!BeginHpgl2Drawing(*pdev, nullptr, rops)) return FALSE;
+    const std::string fillType = FillTypeOf(*pdev, brush);
+    if (fillType.empty() || !EmitHpgl2Path(target, path, nullptr, true, nullptr, nullptr)) return FALSE;
+    pdev->inPolygonMode = 0;
+    if (!Write(*pdev, "PM2;") || !WriteFillTypeIfChanged(*pdev, fillType)) return FALSE;
+    const RECTL bounds = clip->rclBounds;
+    const bool filled = ForEachClipRectangle(clip, CD_RIGHTDOWN, [&](const RECTL& rect) {
+      const RECTL piece = pcl::IntersectRect(rect, bounds);
+      if (IsEmpty(piece)) return true;
+      char window[64];
+      std::snprintf(window, sizeof window, "IW%d,%d,%d,%d;", int(piece.left), int(piece.top), int(piece.right),
+                    int(piece.bottom));
+      return WriteWindowIfChanged(*pdev, window) && Write(*pdev, fillCommand);
+    });
+    return filled && FlushUnlessSpooled(*pdev);
+  }
+  if (!BeginHpgl2Drawing(*pdev, nullptr, rops)) return FALSE;
+  const std::string fillType = FillTypeOf(*pdev, brush);
+  const RECTL* window = ClipHasRectangles(clip) ? &clip->rclBounds : nullptr;
+  if (fillType.empty() || !EmitHpgl2Path(target, path, window, true, nullptr, nullptr)) return FALSE;
+  pdev->inPolygonMode = 0;
+  return Write(*pdev, "PM2;") && WriteFillTypeIfChanged(*pdev, fillType) && Write(*pdev, fillCommand) &&
+         FlushUnlessSpooled(*pdev);
+}
+
+BOOL StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
+                LINEATTRS* attributes, MIX mix) {
+  const uint16_t rops = MixToRops(mix);
+  if ((rops & 0xFF) == 170) return TRUE;
+  if (attributes != nullptr && (attributes->fl & LA_GEOMETRIC) != 0) return FALSE;
+  PclPdev* pdev = pcl::PdevOfSurface(surface);
+  // On banded pages the engine draws the lines into the band's pixels.
+  if (pdev == nullptr || pdev->devmode.banding != 0 || brush == nullptr) return FALSE;
+  const auto stroke = [&](const RECTL* window) {
+    Hpgl2Target target = TargetOf(*pdev);
+    return BeginHpgl2Drawing(*pdev, brush, rops) &&
+           (attributes != nullptr ? SetHpgl2LineAttributes(target, *attributes, transform)
+                                  : DefaultLineAttributes(*pdev)) &&
+           SelectPenFromBrush(*pdev, brush) && EmitHpgl2Path(target, path, window, false, attributes, transform);
+  };
+  if (ClipHasRectangles(clip)) {
+    if (clip->iDComplexity == DC_RECT) return stroke(&clip->rclBounds) && FlushUnlessSpooled(*pdev);
+    const bool stroked = ForEachClipRectangle(clip, CD_ANY, [&](const RECTL& rect) {
+      if (rect.left < 0 || rect.top < 0 || rect.right < 0 || rect.bottom < 0) return true;
+      return stroke(&rect) != FALSE;
+    });
+    return stroked && FlushUnlessSpooled(*pdev);
+  }
+  return stroke(nullptr) && FlushUnlessSpooled(*pdev);
+}
+
+// A solid brush needs no realization; a hatch is realized as the printer's cross-hatch pattern.
+// Bitmap patterns are left to the engine.
+BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* xlate, ULONG hatch) {
+  if (pcl::PdevOfSurface(target) == nullptr || brush == nullptr) return FALSE;
+  if (hatch >= HS_DDI_MAX) return FALSE;
+  static constexpr int32_t kHatchIds[HS_DDI_MAX] = {1, 2, 4, 3, 5, 6};
+  auto* realized = static_cast<PclBrushPattern*>(BRUSHOBJ_pvAllocRbrush(brush, sizeof(PclBrushPattern)));
+  if (realized == nullptr) return FALSE;
+  *realized = PclBrushPattern{};
+  if (pattern != nullptr) {
+    realized->width = pattern->sizlBitmap.cx;
+    realized->height = pattern->sizlBitmap.cy;
+    realized->bitsPerPixel = int32_t(pattern->iBitmapFormat);
+    realized->flags = pattern->fjBitmap | BMF_TOPDOWN;
+  }
+  realized->paletteCount = xlate != nullptr && (xlate->flXlate & XO_TABLE) != 0 ? int32_t(xlate->cEntries) : 0;
+  realized->paletteOffset = 33;
+  realized->patternId = kHatchIds[hatch];
+  return TRUE;
+}
+
+}  // namespace kodo5e
