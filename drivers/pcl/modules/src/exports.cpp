@@ -5,6 +5,9 @@
 #include <iterator>
 
 #include "driver_job.h"
+#ifdef PCL_KODOXL_MODULE
+#include "kodoxl_entries.h"
+#endif
 #include "pclcommon/driver_module.h"
 #include "pclcommon/pdev_entries.h"
 #include "pclcommon/resident_fonts.h"
@@ -63,13 +66,23 @@ SUITE_EXPORT BOOL DrvEndDoc(SURFOBJ* pso, FLONG fl) {
 }
 
 SUITE_EXPORT BOOL DrvStartPage(SURFOBJ* pso) {
+#ifdef PCL_KODOXL_MODULE
+  return kodoxl_entries::StartPage(pso);
+#else
   PclPdev* pdev = PdevOfSurface(pso);
   if (pdev == nullptr) return FALSE;
   ++pdev->pageCount;
   return TRUE;
+#endif
 }
 
-SUITE_EXPORT BOOL DrvSendPage(SURFOBJ* pso) { return RefuseDrawing(pso); }
+SUITE_EXPORT BOOL DrvSendPage(SURFOBJ* pso) {
+#ifdef PCL_KODOXL_MODULE
+  return kodoxl_entries::SendPage(pso);
+#else
+  return RefuseDrawing(pso);
+#endif
+}
 
 SUITE_EXPORT BOOL DrvStartBanding(SURFOBJ* pso, POINTL* pptl) { return StartPclBanding(pso, pptl); }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+// kodoxl's page, drawing and text entries, which the shared exports hand over to in the kodoxl
+// module.
+#include "platformgdi/ddi.h"
+
+namespace kodoxl_entries {
+
+BOOL StartPage(SURFOBJ* surface);
+BOOL SendPage(SURFOBJ* surface);
+
+BOOL BitBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation, RECTL* targetRect,
+            POINTL* sourcePoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
+BOOL StretchBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation, RECTL* targetRect,
+                RECTL* sourceRect);
+BOOL CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation, RECTL* targetRect,
+              POINTL* sourcePoint);
+BOOL StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
+                LINEATTRS* attributes, MIX mix);
+BOOL FillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, MIX mix, FLONG options);
+BOOL StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
+                       LINEATTRS* attributes, BRUSHOBJ* fill, MIX mix, FLONG options);
+BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* translation, ULONG hatch);
+
+}  // namespace kodoxl_entries
