@@ -88,6 +88,23 @@ SUITE_EXPORT BOOL DrvStartBanding(SURFOBJ* pso, POINTL* pptl) { return StartPclB
 
 SUITE_EXPORT BOOL DrvNextBand(SURFOBJ* pso, POINTL* pptl) { return NextPclBand(pso, pptl, &DrvSendPage); }
 
+#ifdef PCL_KODOXL_MODULE
+SUITE_EXPORT BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                            RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+                            ROP4 rop4) {
+  return kodoxl_entries::BitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+}
+
+SUITE_EXPORT BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                                COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG) {
+  return kodoxl_entries::StretchBlt(psoDest, psoSrc, pco, pxlo, prclDest, prclSrc);
+}
+
+SUITE_EXPORT BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                              POINTL* pptlSrc) {
+  return kodoxl_entries::CopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
+}
+#else
 SUITE_EXPORT BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
                             BRUSHOBJ*, POINTL*, ROP4) {
   return RefuseDrawing(psoTrg);
@@ -101,11 +118,33 @@ SUITE_EXPORT BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ*, 
 SUITE_EXPORT BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
   return RefuseDrawing(psoDest);
 }
+#endif
 
 SUITE_EXPORT BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX) {
   return RefuseDrawing(pso);
 }
 
+#ifdef PCL_KODOXL_MODULE
+SUITE_EXPORT BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL*,
+                                LINEATTRS* plineattrs, MIX mix) {
+  return kodoxl_entries::StrokePath(pso, ppo, pco, pxo, pbo, plineattrs, mix);
+}
+
+SUITE_EXPORT BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix,
+                              FLONG flOptions) {
+  return kodoxl_entries::FillPath(pso, ppo, pco, pbo, mix, flOptions);
+}
+
+SUITE_EXPORT BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
+                                       LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL*, MIX mix, FLONG flOptions) {
+  return kodoxl_entries::StrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, mix, flOptions);
+}
+
+SUITE_EXPORT BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ* pxlo,
+                                  ULONG iHatch) {
+  return kodoxl_entries::RealizeBrush(pbo, psoTarget, psoPattern, pxlo, iHatch);
+}
+#else
 SUITE_EXPORT BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
   return RefuseDrawing(pso);
 }
@@ -122,6 +161,7 @@ SUITE_EXPORT BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOB
 SUITE_EXPORT BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* psoTarget, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
   return RefuseDrawing(psoTarget);
 }
+#endif
 
 SUITE_EXPORT BOOL DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
                              MIX) {

@@ -9,8 +9,8 @@ namespace kodoxl_entries {
 BOOL StartPage(SURFOBJ* surface);
 BOOL SendPage(SURFOBJ* surface);
 
-BOOL BitBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation, RECTL* targetRect,
-            POINTL* sourcePoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
+BOOL BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* translation, RECTL* targetRect,
+            POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
 BOOL StretchBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation, RECTL* targetRect,
                 RECTL* sourceRect);
 BOOL CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation, RECTL* targetRect,
