@@ -163,10 +163,17 @@ SUITE_EXPORT BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* psoTarget, SURFOBJ*, SURFO
 }
 #endif
 
+#ifdef PCL_KODOXL_MODULE
+SUITE_EXPORT BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                             RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX) {
+  return kodoxl_entries::TextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque);
+}
+#else
 SUITE_EXPORT BOOL DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
                              MIX) {
   return RefuseDrawing(pso);
 }
+#endif
 
 SUITE_EXPORT IFIMETRICS* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG_PTR*) {
   return QueryResidentFont(dhpdev, iFace);

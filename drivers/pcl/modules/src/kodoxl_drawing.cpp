@@ -1,6 +1,7 @@
 // kodoxl's drawing entries: the surface's context checked, the work done by the PCL XL core.
 #include "kodoxl/xl_brush.h"
 #include "kodoxl/xl_drawing.h"
+#include "kodoxl/xl_text_out.h"
 #include "kodoxl_entries.h"
 #include "platform/error.h"
 
@@ -50,6 +51,12 @@ BOOL StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*
     return FALSE;
   pcl::PclPdev* pdev = pcl::PdevOfSurface(surface);
   return pdev != nullptr && kodoxl::XlFillPath(*pdev, path, clip, transform, stroke, attributes, fill, mix, options);
+}
+
+BOOL TextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+             BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush) {
+  pcl::PclPdev* pdev = pcl::PdevOfSurface(surface);
+  return pdev != nullptr && kodoxl::XlTextOut(*pdev, text, font, clip, extra, opaque, foreground, opaqueBrush);
 }
 
 BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* translation, ULONG hatch) {

@@ -144,4 +144,23 @@ TEST_F(KodoxlPages, NupBookletAndReverseOrder) {
   ExpectGolden("reverse", "document reverse\n" + pages);
 }
 
+// Text in a resident face, in TrueType faces downloaded as outlines (one in colour), as glyph
+// images when device fonts are off, and as outlines again when such a page is scaled 2-up.
+TEST_F(KodoxlPages, TextInResidentAndTrueTypeFaces) {
+  const std::string text =
+      "page\nfont \"CG Times\" -100\ntext 100 100 Hello\n"
+      "font \"DejaVu Sans\" -100\ntext 100 300 Hello\n"
+      "textcolor FF0000\nfont \"DejaVu Sans\" -100 bold\ntext 100 500 Hi!\nendpage\nenddoc\n";
+  StoreSettings(nullptr);
+  ExpectGolden("text", "document text\n" + text);
+  StoreSettings([](PclDevmode& d) { d.noDeviceFonts = 3; });
+  ExpectGolden("text_images", "document text_images\n" + text);
+  StoreSettings([](PclDevmode& d) {
+    d.noDeviceFonts = 3;
+    d.pagesPerSheet = 2;
+    d.pageOrder = 1;
+  });
+  ExpectGolden("text_two_up", "document text_two_up\n" + text);
+}
+
 }  // namespace
