@@ -120,9 +120,16 @@ SUITE_EXPORT BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, R
 }
 #endif
 
+#ifdef PCL_KODOXL_MODULE
+SUITE_EXPORT BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2, LONG y2,
+                            RECTL* prclBounds, MIX mix) {
+  return kodoxl_entries::LineTo(pso, pco, pbo, x1, y1, x2, y2, prclBounds, mix);
+}
+#else
 SUITE_EXPORT BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX) {
   return RefuseDrawing(pso);
 }
+#endif
 
 #ifdef PCL_KODOXL_MODULE
 SUITE_EXPORT BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL*,

@@ -33,6 +33,12 @@ BOOL CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* transla
   return pdev != nullptr && kodoxl::XlCopyBits(*pdev, source, clip, translation, targetRect, sourcePoint);
 }
 
+BOOL LineTo(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, LONG y1, LONG x2, LONG y2, RECTL* bounds,
+            MIX mix) {
+  pcl::PclPdev* pdev = pcl::PdevOfSurface(surface);
+  return pdev != nullptr && kodoxl::XlLineTo(*pdev, clip, brush, {x1, y1}, {x2, y2}, bounds, mix);
+}
+
 BOOL StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
                 LINEATTRS* attributes, MIX mix) {
   pcl::PclPdev* pdev = pcl::PdevOfSurface(surface);

@@ -2,6 +2,7 @@
 // the port, listed by the independent reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -324,6 +325,29 @@ TEST_F(KodoxlJob, AJobWhoseOutputIsRefusedFailsItsEntries) {
   EXPECT_FALSE(endDoc_(&surface_, 0));
   EXPECT_EQ(reinterpret_cast<pcl::PclPdev*>(pdev_)->xlStream, nullptr);
   AbortPrinter(printer_);
+}
+
+// A line the engine hands over as such: one dot wide, solid, in the brush's grey, under the
+// clip of its bounds.
+TEST_F(KodoxlJob, ALineIsOneLinePath) {
+  Begin(*Devmode());
+  ASSERT_TRUE(startDoc_(&surface_, nullptr, job_));
+  ASSERT_TRUE(startPage_(&surface_));
+  auto lineTo = library_.Bind<PFN_DrvLineTo>("DrvLineTo");
+  BRUSHOBJ red{};
+  red.iSolidColor = 0x0000FF;
+  RECTL bounds{10, 20, 301, 41};
+  CLIPOBJ clip{};
+  clip.iDComplexity = DC_TRIVIAL;
+  ASSERT_TRUE(lineTo(&surface_, &clip, &red, 10, 20, 300, 40, &bounds, 13));
+  ASSERT_TRUE(sendPage_(&surface_));
+  ASSERT_TRUE(endDoc_(&surface_, 0));
+  const Lines lines = Listing();
+  const auto at = std::find(lines.begin(), lines.end(), "SetColorSpace ColorSpace=1");
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(Lines(at + 1, at + 9), (Lines{"SetROP ROP3=240", "SetClipToPage", "SetLineDash SolidLine=0", "NewPath",
+                                          "SetPenSource GrayLevel=76", "SetPenWidth PenWidth=1",
+                                          "SetCursor Point=(10,20)", "LinePath EndPoint=(300,40)"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "kodoxl/xl_drawing.h"
 
 #include "kodoxl/xl_brush.h"
+#include "kodoxl/xl_drawing_operators.h"
 #include "kodoxl/xl_path.h"
 #include "kodoxl/xl_raster.h"
 #include "platform/error.h"
@@ -11,11 +12,11 @@ namespace {
 
 // Attribute ids.
 constexpr BYTE kNullBrush = 0x04, kNullPen = 0x05, kTxMode = 0x2D, kBoundingBox = 0x42, kFillMode = 0x46;
-constexpr BYTE kPenWidth = 0x4B;
+constexpr BYTE kPenWidth = 0x4B, kEndPoint = 0x45, kSolidLine = 0x4E;
 // Operator codes.
 constexpr BYTE kSetBrushSource = 0x63, kSetFillMode = 0x6E, kSetPaintTxMode = 0x78, kSetPenSource = 0x79;
 constexpr BYTE kSetPenWidth = 0x7A, kSetSourceTxMode = 0x7C, kNewPath = 0x85, kPaintPath = 0x86, kRectangle = 0xA0;
-constexpr BYTE kRectanglePath = 0xA1;
+constexpr BYTE kRectanglePath = 0xA1, kSetLineDash = 0x70, kLinePath = 0x9B;
 
 XlPageState& State(pcl::PclPdev& pdev) { return XlPageStateOf(pdev.devmode); }
 XlSheetColor Sheet(pcl::PclPdev& pdev) { return {pdev.xlFrame.greySpaceSet, pdev.xlFrame.lastSolidColor}; }
@@ -225,6 +226,28 @@ BOOL XlStrokePath(pcl::PclPdev& pdev, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* tr
   }
   const ULONG color = brush != nullptr && brush->iSolidColor != 0xFFFFFFFF ? brush->iSolidColor : 0;
   if (!StrokeXlPathAsPixels(stream, state, path, color, attributes, BandTop(pdev))) return FALSE;
+  return stream->errorState == 0;
+}
+
+BOOL XlLineTo(pcl::PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL from, POINTL to, const RECTL* bounds,
+              MIX mix) {
+  if (!Ready(pdev) || pdev.band.banding) return FALSE;
+  XlStream* stream = pdev.xlStream;
+  XlPageState& state = State(pdev);
+  const BYTE rop3 = BYTE(MixToRop3(mix));
+  WriteXlRop3(stream, state, rop3);
+  if (bounds != nullptr && !SetXlClip(stream, state, clip, *bounds)) return FALSE;
+  UByteOperator(stream, 0, kSolidLine, kSetLineDash);
+  XlWriteOperator(stream, kNewPath);
+  if (!SetXlPen(stream, brush, rop3)) return FALSE;
+  XlWriteUInt16(stream, 1);
+  XlWriteAttribute(stream, kPenWidth);
+  XlWriteOperator(stream, kSetPenWidth);
+  XlSetCursorAt(stream, from);
+  XlWriteSInt16XY(stream, int16_t(to.x), int16_t(to.y));
+  XlWriteAttribute(stream, kEndPoint);
+  XlWriteOperator(stream, kLinePath);
+  XlWriteOperator(stream, kPaintPath);
   return stream->errorState == 0;
 }
 

@@ -39,6 +39,8 @@ BOOL XlCopyBits(pcl::PclPdev& pdev, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* tr
                 POINTL* sourcePoint);
 BOOL XlStrokePath(pcl::PclPdev& pdev, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
                   LINEATTRS* attributes, MIX mix);
+// A one-dot solid line from (x1, y1) to (x2, y2) in the brush; unbanded pages only.
+BOOL XlLineTo(pcl::PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL from, POINTL to, const RECTL* bounds, MIX mix);
 // A fill (no pen) or a fill and stroke.
 BOOL XlFillPath(pcl::PclPdev& pdev, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* pen,
                 LINEATTRS* attributes, BRUSHOBJ* fill, MIX mix, FLONG options);
