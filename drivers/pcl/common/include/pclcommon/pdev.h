@@ -5,8 +5,9 @@
 // a new context at a reset, and the end of a context.
 //
 // All memory of a context comes from its allocation chain and is freed with it. What a job owns
-// beyond the chain (the output buffer, the layout spool, kodoxl's stream) belongs to one context
-// at a time: a reset hands it to the new context and the old one no longer holds it.
+// beyond the chain (the output buffer, the layout spool, kodoxl's stream and soft font arrays)
+// belongs to one context at a time: a reset hands it to the new context and the old one no longer
+// holds it.
 #include <cstdint>
 
 #include "pclcommon/band_surface.h"
