@@ -130,4 +130,22 @@ BOOL WriteSecurityAndUser(const PjlSink& sink, const PclDevmode& d) {
   return sink.Write("@PJL SET USERNAME = \"" + user.value_or(std::string()) + "\"\r\n");
 }
 
+const char* PjlPaperName(int code) {
+  static constexpr struct {
+    int code;
+    const char* name;
+  } kNames[] = {{1, "LETTER"}, {4, "LEDGER"},   {5, "LEGAL"},   {6, "HALFLETTER"}, {7, "EXECUTIVE"}, {8, "A3"},
+                {9, "A4"},     {11, "A5"},      {12, "JISB4"},  {13, "JISB5"},     {14, "LEGAL13"},  {20, "COM10"},
+                {27, "DL"},    {37, "MONARCH"}, {43, "JPOST"},  {60, "F4"},        {69, "JPOSTD"},   {70, "A6"},
+                {71, "KAKU2"}, {74, "CHOU4"},   {259, "JIS8K"}, {260, "JIS16K"}};
+  for (const auto& entry : kNames)
+    if (entry.code == code) return entry.name;
+  return "LETTER";
+}
+
+const char* PjlTrayName(int32_t sourceIndex) {
+  static constexpr const char* kTrays[] = {"AUTO", "MANUALTRAY", "TRAY1", "TRAY2", "TRAY3", "TRAY4", "LARGETRAY"};
+  return sourceIndex >= 0 && sourceIndex < 7 ? kTrays[sourceIndex] : "AUTO";
+}
+
 }  // namespace pcl

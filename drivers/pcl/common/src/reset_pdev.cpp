@@ -9,32 +9,21 @@
 namespace pcl {
 namespace {
 
-template <class T>
-T* CopyIntoChain(ChainHead* head, const T* from, std::size_t count) {
-  if (from == nullptr || count == 0) return nullptr;
-  auto* to = static_cast<T*>(ChainAllocate(head, sizeof(T) * count));
-  if (to != nullptr) std::memcpy(to, from, sizeof(T) * count);
-  return to;
-}
-
-// The used soft font entries. kodo5e's buffers go over as they are; kodoxl's arrays live in the
-// chain of their context and are copied into the new one.
-bool CarrySoftFonts(const PclPdev& old, PclPdev& fresh) {
+// The used soft font entries. kodo5e's buffers go over as they are; kodoxl's slots own their
+// arrays, which move to the new context.
+bool CarrySoftFonts(PclPdev& old, PclPdev& fresh) {
   const int32_t used = old.downloadedFontUsed;
   if (used < 1 || used > kSoftFontSlots) return true;
   if (fresh.driver == PclDriver::kodo5e) {
     std::memcpy(fresh.downloadedFonts, old.downloadedFonts, sizeof(SoftFontSlot) * used);
   } else {
-    const auto* from = static_cast<const XlSoftFontSlot*>(old.downloadedFonts);
+    auto* from = static_cast<XlSoftFontSlot*>(old.downloadedFonts);
     auto* to = static_cast<XlSoftFontSlot*>(fresh.downloadedFonts);
     for (int32_t i = 0; i < used; ++i) {
       to[i] = from[i];
-      to[i].glyphHandles = CopyIntoChain(fresh.allocations, from[i].glyphHandles, from[i].glyphCount);
-      to[i].downloaded = CopyIntoChain(fresh.allocations, from[i].downloaded, from[i].glyphCount);
-      if ((from[i].glyphHandles != nullptr && from[i].glyphCount != 0 && to[i].glyphHandles == nullptr) ||
-          (from[i].downloaded != nullptr && from[i].glyphCount != 0 && to[i].downloaded == nullptr))
-        return false;
+      from[i] = XlSoftFontSlot{};
     }
+    old.downloadedFontUsed = 0;
   }
   fresh.downloadedFontUsed = used;
   fresh.nextFontSlot = old.nextFontSlot;

@@ -178,8 +178,9 @@ std::unique_ptr<BYTE[]> ReadPrinterData(HANDLE printer, DWORD& size) {
   return data;
 }
 
-// The driver's INI file in the driver folder.
-std::u16string IniPath(PclDriver driver) {
+}  // namespace
+
+std::u16string DriverIniPath(PclDriver driver) {
   DWORD needed = 0;
   GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed);
   if (needed < 2 || needed > 2000) return {};
@@ -189,8 +190,6 @@ std::u16string IniPath(PclDriver driver) {
   folder.resize(std::char_traits<char16_t>::length(folder.c_str()));
   return folder + (driver == PclDriver::kodo5e ? u"/kodo5e.ini" : u"/kodoxl.ini");
 }
-
-}  // namespace
 
 int PaperCodeIndex(int code) {
   for (int i = 0; i < kPaperCodeCount; ++i)
@@ -335,7 +334,7 @@ bool ReadPclSettings(PclDriver driver, HANDLE printer, const DEVMODEW* caller, B
   EngGetCurrentCodePage(&oem, &ansi);
   DWORD size = 0;
   const std::unique_ptr<BYTE[]> data = ReadPrinterData(printer, size);
-  const std::u16string ini = IniPath(driver);
+  const std::u16string ini = DriverIniPath(driver);
   const int slowSpeed = ini.empty() ? 0 : int(GetPrivateProfileIntW(u"SlowSpeed", u"FSlowSpeed", 0, ini.c_str()));
   ComposePclSettings(driver, devmode, caller, ansi == 1252, engineIsV3, data.get(), size, slowSpeed);
   return true;

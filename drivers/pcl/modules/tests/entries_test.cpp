@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "kodoxl/xl_soft_font.h"
 #include "kodoxl/xl_stream.h"
 #include "pclcommon/pdev.h"
 #include "platform/error.h"
@@ -340,15 +341,13 @@ TEST_P(Kodoxl, AResetHandsOverTheStreamAndItsSoftFonts) {
   ASSERT_TRUE(startDoc_(&surface, nullptr, 1));
   kodoxl::XlStream* stream = old->xlStream;
   ASSERT_NE(stream, nullptr);
-  // One downloaded font whose arrays live in the old context's chain.
+  // One downloaded font, whose arrays its slot owns: they move to the new context.
   uint32_t handles[3] = {3, 5, 7};
   BYTE bits[3] = {1, 0, 1};
   auto* slots = static_cast<pcl::XlSoftFontSlot*>(old->downloadedFonts);
-  slots[0].glyphCount = 3;
-  slots[0].glyphHandles = static_cast<uint32_t*>(pcl::ChainAllocate(old->allocations, sizeof handles));
-  slots[0].downloaded = static_cast<BYTE*>(pcl::ChainAllocate(old->allocations, sizeof bits));
-  std::memcpy(slots[0].glyphHandles, handles, sizeof handles);
+  ASSERT_TRUE(kodoxl::SetXlSoftFontGlyphs(slots[0], handles, 3));
   std::memcpy(slots[0].downloaded, bits, sizeof bits);
+  const uint32_t* arrays = slots[0].glyphHandles;
   old->downloadedFontUsed = 1;
   old->nextSoftFontId = 0x3FFF;
 
@@ -359,11 +358,16 @@ TEST_P(Kodoxl, AResetHandsOverTheStreamAndItsSoftFonts) {
   EXPECT_EQ(fresh->nextSoftFontId, 0x3FFF);
   const auto* carried = static_cast<const pcl::XlSoftFontSlot*>(fresh->downloadedFonts);
   ASSERT_EQ(carried[0].glyphCount, 3u);
+  EXPECT_EQ(carried[0].glyphHandles, arrays);
   EXPECT_EQ(std::memcmp(carried[0].glyphHandles, handles, sizeof handles), 0);
   EXPECT_EQ(std::memcmp(carried[0].downloaded, bits, sizeof bits), 0);
+  // The job's end removes the carried font; with no printer to take it, the job fails, and the
+  // stream and the font's arrays are still released.
   SURFOBJ freshSurface = SurfaceOf(fresh);
-  EXPECT_TRUE(endDoc_(&freshSurface, 0));
+  EXPECT_FALSE(endDoc_(&freshSurface, 0));
   EXPECT_EQ(fresh->xlStream, nullptr);
+  EXPECT_EQ(fresh->downloadedFontUsed, 0);
+  EXPECT_EQ(carried[0].glyphHandles, nullptr);
 }
 
 }  // namespace

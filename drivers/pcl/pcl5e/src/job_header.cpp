@@ -10,11 +10,6 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-const char* TrayName(int32_t sourceIndex) {
-  static constexpr const char* kTrays[] = {"AUTO", "MANUALTRAY", "TRAY1", "TRAY2", "TRAY3", "TRAY4", "LARGETRAY"};
-  return sourceIndex >= 0 && sourceIndex < 7 ? kTrays[sourceIndex] : "AUTO";
-}
-
 // Tenths of a millimetre in decipoints, rounded.
 long Decipoints(int32_t tenthsMm) { return long(double(tenthsMm) * 720 / 254 + 0.5); }
 
@@ -42,25 +37,12 @@ std::string PaperLines(const pcl::PclDevmode& d, AnnouncedPaper& paper) {
   paper.paperCode = int16_t(code);
   paper.customWidthMm = custom ? width / 10 : 0;
   paper.customLengthMm = custom ? length / 10 : 0;
-  if (!custom) return std::string("@PJL SET PAPER = ") + PjlPaperName(code) + kCrLf;
+  if (!custom) return std::string("@PJL SET PAPER = ") + pcl::PjlPaperName(code) + kCrLf;
   return std::string("@PJL SET PAPER = CUSTOM\r\n") + "@PJL SET PAPERLENGTH = " + std::to_string(Decipoints(length)) +
          kCrLf + "@PJL SET PAPERWIDTH = " + std::to_string(Decipoints(width)) + kCrLf;
 }
 
 }  // namespace
-
-const char* PjlPaperName(int code) {
-  static constexpr struct {
-    int code;
-    const char* name;
-  } kNames[] = {{1, "LETTER"}, {4, "LEDGER"},   {5, "LEGAL"},   {6, "HALFLETTER"}, {7, "EXECUTIVE"}, {8, "A3"},
-                {9, "A4"},     {11, "A5"},      {12, "JISB4"},  {13, "JISB5"},     {14, "LEGAL13"},  {20, "COM10"},
-                {27, "DL"},    {37, "MONARCH"}, {43, "JPOST"},  {60, "F4"},        {69, "JPOSTD"},   {70, "A6"},
-                {71, "KAKU2"}, {74, "CHOU4"},   {259, "JIS8K"}, {260, "JIS16K"}};
-  for (const auto& entry : kNames)
-    if (entry.code == code) return entry.name;
-  return "LETTER";
-}
 
 BOOL WritePclJobHeader(pcl::PclChannel& channel, pcl::PclDevmode& d, const WCHAR* documentName, int32_t resolution,
                        bool announceNup, AnnouncedPaper& paper) {
@@ -82,7 +64,7 @@ BOOL WritePclJobHeader(pcl::PclChannel& channel, pcl::PclDevmode& d, const WCHAR
               (d.outputBin == 1315 || d.outputBin == 1317 ? "OPTIONALOUTBIN1" : "UPPER") + kCrLf;
   settings += PaperLines(d, paper);
   settings += std::string("@PJL SET RESOLUTION = ") + (resolution == 300 ? "300" : "600") + kCrLf;
-  settings += std::string("@PJL SET INTRAY =") + TrayName(d.sourceIndex) + kCrLf;
+  settings += std::string("@PJL SET INTRAY =") + pcl::PjlTrayName(d.sourceIndex) + kCrLf;
   const int copies = d.pub.dmCopies >= 1 && d.pub.dmCopies <= 999 ? d.pub.dmCopies : 1;
   const bool collated = d.pub.dmCollate == 1 || d.printerCollate == 1;
   settings +=

@@ -135,7 +135,7 @@ TEST(XlOperatorWriters, WriteTheirAttributesInOrderThenTheOperator) {
     StreamPtr stream = MakeStream();
     c.write(stream.get());
     EXPECT_EQ(Hex(Produced(*stream)), Hex(c.expected)) << c.name;
-    EXPECT_EQ(stream->totalBytes, static_cast<int32_t>(c.expected.size())) << c.name;
+    EXPECT_EQ(stream->totalBytes, static_cast<int64_t>(c.expected.size())) << c.name;
     EXPECT_EQ(stream->errorState, 0) << c.name;
   }
 }
@@ -200,6 +200,14 @@ TEST(XlStream, ValueSplitAcrossAFlushStaysWhole) {
             "01 02 03 04 05 06 07 C1");
   EXPECT_EQ(Hex(Bytes(stream->buffer, stream->buffer + stream->length)), "34 12");
   EXPECT_EQ(stream->totalBytes, 10);
+}
+
+TEST(XlStream, ByteCountGoesPastTwoGigabytes) {
+  StreamPtr stream = MakeStream();
+  stream->totalBytes = INT32_MAX - 1;
+  const BYTE ten[10] = {};
+  XlWriteRaw(stream.get(), ten, 10);
+  EXPECT_EQ(stream->totalBytes, int64_t{INT32_MAX} + 9);
 }
 
 TEST(XlStream, RefusedOutputKeepsTheBytesAndStopsTheStream) {

@@ -5,8 +5,9 @@
 // a new context at a reset, and the end of a context.
 //
 // All memory of a context comes from its allocation chain and is freed with it. What a job owns
-// beyond the chain (the output buffer, the layout spool, kodoxl's stream) belongs to one context
-// at a time: a reset hands it to the new context and the old one no longer holds it.
+// beyond the chain (the output buffer, the layout spool, kodoxl's stream and soft font arrays)
+// belongs to one context at a time: a reset hands it to the new context and the old one no longer
+// holds it.
 #include <cstdint>
 
 #include "pclcommon/band_surface.h"
@@ -65,8 +66,8 @@ struct SoftFontSlot {
   uint16_t nextBitmapCode;
 };
 
-// A TrueType font downloaded in a PCL XL job (kodoxl's text output fills it); its arrays come
-// from the context's chain.
+// A TrueType font downloaded in a PCL XL job (kodoxl's text output fills it). The slot owns its
+// arrays: reusing or clearing it frees them, and a reset moves them to the new context.
 struct XlSoftFontSlot {
   uint32_t uniq;
   uint64_t ttUniq;
@@ -77,7 +78,18 @@ struct XlSoftFontSlot {
   char faceName[81];
   BYTE* downloaded;  // glyphCount bytes of bits
   int16_t cmapKind;
-  char downloadName[101];
+  char downloadName[100];
+};
+
+// kodoxl's page working values: set by each page start, read by the drawing code.
+struct XlPageFrame {
+  RECTL pageBox;    // the logical page on the sheet, in dots
+  RECTL originBox;  // its left and top are the page origin of N-up pages
+  RECTL borderBox;  // the N-up separator line
+  float pageScaleX, pageScaleY;
+  int32_t outputPrintableWidth, outputPrintableHeight;  // fit to another paper
+  BYTE greySpaceSet;                                    // the grey colour space is set on this sheet
+  int32_t lastSolidColor;
 };
 
 struct PclPdev {
@@ -120,6 +132,7 @@ struct PclPdev {
   int32_t registrationX, registrationY;
   RECTL nupFrame;
   int32_t inPolygonMode;
+  XlPageFrame xlFrame;
 };
 
 // The context of a DHPDEV when both its signatures hold, else null.

@@ -55,4 +55,9 @@ BOOL WriteStaplePosition(const PjlSink& sink, const PclDevmode& devmode);
 // "@PJL SET SECURITY" and the quoted user name, when the job sends its user name.
 BOOL WriteSecurityAndUser(const PjlSink& sink, const PclDevmode& devmode);
 
+// The PJL name of a paper code ("LETTER" for codes without one).
+const char* PjlPaperName(int code);
+// The INTRAY name of a source index ("AUTO" outside 0 to 6).
+const char* PjlTrayName(int32_t sourceIndex);
+
 }  // namespace pcl

@@ -5,6 +5,7 @@
 // job's settings. The drivers' own user interface writes these records; the drivers only read them.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/spooler_types.h"
 #include "platform/types.h"
@@ -216,6 +217,9 @@ struct PaperGeometry {
   PaperRecord records[kPaperRecordCount];
 };
 const PaperGeometry& PaperGeometryOf(PclDriver driver);
+
+// The driver's INI file in the driver folder; empty when the folder cannot be had.
+std::u16string DriverIniPath(PclDriver driver);
 
 // The defaults of the DEVMODE; western (ANSI code page 1252) chooses Letter, else A4.
 void DefaultPclDevmode(PclDevmode& devmode, bool western);

@@ -16,9 +16,6 @@ struct AnnouncedPaper {
   int32_t customLengthMm = 0;
 };
 
-// The PJL name of a paper code ("LETTER" for codes without one).
-const char* PjlPaperName(int code);
-
 // Writes the header: the comment, job name and duplex lines; the binding and gutters; finishing,
 // punch, staple, security and user lines; and the settings lines (economode, bin, paper,
 // resolution, tray, copies, media, stacking, slow speed and, with announceNup, the pages a

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "kodoxl/xl_stream.h"
+#include "pclcommon/pdev.h"
 
 namespace kodoxl {
 
@@ -16,18 +17,7 @@ inline constexpr uint32_t kXlBitmapFontFlag = 0x1;
 inline constexpr uint32_t kXlSimulationFlags = 0x2000 | 0x4000;  // simulated bold, simulated italic
 inline constexpr uint32_t kXlMaxSoftFontGlyphs = 65535;
 
-struct XlSoftFontSlot {
-  uint32_t uniq;
-  uint64_t ttUniq;
-  uint32_t flags;  // kXlBitmapFontFlag and the simulation bits of the realization
-  uint32_t glyphCount;
-  uint32_t* glyphHandles;  // glyphCount handles
-  int32_t emHeight;        // 1/256 point
-  char faceName[81];
-  BYTE* downloaded;  // glyphCount bytes of bits: bit h set when glyph h is in the printer
-  int16_t cmapKind;
-  char downloadName[100];
-};
+using pcl::XlSoftFontSlot;
 
 // Releases the slot's arrays and clears it.
 void ClearXlSoftFontSlot(XlSoftFontSlot& slot);

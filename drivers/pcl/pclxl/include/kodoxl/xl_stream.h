@@ -26,7 +26,7 @@ struct XlStream {
   BYTE* buffer;
   int32_t bufferSize;
   int32_t length;      // bytes waiting in the buffer
-  int32_t totalBytes;  // bytes appended since the stream was made
+  int64_t totalBytes;  // bytes appended since the stream was made (a long job passes 2 GB)
   int16_t errorState;  // 0, or one of the codes below
   int16_t errorCount;
   pcl::PclChannel channel;  // the printer, the route, and the direct route's buffer
