@@ -12,6 +12,8 @@
 #include <ostream>
 #include <streambuf>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <boost/archive/xml_wiarchive.hpp>
 #include <boost/archive/xml_woarchive.hpp>
@@ -711,18 +713,23 @@ bool PassesChecks(const Entry& entry) {
   }
 }
 
-// The stream the archive is written to: what it writes goes into `out` as UTF-8 a chunk at a time
-// (the UTF-16 of the code points, a code point beyond Unicode failing the save), so no wide copy
-// of the whole archive is ever made.
+// The stream the archive is written to: what it writes goes into `out` as UTF-8 a chunk at a time,
+// straight from the code points (a surrogate pair as the code point it makes, a lone surrogate as
+// U+FFFD, a code point beyond Unicode failing the save), so no copy of the archive is made.
 class Utf8Sink : public std::wstreambuf {
  public:
-  explicit Utf8Sink(std::string& out) : out_(out), chunk_(kChunk) { Restart(); }
+  explicit Utf8Sink(std::string& out) : out_(out), chunk_(kChunk), bytes_(4 * kChunk + 4) { Restart(); }
   // Encodes what is still held; the archive has been closed.
-  void Finish() { Encode(true); }
+  void Finish() {
+    Encode();
+    if (high_ != 0)
+      out_.append(bytes_.data(), static_cast<std::size_t>(Put(bytes_.data(), kReplacement) - bytes_.data()));
+    high_ = 0;
+  }
 
  protected:
   int_type overflow(int_type c) override {
-    Encode(false);
+    Encode();
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
       *pptr() = traits_type::to_char_type(c);
       pbump(1);
@@ -732,26 +739,61 @@ class Utf8Sink : public std::wstreambuf {
 
  private:
   static constexpr std::size_t kChunk = 1 << 14;
+  static constexpr std::uint32_t kReplacement = 0xFFFD;
 
-  void Encode(bool last) {
-    std::size_t size = static_cast<std::size_t>(pptr() - pbase());
-    // A high surrogate at the end may pair with the next chunk's first character.
-    const bool carry = !last && size > 0 && IsHighSurrogate(static_cast<std::uint32_t>(chunk_[size - 1]));
-    if (carry) --size;
-    units_ = Utf16(std::wstring_view(chunk_.data(), size));
-    out_ += platform::WideToUtf8(units_);
-    Restart();
-    if (carry) {
-      chunk_[0] = chunk_[size];
-      pbump(1);
+  // The chunk's UTF-8 is made in `bytes_` (at most four bytes a character) and appended at once.
+  void Encode() {
+    char* at = bytes_.data();
+    for (const wchar_t* p = pbase(); p < pptr(); ++p) {
+      const auto cp = static_cast<std::uint32_t>(*p);
+      if (cp < 0x80 && high_ == 0) {
+        *at++ = static_cast<char>(cp);
+        continue;
+      }
+      if (high_ != 0) {
+        const std::uint32_t high = std::exchange(high_, 0);
+        if (IsLowSurrogate(cp)) {
+          at = Put(at, 0x10000 + ((high - 0xD800) << 10) + (cp - 0xDC00));
+          continue;
+        }
+        at = Put(at, kReplacement);
+      }
+      if (cp > 0x10FFFF) throw boost::archive::archive_exception(boost::archive::archive_exception::other_exception);
+      if (IsHighSurrogate(cp)) {
+        high_ = cp;  // may pair with the next character, in this chunk or the next
+        continue;
+      }
+      at = Put(at, IsLowSurrogate(cp) ? kReplacement : cp);
     }
+    out_.append(bytes_.data(), static_cast<std::size_t>(at - bytes_.data()));
+    Restart();
+  }
+
+  static char* Put(char* at, std::uint32_t cp) {
+    if (cp < 0x80) {
+      *at++ = static_cast<char>(cp);
+      return at;
+    }
+    if (cp < 0x800) {
+      *at++ = static_cast<char>(0xC0 | (cp >> 6));
+    } else if (cp < 0x10000) {
+      *at++ = static_cast<char>(0xE0 | (cp >> 12));
+      *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    } else {
+      *at++ = static_cast<char>(0xF0 | (cp >> 18));
+      *at++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+    return at;
   }
 
   void Restart() { setp(chunk_.data(), chunk_.data() + chunk_.size()); }
 
   std::string& out_;
   std::vector<wchar_t> chunk_;
-  std::u16string units_;
+  std::vector<char> bytes_;
+  std::uint32_t high_ = 0;  // a high surrogate waiting for its pair
 };
 
 // The archive's text as the reader takes it: the code points of `bytes`, which are sound UTF-8,
