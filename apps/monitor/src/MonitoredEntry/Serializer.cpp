@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <istream>
 #include <limits>
@@ -796,12 +797,54 @@ class Utf8Sink : public std::wstreambuf {
   std::uint32_t high_ = 0;  // a high surrogate waiting for its pair
 };
 
-// The archive's text as the reader takes it: the code points of `bytes`, which are sound UTF-8,
-// decoded a chunk at a time, with the end of the chunk before kept for putting back.
+// The code point of the sound UTF-8 sequence at `at` (shortest form, no surrogates, nothing beyond
+// U+10FFFF), stepping past it; none for a malformed or cut sequence.
+std::optional<std::uint32_t> NextCodePoint(std::string_view bytes, std::size_t& at) {
+  const auto b = static_cast<unsigned char>(bytes[at]);
+  if (b < 0x80) {
+    ++at;
+    return b;
+  }
+  std::size_t extra = 0;
+  std::uint32_t cp = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    extra = 1, cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    extra = 2, cp = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    extra = 3, cp = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return std::nullopt;
+  }
+  if (bytes.size() - at <= extra) return std::nullopt;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto c = static_cast<unsigned char>(bytes[at + k]);
+    if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return std::nullopt;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  at += extra + 1;
+  return cp;
+}
+
+// The archive's text as the reader takes it: the code points of `bytes`, decoded a chunk at a
+// time, with the end of the chunk before kept for putting back. The text ends at bytes that are
+// not sound UTF-8; Check() then fails the load.
 class Utf8Source : public std::wstreambuf {
  public:
   explicit Utf8Source(std::string_view bytes) : bytes_(bytes), chunk_(kPutBack + kChunk) {
     setg(chunk_.data(), chunk_.data(), chunk_.data());
+  }
+
+  // Fails the load at bytes that are not sound UTF-8, the ones the reader has not taken (what
+  // follows the archive) included.
+  void Check() {
+    while (!malformed_ && at_ < bytes_.size()) malformed_ = !NextCodePoint(bytes_, at_);
+    if (malformed_) Malformed();
   }
 
  protected:
@@ -811,13 +854,13 @@ class Utf8Source : public std::wstreambuf {
     std::copy(gptr() - kept, gptr(), chunk_.data());
     std::size_t n = kept;
     while (n < chunk_.size() && at_ < bytes_.size()) {
-      const auto b = static_cast<unsigned char>(bytes_[at_]);
-      const std::size_t extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-      if (at_ + extra >= bytes_.size()) break;
-      std::uint32_t cp = extra == 0 ? b : (b & (0x3F >> extra));
-      for (std::size_t k = 1; k <= extra; ++k) cp = (cp << 6) | (bytes_[at_ + k] & 0x3F);
-      chunk_[n++] = static_cast<wchar_t>(cp);
-      at_ += extra + 1;
+      const std::optional<std::uint32_t> cp = NextCodePoint(bytes_, at_);
+      if (!cp) {
+        malformed_ = true;  // the text ends here for the reader
+        at_ = bytes_.size();
+        break;
+      }
+      chunk_[n++] = static_cast<wchar_t>(*cp);
     }
     setg(chunk_.data(), chunk_.data() + kept, chunk_.data() + n);
     return n > kept ? traits_type::to_int_type(chunk_[kept]) : traits_type::eof();
@@ -830,6 +873,7 @@ class Utf8Source : public std::wstreambuf {
   std::string_view bytes_;
   std::size_t at_ = 0;
   std::vector<wchar_t> chunk_;
+  bool malformed_ = false;
 };
 
 }  // namespace
@@ -859,12 +903,8 @@ std::string Serializer::ToBytes(EntryManager& manager) {
 }
 
 std::shared_ptr<EntryManager> Serializer::FromBytes(const std::string& bytes) {
-  // Sound UTF-8 only (what the UTF-16 round trip keeps unchanged): the size query of the strict
-  // conversion fails on anything else.
-  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-      (!bytes.empty() && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
-                                             static_cast<int>(bytes.size()), nullptr, 0) == 0))
-    archive::Malformed();
+  // Sound UTF-8 only (what the UTF-16 round trip keeps unchanged), checked as it is decoded.
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) archive::Malformed();
   archive::CheckArchiveIds(bytes);
   archive::Utf8Source source(bytes);
   std::wistream text(&source);
@@ -881,7 +921,11 @@ std::shared_ptr<EntryManager> Serializer::FromBytes(const std::string& bytes) {
     ar >> boost::serialization::make_nvp("Watchpost", root);
     throw RootRead();
   } catch (const RootRead&) {
+  } catch (...) {
+    source.Check();  // text cut short by bad bytes fails as malformed, whatever the reader made of it
+    throw;
   }
+  source.Check();
   std::vector<EntryPtr> entries;
   std::map<std::u16string, bool> monitoredHosts;
   for (const archive::EntryPointer& pointer : root.db.list.entries) {
