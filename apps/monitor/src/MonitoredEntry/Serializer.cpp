@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -17,6 +19,9 @@
 #include <vector>
 
 #include <boost/archive/xml_wiarchive.hpp>
+#include <boost/archive/impl/archive_serializer_map.ipp>
+#include <boost/archive/impl/basic_xml_oarchive.ipp>
+#include <boost/archive/impl/xml_woarchive_impl.ipp>
 #include <boost/archive/xml_woarchive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
@@ -876,8 +881,67 @@ class Utf8Source : public std::wstreambuf {
   bool malformed_ = false;
 };
 
+// The wide XML archive with its two hot paths written directly: element names and attribute keys
+// (ASCII) widened as they are, texts escaped and written a run at a time, not a character at a
+// time through a converter made for each name. The output is the wide XML archive's, character
+// for character.
+class Writer : public boost::archive::xml_woarchive_impl<Writer> {
+ public:
+  explicit Writer(std::wostream& os) : xml_woarchive_impl<Writer>(os, 0) { init(); }
+
+ protected:
+  friend class boost::archive::detail::interface_oarchive<Writer>;
+  friend class boost::archive::basic_xml_oarchive<Writer>;
+  friend class boost::archive::save_access;
+
+  using xml_woarchive_impl<Writer>::save;
+  void save(const char* name) {
+    const std::size_t size = std::strlen(name);
+    if (std::any_of(name, name + size, [](char c) { return static_cast<unsigned char>(c) >= 0x80 || Escape(c); })) {
+      xml_woarchive_impl<Writer>::save(name);
+      return;
+    }
+    for (std::size_t i = 0; i < size; ++i) os.put(static_cast<wchar_t>(name[i]));
+  }
+  void save(const std::wstring& text) {
+    const wchar_t* run = text.data();
+    const wchar_t* const end = run + text.size();
+    for (const wchar_t* at = run; at < end; ++at) {
+      const std::wstring_view escaped = Escape(*at);
+      if (escaped.empty()) continue;
+      os.write(run, at - run);
+      os.write(escaped.data(), static_cast<std::streamsize>(escaped.size()));
+      run = at + 1;
+    }
+    os.write(run, end - run);
+  }
+
+ private:
+  static std::wstring_view Escape(wchar_t c) {
+    switch (c) {
+      case L'<':
+        return L"&lt;";
+      case L'>':
+        return L"&gt;";
+      case L'&':
+        return L"&amp;";
+      case L'"':
+        return L"&quot;";
+      case L'\'':
+        return L"&apos;";
+      default:
+        return {};
+    }
+  }
+  static bool Escape(char c) { return !Escape(static_cast<wchar_t>(c)).empty(); }
+};
+
 }  // namespace
 }  // namespace Watchpost::MonitoredEntry::archive
+
+template class boost::archive::basic_xml_oarchive<Watchpost::MonitoredEntry::archive::Writer>;
+template class boost::archive::xml_woarchive_impl<Watchpost::MonitoredEntry::archive::Writer>;
+template class boost::archive::detail::archive_serializer_map<Watchpost::MonitoredEntry::archive::Writer>;
 
 namespace Watchpost {
 
@@ -894,7 +958,7 @@ std::string Serializer::ToBytes(EntryManager& manager) {
   {
     const EntryLock lock(manager);
     const archive::ManagerRecord root = archive::Capture(manager.GetEntryDB(), arena);
-    boost::archive::xml_woarchive ar(text);
+    archive::Writer ar(text);
     ar << boost::serialization::make_nvp("Watchpost", root);
   }
   LegacyConfigMarker = false;
