@@ -2,18 +2,26 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <istream>
 #include <limits>
 #include <ostream>
 #include <streambuf>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <boost/archive/xml_wiarchive.hpp>
+#include <boost/archive/impl/archive_serializer_map.ipp>
+#include <boost/archive/impl/basic_xml_oarchive.ipp>
+#include <boost/archive/impl/xml_woarchive_impl.ipp>
 #include <boost/archive/xml_woarchive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
@@ -711,18 +719,23 @@ bool PassesChecks(const Entry& entry) {
   }
 }
 
-// The stream the archive is written to: what it writes goes into `out` as UTF-8 a chunk at a time
-// (the UTF-16 of the code points, a code point beyond Unicode failing the save), so no wide copy
-// of the whole archive is ever made.
+// The stream the archive is written to: what it writes goes into `out` as UTF-8 a chunk at a time,
+// straight from the code points (a surrogate pair as the code point it makes, a lone surrogate as
+// U+FFFD, a code point beyond Unicode failing the save), so no copy of the archive is made.
 class Utf8Sink : public std::wstreambuf {
  public:
-  explicit Utf8Sink(std::string& out) : out_(out), chunk_(kChunk) { Restart(); }
+  explicit Utf8Sink(std::string& out) : out_(out), chunk_(kChunk), bytes_(4 * kChunk + 4) { Restart(); }
   // Encodes what is still held; the archive has been closed.
-  void Finish() { Encode(true); }
+  void Finish() {
+    Encode();
+    if (high_ != 0)
+      out_.append(bytes_.data(), static_cast<std::size_t>(Put(bytes_.data(), kReplacement) - bytes_.data()));
+    high_ = 0;
+  }
 
  protected:
   int_type overflow(int_type c) override {
-    Encode(false);
+    Encode();
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
       *pptr() = traits_type::to_char_type(c);
       pbump(1);
@@ -732,34 +745,111 @@ class Utf8Sink : public std::wstreambuf {
 
  private:
   static constexpr std::size_t kChunk = 1 << 14;
+  static constexpr std::uint32_t kReplacement = 0xFFFD;
 
-  void Encode(bool last) {
-    std::size_t size = static_cast<std::size_t>(pptr() - pbase());
-    // A high surrogate at the end may pair with the next chunk's first character.
-    const bool carry = !last && size > 0 && IsHighSurrogate(static_cast<std::uint32_t>(chunk_[size - 1]));
-    if (carry) --size;
-    units_ = Utf16(std::wstring_view(chunk_.data(), size));
-    out_ += platform::WideToUtf8(units_);
-    Restart();
-    if (carry) {
-      chunk_[0] = chunk_[size];
-      pbump(1);
+  // The chunk's UTF-8 is made in `bytes_` (at most four bytes a character) and appended at once.
+  void Encode() {
+    char* at = bytes_.data();
+    for (const wchar_t* p = pbase(); p < pptr(); ++p) {
+      const auto cp = static_cast<std::uint32_t>(*p);
+      if (cp < 0x80 && high_ == 0) {
+        *at++ = static_cast<char>(cp);
+        continue;
+      }
+      if (high_ != 0) {
+        const std::uint32_t high = std::exchange(high_, 0);
+        if (IsLowSurrogate(cp)) {
+          at = Put(at, 0x10000 + ((high - 0xD800) << 10) + (cp - 0xDC00));
+          continue;
+        }
+        at = Put(at, kReplacement);
+      }
+      if (cp > 0x10FFFF) throw boost::archive::archive_exception(boost::archive::archive_exception::other_exception);
+      if (IsHighSurrogate(cp)) {
+        high_ = cp;  // may pair with the next character, in this chunk or the next
+        continue;
+      }
+      at = Put(at, IsLowSurrogate(cp) ? kReplacement : cp);
     }
+    out_.append(bytes_.data(), static_cast<std::size_t>(at - bytes_.data()));
+    Restart();
+  }
+
+  static char* Put(char* at, std::uint32_t cp) {
+    if (cp < 0x80) {
+      *at++ = static_cast<char>(cp);
+      return at;
+    }
+    if (cp < 0x800) {
+      *at++ = static_cast<char>(0xC0 | (cp >> 6));
+    } else if (cp < 0x10000) {
+      *at++ = static_cast<char>(0xE0 | (cp >> 12));
+      *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    } else {
+      *at++ = static_cast<char>(0xF0 | (cp >> 18));
+      *at++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+    return at;
   }
 
   void Restart() { setp(chunk_.data(), chunk_.data() + chunk_.size()); }
 
   std::string& out_;
   std::vector<wchar_t> chunk_;
-  std::u16string units_;
+  std::vector<char> bytes_;
+  std::uint32_t high_ = 0;  // a high surrogate waiting for its pair
 };
 
-// The archive's text as the reader takes it: the code points of `bytes`, which are sound UTF-8,
-// decoded a chunk at a time, with the end of the chunk before kept for putting back.
+// The code point of the sound UTF-8 sequence at `at` (shortest form, no surrogates, nothing beyond
+// U+10FFFF), stepping past it; none for a malformed or cut sequence.
+std::optional<std::uint32_t> NextCodePoint(std::string_view bytes, std::size_t& at) {
+  const auto b = static_cast<unsigned char>(bytes[at]);
+  if (b < 0x80) {
+    ++at;
+    return b;
+  }
+  std::size_t extra = 0;
+  std::uint32_t cp = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    extra = 1, cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    extra = 2, cp = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    extra = 3, cp = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return std::nullopt;
+  }
+  if (bytes.size() - at <= extra) return std::nullopt;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto c = static_cast<unsigned char>(bytes[at + k]);
+    if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return std::nullopt;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  at += extra + 1;
+  return cp;
+}
+
+// The archive's text as the reader takes it: the code points of `bytes`, decoded a chunk at a
+// time, with the end of the chunk before kept for putting back. The text ends at bytes that are
+// not sound UTF-8; Check() then fails the load.
 class Utf8Source : public std::wstreambuf {
  public:
   explicit Utf8Source(std::string_view bytes) : bytes_(bytes), chunk_(kPutBack + kChunk) {
     setg(chunk_.data(), chunk_.data(), chunk_.data());
+  }
+
+  // Fails the load at bytes that are not sound UTF-8, the ones the reader has not taken (what
+  // follows the archive) included.
+  void Check() {
+    while (!malformed_ && at_ < bytes_.size()) malformed_ = !NextCodePoint(bytes_, at_);
+    if (malformed_) Malformed();
   }
 
  protected:
@@ -769,13 +859,13 @@ class Utf8Source : public std::wstreambuf {
     std::copy(gptr() - kept, gptr(), chunk_.data());
     std::size_t n = kept;
     while (n < chunk_.size() && at_ < bytes_.size()) {
-      const auto b = static_cast<unsigned char>(bytes_[at_]);
-      const std::size_t extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-      if (at_ + extra >= bytes_.size()) break;
-      std::uint32_t cp = extra == 0 ? b : (b & (0x3F >> extra));
-      for (std::size_t k = 1; k <= extra; ++k) cp = (cp << 6) | (bytes_[at_ + k] & 0x3F);
-      chunk_[n++] = static_cast<wchar_t>(cp);
-      at_ += extra + 1;
+      const std::optional<std::uint32_t> cp = NextCodePoint(bytes_, at_);
+      if (!cp) {
+        malformed_ = true;  // the text ends here for the reader
+        at_ = bytes_.size();
+        break;
+      }
+      chunk_[n++] = static_cast<wchar_t>(*cp);
     }
     setg(chunk_.data(), chunk_.data() + kept, chunk_.data() + n);
     return n > kept ? traits_type::to_int_type(chunk_[kept]) : traits_type::eof();
@@ -788,10 +878,70 @@ class Utf8Source : public std::wstreambuf {
   std::string_view bytes_;
   std::size_t at_ = 0;
   std::vector<wchar_t> chunk_;
+  bool malformed_ = false;
+};
+
+// The wide XML archive with its two hot paths written directly: element names and attribute keys
+// (ASCII) widened as they are, texts escaped and written a run at a time, not a character at a
+// time through a converter made for each name. The output is the wide XML archive's, character
+// for character.
+class Writer : public boost::archive::xml_woarchive_impl<Writer> {
+ public:
+  explicit Writer(std::wostream& os) : xml_woarchive_impl<Writer>(os, 0) { init(); }
+
+ protected:
+  friend class boost::archive::detail::interface_oarchive<Writer>;
+  friend class boost::archive::basic_xml_oarchive<Writer>;
+  friend class boost::archive::save_access;
+
+  using xml_woarchive_impl<Writer>::save;
+  void save(const char* name) {
+    const std::size_t size = std::strlen(name);
+    if (std::any_of(name, name + size, [](char c) { return static_cast<unsigned char>(c) >= 0x80 || Escape(c); })) {
+      xml_woarchive_impl<Writer>::save(name);
+      return;
+    }
+    for (std::size_t i = 0; i < size; ++i) os.put(static_cast<wchar_t>(name[i]));
+  }
+  void save(const std::wstring& text) {
+    const wchar_t* run = text.data();
+    const wchar_t* const end = run + text.size();
+    for (const wchar_t* at = run; at < end; ++at) {
+      const std::wstring_view escaped = Escape(*at);
+      if (escaped.empty()) continue;
+      os.write(run, at - run);
+      os.write(escaped.data(), static_cast<std::streamsize>(escaped.size()));
+      run = at + 1;
+    }
+    os.write(run, end - run);
+  }
+
+ private:
+  static std::wstring_view Escape(wchar_t c) {
+    switch (c) {
+      case L'<':
+        return L"&lt;";
+      case L'>':
+        return L"&gt;";
+      case L'&':
+        return L"&amp;";
+      case L'"':
+        return L"&quot;";
+      case L'\'':
+        return L"&apos;";
+      default:
+        return {};
+    }
+  }
+  static bool Escape(char c) { return !Escape(static_cast<wchar_t>(c)).empty(); }
 };
 
 }  // namespace
 }  // namespace Watchpost::MonitoredEntry::archive
+
+template class boost::archive::basic_xml_oarchive<Watchpost::MonitoredEntry::archive::Writer>;
+template class boost::archive::xml_woarchive_impl<Watchpost::MonitoredEntry::archive::Writer>;
+template class boost::archive::detail::archive_serializer_map<Watchpost::MonitoredEntry::archive::Writer>;
 
 namespace Watchpost {
 
@@ -808,7 +958,7 @@ std::string Serializer::ToBytes(EntryManager& manager) {
   {
     const EntryLock lock(manager);
     const archive::ManagerRecord root = archive::Capture(manager.GetEntryDB(), arena);
-    boost::archive::xml_woarchive ar(text);
+    archive::Writer ar(text);
     ar << boost::serialization::make_nvp("Watchpost", root);
   }
   LegacyConfigMarker = false;
@@ -817,12 +967,8 @@ std::string Serializer::ToBytes(EntryManager& manager) {
 }
 
 std::shared_ptr<EntryManager> Serializer::FromBytes(const std::string& bytes) {
-  // Sound UTF-8 only (what the UTF-16 round trip keeps unchanged): the size query of the strict
-  // conversion fails on anything else.
-  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-      (!bytes.empty() && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
-                                             static_cast<int>(bytes.size()), nullptr, 0) == 0))
-    archive::Malformed();
+  // Sound UTF-8 only (what the UTF-16 round trip keeps unchanged), checked as it is decoded.
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) archive::Malformed();
   archive::CheckArchiveIds(bytes);
   archive::Utf8Source source(bytes);
   std::wistream text(&source);
@@ -839,7 +985,11 @@ std::shared_ptr<EntryManager> Serializer::FromBytes(const std::string& bytes) {
     ar >> boost::serialization::make_nvp("Watchpost", root);
     throw RootRead();
   } catch (const RootRead&) {
+  } catch (...) {
+    source.Check();  // text cut short by bad bytes fails as malformed, whatever the reader made of it
+    throw;
   }
+  source.Check();
   std::vector<EntryPtr> entries;
   std::map<std::u16string, bool> monitoredHosts;
   for (const archive::EntryPointer& pointer : root.db.list.entries) {

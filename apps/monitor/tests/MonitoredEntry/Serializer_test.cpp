@@ -59,6 +59,22 @@ TEST(Serializer, SaveIsByteExactAndRoundTrips) {
   EXPECT_EQ(Serializer::ToBytes(*Serializer::FromBytes(bytes)), bytes);
 }
 
+// All five markup characters are written as entities, and read back as they were.
+TEST(Serializer, TextsKeepMarkupCharactersAsEntities) {
+  const std::u16string name = u"Say \"hi\" & it's <ok>";
+  auto manager = std::make_shared<EntryManager>();
+  {
+    Transaction t(*manager);
+    EntryProperty property = MakeProperty(u"192.168.0.10");
+    property.SetMFP(MFP(name, u"192.168.0.10", 80, 443, false));
+    t.Append(property);
+    t.Commit();
+  }
+  const std::string bytes = Serializer::ToBytes(*manager);
+  EXPECT_NE(bytes.find("<string>Say &quot;hi&quot; &amp; it&apos;s &lt;ok&gt;</string>"), std::string::npos);
+  EXPECT_EQ(*Serializer::FromBytes(bytes)->GetEntryDB().GetEntry(ID(0)).GetProperty().GetMFP().GetName(), name);
+}
+
 }  // namespace
 }  // namespace Watchpost
 
