@@ -130,16 +130,7 @@ bool CLeafwrightApp::InitInstance(const std::vector<std::u16string>& arguments) 
   frame_->Document().SetLetterLocale(letterLocale_);
   frame_->BuildWindowMenu();
 
-  switch (ProfileInt(u"Window", u"State", 0)) {
-    case 2:
-      frame_->showMaximized();
-      break;
-    case 1:
-      frame_->showMinimized();
-      break;
-    default:
-      frame_->show();
-  }
+  frame_->ShowWithPlacement();
 
   samples_ = SamplesFolder(commandLine_, programFile_);
   frame_->Document().SetSamplesFolder(samples_);

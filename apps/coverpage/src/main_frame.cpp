@@ -1,12 +1,21 @@
 #include "leafwright/main_frame.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
+#include <QShortcut>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "leafwright/command_ids.h"
+#include <algorithm>
 #include "leafwright/draw_view.h"
+#include "leafwright/editor_state.h"
 #include "leafwright/localized_strings.h"
 #include "leafwright/menu_texts.h"
 #include "leafwright/resources.h"
@@ -51,7 +60,111 @@ std::vector<MenuTemplateItem> MakeMainMenu() {
   };
 }
 
+// The built-in accelerators.
+const std::pair<UINT, QKeySequence> kAccelerators[] = {
+    {kFileNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
+    {kFileOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
+    {kFileSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+    {57607, QKeySequence(Qt::CTRL | Qt::Key_P)},
+    {57643, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+    {57635, QKeySequence(Qt::CTRL | Qt::Key_X)},
+    {57634, QKeySequence(Qt::CTRL | Qt::Key_C)},
+    {57637, QKeySequence(Qt::CTRL | Qt::Key_V)},
+    {57642, QKeySequence(Qt::CTRL | Qt::Key_A)},
+    {commands::kGrid, QKeySequence(Qt::CTRL | Qt::Key_G)},
+    {32771, QKeySequence(Qt::CTRL | Qt::Key_U)},
+    {commands::kBringForward, QKeySequence(Qt::CTRL | Qt::Key_F)},
+    {commands::kSendBackward, QKeySequence(Qt::CTRL | Qt::Key_B)},
+};
+
+// The toolbars' buttons (0 a separator).
+const std::vector<UINT> kStandardButtons = {
+    kFileNew,        kFileOpen,         kFileSave,          0, 57635,    57634, 57637, 57643, 0, 57607, 32773, 0,
+    commands::kGrid, commands::kZoomIn, commands::kZoomOut, 0, kAppAbout};
+const std::vector<UINT> kFontButtons = {commands::kBold, commands::kItalic, commands::kUnderline};
+const std::vector<UINT> kDrawingButtons = {commands::kMoveTool,
+                                           commands::kTextTool,
+                                           commands::kLineTool,
+                                           commands::kRectangleTool,
+                                           commands::kEllipseTool,
+                                           commands::kFreehandTool,
+                                           0,
+                                           commands::kBringToFront,
+                                           commands::kSendToBack,
+                                           commands::kBringForward,
+                                           commands::kSendBackward};
+constexpr UINT kQuickButtons[] = {32937, 32938, 32939, 32940, 32941, 32942, 32943};
+constexpr int kQuickCaptions = 62586;
+// What the quick access buttons run.
+UINT QuickCommand(UINT id) {
+  switch (id) {
+    case 32937:
+      return kFileOpen;
+    case 32941:
+      return commands::kPicture;
+    case 32942:
+      return 32773;
+    case 32943:
+      return 32771;
+    default:
+      return 0;
+  }
+}
+
+std::u16string Localized(int id) { return platform::AnsiToWide(CLrcText().GetString(UINT(id))); }
+QString LocalizedQ(int id) { return QString::fromStdU16String(Localized(id)); }
+
 }  // namespace
+
+std::u16string CommandStatusText(UINT id) {
+  const std::u16string text = Localized(int(id));
+  return text.substr(0, text.find(u'\n'));
+}
+
+std::u16string CommandToolTip(UINT id) {
+  const std::u16string text = Localized(int(id));
+  const std::size_t start = text.find(u'\n');
+  if (start == std::u16string::npos) return {};
+  std::u16string tip = text.substr(start + 1);
+  tip = tip.substr(0, tip.find(u'\n'));
+  if (tip.size() > 79) tip.resize(79);
+  return tip;
+}
+
+WindowPlacement WindowPlacement::Load() {
+  WindowPlacement p;
+  p.top = int(ProfileInt(u"Window", u"Top", DWORD(p.top)));
+  p.left = int(ProfileInt(u"Window", u"Left", DWORD(p.left)));
+  p.bottom = int(ProfileInt(u"Window", u"Bottom", DWORD(p.bottom)));
+  p.right = int(ProfileInt(u"Window", u"Right", DWORD(p.right)));
+  p.state = int(ProfileInt(u"Window", u"State", DWORD(p.state)));
+  return p;
+}
+
+void WindowPlacement::Save() const {
+  WriteProfileInt(u"Window", u"Top", DWORD(top));
+  WriteProfileInt(u"Window", u"Left", DWORD(left));
+  WriteProfileInt(u"Window", u"Bottom", DWORD(bottom));
+  WriteProfileInt(u"Window", u"Right", DWORD(right));
+  WriteProfileInt(u"Window", u"State", DWORD(state));
+}
+
+QKeySequence LocalizedAccelerator(UINT command, const QKeySequence& builtIn) {
+  const int textId = MenuTextId(command);
+  if (textId == 0) return builtIn;
+  WORD flags = 0;
+  const UINT key = LrcGetShortcutKey(DWORD(textId), &flags);
+  if (key == 0) return builtIn;
+  int combined = 0;
+  if (key >= 0x70 && key <= 0x87)
+    combined = Qt::Key_F1 + int(key - 0x70);
+  else
+    combined = int(key);  // letters and digits are their own keys
+  if ((flags & kShortcutCtrl) != 0) combined |= Qt::CTRL;
+  if ((flags & kShortcutShift) != 0) combined |= Qt::SHIFT;
+  if ((flags & kShortcutAlt) != 0) combined |= Qt::ALT;
+  return QKeySequence(combined);
+}
 
 const std::vector<MenuTemplateItem>& MainMenuTemplate() {
   static const std::vector<MenuTemplateItem> menu = [] {
@@ -65,17 +178,216 @@ const std::vector<MenuTemplateItem>& MainMenuTemplate() {
 }
 
 CMainFrame::CMainFrame(std::function<void()> onAbout, QWidget* parent)
-    : QMainWindow(parent), onAbout_(std::move(onAbout)) {
+    : QMainWindow(parent), onAbout_(std::move(onAbout)), placement_(WindowPlacement::Load()) {
   setObjectName("CMainFrame");
   document_.SetUi(this);
   view_ = new CDrawView(document_, this);
   setCentralWidget(view_);
+  CreateBars();
+  CreateStatusBar();
+  RebuildAccelerators();
   view_->OnInitialUpdate();
   view_->OnActivateView(true);
   document_.OnNewDocument();
+  QCoreApplication::instance()->installEventFilter(this);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  QCoreApplication::instance()->removeEventFilter(this);
+  DeleteTemporaryFiles();
+}
+
+QAction* CMainFrame::CommandAction(UINT id, const QString& text) {
+  auto* action = new QAction(text, this);
+  action->setObjectName(QString::number(id));
+  action->setStatusTip(QString::fromStdU16String(CommandStatusText(id)));
+  action->setToolTip(QString::fromStdU16String(CommandToolTip(id)));
+  connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+  return action;
+}
+
+QToolBar* CMainFrame::AddBar(const char* name, const std::vector<UINT>& commands) {
+  auto* bar = new QToolBar(this);
+  bar->setObjectName(name);
+  bar->setMovable(false);
+  for (UINT id : commands) {
+    if (id == 0) {
+      bar->addSeparator();
+      continue;
+    }
+    QAction* action = CommandAction(id, QString::fromStdU16String(CommandToolTip(id)));
+    bar->addAction(action);
+  }
+  addToolBar(Qt::TopToolBarArea, bar);
+  bar->installEventFilter(this);
+  return bar;
+}
+
+void CMainFrame::CreateBars() {
+  // Standard and font bar share the first row; the drawing and quick access bars have one each.
+  standardBar_ = AddBar("128", kStandardButtons);
+  if (auto* save = qobject_cast<QToolButton*>(
+          standardBar_->widgetForAction(standardBar_->findChild<QAction*>(QString::number(kFileSave))))) {
+    save->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(save, &QToolButton::triggered, this, [](QAction*) {});
+    auto* menu = MakeSaveMenu().release();
+    menu->setParent(save, menu->windowFlags());
+    save->setMenu(menu);
+  }
+  fontBar_ = AddBar("133", kFontButtons);
+  addToolBarBreak(Qt::TopToolBarArea);
+  drawingBar_ = AddBar("131", kDrawingButtons);
+  addToolBarBreak(Qt::TopToolBarArea);
+  quickBar_ = new QToolBar(this);
+  quickBar_->setObjectName("190");
+  quickBar_->setMovable(false);
+  for (std::size_t i = 0; i < std::size(kQuickButtons); ++i) {
+    const UINT id = kQuickButtons[i];
+    auto* button = new QToolButton(quickBar_);
+    button->setObjectName(QString::number(id));
+    button->setText(LocalizedQ(kQuickCaptions + int(i)));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (id >= 32938 && id <= 32940) {
+      connect(button, &QToolButton::clicked, this, [this, button, id] {
+        auto menu = MakeFieldMenu(191 + int(id - 32938));
+        menu->exec(button->mapToGlobal(QPoint(0, button->height())));
+      });
+    } else {
+      connect(button, &QToolButton::clicked, this, [this, id] { OnCommand(QuickCommand(id)); });
+    }
+    quickBar_->addWidget(button);
+  }
+  addToolBar(Qt::TopToolBarArea, quickBar_);
+  quickBar_->installEventFilter(this);
+}
+
+void CMainFrame::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName("59393");
+  messagePane_ = new QLabel(bar);
+  messagePane_->setObjectName("0");
+  bar->addWidget(messagePane_, 1);
+  const std::pair<const char*, const char*> panes[] = {
+      {"32823", ""}, {"32824", ""}, {"59137", "CAP"}, {"59138", "NUM"}, {"59139", "SCRL"}};
+  for (const auto& [name, text] : panes) {
+    auto* pane = new QLabel(text, bar);
+    pane->setObjectName(name);
+    pane->setFrameShape(QFrame::Panel);
+    pane->setFrameShadow(QFrame::Sunken);
+    pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QStringLiteral("00000, 00000")));
+    bar->addPermanentWidget(pane);
+  }
+  bar->installEventFilter(this);
+}
+
+void CMainFrame::RebuildAccelerators() {
+  for (auto& [id, shortcut] : accelerators_) delete shortcut;
+  accelerators_.clear();
+  for (const auto& [id, key] : kAccelerators) {
+    auto* shortcut = new QShortcut(LocalizedAccelerator(id, key), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, command = id] { OnCommand(command); });
+    accelerators_[id] = shortcut;
+  }
+}
+
+QKeySequence CMainFrame::AcceleratorOf(UINT command) const {
+  const auto found = accelerators_.find(command);
+  return found != accelerators_.end() ? found->second->key() : QKeySequence();
+}
+
+std::unique_ptr<QMenu> CMainFrame::MakeBarMenu() {
+  auto menu = std::make_unique<QMenu>();
+  menu->setObjectName("143");
+  const std::pair<UINT, QWidget*> items[] = {
+      {59392, standardBar_}, {32775, fontBar_}, {32776, drawingBar_}, {32777, quickBar_}, {59393, statusBar()}};
+  for (const auto& [id, bar] : items) {
+    QAction* action = menu->addAction(QString::fromStdU16String(MenuItemText(id, 0)));
+    action->setObjectName(QString::number(id));
+    action->setCheckable(true);
+    action->setChecked(bar->isVisibleTo(this));
+    connect(action, &QAction::triggered, this, [this, command = id] { OnCommand(command); });
+  }
+  return menu;
+}
+
+std::unique_ptr<QMenu> CMainFrame::MakeSaveMenu() {
+  auto menu = std::make_unique<QMenu>();
+  menu->setObjectName("146");
+  for (UINT id : {kFileSave, kFileSaveAs}) {
+    QAction* action = menu->addAction(QString::fromStdU16String(MenuItemText(id, 0)));
+    action->setObjectName(QString::number(id));
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+  }
+  return menu;
+}
+
+std::unique_ptr<QMenu> CMainFrame::MakeFieldMenu(int menuId) {
+  auto menu = std::make_unique<QMenu>();
+  menu->setObjectName(QString::number(menuId));
+  const std::pair<UINT, UINT> ranges[] = {{32780, 32785}, {32786, 32791}, {32792, 32795}};
+  const auto [first, last] = ranges[std::size_t(std::clamp(menuId - 191, 0, 2))];
+  for (UINT id = first; id <= last; ++id) {
+    QAction* action = menu->addAction(QString::fromStdU16String(MenuItemText(id, 0)));
+    action->setObjectName(QString::number(id));
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+  }
+  return menu;
+}
+
+void CMainFrame::LockStatusText(bool locked) {
+  if (locked) {
+    messagePane_->setText(QString::fromStdU16String(CommandStatusText(32821)));
+    statusLock_ = true;
+  } else {
+    statusLock_ = false;
+    messagePane_->clear();
+  }
+}
+
+QString CMainFrame::StatusMessage() const { return messagePane_->text(); }
+
+void CMainFrame::ToggleBar(QWidget* bar) { bar->setVisible(!bar->isVisibleTo(this)); }
+
+void CMainFrame::ShowWithPlacement() {
+  if (!firstShow_) return;
+  firstShow_ = false;
+  setGeometry(QRect(QPoint(placement_.left, placement_.top), QPoint(placement_.right - 1, placement_.bottom - 1)));
+  switch (placement_.state) {
+    case 2:
+      showMaximized();
+      break;
+    case 1:
+      showMinimized();
+      break;
+    default:
+      showNormal();
+  }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    // The message pane keeps the font box's prompt while the status lock holds.
+    if (!statusLock_ && messagePane_ != nullptr) messagePane_->setText(static_cast<QStatusTipEvent*>(event)->tip());
+    return watched == this;
+  }
+  if (event->type() == QEvent::MouseButtonRelease && statusLock_) LockStatusText(false);
+  if (event->type() == QEvent::ContextMenu &&
+      (watched == standardBar_ || watched == fontBar_ || watched == drawingBar_ || watched == quickBar_ ||
+       watched == statusBar())) {
+    auto menu = MakeBarMenu();
+    menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::DeleteTemporaryFiles() {
+  std::error_code ignored;
+  for (const auto& object : document_.Objects())
+    if (!object->picturePath.empty()) std::filesystem::remove(object->picturePath, ignored);
+  if (!Editor().UndoSnapshotFile.empty()) std::filesystem::remove(Editor().UndoSnapshotFile, ignored);
+}
 
 void CMainFrame::AddItems(QMenu& menu, const std::vector<MenuTemplateItem>& items) {
   for (const MenuTemplateItem& item : items) {
@@ -93,15 +405,38 @@ void CMainFrame::AddItems(QMenu& menu, const std::vector<MenuTemplateItem>& item
   connect(&menu, &QMenu::aboutToShow, this, [this, &menu] {
     for (QAction* action : menu.actions()) {
       bool ok = false;
-      const int id = action->objectName().toInt(&ok);
-      if (!ok || view_ == nullptr) continue;
-      const CommandState state = view_->StateOf(id);
-      if (MenuTextId(UINT(id)) == 0 || id >= 57600) continue;  // the frame's own commands stay enabled
+      const UINT id = action->objectName().toUInt(&ok);
+      if (!ok) continue;
+      const CommandState state = StateOf(id);
       action->setEnabled(state.enabled);
       action->setCheckable(state.checked);
       action->setChecked(state.checked);
     }
   });
+}
+
+CommandState CMainFrame::StateOf(UINT id) const {
+  switch (id) {
+    case 59392:
+      return {true, standardBar_->isVisibleTo(this)};
+    case 32775:
+      return {true, fontBar_->isVisibleTo(this)};
+    case 32776:
+      return {true, drawingBar_->isVisibleTo(this)};
+    case 32777:
+      return {true, quickBar_->isVisibleTo(this)};
+    case 59393:
+      return {true, statusBar()->isVisibleTo(this)};
+    case kFileNew:
+    case kFileOpen:
+    case kFileSave:
+    case kFileSaveAs:
+    case kAppExit:
+    case kAppAbout:
+      return {true, false};
+    default:
+      return view_->StateOf(int(id));
+  }
 }
 
 void CMainFrame::BuildWindowMenu() {
@@ -133,6 +468,16 @@ void CMainFrame::OnCommand(UINT id) {
       view_->OnMoveTool();
       if (onAbout_) onAbout_();
       return;
+    case 59392:
+      return ToggleBar(standardBar_);
+    case 32775:
+      return ToggleBar(fontBar_);
+    case 32776:
+      return ToggleBar(drawingBar_);
+    case 32777:
+      return ToggleBar(quickBar_);
+    case 59393:
+      return ToggleBar(statusBar());
     default:
       view_->OnCommand(int(id));
   }
@@ -179,7 +524,15 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  WriteProfileInt(u"Window", u"State", isMaximized() ? 2 : isMinimized() ? 1 : 0);
+  const QRect normal = normalGeometry();
+  if (normal.isValid()) {
+    placement_.left = normal.left();
+    placement_.top = normal.top();
+    placement_.right = normal.right() + 1;
+    placement_.bottom = normal.bottom() + 1;
+  }
+  placement_.state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
+  placement_.Save();
   event->accept();
 }
 

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 
 #include "leafwright/draw_doc.h"
@@ -155,7 +156,7 @@ TEST_F(AppTest, StartUpRegistersTheTemplateTypeAndPreparesTheEditor) {
   ASSERT_EQ(top.size(), 7);
   EXPECT_EQ(top[0]->text(), "&File");
   EXPECT_EQ(top[6]->text(), "&Help");
-  auto* grid = app->MainFrame()->findChild<QAction*>("32774");
+  auto* grid = app->MainFrame()->menuBar()->findChild<QAction*>("32774");
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->text(), "&Grid Line\tCtrl+G");
   platform_testing::SaveScreenshot(*app->MainFrame(), "leafwright_main_window");
@@ -181,6 +182,7 @@ TEST_F(AppTest, ACommandLineFileOpensAndSetsTheSamplesFolder) {
 TEST_F(AppTest, TheWindowReopensAsItWasClosed) {
   app = std::make_unique<CLeafwrightApp>(program);
   ASSERT_TRUE(app->InitInstance({}));
+  app->MainFrame()->setGeometry(300, 200, 600, 400);
   app->MainFrame()->showMaximized();
   app->MainFrame()->close();
   app->ExitInstance();
@@ -191,7 +193,17 @@ TEST_F(AppTest, TheWindowReopensAsItWasClosed) {
   EXPECT_EQ(state, 2u);
   app = std::make_unique<CLeafwrightApp>(program);
   ASSERT_TRUE(app->InitInstance({}));
-  EXPECT_TRUE(app->MainFrame()->isMaximized() || app->MainFrame()->windowState() & Qt::WindowMaximized);
+  EXPECT_TRUE(app->MainFrame()->windowState() & Qt::WindowMaximized);
+  EXPECT_EQ(app->MainFrame()->Placement().left, 300);
+  EXPECT_EQ(app->MainFrame()->Placement().right, 900);
+}
+
+TEST_F(AppTest, WithoutAProfileTheWindowOpensNormalAtItsDefaultRectangle) {
+  app = std::make_unique<CLeafwrightApp>(program);
+  ASSERT_TRUE(app->InitInstance({}));
+  const WindowPlacement& p = app->MainFrame()->Placement();
+  EXPECT_EQ((std::array{p.left, p.top, p.right, p.bottom, p.state}), (std::array{206, 107, 839, 617, 0}));
+  EXPECT_FALSE(app->MainFrame()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
 }
 
 TEST_F(AppTest, AboutBoxShowsTheVersionResource) {

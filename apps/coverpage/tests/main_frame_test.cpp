@@ -1,0 +1,152 @@
+#include "leafwright/main_frame.h"
+
+#include <QMenu>
+#include <fstream>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "leafwright/draw_view.h"
+#include "leafwright/editor_state.h"
+#include "leafwright/localized_strings.h"
+#include "lrc_testing/lrc_writer.h"
+#include "platform/message_box.h"
+#include "platform_testing/fresh_root.h"
+#include "platform_testing/qt_application.h"
+#include "platform_testing/screenshot.h"
+
+namespace leafwright {
+namespace {
+
+std::string ShortcutWords(WORD flags, WORD key) {
+  return {char(flags & 0xFF), char(flags >> 8), char(key & 0xFF), char(key >> 8)};
+}
+
+class MainFrameTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    previousHook = platform::SetMessageBoxHook([](const platform::MessageBoxRequest&) { return IDNO; });
+  }
+  void TearDown() override {
+    frame.reset();
+    LrcCloseAll();
+    platform::SetMessageBoxHook(previousHook);
+    Editor().SelectionList.clear();
+  }
+  void Start() {
+    frame = std::make_unique<CMainFrame>();
+    frame->BuildWindowMenu();
+    frame->ShowWithPlacement();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+  }
+  std::unique_ptr<CMainFrame> frame;
+  platform::MessageBoxHook previousHook;
+};
+
+TEST_F(MainFrameTest, StringFileShortcutsReplaceTheirAcceleratorsAndOthersStay) {
+  const std::filesystem::path path = platform_testing::CurrentRoot() / "Leafwright.lrc";
+  lrc_testing::WriteBytes(path,
+                          lrc_testing::SimpleFile({{.id = 62701,
+                                                    .text = u"&Message\tCtrl+Shift+M",
+                                                    .letter = u'M',
+                                                    .extraTail = ShortcutWords(kShortcutCtrl | kShortcutShift, 'M')},
+                                                   {.id = 62675, .text = u"&Grid", .letter = u'G'}},
+                                                  {1, 0, 0, 0}));
+  ASSERT_TRUE(LrcOpenPath(path.u16string()));
+  EXPECT_EQ(LocalizedAccelerator(32793, {}), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  Start();
+  EXPECT_EQ(frame->AcceleratorOf(32774), QKeySequence(Qt::CTRL | Qt::Key_G));
+  EXPECT_EQ(frame->AcceleratorOf(57603), QKeySequence(Qt::CTRL | Qt::Key_S));
+}
+
+TEST_F(MainFrameTest, AcceleratorsRunTheirCommands) {
+  Start();
+  const bool shown = frame->View().GridShown();
+  QTest::keyClick(frame.get(), Qt::Key_G, Qt::ControlModifier);
+  EXPECT_NE(frame->View().GridShown(), shown);
+}
+
+TEST_F(MainFrameTest, BarsCarryStatusTextsAndTooltips) {
+  Start();
+  EXPECT_EQ(CommandToolTip(32774), u"Grid Line");
+  EXPECT_EQ(CommandStatusText(32774), u"Show or hide the grid");
+  EXPECT_EQ(CommandToolTip(40000), u"");
+  QAction* grid = nullptr;
+  for (QAction* action : frame->StandardBar()->actions())
+    if (action->objectName() == "32774") grid = action;
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->toolTip(), "Grid Line");
+  // Six panes: the message and five of fixed width.
+  QStatusBar* status = frame->statusBar();
+  for (const char* pane : {"0", "32823", "32824", "59137", "59138", "59139"})
+    EXPECT_NE(status->findChild<QWidget*>(pane), nullptr) << pane;
+  // The quick access bar's captions are localized.
+  auto* open = frame->QuickAccessBar()->findChild<QToolButton*>("32937");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->text(), "Open Template");
+  platform_testing::SaveScreenshot(*frame, "leafwright_main_frame");
+}
+
+TEST_F(MainFrameTest, TheFontBoxPromptHoldsUntilTheButtonIsReleased) {
+  Start();
+  frame->LockStatusText(true);
+  EXPECT_EQ(frame->StatusMessage(), "Change the font of the selection");
+  QStatusTipEvent other("Show or hide the grid");
+  QCoreApplication::sendEvent(frame.get(), &other);
+  EXPECT_EQ(frame->StatusMessage(), "Change the font of the selection");
+  QTest::mouseRelease(frame->centralWidget(), Qt::LeftButton);
+  EXPECT_EQ(frame->StatusMessage(), "");
+  QCoreApplication::sendEvent(frame.get(), &other);
+  EXPECT_EQ(frame->StatusMessage(), "Show or hide the grid");
+}
+
+TEST_F(MainFrameTest, BarMenuTogglesBarsAndFieldMenusListTheirFields) {
+  Start();
+  auto barMenu = frame->MakeBarMenu();
+  ASSERT_EQ(barMenu->actions().size(), 5);
+  EXPECT_EQ(barMenu->actions()[1]->text(), "&Font");
+  EXPECT_TRUE(barMenu->actions()[2]->isChecked());
+  barMenu->actions()[2]->trigger();  // the drawing bar
+  EXPECT_FALSE(frame->DrawingBar()->isVisible());
+  EXPECT_FALSE(frame->MakeBarMenu()->actions()[2]->isChecked());
+
+  auto save = frame->MakeSaveMenu();
+  ASSERT_EQ(save->actions().size(), 2);
+  EXPECT_EQ(save->actions()[1]->text(), "Save &As...");
+  const std::pair<int, int> fields[] = {{191, 6}, {192, 6}, {193, 4}};
+  for (const auto& [menu, count] : fields) EXPECT_EQ(frame->MakeFieldMenu(menu)->actions().size(), count);
+  EXPECT_EQ(frame->MakeFieldMenu(193)->actions()[1]->text(), "&Message");
+}
+
+TEST_F(MainFrameTest, TemporaryFilesGoWithTheWindow) {
+  const std::filesystem::path snapshot = platform_testing::CurrentRoot() / "cptsnap.tmp";
+  std::ofstream(snapshot) << "x";
+  Editor().UndoSnapshotFile = snapshot;
+  Start();
+  frame.reset();
+  EXPECT_FALSE(std::filesystem::exists(snapshot));
+  Editor().UndoSnapshotFile.clear();
+}
+
+TEST_F(MainFrameTest, MenusShowTheirStates) {
+  Start();
+  const QList<QAction*> top = frame->menuBar()->actions();
+  ASSERT_EQ(top.size(), 7);
+  for (int i = 0; i < top.size(); ++i) {
+    QMenu* menu = top[i]->menu();
+    menu->popup(frame->mapToGlobal(QPoint(10 + 40 * i, 30)));
+    QTest::qWait(10);
+    platform_testing::SaveScreenshot(*menu, QString("leafwright_menu_%1").arg(i));
+    menu->hide();
+  }
+  // Edit: nothing to undo or cut on an empty page.
+  EXPECT_FALSE(frame->StateOf(57643).enabled);
+  EXPECT_TRUE(frame->StateOf(32778).enabled);
+  EXPECT_TRUE(frame->StateOf(32776).checked);
+}
+
+}  // namespace
+}  // namespace leafwright
