@@ -16,6 +16,7 @@
 #include <algorithm>
 #include "leafwright/draw_view.h"
 #include "leafwright/editor_state.h"
+#include "leafwright/font_bar.h"
 #include "leafwright/localized_strings.h"
 #include "leafwright/menu_texts.h"
 #include "leafwright/resources.h"
@@ -234,7 +235,17 @@ void CMainFrame::CreateBars() {
     menu->setParent(save, menu->windowFlags());
     save->setMenu(menu);
   }
-  fontBar_ = AddBar("133", kFontButtons);
+  auto* fontBar = new CFontBar(*view_, this);
+  fontBar->setMovable(false);
+  for (UINT id : kFontButtons) fontBar->addAction(CommandAction(id, QString::fromStdU16String(CommandToolTip(id))));
+  fontBar->onNamePressed = [this] { LockStatusText(true); };
+  addToolBar(Qt::TopToolBarArea, fontBar);
+  fontBar->installEventFilter(this);
+  fontBar_ = fontBar;
+  // The bar follows the selection as the framework's idle update would.
+  auto* sync = new QTimer(this);
+  connect(sync, &QTimer::timeout, fontBar, &CFontBar::Synchronise);
+  sync->start(200);
   addToolBarBreak(Qt::TopToolBarArea);
   drawingBar_ = AddBar("131", kDrawingButtons);
   addToolBarBreak(Qt::TopToolBarArea);

@@ -1,6 +1,8 @@
 #include "leafwright/main_frame.h"
 
 #include <QMenu>
+#include <QLineEdit>
+#include <cstring>
 #include <fstream>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -11,6 +13,7 @@
 
 #include "leafwright/draw_view.h"
 #include "leafwright/editor_state.h"
+#include "leafwright/font_bar.h"
 #include "leafwright/localized_strings.h"
 #include "lrc_testing/lrc_writer.h"
 #include "platform/message_box.h"
@@ -146,6 +149,77 @@ TEST_F(MainFrameTest, MenusShowTheirStates) {
   EXPECT_FALSE(frame->StateOf(57643).enabled);
   EXPECT_TRUE(frame->StateOf(32778).enabled);
   EXPECT_TRUE(frame->StateOf(32776).checked);
+}
+
+class FontBarTest : public MainFrameTest {
+ public:
+  void SetUp() override {
+    MainFrameTest::SetUp();
+    previousHook = platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
+      messages.push_back(request.text);
+      return IDOK;
+    });
+    Start();
+    bar = static_cast<CFontBar*>(frame->FontBar());
+  }
+  CDrawObj& AddText(int fieldKind = 0) {
+    auto object = std::make_unique<CDrawRect>(DocRect{-100, 100, 100, -100}, CDrawRect::kRectangle);
+    object->textBoxFlag = fieldKind == 0 ? 1 : 0;
+    object->fieldKind = fieldKind;
+    object->font = Editor().DefaultObjectFont;
+    object->font.height = -20;
+    std::strncpy(object->font.faceName, "Arial", sizeof object->font.faceName - 1);
+    return frame->Document().AddObject(std::move(object));
+  }
+  CFontBar* bar = nullptr;
+  std::vector<std::u16string> messages;
+};
+
+TEST_F(FontBarTest, TheBoxesFollowOneTextObjectAndAreOffOtherwise) {
+  CDrawObj& a = AddText();
+  CDrawObj& b = AddText();
+  CDrawObj& placeholder = AddText(5);
+  frame->View().AddToSelection(&a, false);
+  bar->Synchronise();
+  EXPECT_TRUE(bar->NameBox().isEnabled());
+  EXPECT_EQ(bar->NameBox().currentText(), "Arial");
+  EXPECT_EQ(bar->SizeBox().currentText(), QString::fromStdString(TwipsToPointsText(20 * 1440 / Editor().ScreenDpi)));
+  frame->View().AddToSelection(&b, true);
+  bar->Synchronise();
+  EXPECT_FALSE(bar->NameBox().isEnabled());
+  EXPECT_FALSE(bar->SizeBox().isEnabled());
+  frame->View().AddToSelection(&placeholder, false);
+  bar->Synchronise();
+  EXPECT_FALSE(bar->SizeBox().isEnabled());
+}
+
+TEST_F(FontBarTest, LeavingTheBoxesSetsTheSelectionsFontAndRefusesBadSizes) {
+  CDrawObj& a = AddText();
+  frame->View().AddToSelection(&a, false);
+  bar->Synchronise();
+  bar->SizeBox().setEditText("12.5");
+  bar->CommitSize();
+  EXPECT_EQ(a.font.height, -((250 * Editor().ScreenDpi + 720) / 1440));
+  EXPECT_TRUE(frame->Document().IsModified());
+  const std::int32_t height = a.font.height;
+  for (const char* refused : {"0.5", "1639", "10ab"}) {
+    bar->SizeBox().setEditText(refused);
+    bar->CommitSize();
+    EXPECT_EQ(a.font.height, height) << refused;
+  }
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0], u"The number must be between 1 and 1638.");
+  bar->NameBox().setEditText("No Such Face");
+  bar->CommitName();
+  EXPECT_STREQ(a.font.faceName, "No Such Face");
+  EXPECT_EQ(a.font.charSet, 1);
+}
+
+TEST_F(FontBarTest, PressingTheNameBoxLocksItsPrompt) {
+  QTest::mousePress(bar->NameBox().lineEdit(), Qt::LeftButton);
+  EXPECT_EQ(frame->StatusMessage(), "Change the font of the selection");
+  QTest::mouseRelease(frame->centralWidget(), Qt::LeftButton);
+  EXPECT_EQ(frame->StatusMessage(), "");
 }
 
 }  // namespace
