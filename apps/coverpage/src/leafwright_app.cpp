@@ -127,7 +127,7 @@ bool CLeafwrightApp::InitInstance(const std::vector<std::u16string>& arguments) 
   letterLocale_ = UserUsesLetterPaper();
 
   frame_ = std::make_unique<CMainFrame>([this] { OnAppAbout(); });
-  frame_->Document().SetLetterLocale(letterLocale_);
+  frame_->SetLetterLocale(letterLocale_);
   frame_->BuildWindowMenu();
 
   frame_->ShowWithPlacement();

@@ -19,6 +19,7 @@
 #include "leafwright/font_bar.h"
 #include "leafwright/localized_strings.h"
 #include "leafwright/menu_texts.h"
+#include "leafwright/page_setup.h"
 #include "leafwright/resources.h"
 #include "platform/message_box_window.h"
 #include "platform/text.h"
@@ -34,6 +35,7 @@ constexpr UINT kFileSaveAs = 57604;
 constexpr UINT kAppExit = 57665;
 constexpr UINT kAppAbout = 57664;
 constexpr UINT kRecentFile = 57616;
+constexpr UINT kPageSetup = 57606;
 
 MenuTemplateItem Command(UINT id) { return {id, {}, false}; }
 MenuTemplateItem Separator() { return {0, {}, false}; }
@@ -47,8 +49,8 @@ std::vector<MenuTemplateItem> Range(UINT first, UINT last) {
 std::vector<MenuTemplateItem> MakeMainMenu() {
   return {
       Popup({Command(kFileNew), Command(kFileOpen), Command(kFileSave), Command(kFileSaveAs), Separator(),
-             Command(32771), Command(32772), Separator(), Command(57607), Command(32773), Separator(),
-             Command(kRecentFile), Separator(), Command(kAppExit)}),
+             Command(32771), Command(32772), Separator(), Command(57607), Command(32773), Command(kPageSetup),
+             Separator(), Command(kRecentFile), Separator(), Command(kAppExit)}),
       Popup({Command(57643), Separator(), Command(57635), Command(57634), Command(57637), Command(57632), Separator(),
              Command(57642)}),
       Popup({Command(32774), Popup(Range(32775, 32777)), Command(59393), Separator(), Command(32778), Command(32779)}),
@@ -408,7 +410,10 @@ void CMainFrame::AddItems(QMenu& menu, const std::vector<MenuTemplateItem>& item
     } else if (item.id == 0) {
       menu.addSeparator();
     } else {
-      QAction* action = menu.addAction(QString::fromStdU16String(MenuItemText(item.id, 0)));
+      // A command without a menu text shows its tooltip.
+      std::u16string text = MenuItemText(item.id, 0);
+      if (text.empty()) text = CommandToolTip(item.id) + u"...";
+      QAction* action = menu.addAction(QString::fromStdU16String(text));
       action->setObjectName(QString::number(item.id));
       connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
     }
@@ -442,6 +447,7 @@ CommandState CMainFrame::StateOf(UINT id) const {
     case kFileOpen:
     case kFileSave:
     case kFileSaveAs:
+    case kPageSetup:
     case kAppExit:
     case kAppAbout:
       return {true, false};
@@ -479,6 +485,12 @@ void CMainFrame::OnCommand(UINT id) {
       view_->OnMoveTool();
       if (onAbout_) onAbout_();
       return;
+    case kPageSetup: {
+      view_->OnMoveTool();
+      CPaperSetupDlg dialog(document_, printer_, letterLocale_, this);
+      if (dialog.exec() == QDialog::Accepted) view_->SetPageExtent(document_.PageWidth(), document_.PageHeight());
+      return;
+    }
     case 59392:
       return ToggleBar(standardBar_);
     case 32775:

@@ -47,6 +47,7 @@ constexpr std::pair<int, const char*> kTexts[] = {
     {57601, "Open a template\nOpen"},
     {57603, "Save the template\nSave"},
     {57604, "Save the template under a new name\nSave As"},
+    {57606, "Change the paper size and orientation\nPage Setup"},
     {57607, "Print the template\nPrint"},
     {57632, "Delete the selection\nDelete"},
     {57634, "Copy the selection to the Clipboard\nCopy"},

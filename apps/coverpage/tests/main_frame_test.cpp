@@ -15,7 +15,13 @@
 #include "leafwright/editor_state.h"
 #include "leafwright/font_bar.h"
 #include "leafwright/localized_strings.h"
+#include "leafwright/page_setup.h"
 #include "lrc_testing/lrc_writer.h"
+#include "platform/spooler.h"
+#include "platform/printer_interface.h"
+#include "platform_testing/cut_texts.h"
+#include "platform_testing/mnemonics.h"
+#include "raster_testing/raster_queue.h"
 #include "platform/message_box.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/qt_application.h"
@@ -220,6 +226,56 @@ TEST_F(FontBarTest, PressingTheNameBoxLocksItsPrompt) {
   EXPECT_EQ(frame->StatusMessage(), "Change the font of the selection");
   QTest::mouseRelease(frame->centralWidget(), Qt::LeftButton);
   EXPECT_EQ(frame->StatusMessage(), "");
+}
+
+// The raster driver's queue on the simulator, the user's default.
+class PageSetupTest : public raster_testing::RasterQueueTest {
+ public:
+  void SetUp() override {
+    RasterQueueTest::SetUp();
+    Store(*raster_testing::DefaultRecord(), 9);
+    ASSERT_TRUE(SetDefaultPrinterW(raster_testing::kQueue.c_str()));
+  }
+  CDrawDoc doc;
+  DefaultPrinterSettings printer;
+};
+
+TEST_F(PageSetupTest, TheListFollowsTheLocaleAndB4LandscapeReachesTheDefaultQueuesSettings) {
+  CPaperSetupDlg letter(doc, printer, true);
+  ASSERT_EQ(letter.PaperList().count(), 3);
+  EXPECT_EQ(letter.PaperList().itemText(0), "letter");
+  EXPECT_EQ(letter.PaperList().itemText(2), "ledger");
+
+  CPaperSetupDlg dialog(doc, printer, false);
+  EXPECT_EQ(dialog.PaperList().itemText(1), "B4");
+  EXPECT_TRUE(platform_testing::MnemonicFaults(dialog).empty());
+  EXPECT_TRUE(platform_testing::CutTextFaults(dialog).empty());
+  platform_testing::SaveScreenshot(dialog, "leafwright_page_setup");
+  dialog.PaperList().setCurrentIndex(1);
+  dialog.Landscape().setChecked(true);
+  dialog.accept();
+  EXPECT_EQ(doc.Page().paperIndex, 1);
+  EXPECT_EQ(doc.Page().orientation, 1);
+  EXPECT_EQ(doc.PageWidth(), 2332);
+  EXPECT_EQ(doc.PageHeight(), 1728);
+  ASSERT_TRUE(printer.Loaded());
+  EXPECT_EQ(printer.Queue(), raster_testing::kQueue);
+  const DEVMODEW* mode = printer.DevMode();
+  EXPECT_EQ(mode->dmPaperSize, 12);
+  EXPECT_EQ(mode->dmPaperWidth, 2048);
+  EXPECT_EQ(mode->dmPaperLength, 2770);
+  EXPECT_EQ(mode->dmOrientation, 2);
+}
+
+TEST(PageSetupWithoutPrinterTest, TheChoiceStaysInTheDocument) {
+  CDrawDoc doc;
+  DefaultPrinterSettings printer;
+  CPaperSetupDlg dialog(doc, printer, false);
+  dialog.PaperList().setCurrentIndex(2);
+  dialog.accept();
+  EXPECT_EQ(doc.Page().paperIndex, 2);
+  EXPECT_FALSE(printer.Loaded());
+  EXPECT_EQ(doc.PageWidth(), 1728);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "leafwright/document_ui.h"
 #include "leafwright/draw_doc.h"
+#include "leafwright/page_setup.h"
 #include "leafwright/start_up.h"
 #include "leafwright/view_rules.h"
 
@@ -79,6 +80,11 @@ class CMainFrame : public QMainWindow, public DocumentUi {
   QString StatusMessage() const;
 
   CDrawDoc& Document() { return document_; }
+  // The paper names and sizes of the letter countries.
+  void SetLetterLocale(bool letter) {
+    letterLocale_ = letter;
+    document_.SetLetterLocale(letter);
+  }
   CDrawView& View() { return *view_; }
 
   // Fills the menu bar from the template with the localized texts.
@@ -111,6 +117,8 @@ class CMainFrame : public QMainWindow, public DocumentUi {
   void DeleteTemporaryFiles();
 
   CDrawDoc document_;
+  DefaultPrinterSettings printer_;
+  bool letterLocale_ = false;
   CDrawView* view_ = nullptr;
   std::function<void()> onAbout_;
   WindowPlacement placement_;
