@@ -19,7 +19,9 @@
 #include "leafwright/font_bar.h"
 #include "leafwright/localized_strings.h"
 #include "leafwright/menu_texts.h"
+#include "leafwright/page_printing.h"
 #include "leafwright/page_setup.h"
+#include "platformgdi_qt/print_queue_chooser.h"
 #include "leafwright/resources.h"
 #include "platform/message_box_window.h"
 #include "platform/text.h"
@@ -36,6 +38,8 @@ constexpr UINT kAppExit = 57665;
 constexpr UINT kAppAbout = 57664;
 constexpr UINT kRecentFile = 57616;
 constexpr UINT kPageSetup = 57606;
+constexpr UINT kPrint = 57607;
+constexpr UINT kPrintDirect = 57608;
 
 MenuTemplateItem Command(UINT id) { return {id, {}, false}; }
 MenuTemplateItem Separator() { return {0, {}, false}; }
@@ -448,6 +452,7 @@ CommandState CMainFrame::StateOf(UINT id) const {
     case kFileSave:
     case kFileSaveAs:
     case kPageSetup:
+    case kPrint:
     case kAppExit:
     case kAppAbout:
       return {true, false};
@@ -491,6 +496,16 @@ void CMainFrame::OnCommand(UINT id) {
       if (dialog.exec() == QDialog::Accepted) view_->SetPageExtent(document_.PageWidth(), document_.PageHeight());
       return;
     }
+    case kPrint: {
+      view_->OnMoveTool();
+      platform::gdi::qt::PrintQueueChooser chooser(this);
+      if (chooser.exec() == QDialog::Accepted && !chooser.Queue().empty()) Print(chooser.Queue());
+      return;
+    }
+    case kPrintDirect:
+      view_->OnMoveTool();
+      if (printer_.Load()) Print(printer_.Queue());
+      return;
     case 59392:
       return ToggleBar(standardBar_);
     case 32775:
@@ -506,11 +521,25 @@ void CMainFrame::OnCommand(UINT id) {
   }
 }
 
+bool CMainFrame::Print(const std::u16string& queue) {
+  // The template's paper goes into the default queue's settings first.
+  const bool defaults = printer_.Load();
+  document_.SetPrinterDefaults(defaults ? &printer_ : nullptr);
+  document_.ApplyPageSetup();
+  view_->SetPageExtent(document_.PageWidth(), document_.PageHeight());
+  const DEVMODEW* devmode = defaults && queue == printer_.Queue() ? printer_.DevMode() : nullptr;
+  if (PrintPage(*view_, queue, devmode)) return true;
+  Ask(CLrcText().GetString(61705), 0x10 /* MB_ICONERROR */);
+  return false;
+}
+
 void CMainFrame::OpenCommandLineFile(const CommandLine& commandLine) {
   if (!commandLine.file) return;
   QTimer::singleShot(0, this, [this, commandLine] {
     const bool opened = document_.OpenDocument(*commandLine.file);
-    if (commandLine.printAndExit && opened) PostClose();
+    if (!commandLine.printAndExit) return;
+    if (opened) OnCommand(kPrintDirect);
+    PostClose();
   });
 }
 

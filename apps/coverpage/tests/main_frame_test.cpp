@@ -15,9 +15,11 @@
 #include "leafwright/editor_state.h"
 #include "leafwright/font_bar.h"
 #include "leafwright/localized_strings.h"
+#include "leafwright/page_printing.h"
 #include "leafwright/page_setup.h"
 #include "lrc_testing/lrc_writer.h"
 #include "platform/spooler.h"
+#include "platformgdi/printer_dc.h"
 #include "platform/printer_interface.h"
 #include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
@@ -229,8 +231,9 @@ TEST_F(FontBarTest, PressingTheNameBoxLocksItsPrompt) {
 }
 
 // The raster driver's queue on the simulator, the user's default.
-class PageSetupTest : public raster_testing::RasterQueueTest {
+class DefaultQueueTest : public raster_testing::RasterQueueTest {
  public:
+  platform::MessageBoxHook previousHook;
   void SetUp() override {
     RasterQueueTest::SetUp();
     Store(*raster_testing::DefaultRecord(), 9);
@@ -240,7 +243,7 @@ class PageSetupTest : public raster_testing::RasterQueueTest {
   DefaultPrinterSettings printer;
 };
 
-TEST_F(PageSetupTest, TheListFollowsTheLocaleAndB4LandscapeReachesTheDefaultQueuesSettings) {
+TEST_F(DefaultQueueTest, TheListFollowsTheLocaleAndB4LandscapeReachesTheDefaultQueuesSettings) {
   CPaperSetupDlg letter(doc, printer, true);
   ASSERT_EQ(letter.PaperList().count(), 3);
   EXPECT_EQ(letter.PaperList().itemText(0), "letter");
@@ -265,6 +268,43 @@ TEST_F(PageSetupTest, TheListFollowsTheLocaleAndB4LandscapeReachesTheDefaultQueu
   EXPECT_EQ(mode->dmPaperWidth, 2048);
   EXPECT_EQ(mode->dmPaperLength, 2770);
   EXPECT_EQ(mode->dmOrientation, 2);
+}
+
+TEST_F(DefaultQueueTest, ThePrintedPageHasInkWhere218UnitsAnInchPutTheBoxAndNothingElse) {
+  previousHook = platform::SetMessageBoxHook([](const platform::MessageBoxRequest&) { return IDOK; });
+  CMainFrame frame;
+  auto box = std::make_unique<CDrawRect>(DocRect{-400, 400, -200, 200}, CDrawRect::kRectangle);
+  box->brush.colour = 0;
+  frame.Document().AddObject(std::move(box));
+  frame.View().OnGrid();  // the grid shows on screen only
+  ASSERT_TRUE(frame.Print(raster_testing::kQueue));
+  const devicesim::ReceivedHostJob job = Job(1);
+  ASSERT_EQ(job.pages.size(), 1u);
+  const devicesim::PageImage& page = job.pages[0];
+  // All ink is the box: 200 units square at 218 units an inch on a 600 dpi page, its corner as far
+  // from the page's top-left ink-free margin as the page's corner (-864, 1166) is from (-400, 400).
+  const auto device = [](int units) { return int(units * 600 / 218); };
+  int x0 = int(page.width), y0 = int(page.height), x1 = -1, y1 = -1;
+  for (std::uint32_t y = 0; y < page.height; ++y)
+    for (std::uint32_t x = 0; x < page.width; ++x)
+      if (!page.White(x, y)) {
+        x0 = std::min(x0, int(x));
+        y0 = std::min(y0, int(y));
+        x1 = std::max(x1, int(x));
+        y1 = std::max(y1, int(y));
+      }
+  EXPECT_NEAR(x1 - x0, device(200), 2);
+  EXPECT_NEAR(y1 - y0, device(200), 2);
+  // The page's corner lands within the paper's unprintable margin (at most a quarter inch).
+  EXPECT_NEAR(x0 - device(464), 0, 150);
+  EXPECT_NEAR(y0 - device(766), 0, 150);
+  // The preview draws the same.
+  const QImage preview = PreviewImage(frame.View(), 600);
+  EXPECT_EQ(qGray(preview.pixel(device(564), device(866))), 0);
+  EXPECT_EQ(qGray(preview.pixel(device(564), device(1500))), 255);
+  EXPECT_EQ(qGray(preview.pixel(device(464) - 3, device(866))), 255);
+  EXPECT_EQ(qGray(preview.pixel(device(664) - 3, device(866))), 0);
+  platform::SetMessageBoxHook({});
 }
 
 TEST(PageSetupWithoutPrinterTest, TheChoiceStaysInTheDocument) {

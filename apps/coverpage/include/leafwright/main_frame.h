@@ -92,6 +92,8 @@ class CMainFrame : public QMainWindow, public DocumentUi {
   // Runs a menu command; its state for the menus.
   void OnCommand(UINT id);
   CommandState StateOf(UINT id) const;
+  // Prints the template on a queue (the default queue with its settings); a refusal is reported.
+  bool Print(const std::u16string& queue);
   // Opens the command line's file (queued after the window shows); in print-and-exit mode the
   // window then closes.
   void OpenCommandLineFile(const CommandLine& commandLine);
