@@ -19,6 +19,7 @@
 #include "leafwright/font_bar.h"
 #include "leafwright/localized_strings.h"
 #include "leafwright/menu_texts.h"
+#include "leafwright/object_config.h"
 #include "leafwright/page_printing.h"
 #include "leafwright/page_setup.h"
 #include "platformgdi_qt/print_queue_chooser.h"
@@ -500,6 +501,15 @@ void CMainFrame::OnCommand(UINT id) {
       view_->OnMoveTool();
       platform::gdi::qt::PrintQueueChooser chooser(this);
       if (chooser.exec() == QDialog::Accepted && !chooser.Queue().empty()) Print(chooser.Queue());
+      return;
+    }
+    case commands::kConfigObject:
+    case commands::kFont: {
+      if (!view_->StateOf(int(id)).enabled) return;
+      view_->OnMoveTool();
+      ObjectConfigResults results;
+      CPropertyHelp sheet(*view_, results, this);
+      if (sheet.exec() == QDialog::Accepted) ApplyObjectConfig(*view_, results);
       return;
     }
     case kPrintDirect:
