@@ -15,6 +15,7 @@
 #include "leafwright/editor_state.h"
 #include "leafwright/font_bar.h"
 #include "leafwright/localized_strings.h"
+#include "leafwright/leafwright_app.h"
 #include "leafwright/page_printing.h"
 #include "leafwright/page_setup.h"
 #include "lrc_testing/lrc_writer.h"
@@ -304,6 +305,31 @@ TEST_F(DefaultQueueTest, ThePrintedPageHasInkWhere218UnitsAnInchPutTheBoxAndNoth
   EXPECT_EQ(qGray(preview.pixel(device(564), device(1500))), 255);
   EXPECT_EQ(qGray(preview.pixel(device(464) - 3, device(866))), 255);
   EXPECT_EQ(qGray(preview.pixel(device(664) - 3, device(866))), 0);
+  platform::SetMessageBoxHook({});
+}
+
+TEST_F(DefaultQueueTest, StartedWithPrintTheTemplateIsPrintedOnTheDefaultQueueAndTheWindowCloses) {
+  previousHook = platform::SetMessageBoxHook([](const platform::MessageBoxRequest&) { return IDNO; });
+  // A path with "/p" inside it is still the file to print.
+  const std::filesystem::path folder = platform_testing::CurrentRoot() / "p" / "pat";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "a.cpt";
+  {
+    CDrawDoc source;
+    auto box = std::make_unique<CDrawRect>(DocRect{-400, 400, -200, 200}, CDrawRect::kRectangle);
+    box->brush.colour = 0;
+    source.AddObject(std::move(box));
+    const auto bytes = source.Serialize();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  CLeafwrightApp app(platform_testing::CurrentRoot() / "prog" / "Leafwright");
+  ASSERT_TRUE(app.InitInstance({u"/P", file.u16string()}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app.MainFrame()->isVisible(); }, 20000));
+  EXPECT_EQ(app.MainFrame()->Document().PathName(), file.string());
+  const devicesim::ReceivedHostJob job = Job(1);
+  EXPECT_EQ(job.pages.size(), 1u);
+  app.ExitInstance();
   platform::SetMessageBoxHook({});
 }
 
