@@ -8,6 +8,7 @@
 
 #include "leafwright/editor_state.h"
 #include "leafwright/localized_strings.h"
+#include "leafwright/menu_texts.h"
 #include "leafwright/main_frame.h"
 #include "leafwright/picture_files.h"
 #include "leafwright/trace_log.h"
@@ -36,7 +37,7 @@ constexpr int kIdsOk = 62627;
 constexpr int kIdsLocalAuto = 62522;
 constexpr UINT kIdsApplicationTitle = 57344;
 
-QString Localized(int id) { return QString::fromStdU16String(platform::AnsiToWide(CLrcText().GetString(UINT(id)))); }
+QString Localized(int id) { return QString::fromStdU16String(LocalizedText(id)); }
 
 // The file version of the module that holds this code, as "a.b.c.d"; empty without a resource.
 std::u16string OwnFileVersion() {

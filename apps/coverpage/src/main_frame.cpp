@@ -119,18 +119,17 @@ UINT QuickCommand(UINT id) {
   }
 }
 
-std::u16string Localized(int id) { return platform::AnsiToWide(CLrcText().GetString(UINT(id))); }
-QString LocalizedQ(int id) { return QString::fromStdU16String(Localized(id)); }
+QString LocalizedQ(int id) { return QString::fromStdU16String(LocalizedText(id)); }
 
 }  // namespace
 
 std::u16string CommandStatusText(UINT id) {
-  const std::u16string text = Localized(int(id));
+  const std::u16string text = LocalizedText(int(id));
   return text.substr(0, text.find(u'\n'));
 }
 
 std::u16string CommandToolTip(UINT id) {
-  const std::u16string text = Localized(int(id));
+  const std::u16string text = LocalizedText(int(id));
   const std::size_t start = text.find(u'\n');
   if (start == std::u16string::npos) return {};
   std::u16string tip = text.substr(start + 1);

@@ -36,9 +36,9 @@ constexpr std::array<int, kPopupTitleCount> kPopupTitles = {62656, 62667, 62674,
 
 int g_nextPopupTitle = 0;
 
-std::u16string LocalizedText(int id) { return platform::AnsiToWide(CLrcText().GetString(static_cast<UINT>(id))); }
-
 }  // namespace
+
+std::u16string LocalizedText(int id) { return platform::AnsiToWide(CLrcText().GetString(static_cast<UINT>(id))); }
 
 int MenuTextId(UINT commandId) {
   const auto* found = std::lower_bound(std::begin(kMenuTexts), std::end(kMenuTexts), commandId,

@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::uint32_t kPenDashStyles[] = {0, 0, 2, 1, 3, 4};  // by line style index: dot 2, dash 1...
 
-QString Localized(int id) { return QString::fromStdU16String(platform::AnsiToWide(CLrcText().GetString(UINT(id)))); }
+QString Localized(int id) { return QString::fromStdU16String(LocalizedText(id)); }
 
 bool IsFieldObject(const CDrawObj& object) { return object.fieldKind >= 2 && object.fieldKind <= 29; }
 

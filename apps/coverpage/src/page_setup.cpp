@@ -12,6 +12,7 @@
 
 #include "leafwright/draw_doc.h"
 #include "leafwright/localized_strings.h"
+#include "leafwright/menu_texts.h"
 #include "platform/message_box.h"
 #include "platform/printer_interface.h"
 #include "platform/spooler.h"
@@ -21,7 +22,7 @@ namespace leafwright {
 
 namespace {
 
-QString Localized(int id) { return QString::fromStdU16String(platform::AnsiToWide(CLrcText().GetString(UINT(id)))); }
+QString Localized(int id) { return QString::fromStdU16String(LocalizedText(id)); }
 
 }  // namespace
 

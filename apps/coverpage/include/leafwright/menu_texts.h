@@ -13,6 +13,9 @@ namespace leafwright {
 inline constexpr UINT kMenuItemPopup = 0x10;  // MF_POPUP
 inline constexpr int kPopupTitleCount = 14;
 
+// The localized text of a string id, as wide text.
+std::u16string LocalizedText(int id);
+
 // The menu text id of a command; 0 for a command without one.
 int MenuTextId(UINT commandId);
 
