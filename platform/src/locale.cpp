@@ -128,6 +128,17 @@ int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size) {
   return CopyValue<char>(WideToAnsi(value), data, size);
 }
 
+int UserCountryCode() {
+  WCHAR text[16] = {};
+  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, 16) <= 1) return 0;
+  int code = 0;
+  for (const WCHAR* c = text; *c != 0; ++c) {
+    if (*c < u'0' || *c > u'9' || code > 99999) return 0;
+    code = code * 10 + (*c - u'0');
+  }
+  return code;
+}
+
 LANGID LangIdOfLocaleName(const char* name) {
   if (name == nullptr) return kEnglishUs;
   std::string_view text(name);

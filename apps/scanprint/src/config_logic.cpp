@@ -12,12 +12,6 @@
 
 namespace copyrelay {
 
-int UserCountryCode() {
-  char text[16] = {};
-  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, sizeof text) == 0) return 0;
-  return std::atoi(text);
-}
-
 bool IsMetricCountry(int code) {
   return !(code == 1 || code == 2 || (code >= 50 && code <= 59) || (code >= 500 && code <= 599));
 }

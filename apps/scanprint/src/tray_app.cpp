@@ -11,6 +11,7 @@
 #include "copyrelay/config_sheet.h"
 #include "copyrelay/texts.h"
 #include "platform/host_address.h"
+#include "platform/locale.h"
 #include "platform/text.h"
 #include "platform/work_area.h"
 
@@ -170,7 +171,7 @@ bool CCopyrelayApp::InitInstance(const std::filesystem::path& programPath,
   context_.logOn = profile_->GetInt("Config", "Log", 0) == 1;
   context_.clock = &clock_;
   context_.files.TempFolder();
-  context_.IsMetric = IsMetricCountry(UserCountryCode());
+  context_.IsMetric = IsMetricCountry(platform::UserCountryCode());
   tray_ = std::make_unique<CTrayWindow>(context_, platform::FirstNonLoopbackIPv4Address(), std::move(backend), clock_);
   tray_->Start();
   return true;

@@ -2,6 +2,7 @@
 
 #include "copyrelay/config_logic.h"
 #include "copyrelay/texts.h"
+#include "platform/locale.h"
 #include "platform/registry_key.h"
 #include "platform_testing/fresh_root.h"
 
@@ -39,8 +40,8 @@ TEST(ConfigLogicTest, TheCountryPicksTheMarginUnitAndDefault) {
   for (const auto& c : cases) {
     const std::string text = c.country;
     ASSERT_EQ(key.WriteString(u"iCountry", std::u16string(text.begin(), text.end())), ERROR_SUCCESS);
-    EXPECT_EQ(IsMetricCountry(UserCountryCode()), c.metric) << c.country;
-    EXPECT_EQ(DefaultMargin(IsMetricCountry(UserCountryCode())), c.margin) << c.country;
+    EXPECT_EQ(IsMetricCountry(platform::UserCountryCode()), c.metric) << c.country;
+    EXPECT_EQ(DefaultMargin(IsMetricCountry(platform::UserCountryCode())), c.margin) << c.country;
   }
 }
 

@@ -34,6 +34,10 @@ PLATFORM_API int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size);
 
 PLATFORM_API LANGID GetSystemDefaultLangID();
 
+// The user's country code: the user locale's LOCALE_ICOUNTRY as a number; 0 when it cannot be read
+// or is not all decimal digits.
+PLATFORM_API int UserCountryCode();
+
 // The LANGID of a C library locale name ("de_DE.UTF-8", "pt_BR", "fr"): the language and
 // territory, else the language's main territory; 0x0409 for a name the table does not know.
 PLATFORM_API LANGID LangIdOfLocaleName(const char* name);

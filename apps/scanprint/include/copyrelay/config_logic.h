@@ -19,8 +19,6 @@ inline constexpr UINT IDS_BAD_PASSWORD = 503;
 inline constexpr UINT IDS_NOT_USED = 213;
 inline constexpr UINT IDS_USED = 214;
 
-// The user's country code: the user locale's LOCALE_ICOUNTRY as a number; 0 when it cannot be read.
-int UserCountryCode();
 // Inches (false) for codes 1, 2, 50 to 59 and 500 to 599; millimetres otherwise.
 bool IsMetricCountry(int code);
 
