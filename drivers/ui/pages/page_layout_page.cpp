@@ -128,13 +128,19 @@ void PageLayoutPage::Command(int id) {
   SheetContext* context = Context();
   if (context == nullptr) return;
   driverrecord::LayoutSettings& layout = context->settings.LayoutSettings;
+  const RuleRecord rules(&context->settings);
   switch (id) {
     case kRestoreDefaults: {
       ReadCountryCode();
       driverrecord::PrinterData defaults{};
       DefaultPrinterData(defaults);
       layout = defaults.LayoutSettings;
-      break;
+      OnCombineChanged(rules);
+      OnBindingEdgeChanged(rules);
+      Refresh();
+      Changed();
+      if (QWidget* combine = ControlOf(this, kCombineList)) combine->setFocus();
+      return;
     }
     case kAbout:
       ShowAboutDialog(*this);
@@ -147,6 +153,7 @@ void PageLayoutPage::Command(int id) {
       const INT duplex = ControlOf<QRadioButton>(this, kDuplex)->isChecked() ? 1 : 0;
       if (duplex == layout.Duplex) return;
       layout.Duplex = duplex;
+      OnDuplexChanged(rules);
       break;
     }
     case kCombineList:
@@ -156,6 +163,12 @@ void PageLayoutPage::Command(int id) {
       const INT chosen = GetComboSelection(this, id);
       if (chosen == value) return;
       value = chosen;
+      if (id == kCombineList)
+        OnCombineChanged(rules);
+      else if (id == kBookletList)
+        OnBookletChanged(rules);
+      else
+        OnBindingEdgeChanged(rules);
       break;
     }
     default:

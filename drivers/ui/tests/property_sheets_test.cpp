@@ -23,6 +23,7 @@
 #include "driverrecord/stored_records.h"
 #include "gui_testing/gui_testing.h"
 #include "platform/compstui.h"
+#include "platform/dialog_units.h"
 #include "platform/message_box.h"
 #include "platform/module.h"
 #include "platform/printer_interface.h"
@@ -31,6 +32,7 @@
 #include "platform/spooler.h"
 #include "platform/spooler_test_page.h"
 #include "platform/text.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "platform_testing/spooler_ports.h"
@@ -451,7 +453,7 @@ TEST_F(PropertySheetsTest, TwoOpenSheetsKeepTheirOwnContexts) {
       aboutDriver = Child<QLabel>(about, "1351")->text();
       EXPECT_TRUE(platform_testing::MnemonicFaults(*about).empty());
       platform_testing::SaveScreenshot(*about, "about_dialog");
-      QTest::mouseClick(Child<QPushButton>(about, "1"), Qt::LeftButton);
+      QTest::mouseClick(Child<QPushButton>(about, "IDOK"), Qt::LeftButton);
     });
     QTest::mouseClick(Child<QPushButton>(LayoutPage(firstSheet), "1002"), Qt::LeftButton);
     QTest::mouseClick(Child<QPushButton>(firstSheet, "IDOK"), Qt::LeftButton);
@@ -548,3 +550,128 @@ TEST_F(PropertySheetsTest, PrintUiPreferencesStoreTheResultAsTheQueuesDefault) {
 }
 
 }  // namespace
+
+// The sheet opens with the choices the installed options allow, and the pages' choices run the
+// setting rules: a booklet makes Combine 2-up fitted to the paper.
+TEST_F(PropertySheetsTest, TheRulesRunAtOpenAndOnThePagesChoices) {
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  ChangeStored(printer, [](auto& r) {
+    r.DeviceOptions.Cassette3 = 0;
+    r.PaperSettings.PaperSource = 3;
+    r.DeviceOptions.DuplexUnit = 0;
+    r.LayoutSettings.Duplex = 1;
+  });
+  int shownSource = -1;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    shownSource = Child<QComboBox>(SheetPageOf(sheet), "1122")->currentData().toInt();
+    QTest::mouseClick(Child<QRadioButton>(SheetPageOf(sheet), "1110"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  DriverDevmode out{};
+  ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(shownSource, 0);
+  EXPECT_EQ(out.Private.PaperSettings.PaperSource, 0);
+  EXPECT_EQ(out.Private.LayoutSettings.Duplex, 0);
+
+  ChangeStored(printer, [](auto& r) {
+    r.DeviceOptions.DuplexUnit = 1;
+    r.LayoutSettings.Duplex = 1;
+    r.LayoutSettings.NupLayout = 0;
+    r.LayoutSettings.Booklet = 0;
+  });
+  int combine = -1;
+  bool marginButton = true;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    QWidget* layout = LayoutPage(sheet);
+    auto* booklet = Child<QComboBox>(layout, "1163");
+    ASSERT_GT(booklet->count(), 1);
+    Choose(layout, "1163", booklet->itemData(1).toInt());
+    combine = Child<QComboBox>(layout, "1154")->currentData().toInt();
+    marginButton = Child<QPushButton>(layout, "1166")->isEnabled();
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(combine, 1);
+  EXPECT_FALSE(marginButton);
+  EXPECT_EQ(out.Private.LayoutSettings.NupLayout, 1);
+  EXPECT_EQ(out.Private.PaperSettings.FitToPaper, 1);
+  EXPECT_NE(out.Private.LayoutSettings.Booklet, 0);
+}
+
+// Cover Sheet Settings from the Paper page: only the installed sources, the stored one else the
+// first, the list widened by the INI's rectangle; OK stores the source and the cover sheet rule
+// switches Combine off.
+TEST_F(PropertySheetsTest, CoverSheetSettingsOffersTheInstalledSources) {
+  WriteIni("qx71xprt.ini", "[UI]\r\nControlRectLHCPS=0,0,40,0\r\n");
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  ChangeStored(printer, [](auto& r) {
+    r.DeviceOptions.BypassTray = 1;
+    r.DeviceOptions.Cassette2 = 0;
+    r.PaperSettings.CoverSource = 3;
+    r.PaperSettings.CoverSheet = 0;
+    r.LayoutSettings.NupLayout = 1;
+  });
+  std::vector<int> sources;
+  int selected = -1;
+  bool enabledBeforeCheck = true;
+  QRect list, template_;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    QWidget* paper = SheetPageOf(sheet);
+    enabledBeforeCheck = Child<QPushButton>(paper, "1132")->isEnabled();
+    QTest::mouseClick(Child<QCheckBox>(paper, "1131"), Qt::LeftButton);
+    gui_testing::OnModal("CoverSheetSettingsDialog", [&](QWidget* dialog) {
+      auto* combo = Child<QComboBox>(dialog, "1902");
+      for (int i = 0; i < combo->count(); ++i) sources.push_back(combo->itemData(i).toInt());
+      selected = combo->currentIndex();
+      list = combo->geometry();
+      template_ = platform::gui::DialogUnitRect(*dialog, 10, 24, 120, 14);
+      EXPECT_TRUE(platform_testing::MnemonicFaults(*dialog).empty());
+      EXPECT_TRUE(platform_testing::CutTextFaults(*dialog).empty());
+      platform_testing::SaveScreenshot(*dialog, "cover_sheet_settings_dialog");
+      combo->setCurrentIndex(1);
+      QTest::mouseClick(Child<QPushButton>(dialog, "IDOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(paper, "1132"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  DriverDevmode out{};
+  ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_FALSE(enabledBeforeCheck);
+  EXPECT_EQ(sources, (std::vector<int>{6, 1}));
+  EXPECT_EQ(selected, 0);
+  EXPECT_EQ(list.topLeft(), template_.topLeft());
+  EXPECT_EQ(list.width(), template_.width() + 40);
+  EXPECT_EQ(list.height(), template_.height());
+  EXPECT_EQ(out.Private.PaperSettings.CoverSheet, 1);
+  EXPECT_EQ(out.Private.PaperSettings.CoverSource, 1);
+  EXPECT_EQ(out.Private.LayoutSettings.NupLayout, 0);
+}
+
+// Advanced Options from the fax Paper page: Cancel keeps the mode, OK stores it.
+TEST_F(PropertySheetsTest, AdvancedOptionsStoresTheGraphicEnhancedModeOnOk) {
+  HANDLE printer = UiQueueTest::AddQueue(u"Fax", true, u"LPT1:");
+  ASSERT_NE(printer, nullptr);
+  std::vector<bool> shown;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    QWidget* paper = SheetPageOf(sheet);
+    for (const char* button : {"IDCANCEL", "IDOK"}) {
+      gui_testing::OnModal("AdvancedOptionsDialog", [&](QWidget* dialog) {
+        auto* check = Child<QCheckBox>(dialog, "1701");
+        shown.push_back(check->isChecked());
+        EXPECT_TRUE(platform_testing::MnemonicFaults(*dialog).empty());
+        EXPECT_TRUE(platform_testing::CutTextFaults(*dialog).empty());
+        platform_testing::SaveScreenshot(*dialog, "advanced_options_dialog");
+        check->setChecked(true);
+        QTest::mouseClick(Child<QPushButton>(dialog, button), Qt::LeftButton);
+      });
+      QTest::mouseClick(Child<QPushButton>(paper, "1229"), Qt::LeftButton);
+    }
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  driverrecord::fax::DriverDevmode out{};
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, &out.Public, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(shown, (std::vector<bool>{false, false}));
+  EXPECT_EQ(out.Private.PaperSettings.GraphicEnhanced, 1);
+}
