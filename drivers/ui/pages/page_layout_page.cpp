@@ -9,6 +9,8 @@
 #include <QRadioButton>
 
 #include "dialog_toolkit.h"
+#include "layout_dialogs.h"
+#include "platform/message_box.h"
 #include "platform/dialog_units.h"
 #include "platform/window_messages.h"
 #include "queue_data.h"
@@ -27,6 +29,9 @@ constexpr int kCombineAdvanced = 1152;
 constexpr int kNone = 1160;
 constexpr int kDuplex = 1161;
 constexpr int kBindingAdvanced = 1166;
+constexpr UINT kLayoutSettingsDialog = 108;
+constexpr UINT kMarginDialog = 110;
+constexpr UINT kDuplexMarginDialog = 111;
 
 }  // namespace
 
@@ -144,6 +149,15 @@ void PageLayoutPage::Command(int id) {
     }
     case kAbout:
       ShowAboutDialog(*this);
+      return;
+    case kCombineAdvanced:
+      if (RunPageDialog(*this, kLayoutSettingsDialog, &LayoutSettingsDlgProc) != IDOK) return;
+      Changed();
+      return;
+    case kBindingAdvanced:
+      if (RunPageDialog(*this, layout.Duplex != 0 ? kDuplexMarginDialog : kMarginDialog, &BindingMarginDlgProc) != IDOK)
+        return;
+      Changed();
       return;
     case kSeparatorLine:
       layout.SeparatorLine = ControlOf<QCheckBox>(this, kSeparatorLine)->isChecked() ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "build_column.h"
 #include "devmode.h"
 #include "page_layout_page.h"
+#include "layout_dialogs.h"
 #include "option_dialogs.h"
 #include "paper_page.h"
 #include "paper_list.h"
@@ -41,6 +42,9 @@ const platform::gui::DialogTableEntry kDialogs[] = {
     {kAboutPage, &MakeAboutPage},
     {118, &MakeAdvancedOptionsDialog},
     {120, &MakeCoverSheetSettingsDialog},
+    {108, &MakeLayoutSettingsDialog},
+    {110, &MakeBindingMarginDialog},
+    {111, &MakeDuplexBindingMarginDialog},
 };
 const platform::gui::ModuleDialogTable g_dialogs(kDialogs);
 

@@ -4,12 +4,14 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -627,8 +629,8 @@ TEST_F(PropertySheetsTest, CoverSheetSettingsOffersTheInstalledSources) {
       selected = combo->currentIndex();
       list = combo->geometry();
       template_ = platform::gui::DialogUnitRect(*dialog, 10, 24, 120, 14);
-      EXPECT_TRUE(platform_testing::MnemonicFaults(*dialog).empty());
-      EXPECT_TRUE(platform_testing::CutTextFaults(*dialog).empty());
+      EXPECT_EQ(platform_testing::MnemonicFaults(*dialog), std::vector<std::string>{});
+      EXPECT_EQ(platform_testing::CutTextFaults(*dialog), std::vector<std::string>{});
       platform_testing::SaveScreenshot(*dialog, "cover_sheet_settings_dialog");
       combo->setCurrentIndex(1);
       QTest::mouseClick(Child<QPushButton>(dialog, "IDOK"), Qt::LeftButton);
@@ -660,8 +662,8 @@ TEST_F(PropertySheetsTest, AdvancedOptionsStoresTheGraphicEnhancedModeOnOk) {
       gui_testing::OnModal("AdvancedOptionsDialog", [&](QWidget* dialog) {
         auto* check = Child<QCheckBox>(dialog, "1701");
         shown.push_back(check->isChecked());
-        EXPECT_TRUE(platform_testing::MnemonicFaults(*dialog).empty());
-        EXPECT_TRUE(platform_testing::CutTextFaults(*dialog).empty());
+        EXPECT_EQ(platform_testing::MnemonicFaults(*dialog), std::vector<std::string>{});
+        EXPECT_EQ(platform_testing::CutTextFaults(*dialog), std::vector<std::string>{});
         platform_testing::SaveScreenshot(*dialog, "advanced_options_dialog");
         check->setChecked(true);
         QTest::mouseClick(Child<QPushButton>(dialog, button), Qt::LeftButton);
@@ -674,4 +676,113 @@ TEST_F(PropertySheetsTest, AdvancedOptionsStoresTheGraphicEnhancedModeOnOk) {
   ASSERT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, &out.Public, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
   EXPECT_EQ(shown, (std::vector<bool>{false, false}));
   EXPECT_EQ(out.Private.PaperSettings.GraphicEnhanced, 1);
+}
+
+// Layout Settings from the Page Layout page: the orders Combine and orientation allow, and the
+// page order each choice stores.
+TEST_F(PropertySheetsTest, LayoutSettingsOffersTheOrdersCombineAllows) {
+  struct Case {
+    INT combine, orientation;
+    std::vector<bool> enabled;  // 1452 to 1455
+    const char* choice;
+    INT order;
+  };
+  const Case cases[] = {{1, 2, {false, false, true, false}, "1454", 1}, {3, 1, {true, true, true, true}, "1453", 2}};
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  for (const Case& c : cases) {
+    ChangeStored(printer, [&](auto& r) {
+      r.LayoutSettings.NupLayout = c.combine;
+      r.PaperSettings.Orientation = c.orientation;
+      r.LayoutSettings.PageOrder = 0;
+    });
+    std::vector<bool> enabled;
+    gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+      gui_testing::OnModal("LayoutSettingsDialog", [&](QWidget* dialog) {
+        for (const char* id : {"1452", "1453", "1454", "1455"})
+          enabled.push_back(Child<QRadioButton>(dialog, id)->isEnabled());
+        EXPECT_EQ(platform_testing::MnemonicFaults(*dialog), std::vector<std::string>{});
+        EXPECT_EQ(platform_testing::CutTextFaults(*dialog), std::vector<std::string>{});
+        platform_testing::SaveScreenshot(*dialog, c.combine == 1 ? "layout_settings_2up" : "layout_settings_4up");
+        QTest::mouseClick(Child<QRadioButton>(dialog, c.choice), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(dialog, "IDOK"), Qt::LeftButton);
+      });
+      QTest::mouseClick(Child<QPushButton>(LayoutPage(sheet), "1152"), Qt::LeftButton);
+      QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+    });
+    DriverDevmode out{};
+    ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+    EXPECT_EQ(enabled, c.enabled) << c.combine;
+    EXPECT_EQ(out.Private.LayoutSettings.PageOrder, c.order) << c.combine;
+  }
+}
+
+// Binding Margin Settings: Restore Defaults and Cancel keep the margins; the unit converts both
+// ways; the spin steps by one and stops at the maximum; OK stores what is shown. One-sided, the
+// back margin is 0.
+TEST_F(PropertySheetsTest, BindingMarginsConvertStepAndStoreOnOk) {
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  ChangeStored(printer, [](auto& r) {
+    r.DeviceOptions.DuplexUnit = 1;
+    r.LayoutSettings.Duplex = 1;
+    r.LayoutSettings.Booklet = 0;
+    r.LayoutSettings.MarginInches = 0;
+    r.LayoutSettings.FrontMargin = 150;
+    r.LayoutSettings.BackMargin = 20;
+  });
+  std::vector<QString> shown;
+  auto front = [](QWidget* dialog) { return Child<QLineEdit>(dialog, "1557"); };
+  auto step = [](QWidget* dialog, const char* arrow) {
+    QTest::mouseClick(Child<QToolButton>(Child<QWidget>(dialog, "1558"), arrow), Qt::LeftButton);
+  };
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    QWidget* layout = LayoutPage(sheet);
+    gui_testing::OnModal("BindingMarginDialog", [&](QWidget* dialog) {
+      QTest::mouseClick(Child<QPushButton>(dialog, "1001"), Qt::LeftButton);
+      shown.push_back(front(dialog)->text());
+      QTest::mouseClick(Child<QPushButton>(dialog, "IDCANCEL"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(layout, "1166"), Qt::LeftButton);
+    gui_testing::OnModal("BindingMarginDialog", [&](QWidget* dialog) {
+      shown.push_back(front(dialog)->text());
+      QTest::mouseClick(Child<QRadioButton>(dialog, "1554"), Qt::LeftButton);
+      shown.push_back(front(dialog)->text());
+      front(dialog)->setText("1.18");
+      QTest::mouseClick(Child<QRadioButton>(dialog, "1553"), Qt::LeftButton);
+      shown.push_back(front(dialog)->text());
+      step(dialog, "Up");
+      shown.push_back(front(dialog)->text());
+      step(dialog, "Down");
+      shown.push_back(front(dialog)->text());
+      EXPECT_EQ(platform_testing::MnemonicFaults(*dialog), std::vector<std::string>{});
+      EXPECT_EQ(platform_testing::CutTextFaults(*dialog), std::vector<std::string>{});
+      platform_testing::SaveScreenshot(*dialog, "binding_margin_duplex");
+      QTest::mouseClick(Child<QPushButton>(dialog, "IDOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(layout, "1166"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  DriverDevmode out{};
+  ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(shown, (std::vector<QString>{"0.0", "15.0", "0.59", "30.0", "30.0", "29.9"}));
+  EXPECT_EQ(out.Private.LayoutSettings.MarginInches, 0);
+  EXPECT_EQ(out.Private.LayoutSettings.FrontMargin, 299);
+  EXPECT_EQ(out.Private.LayoutSettings.BackMargin, 20);
+
+  ChangeStored(printer, [](auto& r) { r.LayoutSettings.Duplex = 0; });
+  bool backSide = true;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    gui_testing::OnModal("BindingMarginDialog", [&](QWidget* dialog) {
+      backSide = dialog->findChild<QWidget*>("1562") != nullptr;
+      EXPECT_EQ(platform_testing::MnemonicFaults(*dialog), std::vector<std::string>{});
+      platform_testing::SaveScreenshot(*dialog, "binding_margin_one_sided");
+      QTest::mouseClick(Child<QPushButton>(dialog, "IDOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(LayoutPage(sheet), "1166"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_FALSE(backSide);
+  EXPECT_EQ(out.Private.LayoutSettings.BackMargin, 0);
 }
