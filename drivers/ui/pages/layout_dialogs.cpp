@@ -45,26 +45,6 @@ constexpr DWORD kMarginHelp = 1107;
 constexpr std::pair<int, INT> kOrders[] = {
     {kRightThenDown, 0}, {kLeftThenDown, 2}, {kDownThenRight, 1}, {kDownThenLeft, 3}};
 
-// The up and down arrows beside an edit: each click is a step of +1 or -1.
-class SpinArrows : public QWidget {
- public:
-  SpinArrows(QWidget* parent, std::function<void(INT)> step) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (const auto& [arrow, name, delta] : {std::tuple{Qt::UpArrow, "Up", 1}, std::tuple{Qt::DownArrow, "Down", -1}}) {
-      auto* button = new QToolButton(this);
-      button->setObjectName(name);
-      button->setArrowType(arrow);
-      button->setAutoRepeat(true);
-      button->setFocusPolicy(Qt::NoFocus);
-      button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-      layout->addWidget(button);
-      connect(button, &QToolButton::clicked, this, [step, by = delta] { step(by); });
-    }
-  }
-};
-
 QLabel* MakeBuddyLabel(QWidget* dialog, int id, const char* text, QWidget* buddy, int x, int y, int width) {
   auto* label = MakeTextControl<QLabel>(dialog, id, text, x, y, width, 10);
   label->setBuddy(buddy);

@@ -12,9 +12,11 @@
 
 #include <algorithm>
 
+#include "build_column.h"
 #include "capabilities.h"
 #include "driverrecord/settings.h"
 #include "dialog_toolkit.h"
+#include "custom_size_dialog.h"
 #include "help.h"
 #include "option_dialogs.h"
 #include "paper_list.h"
@@ -44,6 +46,7 @@ constexpr int kCustomSize = 1120;
 constexpr int kCoverSheet = 1131;
 constexpr int kCoverSettings = 1132;
 constexpr int kAdvanced = 1229;
+constexpr UINT kCustomSizeDialog = 107;
 constexpr UINT kAdvancedOptionsDialog = 118;
 constexpr UINT kCoverSheetDialog = 120;
 constexpr UINT kSameAsDocument = 11551;
@@ -101,8 +104,7 @@ PaperPage::PaperPage(QWidget* parent, bool fax) : DocumentPage(parent) {
     MakeTextControl<QGroupBox>(this, 1228, "Advanced Options", 7, 176, 238, 30);
     MakeTextControl<QPushButton>(this, kAdvanced, "Ad&vanced ...", 96, 188, 80, 14);
   } else {
-    // The custom size dialog is not offered by this page.
-    MakeTextControl<QPushButton>(this, kCustomSize, "Edit Custo&m Size ...", 96, 134, 110, 14)->setEnabled(false);
+    MakeTextControl<QPushButton>(this, kCustomSize, "Edit Custo&m Size ...", 96, 134, 110, 14);
     MakeTextControl<QLabel>(this, 1119, "Custom Paper:", 30, 136, 64, 10);
     MakePicture(this, 1128, 14, 152, 14, 14);
     auto* source = MakeControl<QComboBox>(this, kPaperSourceList, 96, 152, 142, 14);
@@ -338,6 +340,13 @@ void PaperPage::Command(int id) {
     case kCoverSheet:
       paper.CoverSheet = ControlOf<QCheckBox>(this, kCoverSheet)->isChecked() ? 1 : 0;
       OnCoverSheetChanged(rules);
+      break;
+    case kCustomSize:
+      if (RunPageDialog(*this, kCustomSizeDialog, &EditCustomSizeDlgProc) != IDOK) return;
+      LoadCustomPapers(std::u16string(Column().driverName), nullptr, context->settings);
+      FillPaperCombo(kPaperList, paper.PaperCode);
+      FillPaperCombo(kCoverPaperList, paper.OutputPaper);
+      OnPaperChanged(rules);
       break;
     case kCoverSettings:
       if (RunPageDialog(*this, kCoverSheetDialog, &CoverSheetSettingsDlgProc) != IDOK) return;

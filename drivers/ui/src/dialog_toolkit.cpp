@@ -5,6 +5,10 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <tuple>
 
 #include "platform/dialog_units.h"
 #include "platform/message_box.h"
@@ -40,6 +44,22 @@ void MoveByControlRect(QWidget* control, const char16_t* key) {
 
 void PlaceControl(QWidget& control, int x, int y, int width, int height) {
   platform::gui::PlaceByDialogUnits(control, x, y, width, height);
+}
+
+SpinArrows::SpinArrows(QWidget* parent, std::function<void(INT)> step) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  for (const auto& [arrow, name, delta] : {std::tuple{Qt::UpArrow, "Up", 1}, std::tuple{Qt::DownArrow, "Down", -1}}) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setArrowType(arrow);
+    button->setAutoRepeat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(button);
+    connect(button, &QToolButton::clicked, this, [step, by = delta] { step(by); });
+  }
 }
 
 void MakePicture(QWidget* window, int id, int x, int y, int width, int height) {

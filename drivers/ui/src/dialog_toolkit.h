@@ -3,6 +3,7 @@
 // The small toolkit every page and modal dialog of the interface DLL uses: controls found by their
 // template ids, texts by string id, the combo boxes' selection lists.
 #include <QString>
+#include <functional>
 #include <QWidget>
 
 #include "platform/types.h"
@@ -43,6 +44,12 @@ Control* MakeTextControl(QWidget* window, int id, const char* text, int x, int y
 // Moves `control` by the DriverIni [UI] rectangle `key` ("dx,dy,dw,dh": left and top moved, width
 // and height grown, in pixels); a missing key or one without four integers leaves it.
 void MoveByControlRect(QWidget* control, const char16_t* key);
+
+// The up and down arrows beside an edit (children "Up" and "Down"): each click steps by +1 or -1.
+class SpinArrows : public QWidget {
+ public:
+  SpinArrows(QWidget* parent, std::function<void(INT)> step);
+};
 
 // A picture, icon or preview panel: a plain frame.
 void MakePicture(QWidget* window, int id, int x, int y, int width, int height);

@@ -8,6 +8,7 @@
 #include "build_column.h"
 #include "devmode.h"
 #include "page_layout_page.h"
+#include "custom_size_dialog.h"
 #include "layout_dialogs.h"
 #include "option_dialogs.h"
 #include "paper_page.h"
@@ -45,6 +46,7 @@ const platform::gui::DialogTableEntry kDialogs[] = {
     {108, &MakeLayoutSettingsDialog},
     {110, &MakeBindingMarginDialog},
     {111, &MakeDuplexBindingMarginDialog},
+    {107, &MakeEditCustomSizeDialog},
 };
 const platform::gui::ModuleDialogTable g_dialogs(kDialogs);
 

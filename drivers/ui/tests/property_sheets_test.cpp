@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -785,4 +786,74 @@ TEST_F(PropertySheetsTest, BindingMarginsConvertStepAndStoreOnOk) {
   ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
   EXPECT_FALSE(backSide);
   EXPECT_EQ(out.Private.LayoutSettings.BackMargin, 0);
+}
+
+// Edit Custom Size: new names take the smallest free number, a clashing or empty name locks all
+// but the name, a width beyond the length is exchanged when the edit is left, units convert both
+// ways, and OK renumbers the list and chooses the selected paper as the document size.
+TEST_F(PropertySheetsTest, EditCustomSizeKeepsTheListConsistent) {
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  std::vector<QString> names, sizes;
+  std::vector<bool> locked;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    QWidget* paper = SheetPageOf(sheet);
+    gui_testing::OnModal("EditCustomSizeDialog", [&](QWidget* dialog) {
+      auto* list = Child<QTreeWidget>(dialog, "1402");
+      auto click = [&](const char* id) { QTest::mouseClick(Child<QPushButton>(dialog, id), Qt::LeftButton); };
+      auto type = [&](const char* id, const QString& text) {
+        auto* edit = Child<QLineEdit>(dialog, id);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+      };
+      auto lockedNow = [&] {
+        return !list->isEnabled() && !Child<QPushButton>(dialog, "IDOK")->isEnabled() &&
+               !Child<QPushButton>(dialog, "1403")->isEnabled() && !Child<QLineEdit>(dialog, "1409")->isEnabled() &&
+               Child<QLineEdit>(dialog, "1407")->isEnabled();
+      };
+      click("1403");
+      click("1403");
+      list->setCurrentItem(list->topLevelItem(0));
+      click("1405");
+      click("1403");
+      for (int i = 0; i < list->topLevelItemCount(); ++i) names.push_back(list->topLevelItem(i)->text(0));
+      // The selected (last) paper takes its neighbour's name, then an empty one, then its own.
+      type("1407", names[0]);
+      locked.push_back(lockedNow());
+      type("1407", "");
+      locked.push_back(lockedNow());
+      type("1407", "Card");
+      locked.push_back(lockedNow());
+      type("1409", "200.0");
+      sizes.push_back(list->currentItem()->text(1));
+      Q_EMIT Child<QLineEdit>(dialog, "1409")->editingFinished();
+      sizes.push_back(Child<QLineEdit>(dialog, "1409")->text() + "x" + Child<QLineEdit>(dialog, "1413")->text());
+      type("1409", "210.0");
+      type("1413", "297.0");
+      QTest::mouseClick(Child<QRadioButton>(dialog, "1417"), Qt::LeftButton);
+      sizes.push_back(Child<QLineEdit>(dialog, "1409")->text() + "x" + Child<QLineEdit>(dialog, "1413")->text());
+      QTest::mouseClick(Child<QRadioButton>(dialog, "1416"), Qt::LeftButton);
+      sizes.push_back(Child<QLineEdit>(dialog, "1409")->text() + "x" + Child<QLineEdit>(dialog, "1413")->text());
+      click("1403");
+      click("1403");
+      list->setCurrentItem(list->topLevelItem(2));
+      EXPECT_EQ(platform_testing::MnemonicFaults(*dialog), std::vector<std::string>{});
+      EXPECT_EQ(platform_testing::CutTextFaults(*dialog), std::vector<std::string>{});
+      platform_testing::SaveScreenshot(*dialog, "edit_custom_size_dialog");
+      click("IDOK");
+    });
+    QTest::mouseClick(Child<QPushButton>(paper, "1120"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  DriverDevmode out{};
+  ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(names, (std::vector<QString>{"Untitled Paper-1", "Untitled Paper-0"}));
+  EXPECT_EQ(locked, (std::vector<bool>{true, true, false}));
+  ASSERT_EQ(sizes.size(), 4u);
+  EXPECT_TRUE(sizes[0].startsWith("[200.0x140.0")) << sizes[0].toStdString();
+  EXPECT_EQ(sizes[1], "140.0x200.0");
+  EXPECT_EQ(sizes[2], "8.27x11.69");
+  EXPECT_EQ(sizes[3], "210.1x296.9");
+  EXPECT_EQ(out.Private.PaperSettings.PaperCode, 259);
+  EXPECT_EQ(out.Private.PaperSettings.CustomPaperCount, 4);
 }
