@@ -857,3 +857,39 @@ TEST_F(PropertySheetsTest, EditCustomSizeKeepsTheListConsistent) {
   EXPECT_EQ(out.Private.PaperSettings.PaperCode, 259);
   EXPECT_EQ(out.Private.PaperSettings.CustomPaperCount, 4);
 }
+
+// What the pages show of a stored record they cannot offer, which controls the settings switch
+// off, and the INI's rectangles moving the Paper page's controls in pixels.
+TEST_F(PropertySheetsTest, PagesShowWhatTheSettingsAllow) {
+  WriteIni("qx71xprt.ini", "[UI]\r\nControlRectDS=0,0,20,0\r\nControlRectPR=4,2,0,0\r\n");
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  ChangeStored(printer, [](auto& r) {
+    r.PaperSettings.PaperCode = 9999;
+    r.PaperSettings.OutputPaper = 9998;
+    r.DeviceOptions.DuplexUnit = 0;
+    r.LayoutSettings.NupLayout = 0;
+  });
+  int outputPaper = 0;
+  QRect size, sizeTemplate, portrait, portraitTemplate;
+  std::vector<bool> enabled;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    QWidget* paper = SheetPageOf(sheet);
+    outputPaper = Child<QComboBox>(paper, "1118")->currentData().toInt();
+    size = Child<QComboBox>(paper, "1107")->geometry();
+    sizeTemplate = platform::gui::DialogUnitRect(*paper, 96, 48, 142, 14);
+    portrait = Child<QRadioButton>(paper, "1109")->geometry();
+    portraitTemplate = platform::gui::DialogUnitRect(*paper, 96, 68, 60, 10);
+    QWidget* layout = LayoutPage(sheet);
+    for (const char* id : {"1153", "1152", "1163", "1160", "1161"})
+      enabled.push_back(Child<QWidget>(layout, id)->isEnabled());
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  DriverDevmode out{};
+  ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(out.Public.dmPaperSize, 9);  // A4 outside inch countries
+  EXPECT_EQ(outputPaper, -1);
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, false}));
+  EXPECT_EQ(size, sizeTemplate.adjusted(0, 0, 20, 0));
+  EXPECT_EQ(portrait, portraitTemplate.translated(4, 2));
+}
