@@ -83,7 +83,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   setFixedSize(platform::gui::DialogUnitRect(*this, 0, 0, 220, 140).size());
   AddAboutControls(*this, 220);
   auto* ok = new QPushButton("OK", this);
-  ok->setObjectName("1");
+  ok->setObjectName(ControlName(IDOK));
   ok->setDefault(true);
   platform::gui::PlaceByDialogUnits(*ok, 160, 120, 50, 14);
   connect(ok, &QPushButton::clicked, this, [this] { AboutDlgProc(static_cast<HWND>(this), WM_COMMAND, IDOK, 0); });

@@ -9,6 +9,8 @@
 #include <QRadioButton>
 
 #include "dialog_toolkit.h"
+#include "layout_dialogs.h"
+#include "platform/message_box.h"
 #include "platform/dialog_units.h"
 #include "platform/window_messages.h"
 #include "queue_data.h"
@@ -27,6 +29,9 @@ constexpr int kCombineAdvanced = 1152;
 constexpr int kNone = 1160;
 constexpr int kDuplex = 1161;
 constexpr int kBindingAdvanced = 1166;
+constexpr UINT kLayoutSettingsDialog = 108;
+constexpr UINT kMarginDialog = 110;
+constexpr UINT kDuplexMarginDialog = 111;
 
 }  // namespace
 
@@ -128,16 +133,31 @@ void PageLayoutPage::Command(int id) {
   SheetContext* context = Context();
   if (context == nullptr) return;
   driverrecord::LayoutSettings& layout = context->settings.LayoutSettings;
+  const RuleRecord rules(&context->settings);
   switch (id) {
     case kRestoreDefaults: {
       ReadCountryCode();
       driverrecord::PrinterData defaults{};
       DefaultPrinterData(defaults);
       layout = defaults.LayoutSettings;
-      break;
+      OnCombineChanged(rules);
+      OnBindingEdgeChanged(rules);
+      Refresh();
+      Changed();
+      if (QWidget* combine = ControlOf(this, kCombineList)) combine->setFocus();
+      return;
     }
     case kAbout:
       ShowAboutDialog(*this);
+      return;
+    case kCombineAdvanced:
+      if (RunPageDialog(*this, kLayoutSettingsDialog, &LayoutSettingsDlgProc) != IDOK) return;
+      Changed();
+      return;
+    case kBindingAdvanced:
+      if (RunPageDialog(*this, layout.Duplex != 0 ? kDuplexMarginDialog : kMarginDialog, &BindingMarginDlgProc) != IDOK)
+        return;
+      Changed();
       return;
     case kSeparatorLine:
       layout.SeparatorLine = ControlOf<QCheckBox>(this, kSeparatorLine)->isChecked() ? 1 : 0;
@@ -147,6 +167,7 @@ void PageLayoutPage::Command(int id) {
       const INT duplex = ControlOf<QRadioButton>(this, kDuplex)->isChecked() ? 1 : 0;
       if (duplex == layout.Duplex) return;
       layout.Duplex = duplex;
+      OnDuplexChanged(rules);
       break;
     }
     case kCombineList:
@@ -156,6 +177,12 @@ void PageLayoutPage::Command(int id) {
       const INT chosen = GetComboSelection(this, id);
       if (chosen == value) return;
       value = chosen;
+      if (id == kCombineList)
+        OnCombineChanged(rules);
+      else if (id == kBookletList)
+        OnBookletChanged(rules);
+      else
+        OnBindingEdgeChanged(rules);
       break;
     }
     default:

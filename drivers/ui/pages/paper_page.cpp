@@ -12,12 +12,16 @@
 
 #include <algorithm>
 
+#include "build_column.h"
 #include "capabilities.h"
 #include "driverrecord/settings.h"
 #include "dialog_toolkit.h"
+#include "custom_size_dialog.h"
 #include "help.h"
+#include "option_dialogs.h"
 #include "paper_list.h"
 #include "platform/dialog_units.h"
+#include "platform/message_box.h"
 #include "platform/qt_text.h"
 #include "platform/window_messages.h"
 #include "queue_data.h"
@@ -41,6 +45,10 @@ constexpr int kZoom = 1114;
 constexpr int kCustomSize = 1120;
 constexpr int kCoverSheet = 1131;
 constexpr int kCoverSettings = 1132;
+constexpr int kAdvanced = 1229;
+constexpr UINT kCustomSizeDialog = 107;
+constexpr UINT kAdvancedOptionsDialog = 118;
+constexpr UINT kCoverSheetDialog = 120;
 constexpr UINT kSameAsDocument = 11551;
 
 QLabel* MakeLabel(QWidget* page, int id, const char* text, QWidget* buddy, int x, int y, int width) {
@@ -94,10 +102,9 @@ PaperPage::PaperPage(QWidget* parent, bool fax) : DocumentPage(parent) {
     MakePicture(this, 1220, 14, 153, 14, 14);
     resolutionGroup->setFocusProxy(MakeControl<QComboBox>(this, kResolutionList, 96, 153, 142, 14));
     MakeTextControl<QGroupBox>(this, 1228, "Advanced Options", 7, 176, 238, 30);
-    // The advanced options dialog is not offered by this page.
-    MakeTextControl<QPushButton>(this, 1229, "Ad&vanced ...", 96, 188, 80, 14)->setEnabled(false);
+    MakeTextControl<QPushButton>(this, kAdvanced, "Ad&vanced ...", 96, 188, 80, 14);
   } else {
-    auto* custom = MakeTextControl<QPushButton>(this, kCustomSize, "Edit Custo&m Size ...", 96, 134, 110, 14);
+    MakeTextControl<QPushButton>(this, kCustomSize, "Edit Custo&m Size ...", 96, 134, 110, 14);
     MakeTextControl<QLabel>(this, 1119, "Custom Paper:", 30, 136, 64, 10);
     MakePicture(this, 1128, 14, 152, 14, 14);
     auto* source = MakeControl<QComboBox>(this, kPaperSourceList, 96, 152, 142, 14);
@@ -105,11 +112,7 @@ PaperPage::PaperPage(QWidget* parent, bool fax) : DocumentPage(parent) {
     auto* type = MakeControl<QComboBox>(this, kPaperTypeList, 96, 170, 142, 14);
     MakeLabel(this, 1123, "Paper T&ype:", type, 30, 172, 64);
     MakeTextControl<QCheckBox>(this, kCoverSheet, "Co&ver Sheet", 14, 198, 78, 10);
-    auto* coverSettings =
-        MakeTextControl<QPushButton>(this, kCoverSettings, "Cover Shee&t Settings ...", 96, 196, 110, 14);
-    // The custom size and cover sheet dialogs are not offered by this page.
-    custom->setEnabled(false);
-    coverSettings->setEnabled(false);
+    MakeTextControl<QPushButton>(this, kCoverSettings, "Cover Shee&t Settings ...", 96, 196, 110, 14);
     connect(ControlOf<QCheckBox>(this, kCoverSheet), &QCheckBox::clicked, this, [this] { Command(kCoverSheet); });
   }
 
@@ -125,8 +128,8 @@ PaperPage::PaperPage(QWidget* parent, bool fax) : DocumentPage(parent) {
     group->addButton(ControlOf<QRadioButton>(this, first));
     group->addButton(ControlOf<QRadioButton>(this, second));
   }
-  for (int id : {kRestoreDefaults, kAbout})
-    connect(ControlOf<QPushButton>(this, id), &QPushButton::clicked, this, [this, id] { Command(id); });
+  for (QPushButton* button : findChildren<QPushButton*>())
+    connect(button, &QPushButton::clicked, this, [this, button] { Command(button->objectName().toInt()); });
   for (int id : {kPortrait, kLandscape, kZoomRadio, kFitToPaper})
     connect(ControlOf<QRadioButton>(this, id), &QRadioButton::clicked, this, [this, id] { Command(id); });
   for (QComboBox* combo : findChildren<QComboBox*>())
@@ -139,9 +142,10 @@ void PaperPage::Initialise() {
   if (context == nullptr) return;
   SettingGroups settings = GroupsOf(*context);
   static constexpr std::pair<int, UINT> kTexts[] = {
-      {1101, 11101}, {1104, 11102}, {1105, 11103}, {1106, 11104}, {1108, 11105}, {1109, 11106}, {1110, 11107},
-      {1111, 11108}, {1112, 11109}, {1113, 11110}, {1116, 11111}, {1117, 11112}, {1119, 11113}, {1120, 11114},
-      {1121, 11115}, {1123, 11116}, {1131, 11117}, {1132, 11118}, {1001, 11005}, {1002, 11006}};
+      {1101, 11101}, {1104, 11102}, {1105, 11103}, {1106, 11104}, {1108, 11105}, {1109, 11106},
+      {1110, 11107}, {1111, 11108}, {1112, 11109}, {1113, 11110}, {1116, 11111}, {1117, 11112},
+      {1119, 11113}, {1120, 11114}, {1121, 11115}, {1123, 11116}, {1205, 11202}, {1228, 11210},
+      {1229, 11211}, {1131, 11117}, {1132, 11118}, {1001, 11005}, {1002, 11006}};
   for (const auto& [id, text] : kTexts) SetControlText(this, id, text);
   if (settings.PaperSettings.PaperCode == -1) {
     ReadCountryCode();
@@ -154,6 +158,13 @@ void PaperPage::Initialise() {
   FillComboFromList(this, kResolutionList, settings.QualitySettings.Resolution);
   settings.PaperSettings.Copies = settings.DefaultCopies;
   Refresh();
+  for (int id : {kPaperList, kCoverPaperList, kCustomSize, kPaperSourceList, kPaperTypeList, kCoverSettings})
+    MoveByControlRect(ControlOf(this, id), u"ControlRectDS");
+  MoveByControlRect(ControlOf(this, 1108), u"ControlRectOT");
+  MoveByControlRect(ControlOf(this, 1129), u"ControlRectPI");
+  MoveByControlRect(ControlOf(this, kPortrait), u"ControlRectPR");
+  MoveByControlRect(ControlOf(this, 1130), u"ControlRectLI");
+  MoveByControlRect(ControlOf(this, kLandscape), u"ControlRectLR");
   ShowHelp(context, this, 0, kHelpInitialize, 0);
 }
 
@@ -247,6 +258,7 @@ void PaperPage::Refresh() {
   SelectComboValue(ControlOf<QComboBox>(this, kPaperTypeList), paper.PaperType, 0);
   SelectComboValue(ControlOf<QComboBox>(this, kResolutionList), settings.QualitySettings.Resolution, 0);
   if (auto* cover = ControlOf<QCheckBox>(this, kCoverSheet)) cover->setChecked(paper.CoverSheet != 0);
+  EnableControl(this, kCoverSettings, paper.CoverSheet != 0);
 }
 
 void PaperPage::Command(int id) {
@@ -254,13 +266,19 @@ void PaperPage::Command(int id) {
   if (context == nullptr) return;
   SettingGroups settings = GroupsOf(*context);
   driverrecord::PaperSettings& paper = settings.PaperSettings;
+  const RuleRecord rules = RulesOf(*context);
   switch (id) {
     case kRestoreDefaults: {
       ReadCountryCode();
       driverrecord::PrinterData defaults{};
       DefaultPrinterData(defaults);
       paper = defaults.PaperSettings;
-      break;
+      OnPaperChanged(rules);
+      OnFitToPaperChanged(rules);
+      Refresh();
+      Changed();
+      if (QWidget* first = ControlOf(this, FaxBuild() ? kPaperList : kCopies)) first->setFocus();
+      return;
     }
     case kAbout:
       ShowAboutDialog(*this);
@@ -274,6 +292,7 @@ void PaperPage::Command(int id) {
       const INT orientation = ControlOf<QRadioButton>(this, kLandscape)->isChecked() ? 2 : 1;
       if (orientation == paper.Orientation) return;
       paper.Orientation = orientation;
+      OnOrientationChanged(rules);
       break;
     }
     case kZoomRadio:
@@ -281,6 +300,7 @@ void PaperPage::Command(int id) {
       const INT fit = ControlOf<QRadioButton>(this, kFitToPaper)->isChecked() ? 1 : 0;
       if (fit == paper.FitToPaper) return;
       paper.FitToPaper = fit;
+      OnFitToPaperChanged(rules);
       break;
     }
     case kZoom:
@@ -289,6 +309,7 @@ void PaperPage::Command(int id) {
         settings.LayoutSettings.NupLayout = 0;
         settings.LayoutSettings.SeparatorLine = 0;
         paper.OutputPaper = -1;
+        OnPaperChanged(rules);
       }
       break;
     case kPaperList:
@@ -302,6 +323,12 @@ void PaperPage::Command(int id) {
       const INT chosen = GetComboSelection(this, id);
       if (chosen == value) return;
       value = chosen;
+      if (id == kPaperSourceList)
+        OnPaperSourceChanged(rules);
+      else if (id == kPaperTypeList)
+        OnPaperTypeChanged(rules);
+      else
+        OnPaperChanged(rules);
       break;
     }
     case kResolutionList: {
@@ -312,7 +339,23 @@ void PaperPage::Command(int id) {
     }
     case kCoverSheet:
       paper.CoverSheet = ControlOf<QCheckBox>(this, kCoverSheet)->isChecked() ? 1 : 0;
+      OnCoverSheetChanged(rules);
       break;
+    case kCustomSize:
+      if (RunPageDialog(*this, kCustomSizeDialog, &EditCustomSizeDlgProc) != IDOK) return;
+      LoadCustomPapers(std::u16string(Column().driverName), nullptr, context->settings);
+      FillPaperCombo(kPaperList, paper.PaperCode);
+      FillPaperCombo(kCoverPaperList, paper.OutputPaper);
+      OnPaperChanged(rules);
+      break;
+    case kCoverSettings:
+      if (RunPageDialog(*this, kCoverSheetDialog, &CoverSheetSettingsDlgProc) != IDOK) return;
+      OnCoverSheetChanged(rules);
+      break;
+    case kAdvanced:
+      if (RunPageDialog(*this, kAdvancedOptionsDialog, &AdvancedOptionsDlgProc) != IDOK) return;
+      Changed();
+      return;
     default:
       return;
   }

@@ -5,16 +5,61 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <tuple>
 
 #include "platform/dialog_units.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
 #include "platform/qt_text.h"
 #include "selection_lists.h"
+#include "ui_state.h"
 #include "ui_text.h"
 
 namespace qx71xpui {
 
+QString ControlName(int id) {
+  if (id == IDOK) return QStringLiteral("IDOK");
+  if (id == IDCANCEL) return QStringLiteral("IDCANCEL");
+  return QString::number(id);
+}
+
+void MoveByControlRect(QWidget* control, const char16_t* key) {
+  if (control == nullptr) return;
+  WCHAR value[64] = {};
+  GetPrivateProfileStringW(u"UI", key, u"", value, 64, DriverIni().c_str());
+  const QStringList parts = platform::gui::Q(std::u16string(value)).split(',');
+  if (parts.size() != 4) return;
+  int offsets[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    bool number = false;
+    offsets[i] = parts[i].trimmed().toInt(&number);
+    if (!number) return;
+  }
+  control->setGeometry(control->x() + offsets[0], control->y() + offsets[1], control->width() + offsets[2],
+                       control->height() + offsets[3]);
+}
+
 void PlaceControl(QWidget& control, int x, int y, int width, int height) {
   platform::gui::PlaceByDialogUnits(control, x, y, width, height);
+}
+
+SpinArrows::SpinArrows(QWidget* parent, std::function<void(INT)> step) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  for (const auto& [arrow, name, delta] : {std::tuple{Qt::UpArrow, "Up", 1}, std::tuple{Qt::DownArrow, "Down", -1}}) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setArrowType(arrow);
+    button->setAutoRepeat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(button);
+    connect(button, &QToolButton::clicked, this, [step, by = delta] { step(by); });
+  }
 }
 
 void MakePicture(QWidget* window, int id, int x, int y, int width, int height) {

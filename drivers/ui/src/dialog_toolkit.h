@@ -3,6 +3,7 @@
 // The small toolkit every page and modal dialog of the interface DLL uses: controls found by their
 // template ids, texts by string id, the combo boxes' selection lists.
 #include <QString>
+#include <functional>
 #include <QWidget>
 
 #include "platform/types.h"
@@ -11,10 +12,13 @@ class QComboBox;
 
 namespace qx71xpui {
 
-// The control `id` of `window` (its objectName is the decimal id), or null.
+// A control's objectName: IDOK and IDCANCEL for ids 1 and 2, else the decimal id.
+QString ControlName(int id);
+
+// The control `id` of `window`, or null.
 template <class Control = QWidget>
 Control* ControlOf(QWidget* window, int id) {
-  return window != nullptr ? window->findChild<Control*>(QString::number(id)) : nullptr;
+  return window != nullptr ? window->findChild<Control*>(ControlName(id)) : nullptr;
 }
 
 void PlaceControl(QWidget& control, int x, int y, int width, int height);
@@ -23,7 +27,7 @@ void PlaceControl(QWidget& control, int x, int y, int width, int height);
 template <class Control>
 Control* MakeControl(QWidget* window, int id, int x, int y, int width, int height) {
   auto* control = new Control(window);
-  control->setObjectName(QString::number(id));
+  control->setObjectName(ControlName(id));
   PlaceControl(*control, x, y, width, height);
   return control;
 }
@@ -37,6 +41,16 @@ Control* MakeTextControl(QWidget* window, int id, const char* text, int x, int y
     control->setText(text);
   return control;
 }
+// Moves `control` by the DriverIni [UI] rectangle `key` ("dx,dy,dw,dh": left and top moved, width
+// and height grown, in pixels); a missing key or one without four integers leaves it.
+void MoveByControlRect(QWidget* control, const char16_t* key);
+
+// The up and down arrows beside an edit (children "Up" and "Down"): each click steps by +1 or -1.
+class SpinArrows : public QWidget {
+ public:
+  SpinArrows(QWidget* parent, std::function<void(INT)> step);
+};
+
 // A picture, icon or preview panel: a plain frame.
 void MakePicture(QWidget* window, int id, int x, int y, int width, int height);
 

@@ -7,6 +7,7 @@
 
 #include <QPoint>
 
+#include "platform/htmlhelp.h"
 #include "platform/types.h"
 
 class QWidget;
@@ -14,35 +15,6 @@ class QWidget;
 namespace qx71xpui {
 
 struct SheetContext;
-
-// The popup request, laid out as the help module's HH_POPUP.
-struct HH_POPUP {
-  int cbStruct;
-  HINSTANCE hinst;
-  UINT idString;
-  LPCWSTR pszText;
-  struct {
-    LONG x;
-    LONG y;
-  } pt;
-  DWORD clrForeground;
-  DWORD clrBackground;
-  struct {
-    LONG left, top, right, bottom;
-  } rcMargins;
-  LPCWSTR pszFont;
-};
-static_assert(sizeof(HH_POPUP) == 72);
-
-inline constexpr UINT HH_DISPLAY_TEXT_POPUP = 0x000E;
-inline constexpr UINT HH_HELP_CONTEXT = 0x000F;
-inline constexpr UINT HH_TP_HELP_CONTEXTMENU = 0x0010;
-inline constexpr UINT HH_TP_HELP_WM_HELP = 0x0011;
-inline constexpr UINT HH_CLOSE_ALL = 0x0012;
-inline constexpr UINT HH_INITIALIZE = 0x001C;
-inline constexpr UINT HH_UNINITIALIZE = 0x001D;
-
-using PFN_HtmlHelpW = HWND (*)(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);
 
 // The kinds of ShowHelp.
 inline constexpr int kHelpInitialize = 0;

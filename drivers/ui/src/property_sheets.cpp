@@ -8,6 +8,9 @@
 #include "build_column.h"
 #include "devmode.h"
 #include "page_layout_page.h"
+#include "custom_size_dialog.h"
+#include "layout_dialogs.h"
+#include "option_dialogs.h"
 #include "paper_page.h"
 #include "paper_list.h"
 #include "platform/dialog_table.h"
@@ -33,8 +36,17 @@ constexpr WORD kMinimumDevmodeSize = 220;
 
 // The templates compiled into this module.
 const platform::gui::DialogTableEntry kDialogs[] = {
-    {101, &MakePaperPage},   {102, &MakePageLayoutPage},   {114, &MakeFaxPaperPage},
-    {106, &MakeAboutDialog}, {kAboutPage, &MakeAboutPage},
+    {101, &MakePaperPage},
+    {102, &MakePageLayoutPage},
+    {114, &MakeFaxPaperPage},
+    {106, &MakeAboutDialog},
+    {kAboutPage, &MakeAboutPage},
+    {118, &MakeAdvancedOptionsDialog},
+    {120, &MakeCoverSheetSettingsDialog},
+    {108, &MakeLayoutSettingsDialog},
+    {110, &MakeBindingMarginDialog},
+    {111, &MakeDuplexBindingMarginDialog},
+    {107, &MakeEditCustomSizeDialog},
 };
 const platform::gui::ModuleDialogTable g_dialogs(kDialogs);
 

@@ -17,6 +17,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "queue_data.h"
+#include "qx71xpui/setting_rules.h"
 #include "selection_lists.h"
 #include "ui_state.h"
 
@@ -77,6 +78,7 @@ void PrepareSettings(SheetContext& context, const std::u16string& port) {
   StoredOrDefault(context.printerName, context.printer, stored);
   settings.DeviceOptions = stored.DeviceOptions;
   settings.CommSettings = stored.CommSettings;
+  ApplyInstalledOptions(RuleRecord(&settings));
   if (IsLayoutFreePort(port)) {
     settings.PaperSettings.Zoom = 1000;
     settings.PaperSettings.FitToPaper = 0;

@@ -13,6 +13,7 @@
 #include "driverrecord/records.h"
 #include "platform/compstui.h"
 #include "platform/printer_interface.h"
+#include "qx71xpui/setting_rules.h"
 
 namespace qx71xpui {
 
@@ -78,6 +79,11 @@ inline SettingGroups GroupsOf(SheetContext& context) {
     return SettingGroups{record.PaperSettings, record.LayoutSettings, record.QualitySettings, record.DeviceOptions,
                          record.DefaultCopies};
   });
+}
+
+// The working settings as the setting rules see them.
+inline RuleRecord RulesOf(SheetContext& context) {
+  return WithForms([&](auto forms) { return RuleRecord(&SettingsOf(context, forms)); });
 }
 
 // A new context for the printer: its stored settings (or the defaults), the profile module, the

@@ -1,5 +1,8 @@
 #include "sheet_page.h"
 
+#include <QPushButton>
+
+#include "dialog_toolkit.h"
 #include "help.h"
 #include "platform/message_box_window.h"
 #include "platform/module.h"
@@ -107,9 +110,49 @@ INT_PTR RunDocumentPage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
   return DocumentPageMessage(window, message, wParam, lParam, helpContext) ? TRUE : FALSE;
 }
 
-void ShowAboutDialog(SheetPage& page) {
-  DialogBoxParamW(platform::CurrentModule(), MAKEINTRESOURCEW(kAboutDialog), static_cast<HWND>(&page), &AboutDlgProc,
-                  reinterpret_cast<LPARAM>(page.Parameters()));
+ProcedureDialog::ProcedureDialog(QWidget* parent, const char* className, DLGPROC procedure)
+    : QDialog(parent), procedure_(procedure) {
+  setObjectName(className);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+void ProcedureDialog::Command(int id) { procedure_(static_cast<HWND>(this), WM_COMMAND, static_cast<WPARAM>(id), 0); }
+
+void ProcedureDialog::AddOkCancel(int x, int y) {
+  auto* ok = MakeTextControl<QPushButton>(this, IDOK, "&OK", x, y, 50, 14);
+  ok->setDefault(true);
+  auto* cancel = MakeTextControl<QPushButton>(this, IDCANCEL, "&Cancel", x + 56, y, 50, 14);
+  connect(ok, &QPushButton::clicked, this, [this] { Command(IDOK); });
+  connect(cancel, &QPushButton::clicked, this, [this] { Command(IDCANCEL); });
+}
+
+void ProcedureDialog::reject() { Command(IDCANCEL); }
+
+bool PageDialogMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  QWidget* dialog = platform::gui::LiveWidget(window);
+  if (dialog == nullptr) return false;
+  switch (message) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrW(window, DWLP_USER, lParam);
+      ShowHelp(GetPageContext(window), dialog, 0, kHelpInitialize, 0);
+      return false;  // the dialog's own initialisation follows
+    case WM_HELP:
+      ShowHelp(GetPageContext(window), dialog, lParam, kHelpWmHelp, 0);
+      return true;
+    case WM_CONTEXTMENU:
+      ShowHelp(GetPageContext(window), dialog, static_cast<LPARAM>(wParam), kHelpContextMenu, 0,
+               QPoint(static_cast<SHORT>(lParam & 0xFFFF), static_cast<SHORT>((lParam >> 16) & 0xFFFF)));
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ShowAboutDialog(SheetPage& page) { RunPageDialog(page, kAboutDialog, &AboutDlgProc); }
+
+INT_PTR RunPageDialog(SheetPage& page, UINT templateId, DLGPROC procedure) {
+  return DialogBoxParamW(platform::CurrentModule(), MAKEINTRESOURCEW(templateId), static_cast<HWND>(&page), procedure,
+                         reinterpret_cast<LPARAM>(page.Parameters()));
 }
 
 }  // namespace qx71xpui

@@ -51,7 +51,30 @@ SheetContext* GetPageContext(HWND window);
 // WM_CONTEXTMENU show popups. True when it handled the message.
 bool DocumentPageMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD helpContext);
 
+// A modal dialog of the pages run by its dialog procedure: OK, Cancel, Escape and the close box
+// reach the procedure as WM_COMMAND IDOK or IDCANCEL, which ends the dialog.
+class ProcedureDialog : public QDialog {
+ public:
+  ProcedureDialog(QWidget* parent, const char* className, DLGPROC procedure);
+  // The command `id` through the procedure.
+  void Command(int id);
+  // OK and Cancel side by side from (x, y), in dialog units.
+  void AddOkCancel(int x, int y);
+  void reject() override;
+
+ private:
+  DLGPROC procedure_;
+};
+
+// The parts of a modal dialog procedure every dialog of the pages shares: WM_INITDIALOG keeps the
+// page parameter record in DWLP_USER and initialises help; WM_HELP and WM_CONTEXTMENU show popups.
+// True when it handled the message.
+bool PageDialogMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The modal About dialog (template 106) for the page's own sheet.
 void ShowAboutDialog(SheetPage& page);
+// The module's modal dialog `templateId` over the page, given the page's parameter record; its
+// answer (IDOK or IDCANCEL, -1 when it could not open).
+INT_PTR RunPageDialog(SheetPage& page, UINT templateId, DLGPROC procedure);
 
 }  // namespace qx71xpui

@@ -4,12 +4,15 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,6 +26,7 @@
 #include "driverrecord/stored_records.h"
 #include "gui_testing/gui_testing.h"
 #include "platform/compstui.h"
+#include "platform/dialog_units.h"
 #include "platform/message_box.h"
 #include "platform/module.h"
 #include "platform/printer_interface.h"
@@ -31,6 +35,7 @@
 #include "platform/spooler.h"
 #include "platform/spooler_test_page.h"
 #include "platform/text.h"
+#include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "platform_testing/spooler_ports.h"
@@ -451,7 +456,7 @@ TEST_F(PropertySheetsTest, TwoOpenSheetsKeepTheirOwnContexts) {
       aboutDriver = Child<QLabel>(about, "1351")->text();
       EXPECT_TRUE(platform_testing::MnemonicFaults(*about).empty());
       platform_testing::SaveScreenshot(*about, "about_dialog");
-      QTest::mouseClick(Child<QPushButton>(about, "1"), Qt::LeftButton);
+      QTest::mouseClick(Child<QPushButton>(about, "IDOK"), Qt::LeftButton);
     });
     QTest::mouseClick(Child<QPushButton>(LayoutPage(firstSheet), "1002"), Qt::LeftButton);
     QTest::mouseClick(Child<QPushButton>(firstSheet, "IDOK"), Qt::LeftButton);
@@ -548,3 +553,343 @@ TEST_F(PropertySheetsTest, PrintUiPreferencesStoreTheResultAsTheQueuesDefault) {
 }
 
 }  // namespace
+
+// The sheet opens with the choices the installed options allow, and the pages' choices run the
+// setting rules: a booklet makes Combine 2-up fitted to the paper.
+TEST_F(PropertySheetsTest, TheRulesRunAtOpenAndOnThePagesChoices) {
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  ChangeStored(printer, [](auto& r) {
+    r.DeviceOptions.Cassette3 = 0;
+    r.PaperSettings.PaperSource = 3;
+    r.DeviceOptions.DuplexUnit = 0;
+    r.LayoutSettings.Duplex = 1;
+  });
+  int shownSource = -1;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    shownSource = Child<QComboBox>(SheetPageOf(sheet), "1122")->currentData().toInt();
+    QTest::mouseClick(Child<QRadioButton>(SheetPageOf(sheet), "1110"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  DriverDevmode out{};
+  ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(shownSource, 0);
+  EXPECT_EQ(out.Private.PaperSettings.PaperSource, 0);
+  EXPECT_EQ(out.Private.LayoutSettings.Duplex, 0);
+
+  ChangeStored(printer, [](auto& r) {
+    r.DeviceOptions.DuplexUnit = 1;
+    r.LayoutSettings.Duplex = 1;
+    r.LayoutSettings.NupLayout = 0;
+    r.LayoutSettings.Booklet = 0;
+  });
+  int combine = -1;
+  bool marginButton = true;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    QWidget* layout = LayoutPage(sheet);
+    auto* booklet = Child<QComboBox>(layout, "1163");
+    ASSERT_GT(booklet->count(), 1);
+    Choose(layout, "1163", booklet->itemData(1).toInt());
+    combine = Child<QComboBox>(layout, "1154")->currentData().toInt();
+    marginButton = Child<QPushButton>(layout, "1166")->isEnabled();
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(combine, 1);
+  EXPECT_FALSE(marginButton);
+  EXPECT_EQ(out.Private.LayoutSettings.NupLayout, 1);
+  EXPECT_EQ(out.Private.PaperSettings.FitToPaper, 1);
+  EXPECT_NE(out.Private.LayoutSettings.Booklet, 0);
+}
+
+// Cover Sheet Settings from the Paper page: only the installed sources, the stored one else the
+// first, the list widened by the INI's rectangle; OK stores the source and the cover sheet rule
+// switches Combine off.
+TEST_F(PropertySheetsTest, CoverSheetSettingsOffersTheInstalledSources) {
+  WriteIni("qx71xprt.ini", "[UI]\r\nControlRectLHCPS=0,0,40,0\r\n");
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  ChangeStored(printer, [](auto& r) {
+    r.DeviceOptions.BypassTray = 1;
+    r.DeviceOptions.Cassette2 = 0;
+    r.PaperSettings.CoverSource = 3;
+    r.PaperSettings.CoverSheet = 0;
+    r.LayoutSettings.NupLayout = 1;
+  });
+  std::vector<int> sources;
+  int selected = -1;
+  bool enabledBeforeCheck = true;
+  QRect list, template_;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    QWidget* paper = SheetPageOf(sheet);
+    enabledBeforeCheck = Child<QPushButton>(paper, "1132")->isEnabled();
+    QTest::mouseClick(Child<QCheckBox>(paper, "1131"), Qt::LeftButton);
+    gui_testing::OnModal("CoverSheetSettingsDialog", [&](QWidget* dialog) {
+      auto* combo = Child<QComboBox>(dialog, "1902");
+      for (int i = 0; i < combo->count(); ++i) sources.push_back(combo->itemData(i).toInt());
+      selected = combo->currentIndex();
+      list = combo->geometry();
+      template_ = platform::gui::DialogUnitRect(*dialog, 10, 24, 120, 14);
+      EXPECT_EQ(platform_testing::MnemonicFaults(*dialog), std::vector<std::string>{});
+      EXPECT_EQ(platform_testing::CutTextFaults(*dialog), std::vector<std::string>{});
+      platform_testing::SaveScreenshot(*dialog, "cover_sheet_settings_dialog");
+      combo->setCurrentIndex(1);
+      QTest::mouseClick(Child<QPushButton>(dialog, "IDOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(paper, "1132"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  DriverDevmode out{};
+  ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_FALSE(enabledBeforeCheck);
+  EXPECT_EQ(sources, (std::vector<int>{6, 1}));
+  EXPECT_EQ(selected, 0);
+  EXPECT_EQ(list.topLeft(), template_.topLeft());
+  EXPECT_EQ(list.width(), template_.width() + 40);
+  EXPECT_EQ(list.height(), template_.height());
+  EXPECT_EQ(out.Private.PaperSettings.CoverSheet, 1);
+  EXPECT_EQ(out.Private.PaperSettings.CoverSource, 1);
+  EXPECT_EQ(out.Private.LayoutSettings.NupLayout, 0);
+}
+
+// Advanced Options from the fax Paper page: Cancel keeps the mode, OK stores it.
+TEST_F(PropertySheetsTest, AdvancedOptionsStoresTheGraphicEnhancedModeOnOk) {
+  HANDLE printer = UiQueueTest::AddQueue(u"Fax", true, u"LPT1:");
+  ASSERT_NE(printer, nullptr);
+  std::vector<bool> shown;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    QWidget* paper = SheetPageOf(sheet);
+    for (const char* button : {"IDCANCEL", "IDOK"}) {
+      gui_testing::OnModal("AdvancedOptionsDialog", [&](QWidget* dialog) {
+        auto* check = Child<QCheckBox>(dialog, "1701");
+        shown.push_back(check->isChecked());
+        EXPECT_EQ(platform_testing::MnemonicFaults(*dialog), std::vector<std::string>{});
+        EXPECT_EQ(platform_testing::CutTextFaults(*dialog), std::vector<std::string>{});
+        platform_testing::SaveScreenshot(*dialog, "advanced_options_dialog");
+        check->setChecked(true);
+        QTest::mouseClick(Child<QPushButton>(dialog, button), Qt::LeftButton);
+      });
+      QTest::mouseClick(Child<QPushButton>(paper, "1229"), Qt::LeftButton);
+    }
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  driverrecord::fax::DriverDevmode out{};
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, &out.Public, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(shown, (std::vector<bool>{false, false}));
+  EXPECT_EQ(out.Private.PaperSettings.GraphicEnhanced, 1);
+}
+
+// Layout Settings from the Page Layout page: the orders Combine and orientation allow, and the
+// page order each choice stores.
+TEST_F(PropertySheetsTest, LayoutSettingsOffersTheOrdersCombineAllows) {
+  struct Case {
+    INT combine, orientation;
+    std::vector<bool> enabled;  // 1452 to 1455
+    const char* choice;
+    INT order;
+  };
+  const Case cases[] = {{1, 2, {false, false, true, false}, "1454", 1}, {3, 1, {true, true, true, true}, "1453", 2}};
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  for (const Case& c : cases) {
+    ChangeStored(printer, [&](auto& r) {
+      r.LayoutSettings.NupLayout = c.combine;
+      r.PaperSettings.Orientation = c.orientation;
+      r.LayoutSettings.PageOrder = 0;
+    });
+    std::vector<bool> enabled;
+    gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+      gui_testing::OnModal("LayoutSettingsDialog", [&](QWidget* dialog) {
+        for (const char* id : {"1452", "1453", "1454", "1455"})
+          enabled.push_back(Child<QRadioButton>(dialog, id)->isEnabled());
+        EXPECT_EQ(platform_testing::MnemonicFaults(*dialog), std::vector<std::string>{});
+        EXPECT_EQ(platform_testing::CutTextFaults(*dialog), std::vector<std::string>{});
+        platform_testing::SaveScreenshot(*dialog, c.combine == 1 ? "layout_settings_2up" : "layout_settings_4up");
+        QTest::mouseClick(Child<QRadioButton>(dialog, c.choice), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(dialog, "IDOK"), Qt::LeftButton);
+      });
+      QTest::mouseClick(Child<QPushButton>(LayoutPage(sheet), "1152"), Qt::LeftButton);
+      QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+    });
+    DriverDevmode out{};
+    ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+    EXPECT_EQ(enabled, c.enabled) << c.combine;
+    EXPECT_EQ(out.Private.LayoutSettings.PageOrder, c.order) << c.combine;
+  }
+}
+
+// Binding Margin Settings: Restore Defaults and Cancel keep the margins; the unit converts both
+// ways; the spin steps by one and stops at the maximum; OK stores what is shown. One-sided, the
+// back margin is 0.
+TEST_F(PropertySheetsTest, BindingMarginsConvertStepAndStoreOnOk) {
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  ChangeStored(printer, [](auto& r) {
+    r.DeviceOptions.DuplexUnit = 1;
+    r.LayoutSettings.Duplex = 1;
+    r.LayoutSettings.Booklet = 0;
+    r.LayoutSettings.MarginInches = 0;
+    r.LayoutSettings.FrontMargin = 150;
+    r.LayoutSettings.BackMargin = 20;
+  });
+  std::vector<QString> shown;
+  auto front = [](QWidget* dialog) { return Child<QLineEdit>(dialog, "1557"); };
+  auto step = [](QWidget* dialog, const char* arrow) {
+    QTest::mouseClick(Child<QToolButton>(Child<QWidget>(dialog, "1558"), arrow), Qt::LeftButton);
+  };
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    QWidget* layout = LayoutPage(sheet);
+    gui_testing::OnModal("BindingMarginDialog", [&](QWidget* dialog) {
+      QTest::mouseClick(Child<QPushButton>(dialog, "1001"), Qt::LeftButton);
+      shown.push_back(front(dialog)->text());
+      QTest::mouseClick(Child<QPushButton>(dialog, "IDCANCEL"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(layout, "1166"), Qt::LeftButton);
+    gui_testing::OnModal("BindingMarginDialog", [&](QWidget* dialog) {
+      shown.push_back(front(dialog)->text());
+      QTest::mouseClick(Child<QRadioButton>(dialog, "1554"), Qt::LeftButton);
+      shown.push_back(front(dialog)->text());
+      front(dialog)->setText("1.18");
+      QTest::mouseClick(Child<QRadioButton>(dialog, "1553"), Qt::LeftButton);
+      shown.push_back(front(dialog)->text());
+      step(dialog, "Up");
+      shown.push_back(front(dialog)->text());
+      step(dialog, "Down");
+      shown.push_back(front(dialog)->text());
+      EXPECT_EQ(platform_testing::MnemonicFaults(*dialog), std::vector<std::string>{});
+      EXPECT_EQ(platform_testing::CutTextFaults(*dialog), std::vector<std::string>{});
+      platform_testing::SaveScreenshot(*dialog, "binding_margin_duplex");
+      QTest::mouseClick(Child<QPushButton>(dialog, "IDOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(layout, "1166"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  DriverDevmode out{};
+  ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(shown, (std::vector<QString>{"0.0", "15.0", "0.59", "30.0", "30.0", "29.9"}));
+  EXPECT_EQ(out.Private.LayoutSettings.MarginInches, 0);
+  EXPECT_EQ(out.Private.LayoutSettings.FrontMargin, 299);
+  EXPECT_EQ(out.Private.LayoutSettings.BackMargin, 20);
+
+  ChangeStored(printer, [](auto& r) { r.LayoutSettings.Duplex = 0; });
+  bool backSide = true;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    gui_testing::OnModal("BindingMarginDialog", [&](QWidget* dialog) {
+      backSide = dialog->findChild<QWidget*>("1562") != nullptr;
+      EXPECT_EQ(platform_testing::MnemonicFaults(*dialog), std::vector<std::string>{});
+      platform_testing::SaveScreenshot(*dialog, "binding_margin_one_sided");
+      QTest::mouseClick(Child<QPushButton>(dialog, "IDOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(LayoutPage(sheet), "1166"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_FALSE(backSide);
+  EXPECT_EQ(out.Private.LayoutSettings.BackMargin, 0);
+}
+
+// Edit Custom Size: new names take the smallest free number, a clashing or empty name locks all
+// but the name, a width beyond the length is exchanged when the edit is left, units convert both
+// ways, and OK renumbers the list and chooses the selected paper as the document size.
+TEST_F(PropertySheetsTest, EditCustomSizeKeepsTheListConsistent) {
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  std::vector<QString> names, sizes;
+  std::vector<bool> locked;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    QWidget* paper = SheetPageOf(sheet);
+    gui_testing::OnModal("EditCustomSizeDialog", [&](QWidget* dialog) {
+      auto* list = Child<QTreeWidget>(dialog, "1402");
+      auto click = [&](const char* id) { QTest::mouseClick(Child<QPushButton>(dialog, id), Qt::LeftButton); };
+      auto type = [&](const char* id, const QString& text) {
+        auto* edit = Child<QLineEdit>(dialog, id);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+      };
+      auto lockedNow = [&] {
+        return !list->isEnabled() && !Child<QPushButton>(dialog, "IDOK")->isEnabled() &&
+               !Child<QPushButton>(dialog, "1403")->isEnabled() && !Child<QLineEdit>(dialog, "1409")->isEnabled() &&
+               Child<QLineEdit>(dialog, "1407")->isEnabled();
+      };
+      click("1403");
+      click("1403");
+      list->setCurrentItem(list->topLevelItem(0));
+      click("1405");
+      click("1403");
+      for (int i = 0; i < list->topLevelItemCount(); ++i) names.push_back(list->topLevelItem(i)->text(0));
+      // The selected (last) paper takes its neighbour's name, then an empty one, then its own.
+      type("1407", names[0]);
+      locked.push_back(lockedNow());
+      type("1407", "");
+      locked.push_back(lockedNow());
+      type("1407", "Card");
+      locked.push_back(lockedNow());
+      type("1409", "200.0");
+      sizes.push_back(list->currentItem()->text(1));
+      Q_EMIT Child<QLineEdit>(dialog, "1409")->editingFinished();
+      sizes.push_back(Child<QLineEdit>(dialog, "1409")->text() + "x" + Child<QLineEdit>(dialog, "1413")->text());
+      type("1409", "210.0");
+      type("1413", "297.0");
+      QTest::mouseClick(Child<QRadioButton>(dialog, "1417"), Qt::LeftButton);
+      sizes.push_back(Child<QLineEdit>(dialog, "1409")->text() + "x" + Child<QLineEdit>(dialog, "1413")->text());
+      QTest::mouseClick(Child<QRadioButton>(dialog, "1416"), Qt::LeftButton);
+      sizes.push_back(Child<QLineEdit>(dialog, "1409")->text() + "x" + Child<QLineEdit>(dialog, "1413")->text());
+      click("1403");
+      click("1403");
+      list->setCurrentItem(list->topLevelItem(2));
+      EXPECT_EQ(platform_testing::MnemonicFaults(*dialog), std::vector<std::string>{});
+      EXPECT_EQ(platform_testing::CutTextFaults(*dialog), std::vector<std::string>{});
+      platform_testing::SaveScreenshot(*dialog, "edit_custom_size_dialog");
+      click("IDOK");
+    });
+    QTest::mouseClick(Child<QPushButton>(paper, "1120"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  DriverDevmode out{};
+  ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(names, (std::vector<QString>{"Untitled Paper-1", "Untitled Paper-0"}));
+  EXPECT_EQ(locked, (std::vector<bool>{true, true, false}));
+  ASSERT_EQ(sizes.size(), 4u);
+  EXPECT_TRUE(sizes[0].startsWith("[200.0x140.0")) << sizes[0].toStdString();
+  EXPECT_EQ(sizes[1], "140.0x200.0");
+  EXPECT_EQ(sizes[2], "8.27x11.69");
+  EXPECT_EQ(sizes[3], "210.1x296.9");
+  EXPECT_EQ(out.Private.PaperSettings.PaperCode, 259);
+  EXPECT_EQ(out.Private.PaperSettings.CustomPaperCount, 4);
+}
+
+// What the pages show of a stored record they cannot offer, which controls the settings switch
+// off, and the INI's rectangles moving the Paper page's controls in pixels.
+TEST_F(PropertySheetsTest, PagesShowWhatTheSettingsAllow) {
+  WriteIni("qx71xprt.ini", "[UI]\r\nControlRectDS=0,0,20,0\r\nControlRectPR=4,2,0,0\r\n");
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  ChangeStored(printer, [](auto& r) {
+    r.PaperSettings.PaperCode = 9999;
+    r.PaperSettings.OutputPaper = 9998;
+    r.DeviceOptions.DuplexUnit = 0;
+    r.LayoutSettings.NupLayout = 0;
+  });
+  int outputPaper = 0;
+  QRect size, sizeTemplate, portrait, portraitTemplate;
+  std::vector<bool> enabled;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    QWidget* paper = SheetPageOf(sheet);
+    outputPaper = Child<QComboBox>(paper, "1118")->currentData().toInt();
+    size = Child<QComboBox>(paper, "1107")->geometry();
+    sizeTemplate = platform::gui::DialogUnitRect(*paper, 96, 48, 142, 14);
+    portrait = Child<QRadioButton>(paper, "1109")->geometry();
+    portraitTemplate = platform::gui::DialogUnitRect(*paper, 96, 68, 60, 10);
+    QWidget* layout = LayoutPage(sheet);
+    for (const char* id : {"1153", "1152", "1163", "1160", "1161"})
+      enabled.push_back(Child<QWidget>(layout, id)->isEnabled());
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+  });
+  DriverDevmode out{};
+  ASSERT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(out.Public.dmPaperSize, 9);  // A4 outside inch countries
+  EXPECT_EQ(outputPaper, -1);
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, false}));
+  EXPECT_EQ(size, sizeTemplate.adjusted(0, 0, 20, 0));
+  EXPECT_EQ(portrait, portraitTemplate.translated(4, 2));
+}
