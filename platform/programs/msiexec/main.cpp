@@ -152,6 +152,9 @@ DWORD Install(const Request& request, Log& log) {
     return kOtherVersionInstalled;
   }
 
+  // An update stays where the product was installed.
+  if (installed && !request.properties.contains(u"INSTALLDIR") && !installed->installLocation.empty())
+    properties[u"INSTALLDIR"] = installed->installLocation;
   const auto directories = msiexec::ResolveDirectories(*package, properties);
   if (!directories) return kInstallFailure;
   std::map<std::u16string, const msiexec::Row*> components;
@@ -188,7 +191,7 @@ DWORD Install(const Request& request, Log& log) {
       product.components.push_back({(*component->second)[1], platform::Utf8ToWide(target.string())});
   }
   if (const auto location = directories->find(u"INSTALLDIR"); location != directories->end())
-    product.installLocation = platform::Utf8ToWide(location->second.string() + "/");
+    product.installLocation = platform::Utf8ToWide((location->second / "").string());
 
   const fs::path cached = CacheFolder() / (platform::WideToUtf8(code) + ".msi");
   if (!fs::copy_file(packagePath, cached, fs::copy_options::overwrite_existing, error))

@@ -105,7 +105,10 @@ std::optional<std::map<std::u16string, std::filesystem::path>> ResolveDirectorie
       if (resolved.contains(row[0])) continue;
       const auto property = properties.find(row[0]);
       if (property != properties.end() && !property->second.empty() && property->second.front() == u'/') {
-        resolved[row[0]] = std::filesystem::path(platform::WideToUtf8(property->second)).lexically_normal();
+        std::filesystem::path folder = std::filesystem::path(platform::WideToUtf8(property->second)).lexically_normal();
+        if (!folder.has_filename() && folder.has_parent_path() && folder != folder.root_path())
+          folder = folder.parent_path();
+        resolved[row[0]] = folder;
         continue;
       }
       if (std::optional<std::filesystem::path> standard = StandardFolder(row[0])) {
