@@ -62,4 +62,9 @@ int CWindowsInstaller::Install() {
   return runner_.Run(MsiexecCommandLine::BuildOptionPackage(package_)) ? 1 : 0;
 }
 
+std::unique_ptr<OptionInstaller> MakeOptionInstaller(bool package) {
+  if (package) return std::make_unique<CWindowsInstaller>();
+  return std::make_unique<CInstaller>();
+}
+
 }  // namespace rollout

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "media_fixture.h"
 #include "platform/installed_products.h"
+#include "platform/paths.h"
 #include "platform_testing/msi_package.h"
+#include "rollout/installer.h"
 #include "rollout/media_lookups.h"
 #include "rollout/module_manager.h"
 #include "rollout/msi_product_store.h"
@@ -106,6 +109,39 @@ TEST_F(EngineInstallTest, AFailingPackageLeavesNothing) {
   EXPECT_FALSE(manager_->CheckInstallResults(manager_->NetworkList(), nullptr));
   EXPECT_FALSE(fs::exists(Target("watch.bin")));
   EXPECT_TRUE(platform::ReadInstalledProducts().empty());
+}
+
+TEST_F(EngineInstallTest, OptionFolderWithAPackageAndThenASetupProgram) {
+  const fs::path folder = Folder("Option/EN/DevF/ANSWERBACK");
+  std::ofstream(folder / "answer.bin") << "answer";
+  ASSERT_TRUE(platform_testing::BuildMsiPackage(
+      folder / "answerback.msi", {{"ProductCode", kCode}, {"ProductVersion", "2.0"}, {"ProductLanguage", "1033"}},
+      platform_testing::MsiFileTables("Answer", {"answer.bin"}, "{6A1B2C3D-0000-4000-8000-00000000C099}")));
+  COptionManager options(*media_lookups_, MakeOptionInstaller);
+  options.Build();
+  ASSERT_EQ(options.Options().size(), 1u);
+  OptionInstaller& package = *options.Options()[0].installer;
+  // A second run after the first has ended installs the same package again.
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(package.Run(), 1) << run;
+    while (package.IsRunning()) std::this_thread::yield();
+    EXPECT_EQ(Read(platform::KnownFolder(platform::Folder::ProgramFiles) / "Answer" / "answer.bin"), "answer");
+  }
+  EXPECT_EQ(platform::ReadInstalledProducts().size(), 1u);
+
+  // A setup program beside the package is preferred; "setup.exe" starts the program "setup", as
+  // every program name does here.
+  const fs::path marker = platform_testing::CurrentRoot() / "setup-ran";
+  for (const char* name : {"setup.exe", "setup"}) {
+    std::ofstream(folder / name) << "#!/bin/sh\necho ran > '" << marker.string() << "'\n";
+    fs::permissions(folder / name, fs::perms::owner_all);
+  }
+  options.Build();
+  ASSERT_EQ(options.Options().size(), 1u);
+  OptionInstaller& setup = *options.Options()[0].installer;
+  ASSERT_EQ(setup.Run(), 1);
+  while (setup.IsRunning()) std::this_thread::yield();
+  EXPECT_EQ(Read(marker), "ran\n");
 }
 
 }  // namespace

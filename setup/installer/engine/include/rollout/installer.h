@@ -2,6 +2,7 @@
 
 // The installers the wizard starts an optional setup program or package with: the program (or
 // msiexec with the package) runs on a worker thread of the runner.
+#include <memory>
 #include <string>
 
 #include "rollout/execution.h"
@@ -52,5 +53,8 @@ class CWindowsInstaller : public CInstaller {
  private:
   std::u16string package_;
 };
+
+// The option manager's installers: a package's through msiexec, else a setup program's.
+std::unique_ptr<OptionInstaller> MakeOptionInstaller(bool package);
 
 }  // namespace rollout
