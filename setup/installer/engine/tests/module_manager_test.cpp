@@ -9,6 +9,7 @@
 
 #include "platform/launcher.h"
 #include "platform/registry_key.h"
+#include "platform/service_control.h"
 #include "platform/text.h"
 #include "platform/version.h"
 #include "platform_testing/fresh_root.h"
@@ -402,6 +403,22 @@ TEST_F(ModuleRunTest, RemovesAndUpdatesInstalledModules) {
                            "|/qb|REBOOT=R|ADDSHORTCUT=FALSE|ADDSTARTUP=FALSE|INSTALLDIR=/opt/Tervane/|STARTFOLDER=OEM");
   EXPECT_EQ(manager_.WasProcessed(12), 1);
   EXPECT_EQ(manager_.NetworkList().Record(14)->productState, 1u);
+}
+
+TEST_F(ModuleRunTest, DriverRemovalOnWindows2000RestartsTheSpooler) {
+  ASSERT_TRUE(platform::SetVersionInfo({VER_PLATFORM_WIN32_NT, 5, 0, 2195, VER_NT_WORKSTATION, u""}));
+  Load(u"1=g.msi\n14=w.msi\n", {"GDI/g.msi", "WATCHPOST/w.msi"});
+  choices_.connection = 1;
+  products_.products[u"g.msi"].state = 1;
+  products_.products[u"w.msi"].state = 1;
+  Build();
+  // A spooler stopped by hand is started again before the driver goes; a utility leaves it alone.
+  ASSERT_TRUE(platform::SetSpoolerServiceState(SERVICE_STOPPED));
+  EXPECT_EQ(manager_.UninstallModule(14, choices_), 1);
+  EXPECT_EQ(platform::SpoolerServiceState(), SERVICE_STOPPED);
+  EXPECT_EQ(manager_.UninstallModule(1, choices_), 1);
+  EXPECT_EQ(platform::SpoolerServiceState(), SERVICE_RUNNING);
+  EXPECT_EQ(lines_, (std::vector<std::string>{"/x|{w.msi}|/qb|REBOOT=R", "/x|{g.msi}|/qb|REBOOT=R"}));
 }
 
 TEST_F(ModuleRunTest, StoredFoldersPassTheTypedFolderCheck) {
