@@ -53,6 +53,13 @@ std::vector<ModuleData> ModuleList::Records() const {
   return records_;
 }
 
+std::optional<ModuleData> ModuleList::Record(int id) const {
+  Guard guard(lock_);
+  const ModuleData* data = Find(id);
+  if (!data) return std::nullopt;
+  return *data;
+}
+
 std::size_t ModuleList::Count() const {
   Guard guard(lock_);
   return records_.size();

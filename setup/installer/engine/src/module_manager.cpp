@@ -43,7 +43,9 @@ CInstallerModuleManager::CInstallerModuleManager(const CConfigFileHandler& confi
       media_(media),
       products_(products),
       network_(lock_, [this](int id) { return MatchesInstalledPdl(id); }),
-      local_(lock_, [this](int id) { return MatchesInstalledPdl(id); }) {}
+      local_(lock_, [this](int id) { return MatchesInstalledPdl(id); }) {
+  runner_.SetWaitInLine(true);
+}
 
 HRESULT CInstallerModuleManager::BuildModuleLists(ProgressSink* progress, int span) {
   network_.Clear();

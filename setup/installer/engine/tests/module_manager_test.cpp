@@ -7,6 +7,9 @@
 #include <fstream>
 #include <map>
 
+#include "platform/launcher.h"
+#include "platform/registry_key.h"
+#include "platform/service_control.h"
 #include "platform/text.h"
 #include "platform/version.h"
 #include "platform_testing/fresh_root.h"
@@ -57,11 +60,14 @@ class TableProducts : public ProductStore {
     return u"{" + Name(package) + u"}";
   }
   std::u16string GetUninstallValue(const std::u16string& package, const char16_t* name) override {
-    return std::u16string(name) == u"PDL" ? products[Name(package)].pdl : std::u16string();
+    if (std::u16string(name) == u"PDL") return products[Name(package)].pdl;
+    return values[Name(package) + u"/" + name];
   }
+  bool GetInstalledComponentPaths(const std::u16string&, std::vector<std::u16string>&) override { return false; }
   void CloseDatabase() override { ++closes; }
 
   std::map<std::u16string, Product> products;
+  std::map<std::u16string, std::u16string> values;  // "<package>/<value name>"
   int closes = 0;
 
  private:
@@ -291,6 +297,152 @@ TEST_F(ModuleManagerTest, InfModelsOfLocalModules) {
   EXPECT_EQ(found, (std::vector<std::string>{"T G", "T G"}));
   EXPECT_EQ(manager_.FindModelsForHardwareId("", found), 0);
   EXPECT_EQ(manager_.FindModelsForHardwareId(nullptr, found), 0);
+}
+
+// msiexec answers through the scripted runner: the package's product becomes installed in
+// `state` and the run ends with the exit code the test gives for the package.
+class ModuleRunTest : public ModuleManagerTest {
+ protected:
+  void SetUp() override {
+    scripted_.SetAnswer([this](const platform::LaunchRequest& request) -> std::optional<int> {
+      std::string text;
+      for (const std::string& argument : request.arguments) text += (text.empty() ? "" : "|") + argument;
+      lines_.push_back(text);
+      for (auto& [name, code] : exitCodes_)
+        if (text.find(platform::WideToUtf8(name)) != std::string::npos) {
+          products_.products[name].state = code == 1603 || request.arguments[0] == "/x" ? 0 : 1;
+          return code;
+        }
+      return 0;
+    });
+  }
+  void Load(const std::u16string& lines, std::initializer_list<const char*> packages) {
+    for (const char* package : packages) {
+      fs::create_directories((media_ / package).parent_path());
+      std::ofstream(media_ / package) << "package";
+    }
+    ASSERT_EQ(rollout_testing::LoadIni(u"[Language]\nENG=1033\n[Device]\nModel=S\n[S]\nModules=M\nFunctions=F\n"
+                                       u"[M]\n" +
+                                           lines + u"[F]\nSSL=0\n[OS]\nWin7=Win7\n[Feature]\nInstallingProgress=2\n",
+                                       config_),
+              S_OK);
+    Build();
+  }
+  std::string Pkg(const char* relative) { return (media_ / relative).string(); }
+
+  platform::ScriptedRunner scripted_;
+  platform::ScopedRunner scope_{scripted_};
+  std::vector<std::string> lines_;
+  std::map<std::u16string, int> exitCodes_;
+};
+
+TEST_F(ModuleRunTest, InstallsTheSelectedModulesAndChecksTheirResults) {
+  Load(u"1=g.msi,1,0,0,,0,LANG=en\n13=\n14=w.msi,1\n15=c.msi\n", {"GDI/g.msi", "WATCHPOST/w.msi", "COPYRELAY/c.msi"});
+  choices_.connection = 1;
+  choices_.deviceAddress = CIPAddress(u"127.0.0.1");
+  choices_.SetNetworkInstallFolder(u"/opt/Ter vane");
+  choices_.SetProgramFolder(u"Tervane");
+  exitCodes_ = {{u"g.msi", 3010}, {u"w.msi", 0}};
+  manager_.NetworkList().SetSelected(15, 0);
+  for (int id : {1, 13, 14, 15}) EXPECT_EQ(manager_.InstallModule(id, choices_), 1) << id;
+  ASSERT_EQ(lines_.size(), 2u);  // 13 starts nothing; 15 is not selected
+  EXPECT_EQ(lines_[0], "/i|" + Pkg("GDI/g.msi") + "|/qb|LANG=en|REBOOT=R|ADDRESSE=127.0.0.1");
+  EXPECT_EQ(lines_[1],
+            "/i|" + Pkg("WATCHPOST/w.msi") +
+                "|/qb|REBOOT=R|ADDSHORTCUT=FALSE|ADDSTARTUP=FALSE|INSTALLDIR=/opt/Ter vane|STARTFOLDER=Tervane");
+  EXPECT_EQ(manager_.NetworkList().Record(1)->exitCode, 3010u);
+  EXPECT_EQ(manager_.NetworkList().Record(1)->productState, 1u);
+  EXPECT_EQ(manager_.WasProcessed(13), 1);
+  EXPECT_EQ(manager_.WasProcessed(15), 0);
+  EXPECT_EQ(manager_.GetInstallStep(manager_.NetworkList(), 14), 1);
+
+  int reboot = 7;
+  EXPECT_TRUE(manager_.CheckInstallResults(manager_.NetworkList(), &reboot));
+  EXPECT_EQ(reboot, 0);
+  platform::RegistryKey runOnce;
+  ASSERT_EQ(runOnce.Create(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"), 0);
+  ASSERT_EQ(runOnce.WriteString(u"{g.msi}", u"msiexec /resume"), 0);
+  EXPECT_TRUE(manager_.CheckInstallResults(manager_.NetworkList(), &reboot));
+  EXPECT_EQ(reboot, 1);
+  manager_.SetExitCode(14, 1603);
+  EXPECT_FALSE(manager_.CheckInstallResults(manager_.NetworkList(), nullptr));
+}
+
+TEST_F(ModuleRunTest, AFailedStartIsNoSuccess) {
+  Load(u"1=g.msi,1\n", {"GDI/g.msi"});
+  choices_.connection = 1;
+  scripted_.SetAnswer([](const platform::LaunchRequest&) { return std::nullopt; });
+  EXPECT_EQ(manager_.InstallModule(1, choices_), 0);
+  EXPECT_EQ(manager_.NetworkList().Record(1)->productState, 0u);
+  EXPECT_EQ(manager_.WasProcessed(1), 1);
+  EXPECT_FALSE(manager_.CheckInstallResults(manager_.NetworkList(), nullptr));
+}
+
+TEST_F(ModuleRunTest, RemovesAndUpdatesInstalledModules) {
+  Load(u"1=g.msi\n12=f.msi\n14=w.msi\n", {"GDI/g.msi", "FAX/f.msi", "WATCHPOST/w.msi"});
+  choices_.connection = 1;
+  products_.products[u"g.msi"].state = 1;
+  products_.products[u"f.msi"].state = kProductOlderVersion;
+  products_.products[u"w.msi"].state = kProductOlderVersion | kProductOtherLanguage;
+  products_.values[u"w.msi/InstallLocation"] = u"/opt/Tervane/Watch Post";
+  Build();
+  exitCodes_ = {{u"g.msi", 0}, {u"f.msi", 0}, {u"w.msi", 0}};
+  EXPECT_EQ(manager_.UninstallModule(1, choices_), 1);
+  EXPECT_EQ(manager_.UninstallModule(1, choices_), 1);  // no longer installed: nothing started
+  EXPECT_EQ(manager_.NetworkList().Record(1)->processed, 0);
+  EXPECT_EQ(manager_.InstallOrUpdateModule(1, choices_), 1);  // not installed: nothing to do
+  EXPECT_EQ(manager_.InstallOrUpdateModule(12, choices_), 1);
+  // Another language: the installed settings are kept, the old product removed, the new installed.
+  EXPECT_EQ(manager_.InstallOrUpdateModule(14, choices_), 1);
+  EXPECT_EQ(manager_.NetworkList().GetSelected(14), 0);
+  ASSERT_EQ(lines_.size(), 4u);
+  EXPECT_EQ(lines_[0], "/x|{g.msi}|/qb|REBOOT=R");
+  EXPECT_EQ(lines_[1], "/i|" + Pkg("FAX/f.msi") + "|/qb|REINSTALLMODE=vomus|REINSTALL=ALL|REBOOT=R");
+  EXPECT_EQ(lines_[2], "/x|{w.msi}|/qb|REBOOT=R");
+  EXPECT_EQ(lines_[3], "/i|" + Pkg("WATCHPOST/w.msi") +
+                           "|/qb|REBOOT=R|ADDSHORTCUT=FALSE|ADDSTARTUP=FALSE|INSTALLDIR=/opt/Tervane/|STARTFOLDER=OEM");
+  EXPECT_EQ(manager_.WasProcessed(12), 1);
+  EXPECT_EQ(manager_.NetworkList().Record(14)->productState, 1u);
+}
+
+TEST_F(ModuleRunTest, DriverRemovalOnWindows2000RestartsTheSpooler) {
+  ASSERT_TRUE(platform::SetVersionInfo({VER_PLATFORM_WIN32_NT, 5, 0, 2195, VER_NT_WORKSTATION, u""}));
+  Load(u"1=g.msi\n14=w.msi\n", {"GDI/g.msi", "WATCHPOST/w.msi"});
+  choices_.connection = 1;
+  products_.products[u"g.msi"].state = 1;
+  products_.products[u"w.msi"].state = 1;
+  Build();
+  // A spooler stopped by hand is started again before the driver goes; a utility leaves it alone.
+  ASSERT_TRUE(platform::SetSpoolerServiceState(SERVICE_STOPPED));
+  EXPECT_EQ(manager_.UninstallModule(14, choices_), 1);
+  EXPECT_EQ(platform::SpoolerServiceState(), SERVICE_STOPPED);
+  EXPECT_EQ(manager_.UninstallModule(1, choices_), 1);
+  EXPECT_EQ(platform::SpoolerServiceState(), SERVICE_RUNNING);
+  EXPECT_EQ(lines_, (std::vector<std::string>{"/x|{w.msi}|/qb|REBOOT=R", "/x|{g.msi}|/qb|REBOOT=R"}));
+}
+
+TEST_F(ModuleRunTest, StoredFoldersPassTheTypedFolderCheck) {
+  Load(u"14=w.msi\n", {"WATCHPOST/w.msi"});
+  products_.products[u"w.msi"].state = kProductOlderVersion;
+  Build();
+  const struct {
+    const char16_t* location;
+    const char16_t* folder;
+  } cases[] = {
+      {u"/opt/x\" EVIL=\"1", u"/opt/mine"},  // a quote would end the property and add another
+      {u"/opt/a:b/WATCHPOST", u"/opt/mine"},
+      {u"/srv/Tervane/WATCHPOST/", u"/srv/Tervane/"},
+      {u"/srv/Tools", u"/srv/Tools"},
+      {u"WATCHPOST", u"/opt/mine"},  // nothing before the module's own folder: kept
+  };
+  for (const auto& c : cases) {
+    choices_.SetNetworkInstallFolder(u"/opt/mine");
+    choices_.SetLocalInstallFolder(u"/opt/mine");
+    products_.values[u"w.msi/InstallLocation"] = c.location;
+    manager_.LoadInstalledSettings(14, choices_);
+    EXPECT_EQ(choices_.GetInstallFolder(), c.folder) << platform::WideToUtf8(c.location);
+    EXPECT_EQ(choices_.GetLocalInstallFolder(), c.folder);
+  }
 }
 
 }  // namespace

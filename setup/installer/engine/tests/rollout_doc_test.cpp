@@ -51,6 +51,7 @@ class NoProducts : public ProductStore {
   }
   std::u16string GetPackageProperty(const std::u16string&, const char16_t*) override { return {}; }
   std::u16string GetUninstallValue(const std::u16string&, const char16_t*) override { return {}; }
+  bool GetInstalledComponentPaths(const std::u16string&, std::vector<std::u16string>&) override { return false; }
   void CloseDatabase() override {}
 };
 

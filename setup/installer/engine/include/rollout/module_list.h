@@ -6,6 +6,7 @@
 // two lists.
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/types.h"
@@ -46,6 +47,8 @@ class ModuleList {
   // that module; `fill` fills it and answers false when it cannot.
   void InsertMissingParent(const std::function<bool(ModuleData&)>& fill);
   std::vector<ModuleData> Records() const;
+  // A copy of the record of `id`; nullopt when it is not listed.
+  std::optional<ModuleData> Record(int id) const;
   std::size_t Count() const;
   bool Contains(int id) const;
 

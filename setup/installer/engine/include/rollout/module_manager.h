@@ -9,9 +9,11 @@
 
 #include "platform/error.h"
 #include "rollout/config_file_handler.h"
+#include "rollout/execution.h"
 #include "rollout/install_choices.h"
 #include "rollout/module_catalogue.h"
 #include "rollout/module_list.h"
+#include "rollout/msiexec_command_line.h"
 #include "rollout/progress_sink.h"
 #include "rollout/selections.h"
 
@@ -44,6 +46,8 @@ class ProductStore {
   virtual std::u16string GetPackageProperty(const std::u16string& package, const char16_t* name) = 0;
   // A value of the installed product of the package; empty when missing.
   virtual std::u16string GetUninstallValue(const std::u16string& package, const char16_t* name) = 0;
+  // The local paths of the installed product's components; false when they cannot be told.
+  virtual bool GetInstalledComponentPaths(const std::u16string& package, std::vector<std::u16string>& paths) = 0;
   // Closes the package database the queries left open.
   virtual void CloseDatabase() = 0;
 };
@@ -129,6 +133,19 @@ class CInstallerModuleManager {
   void SetExitCode(int id, DWORD exitCode) { ByConnection().SetExitCode(id, exitCode); }
   void MarkProcessed(int id) { ByConnection().MarkProcessed(id); }
 
+  // The msiexec runs of a module, each waiting in line: 1 when nothing had to be done or the run
+  // was started and finished, 0 on failure. Installs and updates mark the module processed with
+  // its exit code and new product state.
+  int InstallModule(int id, InstallChoices& choices);
+  int UninstallModule(int id, InstallChoices& choices);
+  int InstallOrUpdateModule(int id, InstallChoices& choices);
+  // Whether every processed module of `list` ended with 0, 1641 or 3010; `reboot` (optional)
+  // becomes 1 when Windows holds a resume entry for one of them.
+  bool CheckInstallResults(const ModuleList& list, int* reboot);
+  // Takes the installed product's address, folders and choices before an update in another
+  // language.
+  void LoadInstalledSettings(int id, InstallChoices& choices);
+
   // The model names of the module's INF files, with each one's USB hardware identifier when
   // `hardwareIds` is given; how many names it appended.
   int GetInfModels(int id, std::vector<std::string>& names, std::vector<std::string>* hardwareIds);
@@ -141,12 +158,18 @@ class CInstallerModuleManager {
   void ComputeSummaries();
   void ApplyRules(int id, ModuleList& list, bool& changed);
   std::size_t Device() const { return devices_.GetSelectedIndex(); }
+  // Runs the builder of `operation` for `id` in the opened runner; stores the new state and the
+  // exit code; closes the runner. 1 when the run was started and finished.
+  int RunMsiexec(MsiexecOperation operation, int id, const MsiexecParts& parts, bool markProcessed);
+  // Stops and starts the spooler on Windows 2000 before a driver is removed; false when it cannot.
+  bool RestartSpoolerForRemoval(int id);
 
   const CConfigFileHandler& config_;
   const DeviceSelection& devices_;
   const InstallChoices& choices_;
   ModuleMedia& media_;
   ProductStore& products_;
+  qel::execution runner_;
   std::recursive_mutex lock_;
   ModuleList network_;
   ModuleList local_;
