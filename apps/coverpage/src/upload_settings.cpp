@@ -1,5 +1,8 @@
 #include "leafwright/upload_settings.h"
 
+#include <unistd.h>
+
+#include "leafwright/cover_page_store.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -28,6 +31,19 @@ void ServerSettings(bool store) {
   GetPrivateProfileStringW(kSection, kAddressKey, u"", address, 256, kEditorProfile);
   server.address = address;
   server.port = static_cast<std::uint16_t>(GetPrivateProfileIntW(kSection, kPortKey, 80, kEditorProfile));
+}
+
+std::filesystem::path NewImageFileName() {
+  const std::filesystem::path folder = StoreWorkFolder();
+  if (folder.empty()) return {};
+  std::string pattern = (folder / "ImgXXXXXX.tif").string();
+  const int fd = ::mkstemps(pattern.data(), 4);
+  if (fd < 0) return {};
+  ::close(fd);
+  std::filesystem::path name = pattern;
+  std::error_code ignored;
+  std::filesystem::remove(name, ignored);
+  return name;
 }
 
 }  // namespace leafwright

@@ -9,13 +9,10 @@
 #include "platform/profile.h"
 #include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
-#include "platform_testing/qt_application.h"
 #include "platform_testing/screenshot.h"
 
 namespace leafwright {
 namespace {
-
-[[maybe_unused]] ::testing::Environment* const g_application = platform_testing::AddQtApplication();
 
 template <class Widget>
 Widget* Child(QWidget& dialog, const char* name) {
