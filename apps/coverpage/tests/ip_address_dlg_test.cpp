@@ -3,10 +3,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "devicesim_testing/discovered_devices.h"
+#include "findhawk_testing/findhawk_testing.h"
+#include "gui_testing/gui_testing.h"
 #include "leafwright/upload_settings.h"
+#include "platform/module.h"
 #include "platform/profile.h"
+#include "tavfhawk/tavfhawk.h"
 #include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
@@ -88,6 +94,41 @@ TEST_F(AddressDialogTest, SearchShownOnlyWithTheSearchLibrary) {
   // The rest works without it.
   Child<QLineEdit>(without, "1046")->setText("10.0.0.9");
   EXPECT_TRUE(Child<QPushButton>(without, "1")->isEnabled());
+}
+
+TEST_F(AddressDialogTest, SearchFillsTheBoxesWithTheChosenDevice) {
+  devicesim::testing::DiscoveredDevices devices({{"Accounting", "5.01", "ACCT"}});
+  findhawk_testing::SetIniValue(u"Application", u"ProbeAddresses", devices.AddressList());
+  findhawk_testing::SetIniValue(u"Application", u"SendPort", std::to_string(devices.SearchPort()));
+  {
+    // A search first, whose results the device search dialog lists.
+    const platform::Library library = platform::Library::Load("tavfhawk.dll");
+    const auto detect = library.Bind<PFN_FHAGetDetectedMFPAddrA>("FHAGetDetectedMFPAddrA");
+    const auto release = library.Bind<PFN_FHAFreeMFPAddrA>("FHAFreeMFPAddrA");
+    ASSERT_TRUE(detect && release);
+    UINT count = 0;
+    release(detect(nullptr, 0, &count, nullptr));
+    ASSERT_EQ(count, 1u);
+  }
+  CIpAddressDlg dialog;
+  dialog.show();
+  Child<QLineEdit>(dialog, "1046")->setText("10.9.9.9");
+  QString initial;
+  gui_testing::OnModal("CFindhawkDlg", [&](QWidget* search) {
+    auto* list = gui_testing::Child<QTreeWidget>(search, "6014");
+    initial = gui_testing::Child<QLineEdit>(search, "6012")->text();
+    if (list->topLevelItemCount() < 1) {
+      search->close();
+      return;
+    }
+    list->topLevelItem(0)->setSelected(true);
+    QTest::mouseClick(gui_testing::Child<QPushButton>(search, "IDOK"), Qt::LeftButton);
+  });
+  QTest::mouseClick(Child<QPushButton>(dialog, "1047"), Qt::LeftButton);
+  EXPECT_EQ(initial, "10.9.9.9");
+  EXPECT_EQ(Child<QLineEdit>(dialog, "1046")->text(), "127.0.0.2");
+  EXPECT_EQ(Child<QLineEdit>(dialog, "1064")->text(), QString::number(devices.Sim(0).HttpPort()));
+  EXPECT_EQ(dialog.focusWidget(), Child<QPushButton>(dialog, "1"));
 }
 
 TEST_F(AddressDialogTest, TextsWholeAndMnemonicsReachTheirBoxes) {

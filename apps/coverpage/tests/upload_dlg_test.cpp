@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "platform_testing/cut_texts.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "temp_files.h"
 
@@ -114,6 +115,7 @@ TEST_F(UploadDialogTest, ListsTheSlotsAndUploadFollowsTheSelection) {
   EXPECT_FALSE(upload.isEnabled());
 
   EXPECT_EQ(platform_testing::CutTextFaults(dialog), std::vector<std::string>{});
+  EXPECT_EQ(platform_testing::MnemonicFaults(dialog), std::vector<std::string>{});
   EXPECT_TRUE(platform_testing::SaveScreenshot(dialog, "leafwright_upload_dialog"));
   EXPECT_TRUE(messages.empty());
 }
@@ -168,6 +170,57 @@ TEST_F(UploadDialogTest, UploadStoresTheRenderedPageAndPreviewShowsIt) {
   EXPECT_FALSE(pane.Preview());
   EXPECT_NE(pane.Image(), nullptr);
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(UploadDialogTest, LandscapeCaptionsLandInTheirFieldsBoxes) {
+  struct : PrinterDefaults {
+    void Set(std::int16_t, std::int16_t) override {}
+  } printer;
+  doc.SetPrinterDefaults(&printer);
+  doc.Page().orientation = 1;
+  doc.ApplyPageSetup();
+  // Each caption shares its field's box; the second lies beyond 1728 units from the left.
+  const DocRect boxes[] = {{-1100, 800, -700, 700}, {900, -600, 1150, -700}};
+  for (const DocRect& box : boxes) {
+    auto caption = std::make_unique<CDrawRect>(box);
+    caption->fieldKind = kKindLabel;
+    caption->text = "WWW";
+    caption->font.height = -60;
+    doc.AddObject(std::move(caption));
+    auto field = std::make_unique<CDrawRect>(box);
+    field->fieldKind = 14;
+    field->text = "Recipient";
+    doc.AddObject(std::move(field));
+  }
+  CUploadDlg dialog(*view, window.get());
+  dialog.show();
+  ClickRow(*Child<CUploadListView>(dialog, "CUploadListView"), 0);
+  QTest::mouseClick(Child<QPushButton>(dialog, "1002"), Qt::LeftButton);
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+  const devicesim::CoverPageContent stored = GetDevice().Snapshot().coverPageContents.at(1);
+  ASSERT_EQ(stored.layout.size(), 2u);
+  const testing::Picture page = testing::DecodePage(testing::WriteFile("landscape.tif", stored.image));
+  ASSERT_EQ(page.width, std::uint32_t(kUploadWidth));
+  ASSERT_EQ(page.height, std::uint32_t(kUploadHeight));
+  // Every black pixel lies in a field's box, and each box holds some.
+  std::vector<int> inBox(stored.layout.size(), 0);
+  int outside = 0;
+  for (std::uint32_t y = 0; y < page.height; ++y)
+    for (std::uint32_t x = 0; x < page.width; ++x) {
+      if (!page.black[std::size_t{y} * page.width + x]) continue;
+      bool inside = false;
+      for (std::size_t i = 0; i < stored.layout.size(); ++i) {
+        const devicesim::CoverPageField& f = stored.layout[i];
+        if (int(x) >= f.x && int(x) < f.x + f.width && int(y) >= f.y && int(y) < f.y + f.height) {
+          ++inBox[i];
+          inside = true;
+        }
+      }
+      if (!inside) ++outside;
+    }
+  EXPECT_EQ(outside, 0);
+  for (int count : inBox) EXPECT_GT(count, 0);
 }
 
 TEST_F(UploadDialogTest, AFailedDownloadLeavesNothingAndIsTriedAgain) {
