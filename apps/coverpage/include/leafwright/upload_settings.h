@@ -1,0 +1,30 @@
+#pragma once
+
+// The device the upload goes to, kept by the editor for the whole run: the address text and HTTP
+// port the address dialog accepted, stored in the editor's profile (section "Server"), and the
+// page image file the last upload rendering wrote.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace leafwright {
+
+// The editor's profile file (a name without a folder: the platform's Windows folder).
+inline constexpr char16_t kEditorProfile[] = u"Leafwright.ini";
+
+struct UploadServerState {
+  std::u16string address;  // empty until an address was accepted
+  std::uint16_t port = 80;
+  std::filesystem::path imagePath;  // the page image the upload sends; empty before a rendering
+};
+
+UploadServerState& UploadServer();
+
+// Reads ("IP Address", "HTTP Port" with 80 as default) or writes the device address and port.
+void ServerSettings(bool store);
+
+// A new unique file name ending in ".tif" in the process's own work folder (no file is left
+// under it); empty when none could be made.
+std::filesystem::path NewImageFileName();
+
+}  // namespace leafwright

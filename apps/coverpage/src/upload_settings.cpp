@@ -1,0 +1,49 @@
+#include "leafwright/upload_settings.h"
+
+#include <unistd.h>
+
+#include "leafwright/cover_page_store.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace leafwright {
+
+namespace {
+constexpr char16_t kSection[] = u"Server";
+constexpr char16_t kAddressKey[] = u"IP Address";
+constexpr char16_t kPortKey[] = u"HTTP Port";
+}  // namespace
+
+UploadServerState& UploadServer() {
+  static UploadServerState state;
+  return state;
+}
+
+void ServerSettings(bool store) {
+  UploadServerState& server = UploadServer();
+  if (store) {
+    WritePrivateProfileStringW(kSection, kAddressKey, server.address.c_str(), kEditorProfile);
+    WritePrivateProfileStringW(kSection, kPortKey, platform::Utf8ToWide(std::to_string(server.port)).c_str(),
+                               kEditorProfile);
+    return;
+  }
+  char16_t address[256] = {};
+  GetPrivateProfileStringW(kSection, kAddressKey, u"", address, 256, kEditorProfile);
+  server.address = address;
+  server.port = static_cast<std::uint16_t>(GetPrivateProfileIntW(kSection, kPortKey, 80, kEditorProfile));
+}
+
+std::filesystem::path NewImageFileName() {
+  const std::filesystem::path folder = StoreWorkFolder();
+  if (folder.empty()) return {};
+  std::string pattern = (folder / "ImgXXXXXX.tif").string();
+  const int fd = ::mkstemps(pattern.data(), 4);
+  if (fd < 0) return {};
+  ::close(fd);
+  std::filesystem::path name = pattern;
+  std::error_code ignored;
+  std::filesystem::remove(name, ignored);
+  return name;
+}
+
+}  // namespace leafwright

@@ -1,0 +1,293 @@
+// The upload dialog against the simulator's cover page store: the list, the selection, the
+// preview of a stored page, the upload and its failures.
+#include "leafwright/upload_dlg.h"
+
+#include <QCheckBox>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "devicesim_testing/simulator_fixture.h"
+#include "fax_decode.h"
+#include "gui_testing/gui_testing.h"
+#include "leafwright/draw_view.h"
+#include "leafwright/page_image.h"
+#include "leafwright/upload_settings.h"
+#include "platform/message_box.h"
+#include "platform/text.h"
+#include "platform_testing/cut_texts.h"
+#include "platform_testing/fresh_root.h"
+#include "platform_testing/mnemonics.h"
+#include "platform_testing/screenshot.h"
+#include "temp_files.h"
+
+namespace leafwright {
+namespace {
+
+template <class Widget>
+Widget* Child(QWidget& dialog, const char* name) {
+  Widget* widget = dialog.findChild<Widget*>(name);
+  EXPECT_NE(widget, nullptr) << name;
+  return widget;
+}
+
+class UploadDialogTest : public devicesim::testing::SimulatorFixture {
+ protected:
+  void SetUp() override {
+    SimulatorFixture::SetUp();
+    UploadServer() = UploadServerState{u"127.0.0.1", HttpPort(), {}};
+    ServerSettings(true);
+    previousHook_ = platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& request) {
+      messages.push_back(platform::WideToUtf8(request.text));
+      return IDOK;
+    });
+    Editor().SelectionList.clear();
+    window = std::make_unique<QMainWindow>();
+    view = new CDrawView(doc, window.get());
+    window->setCentralWidget(view);
+    window->resize(800, 600);
+    window->show();
+    view->OnInitialUpdate();
+  }
+  void TearDown() override {
+    window.reset();
+    Editor().SelectionList.clear();
+    platform::SetMessageBoxHook(previousHook_);
+    SimulatorFixture::TearDown();
+  }
+
+  void SetSlots(const std::vector<std::pair<int, std::string>>& wanted) {
+    GetDevice().Update([&](devicesim::DeviceState& state) {
+      state.coverPages.clear();
+      for (const auto& [id, name] : wanted) state.coverPages.push_back({id, name});
+    });
+  }
+
+  // A caption and its field, the field selected.
+  void AddCaptionAndField() {
+    auto caption = std::make_unique<CDrawRect>(DocRect{-700, 1000, -100, 900});
+    caption->fieldKind = kKindLabel;
+    caption->text = "To:";
+    caption->font.height = -40;
+    doc.AddObject(std::move(caption));
+    auto field = std::make_unique<CDrawRect>(DocRect{-100, 1000, 600, 900});
+    field->fieldKind = 14;
+    field->text = "Recipient";
+    Editor().SelectionList.push_back(&doc.AddObject(std::move(field)));
+  }
+
+  static void ClickRow(CUploadListView& list, int row) {
+    const QRect rect = list.visualItemRect(list.topLevelItem(row));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+  }
+
+  std::size_t Requests(const std::string& path) { return Log().ForPath(path).size(); }
+
+  CDrawDoc doc;
+  std::unique_ptr<QMainWindow> window;
+  CDrawView* view = nullptr;
+  std::vector<std::string> messages;
+
+ private:
+  platform::MessageBoxHook previousHook_;
+};
+
+TEST_F(UploadDialogTest, ListsTheSlotsAndUploadFollowsTheSelection) {
+  SetSlots({{1, "Alpha"}, {3, "Gamma"}});
+  CUploadDlg dialog(*view, window.get());
+  dialog.show();
+  ASSERT_FALSE(dialog.ListFailed());
+  EXPECT_EQ(dialog.windowTitle(), "Upload");
+  CUploadListView& list = *Child<CUploadListView>(dialog, "CUploadListView");
+  ASSERT_EQ(list.topLevelItemCount(), 5);
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(list.topLevelItem(row)->text(0), QString::number(row + 1));
+  EXPECT_EQ(list.topLevelItem(0)->text(1), "Alpha");
+  EXPECT_EQ(list.topLevelItem(2)->text(1), "Gamma");
+  EXPECT_TRUE(list.topLevelItem(1)->text(1).isEmpty());  // an empty slot shows its id alone
+
+  QPushButton& upload = *Child<QPushButton>(dialog, "1002");
+  EXPECT_FALSE(upload.isEnabled());
+  ClickRow(list, 3);
+  EXPECT_TRUE(upload.isEnabled());
+  EXPECT_EQ(list.GetUploadSlot(), 4);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(20, list.viewport()->height() - 5));
+  EXPECT_FALSE(upload.isEnabled());
+
+  EXPECT_EQ(platform_testing::CutTextFaults(dialog), std::vector<std::string>{});
+  EXPECT_EQ(platform_testing::MnemonicFaults(dialog), std::vector<std::string>{});
+  EXPECT_TRUE(platform_testing::SaveScreenshot(dialog, "leafwright_upload_dialog"));
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(UploadDialogTest, UploadStoresTheRenderedPageAndPreviewShowsIt) {
+  AddCaptionAndField();
+  Editor().ZoomStep = 1;
+  Editor().UnitsPerInch = UnitsPerInchOfStep(1, Editor().ScreenDpi);
+  {
+    CUploadDlg dialog(*view, window.get());
+    dialog.show();
+    ClickRow(*Child<CUploadListView>(dialog, "CUploadListView"), 2);
+    QTest::mouseClick(Child<QPushButton>(dialog, "1002"), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(Editor().SelectionList.empty());
+  EXPECT_EQ(Editor().ZoomStep, 1);
+  const devicesim::DeviceState state = GetDevice().Snapshot();
+  ASSERT_EQ(state.coverPageContents.count(3), 1u);
+  const devicesim::CoverPageContent& stored = state.coverPageContents.at(3);
+  ASSERT_EQ(stored.layout.size(), 1u);
+  ASSERT_FALSE(stored.image.empty());
+
+  // The stored page is the page as drawn for the upload, bit for bit.
+  CPageImage expected;
+  ASSERT_TRUE(DrawUploadPage(doc, expected));
+  const auto bmp = platform_testing::CurrentRoot() / "expected.bmp";
+  const auto expectedPage = expected.MakeUploadFile(bmp);
+  ASSERT_FALSE(expectedPage.empty());
+  const auto storedFile = testing::WriteFile("stored.tif", stored.image);
+  EXPECT_TRUE(testing::DecodePage(storedFile).black == testing::FromBmp(bmp).black);
+  std::filesystem::remove(expectedPage);
+
+  // Preview: nothing is fetched while it is off; on fetches once and shows; off blanks the pane.
+  CUploadDlg dialog(*view, window.get());
+  dialog.show();
+  CUploadListView& list = *Child<CUploadListView>(dialog, "CUploadListView");
+  CProView& pane = *Child<CProView>(dialog, "CProView");
+  ClickRow(list, 2);
+  EXPECT_EQ(Requests("/coverpage/3.tif"), 0u);
+  QTest::mouseClick(Child<QCheckBox>(dialog, "1045"), Qt::LeftButton);
+  ASSERT_NE(pane.Image(), nullptr);
+  EXPECT_EQ(pane.Image()->GetWidth(), kUploadWidth);
+  EXPECT_EQ(pane.Image()->GetHeight(), kUploadHeight);
+  EXPECT_TRUE(pane.Preview());
+  ClickRow(list, 0);  // a slot without an image blanks the pane
+  EXPECT_EQ(pane.Image(), nullptr);
+  ClickRow(list, 2);
+  EXPECT_EQ(Requests("/coverpage/3.tif"), 1u);
+  QTest::mouseClick(Child<QCheckBox>(dialog, "1045"), Qt::LeftButton);
+  EXPECT_FALSE(pane.Preview());
+  EXPECT_NE(pane.Image(), nullptr);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(UploadDialogTest, LandscapeCaptionsLandInTheirFieldsBoxes) {
+  struct : PrinterDefaults {
+    void Set(std::int16_t, std::int16_t) override {}
+  } printer;
+  doc.SetPrinterDefaults(&printer);
+  doc.Page().orientation = 1;
+  doc.ApplyPageSetup();
+  // Each caption shares its field's box; the second lies beyond 1728 units from the left.
+  const DocRect boxes[] = {{-1100, 800, -700, 700}, {900, -600, 1150, -700}};
+  for (const DocRect& box : boxes) {
+    auto caption = std::make_unique<CDrawRect>(box);
+    caption->fieldKind = kKindLabel;
+    caption->text = "WWW";
+    caption->font.height = -60;
+    doc.AddObject(std::move(caption));
+    auto field = std::make_unique<CDrawRect>(box);
+    field->fieldKind = 14;
+    field->text = "Recipient";
+    doc.AddObject(std::move(field));
+  }
+  CUploadDlg dialog(*view, window.get());
+  dialog.show();
+  ClickRow(*Child<CUploadListView>(dialog, "CUploadListView"), 0);
+  QTest::mouseClick(Child<QPushButton>(dialog, "1002"), Qt::LeftButton);
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+  const devicesim::CoverPageContent stored = GetDevice().Snapshot().coverPageContents.at(1);
+  ASSERT_EQ(stored.layout.size(), 2u);
+  const testing::Picture page = testing::DecodePage(testing::WriteFile("landscape.tif", stored.image));
+  ASSERT_EQ(page.width, std::uint32_t(kUploadWidth));
+  ASSERT_EQ(page.height, std::uint32_t(kUploadHeight));
+  // Every black pixel lies in a field's box, and each box holds some.
+  std::vector<int> inBox(stored.layout.size(), 0);
+  int outside = 0;
+  for (std::uint32_t y = 0; y < page.height; ++y)
+    for (std::uint32_t x = 0; x < page.width; ++x) {
+      if (!page.black[std::size_t{y} * page.width + x]) continue;
+      bool inside = false;
+      for (std::size_t i = 0; i < stored.layout.size(); ++i) {
+        const devicesim::CoverPageField& f = stored.layout[i];
+        if (int(x) >= f.x && int(x) < f.x + f.width && int(y) >= f.y && int(y) < f.y + f.height) {
+          ++inBox[i];
+          inside = true;
+        }
+      }
+      if (!inside) ++outside;
+    }
+  EXPECT_EQ(outside, 0);
+  for (int count : inBox) EXPECT_GT(count, 0);
+}
+
+TEST_F(UploadDialogTest, AFailedDownloadLeavesNothingAndIsTriedAgain) {
+  AddCaptionAndField();
+  {
+    CUploadDlg dialog(*view, window.get());
+    dialog.show();
+    ClickRow(*Child<CUploadListView>(dialog, "CUploadListView"), 1);
+    QTest::mouseClick(Child<QPushButton>(dialog, "1002"), Qt::LeftButton);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  Faults().Set("/coverpage/2.tif", devicesim::Fault::WithStatus(500));
+  CUploadDlg dialog(*view, window.get());
+  dialog.show();
+  CUploadListView& list = *Child<CUploadListView>(dialog, "CUploadListView");
+  CProView& pane = *Child<CProView>(dialog, "CProView");
+  QTest::mouseClick(Child<QCheckBox>(dialog, "1045"), Qt::LeftButton);
+  ClickRow(list, 1);
+  EXPECT_EQ(messages, std::vector<std::string>{"Load Image Fail!"});
+  EXPECT_TRUE(list.Rows()[1].localFile.empty());
+  EXPECT_EQ(pane.Image(), nullptr);
+
+  Faults().Clear("/coverpage/2.tif");
+  ClickRow(list, 0);
+  ClickRow(list, 1);
+  ASSERT_NE(pane.Image(), nullptr);
+  const std::filesystem::path local = list.Rows()[1].localFile;
+  EXPECT_TRUE(std::filesystem::exists(local));
+  EXPECT_EQ(messages.size(), 1u);
+  QTest::mouseClick(Child<QPushButton>(dialog, "2"), Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(UploadDialogTest, FailuresCancelWithUploadFail) {
+  GetDevice().Update([](devicesim::DeviceState& state) { state.coverPageFaultCode = 601; });
+  {
+    CUploadDlg dialog(*view, window.get());
+    EXPECT_TRUE(dialog.ListFailed());
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+  }
+  EXPECT_EQ(messages, std::vector<std::string>{"Upload fail!"});
+
+  // No page image: the description went up, the image step sends nothing.
+  GetDevice().Update([](devicesim::DeviceState& state) { state.coverPageFaultCode = 0; });
+  messages.clear();
+  AddCaptionAndField();
+  UploadServer().imagePath = platform_testing::CurrentRoot() / "missing" / "Img1.tif";
+  CUploadDlg dialog(*view, window.get());
+  dialog.show();
+  ClickRow(*Child<CUploadListView>(dialog, "CUploadListView"), 0);
+  QTest::mouseClick(Child<QPushButton>(dialog, "1002"), Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_EQ(messages, std::vector<std::string>{"Upload fail!"});
+  EXPECT_EQ(Requests("/UPCMD.CGI"), 3u);  // two lists and the create
+  EXPECT_EQ(Requests("/UPDATA.CGI"), 0u);
+  EXPECT_TRUE(UploadServer().imagePath.empty());
+}
+
+TEST_F(UploadDialogTest, UploadWithoutAddressAsksForItFirst) {
+  UploadServer().address.clear();
+  ServerSettings(true);
+  Editor().CurrentToolShape = 3;
+  gui_testing::OnModal("178", [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+  OnUpload(*view);
+  EXPECT_EQ(Requests("/UPCMD.CGI"), 0u);
+  EXPECT_EQ(Editor().CurrentToolShape, 0);
+}
+
+}  // namespace
+}  // namespace leafwright
