@@ -36,8 +36,10 @@ CIpAddressDlg::CIpAddressDlg(QWidget* parent, std::string searchLibrary)
   port_ = Named(new QLineEdit(this), 1064);
   port_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), port_));
   search_ = Named(new QPushButton(Text(62650), this), 1047);
-  ok_ = Named(new QPushButton(Text(62627), this), 1);
-  auto* cancel = Named(new QPushButton(Text(62628), this), 2);
+  ok_ = new QPushButton(Text(62627), this);
+  ok_->setObjectName("IDOK");
+  auto* cancel = new QPushButton(Text(62628), this);
+  cancel->setObjectName("IDCANCEL");
   ok_->setDefault(true);
 
   auto* addressHeading = Named(new CGroupLine(Text(62652), this), 1060);

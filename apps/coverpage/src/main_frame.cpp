@@ -24,6 +24,7 @@
 #include "leafwright/page_setup.h"
 #include "platformgdi_qt/print_queue_chooser.h"
 #include "leafwright/resources.h"
+#include "leafwright/upload_dlg.h"
 #include "platform/message_box_window.h"
 #include "platform/text.h"
 
@@ -511,6 +512,14 @@ void CMainFrame::OnCommand(UINT id) {
       if (sheet.exec() == QDialog::Accepted) ApplyObjectConfig(*view_, results);
       return;
     }
+    case 32771:  // Upload...
+      view_->OnMoveTool();
+      OnUpload(*view_);
+      return;
+    case 32772:  // Upload Settings...
+      view_->OnMoveTool();
+      OnUploadSettings(*view_);
+      return;
     case kPrintDirect:
       view_->OnMoveTool();
       if (printer_.Load()) Print(printer_.Queue());

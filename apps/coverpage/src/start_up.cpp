@@ -19,8 +19,6 @@ bool IsPrintSwitch(const std::u16string& argument) {
   return lower == u"/p" || lower == u"/pt";
 }
 
-std::u16string ProfileSection(const std::u16string& section) { return std::u16string(kProfileKey) + u"\\" + section; }
-
 bool WriteDefault(HKEY root, const std::u16string& path, std::u16string_view value) {
   platform::RegistryKey key;
   return key.Create(root, path, KEY_WRITE) == ERROR_SUCCESS && key.WriteString(nullptr, value) == ERROR_SUCCESS;
@@ -52,20 +50,6 @@ std::filesystem::path SamplesFolder(const CommandLine& commandLine, const std::f
 }
 
 bool UserUsesLetterPaper() { return IsLetterCountry(std::to_string(platform::UserCountryCode())); }
-
-DWORD ProfileInt(const std::u16string& section, const std::u16string& name, DWORD defaultValue) {
-  platform::RegistryKey key;
-  DWORD value = defaultValue;
-  if (key.Open(HKEY_CURRENT_USER, ProfileSection(section)) != ERROR_SUCCESS) return defaultValue;
-  if (key.ReadDword(reinterpret_cast<LPCWSTR>(name.c_str()), value) != ERROR_SUCCESS) return defaultValue;
-  return value;
-}
-
-bool WriteProfileInt(const std::u16string& section, const std::u16string& name, DWORD value) {
-  platform::RegistryKey key;
-  return key.Create(HKEY_CURRENT_USER, ProfileSection(section), KEY_WRITE) == ERROR_SUCCESS &&
-         key.WriteDword(reinterpret_cast<LPCWSTR>(name.c_str()), value) == ERROR_SUCCESS;
-}
 
 bool RegisterTemplateType(const std::filesystem::path& programFile) {
   const std::u16string program = platform::Utf8ToWide(programFile.string());

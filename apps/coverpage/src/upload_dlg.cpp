@@ -285,7 +285,7 @@ CUploadDlg::CUploadDlg(CDrawView& view, QWidget* parent) : QDialog(parent), view
   upload_ = new QPushButton(this);
   upload_->setObjectName("1002");
   cancel_ = new QPushButton(this);
-  cancel_->setObjectName("2");
+  cancel_->setObjectName("IDCANCEL");
   connect(preview_, &QCheckBox::clicked, this, [this] { OnPreview(); });
   connect(upload_, &QPushButton::clicked, this, [this] { OnUpload(); });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

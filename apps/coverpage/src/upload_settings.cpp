@@ -3,8 +3,7 @@
 #include <unistd.h>
 
 #include "leafwright/cover_page_store.h"
-#include "platform/profile.h"
-#include "platform/text.h"
+#include "leafwright/app_profile.h"
 
 namespace leafwright {
 
@@ -22,15 +21,12 @@ UploadServerState& UploadServer() {
 void ServerSettings(bool store) {
   UploadServerState& server = UploadServer();
   if (store) {
-    WritePrivateProfileStringW(kSection, kAddressKey, server.address.c_str(), kEditorProfile);
-    WritePrivateProfileStringW(kSection, kPortKey, platform::Utf8ToWide(std::to_string(server.port)).c_str(),
-                               kEditorProfile);
+    WriteProfileString(kSection, kAddressKey, server.address);
+    WriteProfileInt(kSection, kPortKey, server.port);
     return;
   }
-  char16_t address[256] = {};
-  GetPrivateProfileStringW(kSection, kAddressKey, u"", address, 256, kEditorProfile);
-  server.address = address;
-  server.port = static_cast<std::uint16_t>(GetPrivateProfileIntW(kSection, kPortKey, 80, kEditorProfile));
+  server.address = ProfileString(kSection, kAddressKey, u"");
+  server.port = static_cast<std::uint16_t>(ProfileInt(kSection, kPortKey, 80));
 }
 
 std::filesystem::path NewImageFileName() {

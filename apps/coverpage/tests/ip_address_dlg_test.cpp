@@ -9,6 +9,7 @@
 #include "devicesim_testing/discovered_devices.h"
 #include "findhawk_testing/findhawk_testing.h"
 #include "gui_testing/gui_testing.h"
+#include "leafwright/app_profile.h"
 #include "leafwright/upload_settings.h"
 #include "platform/module.h"
 #include "platform/profile.h"
@@ -27,11 +28,7 @@ Widget* Child(QWidget& dialog, const char* name) {
   return widget;
 }
 
-std::u16string ProfileValue(const char16_t* key) {
-  char16_t buffer[64] = {};
-  GetPrivateProfileStringW(u"Server", key, u"", buffer, 64, kEditorProfile);
-  return buffer;
-}
+std::u16string ProfileValue(const char16_t* key) { return ProfileString(u"Server", key, u""); }
 
 class AddressDialogTest : public ::testing::Test {
  protected:
@@ -48,16 +45,16 @@ TEST_F(AddressDialogTest, PortMustBeAWholeNumberFromOneTo65535) {
                {"1", true},  {"65535", true},  {"080", true}};
   for (const auto& c : cases) {
     Child<QLineEdit>(dialog, "1064")->setText(c.port);
-    EXPECT_EQ(Child<QPushButton>(dialog, "1")->isEnabled(), c.valid) << c.port;
+    EXPECT_EQ(Child<QPushButton>(dialog, "IDOK")->isEnabled(), c.valid) << c.port;
   }
   // Any address text is taken, but not an empty one.
   Child<QLineEdit>(dialog, "1046")->setText("");
-  EXPECT_FALSE(Child<QPushButton>(dialog, "1")->isEnabled());
+  EXPECT_FALSE(Child<QPushButton>(dialog, "IDOK")->isEnabled());
 }
 
 TEST_F(AddressDialogTest, OkStoresIntoTheViewAndTheProfileCancelLeavesBoth) {
-  WritePrivateProfileStringW(u"Server", u"IP Address", u"10.1.1.1", kEditorProfile);
-  WritePrivateProfileStringW(u"Server", u"HTTP Port", u"8080", kEditorProfile);
+  WriteProfileString(u"Server", u"IP Address", u"10.1.1.1");
+  WriteProfileInt(u"Server", u"HTTP Port", 8080);
   {
     CIpAddressDlg dialog;
     // The dialog reloads the profile when it opens.
@@ -65,7 +62,7 @@ TEST_F(AddressDialogTest, OkStoresIntoTheViewAndTheProfileCancelLeavesBoth) {
     EXPECT_EQ(Child<QLineEdit>(dialog, "1064")->text(), "8080");
     Child<QLineEdit>(dialog, "1046")->setText("printer.example");
     Child<QLineEdit>(dialog, "1064")->setText("81");
-    QTest::mouseClick(Child<QPushButton>(dialog, "2"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(dialog, "IDCANCEL"), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
   }
   EXPECT_EQ(UploadServer().address, u"10.1.1.1");
@@ -78,12 +75,12 @@ TEST_F(AddressDialogTest, OkStoresIntoTheViewAndTheProfileCancelLeavesBoth) {
   QTest::keyClicks(Child<QLineEdit>(dialog, "1046"), "192.168.100.1234567");
   EXPECT_EQ(Child<QLineEdit>(dialog, "1046")->text(), "192.168.100.1234");
   Child<QLineEdit>(dialog, "1064")->setText("65535");
-  QTest::mouseClick(Child<QPushButton>(dialog, "1"), Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(dialog, "IDOK"), Qt::LeftButton);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(UploadServer().address, u"192.168.100.1234");
   EXPECT_EQ(UploadServer().port, 65535);
   EXPECT_EQ(ProfileValue(u"IP Address"), u"192.168.100.1234");
-  EXPECT_EQ(ProfileValue(u"HTTP Port"), u"65535");
+  EXPECT_EQ(ProfileInt(u"Server", u"HTTP Port", 0), 65535u);
 }
 
 TEST_F(AddressDialogTest, SearchShownOnlyWithTheSearchLibrary) {
@@ -93,7 +90,7 @@ TEST_F(AddressDialogTest, SearchShownOnlyWithTheSearchLibrary) {
   EXPECT_FALSE(Child<QPushButton>(without, "1047")->isVisibleTo(&without));
   // The rest works without it.
   Child<QLineEdit>(without, "1046")->setText("10.0.0.9");
-  EXPECT_TRUE(Child<QPushButton>(without, "1")->isEnabled());
+  EXPECT_TRUE(Child<QPushButton>(without, "IDOK")->isEnabled());
 }
 
 TEST_F(AddressDialogTest, SearchFillsTheBoxesWithTheChosenDevice) {
@@ -128,7 +125,7 @@ TEST_F(AddressDialogTest, SearchFillsTheBoxesWithTheChosenDevice) {
   EXPECT_EQ(initial, "10.9.9.9");
   EXPECT_EQ(Child<QLineEdit>(dialog, "1046")->text(), "127.0.0.2");
   EXPECT_EQ(Child<QLineEdit>(dialog, "1064")->text(), QString::number(devices.Sim(0).HttpPort()));
-  EXPECT_EQ(dialog.focusWidget(), Child<QPushButton>(dialog, "1"));
+  EXPECT_EQ(dialog.focusWidget(), Child<QPushButton>(dialog, "IDOK"));
 }
 
 TEST_F(AddressDialogTest, TextsWholeAndMnemonicsReachTheirBoxes) {

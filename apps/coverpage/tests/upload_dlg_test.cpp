@@ -250,7 +250,7 @@ TEST_F(UploadDialogTest, AFailedDownloadLeavesNothingAndIsTriedAgain) {
   const std::filesystem::path local = list.Rows()[1].localFile;
   EXPECT_TRUE(std::filesystem::exists(local));
   EXPECT_EQ(messages.size(), 1u);
-  QTest::mouseClick(Child<QPushButton>(dialog, "2"), Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(dialog, "IDCANCEL"), Qt::LeftButton);
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 

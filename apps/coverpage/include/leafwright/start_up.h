@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "leafwright/app_profile.h"
 #include "platform/types.h"
 
 namespace leafwright {
 
-inline constexpr char16_t kProfileKey[] = u"Software\\KVO\\Leafwright";
 inline constexpr char16_t kClassesKey[] = u"SOFTWARE\\Classes";
 inline constexpr char16_t kDocumentType[] = u"CoverPage.Document";
 
@@ -31,10 +31,6 @@ std::filesystem::path SamplesFolder(const CommandLine& commandLine, const std::f
 
 // Whether the user's country (the locale's country code) uses letter paper.
 bool UserUsesLetterPaper();
-
-// The profile's values: HKCU "Software\KVO\Leafwright\<section>".
-DWORD ProfileInt(const std::u16string& section, const std::u16string& name, DWORD defaultValue);
-bool WriteProfileInt(const std::u16string& section, const std::u16string& name, DWORD value);
 
 // Binds ".cpt" to the template type with its open, print and print-to commands of `programFile`
 // under HKLM "SOFTWARE\Classes"; false when the registry refuses.

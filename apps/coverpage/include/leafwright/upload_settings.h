@@ -1,16 +1,13 @@
 #pragma once
 
 // The device the upload goes to, kept by the editor for the whole run: the address text and HTTP
-// port the address dialog accepted, stored in the editor's profile (section "Server"), and the
+// port the address dialog accepted, stored in the editor's application profile (section "Server"), and the
 // page image file the last upload rendering wrote.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 namespace leafwright {
-
-// The editor's profile file (a name without a folder: the platform's Windows folder).
-inline constexpr char16_t kEditorProfile[] = u"Leafwright.ini";
 
 struct UploadServerState {
   std::u16string address;  // empty until an address was accepted
