@@ -31,6 +31,7 @@ const platform::StringTableEntry kStrings[] = {
     {40029, u"Connection"},
     {40030, u"Installation Complete"},
     {40167, u"File names cannot be empty"},
+    {40168, u"A name cannot contain any of the following characters: \\ / : * ? \" < > |"},
     {50000, u"Installer"},
 };
 

@@ -9,6 +9,7 @@
 #include "lrc/lrc_reader.h"
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
+#include "rollout_ui/form_installer_progress_view.h"
 #include "rollout_ui/layout_string.h"
 #include "rollout_ui/page_index.h"
 #include "rollout_ui/pages.h"
@@ -110,6 +111,7 @@ CFormInstallerBase* CRolloutApp::SwitchView(int index) {
   }
   auto* current = frame_ ? static_cast<CFormInstallerBase*>(frame_->GetActiveView()) : nullptr;
   if (current == nullptr || current == target) return current;
+  if (auto* stepped = dynamic_cast<CFormInstallerProgressView*>(target)) stepped->RefreshStepPanel();
   currentIndex_ = index;
   current->hide();
   frame_->SetActiveView(target);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "rollout_ui/form_installer_base.h"
+#include "rollout_ui/form_installer_progress_view.h"
 
 namespace rollout {
 
@@ -28,54 +29,54 @@ class CFormSelectInstallation : public CFormInstallerBase {
   CFormSelectInstallation() : CFormInstallerBase("CFormSelectInstallation", 204) {}
 };
 
-class CFormNetworkInputIP : public CFormInstallerBase {
+class CFormNetworkInputIP : public CFormInstallerProgressView {
  public:
-  CFormNetworkInputIP() : CFormInstallerBase("CFormNetworkInputIP", 209) {}
+  CFormNetworkInputIP() : CFormInstallerProgressView("CFormNetworkInputIP", 209) {}
 };
 
-class CFormNetworkConfirmInstallation : public CFormInstallerBase {
+class CFormNetworkConfirmInstallation : public CFormInstallerProgressView {
  public:
-  CFormNetworkConfirmInstallation() : CFormInstallerBase("CFormNetworkConfirmInstallation", 210) {}
+  CFormNetworkConfirmInstallation() : CFormInstallerProgressView("CFormNetworkConfirmInstallation", 210) {}
 };
 
-class CFormNetworkConfirmInstallationEnd : public CFormInstallerBase {
+class CFormNetworkConfirmInstallationEnd : public CFormInstallerProgressView {
  public:
-  CFormNetworkConfirmInstallationEnd() : CFormInstallerBase("CFormNetworkConfirmInstallationEnd", 211) {}
+  CFormNetworkConfirmInstallationEnd() : CFormInstallerProgressView("CFormNetworkConfirmInstallationEnd", 211) {}
 };
 
-class CFormNowInstalling : public CFormInstallerBase {
+class CFormNowInstalling : public CFormInstallerProgressView {
  public:
-  CFormNowInstalling() : CFormInstallerBase("CFormNowInstalling", 207) {}
+  CFormNowInstalling() : CFormInstallerProgressView("CFormNowInstalling", 207) {}
 };
 
-class CFormNetworkSetAfterInstallation : public CFormInstallerBase {
+class CFormNetworkSetAfterInstallation : public CFormInstallerProgressView {
  public:
-  CFormNetworkSetAfterInstallation() : CFormInstallerBase("CFormNetworkSetAfterInstallation", 212) {}
+  CFormNetworkSetAfterInstallation() : CFormInstallerProgressView("CFormNetworkSetAfterInstallation", 212) {}
 };
 
-class CFormNetworkSetDriversKind : public CFormInstallerBase {
+class CFormNetworkSetDriversKind : public CFormInstallerProgressView {
  public:
-  CFormNetworkSetDriversKind() : CFormInstallerBase("CFormNetworkSetDriversKind", 213) {}
+  CFormNetworkSetDriversKind() : CFormInstallerProgressView("CFormNetworkSetDriversKind", 213) {}
 };
 
-class CFormNetworkSetInstallationFolder : public CFormInstallerBase {
+class CFormNetworkSetInstallationFolder : public CFormInstallerProgressView {
  public:
-  CFormNetworkSetInstallationFolder() : CFormInstallerBase("CFormNetworkSetInstallationFolder", 214) {}
+  CFormNetworkSetInstallationFolder() : CFormInstallerProgressView("CFormNetworkSetInstallationFolder", 214) {}
 };
 
-class CFormNetworkSetProgramFolder : public CFormInstallerBase {
+class CFormNetworkSetProgramFolder : public CFormInstallerProgressView {
  public:
-  CFormNetworkSetProgramFolder() : CFormInstallerBase("CFormNetworkSetProgramFolder", 215) {}
+  CFormNetworkSetProgramFolder() : CFormInstallerProgressView("CFormNetworkSetProgramFolder", 215) {}
 };
 
-class CFormNetworkSetStartup : public CFormInstallerBase {
+class CFormNetworkSetStartup : public CFormInstallerProgressView {
  public:
-  CFormNetworkSetStartup() : CFormInstallerBase("CFormNetworkSetStartup", 216) {}
+  CFormNetworkSetStartup() : CFormInstallerProgressView("CFormNetworkSetStartup", 216) {}
 };
 
-class CFormNetworkMakeShortCut : public CFormInstallerBase {
+class CFormNetworkMakeShortCut : public CFormInstallerProgressView {
  public:
-  CFormNetworkMakeShortCut() : CFormInstallerBase("CFormNetworkMakeShortCut", 217) {}
+  CFormNetworkMakeShortCut() : CFormInstallerProgressView("CFormNetworkMakeShortCut", 217) {}
 };
 
 class CFormSetting : public CFormInstallerBase {
@@ -83,74 +84,75 @@ class CFormSetting : public CFormInstallerBase {
   CFormSetting() : CFormInstallerBase("CFormSetting", 208) {}
 };
 
-class CFormNetworkSelectAddOrUpdate : public CFormInstallerBase {
+class CFormNetworkSelectAddOrUpdate : public CFormInstallerProgressView {
  public:
-  CFormNetworkSelectAddOrUpdate() : CFormInstallerBase("CFormNetworkSelectAddOrUpdate", 218) {}
+  CFormNetworkSelectAddOrUpdate() : CFormInstallerProgressView("CFormNetworkSelectAddOrUpdate", 218) {}
 };
 
-class CFormNetworkConfirmUpdate : public CFormInstallerBase {
+class CFormNetworkConfirmUpdate : public CFormInstallerProgressView {
  public:
-  CFormNetworkConfirmUpdate() : CFormInstallerBase("CFormNetworkConfirmUpdate", 219) {}
+  CFormNetworkConfirmUpdate() : CFormInstallerProgressView("CFormNetworkConfirmUpdate", 219) {}
 };
 
-class CFormNetworkSelectAddedDriver : public CFormInstallerBase {
+class CFormNetworkSelectAddedDriver : public CFormInstallerProgressView {
  public:
-  CFormNetworkSelectAddedDriver() : CFormInstallerBase("CFormNetworkSelectAddedDriver", 220) {}
+  CFormNetworkSelectAddedDriver() : CFormInstallerProgressView("CFormNetworkSelectAddedDriver", 220) {}
 };
 
-class CFormLocalSelectAddOrUpdate : public CFormInstallerBase {
+class CFormLocalSelectAddOrUpdate : public CFormInstallerProgressView {
  public:
-  CFormLocalSelectAddOrUpdate() : CFormInstallerBase("CFormLocalSelectAddOrUpdate", 223) {}
+  CFormLocalSelectAddOrUpdate() : CFormInstallerProgressView("CFormLocalSelectAddOrUpdate", 223) {}
 };
 
-class CFormLocalSelectAddedDriver : public CFormInstallerBase {
+class CFormLocalSelectAddedDriver : public CFormInstallerProgressView {
  public:
-  CFormLocalSelectAddedDriver() : CFormInstallerBase("CFormLocalSelectAddedDriver", 224) {}
+  CFormLocalSelectAddedDriver() : CFormInstallerProgressView("CFormLocalSelectAddedDriver", 224) {}
 };
 
-class CFormLocalConfirmUpdate : public CFormInstallerBase {
+class CFormLocalConfirmUpdate : public CFormInstallerProgressView {
  public:
-  CFormLocalConfirmUpdate() : CFormInstallerBase("CFormLocalConfirmUpdate", 225) {}
+  CFormLocalConfirmUpdate() : CFormInstallerProgressView("CFormLocalConfirmUpdate", 225) {}
 };
 
-class CFormLocalSetDriversKind : public CFormInstallerBase {
+class CFormLocalSetDriversKind : public CFormInstallerProgressView {
  public:
-  CFormLocalSetDriversKind() : CFormInstallerBase("CFormLocalSetDriversKind", 226) {}
+  CFormLocalSetDriversKind() : CFormInstallerProgressView("CFormLocalSetDriversKind", 226) {}
 };
 
-class CFormLocalSetInstallationFolder : public CFormInstallerBase {
+class CFormLocalSetInstallationFolder : public CFormInstallerProgressView {
  public:
-  CFormLocalSetInstallationFolder() : CFormInstallerBase("CFormLocalSetInstallationFolder", 228) {}
+  CFormLocalSetInstallationFolder() : CFormInstallerProgressView("CFormLocalSetInstallationFolder", 228) {}
 };
 
-class CFormLocalConfirmInstallation : public CFormInstallerBase {
+class CFormLocalConfirmInstallation : public CFormInstallerProgressView {
  public:
-  CFormLocalConfirmInstallation() : CFormInstallerBase("CFormLocalConfirmInstallation", 227) {}
+  CFormLocalConfirmInstallation() : CFormInstallerProgressView("CFormLocalConfirmInstallation", 227) {}
 };
 
-class CFormLocalConfirmInstallationEnd : public CFormInstallerBase {
+class CFormLocalConfirmInstallationEnd : public CFormInstallerProgressView {
  public:
-  CFormLocalConfirmInstallationEnd() : CFormInstallerBase("CFormLocalConfirmInstallationEnd", 230) {}
+  CFormLocalConfirmInstallationEnd() : CFormInstallerProgressView("CFormLocalConfirmInstallationEnd", 230) {}
 };
 
-class CFormLocalConnectUSB : public CFormInstallerBase {
+class CFormLocalConnectUSB : public CFormInstallerProgressView {
  public:
-  CFormLocalConnectUSB() : CFormInstallerBase("CFormLocalConnectUSB", 229) {}
+  CFormLocalConnectUSB() : CFormInstallerProgressView("CFormLocalConnectUSB", 229) {}
 };
 
-class CFormConfirmUpdateEnd : public CFormInstallerBase {
+class CFormConfirmUpdateEnd : public CFormInstallerProgressView {
  public:
-  CFormConfirmUpdateEnd() : CFormInstallerBase("CFormConfirmUpdateEnd", 232) {}
+  CFormConfirmUpdateEnd() : CFormInstallerProgressView("CFormConfirmUpdateEnd", 232) {}
 };
 
-class CFormNetworkConfirmAlreadyInstallation : public CFormInstallerBase {
+class CFormNetworkConfirmAlreadyInstallation : public CFormInstallerProgressView {
  public:
-  CFormNetworkConfirmAlreadyInstallation() : CFormInstallerBase("CFormNetworkConfirmAlreadyInstallation", 221) {}
+  CFormNetworkConfirmAlreadyInstallation()
+      : CFormInstallerProgressView("CFormNetworkConfirmAlreadyInstallation", 221) {}
 };
 
-class CFormLocalConfirmAlreadyInstallation : public CFormInstallerBase {
+class CFormLocalConfirmAlreadyInstallation : public CFormInstallerProgressView {
  public:
-  CFormLocalConfirmAlreadyInstallation() : CFormInstallerBase("CFormLocalConfirmAlreadyInstallation", 231) {}
+  CFormLocalConfirmAlreadyInstallation() : CFormInstallerProgressView("CFormLocalConfirmAlreadyInstallation", 231) {}
 };
 
 class CFormManual : public CFormInstallerBase {
@@ -158,34 +160,34 @@ class CFormManual : public CFormInstallerBase {
   CFormManual() : CFormInstallerBase("CFormManual", 206) {}
 };
 
-class CFormNetworkSetUtilitiesKind : public CFormInstallerBase {
+class CFormNetworkSetUtilitiesKind : public CFormInstallerProgressView {
  public:
-  CFormNetworkSetUtilitiesKind() : CFormInstallerBase("CFormNetworkSetUtilitiesKind", 240) {}
+  CFormNetworkSetUtilitiesKind() : CFormInstallerProgressView("CFormNetworkSetUtilitiesKind", 240) {}
 };
 
-class CFormNetworkSelectAddedUtility : public CFormInstallerBase {
+class CFormNetworkSelectAddedUtility : public CFormInstallerProgressView {
  public:
-  CFormNetworkSelectAddedUtility() : CFormInstallerBase("CFormNetworkSelectAddedUtility", 239) {}
+  CFormNetworkSelectAddedUtility() : CFormInstallerProgressView("CFormNetworkSelectAddedUtility", 239) {}
 };
 
-class CFormLocalSetUtilitiesKind : public CFormInstallerBase {
+class CFormLocalSetUtilitiesKind : public CFormInstallerProgressView {
  public:
-  CFormLocalSetUtilitiesKind() : CFormInstallerBase("CFormLocalSetUtilitiesKind", 242) {}
+  CFormLocalSetUtilitiesKind() : CFormInstallerProgressView("CFormLocalSetUtilitiesKind", 242) {}
 };
 
-class CFormLocalSelectAddedUtility : public CFormInstallerBase {
+class CFormLocalSelectAddedUtility : public CFormInstallerProgressView {
  public:
-  CFormLocalSelectAddedUtility() : CFormInstallerBase("CFormLocalSelectAddedUtility", 241) {}
+  CFormLocalSelectAddedUtility() : CFormInstallerProgressView("CFormLocalSelectAddedUtility", 241) {}
 };
 
-class CFormLocalSetProgramFolder : public CFormInstallerBase {
+class CFormLocalSetProgramFolder : public CFormInstallerProgressView {
  public:
-  CFormLocalSetProgramFolder() : CFormInstallerBase("CFormLocalSetProgramFolder", 244) {}
+  CFormLocalSetProgramFolder() : CFormInstallerProgressView("CFormLocalSetProgramFolder", 244) {}
 };
 
-class CFormLocalMakeShortCut : public CFormInstallerBase {
+class CFormLocalMakeShortCut : public CFormInstallerProgressView {
  public:
-  CFormLocalMakeShortCut() : CFormInstallerBase("CFormLocalMakeShortCut", 245) {}
+  CFormLocalMakeShortCut() : CFormInstallerProgressView("CFormLocalMakeShortCut", 245) {}
 };
 
 // A new page of the class at `index` (0 to 35); nullptr outside.
