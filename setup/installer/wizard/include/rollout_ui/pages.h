@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "rollout_ui/form_installer_base.h"
+#include "rollout_ui/first_pages.h"
 #include "rollout_ui/form_installer_progress_view.h"
 
 namespace rollout {
@@ -17,16 +18,6 @@ class CFormSelectMenu : public CFormInstallerBase {
 class CFormAcceptLicense : public CFormInstallerBase {
  public:
   CFormAcceptLicense() : CFormInstallerBase("CFormAcceptLicense", 205) {}
-};
-
-class CFormSelectConnection : public CFormInstallerBase {
- public:
-  CFormSelectConnection() : CFormInstallerBase("CFormSelectConnection", 203) {}
-};
-
-class CFormSelectInstallation : public CFormInstallerBase {
- public:
-  CFormSelectInstallation() : CFormInstallerBase("CFormSelectInstallation", 204) {}
 };
 
 class CFormNetworkInputIP : public CFormInstallerProgressView {
