@@ -114,10 +114,14 @@ HMODULE FindResourceModule(std::span<const HMODULE> chain, LPCWSTR name, LPCWSTR
 }
 
 std::span<const BYTE> ResourceBytes(std::span<const HMODULE> chain, LPCWSTR name, LPCWSTR type) {
-  const HMODULE module = FindResourceModule(chain, name, type);
-  if (module == nullptr) return {};
-  const HRSRC resource = FindResourceW(module, name, type);
-  return {static_cast<const BYTE*>(LockResource(LoadResource(module, resource))), SizeofResource(module, resource)};
+  // Walks the chain itself: a null entry (the main program) that has the resource is a find.
+  if (chain.empty()) SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+  for (HMODULE module : chain) {
+    if (const HRSRC resource = FindResourceW(module, name, type)) {
+      return {static_cast<const BYTE*>(LockResource(LoadResource(module, resource))), SizeofResource(module, resource)};
+    }
+  }
+  return {};
 }
 
 }  // namespace platform

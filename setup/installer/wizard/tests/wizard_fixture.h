@@ -1,0 +1,63 @@
+#pragma once
+
+// A small installer medium for the wizard's tests: setting.ini with two models and a module list,
+// and a document made over it with the wizard's start-up dialog.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/atomic_file.h"
+#include "platform/text.h"
+#include "platform_testing/fresh_root.h"
+#include "rollout/rollout_doc.h"
+#include "rollout_ui/bare_services.h"
+
+namespace rollout_ui_testing {
+
+// "<root>/<language code>/tavres.so" is the language's resource library.
+class TestMedia : public rollout::EmptyMedia {
+ public:
+  explicit TestMedia(const rollout::LanguageSelection& language) : language_(language) {}
+  std::u16string GetResourceLibraryPath() override {
+    const auto path = platform_testing::CurrentRoot() / platform::WideToUtf8(language_.GetCode()) / "tavres.so";
+    return std::filesystem::exists(path) ? platform::Utf8ToWide(path.string()) : std::u16string();
+  }
+
+ private:
+  const rollout::LanguageSelection& language_;
+};
+
+// setting.ini as media makers save it: UTF-16LE with a byte-order mark, CR LF line ends.
+inline void WriteSettingIni(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    if (c == u'\n') bytes += std::string("\r\0", 2);
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  platform::WriteFileAtomically(platform_testing::CurrentRoot() / "setting.ini", bytes);
+}
+
+inline const char16_t kTwoModelsThreeModules[] =
+    u"[Language]\nENG=1033\nFRA=1036\n[Device]\nA=SA\nB=SB\n[SA]\nModules=M\nFunctions=F\n[SB]\nModules=M\n"
+    u"Functions=F\n[M]\n1=a.msi\n2=b.msi\n3=c.msi\n[F]\nSSL=0\n[OS]\nWin7=Win7\n";
+
+class DocumentMaker {
+ public:
+  std::unique_ptr<rollout::CRolloutDoc> operator()(rollout::StartupDialog* startup) {
+    rollout::RolloutServices services;
+    services.makeMedia = [](const rollout::CConfigFileHandler&, const rollout::DeviceSelection&,
+                            const rollout::LanguageSelection& language,
+                            const rollout::OSSelection&) { return std::make_unique<TestMedia>(language); };
+    services.products = &products_;
+    services.makeInstaller = [](bool) { return nullptr; };
+    services.startup = startup;
+    services.settingFile = platform::Utf8ToWide((platform_testing::CurrentRoot() / "setting.ini").string());
+    return std::make_unique<rollout::CRolloutDoc>(std::move(services));
+  }
+
+ private:
+  rollout::NoInstalledProducts products_;
+};
+
+}  // namespace rollout_ui_testing
