@@ -10,7 +10,7 @@
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 #include "rollout/rollout_doc.h"
-#include "rollout_ui/bare_services.h"
+#include "bare_services.h"
 
 namespace rollout_ui_testing {
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the program hands the document until the media's folders and the installed products
-// are wired in: lookups that find nothing and a product store that knows no product.
+// A medium that holds nothing and a product store that knows no product, for the pages' tests
+// that need neither.
 #include <string>
+#include <vector>
 
 #include "rollout/rollout_doc.h"
 
@@ -32,6 +33,7 @@ class NoInstalledProducts : public ProductStore {
   }
   std::u16string GetPackageProperty(const std::u16string&, const char16_t*) override { return {}; }
   std::u16string GetUninstallValue(const std::u16string&, const char16_t*) override { return {}; }
+  bool GetInstalledComponentPaths(const std::u16string&, std::vector<std::u16string>&) override { return false; }
   void CloseDatabase() override {}
 };
 
