@@ -81,6 +81,7 @@ TEST(VersionRecords, EveryDeliveredModuleAndProgramCarriesOne) {
   ASSERT_GT(files.size(), 30u);
   const std::set<std::string> ownVersions = {"Pagemill",
                                              "QX71xFax",
+                                             "Leafwright",
                                              "Watchpost",
                                              "qx71xfax_test_browser",
                                              "qx71xfax_test_ie7",
@@ -128,6 +129,13 @@ TEST(VersionRecords, TheProgramsWithVersionsOfTheirOwnCarryThem) {
          {u"ProductName", u"QX71xFax"}}}},
       {"Watchpost",
        {0x04B00409, {1, 0, 0, 1}, {{u"FileVersion", u"1.0.0.1"}, {u"LegalCopyright", u"Copyright (C) 2026 Tervane"}}}},
+      {"Leafwright",
+       {0x04B00409,
+        {2, 0, 2, 4},
+        {{u"FileDescription", u"Fax cover page editor"},
+         {u"FileVersion", u"2.0.2.4"},
+         {u"LegalCopyright", u"Copyright (C) KVO"},
+         {u"ProductName", u"Leafwright"}}}},
       // The Windows Installer engine's version, which the installer checks before it installs.
       {"msi.so", {0x04B00409, {5, 0, 7601, 17514}, {{u"FileVersion", u"5.0.7601.17514"}}}},
   };
