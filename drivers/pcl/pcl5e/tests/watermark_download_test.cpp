@@ -65,6 +65,22 @@ TEST_F(WatermarkDownload5eTest, SendsEachCharacterOnceUnderItsCode) {
   EXPECT_EQ(Count(listing.lines, "ESC (16385X"), 4);
 }
 
+TEST_F(WatermarkDownload5eTest, ControlCharactersNeverEndTheLabel) {
+  FontDc font(u"Arial");
+  pcl::PclPdev pdev{};
+  pdev.channel.printer = printer_;
+  pdev.resolution = 600;
+  pdev.devmode.watermarkDensity = 255;
+  kodo5e::WatermarkRecord record = Record(u"A\u0003;PG;", u"Arial");
+  record.size = 100;
+  ASSERT_TRUE(kodo5e::DownloadWatermarkFont5e(font.dc, record, pdev));
+  ASSERT_TRUE(pcl::FlushToPrinter(pdev.channel.output, printer_));
+  const std::string bytes = Output();
+  const auto listing = pclread::ReadPcl5(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  EXPECT_EQ(Count(listing.lines, "PG"), 0);
+  EXPECT_EQ(listing.lines.back(), "ESC *c2F");
+}
+
 TEST(WatermarkDownload5e, CodesOfLargeCharactersFollowTheirFirstPosition) {
   const WCHAR text[] = {u'a', 0x3A9, u'b', 0x3A9, 0x3A3, 0};
   EXPECT_EQ(kodo5e::WatermarkCharacterCode(text, 0), u'a');

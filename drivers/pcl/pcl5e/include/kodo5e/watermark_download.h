@@ -28,8 +28,9 @@ static_assert(sizeof(WatermarkRecord) == 160);
 uint16_t WatermarkCharacterCode(const WCHAR* text, std::size_t position);
 
 // Sends the soft font header and one character block for each character of the record's text
-// (each character once, the space never), reading the font through `dc`. False when the font
-// cannot be read or a character cannot be sent; what was written stays in the stream.
+// (each character once, the space never), reading the font through `dc`, then labels the
+// characters in HP-GL/2 and deletes the font. False when the font cannot be read or a character
+// cannot be sent; what was written stays in the stream.
 BOOL DownloadWatermarkFont5e(HDC dc, const WatermarkRecord& record, pcl::PclPdev& pdev);
 
 }  // namespace kodo5e
