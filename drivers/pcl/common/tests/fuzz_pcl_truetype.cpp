@@ -5,8 +5,24 @@
 #include <vector>
 
 #include "pclcommon/truetype.h"
+#include "pclcommon/watermark_font.h"
 
 namespace {
+
+// The watermark download over the face: its map, glyphs and font bytes.
+void CheckWatermark(const pcl::TrueTypeImage& image, uint32_t directory) {
+  auto job = pcl::StartWatermarkFontJob(image, directory, pcl::kWatermarkFontId);
+  if (!job) return;
+  pcl::MapWatermarkCodes(*job);
+  for (uint32_t code : {0u, 32u, 65u, 0x3042u, 0xF041u}) {
+    const auto glyph = pcl::FetchWatermarkGlyph(*job, *job->GlyphOf(code));
+    if (glyph.length != 0 && image.At(uint64_t(glyph.data - image.data) + image.base, glyph.length) == nullptr)
+      std::abort();
+    for (uint16_t component : pcl::WatermarkGlyphComponents(glyph)) pcl::FetchWatermarkGlyph(*job, component);
+  }
+  pcl::BuildWatermarkSoftFont(*job, {});
+  pcl::BuildXlWatermarkFontHeader(*job);
+}
 
 void Check(const pcl::TrueTypeImage& image) {
   pcl::IsFontCollection(image);
@@ -27,6 +43,7 @@ void Check(const pcl::TrueTypeImage& image) {
       if (table.paddedLength < table.length || image.At(table.fileOffset, table.paddedLength) == nullptr) std::abort();
     if (pcl::KeptTableDirectory(*kept).size() != kept->DirectorySize()) std::abort();
   }
+  CheckWatermark(image, *directory);
 }
 
 }  // namespace
