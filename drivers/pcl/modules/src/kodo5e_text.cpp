@@ -92,9 +92,9 @@ class TextRun {
     clip_ = clip;
     std::vector<uint32_t> handles;
     for (const GLYPHPOS& glyph : run_.glyphs) handles.push_back(uint32_t(glyph.hg));
-    bool noSubstitution = d.noDeviceFonts != 0 || ((font_->flFontType & FO_TYPE_TRUETYPE) != 0 && text_ != nullptr &&
-                                                    !handles.empty() &&
-                                                    pcl::GlyphHandlesAreCodes(handles.data(), text_, handles.size()));
+    bool noSubstitution =
+        d.noDeviceFonts != 0 || ((font_->flFontType & FO_TYPE_TRUETYPE) != 0 && text_ != nullptr && !handles.empty() &&
+                                 pcl::GlyphHandlesAreCodes(handles.data(), text_, handles.size()));
     outlineAllowed_ = CanDownloadOutline(text);
     device_ = (font_->flFontType & FO_TYPE_DEVICE) != 0;
     if (!device_ && (font_->flFontType & FO_TYPE_TRUETYPE) == 0) outlineAllowed_ = false;
@@ -182,7 +182,7 @@ class TextRun {
   // Notional (x, y) to device pixels: the transformed vector's length, in 28.4 then shifted.
   int32_t Length(double x, double y) const {
     return int32_t(VectorLength(int64_t(std::lround((x * m_.eM11 + y * m_.eM21) * 16)),
-                                      int64_t(std::lround((x * m_.eM12 + y * m_.eM22) * 16))));
+                                int64_t(std::lround((x * m_.eM12 + y * m_.eM22) * 16))));
   }
   int32_t Pixels(double x, double y) const { return Length(x, y) >> 4; }
 
@@ -191,7 +191,7 @@ class TextRun {
     hasTransform_ = transform != nullptr && XFORMOBJ_iGetXform(transform, &m_) != DDI_ERROR;
     emHeight_ = -1;
     if (hasTransform_ && pdev_.resolution > 0)
-      emHeight_ = int32_t(int64_t(Length(0, metrics_->fwdUnitsPerEm)) * 72 / pdev_.resolution);
+      emHeight_ = int32_t(int64_t(Length(0, metrics_->fwdUnitsPerEm)) * 16 * 72 / pdev_.resolution);
     if (resident_) {
       const std::string selection = BuildResidentFontSelection();
       if (selection == pdev_.remembered.lastFontSelection) return TRUE;
@@ -230,8 +230,8 @@ class TextRun {
     if (fixed) {
       const int32_t w = std::max(1, AverageWidthPixels());
       char command[24];
-      const int length = pcl::FormatPcl(command, sizeof command, "\x1B(s%lH",
-                                        {std::min(4 * pdev_.resolution / (4 * w), 576)});
+      const int length =
+          pcl::FormatPcl(command, sizeof command, "\x1B(s%lH", {std::min(4 * pdev_.resolution / (4 * w), 576)});
       if (length > 0) selection.append(command, std::size_t(length));
       fixedPitchSelected_ = true;
     }
@@ -241,16 +241,25 @@ class TextRun {
   std::string WeightCommand() const {
     if ((font_->flFontType & FO_SIM_BOLD) != 0) return "\x1B(s3B";
     switch (metrics_->usWinWeight) {
-      case 100: return "\x1B(s-5B";
-      case 200: return "\x1B(s-4B";
-      case 300: return "\x1B(s-3B";
+      case 100:
+        return "\x1B(s-5B";
+      case 200:
+        return "\x1B(s-4B";
+      case 300:
+        return "\x1B(s-3B";
       case 400:
-      case 500: return "\x1B(s0B";
-      case 600: return "\x1B(s2B";
-      case 700: return "\x1B(s3B";
-      case 800: return "\x1B(s4B";
-      case 900: return "\x1B(s5B";
-      default: return {};
+      case 500:
+        return "\x1B(s0B";
+      case 600:
+        return "\x1B(s2B";
+      case 700:
+        return "\x1B(s3B";
+      case 800:
+        return "\x1B(s4B";
+      case 900:
+        return "\x1B(s5B";
+      default:
+        return {};
     }
   }
 
@@ -377,6 +386,9 @@ class TextRun {
       if (glyph.hg >= kNoGlyph) return FALSE;
       const auto handle = uint32_t(glyph.hg);
       if (handle >= slot.glyphCount) continue;
+      // The space is never printed, so never sent.
+      const std::size_t at = std::size_t(&glyph - run_.glyphs.data());
+      if (text_ != nullptr && text_[at] == 32) continue;
       const uint32_t c = handle + kCodeOffset;
       if (c > 0xFFFF) return FALSE;
       if (IsCharDownloaded(slot, c)) {
@@ -400,8 +412,7 @@ class TextRun {
           if (!bytes.empty() && !SendBytes(pdev_, bytes.data(), bytes.size())) return FALSE;
         }
       } else if (haveImage) {
-        const std::vector<BYTE> bytes =
-            OutlineCharacters(image, directory, slot.cmapKind == 4 ? handle : 0, code);
+        const std::vector<BYTE> bytes = OutlineCharacters(image, directory, slot.cmapKind == 4 ? handle : 0, code);
         if (!bytes.empty() && !SendBytes(pdev_, bytes.data(), bytes.size())) return FALSE;
       }
       MarkCharDownloaded(slot, c);
@@ -423,8 +434,11 @@ class TextRun {
 
   int32_t AngleOfRun() const { return outlineAllowed_ && hasTransform_ ? pcl::FontRotationAngle(m_.eM11, m_.eM12) : 0; }
 
+  uint32_t CodeAt(std::size_t glyph) const { return codes_[glyph - pieceBegin_]; }
+
   BOOL SplitGlyphRun(std::size_t begin, std::size_t end) {
     codes_.clear();
+    pieceBegin_ = begin;
     for (std::size_t i = begin; i < end; ++i) {
       const GLYPHPOS& glyph = run_.glyphs[i];
       if (!resident_) {
@@ -443,7 +457,7 @@ class TextRun {
       if (!IsGlyphUnclipped(run_.glyphs[i].ptl)) clipByLabels_ = true;
     if (clipByLabels_) return OutputGlyphs(begin, end, 0, true);
     for (std::size_t i = begin; i < end; ++i) {
-      const uint32_t code = codes_[i - begin];
+      const uint32_t code = CodeAt(i);
       if (!resident_) {
         const WCHAR c = text_ != nullptr ? text_[i] : WCHAR(1);
         if (c == 32 || c == 0) continue;
@@ -477,8 +491,8 @@ class TextRun {
       RECTL in{std::max({r.left, page.left, printable.left}), std::max({r.top, page.top, printable.top}),
                std::min({r.right, page.right, printable.right}), std::min({r.bottom, page.bottom, printable.bottom})};
       if (in.left < 0 || in.top < 0 || in.right < in.left || in.bottom < in.top) continue;
-      const bool holdsRun = in.left <= background_.left && in.top <= background_.top &&
-                            in.right >= background_.right && in.bottom >= background_.bottom;
+      const bool holdsRun = in.left <= background_.left && in.top <= background_.top && in.right >= background_.right &&
+                            in.bottom >= background_.bottom;
       if (!holdsRun) return false;
       if (p.x >= in.left && p.x < in.right && p.y >= in.top && p.y < in.bottom) return true;
     }
@@ -519,14 +533,14 @@ class TextRun {
       return FALSE;
     std::string bytes;
     if (resident_) {
-      for (std::size_t i = begin; i < end; ++i) bytes += ResidentBytes(codes_[i - begin]);
+      for (std::size_t i = begin; i < end; ++i) bytes += ResidentBytes(CodeAt(i));
       return pcl::SetTextParsingMethod(pdev_.channel, pdev_.remembered, bytes.size() == 1 ? 1 : 38) &&
              SendBytes(pdev_, bytes.data(), bytes.size());
     }
     const bool bitmap = (slot_->flags & kBitmapSoftFont) != 0;
     for (std::size_t i = begin; i < end; ++i) {
       if (!InsideLogicalPage(run_.glyphs[i].ptl)) break;
-      const uint32_t c = codes_[i - begin];
+      const uint32_t c = CodeAt(i);
       const uint16_t code = PrintedCode(c);
       const bool transparent = IsTransparentCode(c);
       if (!bitmap && !transparent &&
@@ -547,7 +561,8 @@ class TextRun {
     if (!EnterHpgl2(pdev_.channel, pdev_.remembered) || !Send(pdev_, "LO21;")) return FALSE;
     std::string fill = foreground_ == kWhite ? "FT10,0;" : foreground_ == 0 ? "FT1,1;" : std::string();
     if (fill.empty()) {
-      const int level = int(((foreground_ & 0xFF) * 3 + ((foreground_ >> 8) & 0xFF) * 6 + ((foreground_ >> 16) & 0xFF)) / 20);
+      const int level =
+          int(((foreground_ & 0xFF) * 3 + ((foreground_ >> 8) & 0xFF) * 6 + ((foreground_ >> 16) & 0xFF)) / 20);
       fill = "FT22," + std::to_string(pdev_.patternCache[std::clamp(level, 0, 256)]) + ";";
     }
     if (fill != pdev_.remembered.lastFillType && !pcl::WriteFillType(pdev_.channel, pdev_.remembered, fill.c_str()))
@@ -570,9 +585,10 @@ class TextRun {
       const int32_t weight = metrics_->usWinWeight == 700 || (font_->flFontType & FO_SIM_BOLD) != 0 ? 3 : 0;
       const int32_t faceRow = row_ >= 0 ? row_ : std::clamp(int32_t(font_->iFace) - 1, 0, 77);
       const auto typeface = int32_t(pcl::kResidentFaces[faceRow].typeface);
-      ok = row_ >= 0 ? Send(pdev_, "SD1,%d,2,%d,3,%d,4,%d,5,%d,6,%d,7,%d;SS;",
-                            {symbolSetValue_, fixedPitchSelected_ ? 0 : 1, pitch_, h, posture, weight, typeface})
-                     : Send(pdev_, "SD1,%d,2,1,4,%d,5,%d,6,%d,7,%d;SS;", {symbolSetValue_, h, posture, weight, typeface});
+      ok = row_ >= 0
+               ? Send(pdev_, "SD1,%d,2,%d,3,%d,4,%d,5,%d,6,%d,7,%d;SS;",
+                      {symbolSetValue_, fixedPitchSelected_ ? 0 : 1, pitch_, h, posture, weight, typeface})
+               : Send(pdev_, "SD1,%d,2,1,4,%d,5,%d,6,%d,7,%d;SS;", {symbolSetValue_, h, posture, weight, typeface});
     }
     if (!ok || !Send(pdev_, "MC1,252;")) return FALSE;
     pdev_.remembered.logicalOperation = pcl::kNotKnown;
@@ -583,7 +599,7 @@ class TextRun {
     for (const RECTL& window : windows) {
       if (!SetLabelWindow(window, enumerated)) return FALSE;
       for (std::size_t i = begin; i < end; ++i)
-        if (!Label(run_.glyphs[i].ptl, codes_[i - begin])) return FALSE;
+        if (!Label(run_.glyphs[i].ptl, CodeAt(i))) return FALSE;
     }
     return LeaveHpgl2(pdev_.channel, pdev_.remembered);
   }
@@ -633,7 +649,8 @@ class TextRun {
   int32_t symbolSetValue_ = 0, emHeight_ = -1, pitch_ = 0;
   XFORML m_{1, 0, 0, 1, 0, 0};
   SoftFontSlot* slot_ = nullptr;
-  std::vector<uint32_t> codes_;
+  std::vector<uint32_t> codes_;  // the codes of the piece being printed
+  std::size_t pieceBegin_ = 0;
 };
 
 }  // namespace
@@ -644,7 +661,8 @@ std::string GetResidentSelectString(const PclPdev& pdev, int32_t fontNumber) {
   pcl::FontMetrics metrics;
   if (font.metrics == nullptr || !pcl::ReadFontMetrics(std::span(font.metrics, font.metricsSize), metrics)) return {};
   const std::size_t t = metrics.selection.find('T');
-  return std::string(t == std::string_view::npos ? metrics.selection.substr(0, 20) : metrics.selection.substr(0, t + 1));
+  return std::string(t == std::string_view::npos ? metrics.selection.substr(0, 20)
+                                                 : metrics.selection.substr(0, t + 1));
 }
 
 BOOL IsRedBlueSwap(XLATEOBJ* xlate, ULONG bitsPerPixel) {

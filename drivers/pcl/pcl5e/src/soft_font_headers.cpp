@@ -31,28 +31,42 @@ uint16_t Read16(const BYTE* p) { return uint16_t(p[0] << 8 | p[1]); }
 
 int8_t StrokeWeight(uint16_t weightClass) {
   switch (weightClass) {
-    case 100: return -5;
-    case 200: return -4;
-    case 300: return -3;
-    case 600: return 2;
-    case 700: return 3;
-    case 800: return 4;
-    case 900: return 6;
-    default: return 0;
+    case 100:
+      return -5;
+    case 200:
+      return -4;
+    case 300:
+      return -3;
+    case 600:
+      return 2;
+    case 700:
+      return 3;
+    case 800:
+      return 4;
+    case 900:
+      return 6;
+    default:
+      return 0;
   }
 }
 
 int32_t WidthOfClass(uint16_t widthClass) {
   switch (widthClass) {
-    case 1: return 3;
-    case 2: return 2;
+    case 1:
+      return 3;
+    case 2:
+      return 2;
     case 3:
-    case 4: return 1;
+    case 4:
+      return 1;
     case 6:
-    case 7: return 6;
+    case 7:
+      return 6;
     case 8:
-    case 9: return 7;
-    default: return 0;
+    case 9:
+      return 7;
+    default:
+      return 0;
   }
 }
 
@@ -234,8 +248,8 @@ std::vector<BYTE> OutlineCharacters(const pcl::TrueTypeImage& image, uint32_t di
 }
 
 bool IsTransparentCode(uint32_t code) {
-  static constexpr uint8_t kRanges[][2] = {{0, 0},   {3, 36},  {39, 39}, {41, 41}, {44, 44}, {48, 49}, {53, 55},
-                                           {61, 68}, {70, 83}, {85, 89}, {93, 97}};
+  static constexpr uint8_t kRanges[][2] = {{0, 0},   {3, 36},  {39, 39}, {41, 41}, {44, 44}, {48, 49},
+                                           {53, 55}, {61, 68}, {70, 83}, {85, 89}, {93, 97}};
   for (const auto& range : kRanges)
     if (code >= range[0] && code <= range[1]) return true;
   return false;
