@@ -432,7 +432,13 @@ class TextRun {
     return c < 256 ? uint16_t(c) : uint16_t(slot_->codeOf[c]);
   }
 
-  int32_t AngleOfRun() const { return outlineAllowed_ && hasTransform_ ? pcl::FontRotationAngle(m_.eM11, m_.eM12) : 0; }
+  // A component that is only the rounding of a right angle's cosine counts as zero.
+  int32_t AngleOfRun() const {
+    if (!outlineAllowed_ || !hasTransform_) return 0;
+    const float scale = std::max(std::abs(m_.eM11), std::abs(m_.eM12));
+    const auto snapped = [scale](float v) { return std::abs(v) < scale * 1e-6f ? 0.0f : v; };
+    return pcl::FontRotationAngle(snapped(m_.eM11), snapped(m_.eM12));
+  }
 
   uint32_t CodeAt(std::size_t glyph) const { return codes_[glyph - pieceBegin_]; }
 

@@ -326,4 +326,59 @@ TEST_F(Kodo5ePrint, ASixthSoftFontDeletesTheFirst) {
   EXPECT_LT(deleted, listing.find("ESC *c16379D")) << listing;
 }
 
+// Under noDeviceFonts 2 a turned run is downloaded as outlines and printed as turned labels.
+TEST_F(Kodo5ePrint, TurnedRunsBecomeLabelsInTheirDirection) {
+  const struct {
+    LONG escapement;
+    const char* direction;
+  } cases[] = {{900, "DI 0,100\n"}, {2700, "DI 0,-99\n"}};
+  std::size_t jobs = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.escapement);
+    auto devmode = Letter();
+    devmode->noDeviceFonts = 2;
+    {
+      PrinterDc dc(kQueue, &devmode->pub);
+      dc.StartDoc(u"turned");
+      dc.StartPage();
+      LOGFONTW lf = Face(u"Arial", 100);
+      lf.lfEscapement = c.escapement;
+      dc.SelectFont(lf);
+      const std::u16string text = u"Hi";
+      dc.TextOut(1000, 1000, 0, nullptr, reinterpret_cast<const WCHAR*>(text.c_str()), UINT(text.size()), nullptr);
+      dc.EndPage();
+      dc.EndDoc();
+    }
+    const std::string listing = Joined(ReceivedJob(++jobs).lines);
+    EXPECT_EQ(listing.find("ESC )s68W"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("ESC )s"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(c.direction), std::string::npos) << listing;
+    EXPECT_EQ(Count(listing, "LB "), 2u) << listing;
+  }
+}
+
+// A run that leaves its clip is labelled once in each clip rectangle, after that rectangle's window.
+TEST_F(Kodo5ePrint, AClippedRunIsLabelledOnceAClipRectangle) {
+  auto devmode = Letter();
+  devmode->noDeviceFonts = 1;
+  {
+    PrinterDc dc(kQueue, &devmode->pub);
+    dc.StartDoc(u"clipped");
+    dc.StartPage();
+    dc.SelectFont(Face(u"Arial", 100));
+    dc.SetClipRects({RECTL{0, 0, 1040, 2000}, RECTL{1100, 0, 1200, 2000}});
+    const std::u16string text = u"Hi";
+    dc.TextOut(1000, 1000, 0, nullptr, reinterpret_cast<const WCHAR*>(text.c_str()), UINT(text.size()), nullptr);
+    dc.EndPage();
+    dc.EndDoc();
+  }
+  const std::string listing = Joined(ReceivedJob().lines);
+  EXPECT_EQ(Count(listing, "IW "), 2u) << listing;
+  EXPECT_EQ(Count(listing, "LB "), 4u) << listing;
+  const std::size_t first = listing.find("IW "), second = listing.find("IW ", first + 1);
+  ASSERT_NE(second, std::string::npos) << listing;
+  EXPECT_NE(listing.substr(first, second - first).find(",1040,"), std::string::npos) << listing;
+  EXPECT_EQ(listing.substr(second, 8), "IW 1100,") << listing;
+}
+
 }  // namespace
