@@ -20,6 +20,7 @@
 #include "pclcommon/remembered_commands.h"
 #include "pclcommon/resident_faces.h"
 #include "pclcommon/truetype.h"
+#include "platform/version.h"
 
 namespace kodo5e {
 
@@ -31,6 +32,37 @@ using pcl::SoftFontSlot;
 constexpr ULONG kWhite = 0xFFFFFF;
 constexpr HGLYPH kNoGlyph = 0xFFFF;
 constexpr int32_t kCodeOffset = 29;
+
+// The printer's Japanese faces: the name, its code page 932 form, the typeface and the selection.
+struct JapaneseFace {
+  const char* name;
+  const char* cp932Name;
+  int32_t typeface;
+  const char* selection;
+};
+constexpr JapaneseFace kJapaneseFaces[2] = {
+    {"MS Mincho", "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9", 28752, "\x1B(19K\x1B(s1p0s0b28752T"},
+    {"MS Gothic", "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", 28825, "\x1B(19K\x1B(s1p0s0b28825T"},
+};
+
+// Text in code page 932; empty when a character has no form there.
+std::string ToCp932(const WCHAR* text, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) {
+    WCHAR c = text[i];
+    char bytes[4] = {};
+    const INT n = EngWideCharToMultiByte(932, &c, 2, bytes, sizeof bytes);
+    if (n <= 0 || (n == 1 && bytes[0] == '?' && c != u'?')) return {};
+    out.append(bytes, std::size_t(n));
+  }
+  return out;
+}
+
+bool WindowsBefore6() {
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  return GetVersionExW(&info) && info.dwMajorVersion * 10 + info.dwMinorVersion < 60;
+}
 
 struct Run {
   std::vector<GLYPHPOS> glyphs;
@@ -119,6 +151,18 @@ class TextRun {
     const std::string matched = vertical_ ? faceName_.substr(1) : faceName_;
     if (vertical_) outlineAllowed_ = false;
     if (!outlineAllowed_ && !device_) noSubstitution = true;
+    japaneseRow_ = JapaneseRow(matched);
+    bool japaneseOnNewWindows = false;
+    if (!noSubstitution && japaneseRow_ >= 0) {
+      if (!WindowsBefore6()) {
+        japaneseOnNewWindows = true;
+      } else if (text_ != nullptr && ToCp932(text_, run_.glyphs.size()).empty()) {
+        noSubstitution = true;
+        notInCp932_ = true;
+        outlineAllowed_ = false;
+        device_ = false;
+      }
+    }
     if (FONTOBJ_cGetAllGlyphHandles(font_, nullptr) == 0) return FALSE;
 
     if (!Send(pdev_, "\x1B*p%dx%dY", {0, 0})) return FALSE;
@@ -126,8 +170,12 @@ class TextRun {
     if (!TextColour(foreground)) return FALSE;
 
     row_ = -1;
-    if (d.fontSubstitution == 1 && !noSubstitution) row_ = ResidentRow(matched);
-    resident_ = row_ >= 0 || device_;
+    japanese_ = false;
+    if (d.fontSubstitution == 1 && !noSubstitution) {
+      row_ = ResidentRow(matched);
+      if (row_ < 0 && !japaneseOnNewWindows && d.japaneseMapping == 1 && japaneseRow_ >= 0) japanese_ = true;
+    }
+    resident_ = row_ >= 0 || japanese_ || device_;
     if (!SelectTextFont()) return FALSE;
 
     std::size_t begin = 0;
@@ -154,6 +202,19 @@ class TextRun {
     if (run_.glyphs.size() < 2 || text->pgp != nullptr) return false;
     const POINTL a = run_.glyphs[0].ptl, b = run_.glyphs[1].ptl;
     return a.y != b.y || b.x < a.x;
+  }
+
+  // The Japanese face the run's face name is, by either of its names; -1 for none.
+  int JapaneseRow(const std::string& face) const {
+    const auto* wide =
+        reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(metrics_) + metrics_->dpwszFaceName);
+    std::size_t length = 0;
+    while (wide[length] != 0 && length < 80) ++length;
+    if (length > 0 && wide[0] == u'@') ++wide, --length;
+    const std::string cp932 = ToCp932(wide, length);
+    for (int row = 0; row < 2; ++row)
+      if (face == kJapaneseFaces[row].name || (!cp932.empty() && cp932 == kJapaneseFaces[row].cp932Name)) return row;
+    return -1;
   }
 
   // The resident row whose face is the run's and whose range holds every character; -1 for none.
@@ -218,7 +279,8 @@ class TextRun {
 
   std::string BuildResidentFontSelection() {
     const int32_t number = row_ >= 0 ? row_ + 1 : int32_t(font_->iFace);
-    std::string selection = GetResidentSelectString(pdev_, number);
+    std::string selection =
+        japanese_ ? std::string(kJapaneseFaces[japaneseRow_].selection) : GetResidentSelectString(pdev_, number);
     symbolSetValue_ = pcl::SymbolSetValue(selection);
     const bool fixed = FixedPitch(metrics_);
     selection += fixed ? "\x1B(s0P" : "\x1B(s1P";
@@ -227,7 +289,7 @@ class TextRun {
     selection += italic ? "\x1B(s1S" : "\x1B(s0S";
     selection += WeightCommand();
     fixedPitchSelected_ = false;
-    if (fixed) {
+    if (fixed && !japanese_) {
       const int32_t w = std::max(1, AverageWidthPixels());
       char command[24];
       const int length =
@@ -450,6 +512,8 @@ class TextRun {
       if (!resident_) {
         if (glyph.hg >= kNoGlyph) return FALSE;
         codes_.push_back(uint32_t(glyph.hg) + kCodeOffset);
+      } else if (japanese_ && text_ != nullptr) {
+        codes_.push_back(text_[i] < 0x100 ? BYTE(text_[i]) : uint32_t(text_[i]));
       } else if (row_ >= 0 && text_ != nullptr) {
         codes_.push_back(WesternCode(text_[i]));
       } else {
@@ -522,8 +586,13 @@ class TextRun {
     return rects;
   }
 
-  // The bytes a glyph prints as in a resident or device run.
-  std::string ResidentBytes(uint32_t code) const { return std::string(1, char(BYTE(code))); }
+  // The bytes a glyph prints as in a resident or device run: code page 932 for a Japanese face.
+  std::string ResidentBytes(uint32_t code) const {
+    if (!japanese_ || code < 0x100) return std::string(1, char(BYTE(code)));
+    const auto c = WCHAR(code);
+    const std::string bytes = ToCp932(&c, 1);
+    return bytes.empty() ? std::string(1, '?') : bytes;
+  }
 
   BOOL OutputGlyphs(std::size_t begin, std::size_t end, int32_t angle, bool labels) {
     const int32_t w = AverageWidthPixels() * 4;
@@ -584,7 +653,8 @@ class TextRun {
     const int32_t h = int32_t(std::lround(PageScale() * emHeight_ / 256.0));
     BOOL ok = TRUE;
     if (!resident_) {
-      ok = (FixedPitch(metrics_) ? Send(pdev_, "SD2,%d,3,%d,4,%d;", {0, pitch_, h}) : Send(pdev_, "SD4,%d;", {h})) &&
+      ok = (FixedPitch(metrics_) && !notInCp932_ ? Send(pdev_, "SD2,%d,3,%d,4,%d;", {0, pitch_, h})
+                                                 : Send(pdev_, "SD4,%d;", {h})) &&
            Send(pdev_, "FI%d;", {int32_t(slot_->fontId)});
     } else {
       const int32_t posture = (metrics_->fsSelection & FM_SEL_ITALIC) != 0 ? 1 : 0;
@@ -612,14 +682,19 @@ class TextRun {
 
   BOOL Label(POINTL p, uint32_t c) {
     if (!Send(pdev_, resident_ ? "PA%d,%d;" : "PA%d,%d", {int32_t(p.x), int32_t(p.y + bandTop_)})) return FALSE;
-    uint16_t code = resident_ ? uint16_t(BYTE(c)) : PrintedCode(c);
-    const bool wide = !resident_ && (slot_->flags & kBitmapSoftFont) == 0 && c >= 256;
-    std::string label;
-    if (!wide) {
-      label = std::string("LM0;LB") + char(BYTE(code)) + "\x03;";
+    std::string bytes;
+    if (resident_) {
+      bytes = ResidentBytes(c);
     } else {
-      label = std::string("LM1;LB") + char(BYTE(code >> 8)) + char(BYTE(code)) + "LB" + '\0' + "\x03;LM0;";
+      const uint16_t code = PrintedCode(c);
+      const bool wide = (slot_->flags & kBitmapSoftFont) == 0 && c >= 256;
+      bytes = wide ? std::string{char(BYTE(code >> 8)), char(BYTE(code))} : std::string(1, char(BYTE(code)));
     }
+    std::string label;
+    if (bytes.size() == 1)
+      label = "LM0;LB" + bytes + "\x03;";
+    else
+      label = "LM1;LB" + bytes.substr(0, 2) + "LB" + '\0' + "\x03;LM0;";
     return SendBytes(pdev_, label.data(), label.size());
   }
 
@@ -649,6 +724,8 @@ class TextRun {
   LONG bandTop_ = 0;
   bool outlineAllowed_ = false, device_ = false, resident_ = false, vertical_ = false;
   bool clipByLabels_ = false, fixedPitchSelected_ = false, hasTransform_ = false;
+  bool japanese_ = false, notInCp932_ = false;
+  int japaneseRow_ = -1;
   ULONG foreground_ = 0;
   std::string faceName_, currentSoftFontName_;
   int row_ = -1;

@@ -381,4 +381,14 @@ TEST_F(Kodo5ePrint, AClippedRunIsLabelledOnceAClipRectangle) {
   EXPECT_EQ(listing.substr(second, 8), "IW 1100,") << listing;
 }
 
+// On Windows 6.0 and later the Japanese faces are never mapped to the printer's own: downloaded.
+TEST_F(Kodo5ePrint, JapaneseFacesAreDownloadedOnNewerWindows) {
+  auto devmode = Letter();
+  devmode->fontSubstitution = 1;
+  devmode->japaneseMapping = 1;
+  const std::string listing = PrintText(*this, *devmode, {{100, 0}}, 1, u"MS Gothic", u"\u65e5\u672c");
+  EXPECT_EQ(listing.find("ESC (19K"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("ESC )s"), std::string::npos) << listing;
+}
+
 }  // namespace
