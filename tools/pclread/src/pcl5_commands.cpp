@@ -6,14 +6,15 @@
 namespace pclread::pcl5 {
 namespace {
 
-constexpr std::array<std::string_view, 95> kCommands = {
+constexpr std::array<std::string_view, 97> kCommands = {
     // job control and page control
-    "%X",  "%A",  "%B",  "&lX", "&lS", "&lG", "&lT", "&lU", "&lZ", "&lH", "&lA", "&lM", "&lO", "&lP", "&lE", "&lF",
-    "&lL", "&lC", "&lD", "&aP", "&aG", "&aL", "&aM", "&uD", "&kH", "&kS", "&kG", "&sC", "&aR", "&aC", "&aH", "&aV",
-    "*pX", "*pY", "*pR", "&fS", "&dD", "&d@", "&rF", "&tP", "&fY", "&fX", "*tR", "*rA", "*rB", "*rC", "*rS", "*rT",
-    "*rF", "*bM", "*bY", "*cA", "*cB", "*cH", "*cV", "*cP", "*cG", "*vT", "*vN", "*vO", "*cQ", "*lO", "*lR", "*cK",
-    "*cL", "*cT", "*cX", "*cY", "(sP", "(sH", "(sV", "(sS", "(sB", "(sT", "(X",  "(@",  ")sP", ")sH", ")sV", ")sS",
-    ")sB", ")sT", ")X",  ")@",  "*cD", "*cE", "*cF", "*cR", "*rU", "*vA", "*vB", "*vC", "*vI", "*vS", "*tJ"};
+    "%X",  "%A",  "%B",  "&lX", "&lS", "&lG", "&lT", "&lU", "&lZ", "&lH", "&lA", "&lM", "&lO", "&lP",
+    "&lE", "&lF", "&lL", "&lC", "&lD", "&aP", "&aG", "&aL", "&aM", "&uD", "&kH", "&kS", "&kG", "&sC",
+    "&aR", "&aC", "&aH", "&aV", "*pX", "*pY", "*pR", "&fS", "&dD", "&d@", "&rF", "&tP", "&fY", "&fX",
+    "*tR", "*rA", "*rB", "*rC", "*rS", "*rT", "*rF", "*bM", "*bY", "*cA", "*cB", "*cH", "*cV", "*cP",
+    "*cG", "*vT", "*vN", "*vO", "*cQ", "*lO", "*lR", "*cK", "*cL", "*cT", "*cX", "*cY", "(sP", "(sH",
+    "(sV", "(sS", "(sB", "(sT", "(X",  "(@",  "(U",  "(K",  ")sP", ")sH", ")sV", ")sS", ")sB", ")sT",
+    ")X",  ")@",  "*cD", "*cE", "*cF", "*cR", "*rU", "*vA", "*vB", "*vC", "*vI", "*vS", "*tJ"};
 
 // monochrome print mode
 constexpr std::array<std::string_view, 1> kColourCommands = {"&bM"};

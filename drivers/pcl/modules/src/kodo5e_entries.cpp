@@ -1,5 +1,5 @@
 // kodo5e's entries in the engine's function table: the page's start and end, the band stepping
-// that ends a page with them, the blits, the paths and the brushes.
+// that ends a page with them, the blits, the paths, the brushes and the text.
 #include "kodo5e_entries.h"
 
 #include <array>
@@ -49,6 +49,13 @@ BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SUR
   return RealizeBrush(pbo, psoTarget, psoPattern, pxlo, iHatch);
 }
 
+BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX) {
+  return TextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque);
+}
+
+static_assert(std::is_same_v<decltype(&DrvTextOut), PFN_DrvTextOut>);
+
 static_assert(std::is_same_v<decltype(&DrvFillPath), PFN_DrvFillPath>);
 static_assert(std::is_same_v<decltype(&DrvStrokePath), PFN_DrvStrokePath>);
 static_assert(std::is_same_v<decltype(&DrvRealizeBrush), PFN_DrvRealizeBrush>);
@@ -66,7 +73,7 @@ PFN Entry(Function function) {
 
 // Made on first use: the module's table is built while its statics are initialised.
 std::span<const DRVFN> OwnEntries() {
-  static const std::array<DRVFN, 9> entries = {{
+  static const std::array<DRVFN, 10> entries = {{
       {INDEX_DrvStartPage, Entry(&DrvStartPage)},
       {INDEX_DrvSendPage, Entry(&DrvSendPage)},
       {INDEX_DrvNextBand, Entry(&DrvNextBand)},
@@ -76,6 +83,7 @@ std::span<const DRVFN> OwnEntries() {
       {INDEX_DrvFillPath, Entry(&DrvFillPath)},
       {INDEX_DrvStrokePath, Entry(&DrvStrokePath)},
       {INDEX_DrvRealizeBrush, Entry(&DrvRealizeBrush)},
+      {INDEX_DrvTextOut, Entry(&DrvTextOut)},
   }};
   return entries;
 }

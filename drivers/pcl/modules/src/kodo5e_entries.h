@@ -3,6 +3,7 @@
 // kodo5e's own entries: the page life cycle, the blits as PCL raster graphics and the paths as
 // HP-GL/2. The module's function table takes them in place of the shared ones.
 #include <span>
+#include <string>
 
 #include "pclcommon/pdev.h"
 #include "platformgdi/driver_entries.h"
@@ -38,5 +39,18 @@ BOOL FillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, M
 BOOL StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
                 LINEATTRS* attributes, MIX mix);
 BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* xlate, ULONG hatch);
+BOOL TextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+             BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush);
+
+// One rectangle filled with a brush under a raster operation: 0 for white and black, 1 for a
+// pattern; -1 for a rectangle above the page, a brush with no pattern or a failed write.
+int FillSingleRectangle(pcl::PclPdev& pdev, BRUSHOBJ* brush, const RECTL& r, ROP4 rop4);
+
+// The selection string of resident font `fontNumber` (1 to 78) from its metrics, cut after its
+// first "T" (else to 20 characters); empty for a font the context has not loaded.
+std::string GetResidentSelectString(const pcl::PclPdev& pdev, int32_t fontNumber);
+
+// Whether a translation of 24 or 32 bits a pixel swaps red and blue.
+BOOL IsRedBlueSwap(XLATEOBJ* xlate, ULONG bitsPerPixel);
 
 }  // namespace kodo5e

@@ -25,6 +25,9 @@ using platform::gdi::PrinterDc;
 const std::u16string kQueue = u"PCL5e Queue";
 
 class Kodo5ePrint : public raster_testing::DriverQueueTest {
+ public:
+  pclread::JobListing Received(std::size_t count) { return ReceivedJob(count); }
+
  protected:
   Kodo5ePrint() : DriverQueueTest(kQueue, {"kodo5e.ini"}) {}
 
@@ -243,6 +246,149 @@ TEST_F(Kodo5ePrint, ABandedPagePutsEveryBandsOutputAtItsPageRows) {
   const std::string listing = Joined(ReceivedJob().lines);
   EXPECT_NE(listing.find("ESC *p100X\nESC *p1500Y\nESC *c100B\nESC *c200A\nESC *c0P\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("ESC *p400X\nESC *p2300Y\nESC *c16B\nESC *c32A\nESC *c0P\n"), std::string::npos) << listing;
+}
+
+LOGFONTW Face(std::u16string_view face, LONG emPixels) {
+  LOGFONTW lf{};
+  lf.lfHeight = -emPixels;
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  return lf;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// One line of text in a face and size on a Letter page; the listing the device received.
+std::string PrintText(Kodo5ePrint& test, pcl::PclDevmode& devmode, const std::vector<std::pair<LONG, COLORREF>>& runs,
+                      std::size_t jobs = 1, std::u16string_view face = u"Arial",
+                      const std::u16string& text = u"Hello World") {
+  {
+    PrinterDc dc(kQueue, &devmode.pub);
+    dc.StartDoc(u"text");
+    dc.StartPage();
+    LONG y = 300, selected = 0;
+    for (const auto& [em, colour] : runs) {
+      if (em != selected) dc.SelectFont(Face(face, em));
+      selected = em;
+      dc.SetTextColor(colour);
+      dc.TextOut(300, y, 0, nullptr, reinterpret_cast<const WCHAR*>(text.c_str()), UINT(text.size()), nullptr);
+      y += 200;
+    }
+    dc.EndPage();
+    dc.EndDoc();
+  }
+  return Joined(test.Received(jobs).lines);
+}
+
+TEST_F(Kodo5ePrint, AResidentFaceIsSelectedByItsPclSelection) {
+  auto devmode = Letter();
+  devmode->fontSubstitution = 1;
+  devmode->noDeviceFonts = 0;
+  const std::string listing = PrintText(*this, *devmode, {{100, 0}});
+  EXPECT_NE(
+      listing.find("ESC (19U\nESC (s1P\nESC (s0S\nESC (s0B\nESC (s16602T\nESC (s1P\nESC (s12.0V\nESC (s0S\nESC (s0B\n"),
+      std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("ESC *v0T\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("text \"H\""), std::string::npos) << listing;
+  EXPECT_EQ(listing.find(")s"), std::string::npos) << listing;
+}
+
+// Outlines for noDeviceFonts 1, the engine's bitmaps for 2; each character once, the space never.
+TEST_F(Kodo5ePrint, TrueTypeRunsAreDownloadedOnceACharacter) {
+  for (const int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    auto devmode = Letter();
+    devmode->fontSubstitution = 1;
+    devmode->noDeviceFonts = mode;
+    const std::string listing =
+        PrintText(*this, *devmode, {{100, 0}, {100, 0xFFFFFF}, {100, 0x808080}}, std::size_t(mode));
+    EXPECT_EQ(Count(listing, mode == 1 ? "ESC )s" : "ESC )s68W"), 1u) << listing;
+    EXPECT_EQ(listing.find("ESC *c16383D"), std::string::npos) << listing;
+    // "Hello World": H e l o W r d, the space not.
+    EXPECT_EQ(Count(listing, "E\nESC (s"), 7u) << listing;
+    EXPECT_NE(listing.find("ESC *v1T\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("ESC *v4T\n"), std::string::npos) << listing;
+  }
+}
+
+// Five soft fonts stay in the printer; the sixth takes the first one's place.
+TEST_F(Kodo5ePrint, ASixthSoftFontDeletesTheFirst) {
+  auto devmode = Letter();
+  devmode->noDeviceFonts = 2;
+  const std::string listing = PrintText(*this, *devmode, {{60, 0}, {70, 0}, {80, 0}, {90, 0}, {100, 0}, {110, 0}});
+  const std::size_t deleted = listing.find("ESC *c16384D\nESC *c2F");
+  ASSERT_NE(deleted, std::string::npos) << listing;
+  EXPECT_EQ(Count(listing.substr(0, deleted), "ESC *c2F"), 0u) << listing;
+  EXPECT_LT(deleted, listing.find("ESC *c16379D")) << listing;
+}
+
+// Under noDeviceFonts 2 a turned run is downloaded as outlines and printed as turned labels.
+TEST_F(Kodo5ePrint, TurnedRunsBecomeLabelsInTheirDirection) {
+  const struct {
+    LONG escapement;
+    const char* direction;
+  } cases[] = {{900, "DI 0,100\n"}, {2700, "DI 0,-99\n"}};
+  std::size_t jobs = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.escapement);
+    auto devmode = Letter();
+    devmode->noDeviceFonts = 2;
+    {
+      PrinterDc dc(kQueue, &devmode->pub);
+      dc.StartDoc(u"turned");
+      dc.StartPage();
+      LOGFONTW lf = Face(u"Arial", 100);
+      lf.lfEscapement = c.escapement;
+      dc.SelectFont(lf);
+      const std::u16string text = u"Hi";
+      dc.TextOut(1000, 1000, 0, nullptr, reinterpret_cast<const WCHAR*>(text.c_str()), UINT(text.size()), nullptr);
+      dc.EndPage();
+      dc.EndDoc();
+    }
+    const std::string listing = Joined(ReceivedJob(++jobs).lines);
+    EXPECT_EQ(listing.find("ESC )s68W"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("ESC )s"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(c.direction), std::string::npos) << listing;
+    EXPECT_EQ(Count(listing, "LB "), 2u) << listing;
+  }
+}
+
+// A run that leaves its clip is labelled once in each clip rectangle, after that rectangle's window.
+TEST_F(Kodo5ePrint, AClippedRunIsLabelledOnceAClipRectangle) {
+  auto devmode = Letter();
+  devmode->noDeviceFonts = 1;
+  {
+    PrinterDc dc(kQueue, &devmode->pub);
+    dc.StartDoc(u"clipped");
+    dc.StartPage();
+    dc.SelectFont(Face(u"Arial", 100));
+    dc.SetClipRects({RECTL{0, 0, 1040, 2000}, RECTL{1100, 0, 1200, 2000}});
+    const std::u16string text = u"Hi";
+    dc.TextOut(1000, 1000, 0, nullptr, reinterpret_cast<const WCHAR*>(text.c_str()), UINT(text.size()), nullptr);
+    dc.EndPage();
+    dc.EndDoc();
+  }
+  const std::string listing = Joined(ReceivedJob().lines);
+  EXPECT_EQ(Count(listing, "IW "), 2u) << listing;
+  EXPECT_EQ(Count(listing, "LB "), 4u) << listing;
+  const std::size_t first = listing.find("IW "), second = listing.find("IW ", first + 1);
+  ASSERT_NE(second, std::string::npos) << listing;
+  EXPECT_NE(listing.substr(first, second - first).find(",1040,"), std::string::npos) << listing;
+  EXPECT_EQ(listing.substr(second, 8), "IW 1100,") << listing;
+}
+
+// On Windows 6.0 and later the Japanese faces are never mapped to the printer's own: downloaded.
+TEST_F(Kodo5ePrint, JapaneseFacesAreDownloadedOnNewerWindows) {
+  auto devmode = Letter();
+  devmode->fontSubstitution = 1;
+  devmode->japaneseMapping = 1;
+  const std::string listing = PrintText(*this, *devmode, {{100, 0}}, 1, u"MS Gothic", u"\u65e5\u672c");
+  EXPECT_EQ(listing.find("ESC (19K"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("ESC )s"), std::string::npos) << listing;
 }
 
 }  // namespace
