@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "leafwright/colour_setup.h"
 #include "leafwright/draw_view.h"
 #include "leafwright/editor_state.h"
 #include "leafwright/localized_strings.h"
@@ -231,6 +232,8 @@ CPropertyHelp::CPropertyHelp(CDrawView& view, ObjectConfigResults& results, QWid
     rate_ = new CRateDlg(results.rate, tabs);
     tabs->addTab(rate_, Localized(62645));
   }
+  colours_ = new CColorSetup(results.colours, tabs);
+  tabs->addTab(colours_, Localized(62600));
   config_ = new CConfigSetup(view, results.config, tabs);
   tabs->addTab(config_, Localized(62609));
   layout->addWidget(tabs);
@@ -244,6 +247,7 @@ CPropertyHelp::CPropertyHelp(CDrawView& view, ObjectConfigResults& results, QWid
 
 void CPropertyHelp::accept() {
   if (rate_) rate_->OnOK();
+  colours_->OnOK();
   config_->OnOK();
   QDialog::accept();
 }

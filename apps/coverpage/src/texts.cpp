@@ -179,6 +179,7 @@ constexpr std::pair<int, const char*> kTexts[] = {
     {62597, "&Color:"},
     {62598, "&Underline"},
     {62599, "&Deleteline"},
+    {62600, "Colors and Lines"},
     {62601, "&Color:"},
     {62602, "Fill"},
     {62603, "Semi&transparent"},

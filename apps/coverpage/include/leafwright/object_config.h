@@ -16,6 +16,7 @@ class QTabWidget;
 
 namespace leafwright {
 
+class CColorSetup;
 class CDrawView;
 
 struct ColourPageResult {
@@ -98,15 +99,18 @@ class CRateDlg : public QWidget {
   QComboBox* horizontal_ = nullptr;
 };
 
-// The property sheet: the Rate page for a single field, and the Config page; OK applies them.
+// The property sheet: the Rate page for a single field, the Colors and Lines page and the Config
+// page; OK applies them.
 class CPropertyHelp : public QDialog {
  public:
   CPropertyHelp(CDrawView& view, ObjectConfigResults& results, QWidget* parent = nullptr);
   CConfigSetup& Config() { return *config_; }
   CRateDlg* Rate() { return rate_; }
+  CColorSetup& Colours() { return *colours_; }
   void accept() override;
 
  private:
+  CColorSetup* colours_ = nullptr;
   CConfigSetup* config_ = nullptr;
   CRateDlg* rate_ = nullptr;
 };
