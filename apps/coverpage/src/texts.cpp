@@ -173,6 +173,7 @@ constexpr std::pair<int, const char*> kTexts[] = {
     {62590, "Insert Picture"},
     {62591, "Preview"},
     {62592, "Store into MFP"},
+    {62593, "Font"},
     {62594, "&Font:"},
     {62595, "St&yle:"},
     {62596, "&Size:"},
