@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -170,6 +171,16 @@ CColorSetup::CColorSetup(ColourPageResult& result, QWidget* parent) : QWidget(pa
   connect(style_, &QComboBox::activated, this, &CColorSetup::OnStyleChosen);
   connect(fill_, &QComboBox::activated, this, &CColorSetup::OnFillChosen);
   result_.visited = true;
+}
+
+void CColorSetup::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QTimer::singleShot(0, this, [this] {
+    QWidget* first = fill_->isEnabled()         ? static_cast<QWidget*>(fill_)
+                     : lineColour_->isEnabled() ? static_cast<QWidget*>(lineColour_)
+                                                : static_cast<QWidget*>(style_);
+    first->setFocus();
+  });
 }
 
 void CColorSetup::LabelsFollow() {

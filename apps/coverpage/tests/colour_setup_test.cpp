@@ -1,5 +1,6 @@
 #include "leafwright/colour_setup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -74,6 +75,11 @@ TEST_F(ColourSetupTest, AFieldKeepsItsLineButNotItsFill) {
   // A text box's "Auto" line colour carries its own pen colour, first in the list.
   EXPECT_EQ(page.LineColour().itemText(0), "Auto");
   EXPECT_EQ(page.LineColour().count(), 3);
+  page.show();
+  page.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+  QTest::qWait(1);
+  EXPECT_EQ(QApplication::focusWidget(), &page.LineColour());
 }
 
 TEST_F(ColourSetupTest, TheObjectsStateIsShown) {

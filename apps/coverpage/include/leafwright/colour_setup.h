@@ -27,6 +27,10 @@ class CColorSetup : public QWidget {
   // Stores the page's choices.
   void OnOK();
 
+ protected:
+  // On becoming active the page puts the focus in its first enabled list.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void OnStyleChosen(int item);
   void OnFillChosen();
