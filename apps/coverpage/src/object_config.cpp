@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "leafwright/colour_setup.h"
 #include "leafwright/draw_view.h"
+#include "leafwright/font_setup.h"
 #include "leafwright/editor_state.h"
 #include "leafwright/localized_strings.h"
 #include "leafwright/menu_texts.h"
@@ -58,6 +60,11 @@ void ApplyObjectConfig(CDrawView& view, ObjectConfigResults& results) {
   view.TakeUndoSnapshot();
   EditorState& e = Editor();
   for (CDrawObj* object : e.SelectionList) {
+    if (results.font.visited) {
+      object->font = results.font.font;
+      object->textColour = results.font.colour;
+      object->fontColourName = results.font.colourName;
+    }
     if (results.rate.visited && (results.rate.vertical != object->verticalMagnification ||
                                  results.rate.horizontal != object->horizontalMagnification)) {
       object->verticalMagnification = results.rate.vertical;
@@ -104,7 +111,7 @@ void ApplyObjectConfig(CDrawView& view, ObjectConfigResults& results) {
   e.UndoAvailable = 1;
   view.CloseTextEditors();
   view.OnUpdate(kHintAll);
-  results.colours.visited = results.config.visited = results.rate.visited = false;
+  results.font.visited = results.colours.visited = results.config.visited = results.rate.visited = false;
 }
 
 CConfigSetup::CConfigSetup(CDrawView& view, ConfigPageResult& result, QWidget* parent)
@@ -230,7 +237,12 @@ CPropertyHelp::CPropertyHelp(CDrawView& view, ObjectConfigResults& results, QWid
   if (selection.size() == 1 && IsFieldObject(*selection.front())) {
     rate_ = new CRateDlg(results.rate, tabs);
     tabs->addTab(rate_, Localized(62645));
+  } else {
+    font_ = new CFontSetup(results.font, tabs);
+    tabs->addTab(font_, Localized(62593));
   }
+  colours_ = new CColorSetup(results.colours, tabs);
+  tabs->addTab(colours_, Localized(62600));
   config_ = new CConfigSetup(view, results.config, tabs);
   tabs->addTab(config_, Localized(62609));
   layout->addWidget(tabs);
@@ -244,6 +256,8 @@ CPropertyHelp::CPropertyHelp(CDrawView& view, ObjectConfigResults& results, QWid
 
 void CPropertyHelp::accept() {
   if (rate_) rate_->OnOK();
+  if (font_) font_->OnOK();
+  colours_->OnOK();
   config_->OnOK();
   QDialog::accept();
 }

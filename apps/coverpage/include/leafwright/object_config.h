@@ -16,6 +16,8 @@ class QTabWidget;
 
 namespace leafwright {
 
+class CColorSetup;
+class CFontSetup;
 class CDrawView;
 
 struct ColourPageResult {
@@ -47,7 +49,15 @@ struct RatePageResult {
   int horizontal = 1;
 };
 
+struct FontPageResult {
+  bool visited = false;
+  std::string colourName;
+  FontRecord font{};
+  std::uint32_t colour = 0;
+};
+
 struct ObjectConfigResults {
+  FontPageResult font;
   ColourPageResult colours;
   ConfigPageResult config;
   RatePageResult rate;
@@ -98,15 +108,20 @@ class CRateDlg : public QWidget {
   QComboBox* horizontal_ = nullptr;
 };
 
-// The property sheet: the Rate page for a single field, and the Config page; OK applies them.
+// The property sheet: the Font page, or the Rate page for a single field; the Colors and Lines page and the Config
+// page; OK applies them.
 class CPropertyHelp : public QDialog {
  public:
   CPropertyHelp(CDrawView& view, ObjectConfigResults& results, QWidget* parent = nullptr);
   CConfigSetup& Config() { return *config_; }
   CRateDlg* Rate() { return rate_; }
+  CFontSetup* Font() { return font_; }
+  CColorSetup& Colours() { return *colours_; }
   void accept() override;
 
  private:
+  CFontSetup* font_ = nullptr;
+  CColorSetup* colours_ = nullptr;
   CConfigSetup* config_ = nullptr;
   CRateDlg* rate_ = nullptr;
 };
