@@ -7,9 +7,11 @@
 #include "about_page.h"
 #include "build_column.h"
 #include "devmode.h"
+#include "destination_page.h"
 #include "page_layout_page.h"
 #include "paper_page.h"
 #include "paper_list.h"
+#include "print_quality_page.h"
 #include "platform/dialog_table.h"
 #include "platform/error.h"
 #include "platform/module.h"
@@ -33,13 +35,16 @@ constexpr WORD kMinimumDevmodeSize = 220;
 
 // The templates compiled into this module.
 const platform::gui::DialogTableEntry kDialogs[] = {
-    {101, &MakePaperPage},   {102, &MakePageLayoutPage},   {114, &MakeFaxPaperPage},
-    {106, &MakeAboutDialog}, {kAboutPage, &MakeAboutPage},
+    {101, &MakePaperPage},        {102, &MakePageLayoutPage},   {114, &MakeFaxPaperPage},    {106, &MakeAboutDialog},
+    {kAboutPage, &MakeAboutPage}, {103, &MakePrintQualityPage}, {104, &MakeDestinationPage},
 };
 const platform::gui::ModuleDialogTable g_dialogs(kDialogs);
 
 // The pages of each sheet, in order.
-constexpr SheetPageEntry kPrinterDocumentPages[] = {{101, &PaperPageProc, 10001}, {102, &PageLayoutPageProc, 10002}};
+constexpr SheetPageEntry kPrinterDocumentPages[] = {{101, &PaperPageProc, 10001},
+                                                    {102, &PageLayoutPageProc, 10002},
+                                                    {103, &PrintQualityPageProc, 10003},
+                                                    {104, &DestinationPageProc, 10004}};
 constexpr SheetPageEntry kDevicePages[] = {{kAboutPage, &AboutDlgProc, 10006}};
 
 constexpr SheetPageEntry kFaxDocumentPages[] = {{114, &FaxPaperPageProc, 10012}};
