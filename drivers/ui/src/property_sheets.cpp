@@ -8,6 +8,7 @@
 #include "build_column.h"
 #include "devmode.h"
 #include "destination_page.h"
+#include "device_options_page.h"
 #include "page_layout_page.h"
 #include "paper_page.h"
 #include "paper_list.h"
@@ -35,8 +36,17 @@ constexpr WORD kMinimumDevmodeSize = 220;
 
 // The templates compiled into this module.
 const platform::gui::DialogTableEntry kDialogs[] = {
-    {101, &MakePaperPage},        {102, &MakePageLayoutPage},   {114, &MakeFaxPaperPage},    {106, &MakeAboutDialog},
-    {kAboutPage, &MakeAboutPage}, {103, &MakePrintQualityPage}, {104, &MakeDestinationPage},
+    {101, &MakePaperPage},
+    {102, &MakePageLayoutPage},
+    {114, &MakeFaxPaperPage},
+    {106, &MakeAboutDialog},
+    {kAboutPage, &MakeAboutPage},
+    {103, &MakePrintQualityPage},
+    {104, &MakeDestinationPage},
+    {105, &MakeDeviceOptionsPage105},
+    {117, &MakeDeviceOptionsPage117},
+    {121, &MakeDeviceOptionsPage121},
+    {122, &MakeDeviceOptionsPage122},
 };
 const platform::gui::ModuleDialogTable g_dialogs(kDialogs);
 
@@ -45,7 +55,13 @@ constexpr SheetPageEntry kPrinterDocumentPages[] = {{101, &PaperPageProc, 10001}
                                                     {102, &PageLayoutPageProc, 10002},
                                                     {103, &PrintQualityPageProc, 10003},
                                                     {104, &DestinationPageProc, 10004}};
-constexpr SheetPageEntry kDevicePages[] = {{kAboutPage, &AboutDlgProc, 10006}};
+constexpr SheetPageEntry kAboutEntry = {kAboutPage, &AboutDlgProc, 10006};
+
+// The device sheet's pages: the printer build's Device Options in its template, then About.
+std::vector<SheetPageEntry> DevicePages() {
+  if (FaxBuild()) return {kAboutEntry};
+  return {{DeviceOptionsTemplate(), &DeviceOptionsPageProc, 10005}, kAboutEntry};
+}
 
 constexpr SheetPageEntry kFaxDocumentPages[] = {{114, &FaxPaperPageProc, 10012}};
 
@@ -218,7 +234,7 @@ LONG DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
       info->Result = 0;
       LONG_PTR last = 0;
       std::u16string title;
-      for (const SheetPageEntry& entry : kDevicePages) last = AddPage(*context, entry, title);
+      for (const SheetPageEntry& entry : DevicePages()) last = AddPage(*context, entry, title);
       return last != 0 ? 1 : -1;
     }
     case PROPSHEETUI_REASON_GET_INFO_HEADER:

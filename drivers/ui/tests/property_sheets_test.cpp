@@ -480,8 +480,8 @@ TEST_F(PropertySheetsTest, PrinterPropertiesShowsTheDeviceSheetWithAboutInBothBu
     QString driver, version;
     bool help = true;
     gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
-      QWidget* about = SheetPageOf(sheet);
-      EXPECT_EQ(about->objectName(), "AboutPage");
+      // The printer build shows Device Options first.
+      QWidget* about = ShowPage(sheet, "AboutPage");
       driver = Child<QLabel>(about, "1351")->text();
       version = Child<QLabel>(about, "1352")->text();
       help = Child<QPushButton>(sheet, "Help")->isEnabled();
@@ -538,13 +538,13 @@ TEST_F(PropertySheetsTest, PrintUiPreferencesStoreTheResultAsTheQueuesDefault) {
   EXPECT_NE(platform::RunPrintUiEntry({"printui.dll,PrintUIEntry", "/e", "/n", "Missing"}), 0);
   EXPECT_EQ(platform::RunPrintUiEntry({"printui.dll,PrintUIEntry", "/e"}), static_cast<int>(ERROR_INVALID_PARAMETER));
 
-  bool about = false;
+  bool device = false;
   gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
-    about = SheetPageOf(sheet)->objectName() == "AboutPage";
+    device = SheetPageOf(sheet)->objectName() == "DeviceOptionsPage";
     QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
   });
   EXPECT_EQ(platform::RunPrintUiEntry({"printui.dll,PrintUIEntry", "/p", "/n", "Q"}), 0);
-  EXPECT_TRUE(about);
+  EXPECT_TRUE(device);
 }
 
 }  // namespace

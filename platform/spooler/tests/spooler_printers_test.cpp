@@ -5,6 +5,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/registry.h"
+#include "platform_testing/queue_administrators.h"
 #include "spooler_fixture.h"
 
 using namespace spooler_testing;
@@ -188,15 +189,7 @@ TEST_F(SpoolerPrintersTest, OnlyTheQueuesAdministratorsGetEveryRight) {
   ClosePrinter(printer);
 
   // The record names another account: the one Unix user of the test is an ordinary user now.
-  HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Owned", 0,
-                          KEY_ALL_ACCESS, &key),
-            ERROR_SUCCESS);
-  const std::u16string other = std::u16string(u"S-1-5-21-0-0-0-4000000000") + u'\0' + u'\0';
-  ASSERT_EQ(RegSetValueExW(key, u"Administrators", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(other.data()),
-                           DWORD(other.size() * 2)),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
+  ASSERT_EQ(platform_testing::NameQueueAdministrator(u"Owned", platform_testing::kOtherAccountSid), ERROR_SUCCESS);
 
   for (const ACCESS_MASK asked : {ACCESS_MASK(PRINTER_ALL_ACCESS), ACCESS_MASK(PRINTER_ACCESS_ADMINISTER),
                                   ACCESS_MASK(GENERIC_ALL), ACCESS_MASK(DELETE)}) {
