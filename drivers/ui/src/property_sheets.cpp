@@ -11,6 +11,7 @@
 #include "device_options_page.h"
 #include "page_layout_page.h"
 #include "paper_page.h"
+#include "other_page.h"
 #include "paper_list.h"
 #include "print_quality_page.h"
 #include "platform/dialog_table.h"
@@ -47,6 +48,7 @@ const platform::gui::DialogTableEntry kDialogs[] = {
     {117, &MakeDeviceOptionsPage117},
     {121, &MakeDeviceOptionsPage121},
     {122, &MakeDeviceOptionsPage122},
+    {kOtherPage, &MakeOtherPage},
 };
 const platform::gui::ModuleDialogTable g_dialogs(kDialogs);
 
@@ -65,9 +67,11 @@ std::vector<SheetPageEntry> DevicePages() {
 
 constexpr SheetPageEntry kFaxDocumentPages[] = {{114, &FaxPaperPageProc, 10012}};
 
-std::span<const SheetPageEntry> DocumentPages() {
-  if (FaxBuild()) return kFaxDocumentPages;
-  return kPrinterDocumentPages;
+std::vector<SheetPageEntry> DocumentPages() {
+  if (FaxBuild()) return {std::begin(kFaxDocumentPages), std::end(kFaxDocumentPages)};
+  std::vector<SheetPageEntry> pages(std::begin(kPrinterDocumentPages), std::end(kPrinterDocumentPages));
+  if (IniInt(u"UI", u"Other", 0) != 0) pages.push_back({kOtherPage, &OtherPageProc, 10017});
+  return pages;
 }
 
 bool IsWindows2000() {
