@@ -7,12 +7,16 @@
 #include "about_page.h"
 #include "build_column.h"
 #include "devmode.h"
+#include "destination_page.h"
+#include "device_options_page.h"
 #include "page_layout_page.h"
 #include "custom_size_dialog.h"
 #include "layout_dialogs.h"
 #include "option_dialogs.h"
 #include "paper_page.h"
+#include "other_page.h"
 #include "paper_list.h"
+#include "print_quality_page.h"
 #include "platform/dialog_table.h"
 #include "platform/error.h"
 #include "platform/module.h"
@@ -47,18 +51,36 @@ const platform::gui::DialogTableEntry kDialogs[] = {
     {110, &MakeBindingMarginDialog},
     {111, &MakeDuplexBindingMarginDialog},
     {107, &MakeEditCustomSizeDialog},
+    {103, &MakePrintQualityPage},
+    {104, &MakeDestinationPage},
+    {105, &MakeDeviceOptionsPage105},
+    {117, &MakeDeviceOptionsPage117},
+    {121, &MakeDeviceOptionsPage121},
+    {122, &MakeDeviceOptionsPage122},
+    {kOtherPage, &MakeOtherPage},
 };
 const platform::gui::ModuleDialogTable g_dialogs(kDialogs);
 
 // The pages of each sheet, in order.
-constexpr SheetPageEntry kPrinterDocumentPages[] = {{101, &PaperPageProc, 10001}, {102, &PageLayoutPageProc, 10002}};
-constexpr SheetPageEntry kDevicePages[] = {{kAboutPage, &AboutDlgProc, 10006}};
+constexpr SheetPageEntry kPrinterDocumentPages[] = {{101, &PaperPageProc, 10001},
+                                                    {102, &PageLayoutPageProc, 10002},
+                                                    {103, &PrintQualityPageProc, 10003},
+                                                    {104, &DestinationPageProc, 10004}};
+constexpr SheetPageEntry kAboutEntry = {kAboutPage, &AboutDlgProc, 10006};
+
+// The device sheet's pages: the printer build's Device Options in its template, then About.
+std::vector<SheetPageEntry> DevicePages() {
+  if (FaxBuild()) return {kAboutEntry};
+  return {{DeviceOptionsTemplate(), &DeviceOptionsPageProc, 10005}, kAboutEntry};
+}
 
 constexpr SheetPageEntry kFaxDocumentPages[] = {{114, &FaxPaperPageProc, 10012}};
 
-std::span<const SheetPageEntry> DocumentPages() {
-  if (FaxBuild()) return kFaxDocumentPages;
-  return kPrinterDocumentPages;
+std::vector<SheetPageEntry> DocumentPages() {
+  if (FaxBuild()) return {std::begin(kFaxDocumentPages), std::end(kFaxDocumentPages)};
+  std::vector<SheetPageEntry> pages(std::begin(kPrinterDocumentPages), std::end(kPrinterDocumentPages));
+  if (IniInt(u"UI", u"Other", 0) != 0) pages.push_back({kOtherPage, &OtherPageProc, 10017});
+  return pages;
 }
 
 bool IsWindows2000() {
@@ -225,7 +247,7 @@ LONG DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
       info->Result = 0;
       LONG_PTR last = 0;
       std::u16string title;
-      for (const SheetPageEntry& entry : kDevicePages) last = AddPage(*context, entry, title);
+      for (const SheetPageEntry& entry : DevicePages()) last = AddPage(*context, entry, title);
       return last != 0 ? 1 : -1;
     }
     case PROPSHEETUI_REASON_GET_INFO_HEADER:

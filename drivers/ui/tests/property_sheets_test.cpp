@@ -187,7 +187,7 @@ TEST_F(PropertySheetsTest, DocumentSheetRunsInTheHostsOrderAndWritesTheResult) {
   EXPECT_EQ(log.headerSize, 40);
   EXPECT_EQ(log.headerFlags, PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE);
   // The resource library beside the module is a UI text source: the page carries its title.
-  ASSERT_EQ(log.pageFlags.size(), 2u);
+  ASSERT_EQ(log.pageFlags.size(), 4u);
   for (DWORD flags : log.pageFlags) {
     EXPECT_NE(flags & PSP_USETITLE, 0u);
     EXPECT_NE(flags & PSP_HASHELP, 0u);
@@ -224,8 +224,8 @@ TEST_F(PropertySheetsTest, WithoutATextSourceThePagesKeepTheirTemplateTitles) {
                                                                             reinterpret_cast<LPARAM>(&header), &result),
             CPSUI_CANCEL);
   g_log = nullptr;
-  EXPECT_EQ(titles, (QStringList{"Paper", "Page Layout"}));
-  ASSERT_EQ(log.pageFlags.size(), 2u);
+  EXPECT_EQ(titles, (QStringList{"Paper", "Page Layout", "Print Quality", "Destination"}));
+  ASSERT_EQ(log.pageFlags.size(), 4u);
   for (DWORD flags : log.pageFlags) EXPECT_EQ(flags & PSP_USETITLE, 0u);
   // Cancel sets no result.
   EXPECT_EQ(log.calls, (std::vector<std::string>{"INIT", "GET_INFO_HEADER", "DESTROY"}));
@@ -485,8 +485,8 @@ TEST_F(PropertySheetsTest, PrinterPropertiesShowsTheDeviceSheetWithAboutInBothBu
     QString driver, version;
     bool help = true;
     gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
-      QWidget* about = SheetPageOf(sheet);
-      EXPECT_EQ(about->objectName(), "AboutPage");
+      // The printer build shows Device Options first.
+      QWidget* about = ShowPage(sheet, "AboutPage");
       driver = Child<QLabel>(about, "1351")->text();
       version = Child<QLabel>(about, "1352")->text();
       help = Child<QPushButton>(sheet, "Help")->isEnabled();
@@ -543,13 +543,13 @@ TEST_F(PropertySheetsTest, PrintUiPreferencesStoreTheResultAsTheQueuesDefault) {
   EXPECT_NE(platform::RunPrintUiEntry({"printui.dll,PrintUIEntry", "/e", "/n", "Missing"}), 0);
   EXPECT_EQ(platform::RunPrintUiEntry({"printui.dll,PrintUIEntry", "/e"}), static_cast<int>(ERROR_INVALID_PARAMETER));
 
-  bool about = false;
+  bool device = false;
   gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
-    about = SheetPageOf(sheet)->objectName() == "AboutPage";
+    device = SheetPageOf(sheet)->objectName() == "DeviceOptionsPage";
     QTest::mouseClick(Child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
   });
   EXPECT_EQ(platform::RunPrintUiEntry({"printui.dll,PrintUIEntry", "/p", "/n", "Q"}), 0);
-  EXPECT_TRUE(about);
+  EXPECT_TRUE(device);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/account.h"
 #include "platform/error.h"
 #include "platform/printer_interface.h"
 #include "platform/spooler.h"
@@ -28,15 +29,40 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
-// Generic rights map onto the printer's own; no access control list stands in the way.
-ACCESS_MASK GrantedAccess(const PRINTER_DEFAULTSW* defaults, HandleKind kind) {
+// The queue's administrators: the SIDs of its record's "Administrators" value, the creator's when
+// the spooler added it.
+constexpr std::u16string_view kAdministrators = u"Administrators";
+
+// Whether the running account administers the queue. A record from before the list existed names
+// none and leaves every user its administrator; the local system account always is one.
+bool AdministersPrinter(const Key& printer) {
+  if (!printer.FindValue(kAdministrators)) return true;
+  const std::string account = CurrentAccountSid();
+  if (account == kLocalSystemSid) return true;
+  const std::u16string sid(account.begin(), account.end());
+  const auto sids = GetMultiString(printer, kAdministrators);
+  return std::ranges::any_of(sids, [&](const std::u16string& named) { return SameName(named, sid); });
+}
+
+// Generic rights map onto the printer's own. A printer's administrators may have every right, other
+// users only printing; a right asked for beyond that refuses the open, MAXIMUM_ALLOWED takes what
+// there is.
+bool GrantedAccess(const PRINTER_DEFAULTSW* defaults, HandleKind kind, bool administrator, ACCESS_MASK& granted) {
   ACCESS_MASK asked = defaults ? defaults->DesiredAccess : 0;
   const ACCESS_MASK all = kind == HandleKind::Server ? SERVER_ALL_ACCESS : PRINTER_ALL_ACCESS;
   const ACCESS_MASK use = kind == HandleKind::Server ? SERVER_ACCESS_ENUMERATE : PRINTER_ACCESS_USE;
-  if (asked == 0) return use;
+  const ACCESS_MASK allowed = administrator ? all : use | READ_CONTROL;
+  if (asked == 0) {
+    granted = use;
+    return true;
+  }
+  const bool maximum = asked & MAXIMUM_ALLOWED;
   if (asked & (GENERIC_ALL | MAXIMUM_ALLOWED)) asked |= all;
   if (asked & (GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE)) asked |= use | READ_CONTROL;
-  return asked & ~(GENERIC_ALL | MAXIMUM_ALLOWED | GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE);
+  asked &= ~(GENERIC_ALL | MAXIMUM_ALLOWED | GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE);
+  if (maximum) asked &= allowed | ~all;
+  granted = asked;
+  return (asked & all & ~allowed) == 0;
 }
 
 // Splits "\\server\rest" into a check of the server and the rest.
@@ -267,6 +293,7 @@ BOOL OpenPrinterW(LPCWSTR printerName, HANDLE* printer, const PRINTER_DEFAULTSW*
   if (!StripServer(rest)) return Fail(ERROR_INVALID_PRINTER_NAME);
 
   auto handle = std::make_shared<PrinterHandle>();
+  bool administrator = true;  // of the server and the port monitors: no list to ask
   if (rest.empty()) {
     handle->kind = HandleKind::Server;
   } else if (rest.starts_with(kXcvMonitor)) {
@@ -296,12 +323,14 @@ BOOL OpenPrinterW(LPCWSTR printerName, HANDLE* printer, const PRINTER_DEFAULTSW*
       const Key* key = IsValidPrinterName(name) ? FindPrinter(print, name) : nullptr;
       if (!key) return ERROR_INVALID_PRINTER_NAME;
       handle->name = key->name;
+      administrator = AdministersPrinter(*key);
       return ERROR_SUCCESS;
     });
     if (error) return Fail(error);
   }
-  handle->access =
-      GrantedAccess(defaults, handle->kind == HandleKind::Printer ? HandleKind::Printer : HandleKind::Server);
+  if (!GrantedAccess(defaults, handle->kind == HandleKind::Printer ? HandleKind::Printer : HandleKind::Server,
+                     administrator, handle->access))
+    return Fail(ERROR_ACCESS_DENIED);
   *printer = AddHandle(std::move(handle));
   return TRUE;
 }
@@ -399,6 +428,8 @@ HANDLE AddPrinterW(LPCWSTR serverName, DWORD level, LPBYTE info) {
       Key* printer = EnsurePath(hive, print, std::u16string(kPrintersKey) + u"\\" + record.name);
       if (!printer || !EnsurePath(hive, *printer, kPrinterDataKey)) return ERROR_INVALID_PRINTER_NAME;
       WritePrinter(*printer, record);
+      const std::string creator = CurrentAccountSid();
+      SetMultiString(*printer, kAdministrators, {std::u16string(creator.begin(), creator.end())});
       stored = printer->name;
       return ERROR_SUCCESS;
     });

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "platform/atomic_file.h"
+#include "platform/registry.h"
+#include "platform_testing/queue_administrators.h"
 #include "spooler_fixture.h"
 
 using namespace spooler_testing;
@@ -177,6 +179,35 @@ TEST_F(SpoolerPrintersTest, DeleteNeedsTheRightAndTakesTheDataValuesAlong) {
   DWORD needed = 0;
   EXPECT_EQ(GetPrinterDataW(again, u"ProfileIndex", nullptr, nullptr, 0, &needed), ERROR_FILE_NOT_FOUND);
   ClosePrinter(again);
+}
+
+TEST_F(SpoolerPrintersTest, OnlyTheQueuesAdministratorsGetEveryRight) {
+  ClosePrinter(AddPrinter(u"Owned", u"FILE:"));
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"Owned", &printer, &all)) << "the creator administers its queue";
+  ClosePrinter(printer);
+
+  // The record names another account: the one Unix user of the test is an ordinary user now.
+  ASSERT_EQ(platform_testing::NameQueueAdministrator(u"Owned", platform_testing::kOtherAccountSid), ERROR_SUCCESS);
+
+  for (const ACCESS_MASK asked : {ACCESS_MASK(PRINTER_ALL_ACCESS), ACCESS_MASK(PRINTER_ACCESS_ADMINISTER),
+                                  ACCESS_MASK(GENERIC_ALL), ACCESS_MASK(DELETE)}) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, asked};
+    EXPECT_FALSE(OpenPrinterW(u"Owned", &printer, &defaults)) << asked;
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << asked;
+  }
+  PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+  ASSERT_TRUE(OpenPrinterW(u"Owned", &printer, &use));
+  ClosePrinter(printer);
+  PRINTER_DEFAULTSW maximum{nullptr, nullptr, MAXIMUM_ALLOWED};
+  ASSERT_TRUE(OpenPrinterW(u"Owned", &printer, &maximum));
+  const DWORD one = 1;
+  EXPECT_EQ(SetPrinterDataW(printer, u"Permission", REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+            DWORD(ERROR_ACCESS_DENIED));
+  EXPECT_NE(GetPrinterW(printer, 2, nullptr, 0, nullptr), TRUE);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER) << "reading stays open to users";
+  ClosePrinter(printer);
 }
 
 TEST_F(SpoolerPrintersTest, AConcurrentReaderSeesTheOldOrTheNewStateNeverAMix) {

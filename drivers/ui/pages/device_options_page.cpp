@@ -1,0 +1,269 @@
+#include "device_options_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+
+#include "dialog_toolkit.h"
+#include "driverrecord/device_profile.h"
+#include "help.h"
+#include "platform/dialog_units.h"
+#include "platform/profile.h"
+#include "platform/qt_text.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform/window_messages.h"
+#include "qx71xpui/setting_rules_widgets.h"
+#include "ui_state.h"
+
+namespace qx71xpui {
+
+namespace {
+
+constexpr DWORD kHelpContext = 1004;
+constexpr int kModelList = 1318;
+constexpr int kCaption = 1053;
+constexpr UINT kCaptionTitle = 13030;
+constexpr UINT kCaptionAdministrator = 13031;
+constexpr UINT kCaptionNoPermission = 13032;
+
+struct OptionBox {
+  int id;
+  const char* text;
+  INT driverrecord::DeviceOptions::*field;
+};
+constexpr OptionBox kBoxes[] = {
+    {kOptionCassette2, "&2nd Paper Cassette", &driverrecord::DeviceOptions::Cassette2},
+    {kOptionCassette3, "&3rd Paper Cassette", &driverrecord::DeviceOptions::Cassette3},
+    {kOptionCassette4, "&4th Paper Cassette", &driverrecord::DeviceOptions::Cassette4},
+    {kOptionCassette5, "&5th Paper Cassette", &driverrecord::DeviceOptions::Cassette5},
+    {kOptionLargeCapacityCabinet, "&Large Capacity Cabinet", &driverrecord::DeviceOptions::LargeCapacityCabinet},
+    {kOptionLargeCapacityCabinetBox2, "&Large Capacity Cabinet", &driverrecord::DeviceOptions::LargeCapacityCabinet},
+    {kOptionDuplexUnit, "&Duplex Unit", &driverrecord::DeviceOptions::DuplexUnit},
+    {kOptionTwoBinTray, "&2-Bin Tray", &driverrecord::DeviceOptions::TwoBinTray},
+    {kOptionFinisher, "&Finisher", &driverrecord::DeviceOptions::Finisher},
+    {kOptionPunchUnit, "P&unch Unit", &driverrecord::DeviceOptions::PunchUnit},
+};
+constexpr std::pair<int, UINT> kTexts[] = {{1317, 11312},
+                                           {1301, 11301},
+                                           {kOptionCassette2, 11302},
+                                           {kOptionCassette3, 11303},
+                                           {kOptionCassette4, 11304},
+                                           {kOptionCassette5, 11305},
+                                           {kOptionLargeCapacityCabinet, 11306},
+                                           {kOptionLargeCapacityCabinetBox2, 11306},
+                                           {1311, 11307},
+                                           {kOptionDuplexUnit, 11308},
+                                           {kOptionTwoBinTray, 11309},
+                                           {kOptionFinisher, 11310},
+                                           {kOptionPunchUnit, 11311}};
+// Every control the administrator flag enables or disables.
+constexpr int kGuarded[] = {kModelList,
+                            1301,
+                            kOptionCassette2,
+                            kOptionCassette3,
+                            kOptionCassette4,
+                            kOptionCassette5,
+                            kOptionLargeCapacityCabinet,
+                            kOptionLargeCapacityCabinetBox2,
+                            1311,
+                            kOptionDuplexUnit,
+                            kOptionTwoBinTray,
+                            kOptionFinisher,
+                            kOptionPunchUnit};
+
+// The offered options of profile `index` (its file's [UI] keys); none below 0.
+struct Offered {
+  bool cassette2 = false, cassette3 = false, cassette4 = false, cabinet = false;
+  bool duplexUnit = false, twoBinTray = false, finisher = false, punchUnit = false;
+};
+Offered ReadOffered(int index) {
+  Offered offered;
+  if (index < 0) return offered;
+  const std::u16string file = driverrecord::ProfileIni(DriverIni(), index);
+  const auto on = [&](const char16_t* key) { return GetPrivateProfileIntW(u"UI", key, 0, file.c_str()) != 0; };
+  offered = {on(u"Cassette2"),  on(u"Cassette3"), on(u"Cassette4"), on(u"LargeCapacityCassette"),
+             on(u"DuplexUnit"), on(u"2BinTray"),  on(u"Finisher"),  on(u"PunchUnit")};
+  return offered;
+}
+
+}  // namespace
+
+UINT DeviceOptionsTemplate() {
+  WCHAR rect[64] = {};
+  GetPrivateProfileStringW(u"UI", u"ControlRectOPDLG", u"", rect, 64, DriverIni().c_str());
+  const bool wide = rect[0] != 0;
+  if (IniInt(u"UI", u"DuplexUnit", 1) == 0) return wide ? 122 : 117;
+  return wide ? 121 : 105;
+}
+
+DeviceOptionsPage::DeviceOptionsPage(QWidget* parent, UINT templateId) : SheetPage(parent) {
+  setObjectName("DeviceOptionsPage");
+  setWindowTitle("Device Options");
+  const bool wide = templateId == 121 || templateId == 122;
+  const bool duplexUnit = templateId == 105 || templateId == 121;
+  const int width = wide ? 330 : 280;
+  resize(platform::gui::DialogUnitRect(*this, 0, 0, width, 216).size());
+  auto* modelLabel = MakeTextControl<QLabel>(this, 1317, "&Model Name", 7, 9, 50, 8);
+  modelLabel->setBuddy(MakeControl<QComboBox>(this, kModelList, 60, 7, 120, 14));
+  MakeTextControl<QGroupBox>(this, 1301, "Paper Source Options", 7, 26, 130, wide ? 30 : 58);
+  MakeTextControl<QCheckBox>(this, kOptionCassette2, kBoxes[0].text, 14, 38, 118, 10);
+  if (!wide) {
+    MakeTextControl<QCheckBox>(this, kOptionCassette3, kBoxes[1].text, 14, 52, 118, 10);
+    MakeTextControl<QCheckBox>(this, kOptionCassette4, kBoxes[2].text, 14, 66, 118, 10);
+  }
+  const int other = wide ? 60 : 88;
+  MakeTextControl<QGroupBox>(this, 1311, "Other", 7, other, 130, 30);
+  if (duplexUnit) MakeTextControl<QCheckBox>(this, kOptionDuplexUnit, "&Duplex Unit", 14, other + 12, 118, 10);
+  auto* caption = MakeControl<QLabel>(this, kCaption, 144, 26, width - 151, 40);
+  caption->setFrameShape(QFrame::Box);
+  caption->setWordWrap(true);
+  caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  MakePicture(this, 1052, 144, 70, width - 151, 120);
+
+  for (QCheckBox* box : findChildren<QCheckBox*>())
+    connect(box, &QCheckBox::clicked, this, [this, box] { OptionClicked(box->objectName().toInt()); });
+  connect(ControlOf<QComboBox>(this, kModelList), &QComboBox::activated, this, &DeviceOptionsPage::ModelChosen);
+}
+
+void DeviceOptionsPage::Initialise() {
+  SheetContext* context = Context();
+  if (context == nullptr) return;
+  for (const auto& [id, text] : kTexts)
+    if (ControlOf(this, id) != nullptr) SetControlText(this, id, text);
+  const std::u16string ini = DriverIni();
+  const bool profiles = driverrecord::ProfilesInUse(ini);
+  if (profiles) ShowOfferedOptions();
+  auto* models = ControlOf<QComboBox>(this, kModelList);
+  const int count = static_cast<int>(GetPrivateProfileIntW(u"MultiDevice", u"Count", 0, ini.c_str()));
+  for (int index = 0; index < count && index < 1000; ++index) {
+    WCHAR nickname[33] = {};
+    const std::u16string key = u"NickName" + QString::number(index + 1).toStdU16String();
+    GetPrivateProfileStringW(u"MultiDevice", key.c_str(), u"", nickname, 33, ini.c_str());
+    if (nickname[0] != 0) models->addItem(platform::gui::Q(std::u16string(nickname)), index);
+  }
+  models->setCurrentIndex(models->findData(context->profileIndex));
+  CheckBoxes();
+  if (context->administrator) {
+    ShowCaption(kCaptionAdministrator);
+    if (!profiles)
+      for (const int id : kGuarded) EnableControl(this, id, true);
+  } else {
+    ShowCaption(kCaptionNoPermission);
+    for (const int id : kGuarded) EnableControl(this, id, false);
+  }
+  for (const TooltipRow& row : TooltipRows(TooltipPage::DeviceOptions)) AddControlTooltip(this, row);
+}
+
+void DeviceOptionsPage::ShowCaption(UINT second) {
+  ControlOf<QLabel>(this, kCaption)->setText(UiText(kCaptionTitle) + "\n" + UiText(second));
+}
+
+// Shows and enables the boxes the chosen model offers, hides and disables the others.
+void DeviceOptionsPage::ShowOfferedOptions() {
+  SheetContext* context = Context();
+  const Offered offered = ReadOffered(context->profileIndex);
+  const std::pair<int, bool> boxes[] = {
+      {kOptionCassette2, offered.cassette2},   {kOptionCassette3, offered.cassette3},
+      {kOptionCassette4, offered.cassette4},   {kOptionLargeCapacityCabinet, offered.cabinet},
+      {kOptionDuplexUnit, offered.duplexUnit}, {kOptionTwoBinTray, offered.twoBinTray},
+      {kOptionFinisher, offered.finisher},     {kOptionPunchUnit, offered.punchUnit}};
+  for (const auto& [id, shown] : boxes) {
+    if (QWidget* box = ControlOf(this, id)) {
+      box->setVisible(shown);
+      box->setEnabled(shown);
+    }
+  }
+  if (QWidget* group = ControlOf(this, 1301))
+    group->setVisible(offered.cassette2 || offered.cassette3 || offered.cassette4 || offered.cabinet);
+  if (QWidget* group = ControlOf(this, 1311))
+    group->setVisible(offered.duplexUnit || offered.twoBinTray || offered.finisher || offered.punchUnit);
+}
+
+void DeviceOptionsPage::CheckBoxes() {
+  SheetContext* context = Context();
+  if (context == nullptr) return;
+  for (const OptionBox& box : kBoxes)
+    if (auto* check = ControlOf<QCheckBox>(this, box.id))
+      check->setChecked(context->settings.DeviceOptions.*box.field != 0);
+}
+
+void DeviceOptionsPage::OptionClicked(int id) {
+  SheetContext* context = Context();
+  if (context == nullptr) return;
+  ApplyOptionClick(this, id, &context->settings);
+  CheckBoxes();
+  Changed();
+}
+
+void DeviceOptionsPage::ModelChosen() {
+  SheetContext* context = Context();
+  if (context == nullptr) return;
+  const int index = GetComboSelection(this, kModelList);
+  if (index == context->profileIndex) return;
+  context->profileIndex = index;
+  ShowOfferedOptions();
+  const Offered offered = ReadOffered(index);
+  ApplyModelOptions({offered.cassette2, offered.cassette3, offered.cassette4, offered.cabinet}, &context->settings);
+  CheckBoxes();
+  Changed();
+}
+
+void DeviceOptionsPage::Apply() {
+  SheetContext* context = Context();
+  if (context == nullptr) return;
+  const PSPINFO* info = PageInfo();
+  if (info != nullptr)
+    info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(info->hComPropSheet),
+                          CPSUI_OK);
+  auto* models = ControlOf<QComboBox>(this, kModelList);
+  if (!driverrecord::ProfilesInUse(DriverIni()) || models == nullptr || models->currentIndex() < 0) return;
+  const DWORD index = static_cast<DWORD>(models->currentData().toInt());
+  SetPrinterDataW(context->printer, u"ProfileIndex", REG_DWORD, reinterpret_cast<const BYTE*>(&index), sizeof index);
+}
+
+QWidget* MakeDeviceOptionsPage105(QWidget* parent) { return new DeviceOptionsPage(parent, 105); }
+QWidget* MakeDeviceOptionsPage117(QWidget* parent) { return new DeviceOptionsPage(parent, 117); }
+QWidget* MakeDeviceOptionsPage121(QWidget* parent) { return new DeviceOptionsPage(parent, 121); }
+QWidget* MakeDeviceOptionsPage122(QWidget* parent) { return new DeviceOptionsPage(parent, 122); }
+
+INT_PTR DeviceOptionsPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* page = dynamic_cast<DeviceOptionsPage*>(PageOfHandle(window));
+  if (page == nullptr) return FALSE;
+  switch (message) {
+    case WM_INITDIALOG:
+      page->KeepPageRecord(lParam);
+      page->Initialise();
+      return TRUE;
+    case WM_NOTIFY: {
+      const auto* notice = reinterpret_cast<const NMHDR*>(lParam);
+      if (notice->code == PSN_SETACTIVE) {
+        page->CheckBoxes();
+        return TRUE;
+      }
+      if (notice->code == PSN_APPLY) {
+        page->Apply();
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_NOERROR);
+        return TRUE;
+      }
+      if (notice->code == PSN_RESET) return FALSE;
+      if (notice->code == PSN_HELP) {
+        ShowHelp(page->Context(), page, 0, kHelpTopic, kHelpContext);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_HELP:
+      ShowHelp(page->Context(), page, lParam, kHelpWmHelp, 0);
+      return TRUE;
+    case WM_CONTEXTMENU:
+      ShowHelp(page->Context(), page, static_cast<LPARAM>(wParam), kHelpContextMenu, 0,
+               QPoint(static_cast<SHORT>(lParam & 0xFFFF), static_cast<SHORT>((lParam >> 16) & 0xFFFF)));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace qx71xpui
