@@ -12,7 +12,9 @@
 #include <QWheelEvent>
 
 #include "dialog_toolkit.h"
+#include "option_dialogs.h"
 #include "platform/dialog_units.h"
+#include "platform/message_box.h"
 #include "queue_data.h"
 #include "qx71xpui/setting_rules_widgets.h"
 #include "selection_lists.h"
@@ -33,6 +35,7 @@ constexpr int kSlider = 1214;
 constexpr int kInitialize = 1219;
 constexpr int kDensityText = 1218;
 constexpr int kAdvanced = 1229;
+constexpr UINT kAdvancedOptionsDialog = 118;
 constexpr int kGrayScale = 1230;
 
 constexpr INT kMinDensity = -50;
@@ -270,8 +273,11 @@ void PrintQualityPage::Command(int id) {
     case kAbout:
       ShowAboutDialog(*this);
       return;
+    case kAdvanced:
+      if (RunPageDialog(*this, kAdvancedOptionsDialog, &AdvancedOptionsDlgProc) != IDOK) return;
+      Changed();
+      return;
     default:
-      // Advanced ... (1229) opens no dialog here yet.
       return;
   }
   Refresh();
