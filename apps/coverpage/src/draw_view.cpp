@@ -192,7 +192,12 @@ void CDrawView::PaintPage(QPainter& painter, bool printing) {
     painter.fillRect(viewport()->rect(), Qt::white);
     painter.restore();
   }
-  document_.Draw(painter, DrawOptions{printing, uploadRendering_});
+  DrawOptions options;
+  options.printing = printing;
+  options.renderingUpload = uploadRendering_;
+  // While the button holds a move or resize, the selection's pictures show only their outline.
+  if (background && e.ButtonReleased == 0 && (e.DragState == 2 || e.DragState == 3)) options.dragged = e.SelectionList;
+  document_.Draw(painter, options);
   if (active_ && !printing && !uploadRendering_) PaintHandles(painter);
 }
 

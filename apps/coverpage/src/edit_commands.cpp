@@ -452,6 +452,7 @@ void CDrawView::OnTextAlign(int alignment) {
   document_.SetModifiedFlag();
   e.UndoAvailable = 1;
   OnUpdate(kHintList);
+  InvalidateFontBar();
 }
 
 void CDrawView::OnFontStyle(int id) {
@@ -470,6 +471,7 @@ void CDrawView::OnFontStyle(int id) {
   document_.SetModifiedFlag();
   e.UndoAvailable = 1;
   OnUpdate(kHintList);
+  InvalidateFontBar();
 }
 
 }  // namespace leafwright

@@ -249,6 +249,7 @@ void CMainFrame::CreateBars() {
   addToolBar(Qt::TopToolBarArea, fontBar);
   fontBar->installEventFilter(this);
   fontBar_ = fontBar;
+  view_->SetFontBar(fontBar);
   // The bar follows the selection as the framework's idle update would.
   auto* sync = new QTimer(this);
   connect(sync, &QTimer::timeout, fontBar, &CFontBar::Synchronise);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "leafwright/bezier.h"
 #include "leafwright/colour_names.h"
@@ -141,6 +142,20 @@ void TracePolyline(DashLine& dashes, std::span<const DocPoint> points, const QRe
   }
 }
 
+// The area dashed lines are traced in: the page and a small margin.
+QRectF TracedArea(std::int32_t pageWidth, std::int32_t pageHeight) {
+  return QRectF(-pageWidth / 2.0 - kTraceMargin, -pageHeight / 2.0 - kTraceMargin, pageWidth + 2 * kTraceMargin,
+                pageHeight + 2 * kTraceMargin);
+}
+
+void StrokeDashed(QPainter& painter, std::span<const DocPoint> line, std::uint32_t style, QColor colour,
+                  const QRectF& traced) {
+  DashCollector canvas;
+  DashLine dashes(canvas, DashPattern(style));
+  TracePolyline(dashes, line, traced);
+  canvas.Stroke(painter, colour);
+}
+
 // An 8-unit tile of the hatch in the brush colour on white: lit cells (x, y) of the page's logical
 // grid, y upwards; 0 horizontal, 1 vertical, 2 "\", 3 "/", 4 cross, 5 diagonal cross.
 QBrush HatchBrush(std::int32_t hatch, QColor colour) {
@@ -192,6 +207,12 @@ void FillPath(QPainter& painter, const QPainterPath& path, const BrushRecord& br
 QRectF RectOf(const DocRect& r) {
   const DocRect n = Normalized(r);
   return QRectF(n.left, n.top, double(n.right) - n.left, double(n.bottom) - n.top);
+}
+
+// A rectangle's outline as a closed polyline from its top-left corner.
+std::vector<DocPoint> FrameOf(const DocRect& r) {
+  const DocRect n = Normalized(r);
+  return {{n.left, n.top}, {n.right, n.top}, {n.right, n.bottom}, {n.left, n.bottom}, {n.left, n.top}};
 }
 
 // A solid outline of `width` units inside the rectangle, as four bands.
@@ -278,8 +299,7 @@ void CDrawRect::Draw(QPainter& painter, const DrawOptions& options) {
   const CDrawDoc* doc = document;
   const std::int32_t pageWidth = doc ? doc->PageWidth() : kPageWidth;
   const std::int32_t pageHeight = doc ? doc->PageHeight() : kPageHeight;
-  const QRectF traced(-pageWidth / 2.0 - kTraceMargin, -pageHeight / 2.0 - kTraceMargin, pageWidth + 2 * kTraceMargin,
-                      pageHeight + 2 * kTraceMargin);
+  const QRectF traced = TracedArea(pageWidth, pageHeight);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
 
@@ -299,9 +319,8 @@ void CDrawRect::Draw(QPainter& painter, const DrawOptions& options) {
   std::vector<DocPoint> line;
   switch (shape) {
     case kRectangle: {
-      const DocRect n = Normalized(position);
       area.addRect(RectOf(position));
-      line = {{n.left, n.top}, {n.right, n.top}, {n.right, n.bottom}, {n.left, n.bottom}, {n.left, n.top}};
+      line = FrameOf(position);
       break;
     }
     case kEllipse: {
@@ -347,10 +366,7 @@ void CDrawRect::Draw(QPainter& painter, const DrawOptions& options) {
   if (brushFlag == 1 && shape == kRectangle) FillPath(painter, area, brush, semitransparent != 0);
   if (drawOutline) {
     if (dashed) {
-      DashCollector canvas;
-      DashLine dashes(canvas, DashPattern(outline.style));
-      TracePolyline(dashes, line, traced);
-      canvas.Stroke(painter, Colour(outline.colour));
+      StrokeDashed(painter, line, outline.style, Colour(outline.colour), traced);
     } else if (shape == kRectangle) {
       FrameInside(painter, RectOf(position), std::max(outline.widthX, 1), Colour(outline.colour));
     } else {
@@ -400,14 +416,20 @@ void CDrawImage::Draw(QPainter& painter, const DrawOptions&) {
 void CDrawDoc::Draw(QPainter& painter, const DrawOptions& options) {
   const std::int64_t halfWidth = pageWidth_ / 2, halfHeight = pageHeight_ / 2;
   for (const auto& object : objects_) {
-    object->Draw(painter, options);
+    const bool outlineOnly =
+        object->pictureFlag != 0 && std::ranges::find(options.dragged, object.get()) != options.dragged.end();
+    if (!outlineOnly) object->Draw(painter, options);
     const DocRect& p = object->position;
     object->pageCorner = {Clamp32(p.right + halfWidth), Clamp32(halfHeight - p.bottom), Clamp32(p.left + halfWidth),
                           Clamp32(halfHeight - p.top)};
     if (object->IsTextBox() || object->fieldKind != 0) {
       if (!(options.renderingUpload && object->fieldKind >= kFirstFieldKind)) DrawText(painter, *object);
     }
-    if (object->pictureFlag != 0) object->Draw(painter, options);
+    if (outlineOnly) {
+      StrokeDashed(painter, FrameOf(p), kPenDot, Qt::black, TracedArea(pageWidth_, pageHeight_));
+    } else if (object->pictureFlag != 0) {
+      object->Draw(painter, options);
+    }
   }
 }
 

@@ -164,6 +164,11 @@ void CDrawView::mousePressEvent(QMouseEvent* event) {
     if (DrawTool* tool = FindTool(e.CurrentToolShape)) tool->OnButtonDown(*this, event->modifiers(), point);
   }
   pressTime_ = GetTickCount(*e.clock);
+  InvalidateFontBar();
+}
+
+void CDrawView::InvalidateFontBar() {
+  if (fontBar_) fontBar_->update();
 }
 
 void CDrawView::mouseReleaseEvent(QMouseEvent* event) {

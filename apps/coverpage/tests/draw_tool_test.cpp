@@ -85,6 +85,28 @@ TEST_F(ViewTest, ADraggedSelectionStopsAtThePageEdge) {
   EXPECT_EQ(doc.Objects().front()->position, (DocRect{0, 100, 200, 0})) << "a move takes one snapshot";
 }
 
+TEST_F(ViewTest, ADraggedPictureIsDrawnInFullOnlyOnceReleased) {
+  SetZoom(-2);
+  QImage black(200, 100, QImage::Format_RGB32);
+  black.fill(Qt::black);
+  auto made = std::make_unique<CDrawImage>(DocRect{0, 100, 200, 0});
+  made->SetPicture(black);
+  made->pictureFlag = 1;
+  CDrawObj& picture = doc.AddObject(std::move(made));
+  auto inkAtCentre = [&] {
+    const QImage page = Viewport()->grab().toImage();
+    return page.pixelColor(view->LogicalRectToClient(picture.position).center()) == Qt::black;
+  };
+  ASSERT_TRUE(inkAtCentre());
+  const QPoint centre = view->LogicalRectToClient(picture.position).center();
+  Press(centre);
+  Move(centre + QPoint(30, 0));
+  ASSERT_EQ(Editor().DragState, 2);
+  EXPECT_FALSE(inkAtCentre()) << "only the outline while the button is held";
+  Release(centre + QPoint(30, 0));
+  EXPECT_TRUE(inkAtCentre());
+}
+
 TEST_F(ViewTest, ShiftClickAndShiftNet) {
   SetZoom(-2);
   CDrawRect& a = AddRect({-600, 600, -400, 400});

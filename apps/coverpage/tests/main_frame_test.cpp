@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "leafwright/command_ids.h"
 #include "leafwright/draw_view.h"
 #include "leafwright/editor_state.h"
 #include "leafwright/font_bar.h"
@@ -47,6 +48,7 @@ class MainFrameTest : public ::testing::Test {
     LrcCloseAll();
     platform::SetMessageBoxHook(previousHook);
     Editor().SelectionList.clear();
+    Editor().SwallowNextPress = 0;  // left by the font bar's size error
   }
   void Start() {
     frame = std::make_unique<CMainFrame>();
@@ -229,6 +231,45 @@ TEST_F(FontBarTest, PressingTheNameBoxLocksItsPrompt) {
   EXPECT_EQ(frame->StatusMessage(), "Change the font of the selection");
   QTest::mouseRelease(frame->centralWidget(), Qt::LeftButton);
   EXPECT_EQ(frame->StatusMessage(), "");
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(FontBarTest, APressOnThePageAndAStyleChangeRepaintTheBar) {
+  CDrawObj& a = AddText();
+  CDrawView& view = frame->View();
+  PaintCounter counter;
+  bar->installEventFilter(&counter);
+  QCoreApplication::processEvents();
+  counter.paints = 0;
+  QCoreApplication::processEvents();
+  ASSERT_EQ(counter.paints, 0) << "nothing else repaints the bar meanwhile";
+
+  view.ScrollToPosition(view.LogicalRectToClient(a.position).center() - view.viewport()->rect().center());
+  const QPoint centre = view.LogicalRectToClient(a.position).center();
+  ASSERT_TRUE(view.viewport()->rect().contains(centre));
+  QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+  QCoreApplication::processEvents();
+  EXPECT_GT(counter.paints, 0) << "press";
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+  ASSERT_EQ(Editor().SelectionList, std::vector<CDrawObj*>{&a});
+
+  for (int id : {commands::kBold, commands::kItalic, commands::kUnderline, commands::kTextLeft}) {
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    frame->OnCommand(UINT(id));
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, 0) << id;
+  }
+  EXPECT_EQ(a.font.weight, 700);
 }
 
 // The raster driver's queue on the simulator, the user's default.

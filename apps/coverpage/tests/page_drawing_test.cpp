@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -266,6 +267,53 @@ TEST(PageDrawing, PicturesAreStretchedOneBitAPixel) {
     EXPECT_EQ(image->Picture().format(), QImage::Format_Mono);
     doc.AddObject(std::move(image));
     EXPECT_EQ(ToPbm(DrawArea(doc, 6, 6, {}, c.left)), c.pbm);
+  }
+}
+
+TEST(PageDrawing, ADraggedPictureShowsOnlyADottedOutline) {
+  EnsureApplication();
+  const DocRect position{1, 7, 11, 1};
+  QImage black(10, 6, QImage::Format_RGB32);
+  black.fill(Qt::black);
+  CDrawDoc doc;
+  auto made = std::make_unique<CDrawImage>(position);
+  made->SetPicture(black);
+  made->pictureFlag = 1;
+  CDrawObj* picture = &doc.AddObject(std::move(made));
+  CDrawObj* other = &doc.AddObject(Shape({20, 5, 22, 3}, CDrawRect::kRectangle));
+
+  // What a dotted black frame with no fill looks like at that place.
+  CDrawDoc frameDoc;
+  auto frame = Shape(position, CDrawRect::kRectangle);
+  frame->pen = {2, 1, 1, 0};
+  frame->brushFlag = 0;
+  frameDoc.AddObject(std::move(frame));
+  frameDoc.AddObject(Shape({20, 5, 22, 3}, CDrawRect::kRectangle));
+  const std::string dottedFrame = ToPbm(DrawArea(frameDoc, 24, 9));
+
+  CDrawDoc fullDoc;
+  auto full = std::make_unique<CDrawImage>(position);
+  full->SetPicture(black);
+  fullDoc.AddObject(std::move(full));
+  fullDoc.AddObject(Shape({20, 5, 22, 3}, CDrawRect::kRectangle));
+  const std::string fullPicture = ToPbm(DrawArea(fullDoc, 24, 9));
+  ASSERT_NE(dottedFrame, fullPicture);
+
+  CDrawObj* const both[] = {picture, other};
+  CDrawObj* const onlyOther[] = {other};
+  const struct {
+    const char* what;
+    std::span<CDrawObj* const> dragged;
+    const std::string& expected;
+  } cases[] = {
+      {"no drag", {}, fullPicture},
+      {"the picture among the dragged", both, dottedFrame},
+      {"another object dragged", onlyOther, fullPicture},
+  };
+  for (const auto& c : cases) {
+    DrawOptions options;
+    options.dragged = c.dragged;
+    EXPECT_EQ(ToPbm(DrawArea(doc, 24, 9, options)), c.expected) << c.what;
   }
 }
 

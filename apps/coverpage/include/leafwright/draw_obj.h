@@ -21,6 +21,7 @@ class QPainter;
 namespace leafwright {
 
 class CDrawDoc;
+class CDrawObj;
 
 struct DocRect {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -94,6 +95,9 @@ inline bool IsTextBoxKind(std::int32_t kind) { return kind >= kKindLabel && kind
 struct DrawOptions {
   bool printing = false;
   bool renderingUpload = false;
+  // The selected objects being moved or resized while the button is held: their pictures show only
+  // a dotted outline, so that dragging stays quick.
+  std::span<CDrawObj* const> dragged;
 };
 
 // The format of the file being read: 1 (no marker), 2 (marker -1, old coordinates) or 3.

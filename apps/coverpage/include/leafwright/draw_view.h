@@ -43,6 +43,9 @@ class CDrawView : public QAbstractScrollArea {
   // The active view draws handles and takes mouse input.
   void OnActivateView(bool activate);
   bool IsActive() const { return active_; }
+  // The frame's font bar, repainted after a press and after a style change, which may change what
+  // it shows.
+  void SetFontBar(QWidget* bar) { fontBar_ = bar; }
 
   // The mapping and its converters (client pixels to logical units and back).
   QTransform LogicalToClientTransform() const;
@@ -162,6 +165,7 @@ class CDrawView : public QAbstractScrollArea {
 
  private:
   void UpdateScrollSizes();
+  void InvalidateFontBar();
   void PaintGrid(QPainter& painter);
   void PaintHandles(QPainter& painter);
   QPoint ToolPoint(QPoint client) const;
@@ -190,6 +194,7 @@ class CDrawView : public QAbstractScrollArea {
   std::optional<QRect> cursorClip_;
   std::map<const CDrawObj*, CInPlaceTextBox*> editors_;
   QPointer<QMenu> contextMenu_;
+  QPointer<QWidget> fontBar_;
 };
 
 }  // namespace leafwright
