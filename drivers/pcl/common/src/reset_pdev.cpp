@@ -9,13 +9,32 @@
 namespace pcl {
 namespace {
 
-// The used soft font entries. kodo5e's buffers go over as they are; kodoxl's slots own their
-// arrays, which move to the new context.
+// A copy of `bytes` from `from` in the new context's allocations; null when `from` is.
+template <class T>
+bool CopyIntoChain(ChainHead* chain, T*& array, std::size_t bytes) {
+  if (array == nullptr) return true;
+  void* copy = ChainAllocate(chain, bytes);
+  if (copy == nullptr) return false;
+  std::memcpy(copy, array, bytes);
+  array = static_cast<T*>(copy);
+  return true;
+}
+
+// The used soft font entries. kodo5e's slot arrays live in the old context's allocations, which
+// end with it, so the new context gets copies; kodoxl's slots own their arrays, which move.
 bool CarrySoftFonts(PclPdev& old, PclPdev& fresh) {
   const int32_t used = old.downloadedFontUsed;
   if (used < 1 || used > kSoftFontSlots) return true;
   if (fresh.driver == PclDriver::kodo5e) {
-    std::memcpy(fresh.downloadedFonts, old.downloadedFonts, sizeof(SoftFontSlot) * used);
+    auto* to = static_cast<SoftFontSlot*>(fresh.downloadedFonts);
+    std::memcpy(to, old.downloadedFonts, sizeof(SoftFontSlot) * used);
+    for (int32_t i = 0; i < used; ++i) {
+      SoftFontSlot& slot = to[i];
+      if (!CopyIntoChain(fresh.allocations, slot.glyphHandles, sizeof(uint32_t) * slot.glyphCount) ||
+          !CopyIntoChain(fresh.allocations, slot.downloaded, kSoftFontCodes / 8) ||
+          !CopyIntoChain(fresh.allocations, slot.codeOf, sizeof(int16_t) * kSoftFontCodes))
+        return false;
+    }
   } else {
     auto* from = static_cast<XlSoftFontSlot*>(old.downloadedFonts);
     auto* to = static_cast<XlSoftFontSlot*>(fresh.downloadedFonts);

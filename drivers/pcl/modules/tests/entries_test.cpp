@@ -333,6 +333,33 @@ TEST_P(Kodo5e, AResetHandsOverTheBufferedBytes) {
   EXPECT_EQ(old->channel.output.count, 0);
 }
 
+TEST_P(Kodo5e, AResetCopiesTheSoftFontsIntoTheNewContext) {
+  PclPdev* old = Enable(*Devmode());
+  PclPdev* fresh = Enable(*Devmode());
+  ASSERT_TRUE(old && fresh);
+  // One downloaded font whose arrays come from the old context's allocations.
+  auto* slots = static_cast<pcl::SoftFontSlot*>(old->downloadedFonts);
+  slots[0].glyphCount = 3;
+  slots[0].glyphHandles = static_cast<uint32_t*>(pcl::ChainAllocate(old->allocations, 3 * sizeof(uint32_t)));
+  slots[0].downloaded = static_cast<BYTE*>(pcl::ChainAllocate(old->allocations, pcl::kSoftFontCodes / 8));
+  slots[0].codeOf = static_cast<int16_t*>(pcl::ChainAllocate(old->allocations, 2 * pcl::kSoftFontCodes));
+  ASSERT_TRUE(slots[0].glyphHandles && slots[0].downloaded && slots[0].codeOf);
+  const uint32_t handles[3] = {3, 5, 7};
+  std::memcpy(slots[0].glyphHandles, handles, sizeof handles);
+  std::memset(slots[0].downloaded, 0xA5, pcl::kSoftFontCodes / 8);
+  slots[0].codeOf[65535] = 254;
+  old->downloadedFontUsed = 1;
+
+  ASSERT_TRUE(resetPdev_(reinterpret_cast<DHPDEV>(old), reinterpret_cast<DHPDEV>(fresh)));
+  Disable(old);  // frees the old context's allocations
+  const auto* carried = static_cast<const pcl::SoftFontSlot*>(fresh->downloadedFonts);
+  ASSERT_EQ(fresh->downloadedFontUsed, 1);
+  EXPECT_EQ(std::memcmp(carried[0].glyphHandles, handles, sizeof handles), 0);
+  EXPECT_EQ(carried[0].downloaded[pcl::kSoftFontCodes / 8 - 1], 0xA5);
+  EXPECT_EQ(carried[0].codeOf[65535], 254);
+  Disable(fresh);
+}
+
 TEST_P(Kodoxl, AResetHandsOverTheStreamAndItsSoftFonts) {
   PclPdev* old = Enable(*Devmode());
   PclPdev* fresh = Enable(*Devmode());

@@ -8,7 +8,7 @@ namespace kodo5e {
 
 namespace {
 
-constexpr std::size_t kCodes = 65536;
+constexpr std::size_t kCodes = pcl::kSoftFontCodes;
 constexpr uint16_t kFirstWideCode = 0x8000;
 constexpr uint16_t kFirstBitmapCode = 33;
 constexpr uint16_t kLastBitmapCode = 254;

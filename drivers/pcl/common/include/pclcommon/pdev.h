@@ -50,6 +50,9 @@ struct ResidentFont {
 };
 
 // A TrueType font downloaded as a soft font in the job (kodo5e's text output fills it).
+// kodo5e's soft font codes: a slot's downloaded bits and code map cover them all.
+inline constexpr std::size_t kSoftFontCodes = 65536;
+
 struct SoftFontSlot {
   uint32_t uniq;
   uint64_t ttUniq;
