@@ -1,6 +1,7 @@
 // Printer events through the spooler: a new queue gets its record, "Settings", its name, its
-// profile and its GUID from the module's INITIALIZE, a connection renews none of them; DELETE removes its custom paper
-// file, its spooler key and its per-user keys in every hive, and nothing it was not given.
+// profile and its GUID from the module's INITIALIZE, a connection renews none of them; DELETE
+// removes its custom paper file, its spooler key and its per-user keys in every hive, and nothing
+// it was not given.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -86,13 +87,18 @@ TEST_F(PrinterEventTest, InitializeNamesTheQueueAndItsCustomPaperFile) {
                                std::regex("\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}")));
 }
 
+// The queue's stored record with that many copies.
+void StoreCopies(HANDLE printer, INT copies) {
+  auto record = StoredRecord<driverrecord::PrinterData>(printer);
+  record.PaperSettings.Copies = record.DefaultCopies = copies;
+  ASSERT_EQ(SetPrinterDataW(printer, u"PrinterData", REG_BINARY, reinterpret_cast<const BYTE*>(&record), sizeof record),
+            0u);
+}
+
 TEST_F(PrinterEventTest, ASecondInitializeKeepsTheGuidAndTheStoredRecord) {
   HANDLE printer = AddQueue(u"Office");
   ASSERT_NE(printer, nullptr);
-  auto record = StoredRecord<driverrecord::PrinterData>(printer);
-  record.PaperSettings.Copies = record.DefaultCopies = 7;
-  ASSERT_EQ(SetPrinterDataW(printer, u"PrinterData", REG_BINARY, reinterpret_cast<const BYTE*>(&record), sizeof record),
-            0u);
+  StoreCopies(printer, 7);
   const auto guid = ReadValue(printer, u"PrinterGUID");
   const platform::DriverFile module = Module(printer);
   ASSERT_TRUE(module);
@@ -109,10 +115,7 @@ TEST_F(PrinterEventTest, ASecondInitializeKeepsTheGuidAndTheStoredRecord) {
 TEST_F(PrinterEventTest, AddConnectionRenewsNothing) {
   HANDLE printer = AddQueue(u"Office");
   ASSERT_NE(printer, nullptr);
-  auto record = StoredRecord<driverrecord::PrinterData>(printer);
-  record.PaperSettings.Copies = record.DefaultCopies = 7;
-  ASSERT_EQ(SetPrinterDataW(printer, u"PrinterData", REG_BINARY, reinterpret_cast<const BYTE*>(&record), sizeof record),
-            0u);
+  StoreCopies(printer, 7);
   const std::u16string settings = u"abc.PKA";
   ASSERT_EQ(SetPrinterDataW(printer, u"Settings", REG_SZ, reinterpret_cast<const BYTE*>(settings.c_str()),
                             DWORD(settings.size() + 1) * 2),
