@@ -4,6 +4,7 @@
 // platform root.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/spooler_ports.h"
+#include "regist_user.h"
 #include "driverrecord_testing/record_queue.h"
 #include "tavugate/tavugate.h"
 
@@ -217,6 +219,47 @@ TEST_F(PasswordCanaryTest, TheConfigurationModuleHandsOutNoPassword) {
   EXPECT_EQ(stored.AuthUserInfo.Password[0], 0);
 
   EXPECT_EQ(FilesHoldingCanary(), "");
+}
+
+// The users registered by port: an earlier writer left a password in clear in another port's
+// entry; registering the queue's user leaves no password in the value, and the DEVMODE handed out
+// names the registered user without one.
+TEST_F(PasswordCanaryTest, RegisteredUsersHoldNoPassword) {
+  qx71xpui::RegistUserInfoHeader header{};
+  std::memcpy(header.Magic, qx71xpui::kRegistUserInfoMagic, 4);
+  header.HeaderSize = sizeof header;
+  header.TotalSize = sizeof header + sizeof(qx71xpui::RegistUserInfoEntry);
+  header.Count = 1;
+  qx71xpui::RegistUserInfoEntry earlier{};
+  earlier.EntrySize = sizeof earlier;
+  std::memcpy(earlier.Key, u"LPT1:", 12);
+  std::memcpy(earlier.Password, kCanary, std::char_traits<char16_t>::length(kCanary) * 2);
+  std::memcpy(earlier.User.UserName, u"dave", 8);
+  std::vector<BYTE> bytes(header.TotalSize);
+  std::memcpy(bytes.data(), &header, sizeof header);
+  std::memcpy(bytes.data() + sizeof header, &earlier, sizeof earlier);
+  ASSERT_EQ(SetPrinterDataW(printer_, kRegistUserInfoValue, REG_BINARY, bytes.data(), DWORD(bytes.size())), 0u);
+
+  AuthenticationUserInfoW user{};
+  std::memcpy(user.UserName, u"dave", 8);
+  ASSERT_TRUE(qx71xpui::RegisterUserInfo(kQueue, user));
+  std::u16string name = kQueue;
+  std::vector<BYTE> handedOut(sizeof(DriverDevmode));
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(handedOut.data()), nullptr,
+                                DM_OUT_BUFFER),
+            1);
+  const auto* devmode = reinterpret_cast<const DriverDevmode*>(handedOut.data());
+  EXPECT_EQ(std::u16string(devmode->Private.AuthUserInfo.User.UserName), u"dave");
+  EXPECT_EQ(devmode->Private.AuthUserInfo.Password[0], 0);
+  // The value itself (the registry's log still holds what this test planted).
+  DWORD type = 0, size = 0;
+  GetPrinterDataW(printer_, kRegistUserInfoValue, &type, nullptr, 0, &size);
+  std::vector<BYTE> stored(size);
+  ASSERT_EQ(GetPrinterDataW(printer_, kRegistUserInfoValue, &type, stored.data(), size, &size), 0u);
+  ASSERT_EQ(stored.size(), sizeof header + 2 * sizeof earlier);  // both ports kept
+  const std::u16string_view canary = kCanary;
+  const auto* canaryBytes = reinterpret_cast<const BYTE*>(canary.data());
+  EXPECT_EQ(std::search(stored.begin(), stored.end(), canaryBytes, canaryBytes + canary.size() * 2), stored.end());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "driverrecord/settings.h"
 #include "driverrecord/stored_records.h"
 #include "driverrecord/ugate_binding.h"
+#include "paint_application.h"
 #include "paper_list.h"
 #include "platform/error.h"
 #include "platform/spooler.h"
@@ -718,6 +719,8 @@ LONG FillDocument(DOCUMENTPROPERTYHEADER& header) {
   }
   typename F::Record scratch{};
   StoredOrDefault(printerName, header.hPrinter, scratch);
+  if constexpr (!F::kFax) ApplyDitherContrast(header.hPrinter, scratch.QualitySettings);
+  scratch.PaperSettings.PaintApplication = IsPaintApplication();
   if constexpr (!F::kFax) {
     CustomPaperList& list = CustomPapers();
     list.fromDevmode = false;

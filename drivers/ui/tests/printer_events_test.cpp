@@ -1,11 +1,14 @@
 // Printer events through the spooler: a new queue gets its record, "Settings", its name, its
-// profile and its GUID from the module's INITIALIZE; DELETE removes its custom paper file, its
-// spooler key and its per-user keys in every hive, and nothing it was not given.
+// profile and its GUID from the module's INITIALIZE, a connection renews none of them; DELETE
+// removes its custom paper file, its spooler key and its per-user keys in every hive, and nothing
+// it was not given.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <regex>
+#include <vector>
 
 #include "driverrecord/custom_paper_file.h"
 #include "driverrecord/records.h"
@@ -84,13 +87,18 @@ TEST_F(PrinterEventTest, InitializeNamesTheQueueAndItsCustomPaperFile) {
                                std::regex("\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}")));
 }
 
+// The queue's stored record with that many copies.
+void StoreCopies(HANDLE printer, INT copies) {
+  auto record = StoredRecord<driverrecord::PrinterData>(printer);
+  record.PaperSettings.Copies = record.DefaultCopies = copies;
+  ASSERT_EQ(SetPrinterDataW(printer, u"PrinterData", REG_BINARY, reinterpret_cast<const BYTE*>(&record), sizeof record),
+            0u);
+}
+
 TEST_F(PrinterEventTest, ASecondInitializeKeepsTheGuidAndTheStoredRecord) {
   HANDLE printer = AddQueue(u"Office");
   ASSERT_NE(printer, nullptr);
-  auto record = StoredRecord<driverrecord::PrinterData>(printer);
-  record.PaperSettings.Copies = record.DefaultCopies = 7;
-  ASSERT_EQ(SetPrinterDataW(printer, u"PrinterData", REG_BINARY, reinterpret_cast<const BYTE*>(&record), sizeof record),
-            0u);
+  StoreCopies(printer, 7);
   const auto guid = ReadValue(printer, u"PrinterGUID");
   const platform::DriverFile module = Module(printer);
   ASSERT_TRUE(module);
@@ -100,6 +108,27 @@ TEST_F(PrinterEventTest, ASecondInitializeKeepsTheGuidAndTheStoredRecord) {
   EXPECT_EQ(ReadValue(printer, u"PrinterGUID")->bytes, guid->bytes);
   EXPECT_EQ(StoredRecord<driverrecord::PrinterData>(printer).PaperSettings.Copies, 7);
   EXPECT_EQ(std::u16string(TextOf(*ReadValue(printer, u"PrinterName_DrvPrinterEvent")).c_str()), u"Office");
+}
+
+// A connection renews none of the queue's values: no new "Settings" (which would orphan the
+// custom paper file), no record written, the GUID kept.
+TEST_F(PrinterEventTest, AddConnectionRenewsNothing) {
+  HANDLE printer = AddQueue(u"Office");
+  ASSERT_NE(printer, nullptr);
+  StoreCopies(printer, 7);
+  const std::u16string settings = u"abc.PKA";
+  ASSERT_EQ(SetPrinterDataW(printer, u"Settings", REG_SZ, reinterpret_cast<const BYTE*>(settings.c_str()),
+                            DWORD(settings.size() + 1) * 2),
+            0u);
+  const char16_t* values[] = {u"PrinterData", u"Settings", u"PrinterName_DrvPrinterEvent", u"PrinterGUID"};
+  std::vector<std::vector<BYTE>> before;
+  for (const char16_t* value : values) before.push_back(ReadValue(printer, value)->bytes);
+  const platform::DriverFile module = Module(printer);
+  ASSERT_TRUE(module);
+  std::u16string name = u"Office";
+  EXPECT_TRUE(module.Bind<PFN_DrvPrinterEvent>("DrvPrinterEvent")(name.data(), PRINTER_EVENT_ADD_CONNECTION, 0, 0));
+  for (std::size_t i = 0; i < std::size(values); ++i)
+    EXPECT_EQ(ReadValue(printer, values[i])->bytes, before[i]) << platform::WideToUtf8(values[i]);
 }
 
 TEST_F(PrinterEventTest, TheDefaultProfileIsSetOnlyWhenTheIniHasIt) {
@@ -178,15 +207,21 @@ std::u16string UsersSid() {
   return sid;
 }
 
+// The queue's custom paper file, written empty; nothing when its path cannot be made.
+std::optional<std::filesystem::path> WriteCustomPaperFile(HANDLE printer) {
+  const auto settings = TextOf(*ReadValue(printer, u"Settings"));
+  const auto file = driverrecord::CustomPaperFilePath(kPrinterDriver, settings.c_str());
+  if (file) std::ofstream(*file) << "[CustomPapers]\r\nNumCustomPapers=0\r\n";
+  return file;
+}
+
 TEST_F(PrinterEventTest, DeleteRemovesTheQueuesTracesAndNothingElse) {
   HANDLE printer = AddQueue(u"Office");
   ASSERT_NE(printer, nullptr);
   HANDLE other = AddQueue(u"Other");
   ASSERT_NE(other, nullptr);
-  const auto settings = TextOf(*ReadValue(printer, u"Settings"));
-  const auto file = driverrecord::CustomPaperFilePath(kPrinterDriver, settings.c_str());
+  const auto file = WriteCustomPaperFile(printer);
   ASSERT_TRUE(file.has_value());
-  std::ofstream(*file) << "[CustomPapers]\r\nNumCustomPapers=0\r\n";
   const auto decoy = file->parent_path() / "decoy.PKA";
   std::ofstream(decoy) << "x";
   const std::u16string guid = TextOf(*ReadValue(printer, u"PrinterGUID"));
@@ -203,6 +238,24 @@ TEST_F(PrinterEventTest, DeleteRemovesTheQueuesTracesAndNothingElse) {
     EXPECT_FALSE(KeyExists(HKEY_USERS, UserKey(sid, maker, guid))) << platform::WideToUtf8(maker);
     EXPECT_TRUE(KeyExists(HKEY_USERS, UserKey(sid, maker, otherGuid))) << platform::WideToUtf8(maker);
   }
+}
+
+// Without "PrinterGUID" the queue's own traces still go, and no per-user key is touched.
+TEST_F(PrinterEventTest, DeleteWithoutAGuidKeepsEveryUsersKeys) {
+  HANDLE printer = AddQueue(u"Office");
+  ASSERT_NE(printer, nullptr);
+  const auto file = WriteCustomPaperFile(printer);
+  ASSERT_TRUE(file.has_value());
+  const std::u16string guid = TextOf(*ReadValue(printer, u"PrinterGUID"));
+  const std::u16string sid = UsersSid();
+  for (const char16_t* maker : {u"Tervane", u"Pellan"}) CreateKey(HKEY_USERS, UserKey(sid, maker, guid));
+  ASSERT_EQ(DeletePrinterDataW(printer, u"PrinterGUID"), 0u);
+  ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office"));
+  ASSERT_TRUE(DeletePrinter(printer)) << GetLastError();
+  EXPECT_FALSE(std::filesystem::exists(*file));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office"));
+  for (const char16_t* maker : {u"Tervane", u"Pellan"})
+    EXPECT_TRUE(KeyExists(HKEY_USERS, UserKey(sid, maker, guid))) << platform::WideToUtf8(maker);
 }
 
 TEST_F(PrinterEventTest, DeleteTakesOnlyPlainNamesFromTheQueuesValues) {

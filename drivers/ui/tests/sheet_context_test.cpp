@@ -1,11 +1,14 @@
-// The sheet context's work without the sheet: the DEVMODE copies, the device sheet's result and the
-// help popups of a page.
+// The sheet context's work without the sheet: the DEVMODE copies, the device sheet's result, the
+// help popups of a page, and the settings a DEVMODE filled without a sheet takes from the queue and
+// the active window.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "driverrecord/stored_records.h"
@@ -17,7 +20,10 @@
 #include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
+#include "platform/message_box.h"
 #include "platform/module.h"
+#include "platform/printer_interface.h"
+#include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "queue_data.h"
@@ -256,3 +262,72 @@ TEST_F(SheetContextTest, ContextMenuPopupsFindTheControlUnderTheClick) {
 }
 
 }  // namespace
+
+namespace {
+
+// The driver's DEVMODE of the queue as an application gets it without a sheet.
+driverrecord::DriverDevmode FilledDevmode(HANDLE printer) {
+  driverrecord::DriverDevmode devmode{};
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, &devmode.Public, nullptr, DM_OUT_BUFFER), IDOK);
+  return devmode;
+}
+
+}  // namespace
+
+TEST_F(SheetContextTest, DitherContrastSetsTheDensityOfTheSheetAndOfTheFilledDevmode) {
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  driverrecord::PrinterData stored{};
+  ASSERT_TRUE(driverrecord::ReadStoredPrinterData(printer, stored));
+  stored.QualitySettings.Density = 3;
+  ASSERT_TRUE(SavePrinterRecord(printer, stored));
+  EXPECT_EQ(FilledDevmode(printer).Private.QualitySettings.Density, 3);  // no pair: the stored value
+  // The first byte is the magnitude in its low 7 bits, negative with bit 7 set.
+  const std::pair<BYTE, INT> contrasts[] = {{0x07, 7}, {0x85, -5}, {0x80, 0}, {0xFF, -127}, {0x7F, 127}};
+  for (const auto& [byte, density] : contrasts) {
+    const BYTE data[] = {byte, 0x33};
+    const DWORD size = sizeof data;
+    ASSERT_EQ(SetPrinterDataW(printer, u"DitherContrastSize", REG_DWORD, reinterpret_cast<const BYTE*>(&size), 4), 0u);
+    ASSERT_EQ(SetPrinterDataW(printer, u"DitherContrast", REG_BINARY, data, size), 0u);
+    EXPECT_EQ(FilledDevmode(printer).Private.QualitySettings.Density, density) << int{byte};
+    auto context = CreatePropertySheetContext(u"Q", printer, nullptr);
+    EXPECT_EQ(context->settings.QualitySettings.Density, density) << int{byte};
+    DestroyPropertySheetContext(context.release());
+  }
+}
+
+// The Paint flag of a DEVMODE filled while a window is active under windows of those titles
+// (outermost first; the last is the active window).
+TEST_F(SheetContextTest, PaintFlagFollowsTheTitlesAboveTheActiveWindow) {
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  EXPECT_EQ(FilledDevmode(printer).Private.PaperSettings.PaintApplication, 0);  // no active window
+  const QString longTitle = QString(300, QChar('a')) + " - Paint";
+  struct Case {
+    std::vector<QString> titles;
+    INT paint;
+  };
+  const Case cases[] = {
+      {{"x - Paint", "Print"}, 1},
+      {{"x - Paint", "Properties", "Print"}, 1},  // any ancestor
+      {{"x", "y - Paint"}, 0},                    // not the active window itself
+      {{QString::fromUtf8("x - ペイント"), "Print"}, 1},
+      {{QString::fromUtf8("x - ﾍﾟｲﾝﾄ"), "Print"}, 1},
+      {{"x - Paint (1)", "Print"}, 0},  // the title must end with it
+      {{"x -Paint", "Print"}, 0},
+      {{longTitle, "Print"}, 0},  // read into 260 characters
+  };
+  for (const Case& c : cases) {
+    std::vector<std::unique_ptr<QWidget>> chain;
+    for (const QString& title : c.titles) {
+      chain.push_back(std::make_unique<QWidget>(chain.empty() ? nullptr : chain.back().get(), Qt::Window));
+      chain.back()->setWindowTitle(title);
+      chain.back()->show();
+    }
+    QWidget* active = chain.back().get();
+    active->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(active));
+    EXPECT_EQ(FilledDevmode(printer).Private.PaperSettings.PaintApplication, c.paint) << c.titles[0].toStdString();
+    while (!chain.empty()) chain.pop_back();  // children first: a parent deletes its children
+  }
+}

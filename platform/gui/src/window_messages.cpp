@@ -1,9 +1,11 @@
 #include "platform/window_messages.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/dialog_table.h"
@@ -38,6 +40,21 @@ HWND GetParent(HWND window) {
   for (QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget())
     if (dynamic_cast<gui::MessageWindow*>(up) != nullptr) return up;
   return widget->parentWidget();
+}
+
+HWND GetActiveWindow() {
+  if (!gui::OnGuiThread()) return nullptr;
+  return static_cast<HWND>(QApplication::activeWindow());
+}
+
+int GetWindowTextW(HWND window, LPWSTR text, int maxCount) {
+  QWidget* widget = gui::LiveWidget(window);
+  if (widget == nullptr || text == nullptr || maxCount < 1) return 0;
+  const QString title = widget->windowTitle();
+  const int count = std::min(static_cast<int>(title.size()), maxCount - 1);
+  std::copy_n(reinterpret_cast<const WCHAR*>(title.utf16()), count, text);
+  text[count] = 0;
+  return count;
 }
 
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {

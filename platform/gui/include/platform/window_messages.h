@@ -26,6 +26,12 @@ PLATFORM_API LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPAR
 // The nearest ancestor that answers messages (a page's sheet), else the parent widget; null
 // without one.
 PLATFORM_API HWND GetParent(HWND window);
+// The calling thread's active top-level window: Qt's active window on the GUI thread; null on
+// any other thread, without a QApplication or when no window is active.
+PLATFORM_API HWND GetActiveWindow();
+// The window's title, cut to maxCount - 1 characters and terminated; the characters copied, 0 for
+// a dead handle, a null buffer or a maxCount below 1.
+PLATFORM_API int GetWindowTextW(HWND window, LPWSTR text, int maxCount);
 // DWLP_USER and DWLP_MSGRESULT of a live widget; Set answers the value it replaces. 0 for a dead
 // handle or another index.
 PLATFORM_API LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
@@ -43,7 +49,9 @@ PLATFORM_API BOOL EndDialog(HWND dialog, INT_PTR result);
 
 using platform::DialogBoxParamW;
 using platform::EndDialog;
+using platform::GetActiveWindow;
 using platform::GetParent;
 using platform::GetWindowLongPtrW;
+using platform::GetWindowTextW;
 using platform::SendMessageW;
 using platform::SetWindowLongPtrW;
