@@ -70,6 +70,20 @@ bool BindsOnLongEdge(const PclDevmode& d, bool bookletCounts) {
   return topOrBottom == SheetIsLandscape(d);
 }
 
+std::string PjlJobOpening(const PclDevmode& d, const WCHAR* documentName) {
+  std::string opening = std::string("@PJL COMMENT") + kCrLf;
+  if (const std::optional<std::string> name = ToPjlText(documentName))
+    opening += "@PJL JOB NAME = \"" + *name + "\"" + kCrLf;
+  if (d.duplexMode == 1) opening += std::string("@PJL SET DUPLEX = OFF") + kCrLf;
+  if (d.duplexMode == 2 || d.duplexMode == 3) opening += std::string("@PJL SET DUPLEX = ON") + kCrLf;
+  return opening;
+}
+
+std::string PjlEconomodeAndOutbin(const PclDevmode& d) {
+  return std::string("@PJL SET ECONOMODE = ") + (d.economode == 1 ? "ON" : "OFF") + kCrLf +
+         "@PJL SET OUTBIN = " + (d.outputBin == 1315 || d.outputBin == 1317 ? "OPTIONALOUTBIN1" : "UPPER") + kCrLf;
+}
+
 BOOL WriteBindingAndGutters(const PjlSink& sink, const PclDevmode& d) {
   if (!(d.duplexMode >= 1 && d.duplexMode <= 3) && !Staples(d) && !Punches(d)) return TRUE;
   if (!sink.Write(BindsOnLongEdge(d) ? "@PJL SET BINDING = LONGEDGE\r\n" : "@PJL SET BINDING = SHORTEDGE\r\n"))

@@ -12,6 +12,7 @@
 #include "kodo5e/stretch_halftone.h"
 #include "kodo5e_entries.h"
 #include "kodo5e/solid_patterns.h"
+#include "pclcommon/engine_walks.h"
 #include "pclcommon/geometry.h"
 #include "pclcommon/layout_spool.h"
 #include "platform/bitmap.h"
@@ -161,20 +162,10 @@ BOOL SendSourceAsRaster(PclPdev& pdev, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ*
   if (ordered.top > ordered.bottom) std::swap(ordered.top, ordered.bottom);
   const LONG bandTop = BandTop(pdev);
   if (clip != nullptr && clip->iDComplexity == DC_COMPLEX) {
-    CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0);
-    BOOL more = TRUE;
-    while (more) {
-      struct {
-        ULONG c;
-        RECTL rect;
-      } one{};
-      more = CLIPOBJ_bEnum(clip, sizeof one, reinterpret_cast<ULONG*>(&one));
-      if (one.c == 0) continue;
-      if (!SendMonoRaster(Scaled(one.rect, scale), ordered, buffer.data(), stride, height, pdev.channel, width,
-                          bandTop))
-        return FALSE;
-    }
-    return TRUE;
+    return pcl::ForEachClipRectangle(clip, CD_ANY, [&](const RECTL& rect) {
+      return SendMonoRaster(Scaled(rect, scale), ordered, buffer.data(), stride, height, pdev.channel, width,
+                            bandTop) != FALSE;
+    });
   }
   return SendMonoRaster(limit, ordered, buffer.data(), stride, height, pdev.channel, width, bandTop);
 }
@@ -245,20 +236,11 @@ BOOL PatternBlitRaster(PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, RECTL targ
   const LONG down = BandTop(pdev);
   target.top += down, target.bottom += down;
   if (!ClipHasRectangles(clip)) return FillPclRectangle(pdev, brush, target);
-  CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
-  BOOL more = TRUE;
-  while (more) {
-    struct {
-      ULONG c;
-      RECTL rect;
-    } one{};
-    more = CLIPOBJ_bEnum(clip, sizeof one, reinterpret_cast<ULONG*>(&one));
-    if (one.c == 0) continue;
-    one.rect.top += down, one.rect.bottom += down;
-    const RECTL piece = pcl::IntersectRect(one.rect, target);
-    if (piece.left < piece.right && piece.top < piece.bottom && !FillPclRectangle(pdev, brush, piece)) return FALSE;
-  }
-  return TRUE;
+  return pcl::ForEachClipRectangle(clip, CD_RIGHTDOWN, [&](RECTL rect) {
+    rect.top += down, rect.bottom += down;
+    const RECTL piece = pcl::IntersectRect(rect, target);
+    return piece.left >= piece.right || piece.top >= piece.bottom || FillPclRectangle(pdev, brush, piece);
+  });
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "kodo5e/soft_font_headers.h"
 #include "kodo5e/soft_font_slots.h"
 #include "kodo5e_entries.h"
+#include "pclcommon/engine_walks.h"
 #include "pclcommon/font_metrics.h"
 #include "pclcommon/format.h"
 #include "pclcommon/layout_spool.h"
@@ -64,26 +65,6 @@ bool WindowsBefore6() {
   return GetVersionExW(&info) && info.dwMajorVersion * 10 + info.dwMinorVersion < 60;
 }
 
-struct Run {
-  std::vector<GLYPHPOS> glyphs;
-  std::vector<std::size_t> pieceEnds;
-};
-
-Run ReadRun(STROBJ* text) {
-  Run run;
-  STROBJ_vEnumStart(text);
-  BOOL more = TRUE;
-  while (more) {
-    ULONG count = 0;
-    GLYPHPOS* glyphs = nullptr;
-    more = STROBJ_bEnum(text, &count, &glyphs);
-    if (count == 0 || glyphs == nullptr) continue;
-    run.glyphs.insert(run.glyphs.end(), glyphs, glyphs + count);
-    run.pieceEnds.push_back(run.glyphs.size());
-  }
-  return run;
-}
-
 std::string FaceName(const IFIMETRICS* metrics) {
   const auto* wide = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(metrics) + metrics->dpwszFaceName);
   std::string name;
@@ -119,7 +100,7 @@ class TextRun {
 
   BOOL Draw(STROBJ* text, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush) {
     const pcl::PclDevmode& d = pdev_.devmode;
-    run_ = ReadRun(text);
+    run_ = pcl::ReadGlyphRun(text);
     text_ = text->pwszOrg;
     clip_ = clip;
     std::vector<uint32_t> handles;
@@ -573,16 +554,10 @@ class TextRun {
     std::vector<RECTL> rects;
     if (clip_ == nullptr) return rects;
     if (clip_->iDComplexity == DC_RECT) return {clip_->rclBounds};
-    CLIPOBJ_cEnumStart(clip_, FALSE, CT_RECTANGLES, CD_ANY, 0);
-    BOOL more = TRUE;
-    while (more) {
-      struct {
-        ULONG c;
-        RECTL rect;
-      } one{};
-      more = CLIPOBJ_bEnum(clip_, sizeof one, reinterpret_cast<ULONG*>(&one));
-      if (one.c != 0) rects.push_back(one.rect);
-    }
+    pcl::ForEachClipRectangle(clip_, CD_ANY, [&](const RECTL& rect) {
+      rects.push_back(rect);
+      return true;
+    });
     return rects;
   }
 
@@ -717,7 +692,7 @@ class TextRun {
   PclPdev& pdev_;
   FONTOBJ* font_;
   const IFIMETRICS* metrics_;
-  Run run_;
+  pcl::GlyphRun run_;
   const WCHAR* text_ = nullptr;
   CLIPOBJ* clip_ = nullptr;
   RECTL background_{};

@@ -10,6 +10,7 @@
 #include "kodo5e/solid_patterns.h"
 #include "kodo5e_entries.h"
 #include "pclcommon/format.h"
+#include "pclcommon/engine_walks.h"
 #include "pclcommon/geometry.h"
 #include "pclcommon/layout_spool.h"
 #include "pclcommon/pdev_entries.h"
@@ -33,23 +34,6 @@ bool ClipHasRectangles(const CLIPOBJ* clip) {
 
 BOOL FlushUnlessSpooled(PclPdev& pdev) {
   return ThroughLayoutSpool(pdev.devmode) || pcl::FlushToPrinter(pdev.channel.output, pdev.channel.printer);
-}
-
-// Walks the clip's rectangles one at a time; `each` answers false to stop (the walk then answers
-// false).
-template <class Each>
-bool ForEachClipRectangle(CLIPOBJ* clip, ULONG direction, Each each) {
-  CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, direction, 0);
-  BOOL more = TRUE;
-  while (more) {
-    struct {
-      ULONG c;
-      RECTL rect;
-    } one{};
-    more = CLIPOBJ_bEnum(clip, sizeof one, reinterpret_cast<ULONG*>(&one));
-    if (one.c != 0 && !each(one.rect)) return false;
-  }
-  return true;
 }
 
 // The realization of a pattern brush: the PCL pattern id of a hatch (1 to 6).
@@ -186,7 +170,7 @@ BOOL FillRectanglesWithPattern(PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, co
   const std::string fillType = FillTypeOf(pdev, brush);
   if (fillType.empty() || !WriteFillTypeIfChanged(pdev, fillType) || !WriteWindowIfChanged(pdev, "IW;")) return FALSE;
   if (clip->iDComplexity == DC_COMPLEX)
-    return ForEachClipRectangle(clip, CD_RIGHTDOWN, [&](const RECTL& rect) {
+    return pcl::ForEachClipRectangle(clip, CD_RIGHTDOWN, [&](const RECTL& rect) {
       const RECTL piece = pcl::IntersectRect(rect, target);
       return IsEmpty(piece) || FillRectangleInHpgl2(pdev, piece);
     });
@@ -209,7 +193,7 @@ BOOL FillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, M
     pdev->inPolygonMode = 0;
     if (!Write(*pdev, "PM2;") || !WriteFillTypeIfChanged(*pdev, fillType)) return FALSE;
     const RECTL bounds = clip->rclBounds;
-    const bool filled = ForEachClipRectangle(clip, CD_RIGHTDOWN, [&](const RECTL& rect) {
+    const bool filled = pcl::ForEachClipRectangle(clip, CD_RIGHTDOWN, [&](const RECTL& rect) {
       const RECTL piece = pcl::IntersectRect(rect, bounds);
       if (IsEmpty(piece)) return true;
       char window[64];
@@ -245,7 +229,7 @@ BOOL StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transf
   };
   if (ClipHasRectangles(clip)) {
     if (clip->iDComplexity == DC_RECT) return stroke(&clip->rclBounds) && FlushUnlessSpooled(*pdev);
-    const bool stroked = ForEachClipRectangle(clip, CD_ANY, [&](const RECTL& rect) {
+    const bool stroked = pcl::ForEachClipRectangle(clip, CD_ANY, [&](const RECTL& rect) {
       if (rect.left < 0 || rect.top < 0 || rect.right < 0 || rect.bottom < 0) return true;
       return stroke(&rect) != FALSE;
     });

@@ -48,20 +48,13 @@ BOOL WritePclJobHeader(pcl::PclChannel& channel, pcl::PclDevmode& d, const WCHAR
                        bool announceNup, AnnouncedPaper& paper) {
   const pcl::PjlSink sink = pcl::ChannelSink(channel);
 
-  std::string opening = std::string("@PJL COMMENT") + kCrLf;
-  if (const std::optional<std::string> name = pcl::ToPjlText(documentName))
-    opening += "@PJL JOB NAME = \"" + *name + "\"" + kCrLf;
-  if (d.duplexMode == 1) opening += std::string("@PJL SET DUPLEX = OFF") + kCrLf;
-  if (d.duplexMode == 2 || d.duplexMode == 3) opening += std::string("@PJL SET DUPLEX = ON") + kCrLf;
-  if (!sink.Write(opening)) return FALSE;
+  if (!sink.Write(pcl::PjlJobOpening(d, documentName))) return FALSE;
 
   if (!pcl::WriteBindingAndGutters(sink, d) || !pcl::WriteFinishing(sink, d) || !pcl::WritePunchHoles(sink, d) ||
       !pcl::WriteStaplePosition(sink, d) || !pcl::WriteSecurityAndUser(sink, d))
     return FALSE;
 
-  std::string settings = std::string("@PJL SET ECONOMODE = ") + (d.economode == 1 ? "ON" : "OFF") + kCrLf;
-  settings += std::string("@PJL SET OUTBIN = ") +
-              (d.outputBin == 1315 || d.outputBin == 1317 ? "OPTIONALOUTBIN1" : "UPPER") + kCrLf;
+  std::string settings = pcl::PjlEconomodeAndOutbin(d);
   settings += PaperLines(d, paper);
   settings += std::string("@PJL SET RESOLUTION = ") + (resolution == 300 ? "300" : "600") + kCrLf;
   settings += std::string("@PJL SET INTRAY =") + pcl::PjlTrayName(d.sourceIndex) + kCrLf;

@@ -14,6 +14,7 @@
 #include "kodoxl/xl_resident_fonts.h"
 #include "kodoxl/xl_soft_font.h"
 #include "kodoxl/xl_text.h"
+#include "pclcommon/engine_walks.h"
 #include "pclcommon/font_metrics.h"
 #include "pclcommon/truetype.h"
 
@@ -24,27 +25,6 @@ constexpr BYTE kSetBrushSource = 0x63, kGrayLevel = 0x09;
 constexpr HGLYPH kNoGlyph = 0xFFFF;
 
 enum class Way { device, softFont };
-
-// The run as the engine gives it, all pieces together.
-struct Run {
-  std::vector<GLYPHPOS> glyphs;
-  std::vector<std::size_t> pieceEnds;
-};
-
-Run ReadRun(STROBJ* text) {
-  Run run;
-  STROBJ_vEnumStart(text);
-  BOOL more = TRUE;
-  while (more) {
-    ULONG count = 0;
-    GLYPHPOS* glyphs = nullptr;
-    more = STROBJ_bEnum(text, &count, &glyphs);
-    if (count == 0 || glyphs == nullptr) continue;
-    run.glyphs.insert(run.glyphs.end(), glyphs, glyphs + count);
-    run.pieceEnds.push_back(run.glyphs.size());
-  }
-  return run;
-}
 
 bool PageScaled(const pcl::PclDevmode& d) {
   return d.pagesPerSheet != 1 || d.scalePercent != 100 || (d.customPaper != 0 && d.fitMode != 0);
@@ -107,7 +87,7 @@ class TextOut {
 
   BOOL Draw(STROBJ* text, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush) {
     const pcl::PclDevmode& d = pdev_.devmode;
-    const Run run = ReadRun(text);
+    const pcl::GlyphRun run = pcl::ReadGlyphRun(text);
     std::vector<uint32_t> handles;
     for (const GLYPHPOS& glyph : run.glyphs) handles.push_back(uint32_t(glyph.hg));
     bool noSubstitution =
@@ -178,7 +158,7 @@ class TextOut {
 
  private:
   // One image a glyph at its place; whether one was drawn.
-  bool DrawGlyphsAsImages(const Run& run, BRUSHOBJ* foreground) {
+  bool DrawGlyphsAsImages(const pcl::GlyphRun& run, BRUSHOBJ* foreground) {
     int16_t grey = 255;
     if (foreground != nullptr && foreground->iSolidColor != 0xFFFFFFFF) grey = XlGreyOfColor(foreground->iSolidColor);
     if (grey != state_.brushGrey) {
@@ -222,7 +202,7 @@ class TextOut {
     ResetXlCharAngle(stream_, state_);
   }
 
-  bool SelectSoftFont(bool outline, const Run& run) {
+  bool SelectSoftFont(bool outline, const pcl::GlyphRun& run) {
     auto* slots = static_cast<XlSoftFontSlot*>(pdev_.downloadedFonts);
     const uint32_t flags = (outline ? 0 : kXlBitmapFontFlag) | (font_->flFontType & kXlSimulationFlags);
     int index = FindXlSoftFont(slots, pdev_.downloadedFontUsed, font_->iUniq, font_->iTTUniq, flags, !outline);
@@ -270,7 +250,7 @@ class TextOut {
   }
 
   // The font selected and the run's glyphs not yet in the printer sent.
-  bool DownloadRunGlyphs(XlSoftFontSlot& slot, const Run& run) {
+  bool DownloadRunGlyphs(XlSoftFontSlot& slot, const pcl::GlyphRun& run) {
     const bool outline = (slot.flags & kXlBitmapFontFlag) == 0;
     const float size = XlCharSize(transform_.emHeight, pdev_.resolution);
     const std::size_t length = BuildXlDownloadName(slot, outline);

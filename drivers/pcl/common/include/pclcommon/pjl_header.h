@@ -43,6 +43,12 @@ bool SheetIsLandscape(const PclDevmode& devmode);
 // ignore that.
 bool BindsOnLongEdge(const PclDevmode& devmode, bool bookletCounts = true);
 
+// The job's first lines: "@PJL COMMENT", the job name when the document has one, and the duplex
+// setting of duplex modes 1 to 3.
+std::string PjlJobOpening(const PclDevmode& devmode, const WCHAR* documentName);
+// "@PJL SET ECONOMODE" and "@PJL SET OUTBIN" lines.
+std::string PjlEconomodeAndOutbin(const PclDevmode& devmode);
+
 // "@PJL SET BINDING" and the gutters, when the job is two-sided or one-sided (duplex mode 1 to 3),
 // or staples or punches.
 BOOL WriteBindingAndGutters(const PjlSink& sink, const PclDevmode& devmode);
