@@ -444,14 +444,19 @@ void CDrawView::OnAlignEdges(int id) {
 }
 
 void CDrawView::OnTextAlign(int alignment) {
+  EditorState& e = Editor();
+  // An open editor's text goes back to its object (with the snapshot) and the editor opens again
+  // in the new alignment.
+  CDrawObj* editing =
+      !e.SelectionList.empty() && TextEditorOf(e.SelectionList.back()) ? e.SelectionList.back() : nullptr;
   OnMoveTool();
   TakeUndoSnapshot();
-  EditorState& e = Editor();
   for (CDrawObj* object : e.SelectionList) object->alignment = alignment;
   e.DragState = 3;
   document_.SetModifiedFlag();
   e.UndoAvailable = 1;
   OnUpdate(kHintList);
+  if (editing) OpenTextEditor(editing->position);
   InvalidateFontBar();
 }
 

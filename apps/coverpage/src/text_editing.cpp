@@ -123,10 +123,14 @@ void ApplyTextAndBackground(CInPlaceTextBox& editor, const CDrawObj& object) {
   QString plain = QString::fromStdU16String(text);
   plain.replace("\r\n", "\n");
   const QTextCharFormat format = editor.currentCharFormat();
+  // New text takes the default block format: the box's alignment is set on it again.
+  QTextBlockFormat block;
+  block.setAlignment(editor.alignment());
   editor.setPlainText(plain);
   QTextCursor all(editor.document());
   all.select(QTextCursor::Document);
   all.mergeCharFormat(format);
+  all.mergeBlockFormat(block);
   QPalette colours = editor.palette();
   colours.setColor(QPalette::Base, object.brush.style == 2 ? QColor(Qt::white) : ColourFromBgr(object.brush.colour));
   editor.setPalette(colours);

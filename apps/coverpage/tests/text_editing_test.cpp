@@ -80,6 +80,20 @@ TEST_F(TextEditingTest, TextReturnsToTheObject) {
   }
 }
 
+TEST_F(TextEditingTest, TextAlignmentCommitsTheEditorAndOpensItAgain) {
+  CInPlaceTextBox* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  editor->setPlainText("typed");
+  view->OnCommand(kTextCentre);
+  EXPECT_EQ(text->text, "typed");
+  EXPECT_EQ(text->alignment, 2);
+  CInPlaceTextBox* reopened = view->TextEditorOf(text);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->toPlainText(), "typed");
+  EXPECT_EQ(reopened->alignment(), Qt::AlignHCenter);
+  EXPECT_EQ(text->editing, 1);
+}
+
 TEST_F(TextEditingTest, RightClickInsideShowsTheEditorsMenu) {
   CInPlaceTextBox* editor = Open();
   ASSERT_NE(editor, nullptr);
