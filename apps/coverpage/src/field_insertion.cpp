@@ -4,12 +4,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
-#include <fstream>
-#include <iterator>
 
 #include "leafwright/draw_view.h"
 #include "leafwright/localized_strings.h"
 #include "leafwright/picture_files.h"
+#include "platform/atomic_file.h"
 #include "platform/text.h"
 
 namespace leafwright {
@@ -122,6 +121,16 @@ void SetPictureDefaults(CDrawImage& picture, std::uintmax_t byteCount) {
   picture.font = Editor().DefaultObjectFont;
 }
 
+// A picture object of the file at `path`, prepared and placed to fit the page.
+std::unique_ptr<CDrawImage> FittedPicture(const std::filesystem::path& path, const CDrawDoc& document) {
+  auto picture = std::make_unique<CDrawImage>();
+  picture->picturePath = path;
+  picture->PreparePicture(path);
+  picture->position = FitPictureRect(picture->Picture().width(), picture->Picture().height(), document.PageWidth(),
+                                     document.PageHeight());
+  return picture;
+}
+
 }  // namespace
 
 void CDrawView::OnInsertField(int id) {
@@ -204,23 +213,17 @@ void CDrawView::OnInsertPicture() {
       QFileDialog::getOpenFileName(this, QString(), QString(), QtFilter(EditorString(kIdsPictureFilter)));
   if (chosen.isEmpty()) return;
   const std::filesystem::path path = chosen.toStdString();
-  TakeUndoSnapshot();
-  auto picture = std::make_unique<CDrawImage>();
-  picture->picturePath = path;
-  picture->PreparePicture(path);
-  picture->position = FitPictureRect(picture->Picture().width(), picture->Picture().height(), document_.PageWidth(),
-                                     document_.PageHeight());
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
   // The object keeps its own copy of the file.
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  if (platform::ReadWholeFile(path, bytes)) return;
+  TakeUndoSnapshot();
+  std::unique_ptr<CDrawImage> picture = FittedPicture(path, document_);
   try {
-    picture->picturePath = StorePictureInTempFile(bytes);
+    picture->picturePath = StorePictureInTempFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
   } catch (const std::system_error&) {
     return;
   }
-  SetPictureDefaults(*picture, error ? 0 : size);
+  SetPictureDefaults(*picture, bytes.size());
   Editor().SelectionList.clear();
   CDrawObj& added = document_.AddObject(std::move(picture));
   AddToSelection(&added, true);
@@ -252,11 +255,7 @@ bool CDrawView::InsertPictureFile(const std::filesystem::path& path) {
   e.CurrentToolButton = 0;
   e.TextToolChosen = 0;
   TakeUndoSnapshot();
-  auto picture = std::make_unique<CDrawImage>();
-  picture->picturePath = path;
-  picture->PreparePicture(path);
-  picture->position = FitPictureRect(picture->Picture().width(), picture->Picture().height(), document_.PageWidth(),
-                                     document_.PageHeight());
+  std::unique_ptr<CDrawImage> picture = FittedPicture(path, document_);
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error) return false;
