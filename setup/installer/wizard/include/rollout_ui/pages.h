@@ -7,18 +7,10 @@
 #include "rollout_ui/form_installer_base.h"
 #include "rollout_ui/first_pages.h"
 #include "rollout_ui/form_installer_progress_view.h"
+#include "rollout_ui/form_select_menu.h"
+#include "rollout_ui/form_accept_license.h"
 
 namespace rollout {
-
-class CFormSelectMenu : public CFormInstallerBase {
- public:
-  CFormSelectMenu() : CFormInstallerBase("CFormSelectMenu", 202) {}
-};
-
-class CFormAcceptLicense : public CFormInstallerBase {
- public:
-  CFormAcceptLicense() : CFormInstallerBase("CFormAcceptLicense", 205) {}
-};
 
 class CFormNetworkInputIP : public CFormInstallerProgressView {
  public:
