@@ -7,6 +7,12 @@
 #include "rollout_ui/form_installer_base.h"
 #include "rollout_ui/first_pages.h"
 #include "rollout_ui/form_installer_progress_view.h"
+#include "rollout_ui/already_installed_pages.h"
+#include "rollout_ui/form_setting.h"
+#include "rollout_ui/install_end_pages.h"
+#include "rollout_ui/install_folder_pages.h"
+#include "rollout_ui/network_input_ip.h"
+#include "rollout_ui/program_folder_pages.h"
 
 namespace rollout {
 
@@ -20,19 +26,9 @@ class CFormAcceptLicense : public CFormInstallerBase {
   CFormAcceptLicense() : CFormInstallerBase("CFormAcceptLicense", 205) {}
 };
 
-class CFormNetworkInputIP : public CFormInstallerProgressView {
- public:
-  CFormNetworkInputIP() : CFormInstallerProgressView("CFormNetworkInputIP", 209) {}
-};
-
 class CFormNetworkConfirmInstallation : public CFormInstallerProgressView {
  public:
   CFormNetworkConfirmInstallation() : CFormInstallerProgressView("CFormNetworkConfirmInstallation", 210) {}
-};
-
-class CFormNetworkConfirmInstallationEnd : public CFormInstallerProgressView {
- public:
-  CFormNetworkConfirmInstallationEnd() : CFormInstallerProgressView("CFormNetworkConfirmInstallationEnd", 211) {}
 };
 
 class CFormNowInstalling : public CFormInstallerProgressView {
@@ -50,16 +46,6 @@ class CFormNetworkSetDriversKind : public CFormInstallerProgressView {
   CFormNetworkSetDriversKind() : CFormInstallerProgressView("CFormNetworkSetDriversKind", 213) {}
 };
 
-class CFormNetworkSetInstallationFolder : public CFormInstallerProgressView {
- public:
-  CFormNetworkSetInstallationFolder() : CFormInstallerProgressView("CFormNetworkSetInstallationFolder", 214) {}
-};
-
-class CFormNetworkSetProgramFolder : public CFormInstallerProgressView {
- public:
-  CFormNetworkSetProgramFolder() : CFormInstallerProgressView("CFormNetworkSetProgramFolder", 215) {}
-};
-
 class CFormNetworkSetStartup : public CFormInstallerProgressView {
  public:
   CFormNetworkSetStartup() : CFormInstallerProgressView("CFormNetworkSetStartup", 216) {}
@@ -68,11 +54,6 @@ class CFormNetworkSetStartup : public CFormInstallerProgressView {
 class CFormNetworkMakeShortCut : public CFormInstallerProgressView {
  public:
   CFormNetworkMakeShortCut() : CFormInstallerProgressView("CFormNetworkMakeShortCut", 217) {}
-};
-
-class CFormSetting : public CFormInstallerBase {
- public:
-  CFormSetting() : CFormInstallerBase("CFormSetting", 208) {}
 };
 
 class CFormNetworkSelectAddOrUpdate : public CFormInstallerProgressView {
@@ -110,19 +91,9 @@ class CFormLocalSetDriversKind : public CFormInstallerProgressView {
   CFormLocalSetDriversKind() : CFormInstallerProgressView("CFormLocalSetDriversKind", 226) {}
 };
 
-class CFormLocalSetInstallationFolder : public CFormInstallerProgressView {
- public:
-  CFormLocalSetInstallationFolder() : CFormInstallerProgressView("CFormLocalSetInstallationFolder", 228) {}
-};
-
 class CFormLocalConfirmInstallation : public CFormInstallerProgressView {
  public:
   CFormLocalConfirmInstallation() : CFormInstallerProgressView("CFormLocalConfirmInstallation", 227) {}
-};
-
-class CFormLocalConfirmInstallationEnd : public CFormInstallerProgressView {
- public:
-  CFormLocalConfirmInstallationEnd() : CFormInstallerProgressView("CFormLocalConfirmInstallationEnd", 230) {}
 };
 
 class CFormLocalConnectUSB : public CFormInstallerProgressView {
@@ -133,17 +104,6 @@ class CFormLocalConnectUSB : public CFormInstallerProgressView {
 class CFormConfirmUpdateEnd : public CFormInstallerProgressView {
  public:
   CFormConfirmUpdateEnd() : CFormInstallerProgressView("CFormConfirmUpdateEnd", 232) {}
-};
-
-class CFormNetworkConfirmAlreadyInstallation : public CFormInstallerProgressView {
- public:
-  CFormNetworkConfirmAlreadyInstallation()
-      : CFormInstallerProgressView("CFormNetworkConfirmAlreadyInstallation", 221) {}
-};
-
-class CFormLocalConfirmAlreadyInstallation : public CFormInstallerProgressView {
- public:
-  CFormLocalConfirmAlreadyInstallation() : CFormInstallerProgressView("CFormLocalConfirmAlreadyInstallation", 231) {}
 };
 
 class CFormManual : public CFormInstallerBase {
@@ -169,11 +129,6 @@ class CFormLocalSetUtilitiesKind : public CFormInstallerProgressView {
 class CFormLocalSelectAddedUtility : public CFormInstallerProgressView {
  public:
   CFormLocalSelectAddedUtility() : CFormInstallerProgressView("CFormLocalSelectAddedUtility", 241) {}
-};
-
-class CFormLocalSetProgramFolder : public CFormInstallerProgressView {
- public:
-  CFormLocalSetProgramFolder() : CFormInstallerProgressView("CFormLocalSetProgramFolder", 244) {}
 };
 
 class CFormLocalMakeShortCut : public CFormInstallerProgressView {
