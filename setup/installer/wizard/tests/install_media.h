@@ -55,21 +55,6 @@ class ProductStates : public rollout::NoInstalledProducts {
   std::map<std::u16string, DWORD> states;
 };
 
-class InstallDocumentMaker {
- public:
-  std::unique_ptr<rollout::CRolloutDoc> operator()(rollout::StartupDialog* startup) {
-    rollout::RolloutServices services;
-    services.makeMedia = [](const rollout::CConfigFileHandler&, const rollout::DeviceSelection&,
-                            const rollout::LanguageSelection& language,
-                            const rollout::OSSelection&) { return std::make_unique<InstallMedia>(language); };
-    services.products = &products;
-    services.makeInstaller = [](bool) { return nullptr; };
-    services.startup = startup;
-    services.settingFile = platform::Utf8ToWide((platform_testing::CurrentRoot() / "setting.ini").string());
-    return std::make_unique<rollout::CRolloutDoc>(std::move(services));
-  }
-
-  ProductStates products;
-};
+using InstallDocumentMaker = BasicDocumentMaker<InstallMedia, ProductStates>;
 
 }  // namespace rollout_ui_testing

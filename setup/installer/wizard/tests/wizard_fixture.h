@@ -42,22 +42,25 @@ inline const char16_t kTwoModelsThreeModules[] =
     u"[Language]\nENG=1033\nFRA=1036\n[Device]\nA=SA\nB=SB\n[SA]\nModules=M\nFunctions=F\n[SB]\nModules=M\n"
     u"Functions=F\n[M]\n1=a.msi\n2=b.msi\n3=c.msi\n[F]\nSSL=0\n[OS]\nWin7=Win7\n";
 
-class DocumentMaker {
+// Makes the document over `Media` (made for the chosen language) and the installed products of
+// `Products`.
+template <class Media = TestMedia, class Products = rollout::NoInstalledProducts>
+class BasicDocumentMaker {
  public:
   std::unique_ptr<rollout::CRolloutDoc> operator()(rollout::StartupDialog* startup) {
     rollout::RolloutServices services;
     services.makeMedia = [](const rollout::CConfigFileHandler&, const rollout::DeviceSelection&,
                             const rollout::LanguageSelection& language,
-                            const rollout::OSSelection&) { return std::make_unique<TestMedia>(language); };
-    services.products = &products_;
+                            const rollout::OSSelection&) { return std::make_unique<Media>(language); };
+    services.products = &products;
     services.makeInstaller = [](bool) { return nullptr; };
     services.startup = startup;
     services.settingFile = platform::Utf8ToWide((platform_testing::CurrentRoot() / "setting.ini").string());
     return std::make_unique<rollout::CRolloutDoc>(std::move(services));
   }
 
- private:
-  rollout::NoInstalledProducts products_;
+  Products products;
 };
+using DocumentMaker = BasicDocumentMaker<>;
 
 }  // namespace rollout_ui_testing
