@@ -7,6 +7,8 @@
 #include "rollout_ui/form_installer_base.h"
 #include "rollout_ui/first_pages.h"
 #include "rollout_ui/form_installer_progress_view.h"
+#include "rollout_ui/manual_page.h"
+#include "rollout_ui/update_end_page.h"
 
 namespace rollout {
 
@@ -130,11 +132,6 @@ class CFormLocalConnectUSB : public CFormInstallerProgressView {
   CFormLocalConnectUSB() : CFormInstallerProgressView("CFormLocalConnectUSB", 229) {}
 };
 
-class CFormConfirmUpdateEnd : public CFormInstallerProgressView {
- public:
-  CFormConfirmUpdateEnd() : CFormInstallerProgressView("CFormConfirmUpdateEnd", 232) {}
-};
-
 class CFormNetworkConfirmAlreadyInstallation : public CFormInstallerProgressView {
  public:
   CFormNetworkConfirmAlreadyInstallation()
@@ -144,11 +141,6 @@ class CFormNetworkConfirmAlreadyInstallation : public CFormInstallerProgressView
 class CFormLocalConfirmAlreadyInstallation : public CFormInstallerProgressView {
  public:
   CFormLocalConfirmAlreadyInstallation() : CFormInstallerProgressView("CFormLocalConfirmAlreadyInstallation", 231) {}
-};
-
-class CFormManual : public CFormInstallerBase {
- public:
-  CFormManual() : CFormInstallerBase("CFormManual", 206) {}
 };
 
 class CFormNetworkSetUtilitiesKind : public CFormInstallerProgressView {
