@@ -10,6 +10,7 @@
 #include "module_medium.h"
 #include "platform/launcher.h"
 #include "platform_testing/mnemonics.h"
+#include "rollout_ui/program_strings.h"
 
 namespace rollout {
 namespace {
@@ -18,7 +19,10 @@ namespace fs = std::filesystem;
 
 class ManualPageTest : public ::testing::Test {
  protected:
-  void SetUp() override { medium_.WriteIni(u"1=gdi.msi\n"); }
+  void SetUp() override {
+    RegisterProgramStrings();
+    medium_.WriteIni(u"1=gdi.msi\n");
+  }
   // A manual in the model's manual folder, with its description file.
   fs::path PutManual(const std::string& name, const std::u16string& title) {
     const fs::path folder = medium_.Root() / "Manual" / "EN" / "DevF";
