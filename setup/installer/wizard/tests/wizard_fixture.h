@@ -27,15 +27,21 @@ class TestMedia : public rollout::EmptyMedia {
   const rollout::LanguageSelection& language_;
 };
 
-// setting.ini as media makers save it: UTF-16LE with a byte-order mark, CR LF line ends.
-inline void WriteSettingIni(const std::u16string& text) {
+// A text file as media makers save them: UTF-16LE with a byte-order mark, CR LF line ends.
+inline std::string Utf16LeFile(const std::u16string& text) {
   std::string bytes = "\xFF\xFE";
   for (char16_t c : text) {
     if (c == u'\n') bytes += std::string("\r\0", 2);
     bytes += static_cast<char>(c & 0xFF);
     bytes += static_cast<char>(c >> 8);
   }
-  platform::WriteFileAtomically(platform_testing::CurrentRoot() / "setting.ini", bytes);
+  return bytes;
+}
+inline void WriteSettingIniAt(const std::filesystem::path& path, const std::u16string& text) {
+  platform::WriteFileAtomically(path, Utf16LeFile(text));
+}
+inline void WriteSettingIni(const std::u16string& text) {
+  WriteSettingIniAt(platform_testing::CurrentRoot() / "setting.ini", text);
 }
 
 inline const char16_t kTwoModelsThreeModules[] =

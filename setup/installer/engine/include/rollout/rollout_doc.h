@@ -19,6 +19,8 @@
 
 namespace rollout {
 
+class CManualManager;
+
 // The start-up dialog as the document drives it.
 class StartupDialog : public ProgressSink {
  public:
@@ -40,6 +42,8 @@ class RolloutMedia : public ModuleMedia, public OptionMedia {
   virtual std::u16string GetSecurityPrintLibraryName() = 0;
   // Rebuilds the list of the media's manuals.
   virtual void BuildManuals(ProgressSink* progress, int span) = 0;
+  // The manual list with the media's file lookups; null for a media without one.
+  virtual CManualManager* ManualList() { return nullptr; }
 };
 
 struct RolloutServices {
@@ -79,6 +83,11 @@ class CRolloutDoc {
   AuthenticationLibrary& Authentication() { return authentication_; }
   DeviceSearchLibrary& DeviceSearch() { return deviceSearch_; }
   SecurityPrintLibrary& SecurityPrint() { return securityPrint_; }
+  // The media's manuals and file lookups (the manual list's file manager); null without them.
+  CManualManager* Manuals() { return media_->ManualList(); }
+  // The user's choice on the update end page: restart Windows when the installer ends.
+  bool RestartNow() const { return restartNow_; }
+  void SetRestartNow(bool restart) { restartNow_ = restart; }
 
  private:
   void SetPosition(int position);
@@ -101,6 +110,7 @@ class CRolloutDoc {
   AuthenticationLibrary authentication_;
   DeviceSearchLibrary deviceSearch_;
   SecurityPrintLibrary securityPrint_;
+  bool restartNow_ = false;
 };
 
 }  // namespace rollout

@@ -13,6 +13,8 @@
 #include "rollout_ui/install_folder_pages.h"
 #include "rollout_ui/network_input_ip.h"
 #include "rollout_ui/program_folder_pages.h"
+#include "rollout_ui/manual_page.h"
+#include "rollout_ui/update_end_page.h"
 
 namespace rollout {
 
@@ -99,16 +101,6 @@ class CFormLocalConfirmInstallation : public CFormInstallerProgressView {
 class CFormLocalConnectUSB : public CFormInstallerProgressView {
  public:
   CFormLocalConnectUSB() : CFormInstallerProgressView("CFormLocalConnectUSB", 229) {}
-};
-
-class CFormConfirmUpdateEnd : public CFormInstallerProgressView {
- public:
-  CFormConfirmUpdateEnd() : CFormInstallerProgressView("CFormConfirmUpdateEnd", 232) {}
-};
-
-class CFormManual : public CFormInstallerBase {
- public:
-  CFormManual() : CFormInstallerBase("CFormManual", 206) {}
 };
 
 class CFormNetworkSetUtilitiesKind : public CFormInstallerProgressView {
