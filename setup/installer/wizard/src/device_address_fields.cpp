@@ -4,6 +4,7 @@
 #include <QRegularExpressionValidator>
 
 #include "platform/qt_text.h"
+#include "rollout/manual.h"
 #include "rollout/rollout_doc.h"
 #include "rollout_ui/device_address.h"
 #include "rollout_ui/form_installer_base.h"
@@ -48,6 +49,9 @@ void DeviceAddressFields::OnPortKillFocus(WORD storedPort) {
 }
 
 void DeviceAddressFields::Search(CRolloutDoc& document, WORD storedPort) {
+  // The search agent and its libraries reach the system folder first when newer; a failed copy
+  // does not stop the search.
+  if (CManualManager* files = document.Manuals()) files->CopySearchProgram();
   DeviceSearchLibrary& search = document.DeviceSearch();
   const HWND owner = reinterpret_cast<HWND>(&page_);
   if (document.Config().SearchTiming == 1) {

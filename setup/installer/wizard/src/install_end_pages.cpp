@@ -1,5 +1,6 @@
 #include "rollout_ui/install_end_pages.h"
 
+#include "rollout/manual.h"
 #include "rollout/rollout_doc.h"
 #include "rollout_ui/install_page_rules.h"
 #include "rollout_ui/install_page_strings.h"
@@ -62,6 +63,8 @@ void CFormNetworkConfirmInstallationEnd::showEvent(QShowEvent* event) {
 
 void CFormNetworkConfirmInstallationEnd::OnFinish() {
   if (GetDocument() != nullptr && CanShowSettings(*GetDocument())) {
+    // The settings page talks to the device through the command libraries in the system folder.
+    if (CManualManager* files = GetDocument()->Manuals()) files->CopyCommandLibraries();
     GoTo(kSettingsPage);
     return;
   }

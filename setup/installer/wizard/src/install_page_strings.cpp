@@ -32,6 +32,9 @@ const platform::StringTableEntry kStrings[] = {
     {8131, u"320,155,440,26"},
     {8132, u"320,195,440,24"},
     {8133, u"320,220,440,280"},
+    // The driver and utility lists: their title and its icon.
+    {8134, u"340,78,420,40"},
+    {8135, u"300,72,32,32"},
     // The machine settings page.
     {8186, u"60,180,680,2"},
     {8187, u"60,330,680,2"},

@@ -22,6 +22,7 @@
 #include "platform_testing/screenshot.h"
 #include "rollout_ui/device_address_fields.h"
 #include "rollout_ui/install_page_rules.h"
+#include "rollout_ui/module_choice_pages.h"
 #include "rollout_ui/page_index.h"
 #include "rollout_ui/pages.h"
 #include "rollout_ui/rollout_app.h"
@@ -357,6 +358,48 @@ TEST_F(InstallPagesTest, AlreadyInstalledPagesLeadToTheUpdateEnd) {
     EXPECT_EQ(w.app.CurrentIndex(), 26);
     w.app.Back();
     EXPECT_EQ(w.app.CurrentIndex(), index);
+  }
+}
+
+// With InstallStep 2 the drivers come first and the utilities on a page of their own.
+TEST_F(InstallPagesTest, DriverAndUtilityListsLeadOnByTheirChecks) {
+  std::u16string medium = kMedium;
+  medium += u"InstallStep=2\n";
+  for (const int connection : {1, 0}) {
+    Wizard w(connection, medium);
+    ASSERT_TRUE(w.started);
+    const bool network = connection == 1;
+    const int driversIndex = network ? 9 : 21, utilitiesIndex = network ? 30 : 32;
+    w.Document().Modules().ResetSelections();  // the user unchecked the typical selection
+    auto* drivers = static_cast<CFormModuleChoiceBase*>(w.Go(driversIndex));
+    ASSERT_NE(drivers->Box(network ? 1 : 6), nullptr);
+    EXPECT_EQ(drivers->Box(14), nullptr);
+    w.Check(drivers, network ? "rollout_network_drivers" : "rollout_local_drivers");
+    asked_.clear();
+    Click(drivers, 5021);
+    if (network) {
+      // Nothing checked, but the monitor is left for the utility page.
+      EXPECT_EQ(w.app.CurrentIndex(), utilitiesIndex);
+      auto* utilities = static_cast<CFormModuleChoiceBase*>(w.app.Page(utilitiesIndex));
+      ASSERT_NE(utilities->Box(14), nullptr);
+      EXPECT_EQ(utilities->Box(1), nullptr);
+      w.Check(utilities, "rollout_network_utilities");
+      Click(utilities, 5021);
+      EXPECT_EQ(asked_, std::vector<std::u16string>{u"Please select the item you want to install."});
+      EXPECT_EQ(w.app.CurrentIndex(), utilitiesIndex);
+      QTest::mouseClick(utilities->Box(14), Qt::LeftButton);
+      Click(utilities, 5021);
+      EXPECT_EQ(w.Document().Modules().NetworkList().GetSelected(14), 1);
+      EXPECT_EQ(w.app.CurrentIndex(), 10);
+    } else {
+      // The local list has no utility: nothing pending stays with the message.
+      EXPECT_EQ(asked_, std::vector<std::u16string>{u"Please select the item you want to install."});
+      EXPECT_EQ(w.app.CurrentIndex(), driversIndex);
+      QTest::mouseClick(drivers->Box(6), Qt::LeftButton);
+      Click(drivers, 5021);
+      EXPECT_EQ(w.Document().Modules().LocalList().GetSelected(6), 1);
+      EXPECT_EQ(w.app.CurrentIndex(), 23);
+    }
   }
 }
 

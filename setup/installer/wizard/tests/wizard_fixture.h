@@ -49,7 +49,7 @@ inline const char16_t kTwoModelsThreeModules[] =
     u"Functions=F\n[M]\n1=a.msi\n2=b.msi\n3=c.msi\n[F]\nSSL=0\n[OS]\nWin7=Win7\n";
 
 // Makes the document over `Media` (made for the chosen language) and the installed products of
-// `Products`.
+// `Products`. The application keeps a copy of the maker; every copy shares the one product store.
 template <class Media = TestMedia, class Products = rollout::NoInstalledProducts>
 class BasicDocumentMaker {
  public:
@@ -58,14 +58,14 @@ class BasicDocumentMaker {
     services.makeMedia = [](const rollout::CConfigFileHandler&, const rollout::DeviceSelection&,
                             const rollout::LanguageSelection& language,
                             const rollout::OSSelection&) { return std::make_unique<Media>(language); };
-    services.products = &products;
+    services.products = products.get();
     services.makeInstaller = [](bool) { return nullptr; };
     services.startup = startup;
     services.settingFile = platform::Utf8ToWide((platform_testing::CurrentRoot() / "setting.ini").string());
     return std::make_unique<rollout::CRolloutDoc>(std::move(services));
   }
 
-  Products products;
+  std::shared_ptr<Products> products = std::make_shared<Products>();
 };
 using DocumentMaker = BasicDocumentMaker<>;
 

@@ -13,6 +13,7 @@
 #include "rollout_ui/install_folder_pages.h"
 #include "rollout_ui/network_input_ip.h"
 #include "rollout_ui/program_folder_pages.h"
+#include "rollout_ui/module_choice_pages.h"
 #include "rollout_ui/manual_page.h"
 #include "rollout_ui/update_end_page.h"
 
@@ -43,11 +44,6 @@ class CFormNetworkSetAfterInstallation : public CFormInstallerProgressView {
   CFormNetworkSetAfterInstallation() : CFormInstallerProgressView("CFormNetworkSetAfterInstallation", 212) {}
 };
 
-class CFormNetworkSetDriversKind : public CFormInstallerProgressView {
- public:
-  CFormNetworkSetDriversKind() : CFormInstallerProgressView("CFormNetworkSetDriversKind", 213) {}
-};
-
 class CFormNetworkSetStartup : public CFormInstallerProgressView {
  public:
   CFormNetworkSetStartup() : CFormInstallerProgressView("CFormNetworkSetStartup", 216) {}
@@ -68,29 +64,14 @@ class CFormNetworkConfirmUpdate : public CFormInstallerProgressView {
   CFormNetworkConfirmUpdate() : CFormInstallerProgressView("CFormNetworkConfirmUpdate", 219) {}
 };
 
-class CFormNetworkSelectAddedDriver : public CFormInstallerProgressView {
- public:
-  CFormNetworkSelectAddedDriver() : CFormInstallerProgressView("CFormNetworkSelectAddedDriver", 220) {}
-};
-
 class CFormLocalSelectAddOrUpdate : public CFormInstallerProgressView {
  public:
   CFormLocalSelectAddOrUpdate() : CFormInstallerProgressView("CFormLocalSelectAddOrUpdate", 223) {}
 };
 
-class CFormLocalSelectAddedDriver : public CFormInstallerProgressView {
- public:
-  CFormLocalSelectAddedDriver() : CFormInstallerProgressView("CFormLocalSelectAddedDriver", 224) {}
-};
-
 class CFormLocalConfirmUpdate : public CFormInstallerProgressView {
  public:
   CFormLocalConfirmUpdate() : CFormInstallerProgressView("CFormLocalConfirmUpdate", 225) {}
-};
-
-class CFormLocalSetDriversKind : public CFormInstallerProgressView {
- public:
-  CFormLocalSetDriversKind() : CFormInstallerProgressView("CFormLocalSetDriversKind", 226) {}
 };
 
 class CFormLocalConfirmInstallation : public CFormInstallerProgressView {
@@ -101,26 +82,6 @@ class CFormLocalConfirmInstallation : public CFormInstallerProgressView {
 class CFormLocalConnectUSB : public CFormInstallerProgressView {
  public:
   CFormLocalConnectUSB() : CFormInstallerProgressView("CFormLocalConnectUSB", 229) {}
-};
-
-class CFormNetworkSetUtilitiesKind : public CFormInstallerProgressView {
- public:
-  CFormNetworkSetUtilitiesKind() : CFormInstallerProgressView("CFormNetworkSetUtilitiesKind", 240) {}
-};
-
-class CFormNetworkSelectAddedUtility : public CFormInstallerProgressView {
- public:
-  CFormNetworkSelectAddedUtility() : CFormInstallerProgressView("CFormNetworkSelectAddedUtility", 239) {}
-};
-
-class CFormLocalSetUtilitiesKind : public CFormInstallerProgressView {
- public:
-  CFormLocalSetUtilitiesKind() : CFormInstallerProgressView("CFormLocalSetUtilitiesKind", 242) {}
-};
-
-class CFormLocalSelectAddedUtility : public CFormInstallerProgressView {
- public:
-  CFormLocalSelectAddedUtility() : CFormInstallerProgressView("CFormLocalSelectAddedUtility", 241) {}
 };
 
 class CFormLocalMakeShortCut : public CFormInstallerProgressView {
