@@ -10,6 +10,7 @@
 #include "rollout/os_code.h"
 #include "rollout/rollout_doc.h"
 #include "rollout_ui/installer_buttons.h"
+#include "rollout_ui/page_controls.h"
 #include "rollout_ui/resource_chain.h"
 #include "rollout_ui/rollout_app.h"
 
@@ -35,19 +36,6 @@ constexpr ControlPair kInstallationTexts[] = {{5011, 40051}, {5019, 40052}, {502
                                               {5086, 40053}, {5088, 40054}, {5092, 40050}, {0, 50000},    {0, 0}};
 constexpr ControlPair kInstallationFonts[] = {{5039, 3}, {5011, 3}, {5019, 3}, {5086, 3}, {5088, 3}, {5092, 3}, {0, 0}};
 
-QLabel* AddLabel(QWidget& page, int id, bool wrap = false) {
-  auto* label = new QLabel(&page);
-  label->setObjectName(QString::number(id));
-  label->setWordWrap(wrap);
-  return label;
-}
-
-QRadioButton* AddRadio(QWidget& page, int id) {
-  auto* radio = new QRadioButton(&page);
-  radio->setObjectName(QString::number(id));
-  return radio;
-}
-
 // The frame, separators, heading, picture, icon and the Back, Next and Cancel buttons both pages
 // share; Next and Cancel are the page's own commands.
 void AddCommonControls(CFormInstallerBase& page, const std::function<void()>& next) {
@@ -55,25 +43,9 @@ void AddCommonControls(CFormInstallerBase& page, const std::function<void()>& ne
   AddLabel(page, 5092, true);
   auto* icon = new CInstallerIcon;
   icon->Attach(kIcon, &page);
-  auto* back = new CInstallerMiddleButton;
-  back->Attach(kBack, &page);
-  QObject::connect(back, &QAbstractButton::clicked, &page, [] {
-    if (CRolloutApp* app = CRolloutApp::Current()) app->Back();
-  });
-  auto* forward = new CInstallerMiddleButton;
-  forward->Attach(kNext, &page);
-  QObject::connect(forward, &QAbstractButton::clicked, &page, next);
-  auto* cancel = new CInstallerMiddleButton;
-  cancel->Attach(kCancel, &page);
-  QObject::connect(cancel, &QAbstractButton::clicked, &page, [&page] { page.OnQuit(); });
-}
-
-void SetButtonFonts(CFormInstallerBase& page) {
-  for (int id : {kBack, kNext, kCancel}) page.SetButtonFont(static_cast<CCustomBitmapButton*>(page.Control(id)), 1);
-}
-
-void GoTo(int index) {
-  if (CRolloutApp* app = CRolloutApp::Current()) app->GoToPage(index);
+  AddBackButton(page, false);
+  AddButton<CInstallerMiddleButton>(page, kNext, next);
+  AddCancelButton(page);
 }
 
 }  // namespace
@@ -135,7 +107,7 @@ CFormSelectConnection::CFormSelectConnection()
 }
 
 void CFormSelectConnection::SetupControls() {
-  SetButtonFonts(*this);
+  SetButtonFonts(*this, {kBack, kNext, kCancel});
   SetDefaultControl(kNext);
   CRolloutDoc& document = *GetDocument();
   const CConfigFileHandler::Device* device = document.Config().DeviceAt(document.Devices().GetSelectedIndex());
@@ -199,7 +171,7 @@ CFormSelectInstallation::CFormSelectInstallation()
 }
 
 void CFormSelectInstallation::SetupControls() {
-  SetButtonFonts(*this);
+  SetButtonFonts(*this, {kBack, kNext, kCancel});
   SetDefaultControl(kNext);
 }
 

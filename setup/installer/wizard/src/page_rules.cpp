@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "rollout_ui/install_page_rules.h"
 #include "rollout_ui/page_index.h"
 
 namespace rollout {
@@ -48,18 +49,12 @@ int NextPageAfterInstallation(const InstallationFacts& f) {
     return f.installableInStep2 ? 32 : 21;
   }
   if (f.custom) return f.installStep != -1 && !f.installableInStep1 && f.installableInStep2 ? 30 : 9;
-  if (f.network) {
-    if (f.needsInstallFolder) return 10;
-    if (f.needsProgramFolder) return 11;
-    if (f.needsStartup) return 12;
-    if (f.needsShortcut) return 13;
-    if (f.needsDeviceAddress) return kPageNetworkInputIP;
-    return 5;
-  }
-  if (f.needsInstallFolder) return 22;
-  if (f.needsProgramFolder) return 34;
-  if (f.needsShortcut) return 35;
-  return 23;
+  const SetupNeeds needs{.installFolder = f.needsInstallFolder,
+                         .programFolder = f.needsProgramFolder,
+                         .startup = f.needsStartup,
+                         .shortcut = f.needsShortcut,
+                         .deviceAddress = f.needsDeviceAddress};
+  return f.network ? NetworkSetupPageAfter(needs, 0) : LocalSetupPageAfter(needs, 0);
 }
 
 std::array<UINT, 4> SortRectIdsByTop(std::array<UINT, 4> ids, const StringLookup& layout) {

@@ -29,7 +29,7 @@ struct MediaContent {
 // "<root>/<language code>/tavres.so" is the language's resource library.
 class TestMedia : public rollout::EmptyMedia {
  public:
-  TestMedia(const rollout::LanguageSelection& language, MediaContent content)
+  explicit TestMedia(const rollout::LanguageSelection& language, MediaContent content = {})
       : language_(language), content_(std::move(content)) {}
   std::u16string GetResourceLibraryPath() override {
     const auto path = platform_testing::CurrentRoot() / platform::WideToUtf8(language_.GetCode()) / "tavres.so";
@@ -55,22 +55,31 @@ class TestMedia : public rollout::EmptyMedia {
   MediaContent content_;
 };
 
-// setting.ini as media makers save it: UTF-16LE with a byte-order mark, CR LF line ends.
-inline void WriteSettingIni(const std::u16string& text) {
+// A text file as media makers save them: UTF-16LE with a byte-order mark, CR LF line ends.
+inline std::string Utf16LeFile(const std::u16string& text) {
   std::string bytes = "\xFF\xFE";
   for (char16_t c : text) {
     if (c == u'\n') bytes += std::string("\r\0", 2);
     bytes += static_cast<char>(c & 0xFF);
     bytes += static_cast<char>(c >> 8);
   }
-  platform::WriteFileAtomically(platform_testing::CurrentRoot() / "setting.ini", bytes);
+  return bytes;
+}
+inline void WriteSettingIniAt(const std::filesystem::path& path, const std::u16string& text) {
+  platform::WriteFileAtomically(path, Utf16LeFile(text));
+}
+inline void WriteSettingIni(const std::u16string& text) {
+  WriteSettingIniAt(platform_testing::CurrentRoot() / "setting.ini", text);
 }
 
 inline const char16_t kTwoModelsThreeModules[] =
     u"[Language]\nENG=1033\nFRA=1036\n[Device]\nA=SA\nB=SB\n[SA]\nModules=M\nFunctions=F\n[SB]\nModules=M\n"
     u"Functions=F\n[M]\n1=a.msi\n2=b.msi\n3=c.msi\n[F]\nSSL=0\n[OS]\nWin7=Win7\n";
 
-class DocumentMaker {
+// Makes the document over `Media` (made for the chosen language) and the installed products of
+// `Products`. The application keeps a copy of the maker; every copy shares the one product store.
+template <class Media = TestMedia, class Products = rollout::NoInstalledProducts>
+class BasicDocumentMaker {
  public:
   MediaContent media;
   rollout::COptionManager::InstallerFactory makeInstaller = [](bool) { return nullptr; };
@@ -79,18 +88,17 @@ class DocumentMaker {
     rollout::RolloutServices services;
     services.makeMedia = [content = media](const rollout::CConfigFileHandler&, const rollout::DeviceSelection&,
                                            const rollout::LanguageSelection& language, const rollout::OSSelection&) {
-      return std::make_unique<TestMedia>(language, content);
+      return std::make_unique<Media>(language, content);
     };
-    services.products = products_.get();
+    services.products = products.get();
     services.makeInstaller = makeInstaller;
     services.startup = startup;
     services.settingFile = platform::Utf8ToWide((platform_testing::CurrentRoot() / "setting.ini").string());
     return std::make_unique<rollout::CRolloutDoc>(std::move(services));
   }
 
- private:
-  // Shared by the copies the application keeps of the maker, so the document's store outlives them.
-  std::shared_ptr<rollout::NoInstalledProducts> products_ = std::make_shared<rollout::NoInstalledProducts>();
+  std::shared_ptr<Products> products = std::make_shared<Products>();
 };
+using DocumentMaker = BasicDocumentMaker<>;
 
 }  // namespace rollout_ui_testing

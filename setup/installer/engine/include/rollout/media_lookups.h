@@ -39,6 +39,7 @@ class MediaLookups : public RolloutMedia {
   }
 
   CManualManager& Manuals() { return manuals_; }
+  CManualManager* ManualList() override { return &manuals_; }
 
  private:
   CManualManager manuals_;

@@ -19,6 +19,8 @@
 
 namespace rollout {
 
+class CManualManager;
+
 // The start-up dialog as the document drives it.
 class StartupDialog : public ProgressSink {
  public:
@@ -47,6 +49,8 @@ class RolloutMedia : public ModuleMedia, public OptionMedia {
   virtual std::u16string GetOpeningMovie() { return {}; }
   virtual std::u16string GetOpeningFolder() { return {}; }
   virtual std::size_t GetManualCount() { return 0; }
+  // The manual list with the media's file lookups; null for a media without one.
+  virtual CManualManager* ManualList() { return nullptr; }
 };
 
 struct RolloutServices {
@@ -87,6 +91,11 @@ class CRolloutDoc {
   AuthenticationLibrary& Authentication() { return authentication_; }
   DeviceSearchLibrary& DeviceSearch() { return deviceSearch_; }
   SecurityPrintLibrary& SecurityPrint() { return securityPrint_; }
+  // The media's manuals and file lookups (the manual list's file manager); null without them.
+  CManualManager* Manuals() { return media_->ManualList(); }
+  // The user's choice on the update end page: restart Windows when the installer ends.
+  bool RestartNow() const { return restartNow_; }
+  void SetRestartNow(bool restart) { restartNow_ = restart; }
 
  private:
   void SetPosition(int position);
@@ -109,6 +118,7 @@ class CRolloutDoc {
   AuthenticationLibrary authentication_;
   DeviceSearchLibrary deviceSearch_;
   SecurityPrintLibrary securityPrint_;
+  bool restartNow_ = false;
 };
 
 }  // namespace rollout

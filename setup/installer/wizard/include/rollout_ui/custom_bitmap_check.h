@@ -28,6 +28,8 @@ class CCustomBitmapCheck : public QAbstractButton {
   // The rectangle the indicator is drawn in.
   QRect IndicatorRect() const;
   bool IsHovered() const { return hover_; }
+  // The caption's own font, when one was given.
+  const std::optional<QFont>& CaptionFont() const { return captionFont_; }
 
  protected:
   virtual void OnMouseEnter() {}
