@@ -35,6 +35,12 @@ class RolloutMedia : public ModuleMedia, public OptionMedia {
   virtual void Build() = 0;
   virtual std::u16string GetResourceLibraryPath() = 0;
   virtual std::u16string FindUtilityFile(const std::u16string& name) = 0;
+  // Copies the common resource library into the system folder; `target` its path there (empty
+  // when the medium has none). Whether the system folder is known; a medium without files: false.
+  virtual bool CopyCommonResource(std::u16string& target) {
+    target.clear();
+    return false;
+  }
   virtual std::u16string GetAuthenticationLibraryName() = 0;
   virtual std::u16string GetDeviceSearchLibraryName() = 0;
   virtual std::u16string GetSecurityPrintLibraryName() = 0;
@@ -79,6 +85,7 @@ class CRolloutDoc {
   AuthenticationLibrary& Authentication() { return authentication_; }
   DeviceSearchLibrary& DeviceSearch() { return deviceSearch_; }
   SecurityPrintLibrary& SecurityPrint() { return securityPrint_; }
+  RolloutMedia& Media() { return *media_; }
 
  private:
   void SetPosition(int position);
