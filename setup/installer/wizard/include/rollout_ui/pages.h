@@ -7,6 +7,8 @@
 #include "rollout_ui/form_installer_base.h"
 #include "rollout_ui/first_pages.h"
 #include "rollout_ui/form_installer_progress_view.h"
+#include "rollout_ui/form_network_set_after_installation.h"
+#include "rollout_ui/form_now_installing.h"
 
 namespace rollout {
 
@@ -33,16 +35,6 @@ class CFormNetworkConfirmInstallation : public CFormInstallerProgressView {
 class CFormNetworkConfirmInstallationEnd : public CFormInstallerProgressView {
  public:
   CFormNetworkConfirmInstallationEnd() : CFormInstallerProgressView("CFormNetworkConfirmInstallationEnd", 211) {}
-};
-
-class CFormNowInstalling : public CFormInstallerProgressView {
- public:
-  CFormNowInstalling() : CFormInstallerProgressView("CFormNowInstalling", 207) {}
-};
-
-class CFormNetworkSetAfterInstallation : public CFormInstallerProgressView {
- public:
-  CFormNetworkSetAfterInstallation() : CFormInstallerProgressView("CFormNetworkSetAfterInstallation", 212) {}
 };
 
 class CFormNetworkSetDriversKind : public CFormInstallerProgressView {
