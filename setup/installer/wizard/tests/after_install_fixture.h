@@ -169,6 +169,13 @@ class AfterInstallMedium {
     app_->GetMainFrame()->show();
   }
   rollout::CRolloutDoc& Document() { return *app_->GetDocument(); }
+  // A screenshot of the frame in the test program's folder, not in the medium (the working folder
+  // stays: it is the media root an installation reads).
+  void Screenshot(const char* name) {
+    const fs::path folder = old_ / "screenshots";
+    fs::create_directories(folder);
+    app_->GetMainFrame()->grab().save(QString::fromStdString((folder / name).string() + ".png"));
+  }
   // Selects `ids` in the network list of a network installation that adds.
   void ChooseNetwork(std::initializer_list<int> ids) {
     rollout::InstallChoices& choices = Document().Choices();

@@ -10,7 +10,6 @@
 #include "platform/paths.h"
 #include "platform/registry_key.h"
 #include "platform_testing/qt_application.h"
-#include "platform_testing/screenshot.h"
 #include "rollout/shortcut.h"
 
 namespace rollout {
@@ -34,7 +33,7 @@ class NowInstallingTest : public ::testing::Test, protected rollout_ui_testing::
     app_->GoToPage(kFirstPage);  // the pages are made here
     Page().SetClock(clock_);
     app_->GoToPage(kPageNowInstalling);
-    platform_testing::SaveScreenshot(*app_->GetMainFrame(), "rollout_now_installing");
+    Screenshot("rollout_now_installing");
     EXPECT_TRUE(QTest::qWaitFor([this] { return app_->CurrentIndex() != kPageNowInstalling; }, 120000));
     return app_->CurrentIndex();
   }

@@ -9,7 +9,6 @@
 #include "platform/registry_key.h"
 #include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
-#include "platform_testing/screenshot.h"
 #include "ugate_testing/ugate_testing.h"
 
 namespace rollout {
@@ -126,7 +125,7 @@ TEST_F(PostInstallTest, LoginGivesTheOtherQueuesTheUser) {
   EXPECT_FALSE(Button(page, 5081)->isEnabled());
   EXPECT_TRUE(Button(page, 5080)->isVisible());
   EXPECT_TRUE(Button(page, 5113)->isVisible());
-  platform_testing::SaveScreenshot(*app_->GetMainFrame(), "rollout_post_install");
+  Screenshot("rollout_post_install");
   EXPECT_EQ(platform_testing::MnemonicFaults(page), std::vector<std::string>{});
   EXPECT_EQ(platform_testing::CutTextFaults(page), std::vector<std::string>{});
 
