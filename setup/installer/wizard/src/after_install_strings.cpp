@@ -26,7 +26,6 @@ const platform::StringTableEntry kStrings[] = {
     {8112, u"429,308,210,70"},
     {8238, u"613,525,88,21"},
     {8240, u"420,525,88,21"},
-    {40013, u"Exit"},
     {40060, u"Installation in progress"},
     {40065,
      u"If you have installed the Printer Driver, Fax Driver, or Watch Post, you can specify the following "

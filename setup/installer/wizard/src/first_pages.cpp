@@ -16,7 +16,9 @@
 namespace rollout {
 namespace {
 
-constexpr int kBack = 5022, kNext = 5021, kCancel = 5008, kIcon = 5004, kPicture = 5074;
+constexpr int kBack = 5022, kNext = 5021, kCancel = 5008, kIcon = 5004, kPicture = 5074, kKit = 5112;
+// The options word's bit of the kit the kit box offers, and every option bit.
+constexpr WORD kKitOption = 0x01, kAllOptions = 31;
 
 constexpr ControlPair kConnectionLayout[] = {{5039, 8043}, {5040, 8044}, {5041, 8045}, {5025, 8046}, {5026, 8047},
                                              {5022, 8002}, {5021, 8003}, {5008, 8004}, {5004, 8048}, {5074, 8049},
@@ -125,9 +127,9 @@ CFormSelectConnection::CFormSelectConnection()
   network_ = AddRadio(*this, 5026);
   AddLabel(*this, 5084, true);
   AddLabel(*this, 5085, true);
-  auto* kit = new QCheckBox(this);
-  kit->setObjectName("5112");
-  kit->hide();
+  kit_ = new QCheckBox(this);
+  kit_->setObjectName(QString::number(kKit));
+  kit_->hide();
   QObject::connect(local_, &QRadioButton::clicked, this, [this] { SetPagePicture(*this, 30038); });
   QObject::connect(network_, &QRadioButton::clicked, this, [this] { SetPagePicture(*this, 30037); });
 }
@@ -135,13 +137,18 @@ CFormSelectConnection::CFormSelectConnection()
 void CFormSelectConnection::SetupControls() {
   SetButtonFonts(*this);
   SetDefaultControl(kNext);
+  CRolloutDoc& document = *GetDocument();
+  const CConfigFileHandler::Device* device = document.Config().DeviceAt(document.Devices().GetSelectedIndex());
+  kit_->setVisible(device != nullptr && (device->network & 0x1) != 0 && device->informationServer != 0);
 }
 
 void CFormSelectConnection::LoadFromDocument() {
-  const bool network = GetDocument()->Choices().connection == 1;
+  const InstallChoices& choices = GetDocument()->Choices();
+  const bool network = choices.connection == 1;
   local_->setChecked(!network);
   network_->setChecked(network);
   SetPagePicture(*this, network ? 30037 : 30038);
+  kit_->setChecked((choices.installedOptions & kKitOption) != 0);
   OSCode os{};
   GetOSCode(os);
   if (IsUsbUnsupportedOS(os)) {
@@ -155,7 +162,20 @@ void CFormSelectConnection::LoadFromDocument() {
 }
 
 bool CFormSelectConnection::SaveToDocument() {
-  GetDocument()->Choices().connection = local_->isChecked() ? 0 : 1;
+  InstallChoices& choices = GetDocument()->Choices();
+  choices.connection = local_->isChecked() ? 0 : 1;
+  const WORD old = choices.installedOptions;
+  const WORD wanted = kit_->isChecked() ? old | kKitOption : old & ~kKitOption;
+  if (wanted == old) return true;
+  // Only the options the model offers stay; the network modules follow the new options.
+  choices.installedOptions = kAllOptions;
+  choices.ApplyDeviceOptions();
+  choices.installedOptions &= wanted;
+  choices.printerShortcut = wanted & kKitOption;
+  CInstallerModuleManager& modules = GetDocument()->Modules();
+  if (!modules.SelectNetworkModulesByMask(choices.installedOptions) && !modules.SelectNetworkModulesByMask(0)) {
+    modules.SelectFirstNetworkDriver();
+  }
   return true;
 }
 

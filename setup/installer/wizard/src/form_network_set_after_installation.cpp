@@ -17,6 +17,7 @@
 #include "rollout/file_manager.h"
 #include "rollout/rollout_doc.h"
 #include "rollout_ui/after_install_strings.h"
+#include "rollout_ui/back_to_top.h"
 #include "rollout_ui/installer_buttons.h"
 #include "rollout_ui/monitor_command_line.h"
 #include "rollout_ui/rollout_app.h"
@@ -62,11 +63,7 @@ CFormNetworkSetAfterInstallation::CFormNetworkSetAfterInstallation()
   connect(close, &QAbstractButton::clicked, this, [] {
     if (CRolloutApp* app = CRolloutApp::Current()) app->ExitInstaller();
   });
-  auto* top = new CInstallerMiddleButton;
-  top->Attach(kBackToTop, this);
-  connect(top, &QAbstractButton::clicked, this, [] {
-    if (CRolloutApp* app = CRolloutApp::Current()) app->BackToTop();
-  });
+  AddBackToTopButton(*this);
 }
 
 void CFormNetworkSetAfterInstallation::SetupControls() {

@@ -1,6 +1,7 @@
 #include "rollout_ui/program_strings.h"
 
 #include "platform/string_table.h"
+#include "rollout_ui/first_page_strings.h"
 
 namespace rollout {
 namespace {
@@ -220,6 +221,9 @@ const platform::StringTableEntry kStrings[] = {
 
 }  // namespace
 
-void RegisterProgramStrings() { static const platform::ModuleStringTable table(kStrings); }
+void RegisterProgramStrings() {
+  static const platform::ModuleStringTable table(kStrings);
+  RegisterFirstPageStrings();
+}
 
 }  // namespace rollout

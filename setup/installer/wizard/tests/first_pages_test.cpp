@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QTest>
 
@@ -67,6 +68,42 @@ TEST_F(FirstPagesTest, InstallationTypeStoresTheTypeAndPicksTheNextPage) {
   EXPECT_EQ(app_.GetDocument()->Choices().installationType, 1);
   EXPECT_EQ(app_.CurrentIndex(), NextPageAfterInstallation(InstallationFactsOf(*app_.GetDocument())));
   EXPECT_NE(Shown(), page);
+}
+
+TEST(KitBoxTest, ShownForAModelWithTheKitAndStoredIntoTheOptions) {
+  const struct {
+    const char* name;
+    const char16_t* functions;
+    bool shown;
+  } cases[] = {{"kit and information server", u"InformationServer=1\n", true},
+               {"no information server", u"InformationServer=0\n", false}};
+  for (const auto& c : cases) {
+    rollout_ui_testing::WriteSettingIni(std::u16string(u"[Language]\nENG=1033\n[Device]\nA=SA\n[SA]\nModules=M\n") +
+                                        u"Functions=F\nOptions=O\n[O]\nNetwork=1\n[M]\n1=a.msi\n[F]\n" + c.functions +
+                                        u"[OS]\nWin7=Win7\n");
+    rollout_ui_testing::DocumentMaker maker;
+    CRolloutApp app;
+    ASSERT_TRUE(app.InitInstance(maker)) << c.name;
+    app.GetMainFrame()->show();
+    app.GoToPage(kPageSelectConnection);
+    QWidget* page = app.Page(kPageSelectConnection);
+    auto* kit = page->findChild<QCheckBox*>("5112");
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(kit->isVisible(), c.shown) << c.name;
+    if (c.shown) {
+      EXPECT_FALSE(kit->isChecked());
+      QTest::mouseClick(kit, Qt::LeftButton, {}, QPoint(5, 12));
+      QTest::mouseClick(page->findChild<QAbstractButton*>("5021"), Qt::LeftButton);
+      EXPECT_EQ(app.GetDocument()->Choices().installedOptions & 1, 1);
+      EXPECT_EQ(app.GetDocument()->Choices().printerShortcut, 1);
+      app.Back();
+      QTest::mouseClick(kit, Qt::LeftButton, {}, QPoint(5, 12));
+      QTest::mouseClick(page->findChild<QAbstractButton*>("5021"), Qt::LeftButton);
+      EXPECT_EQ(app.GetDocument()->Choices().installedOptions & 1, 0);
+      EXPECT_EQ(app.GetDocument()->Choices().printerShortcut, 0);
+    }
+    app.ExitInstaller();
+  }
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include "platform_testing/qt_application.h"
 #include "platform_testing/screenshot.h"
+#include "rollout_ui/back_to_top.h"
+#include "rollout_ui/installer_buttons.h"
 #include "rollout_ui/layout_string.h"
 #include "rollout_ui/page_index.h"
 #include "rollout_ui/pages.h"
@@ -131,6 +134,19 @@ TEST_F(NavigationTest, BackToTopDropsThePagesAndKeepsTheHistory) {
   app_.GoToPage(kPageAcceptLicense);
   EXPECT_EQ(app_.PageCount(), static_cast<std::size_t>(kPageCount));
   EXPECT_EQ(Shown()->objectName(), "CFormAcceptLicense");
+}
+
+// The button is on a page that Back to Top drops: the click is handled before the page goes.
+TEST_F(NavigationTest, TheBackToTopButtonDropsItsOwnPageAfterTheClick) {
+  app_.GoToPage(kPageAcceptLicense);
+  app_.GoToPage(kPageNowInstalling);
+  CInstallerMiddleButton* button = AddBackToTopButton(*app_.Page(kPageNowInstalling));
+  ASSERT_EQ(button->objectName(), "5113");
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app_.PageCount() == 1; }, 5000));
+  EXPECT_TRUE(app_.ReturnedToTop());
+  EXPECT_EQ(Shown()->objectName(), "CFormSelectMenu");
+  EXPECT_EQ(app_.History().Items(), (std::deque<int>{0, 0, 1, 7}));
 }
 
 TEST_F(NavigationTest, AnIndexOutsideThePagesChangesNothing) {

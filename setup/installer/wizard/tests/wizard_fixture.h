@@ -11,20 +11,48 @@
 #include "platform_testing/fresh_root.h"
 #include "rollout/rollout_doc.h"
 #include "bare_services.h"
+#include "large_screen.h"
 
 namespace rollout_ui_testing {
+
+// What the medium holds besides its language libraries: the tests set what they need.
+struct MediaContent {
+  std::u16string licenses[2];
+  std::u16string readme;
+  std::u16string openingMovie;
+  std::u16string openingFolder;
+  std::size_t manuals = 0;
+  std::u16string optionFolder;   // with "setup.msi" in it
+  std::u16string packageFolder;  // every module's package lies in it
+};
 
 // "<root>/<language code>/tavres.so" is the language's resource library.
 class TestMedia : public rollout::EmptyMedia {
  public:
-  explicit TestMedia(const rollout::LanguageSelection& language) : language_(language) {}
+  TestMedia(const rollout::LanguageSelection& language, MediaContent content)
+      : language_(language), content_(std::move(content)) {}
   std::u16string GetResourceLibraryPath() override {
     const auto path = platform_testing::CurrentRoot() / platform::WideToUtf8(language_.GetCode()) / "tavres.so";
     return std::filesystem::exists(path) ? platform::Utf8ToWide(path.string()) : std::u16string();
   }
+  std::u16string GetLicenseFile(int index) override {
+    return index == 0 || index == 1 ? content_.licenses[index] : u"";
+  }
+  std::u16string GetReadmeFile() override { return content_.readme; }
+  std::u16string GetOpeningMovie() override { return content_.openingMovie; }
+  std::u16string GetOpeningFolder() override { return content_.openingFolder; }
+  std::size_t GetManualCount() override { return content_.manuals; }
+  std::u16string GetOptionFolder(const std::u16string&) override { return content_.optionFolder; }
+  std::u16string FindPackage(const std::u16string& name, const std::u16string&) override {
+    return content_.packageFolder.empty() ? u"" : content_.packageFolder + name;
+  }
+  std::u16string FindFirstFileName(const std::u16string&, const std::u16string& pattern) override {
+    return !content_.optionFolder.empty() && pattern == u"*.msi" ? u"setup.msi" : u"";
+  }
 
  private:
   const rollout::LanguageSelection& language_;
+  MediaContent content_;
 };
 
 // setting.ini as media makers save it: UTF-16LE with a byte-order mark, CR LF line ends.
@@ -44,20 +72,25 @@ inline const char16_t kTwoModelsThreeModules[] =
 
 class DocumentMaker {
  public:
+  MediaContent media;
+  rollout::COptionManager::InstallerFactory makeInstaller = [](bool) { return nullptr; };
+
   std::unique_ptr<rollout::CRolloutDoc> operator()(rollout::StartupDialog* startup) {
     rollout::RolloutServices services;
-    services.makeMedia = [](const rollout::CConfigFileHandler&, const rollout::DeviceSelection&,
-                            const rollout::LanguageSelection& language,
-                            const rollout::OSSelection&) { return std::make_unique<TestMedia>(language); };
-    services.products = &products_;
-    services.makeInstaller = [](bool) { return nullptr; };
+    services.makeMedia = [content = media](const rollout::CConfigFileHandler&, const rollout::DeviceSelection&,
+                                           const rollout::LanguageSelection& language, const rollout::OSSelection&) {
+      return std::make_unique<TestMedia>(language, content);
+    };
+    services.products = products_.get();
+    services.makeInstaller = makeInstaller;
     services.startup = startup;
     services.settingFile = platform::Utf8ToWide((platform_testing::CurrentRoot() / "setting.ini").string());
     return std::make_unique<rollout::CRolloutDoc>(std::move(services));
   }
 
  private:
-  rollout::NoInstalledProducts products_;
+  // Shared by the copies the application keeps of the maker, so the document's store outlives them.
+  std::shared_ptr<rollout::NoInstalledProducts> products_ = std::make_shared<rollout::NoInstalledProducts>();
 };
 
 }  // namespace rollout_ui_testing

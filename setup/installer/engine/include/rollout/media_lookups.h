@@ -20,6 +20,11 @@ class MediaLookups : public RolloutMedia {
   std::u16string GetDeviceSearchLibraryName() override { return manuals_.GetDeviceSearchLibraryName(); }
   std::u16string GetSecurityPrintLibraryName() override { return manuals_.GetSecurityPrintLibraryName(); }
   void BuildManuals(ProgressSink* progress, int span) override;
+  std::u16string GetLicenseFile(int index) override { return manuals_.GetLicenseFile(index); }
+  std::u16string GetReadmeFile() override { return manuals_.GetReadmeFile(); }
+  std::u16string GetOpeningMovie() override { return manuals_.GetOpeningMovie(); }
+  std::u16string GetOpeningFolder() override { return manuals_.GetOpeningFolder(); }
+  std::size_t GetManualCount() override { return manuals_.Handlers().size(); }
 
   std::u16string FindPackage(const std::u16string& name, const std::u16string& key) override {
     return manuals_.FindPackage(name, key);

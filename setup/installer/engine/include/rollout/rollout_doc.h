@@ -46,6 +46,13 @@ class RolloutMedia : public ModuleMedia, public OptionMedia {
   virtual std::u16string GetSecurityPrintLibraryName() = 0;
   // Rebuilds the list of the media's manuals.
   virtual void BuildManuals(ProgressSink* progress, int span) = 0;
+  // What the first pages show: the licence candidates (0 and 1), the read-me, the opening movie
+  // and bitmap folder (empty when the media has none) and the number of manuals listed.
+  virtual std::u16string GetLicenseFile(int) { return {}; }
+  virtual std::u16string GetReadmeFile() { return {}; }
+  virtual std::u16string GetOpeningMovie() { return {}; }
+  virtual std::u16string GetOpeningFolder() { return {}; }
+  virtual std::size_t GetManualCount() { return 0; }
 };
 
 struct RolloutServices {
@@ -74,6 +81,7 @@ class CRolloutDoc {
   void ReloadForDevice();
 
   CConfigFileHandler& Config() { return config_; }
+  RolloutMedia& Media() { return *media_; }
   ResourceLibrary& Resources() { return resources_; }
   DeviceSelection& Devices() { return devices_; }
   LanguageSelection& Language() { return language_; }
@@ -85,7 +93,6 @@ class CRolloutDoc {
   AuthenticationLibrary& Authentication() { return authentication_; }
   DeviceSearchLibrary& DeviceSearch() { return deviceSearch_; }
   SecurityPrintLibrary& SecurityPrint() { return securityPrint_; }
-  RolloutMedia& Media() { return *media_; }
 
  private:
   void SetPosition(int position);

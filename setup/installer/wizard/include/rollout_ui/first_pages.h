@@ -7,6 +7,7 @@
 #include "rollout_ui/form_installer_base.h"
 #include "rollout_ui/page_rules.h"
 
+class QCheckBox;
 class QRadioButton;
 
 namespace rollout {
@@ -27,6 +28,7 @@ class CFormSelectConnection : public CFormInstallerBase {
  private:
   QRadioButton* local_ = nullptr;
   QRadioButton* network_ = nullptr;
+  QCheckBox* kit_ = nullptr;  // the kit of the device's information server
 };
 
 class CFormSelectInstallation : public CFormInstallerBase {

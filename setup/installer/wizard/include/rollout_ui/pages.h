@@ -7,20 +7,12 @@
 #include "rollout_ui/form_installer_base.h"
 #include "rollout_ui/first_pages.h"
 #include "rollout_ui/form_installer_progress_view.h"
+#include "rollout_ui/form_select_menu.h"
+#include "rollout_ui/form_accept_license.h"
 #include "rollout_ui/form_network_set_after_installation.h"
 #include "rollout_ui/form_now_installing.h"
 
 namespace rollout {
-
-class CFormSelectMenu : public CFormInstallerBase {
- public:
-  CFormSelectMenu() : CFormInstallerBase("CFormSelectMenu", 202) {}
-};
-
-class CFormAcceptLicense : public CFormInstallerBase {
- public:
-  CFormAcceptLicense() : CFormInstallerBase("CFormAcceptLicense", 205) {}
-};
 
 class CFormNetworkInputIP : public CFormInstallerProgressView {
  public:
