@@ -144,7 +144,11 @@ void CFormInstallerBase::SetDefaultControl(int id) {
 
 int CFormInstallerBase::ShowMessage(UINT textId, UINT style) {
   if (document_ == nullptr) return IDCANCEL;
-  const std::u16string text = CLrcReader::LoadString(textId);
+  return ShowMessageText(CLrcReader::LoadString(textId), style);
+}
+
+int CFormInstallerBase::ShowMessageText(const std::u16string& text, UINT style) {
+  if (document_ == nullptr) return IDCANCEL;
   const std::u16string caption = CLrcReader::LoadString(kMessageCaption);
   return MessageBoxW(reinterpret_cast<HWND>(this), text.c_str(), caption.c_str(), style);
 }

@@ -15,6 +15,7 @@ class MediaLookups : public RolloutMedia {
   void Build() override { manuals_.CInstallerFileManager::Build(); }
   std::u16string GetResourceLibraryPath() override { return manuals_.GetResourceLibraryPath(); }
   std::u16string FindUtilityFile(const std::u16string& name) override { return manuals_.FindUtilityFile(name); }
+  bool CopyCommonResource(std::u16string& target) override { return manuals_.CopyCommonResource(target); }
   std::u16string GetAuthenticationLibraryName() override { return manuals_.GetAuthenticationLibraryName(); }
   std::u16string GetDeviceSearchLibraryName() override { return manuals_.GetDeviceSearchLibraryName(); }
   std::u16string GetSecurityPrintLibraryName() override { return manuals_.GetSecurityPrintLibraryName(); }

@@ -37,6 +37,12 @@ class RolloutMedia : public ModuleMedia, public OptionMedia {
   virtual void Build() = 0;
   virtual std::u16string GetResourceLibraryPath() = 0;
   virtual std::u16string FindUtilityFile(const std::u16string& name) = 0;
+  // Copies the common resource library into the system folder; `target` its path there (empty
+  // when the medium has none). Whether the system folder is known; a medium without files: false.
+  virtual bool CopyCommonResource(std::u16string& target) {
+    target.clear();
+    return false;
+  }
   virtual std::u16string GetAuthenticationLibraryName() = 0;
   virtual std::u16string GetDeviceSearchLibraryName() = 0;
   virtual std::u16string GetSecurityPrintLibraryName() = 0;

@@ -58,6 +58,8 @@ class CFormInstallerBase : public QWidget {
   CInstallerBaseCtrl* FindAttachedControl(QWidget* control) const;
   // A message box on the page: the id's text, caption text 50000; IDCANCEL without a document.
   int ShowMessage(UINT textId, UINT style);
+  // The same with a text made by the page.
+  int ShowMessageText(const std::u16string& text, UINT style);
   std::u16string BrowseForFolder(const std::u16string& startPath);
   bool CheckProgramFolderEdit();
   bool CheckInstallFolderEdit();

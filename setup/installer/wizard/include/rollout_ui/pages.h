@@ -9,6 +9,8 @@
 #include "rollout_ui/form_installer_progress_view.h"
 #include "rollout_ui/already_installed_pages.h"
 #include "rollout_ui/form_accept_license.h"
+#include "rollout_ui/form_network_set_after_installation.h"
+#include "rollout_ui/form_now_installing.h"
 #include "rollout_ui/form_select_menu.h"
 #include "rollout_ui/form_setting.h"
 #include "rollout_ui/install_end_pages.h"
@@ -24,16 +26,6 @@ namespace rollout {
 class CFormNetworkConfirmInstallation : public CFormInstallerProgressView {
  public:
   CFormNetworkConfirmInstallation() : CFormInstallerProgressView("CFormNetworkConfirmInstallation", 210) {}
-};
-
-class CFormNowInstalling : public CFormInstallerProgressView {
- public:
-  CFormNowInstalling() : CFormInstallerProgressView("CFormNowInstalling", 207) {}
-};
-
-class CFormNetworkSetAfterInstallation : public CFormInstallerProgressView {
- public:
-  CFormNetworkSetAfterInstallation() : CFormInstallerProgressView("CFormNetworkSetAfterInstallation", 212) {}
 };
 
 class CFormNetworkSetStartup : public CFormInstallerProgressView {
