@@ -51,7 +51,7 @@ void UseSignalPort(int port) {
 }
 
 // Runs the program with `input` on standard input; its exit status and standard output.
-int Run(const std::vector<std::string>& arguments, const std::string& input, std::string& output) {
+int RunProgram(const std::vector<std::string>& arguments, const std::string& input, std::string& output) {
   const fs::path root = platform_testing::CurrentRoot();
   std::ofstream(root / "stdin.txt") << input;
   const std::string program = (platform_testing::BinaryFolder() / "monitor_demo").string();
@@ -81,9 +81,9 @@ TEST(MonitorDemo, InstallsTheEntryAndShowsTheDevicesEvent) {
   std::ofstream(root / "device.state") << "[device]\nmodel = Demo MFP 7100\nname = DEMO-MFP\n"
                                           "[user alice]\npassword = wonderland\ndisplayname = Alice Example\n";
   std::string output;
-  ASSERT_EQ(Run({"--state", (root / "device.state").string(), "--uid", "alice", "--uname", "Alice Example", "--out",
-                 out.string()},
-                "wonderland\n", output),
+  ASSERT_EQ(RunProgram({"--state", (root / "device.state").string(), "--uid", "alice", "--uname", "Alice Example",
+                        "--out", out.string()},
+                       "wonderland\n", output),
             0)
       << output;
   EXPECT_NE(output.find("[Scan] Scanned pages stored (read)"), std::string::npos) << output;
@@ -94,7 +94,7 @@ TEST(MonitorDemo, InstallsTheEntryAndShowsTheDevicesEvent) {
 
 TEST(MonitorDemo, AWrongLineIsRefused) {
   std::string output;
-  EXPECT_EQ(Run({"--state", "x", "--uid", "alice"}, "", output), 2);
+  EXPECT_EQ(RunProgram({"--state", "x", "--uid", "alice"}, "", output), 2);
 }
 
 }  // namespace
