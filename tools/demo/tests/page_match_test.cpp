@@ -8,10 +8,11 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 800;
+constexpr int kWidth = 1000, kHeight = 1200, kMargin = 210;
 
-// Shapes of solid black, a dark and a light grey, placed by `seed`; shifted left by dx and up
-// by dy, so the result's (x, y) shows the unshifted page's (x + dx, y + dy).
+// Shapes of solid black, a dark and a light grey, placed by `seed` at least kMargin inside the
+// page; shifted left by dx and up by dy, so the result's (x, y) shows the unshifted page's
+// (x + dx, y + dy).
 QImage Page(unsigned seed, int dx = 0, int dy = 0) {
   QImage page(kWidth, kHeight, QImage::Format_Grayscale8);
   page.fill(Qt::white);
@@ -24,7 +25,8 @@ QImage Page(unsigned seed, int dx = 0, int dy = 0) {
     return static_cast<int>((state >> 8) % static_cast<unsigned>(range));
   };
   for (int i = 0; i < 14; ++i) {
-    const QRect box(next(kWidth - 120), next(kHeight - 120), 20 + next(100), 8 + next(100));
+    const QRect box(kMargin + next(kWidth - 2 * kMargin - 100), kMargin + next(kHeight - 2 * kMargin - 100),
+                    20 + next(80), 8 + next(80));
     painter.setBrush(QColor::fromRgb(i % 3 == 0   ? 0x50
                                      : i % 3 == 1 ? 0
                                                   : 0xe0,
@@ -79,11 +81,13 @@ TEST(PageMatch, AnotherPageOrAnEmptyOneDisagrees) {
 
 TEST(PageMatch, ThePrintedPageMayBeLargerOrSmallerThanTheReference) {
   const QImage reference = Page(3);
-  const QImage larger = Halftone(Page(3, 20, 12)).copy(0, 0, kWidth + 64, kHeight + 40);
-  const demo::PageMatch match = demo::MatchPages(larger, reference.copy(0, 0, kWidth - 100, kHeight), 4, 100);
+  QImage larger(kWidth + 64, kHeight + 40, QImage::Format_Grayscale8);
+  larger.fill(Qt::white);
+  QPainter(&larger).drawImage(0, 0, Halftone(Page(3, 20, 12)));
+  const demo::PageMatch match = demo::MatchPages(larger, reference.copy(0, 0, kWidth - 100, kHeight - 8), 4, 100);
   EXPECT_EQ(match.dx, 20);
   EXPECT_EQ(match.dy, 12);
-  EXPECT_GE(match.agreement, 0.8) << "what lies beyond the smaller page counts against it";
+  EXPECT_GE(match.agreement, 0.95);
 }
 
 // A cell is black when at least half its area is dark, whatever the page's pixel format.
