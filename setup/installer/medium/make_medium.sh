@@ -108,7 +108,13 @@ package() {
     done
     media+=("$(printf '2\t%s\t\t\t\t' "$sequence")")
   fi
-  (cd "$cab" && gcab -c -n -z "$scratch/main.cab" "${files[@]}")
+  # Packages of the same modules (the variants) share one cabinet, compressed once.
+  local cached="$scratch/cabinets/$(printf '%s\n' "${files[@]}" | md5sum | cut -c1-32).cab"
+  if [ ! -f "$cached" ]; then
+    mkdir -p "$scratch/cabinets"
+    (cd "$cab" && gcab -c -n -z "$cached" "${files[@]}")
+  fi
+  cp "$cached" "$scratch/main.cab"
 
   table Property "Property	Value" "s72	l0" "Property	Property" \
     "ProductCode	$code" "ProductVersion	$version" "ProductLanguage	1033" "ProductName	$name" \

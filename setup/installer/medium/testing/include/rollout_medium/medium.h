@@ -25,11 +25,15 @@ inline constexpr char16_t kWatchpostProductCode[] = u"{8F3C1A20-7100-4A01-9E10-0
 // The medium as the build made it; tests copy it rather than change it.
 inline std::filesystem::path BuiltMedium() { return ROLLOUT_TEST_MEDIUM; }
 
-// A copy of the medium at `target` (the test root's "medium" folder by default).
+// A copy of the medium at `target` (the test root's "medium" folder by default), its variants left
+// out: UseVariant takes them from the built medium.
 inline std::filesystem::path CopyMedium(const std::filesystem::path& target = platform_testing::CurrentRoot() /
                                                                               "medium") {
   std::filesystem::remove_all(target);
-  std::filesystem::copy(BuiltMedium(), target, std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(target);
+  for (const auto& entry : std::filesystem::directory_iterator(BuiltMedium()))
+    if (entry.path().filename() != "Variants")
+      std::filesystem::copy(entry.path(), target / entry.path().filename(), std::filesystem::copy_options::recursive);
   return target;
 }
 
@@ -38,12 +42,14 @@ inline std::filesystem::path PackageFolder(const std::filesystem::path& medium, 
   return medium / "Package" / "Common" / kMediumModelFolder / key;
 }
 
-// Puts a variant of the medium ("gdi-newer", "gdi-failing", "watchpost-reboot") in place of the
-// package of `key` it stands for.
+// Puts the package of a variant of the built medium ("gdi-newer", "gdi-failing",
+// "watchpost-reboot") in place of the package of `key` it stands for on a copied medium; the files
+// beside the package stay as the test left them.
 inline void UseVariant(const std::filesystem::path& medium, const std::string& variant, const std::string& key) {
-  for (const auto& entry : std::filesystem::directory_iterator(medium / "Variants" / variant))
-    std::filesystem::copy_file(entry.path(), PackageFolder(medium, key) / entry.path().filename(),
-                               std::filesystem::copy_options::overwrite_existing);
+  for (const auto& entry : std::filesystem::directory_iterator(BuiltMedium() / "Variants" / variant))
+    if (entry.path().extension() == ".msi")
+      std::filesystem::copy_file(entry.path(), PackageFolder(medium, key) / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
 }
 
 // Has every portwright.ini of a copied medium send to `port` on the device: its PORTNUMBER lines
