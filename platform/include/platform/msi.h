@@ -34,6 +34,9 @@ SUITE_EXPORT UINT MsiViewExecute(MSIHANDLE view, MSIHANDLE record);
 SUITE_EXPORT UINT MsiViewFetch(MSIHANDLE view, MSIHANDLE* record);
 SUITE_EXPORT UINT MsiCloseHandle(MSIHANDLE handle);
 SUITE_EXPORT UINT MsiRecordGetStringW(MSIHANDLE record, UINT field, LPWSTR value, DWORD* length);
+// Reads on through the stream of a binary field: up to *length bytes into `buffer`, *length set to
+// the bytes read (0 at the end).
+SUITE_EXPORT UINT MsiRecordReadStream(MSIHANDLE record, UINT field, char* buffer, DWORD* length);
 SUITE_EXPORT UINT MsiEnumProductsW(DWORD index, LPWSTR productCode);
 SUITE_EXPORT UINT MsiGetProductInfoW(LPCWSTR product, LPCWSTR property, LPWSTR value, DWORD* length);
 SUITE_EXPORT UINT MsiEnumComponentsW(DWORD index, LPWSTR componentCode);
@@ -48,6 +51,7 @@ using PFN_MsiViewExecute = decltype(&MsiViewExecute);
 using PFN_MsiViewFetch = decltype(&MsiViewFetch);
 using PFN_MsiCloseHandle = decltype(&MsiCloseHandle);
 using PFN_MsiRecordGetStringW = decltype(&MsiRecordGetStringW);
+using PFN_MsiRecordReadStream = decltype(&MsiRecordReadStream);
 using PFN_MsiEnumProductsW = decltype(&MsiEnumProductsW);
 using PFN_MsiGetProductInfoW = decltype(&MsiGetProductInfoW);
 using PFN_MsiEnumComponentsW = decltype(&MsiEnumComponentsW);

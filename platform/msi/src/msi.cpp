@@ -65,6 +65,44 @@ Handles& OpenHandles() {
   return handles;
 }
 
+// The stream a record's reads have opened, by record handle, read on from where the last read
+// ended; closed with the record's handle.
+class OpenStreams {
+ public:
+  // The stream of `handle`, opened from `open` on the first read; a reference the caller gives back.
+  template <class Open>
+  GInputStream* Get(MSIHANDLE handle, Open open) {
+    std::lock_guard lock(mutex_);
+    auto found = streams_.find(handle);
+    if (found == streams_.end()) {
+      GInputStream* stream = open();
+      if (!stream) return nullptr;
+      found = streams_.emplace(handle, stream).first;
+    }
+    return G_INPUT_STREAM(g_object_ref(found->second));
+  }
+  void Close(MSIHANDLE handle) {
+    GInputStream* stream = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      const auto found = streams_.find(handle);
+      if (found == streams_.end()) return;
+      stream = found->second;
+      streams_.erase(found);
+    }
+    g_object_unref(stream);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<MSIHANDLE, GInputStream*> streams_;
+};
+
+OpenStreams& RecordStreams() {
+  static OpenStreams streams;
+  return streams;
+}
+
 // A reference taken from the handle table, given back when it goes.
 template <class Object>
 class Ref {
@@ -206,6 +244,7 @@ SUITE_EXPORT UINT MsiViewFetch(MSIHANDLE view, MSIHANDLE* record) {
 }
 
 SUITE_EXPORT UINT MsiCloseHandle(MSIHANDLE handle) {
+  RecordStreams().Close(handle);
   return handle == 0 || OpenHandles().Close(handle) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
@@ -221,6 +260,26 @@ SUITE_EXPORT UINT MsiRecordGetStringW(MSIHANDLE record, UINT field, LPWSTR value
           g_free(utf8);
         }
         return msi::Answer(text, value, length);
+      },
+      Failed);
+}
+
+SUITE_EXPORT UINT MsiRecordReadStream(MSIHANDLE record, UINT field, char* buffer, DWORD* length) {
+  return platform::GuardExport(
+      [&]() -> UINT {
+        if (!buffer || !length) return ERROR_INVALID_PARAMETER;
+        const Ref<LibmsiRecord> rec(record, LIBMSI_TYPE_RECORD);
+        if (!rec) return ERROR_INVALID_HANDLE;
+        if (field == 0 || field > libmsi_record_get_field_count(rec.get())) return ERROR_INVALID_PARAMETER;
+        GInputStream* stream = RecordStreams().Get(record, [&] { return libmsi_record_get_stream(rec.get(), field); });
+        if (!stream) return ERROR_INVALID_DATATYPE;
+        gsize read = 0;
+        GError* error = nullptr;
+        const gboolean done = g_input_stream_read_all(stream, buffer, *length, &read, nullptr, &error);
+        g_object_unref(stream);
+        if (Clear(error) || !done) return ERROR_FUNCTION_FAILED;
+        *length = static_cast<DWORD>(read);
+        return ERROR_SUCCESS;
       },
       Failed);
 }

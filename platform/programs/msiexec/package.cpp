@@ -83,10 +83,48 @@ std::optional<Package> ReadPackage(const std::filesystem::path& path) {
     package.properties[row[0]] = row[1];
   package.directories =
       Rows(database.Get(), u"SELECT `Directory`, `Directory_Parent`, `DefaultDir` FROM `Directory`", 3);
-  package.components =
-      Rows(database.Get(), u"SELECT `Component`, `ComponentId`, `Directory_`, `KeyPath` FROM `Component`", 4);
-  package.files = Rows(database.Get(), u"SELECT `File`, `Component_`, `FileName` FROM `File`", 3);
+  package.components = Rows(
+      database.Get(), u"SELECT `Component`, `ComponentId`, `Directory_`, `KeyPath`, `Condition` FROM `Component`", 5);
+  package.files = Rows(database.Get(), u"SELECT `File`, `Component_`, `FileName`, `Sequence` FROM `File`", 4);
+  package.media = Rows(database.Get(), u"SELECT `DiskId`, `LastSequence`, `Cabinet` FROM `Media`", 3);
+  package.features = Rows(database.Get(), u"SELECT `Feature`, `Feature_Parent`, `Level` FROM `Feature`", 3);
+  package.featureComponents = Rows(database.Get(), u"SELECT `Feature_`, `Component_` FROM `FeatureComponents`", 2);
+  package.featureConditions = Rows(database.Get(), u"SELECT `Feature_`, `Level`, `Condition` FROM `Condition`", 3);
+  package.sequence = Rows(database.Get(), u"SELECT `Action`, `Condition`, `Sequence` FROM `InstallExecuteSequence`", 3);
+  package.customActions = Rows(database.Get(), u"SELECT `Action`, `Type`, `Source`, `Target` FROM `CustomAction`", 4);
+  package.registry =
+      Rows(database.Get(), u"SELECT `Registry`, `Root`, `Key`, `Name`, `Value`, `Component_` FROM `Registry`", 6);
+  package.shortcuts = Rows(database.Get(),
+                           u"SELECT `Shortcut`, `Directory_`, `Name`, `Component_`, `Target`, `Arguments`, "
+                           u"`Description`, `IconIndex`, `ShowCmd`, `WkDir` FROM `Shortcut`",
+                           10);
   return package;
+}
+
+std::optional<std::string> ReadPackageStream(const std::filesystem::path& path, const std::u16string& name,
+                                             std::size_t limit) {
+  Handle database;
+  const std::u16string wide = platform::Utf8ToWide(path.string());
+  if (MsiOpenDatabaseW(wide.c_str(), MSIDBOPEN_READONLY, database.Out()) != ERROR_SUCCESS) return std::nullopt;
+  Handle view;
+  // The name is compared here, never put into the query.
+  if (MsiDatabaseOpenViewW(database.Get(), u"SELECT `Name`, `Data` FROM `_Streams`", view.Out()) != ERROR_SUCCESS ||
+      MsiViewExecute(view.Get(), 0) != ERROR_SUCCESS)
+    return std::nullopt;
+  for (;;) {
+    Handle record;
+    if (MsiViewFetch(view.Get(), record.Out()) != ERROR_SUCCESS) return std::nullopt;
+    if (Field(record.Get(), 1) != name) continue;
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+      DWORD length = sizeof chunk;
+      if (MsiRecordReadStream(record.Get(), 2, chunk, &length) != ERROR_SUCCESS) return std::nullopt;
+      if (length == 0) return bytes;
+      if (bytes.size() + length > limit) return std::nullopt;
+      bytes.append(chunk, length);
+    }
+  }
 }
 
 std::u16string LongName(const std::u16string& name) {

@@ -1,7 +1,9 @@
 #pragma once
 
 // The tables of an installation package that the msiexec stand-in acts on, read through the msi
-// module.
+// module. Each row holds the columns named beside its table, in that order, as text (integers in
+// decimal, an empty text for a null).
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -14,14 +16,28 @@ using Row = std::vector<std::u16string>;
 
 struct Package {
   std::map<std::u16string, std::u16string> properties;
-  std::vector<Row> directories;  // Directory, Directory_Parent, DefaultDir
-  std::vector<Row> components;   // Component, ComponentId, Directory_, KeyPath
-  std::vector<Row> files;        // File, Component_, FileName
+  std::vector<Row> directories;        // Directory, Directory_Parent, DefaultDir
+  std::vector<Row> components;         // Component, ComponentId, Directory_, KeyPath, Condition
+  std::vector<Row> files;              // File, Component_, FileName, Sequence
+  std::vector<Row> media;              // DiskId, LastSequence, Cabinet
+  std::vector<Row> features;           // Feature, Feature_Parent, Level
+  std::vector<Row> featureComponents;  // Feature_, Component_
+  std::vector<Row> featureConditions;  // Feature_, Level, Condition (the Condition table)
+  std::vector<Row> sequence;           // Action, Condition, Sequence (InstallExecuteSequence)
+  std::vector<Row> customActions;      // Action, Type, Source, Target
+  std::vector<Row> registry;           // Registry, Root, Key, Name, Value, Component_
+  std::vector<Row> shortcuts;          // Shortcut, Directory_, Name, Component_, Target, Arguments, Description,
+                                       // IconIndex, ShowCmd, WkDir
 };
 
 // The package's tables; nullopt when it cannot be opened as a package. A table the package lacks
 // is empty.
 std::optional<Package> ReadPackage(const std::filesystem::path& path);
+
+// The bytes of the package's stream `name` (an embedded cabinet); nullopt when there is no such
+// stream or it is longer than `limit`.
+std::optional<std::string> ReadPackageStream(const std::filesystem::path& path, const std::u16string& name,
+                                             std::size_t limit);
 
 // The long name of a "short|long" name.
 std::u16string LongName(const std::u16string& name);

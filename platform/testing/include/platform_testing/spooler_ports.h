@@ -3,7 +3,9 @@
 // Ports for tests that set up print queues: through the port monitors' XcvData channel, as the
 // setup tools add them; and the drivers and queues on them.
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/spooler.h"
 
@@ -65,6 +67,39 @@ inline HANDLE AddPrintQueue(const std::u16string& name, const std::u16string& po
   info.pPortName = portName.data();
   info.pDriverName = driverName.data();
   return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+}
+
+// The port and driver of the print queue `name`; nullopt when it cannot be read.
+struct QueueSetup {
+  std::u16string port, driver;
+  DWORD attributes = 0;
+};
+inline std::optional<QueueSetup> ReadQueueSetup(const char16_t* name) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name, &printer, nullptr)) return std::nullopt;
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  const bool read = needed && GetPrinterW(printer, 2, buffer.data(), needed, &needed);
+  ClosePrinter(printer);
+  if (!read) return std::nullopt;
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  return QueueSetup{info->pPortName, info->pDriverName, info->Attributes};
+}
+
+// Prints `bytes` as one RAW job on the queue `name`: whether the spooler took all of it.
+inline bool PrintRawJob(const char16_t* name, const std::string& bytes) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name, &printer, nullptr)) return false;
+  std::u16string document = u"Test job", dataType = u"RAW";
+  DOC_INFO_1W doc{document.data(), nullptr, dataType.data()};
+  DWORD written = 0;
+  const bool printed = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)) != 0 &&
+                       WritePrinter(printer, bytes.data(), static_cast<DWORD>(bytes.size()), &written) &&
+                       written == bytes.size();
+  const bool ended = EndDocPrinter(printer);
+  ClosePrinter(printer);
+  return printed && ended;
 }
 
 }  // namespace platform_testing

@@ -4,56 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 
 #include "lrc/lrc_reader.h"
 #include "platform/registry_key.h"
 #include "platform/text.h"
+#include "platform/version.h"
 #include "platform_testing/fresh_root.h"
+#include "rollout/installer.h"
+#include "rollout/media_lookups.h"
+#include "rollout/msi_product_store.h"
+#include "rollout_medium/medium.h"
 #include "setting_ini.h"
 
 namespace rollout {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A media folder: "<root>/<language code>/tavres.so" is the language's resource library.
-class TestMedia : public RolloutMedia {
- public:
-  explicit TestMedia(const LanguageSelection& language) : language_(language) {}
-  void Build() override { ++builds; }
-  std::u16string GetResourceLibraryPath() override {
-    const fs::path path = platform_testing::CurrentRoot() / platform::WideToUtf8(language_.GetCode()) / "tavres.so";
-    return fs::exists(path) ? platform::Utf8ToWide(path.string()) : std::u16string();
-  }
-  std::u16string FindUtilityFile(const std::u16string&) override { return {}; }
-  std::u16string GetAuthenticationLibraryName() override { return u"tavugate.dll"; }
-  std::u16string GetDeviceSearchLibraryName() override { return u"tavfhawk.dll"; }
-  std::u16string GetSecurityPrintLibraryName() override { return u"tavxwire.dll"; }
-  void BuildManuals(ProgressSink*, int) override {}
-  std::u16string FindPackage(const std::u16string&, const std::u16string&) override { return {}; }
-  std::u16string FindInfFile(const std::u16string&, const char16_t*, const char16_t*) override { return {}; }
-  std::u16string GetCPUFolderName() override { return u"X64"; }
-  std::u16string GetOptionFolder(const std::u16string&) override { return {}; }
-  std::u16string FindFirstFileName(const std::u16string&, const std::u16string&) override { return {}; }
-
-  int builds = 0;
-
- private:
-  const LanguageSelection& language_;
-};
-
-class NoProducts : public ProductStore {
- public:
-  DWORD GetProductState(const std::u16string&, const std::u16string&, LONG& error) override {
-    error = 0;
-    return 0;
-  }
-  std::u16string GetPackageProperty(const std::u16string&, const char16_t*) override { return {}; }
-  std::u16string GetUninstallValue(const std::u16string&, const char16_t*) override { return {}; }
-  bool GetInstalledComponentPaths(const std::u16string&, std::vector<std::u16string>&) override { return false; }
-  void CloseDatabase() override {}
-};
 
 class RecordingDialog : public StartupDialog {
  public:
@@ -78,36 +44,56 @@ void SetSystemLanguage(const char16_t* langId) {
   ASSERT_EQ(key.WriteString(u"Default", langId), ERROR_SUCCESS);
 }
 
+// The document on a copy of the test medium, its setting.ini's languages and models replaced
+// where a test needs others.
 class RolloutDocTest : public ::testing::Test {
  protected:
-  std::unique_ptr<CRolloutDoc> Start(const std::u16string& languages) {
-    rollout_testing::WriteIni(platform_testing::CurrentRoot() / "setting.ini",
-                              u"[Language]\n" + languages +
-                                  u"[Device]\nA=SA\nB=SB\n[SA]\nModules=M\nFunctions=F\n[SB]\nModules=M\n"
-                                  u"Functions=F\n[M]\n1=a.msi\n[F]\nSSL=0\n[OS]\nWin7=Win7\n",
-                              rollout_testing::Encoding::kUtf16);
+  void SetUp() override {
+    medium_ = rollout_testing::CopyMedium();
+    old_ = fs::current_path();
+    fs::current_path(medium_);
+  }
+  void TearDown() override { fs::current_path(old_); }
+
+  // The medium's own setting.ini when `languages` is empty; else one with these languages and
+  // the models A and B, both of the medium's model folder.
+  std::unique_ptr<CRolloutDoc> Start(const std::u16string& languages = {}) {
+    if (!languages.empty())
+      rollout_testing::WriteIni(medium_ / "setting.ini",
+                                u"[Language]\n" + languages +
+                                    u"[Device]\nA=SA,QX7100\nB=SB,QX7100\n[SA]\nModules=M\nFunctions=F\n[SB]\n"
+                                    u"Modules=M\nFunctions=F\n[M]\n1=gdi.msi\n[F]\nSSL=0\n[OS]\nVISTA=VISTA\n"
+                                    u"[Vendor]\nPrefix=tav\n",
+                                rollout_testing::Encoding::kUtf16);
     RolloutServices services;
-    services.makeMedia = [](const CConfigFileHandler&, const DeviceSelection&, const LanguageSelection& language,
-                            const OSSelection&) { return std::make_unique<TestMedia>(language); };
-    services.products = &products_;
-    services.makeInstaller = [](bool) { return nullptr; };
+    services.makeMedia = [](const CConfigFileHandler& config, const DeviceSelection& devices,
+                            const LanguageSelection& language, const OSSelection& os) {
+      return std::make_unique<MediaLookups>(config, devices, language, os);
+    };
+    services.products = &store_;
+    services.makeInstaller = MakeOptionInstaller;
     services.startup = &dialog_;
-    services.settingFile = platform::Utf8ToWide((platform_testing::CurrentRoot() / "setting.ini").string());
     return std::make_unique<CRolloutDoc>(std::move(services));
   }
 
-  NoProducts products_;
+  fs::path medium_, old_;
+  MsiLibrary msi_;
+  MsiProductStore store_{msi_};
   RecordingDialog dialog_;
 };
 
 TEST_F(RolloutDocTest, StartUpPositions) {
-  const auto doc = Start(u"ENG=1033\n");
-  // 60: the module lists' share of 40 after position 20.
-  EXPECT_EQ(dialog_.positions, (std::vector<int>{10, 20, 60, 90, 100}));
+  ASSERT_TRUE(platform::SetVersionInfo({VER_PLATFORM_WIN32_NT, 6, 1, 7601, VER_NT_WORKSTATION, u""}));
+  const auto doc = Start();
+  // 60: the module lists' share of 40 after position 20; 75: the end of the manual list's share of
+  // 15, its steps between.
+  ASSERT_GE(dialog_.positions.size(), 6u);
+  EXPECT_EQ(std::vector<int>(dialog_.positions.begin(), dialog_.positions.begin() + 3), (std::vector<int>{10, 20, 60}));
+  EXPECT_EQ(std::vector<int>(dialog_.positions.end() - 3, dialog_.positions.end()), (std::vector<int>{75, 90, 100}));
   EXPECT_TRUE(dialog_.closed);
-  EXPECT_EQ(doc->Devices().GetSelectedIndex(), 0u);
-  EXPECT_EQ(doc->OS().GetOSName(), u"Win7");
-  EXPECT_TRUE(doc->Options().IsEmpty());
+  EXPECT_EQ(doc->Devices().GetSelectedKey(), u"QX7100");
+  EXPECT_EQ(doc->Modules().NetworkList().GetIdAt(0), 1);
+  EXPECT_FALSE(doc->Options().IsEmpty());
 }
 
 TEST_F(RolloutDocTest, LanguageOfTheSystemElseEnglishElseTheFirst) {
@@ -116,9 +102,9 @@ TEST_F(RolloutDocTest, LanguageOfTheSystemElseEnglishElseTheFirst) {
     const char16_t* languages;
     WORD chosen;
   } cases[] = {
-      {u"040C", u"DEU=1031\nFRA=1036\nENG=1033\n", 1036},
-      {u"0411", u"DEU=1031\nFRA=1036\nENG=1033\n", 1033},
-      {u"0411", u"DEU=1031\nFRA=1036\n", 1031},
+      {u"040C", u"DE=1031\nFR=1036\nEN=1033\n", 1036},
+      {u"0411", u"DE=1031\nFR=1036\nEN=1033\n", 1033},
+      {u"0411", u"DE=1031\nFR=1036\n", 1031},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(platform::WideToUtf8(c.system));
@@ -128,7 +114,7 @@ TEST_F(RolloutDocTest, LanguageOfTheSystemElseEnglishElseTheFirst) {
 }
 
 TEST_F(RolloutDocTest, ModelChangeResetsChoicesLanguageChangeKeepsThem) {
-  const auto doc = Start(u"ENG=1033\nFRA=1036\n");
+  const auto doc = Start(u"EN=1033\nFR=1036\n");
   doc->Choices().connection = 1;
   doc->Choices().installationType = 1;
   doc->Language().SelectByLangId(1036);
@@ -142,18 +128,22 @@ TEST_F(RolloutDocTest, ModelChangeResetsChoicesLanguageChangeKeepsThem) {
   EXPECT_EQ(doc->Language().GetLangId(), 1036);
 }
 
+// The medium's French library with its .lrc, then German, which has none: neither the library's
+// texts nor its .lrc file's stay; then English with its own.
 TEST_F(RolloutDocTest, LanguageWithoutLibraryFallsBackToTheProgramsResources) {
   SetSystemLanguage(u"040C");
-  const fs::path french = platform_testing::CurrentRoot() / "FRA";
-  fs::create_directories(french);
-  fs::copy_file(platform_testing::BinaryFolder() / "rollout_language_library.so", french / "tavres.so");
-  const auto doc = Start(u"ENG=1033\nFRA=1036\n");
+  const auto doc = Start(u"EN=1033\nFR=1036\nDE=1031\n");
   ASSERT_NE(doc->Resources().Module(), nullptr);
   EXPECT_EQ(CLrcReader::LoadString(40108), u"Utilitaires");
-  doc->Language().SelectByLangId(1033);
+  EXPECT_EQ(CLrcReader::LoadString(50000), u"Installation du QX7100");
+  doc->Language().SelectByLangId(1031);
   doc->ReloadForLanguage();
   EXPECT_EQ(doc->Resources().Module(), nullptr);
   EXPECT_EQ(CLrcReader::LoadString(40108), u"");
+  EXPECT_EQ(CLrcReader::LoadString(50000), u"");
+  doc->Language().SelectByLangId(1033);
+  doc->ReloadForLanguage();
+  EXPECT_EQ(CLrcReader::LoadString(50000), u"QX7100 Setup");
 }
 
 }  // namespace

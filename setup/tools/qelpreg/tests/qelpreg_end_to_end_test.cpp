@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "devicesim_testing/queue_job.h"
 #include "devicesim_testing/simulator_fixture.h"
 #include "platform/inf_store.h"
 #include "platform/launcher.h"
@@ -17,6 +18,7 @@
 #include "platform/text.h"
 #include "platform/version.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/spooler_ports.h"
 
 namespace {
 
@@ -59,24 +61,6 @@ std::optional<int> RunProgram(const fs::path& program, const std::vector<std::st
   platform::Process process = platform::StartProgram(program, arguments);
   if (!process || !process.Wait()) return std::nullopt;
   return process.ExitCode();
-}
-
-struct Printer {
-  std::u16string port, driver;
-  DWORD attributes = 0;
-};
-
-std::optional<Printer> FindPrinter(const char16_t* name) {
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name, &printer, nullptr)) return std::nullopt;
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  const bool read = needed && GetPrinterW(printer, 2, buffer.data(), needed, &needed);
-  ClosePrinter(printer);
-  if (!read) return std::nullopt;
-  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-  return Printer{info->pPortName, info->pDriverName, info->Attributes};
 }
 
 struct Driver {
@@ -156,20 +140,7 @@ class SetupToolsEndToEnd : public devicesim::testing::SimulatorFixture {
 
   // Prints kJob as a RAW job on `printer` and checks that the device received exactly it.
   void ExpectJobReachesTheDevice(const char16_t* printerName) {
-    const std::size_t before = Sim().Raw().Jobs().size();
-    HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterW(printerName, &printer, nullptr)) << GetLastError();
-    std::u16string document = u"Setup check", dataType = u"RAW";
-    DOC_INFO_1W doc{document.data(), nullptr, dataType.data()};
-    EXPECT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u) << GetLastError();
-    const std::string job(kJob, sizeof kJob - 1);
-    DWORD written = 0;
-    EXPECT_TRUE(WritePrinter(printer, job.data(), static_cast<DWORD>(job.size()), &written));
-    EXPECT_EQ(written, job.size());
-    EXPECT_TRUE(EndDocPrinter(printer)) << GetLastError();
-    ClosePrinter(printer);
-    ASSERT_TRUE(Sim().Raw().WaitForJobs(before + 1, std::chrono::seconds(30)));
-    EXPECT_EQ(Sim().Raw().Jobs().back().bytes, job);
+    devicesim::testing::ExpectQueueJobReachesDevice(Sim(), printerName, std::string(kJob, sizeof kJob - 1));
   }
 
   fs::path media_;
@@ -191,7 +162,7 @@ TEST_F(SetupToolsEndToEnd, InstallPrintUpdateAndUninstallOnVersion6) {
   EXPECT_EQ(driver->version, 3u);
   EXPECT_EQ(MonitorEnvironment(u"Qel Monitor"), u"Windows x64");
   ExpectRegistryValuesOnce();
-  const auto printer = FindPrinter(u"Front Desk");
+  const auto printer = platform_testing::ReadQueueSetup(u"Front Desk");
   ASSERT_TRUE(printer);
   EXPECT_EQ(printer->port, u"IP_127.0.0.1");
   EXPECT_EQ(printer->driver, u"Qel Laser 5");
@@ -205,7 +176,7 @@ TEST_F(SetupToolsEndToEnd, InstallPrintUpdateAndUninstallOnVersion6) {
   EXPECT_TRUE(fs::exists(platform::InfStoreFolder() / "oem0.inf"));
 
   EXPECT_EQ(Qelpreg({"/U", inf_, "/D", "Qel Laser 5", "/C"}), 0x4448);
-  EXPECT_FALSE(FindPrinter(u"Front Desk"));
+  EXPECT_FALSE(platform_testing::ReadQueueSetup(u"Front Desk"));
   EXPECT_FALSE(FindDriver(u"Windows x64", u"Qel Laser 5"));
   EXPECT_FALSE(MonitorEnvironment(u"Qel Monitor"));
 }
@@ -243,7 +214,7 @@ TEST_F(SetupToolsEndToEnd, OldFamilyInstallsPrintsAndUninstalls) {
     EXPECT_EQ(driver->configFile, c.configFile);
     EXPECT_EQ(MonitorEnvironment(u"Qel Monitor"), c.environment);
     ExpectRegistryValuesOnce();
-    const auto printer = FindPrinter(u"Old Desk");
+    const auto printer = platform_testing::ReadQueueSetup(u"Old Desk");
     ASSERT_TRUE(printer);
     EXPECT_EQ(printer->port, u"IP_127.0.0.1");
     EXPECT_EQ(printer->attributes, c.attributes);
@@ -257,7 +228,7 @@ TEST_F(SetupToolsEndToEnd, OldFamilyInstallsPrintsAndUninstalls) {
     std::vector<std::string> uninstall{"/U", inf_, "/D", "Qel Laser 5"};
     if (c.copyInf) uninstall.push_back("/C");
     EXPECT_EQ(Qelpreg(uninstall), c.removed);
-    EXPECT_FALSE(FindPrinter(u"Old Desk"));
+    EXPECT_FALSE(platform_testing::ReadQueueSetup(u"Old Desk"));
     EXPECT_FALSE(FindDriver(c.environment, u"Qel Laser 5"));
     EXPECT_FALSE(MonitorEnvironment(u"Qel Monitor"));
     EXPECT_FALSE(fs::exists(stored));
