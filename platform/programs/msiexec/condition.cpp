@@ -223,33 +223,37 @@ class Parser {
       a = platform::ToLower(a);
       b = platform::ToLower(b);
     }
+    if (const std::optional<bool> ordered = Ordered(a, op, b)) return *ordered;
     switch (op) {
-      case Op::Equal:
-        return a == b;
-      case Op::NotEqual:
-        return a != b;
-      case Op::Less:
-        return a < b;
-      case Op::LessEqual:
-        return a <= b;
-      case Op::Greater:
-        return a > b;
-      case Op::GreaterEqual:
-        return a >= b;
       case Op::Contains:
         return a.find(b) != std::u16string::npos;
       case Op::StartsWith:
         return a.starts_with(b);
       case Op::EndsWith:
         return a.ends_with(b);
-      case Op::None:
-        break;
+      default:
+        return false;
     }
-    return false;
   }
 
   static bool CompareIntegers(int a, Op op, int b) {
+    if (const std::optional<bool> ordered = Ordered(a, op, b)) return *ordered;
     const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
+    switch (op) {
+      case Op::Contains:
+        return (ua & ub) != 0;
+      case Op::StartsWith:
+        return (ua >> 16) == ub;
+      case Op::EndsWith:
+        return (ua & 0xFFFF) == ub;
+      default:
+        return false;
+    }
+  }
+
+  // The six comparisons, alike for integers and strings; nullopt for the other operators.
+  template <class T>
+  static std::optional<bool> Ordered(const T& a, Op op, const T& b) {
     switch (op) {
       case Op::Equal:
         return a == b;
@@ -263,16 +267,9 @@ class Parser {
         return a > b;
       case Op::GreaterEqual:
         return a >= b;
-      case Op::Contains:
-        return (ua & ub) != 0;
-      case Op::StartsWith:
-        return (ua >> 16) == ub;
-      case Op::EndsWith:
-        return (ua & 0xFFFF) == ub;
-      case Op::None:
-        break;
+      default:
+        return std::nullopt;
     }
-    return false;
   }
 
   std::u16string_view text_;
