@@ -68,8 +68,15 @@ const Row* Session::FindRow(const std::vector<Row>& rows, std::u16string_view ke
 }
 
 std::optional<int> Session::ComponentInstalled(std::u16string_view name) const {
-  if (!FindRow(package_.components, name)) return std::nullopt;
-  return installed_ ? kStateLocal : kStateAbsent;
+  const Row* component = FindRow(package_.components, name);
+  if (!component) return std::nullopt;
+  if (!installed_) return kStateAbsent;
+  // The store knows the components with a key file; one without is taken as installed with its product.
+  if (FindRow(package_.files, (*component)[3]) == nullptr) return kStateLocal;
+  const bool recorded = std::any_of(installed_->components.begin(), installed_->components.end(), [&](const auto& c) {
+    return platform::CompareNoCase(c.code, (*component)[1]) == 0;
+  });
+  return recorded ? kStateLocal : kStateAbsent;
 }
 
 std::optional<int> Session::FeatureInstalled(std::u16string_view name) const {
