@@ -215,28 +215,31 @@ bool Session::RunAction(const std::u16string& action) {
   return true;  // the other standard actions have nothing to do here
 }
 
-DWORD Session::Run() {
-  log_.Properties(properties_);
+bool Session::RunSequence() {
   for (const Row& step : Sequence()) {
     const std::string name = platform::WideToUtf8(step[0]);
     const std::optional<bool> holds = EvaluateCondition(step[1], *this);
-    if (!holds) {
-      Fail("bad condition of action " + name);
-      journal_.Rollback();
-      return kInstallFailure;
-    }
+    if (!holds) return Fail("bad condition of action " + name);
     if (!*holds) {
       log_.Line("Skipping action: " + name + " (condition is false)");
       continue;
     }
     log_.Line("Action start: " + name);
-    if (!RunAction(step[0])) {
-      log_.Line("Action ended: " + name + ". Return value 3; rolling back");
-      journal_.Rollback();
-      return kInstallFailure;
-    }
+    if (!RunAction(step[0])) return Fail("action " + name + " failed");
   }
-  if (!Cost() || !(Removing() ? Unregister() : Register())) {
+  return Cost() && (Removing() ? Unregister() : Register());
+}
+
+DWORD Session::Run() {
+  log_.Properties(properties_);
+  bool done = false;
+  try {
+    done = RunSequence();
+  } catch (const std::exception& error) {
+    Fail(error.what());
+  }
+  if (!done) {
+    log_.Line("Rolling back");
     journal_.Rollback();
     return kInstallFailure;
   }

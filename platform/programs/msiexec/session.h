@@ -43,6 +43,8 @@ class Session : public Scope {
  private:
   bool Removing() const;
   std::vector<Row> Sequence() const;
+  // The actions in order, then the product recorded or forgotten; false after a failure.
+  bool RunSequence();
   bool RunAction(const std::u16string& action);
   bool Fail(const std::string& why);
 
