@@ -11,18 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<int> Integer(const std::u16string& text) {
-  if (text.empty() || text.size() > 11) return std::nullopt;
-  try {
-    std::size_t used = 0;
-    const int value = std::stoi(platform::WideToUtf8(text), &used);
-    if (used != text.size()) return std::nullopt;
-    return value;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
 // The names of a "A,B,C" list property; `all` when it is "ALL".
 std::vector<std::u16string> NameList(const std::u16string& value, bool& all) {
   all = value == u"ALL";
@@ -135,14 +123,14 @@ bool Session::ChooseFeatures() {
   bool addAll = false, removeAll = false;
   const std::vector<std::u16string> added = NameList(Property(u"ADDLOCAL"), addAll);
   const std::vector<std::u16string> removed = NameList(Property(u"REMOVE"), removeAll);
-  const int installLevel = Integer(Property(u"INSTALLLEVEL")).value_or(1);
+  const int installLevel = ParseInteger(Property(u"INSTALLLEVEL")).value_or(1);
   for (const Row& feature : package_.features) {
-    int level = Integer(feature[2]).value_or(0);
+    int level = ParseInteger(feature[2]).value_or(0);
     for (const Row& condition : package_.featureConditions) {
       if (condition[0] != feature[0]) continue;
       const std::optional<bool> holds = EvaluateCondition(condition[2], *this);
       if (!holds) return Fail("bad condition of feature " + platform::WideToUtf8(feature[0]));
-      if (*holds) level = Integer(condition[1]).value_or(level);
+      if (*holds) level = ParseInteger(condition[1]).value_or(level);
     }
     bool local = level > 0 && (level <= installLevel || addAll || Listed(added, feature[0]));
     if (removing || removeAll || Listed(removed, feature[0])) local = false;
@@ -189,7 +177,7 @@ std::vector<Row> Session::Sequence() const {
   }
   std::vector<std::pair<int, Row>> numbered;
   for (const Row& row : package_.sequence) {
-    const std::optional<int> number = Integer(row[2]);
+    const std::optional<int> number = ParseInteger(row[2]);
     if (number && *number > 0) numbered.emplace_back(*number, row);  // below 1: the end dialogs
   }
   std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

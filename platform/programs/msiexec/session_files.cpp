@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "cabinet.h"
+#include "condition.h"
 #include "platform/atomic_file.h"
 #include "platform/text.h"
 #include "product_files.h"
@@ -44,11 +45,11 @@ std::optional<std::string> Session::NoBytes(const std::string& why) {
 }
 
 std::optional<std::string> Session::SourceBytes(const Row& file) {
-  const int sequence = std::stoi("0" + platform::WideToUtf8(file[3]).substr(0, 9));
+  const int sequence = ParseInteger(file[3]).value_or(0);
   const Row* media = nullptr;
   int best = 0;
   for (const Row& row : package_.media) {
-    const int last = std::stoi("0" + platform::WideToUtf8(row[1]).substr(0, 9));
+    const int last = ParseInteger(row[1]).value_or(0);
     if (last >= sequence && (!media || last < best)) {
       media = &row;
       best = last;
