@@ -35,7 +35,8 @@ SUITE_EXPORT UINT MsiViewFetch(MSIHANDLE view, MSIHANDLE* record);
 SUITE_EXPORT UINT MsiCloseHandle(MSIHANDLE handle);
 SUITE_EXPORT UINT MsiRecordGetStringW(MSIHANDLE record, UINT field, LPWSTR value, DWORD* length);
 // Reads on through the stream of a binary field: up to *length bytes into `buffer`, *length set to
-// the bytes read (0 at the end).
+// the bytes read (0 at the end). A null buffer (a question for the length left) is refused with
+// ERROR_INVALID_PARAMETER.
 SUITE_EXPORT UINT MsiRecordReadStream(MSIHANDLE record, UINT field, char* buffer, DWORD* length);
 SUITE_EXPORT UINT MsiEnumProductsW(DWORD index, LPWSTR productCode);
 SUITE_EXPORT UINT MsiGetProductInfoW(LPCWSTR product, LPCWSTR property, LPWSTR value, DWORD* length);

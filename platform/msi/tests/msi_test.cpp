@@ -6,6 +6,7 @@
 
 #include "platform/error.h"
 #include "platform/installed_products.h"
+#include "platform/launcher.h"
 #include "platform/module.h"
 #include "platform/msi.h"
 #include "platform/registry_key.h"
@@ -34,6 +35,7 @@ class MsiTest : public ::testing::Test {
     ASSERT_TRUE(module_.Bind("MsiGetProductCodeW", productOf_));
     ASSERT_TRUE(module_.Bind("MsiGetComponentPathW", path_));
     ASSERT_TRUE(module_.Bind("MsiGetFileVersionW", version_));
+    ASSERT_TRUE(module_.Bind("MsiRecordReadStream", stream_));
   }
   std::u16string Wide(const fs::path& path) { return platform::Utf8ToWide(path.string()); }
 
@@ -50,6 +52,7 @@ class MsiTest : public ::testing::Test {
   PFN_MsiGetProductCodeW productOf_ = nullptr;
   PFN_MsiGetComponentPathW path_ = nullptr;
   PFN_MsiGetFileVersionW version_ = nullptr;
+  PFN_MsiRecordReadStream stream_ = nullptr;
 };
 
 TEST_F(MsiTest, ReadsThePropertyTableWithTheBufferRules) {
@@ -81,6 +84,42 @@ TEST_F(MsiTest, ReadsThePropertyTableWithTheBufferRules) {
   EXPECT_EQ(string_(view, 1, value, &length), ERROR_INVALID_HANDLE);  // a view is no record
   EXPECT_EQ(close_(view), ERROR_SUCCESS);
   EXPECT_EQ(close_(database), ERROR_SUCCESS);
+}
+
+TEST_F(MsiTest, ReadsAStreamOnInPieces) {
+  const fs::path package = platform_testing::CurrentRoot() / "s.msi";
+  const fs::path data = platform_testing::CurrentRoot() / "data.bin";
+  std::string bytes;
+  for (int i = 0; i < 70000; ++i) bytes += static_cast<char>(i * 7 + i / 256);
+  std::ofstream(data, std::ios::binary) << bytes;
+  ASSERT_TRUE(platform_testing::BuildMsiPackage(package, {{"ProductCode", "{A1}"}}));
+  platform::Process msibuild = platform::StartProgram("msibuild", {package.string(), "-a", "blob.cab", data.string()});
+  ASSERT_TRUE(msibuild && msibuild.Wait() && msibuild.ExitCode() == 0);
+
+  MSIHANDLE database = 0, view = 0, record = 0;
+  ASSERT_EQ(open_(Wide(package).c_str(), MSIDBOPEN_READONLY, &database), ERROR_SUCCESS);
+  ASSERT_EQ(view_(database, u"SELECT `Name`, `Data` FROM `_Streams`", &view), ERROR_SUCCESS);
+  ASSERT_EQ(execute_(view, 0), ERROR_SUCCESS);
+  ASSERT_EQ(fetch_(view, &record), ERROR_SUCCESS);
+  char16_t name[32];
+  DWORD nameLength = 32;
+  ASSERT_EQ(string_(record, 1, name, &nameLength), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(name), u"blob.cab");
+  // Reads go on where the last ended, in pieces of any size, and end with zero bytes.
+  std::string read;
+  char chunk[4099];
+  for (DWORD length = sizeof chunk;; length = sizeof chunk) {
+    ASSERT_EQ(stream_(record, 2, chunk, &length), ERROR_SUCCESS);
+    if (length == 0) break;
+    read.append(chunk, length);
+    ASSERT_LE(read.size(), bytes.size());
+  }
+  EXPECT_EQ(read, bytes);
+  DWORD length = sizeof chunk;
+  EXPECT_EQ(stream_(record, 3, chunk, &length), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(stream_(record, 2, nullptr, &length), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(stream_(view, 2, chunk, &length), ERROR_INVALID_HANDLE);
+  for (MSIHANDLE handle : {record, view, database}) EXPECT_EQ(close_(handle), ERROR_SUCCESS);
 }
 
 TEST_F(MsiTest, ProductsAndComponentsOfTheStore) {

@@ -22,8 +22,9 @@ bool IsNameChar(char16_t c) {
 }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// A whole text as a 32-bit integer: an optional minus and digits.
-std::optional<int> AsInteger(std::u16string_view text) {
+}  // namespace
+
+std::optional<int> ParseInteger(std::u16string_view text) {
   std::size_t at = text.starts_with(u'-') ? 1 : 0;
   if (at == text.size() || text.size() - at > 10) return std::nullopt;
   std::int64_t value = 0;
@@ -35,6 +36,8 @@ std::optional<int> AsInteger(std::u16string_view text) {
   if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
   return static_cast<int>(value);
 }
+
+namespace {
 
 enum class Op { None, Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Contains, StartsWith, EndsWith };
 
@@ -173,7 +176,7 @@ class Parser {
     if (IsDigit(c) || (c == u'-' && at_ + 1 < text_.size() && IsDigit(text_[at_ + 1]))) {
       const std::size_t start = at_++;
       while (at_ < text_.size() && IsDigit(text_[at_])) ++at_;
-      const std::optional<int> integer = AsInteger(text_.substr(start, at_ - start));
+      const std::optional<int> integer = ParseInteger(text_.substr(start, at_ - start));
       if (!integer) return std::nullopt;
       value.isInteger = true;
       value.integer = *integer;
@@ -206,14 +209,14 @@ class Parser {
     Value value;
     value.fromText = true;
     value.text = std::move(text);
-    if (const std::optional<int> integer = AsInteger(value.text)) value.integer = *integer;
+    if (const std::optional<int> integer = ParseInteger(value.text)) value.integer = *integer;
     return value;
   }
 
   static bool Compare(const Value& left, Op op, bool noCase, const Value& right) {
     // Text that reads as an integer is one beside an integer.
     const auto numeric = [](const Value& value, const Value& other) {
-      return value.isInteger || (value.fromText && other.isInteger && AsInteger(value.text));
+      return value.isInteger || (value.fromText && other.isInteger && ParseInteger(value.text));
     };
     const bool leftNumber = numeric(left, right), rightNumber = numeric(right, left);
     if (leftNumber && rightNumber) return CompareIntegers(left.integer, op, right.integer);
@@ -223,33 +226,37 @@ class Parser {
       a = platform::ToLower(a);
       b = platform::ToLower(b);
     }
+    if (const std::optional<bool> ordered = Ordered(a, op, b)) return *ordered;
     switch (op) {
-      case Op::Equal:
-        return a == b;
-      case Op::NotEqual:
-        return a != b;
-      case Op::Less:
-        return a < b;
-      case Op::LessEqual:
-        return a <= b;
-      case Op::Greater:
-        return a > b;
-      case Op::GreaterEqual:
-        return a >= b;
       case Op::Contains:
         return a.find(b) != std::u16string::npos;
       case Op::StartsWith:
         return a.starts_with(b);
       case Op::EndsWith:
         return a.ends_with(b);
-      case Op::None:
-        break;
+      default:
+        return false;
     }
-    return false;
   }
 
   static bool CompareIntegers(int a, Op op, int b) {
+    if (const std::optional<bool> ordered = Ordered(a, op, b)) return *ordered;
     const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
+    switch (op) {
+      case Op::Contains:
+        return (ua & ub) != 0;
+      case Op::StartsWith:
+        return (ua >> 16) == ub;
+      case Op::EndsWith:
+        return (ua & 0xFFFF) == ub;
+      default:
+        return false;
+    }
+  }
+
+  // The six comparisons, alike for integers and strings; nullopt for the other operators.
+  template <class T>
+  static std::optional<bool> Ordered(const T& a, Op op, const T& b) {
     switch (op) {
       case Op::Equal:
         return a == b;
@@ -263,16 +270,9 @@ class Parser {
         return a > b;
       case Op::GreaterEqual:
         return a >= b;
-      case Op::Contains:
-        return (ua & ub) != 0;
-      case Op::StartsWith:
-        return (ua >> 16) == ub;
-      case Op::EndsWith:
-        return (ua & 0xFFFF) == ub;
-      case Op::None:
-        break;
+      default:
+        return std::nullopt;
     }
-    return false;
   }
 
   std::u16string_view text_;

@@ -20,4 +20,8 @@ namespace msiexec {
 // parse (which fails the action it guards). The nesting is bounded.
 std::optional<bool> EvaluateCondition(std::u16string_view condition, const Scope& scope);
 
+// A whole text as a 32-bit integer (an optional minus and digits), as conditions and the tables'
+// integer columns read it; nullopt for anything else.
+std::optional<int> ParseInteger(std::u16string_view text);
+
 }  // namespace msiexec

@@ -132,7 +132,12 @@ int main(int argc, char** argv) {
   const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) return platform::ReportExitCode(kAlreadyRunning);
   msiexec::Log log(request->log);
-  const DWORD code = request->operation == 'i' ? Install(*request, log) : Remove(*request, log);
+  DWORD code = msiexec::kInstallFailure;
+  try {
+    code = request->operation == 'i' ? Install(*request, log) : Remove(*request, log);
+  } catch (const std::exception& error) {
+    log.Line(std::string("Error: ") + error.what());
+  }
   log.Line("MainEngineThread is returning " + std::to_string(code));
   close(lock);
   return platform::ReportExitCode(code);

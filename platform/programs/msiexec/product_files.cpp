@@ -20,7 +20,8 @@ fs::path KeptPath(const std::u16string& productCode, Kept kind) {
 
 fs::path InstallerFolder() {
   const fs::path folder = platform::Root() / "Windows" / "Installer";
-  fs::create_directories(folder);
+  std::error_code error;
+  fs::create_directories(folder, error);  // a folder that cannot be made fails the writes into it
   return folder;
 }
 

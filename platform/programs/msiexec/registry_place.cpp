@@ -1,28 +1,15 @@
 #include "registry_place.h"
 
+#include "platform/registry_key.h"
 #include "platform/text.h"
 
 namespace msiexec {
 namespace {
 
-class OpenKey {
- public:
-  ~OpenKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  HKEY* Out() { return &key_; }
-  HKEY Get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
-
-LONG Create(const RegistryPlace& place, OpenKey& key, bool& createdKey) {
-  DWORD disposition = 0;
-  const LONG status = RegCreateKeyExW(RootKey(place.root), place.key.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
-                                      nullptr, key.Out(), &disposition);
-  createdKey = status == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY;
-  return status;
+LONG Create(const RegistryPlace& place, platform::RegistryKey& key, bool& createdKey) {
+  platform::RegistryKey existing;
+  createdKey = existing.Open(RootKey(place.root), place.key) != ERROR_SUCCESS;
+  return key.Create(RootKey(place.root), place.key);
 }
 
 }  // namespace
@@ -41,9 +28,8 @@ HKEY RootKey(int root) {
 }
 
 std::optional<RegistryData> ReadRegistryValue(const RegistryPlace& place) {
-  OpenKey key;
-  if (RegOpenKeyExW(RootKey(place.root), place.key.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
-    return std::nullopt;
+  platform::RegistryKey key;
+  if (key.Open(RootKey(place.root), place.key) != ERROR_SUCCESS) return std::nullopt;
   RegistryData data;
   DWORD size = 0;
   if (RegQueryValueExW(key.Get(), place.name.c_str(), nullptr, &data.type, nullptr, &size) != ERROR_SUCCESS)
@@ -57,14 +43,13 @@ std::optional<RegistryData> ReadRegistryValue(const RegistryPlace& place) {
 }
 
 LONG WriteRegistryValue(const RegistryPlace& place, const RegistryData& data, bool& createdKey) {
-  OpenKey key;
+  platform::RegistryKey key;
   if (const LONG status = Create(place, key, createdKey)) return status;
-  return RegSetValueExW(key.Get(), place.name.c_str(), 0, data.type, reinterpret_cast<const BYTE*>(data.bytes.data()),
-                        static_cast<DWORD>(data.bytes.size()));
+  return key.WriteValue(place.name.c_str(), data.type, data.bytes.data(), static_cast<DWORD>(data.bytes.size()));
 }
 
 LONG CreateRegistryKey(const RegistryPlace& place, bool& createdKey) {
-  OpenKey key;
+  platform::RegistryKey key;
   return Create(place, key, createdKey);
 }
 
@@ -73,9 +58,9 @@ void DeleteRegistryPlace(const RegistryPlace& place) {
     RegDeleteKeyW(RootKey(place.root), place.key.c_str());
     return;
   }
-  OpenKey key;
-  if (RegOpenKeyExW(RootKey(place.root), place.key.c_str(), 0, KEY_READ | KEY_WRITE, key.Out()) == ERROR_SUCCESS)
-    RegDeleteValueW(key.Get(), place.name.c_str());
+  platform::RegistryKey key;
+  if (key.Open(RootKey(place.root), place.key, KEY_READ | KEY_WRITE) == ERROR_SUCCESS)
+    key.DeleteValue(place.name.c_str());
 }
 
 std::string RegistryLine(const RegistryPlace& place) {

@@ -11,18 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<int> Integer(const std::u16string& text) {
-  if (text.empty() || text.size() > 11) return std::nullopt;
-  try {
-    std::size_t used = 0;
-    const int value = std::stoi(platform::WideToUtf8(text), &used);
-    if (used != text.size()) return std::nullopt;
-    return value;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
 // The names of a "A,B,C" list property; `all` when it is "ALL".
 std::vector<std::u16string> NameList(const std::u16string& value, bool& all) {
   all = value == u"ALL";
@@ -68,8 +56,15 @@ const Row* Session::FindRow(const std::vector<Row>& rows, std::u16string_view ke
 }
 
 std::optional<int> Session::ComponentInstalled(std::u16string_view name) const {
-  if (!FindRow(package_.components, name)) return std::nullopt;
-  return installed_ ? kStateLocal : kStateAbsent;
+  const Row* component = FindRow(package_.components, name);
+  if (!component) return std::nullopt;
+  if (!installed_) return kStateAbsent;
+  // The store knows the components with a key file; one without is taken as installed with its product.
+  if (FindRow(package_.files, (*component)[3]) == nullptr) return kStateLocal;
+  const bool recorded = std::any_of(installed_->components.begin(), installed_->components.end(), [&](const auto& c) {
+    return platform::CompareNoCase(c.code, (*component)[1]) == 0;
+  });
+  return recorded ? kStateLocal : kStateAbsent;
 }
 
 std::optional<int> Session::FeatureInstalled(std::u16string_view name) const {
@@ -128,14 +123,14 @@ bool Session::ChooseFeatures() {
   bool addAll = false, removeAll = false;
   const std::vector<std::u16string> added = NameList(Property(u"ADDLOCAL"), addAll);
   const std::vector<std::u16string> removed = NameList(Property(u"REMOVE"), removeAll);
-  const int installLevel = Integer(Property(u"INSTALLLEVEL")).value_or(1);
+  const int installLevel = ParseInteger(Property(u"INSTALLLEVEL")).value_or(1);
   for (const Row& feature : package_.features) {
-    int level = Integer(feature[2]).value_or(0);
+    int level = ParseInteger(feature[2]).value_or(0);
     for (const Row& condition : package_.featureConditions) {
       if (condition[0] != feature[0]) continue;
       const std::optional<bool> holds = EvaluateCondition(condition[2], *this);
       if (!holds) return Fail("bad condition of feature " + platform::WideToUtf8(feature[0]));
-      if (*holds) level = Integer(condition[1]).value_or(level);
+      if (*holds) level = ParseInteger(condition[1]).value_or(level);
     }
     bool local = level > 0 && (level <= installLevel || addAll || Listed(added, feature[0]));
     if (removing || removeAll || Listed(removed, feature[0])) local = false;
@@ -182,7 +177,7 @@ std::vector<Row> Session::Sequence() const {
   }
   std::vector<std::pair<int, Row>> numbered;
   for (const Row& row : package_.sequence) {
-    const std::optional<int> number = Integer(row[2]);
+    const std::optional<int> number = ParseInteger(row[2]);
     if (number && *number > 0) numbered.emplace_back(*number, row);  // below 1: the end dialogs
   }
   std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -208,28 +203,31 @@ bool Session::RunAction(const std::u16string& action) {
   return true;  // the other standard actions have nothing to do here
 }
 
-DWORD Session::Run() {
-  log_.Properties(properties_);
+bool Session::RunSequence() {
   for (const Row& step : Sequence()) {
     const std::string name = platform::WideToUtf8(step[0]);
     const std::optional<bool> holds = EvaluateCondition(step[1], *this);
-    if (!holds) {
-      Fail("bad condition of action " + name);
-      journal_.Rollback();
-      return kInstallFailure;
-    }
+    if (!holds) return Fail("bad condition of action " + name);
     if (!*holds) {
       log_.Line("Skipping action: " + name + " (condition is false)");
       continue;
     }
     log_.Line("Action start: " + name);
-    if (!RunAction(step[0])) {
-      log_.Line("Action ended: " + name + ". Return value 3; rolling back");
-      journal_.Rollback();
-      return kInstallFailure;
-    }
+    if (!RunAction(step[0])) return Fail("action " + name + " failed");
   }
-  if (!Cost() || !(Removing() ? Unregister() : Register())) {
+  return Cost() && (Removing() ? Unregister() : Register());
+}
+
+DWORD Session::Run() {
+  log_.Properties(properties_);
+  bool done = false;
+  try {
+    done = RunSequence();
+  } catch (const std::exception& error) {
+    Fail(error.what());
+  }
+  if (!done) {
+    log_.Line("Rolling back");
     journal_.Rollback();
     return kInstallFailure;
   }

@@ -43,6 +43,8 @@ class Session : public Scope {
  private:
   bool Removing() const;
   std::vector<Row> Sequence() const;
+  // The actions in order, then the product recorded or forgotten; false after a failure.
+  bool RunSequence();
   bool RunAction(const std::u16string& action);
   bool Fail(const std::string& why);
 
@@ -65,7 +67,9 @@ class Session : public Scope {
 
   const Row* FindRow(const std::vector<Row>& rows, std::u16string_view key) const;
   bool ComponentGoesLocal(std::u16string_view component) const;
+  // A file's bytes from beside the package or from its cabinet; nullopt (logged) when they cannot be had.
   std::optional<std::string> SourceBytes(const Row& file);
+  std::optional<std::string> NoBytes(const std::string& why);
 
   Package package_;
   std::filesystem::path packagePath_;

@@ -2,6 +2,7 @@
 // program named by a property) and properties set from formatted text. Programs start with an
 // argument vector through the platform's launcher, never a shell; a non-zero exit fails the
 // action unless its type asks to go on.
+#include "condition.h"
 #include "formatted_text.h"
 #include "platform/command_line.h"
 #include "platform/launcher.h"
@@ -45,12 +46,9 @@ bool Session::RunProgram(const fs::path& program, std::vector<std::string> argum
 
 bool Session::RunCustomAction(const Row& action) {
   const std::string name = platform::WideToUtf8(action[0]);
-  int type = 0;
-  try {
-    type = std::stoi(platform::WideToUtf8(action[1]));
-  } catch (const std::exception&) {
-    return Fail("custom action " + name + " has no type");
-  }
+  const std::optional<int> parsed = ParseInteger(action[1]);
+  if (!parsed) return Fail("custom action " + name + " has no type");
+  const int type = *parsed;
   const std::u16string& source = action[2];
   const std::u16string& target = action[3];
   switch (type & kSourceAndTypeMask) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "cabinet.h"
+#include "condition.h"
 #include "platform/atomic_file.h"
 #include "platform/text.h"
 #include "product_files.h"
@@ -38,12 +39,17 @@ std::vector<std::string> Union(std::vector<std::string> kept, const std::vector<
 
 }  // namespace
 
+std::optional<std::string> Session::NoBytes(const std::string& why) {
+  Fail(why);
+  return std::nullopt;
+}
+
 std::optional<std::string> Session::SourceBytes(const Row& file) {
-  const int sequence = std::stoi("0" + platform::WideToUtf8(file[3]).substr(0, 9));
+  const int sequence = ParseInteger(file[3]).value_or(0);
   const Row* media = nullptr;
   int best = 0;
   for (const Row& row : package_.media) {
-    const int last = std::stoi("0" + platform::WideToUtf8(row[1]).substr(0, 9));
+    const int last = ParseInteger(row[1]).value_or(0);
     if (last >= sequence && (!media || last < best)) {
       media = &row;
       best = last;
@@ -53,9 +59,9 @@ std::optional<std::string> Session::SourceBytes(const Row& file) {
   std::string bytes;
   if (!media || (*media)[2].empty()) {
     const std::u16string name = LongName(file[2]);
-    if (!IsPlainName(name)) return Fail("bad file name"), std::nullopt;
+    if (!IsPlainName(name)) return NoBytes("bad file name");
     if (platform::ReadWholeFile(folder / platform::WideToUtf8(name), bytes, kMaxExtractedBytes))
-      return Fail("cannot read " + (folder / platform::WideToUtf8(name)).string()), std::nullopt;
+      return NoBytes("cannot read " + (folder / platform::WideToUtf8(name)).string());
     return bytes;
   }
   const std::u16string& cabinet = (*media)[2];
@@ -68,15 +74,13 @@ std::optional<std::string> Session::SourceBytes(const Row& file) {
                !platform::ReadWholeFile(folder / platform::WideToUtf8(cabinet), bytes, kMaxCabinetBytes)) {
       cab = std::move(bytes);
     }
-    if (!cab) return Fail("cannot read cabinet " + platform::WideToUtf8(cabinet)), std::nullopt;
+    if (!cab) return NoBytes("cannot read cabinet " + platform::WideToUtf8(cabinet));
     CabinetFiles files = ExtractCabinet(*cab, {});
-    if (!files.error.empty())
-      return Fail("corrupt cabinet " + platform::WideToUtf8(cabinet) + ": " + files.error), std::nullopt;
+    if (!files.error.empty()) return NoBytes("corrupt cabinet " + platform::WideToUtf8(cabinet) + ": " + files.error);
     opened = cabinets_.emplace(cabinet, std::move(files.files)).first;
   }
   const auto found = opened->second.find(platform::WideToUtf8(file[0]));
-  if (found == opened->second.end())
-    return Fail("file " + platform::WideToUtf8(file[0]) + " is not in its cabinet"), std::nullopt;
+  if (found == opened->second.end()) return NoBytes("file " + platform::WideToUtf8(file[0]) + " is not in its cabinet");
   return found->second;
 }
 

@@ -1,4 +1,5 @@
 // The Shortcut table of a session: links written through the platform's shell link.
+#include "condition.h"
 #include "formatted_text.h"
 #include "platform/shell_link.h"
 #include "platform/text.h"
@@ -35,7 +36,7 @@ bool Session::CreateShortcuts() {
       while (workingFolder.size() > 1 && workingFolder.back() == u'/') workingFolder.pop_back();
       link.SetWorkingDirectory(workingFolder);
     }
-    if (!row[8].empty()) link.SetShowCmd(std::stoi("0" + platform::WideToUtf8(row[8]).substr(0, 9)));
+    if (const std::optional<int> show = ParseInteger(row[8])) link.SetShowCmd(*show);
     const fs::path path = folder->second / (platform::WideToUtf8(name) + ".lnk");
     std::error_code error;
     fs::create_directories(folder->second, error);

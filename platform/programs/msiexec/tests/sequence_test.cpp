@@ -170,7 +170,8 @@ class SequenceTest : public ::testing::Test {
           "RunTool\t18\ttool\t[MARKER] 0 install [GREETING]{ at [ADDRESSE]}",
           "RunInFolder\t34\tINSTALLDIR\t\"[INSTALLDIR]tool.sh\" [MARKER] 0 folder",
           "SetToolProgram\t51\tTOOLPROGRAM\t[#tool]", "RunFromProperty\t50\tTOOLPROGRAM\t[MARKER] 0 property",
-          "RunOnRemove\t18\ttool\t[MARKER] 0 remove", "FailIfAsked\t34\tINSTALLDIR\t\"[#tool]\" [MARKER] 5 failing",
+          "RunOnRemove\t18\ttool\t[MARKER] 0 remove", "NoteExtra\t18\ttool\t[MARKER] 0 extra was installed",
+          "FailIfAsked\t34\tINSTALLDIR\t\"[#tool]\" [MARKER] 5 failing",
           "FailIgnored\t98\tINSTALLDIR\t\"[#tool]\" [MARKER] 6 ignored"}},
         {"InstallExecuteSequence",
          "Action\tCondition\tSequence",
@@ -182,6 +183,7 @@ class SequenceTest : public ::testing::Test {
           "InstallValidate\t\t1400",
           "InstallInitialize\t\t1500",
           "RunOnRemove\tREMOVE=\"ALL\"\t1600",
+          "NoteExtra\t?Extra = 3 AND $Extra = 2 AND REMOVE ~= \"all\"\t1700",
           "RemoveShortcuts\t\t3200",
           "RemoveRegistryValues\t\t2600",
           "RemoveFiles\t\t3500",
@@ -302,8 +304,11 @@ TEST_F(SequenceTest, ConditionsChooseFeaturesAndComponents) {
     EXPECT_EQ(fs::exists(Installed("extra.txt")), c.extra) << label;
     EXPECT_EQ(fs::exists(Installed("doc.txt")), c.doc) << label;
     if (c.extra) EXPECT_EQ(Read(Installed("extra.txt")), "extra 1.0.0") << label;
+    fs::remove(marker_);
     ASSERT_EQ(Msiexec({"/x", kCode, "/qn", markerWord_}), 0) << label;
     EXPECT_FALSE(fs::exists(Installed(""))) << label;
+    // The removal sees which components the installation put down.
+    EXPECT_EQ(Marks(), c.extra ? "remove\nextra was installed\n" : "remove\n") << label;
   }
 }
 
