@@ -7,6 +7,7 @@
 #include "rollout_ui/form_installer_base.h"
 #include "rollout_ui/first_pages.h"
 #include "rollout_ui/form_installer_progress_view.h"
+#include "rollout_ui/local_connect_usb.h"
 
 namespace rollout {
 
@@ -123,11 +124,6 @@ class CFormLocalConfirmInstallation : public CFormInstallerProgressView {
 class CFormLocalConfirmInstallationEnd : public CFormInstallerProgressView {
  public:
   CFormLocalConfirmInstallationEnd() : CFormInstallerProgressView("CFormLocalConfirmInstallationEnd", 230) {}
-};
-
-class CFormLocalConnectUSB : public CFormInstallerProgressView {
- public:
-  CFormLocalConnectUSB() : CFormInstallerProgressView("CFormLocalConnectUSB", 229) {}
 };
 
 class CFormConfirmUpdateEnd : public CFormInstallerProgressView {
