@@ -142,6 +142,12 @@ class LocalConnectUsbTest : public ::testing::Test {
     ClosePrinter(handle);
     return status == ERROR_SUCCESS ? std::u16string(value) : u"<none>";
   }
+  // Into the test's own folder, not the medium's.
+  void Screenshot(const char* name) {
+    fs::current_path(old_);
+    platform_testing::SaveScreenshot(*app_.GetMainFrame(), name);
+    fs::current_path(media_);
+  }
   int UsbArrived() { return app_.GetDocument()->Modules().LocalList().Record(6)->usbArrived; }
 
   fs::path media_, old_;
@@ -160,7 +166,9 @@ TEST_F(LocalConnectUsbTest, BothFunctionsPluggedInLeadToTheEndPageWithTheSetting
   EXPECT_EQ(static_cast<QLabel*>(page->Control(5089))->text(), "Connect the machine to the computer with a USB cable.");
   EXPECT_EQ(page->Control(5074)->geometry(), QRect(385, 161, 330, 260));
   EXPECT_TRUE(page->Animation()->IsRunning());
-  platform_testing::SaveScreenshot(*app_.GetMainFrame(), "rollout_usb_connection");
+  ASSERT_EQ(page->Animation()->Frames().size(), 2u);
+  EXPECT_EQ(page->Animation()->Frames()[1].size(), QSize(330, 260));
+  Screenshot("rollout_usb_connection");
   EXPECT_EQ(platform_testing::MnemonicFaults(*page), std::vector<std::string>{});
   EXPECT_EQ(platform_testing::CutTextFaults(*page), std::vector<std::string>{});
 
