@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/inf_store.h"
 #include "platform/launcher.h"
+#include "platform/usb_device.h"
 #include "platform_testing/fresh_root.h"
 
 namespace {

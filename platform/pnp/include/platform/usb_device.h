@@ -16,6 +16,9 @@
 #include "platform/export.h"
 #include "platform/types.h"
 
+// Unplugging a device that is not plugged in.
+inline constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;
+
 namespace platform {
 
 inline constexpr std::u16string_view kUsbPrinterPort = u"USB001";

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMetaObject>
+#include <QShowEvent>
 #include <algorithm>
 
 #include "platform/string_table.h"
@@ -80,14 +81,16 @@ platform::Clock* CFormLocalConnectUSB::SetClockForTesting(platform::Clock* clock
   return previous;
 }
 
+// The page's own showing and hiding; the frame's minimizing and restoring (spontaneous) leave the
+// wait as it is.
 void CFormLocalConnectUSB::showEvent(QShowEvent* event) {
   CFormInstallerProgressView::showEvent(event);
-  OnShowWindow(true);
+  if (!event->spontaneous()) OnShowWindow(true);
 }
 
 void CFormLocalConnectUSB::hideEvent(QHideEvent* event) {
   CFormInstallerProgressView::hideEvent(event);
-  OnShowWindow(false);
+  if (!event->spontaneous()) OnShowWindow(false);
 }
 
 void CFormLocalConnectUSB::OnShowWindow(bool show) {
