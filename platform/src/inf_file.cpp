@@ -55,6 +55,20 @@ unsigned long ParseNumber(const std::string& text) {
   return std::strtoul(text.c_str() + (hex ? 2 : 0), nullptr, hex ? 16 : 10);
 }
 
+// The decoration of install and models sections for the drivers of `environment`.
+std::string EnvironmentDecoration(std::u16string_view environment) {
+  return environment == u"Windows x64" ? "NTamd64" : environment == u"Windows NT x86" ? "NTx86" : "";
+}
+
+// The models section of a manufacturer line: decorated when the line names the decoration.
+std::string ModelsSection(const InfLine& manufacturer, const std::string& decoration) {
+  std::string section = manufacturer.fields[0];
+  for (std::size_t i = 1; i < manufacturer.fields.size(); ++i)
+    if (!decoration.empty() && AsciiEqualsNoCase(manufacturer.fields[i], decoration))
+      section = WithDecoration(section, decoration);
+  return section;
+}
+
 }  // namespace
 
 bool InfFile::Load(const std::filesystem::path& path) {
@@ -162,17 +176,10 @@ std::string InfFile::Value(std::string_view section, std::string_view key) const
 
 std::optional<InfPrinterModel> ReadInfPrinterModel(const InfFile& inf, std::string_view model,
                                                    std::u16string_view environment) {
-  const std::string decoration = environment == u"Windows x64"      ? "NTamd64"
-                                 : environment == u"Windows NT x86" ? "NTx86"
-                                                                    : "";
+  const std::string decoration = EnvironmentDecoration(environment);
   for (const InfLine& manufacturer : inf.Lines("Manufacturer")) {
     if (manufacturer.fields.empty()) continue;
-    // The models section: decorated when the manufacturer line names the decoration.
-    std::string modelsSection = manufacturer.fields[0];
-    for (std::size_t i = 1; i < manufacturer.fields.size(); ++i)
-      if (!decoration.empty() && AsciiEqualsNoCase(manufacturer.fields[i], decoration))
-        modelsSection = WithDecoration(modelsSection, decoration);
-    for (const InfLine& line : inf.Lines(modelsSection)) {
+    for (const InfLine& line : inf.Lines(ModelsSection(manufacturer, decoration))) {
       if (!AsciiEqualsNoCase(line.key, model) || line.fields.empty()) continue;
       std::string install = line.fields[0];
       for (const std::string& suffix : {decoration, std::string("NT")}) {
@@ -222,6 +229,22 @@ std::optional<InfPrinterModel> ReadInfPrinterModel(const InfFile& inf, std::stri
         }
       }
       return result;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FindInfModelForHardwareId(const InfFile& inf, std::string_view hardwareId,
+                                                     std::u16string_view environment) {
+  if (hardwareId.empty()) return std::nullopt;
+  const std::string decoration = EnvironmentDecoration(environment);
+  for (const InfLine& manufacturer : inf.Lines("Manufacturer")) {
+    if (manufacturer.fields.empty()) continue;
+    for (const InfLine& line : inf.Lines(ModelsSection(manufacturer, decoration))) {
+      if (line.key.empty()) continue;
+      // After the install section: the hardware id, then compatible ids.
+      for (std::size_t i = 1; i < line.fields.size(); ++i)
+        if (AsciiEqualsNoCase(line.fields[i], hardwareId)) return line.key;
     }
   }
   return std::nullopt;

@@ -73,6 +73,25 @@ bool WriteNewFile(int fd, const std::string& bytes) {
   return std::fclose(file) == 0 && written;
 }
 
+// "oem<N>.pnf" beside "oem<N>.inf".
+std::string SourceRecordName(const std::string& storedName) {
+  return storedName.substr(0, storedName.size() - 4) + ".pnf";
+}
+
+// Keeps where the stored INF came from, written whole through a temporary sibling. The record only
+// helps a later driver installation find the package's files, so the store does not fail without it.
+void WriteSourceRecord(int folder, const std::string& storedName, const fs::path& source) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(source, error);
+  if (error) return;
+  const std::string record = SourceRecordName(storedName), temporary = record + ".tmp";
+  ::unlinkat(folder, temporary.c_str(), 0);
+  const int out = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (out < 0) return;
+  if (!WriteNewFile(out, absolute.string()) || ::renameat(folder, temporary.c_str(), folder, record.c_str()) != 0)
+    ::unlinkat(folder, temporary.c_str(), 0);
+}
+
 }  // namespace
 
 fs::path InfStoreFolder() { return Root() / kStoreFolder; }
@@ -101,7 +120,9 @@ DWORD StoreOemInf(const fs::path& source, DWORD copyStyle, fs::path& stored) {
       used.insert(std::stoul(name.substr(3, name.size() - 7)));
       if (ReadStored(folder.get(), name) == bytes) {
         stored = folderPath / name;
-        return (copyStyle & SP_COPY_NOOVERWRITE) ? ERROR_FILE_EXISTS : 0;
+        if (copyStyle & SP_COPY_NOOVERWRITE) return ERROR_FILE_EXISTS;
+        WriteSourceRecord(folder.get(), name, source);
+        return 0;
       }
     }
     if (copyStyle & SP_COPY_REPLACEONLY) return ERROR_FILE_NOT_FOUND;
@@ -115,6 +136,7 @@ DWORD StoreOemInf(const fs::path& source, DWORD copyStyle, fs::path& stored) {
       return ERROR_WRITE_FAULT;
     }
     stored = folderPath / name;
+    WriteSourceRecord(folder.get(), name, source);
     return 0;
   } catch (const fs::filesystem_error& error) {
     return AnswerRefusal(error);
@@ -128,11 +150,27 @@ DWORD RemoveStoredInf(std::string_view name) {
     // Names match without case, as on Windows.
     for (const std::string& stored : Names(folder.get())) {
       if (!AsciiEqualsNoCase(stored, name)) continue;
-      return ::unlinkat(folder.get(), stored.c_str(), 0) == 0 ? 0 : ErrorFromErrno(errno);
+      if (::unlinkat(folder.get(), stored.c_str(), 0) != 0) return ErrorFromErrno(errno);
+      ::unlinkat(folder.get(), SourceRecordName(stored).c_str(), 0);
+      return 0;
     }
     return ERROR_FILE_NOT_FOUND;
   } catch (const fs::filesystem_error& error) {
     return AnswerRefusal(error);
+  }
+}
+
+fs::path StoredInfSource(const fs::path& stored) {
+  constexpr std::size_t kMaxRecord = 4096;
+  const std::string name = stored.filename().string();
+  if (!IsStoredInfName(name)) return {};
+  try {
+    const UniqueFd folder = OpenFolderBelow(Root(), kStoreFolder);
+    const std::optional<std::string> record = ReadStored(folder.get(), SourceRecordName(name));
+    if (!record || record->empty() || record->size() > kMaxRecord || record->find('\0') != std::string::npos) return {};
+    return fs::path(*record);
+  } catch (const fs::filesystem_error&) {
+    return {};
   }
 }
 

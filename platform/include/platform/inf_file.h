@@ -54,6 +54,12 @@ struct InfPrinterModel {
 PLATFORM_API std::optional<InfPrinterModel> ReadInfPrinterModel(const InfFile& inf, std::string_view model,
                                                                 std::u16string_view environment);
 
+// The model whose line in the models section for `environment` names `hardwareId` (without
+// case) among its hardware and compatible ids, as plug and play matches a device; the first such
+// model of the INF. nullopt when none names it.
+PLATFORM_API std::optional<std::string> FindInfModelForHardwareId(const InfFile& inf, std::string_view hardwareId,
+                                                                  std::u16string_view environment);
+
 // Writes the lines of an AddReg section: root (HKLM, HKCU, HKCR, HKU), subkey, value name, flags
 // ("0x" hexadecimal, else decimal), value. 0 or the first Windows error.
 PLATFORM_API DWORD ApplyInfAddReg(const InfFile& inf, std::string_view section);

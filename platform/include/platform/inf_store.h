@@ -19,9 +19,13 @@ PLATFORM_API std::filesystem::path InfStoreFolder();
 
 // Stores `source`: an INF with the same bytes already stored is answered by its path (ERROR_FILE_EXISTS
 // and no copy with SP_COPY_NOOVERWRITE); otherwise, unless SP_COPY_REPLACEONLY is given, a copy
-// is stored under the lowest free oem<N>.inf. Returns 0 or the Windows error; `stored` receives
-// the stored path whenever there is one.
+// is stored under the lowest free oem<N>.inf. A success notes `source` as where the stored INF
+// came from. Returns 0 or the Windows error; `stored` receives the stored path whenever there is one.
 PLATFORM_API DWORD StoreOemInf(const std::filesystem::path& source, DWORD copyStyle, std::filesystem::path& stored);
+
+// The path the stored INF `stored` was stored from (kept beside it as "oem<N>.pnf", where the
+// package's files were); empty when the store does not know it.
+PLATFORM_API std::filesystem::path StoredInfSource(const std::filesystem::path& stored);
 
 // Whether `name` is a plain stored name: "oem", decimal digits, ".inf" (without regard to case).
 PLATFORM_API bool IsStoredInfName(std::string_view name);

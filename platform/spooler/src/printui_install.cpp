@@ -16,19 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct InstallRequest {
-  bool addPrinter = false;  // /if, else /ia
-  std::string printer, inf, port, model;
-};
-
 // nullopt for a command line printui does not take.
-std::optional<InstallRequest> ParseRequest(const std::vector<std::string>& arguments) {
-  InstallRequest request;
+std::optional<PrintUiInstallRequest> ParseRequest(const std::vector<std::string>& arguments) {
+  PrintUiInstallRequest request;
+  std::string inf;
   bool install = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string word = AsciiToLower(arguments[i]);
     std::string* value = word == "/b"   ? &request.printer
-                         : word == "/f" ? &request.inf
+                         : word == "/f" ? &inf
                          : word == "/r" ? &request.port
                          : word == "/m" ? &request.model
                                         : nullptr;
@@ -43,8 +39,9 @@ std::optional<InstallRequest> ParseRequest(const std::vector<std::string>& argum
       return std::nullopt;
     }
   }
-  if (!install || request.inf.empty() || request.model.empty()) return std::nullopt;
+  if (!install || inf.empty() || request.model.empty()) return std::nullopt;
   if (request.addPrinter && (request.printer.empty() || request.port.empty())) return std::nullopt;
+  request.inf = inf;
   return request;
 }
 
@@ -97,7 +94,7 @@ DWORD AddMonitor(const InfPrinterModel& model, std::u16string environment) {
   return error == ERROR_PRINT_MONITOR_ALREADY_INSTALLED ? 0 : error;
 }
 
-DWORD AddPrinter(const InstallRequest& request, const InfPrinterModel& model) {
+DWORD AddPrinter(const PrintUiInstallRequest& request, const InfPrinterModel& model) {
   std::u16string printer = Utf8ToWide(request.printer), port = Utf8ToWide(request.port),
                  driver = Utf8ToWide(model.driverName), processor = u"WinPrint",
                  dataType = Utf8ToWide(model.defaultDataType.empty() ? "RAW" : model.defaultDataType);
@@ -117,6 +114,8 @@ DWORD AddPrinter(const InstallRequest& request, const InfPrinterModel& model) {
 
 }  // namespace
 
+std::u16string DriverEnvironment() { return spooler::NativeEnvironment(); }
+
 bool IsPrintUiInstall(const std::vector<std::string>& arguments) {
   for (const std::string& word : arguments)
     if (AsciiEqualsNoCase(word, "/if") || AsciiEqualsNoCase(word, "/ia")) return true;
@@ -124,14 +123,18 @@ bool IsPrintUiInstall(const std::vector<std::string>& arguments) {
 }
 
 int RunPrintUiInstall(const std::vector<std::string>& arguments) {
-  const std::optional<InstallRequest> request = ParseRequest(arguments);
+  const std::optional<PrintUiInstallRequest> request = ParseRequest(arguments);
   if (!request) return static_cast<int>(ERROR_INVALID_PARAMETER);
-  const fs::path infPath = request->inf;
+  return InstallFromInf(*request);
+}
+
+int InstallFromInf(const PrintUiInstallRequest& request) {
+  const fs::path& infPath = request.inf;
   InfFile inf;
   if (!inf.Load(infPath)) return static_cast<int>(ERROR_FILE_NOT_FOUND);
   // Drivers of the host's own environment, as the host's printers need.
-  const std::u16string environment = spooler::NativeEnvironment();
-  const std::optional<InfPrinterModel> model = ReadInfPrinterModel(inf, request->model, environment);
+  const std::u16string environment = DriverEnvironment();
+  const std::optional<InfPrinterModel> model = ReadInfPrinterModel(inf, request.model, environment);
   if (!model) return static_cast<int>(ERROR_UNKNOWN_PRINTER_DRIVER);
   fs::path stored;
   DWORD error = StoreOemInf(infPath, 0, stored);
@@ -140,7 +143,7 @@ int RunPrintUiInstall(const std::vector<std::string>& arguments) {
   if (!error) error = AddDriver(*model, environment);
   for (const std::string& section : model->addRegSections)
     if (!error) error = ApplyInfAddReg(inf, section);
-  if (!error && request->addPrinter) error = AddPrinter(*request, *model);
+  if (!error && request.addPrinter) error = AddPrinter(request, *model);
   return static_cast<int>(error);
 }
 

@@ -15,6 +15,7 @@
 #include "rollout_ui/form_setting.h"
 #include "rollout_ui/install_end_pages.h"
 #include "rollout_ui/install_folder_pages.h"
+#include "rollout_ui/local_connect_usb.h"
 #include "rollout_ui/network_input_ip.h"
 #include "rollout_ui/program_folder_pages.h"
 #include "rollout_ui/module_choice_pages.h"
@@ -61,11 +62,6 @@ class CFormLocalConfirmUpdate : public CFormInstallerProgressView {
 class CFormLocalConfirmInstallation : public CFormInstallerProgressView {
  public:
   CFormLocalConfirmInstallation() : CFormInstallerProgressView("CFormLocalConfirmInstallation", 227) {}
-};
-
-class CFormLocalConnectUSB : public CFormInstallerProgressView {
- public:
-  CFormLocalConnectUSB() : CFormInstallerProgressView("CFormLocalConnectUSB", 229) {}
 };
 
 class CFormLocalMakeShortCut : public CFormInstallerProgressView {
