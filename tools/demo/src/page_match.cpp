@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace demo {
 namespace {
@@ -60,6 +61,27 @@ double Agreement(const CellPage& printed, const CellPage& reference, int dx, int
   return black == 0 ? 1.0 : static_cast<double>(agreeing) / static_cast<double>(black);
 }
 
+// The black cells' extent across and down, in cells; 0 for a page without black.
+std::pair<int, int> Extent(const CellPage& page) {
+  int left = page.width, right = -1, top = page.height, bottom = -1;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x)
+      if (page.black[y * page.width + x])
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  return right < 0 ? std::pair{0, 0} : std::pair{right - left + 1, bottom - top + 1};
+}
+
+// The size of the printed page's black against the reference's, both axes together; 1 when either
+// page is empty, when the extents differ by no more than the two cells halftoning and the offset
+// may add, or when they are too far apart (beyond half or double) to be one page.
+double ScaleOf(const CellPage& printed, const CellPage& reference) {
+  const auto [pw, ph] = Extent(printed);
+  const auto [rw, rh] = Extent(reference);
+  if (pw + ph == 0 || rw + rh == 0 || (std::abs(pw - rw) <= 2 && std::abs(ph - rh) <= 2)) return 1;
+  const double scale = static_cast<double>(pw + ph) / (rw + rh);
+  return scale < 0.5 || scale > 2 ? 1 : scale;
+}
+
 }  // namespace
 
 CellPage ToCells(const QImage& page, int cell) {
@@ -83,7 +105,13 @@ CellPage ToCells(const QImage& page, int cell) {
 }
 
 PageMatch MatchPages(const QImage& printed, const QImage& reference, int cell, int maxShift) {
-  const CellPage p = ToCells(printed, cell), r = ToCells(reference, cell);
+  const CellPage p = ToCells(printed, cell);
+  CellPage r = ToCells(reference, cell);
+  const double scale = ScaleOf(p, r);
+  if (scale != 1)
+    r = ToCells(reference.scaled(qRound(reference.width() * scale), qRound(reference.height() * scale),
+                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                cell);
   const int range = (maxShift + cell - 1) / cell;
   int dx = BestShift(Profile(p, false), Profile(r, false), range);
   int dy = BestShift(Profile(p, true), Profile(r, true), range);
@@ -94,7 +122,7 @@ PageMatch MatchPages(const QImage& printed, const QImage& reference, int cell, i
     for (int x = dx - 1; x <= dx + 1; ++x)
       if (const long both = Overlap(p, r, x, y); both > best) best = both, bestX = x, bestY = y;
   dx = bestX, dy = bestY;
-  return PageMatch{dx * cell, dy * cell, Agreement(p, r, dx, dy)};
+  return PageMatch{scale, dx * cell, dy * cell, Agreement(p, r, dx, dy)};
 }
 
 }  // namespace demo

@@ -14,9 +14,10 @@ const char kHelp[] =
     "Usage: pagematch [--cell N] [--max-shift PIXELS] [--threshold SHARE] PRINTED REFERENCE\n"
     "\n"
     "PRINTED and REFERENCE are images of one page at the same resolution (PNG, PGM ...). Both are\n"
-    "seen in cells of N x N pixels (default 4), a cell black when at least half dark; the offset of\n"
-    "PRINTED on REFERENCE is searched within PIXELS either way (default 400), and a black cell\n"
-    "agrees when the other page has one within a cell of it.\n"
+    "seen in cells of N x N pixels (default 4), a cell black when at least half dark; REFERENCE is\n"
+    "scaled to PRINTED's black extent (a page shrunk to fit), the offset of PRINTED on it is\n"
+    "searched within PIXELS either way (default 400), and a black cell agrees when the other page\n"
+    "has one within a cell of it.\n"
     "\n"
     "Exit status: 0 when the share of agreeing black cells reaches SHARE (default 0.9), 1 below it,\n"
     "2 wrong usage or an image that cannot be read.\n";
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
   }
   const demo::PageMatch match =
       demo::MatchPages(pages[0], pages[1], static_cast<int>(cell), static_cast<int>(maxShift));
-  std::printf("offset %d, %d pixels; %.1f%% of the black pixels agree (at least %.1f%% wanted)\n", match.dx, match.dy,
-              100 * match.agreement, 100 * threshold);
+  std::printf("drawn at %.1f%%; offset %d, %d pixels; %.1f%% of the black pixels agree (at least %.1f%% wanted)\n",
+              100 * match.scale, match.dx, match.dy, 100 * match.agreement, 100 * threshold);
   return match.agreement >= threshold ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // scan_to_pdf: saves scanned black-and-white pages (BMP files, as twainhost writes them) as one
 // PDF file through the scan-to-PDF program's PDF encoder.
 #include <QImage>
+#include <QImageReader>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     std::fputs("Usage: scan_to_pdf OUTPUT.pdf PAGE.bmp ...\n", stderr);
     return 2;
   }
+  // Pages up to A3 at 600 dpi, which the reader sizes at 32 bits a pixel.
+  QImageReader::setAllocationLimit(300);
   std::vector<QImage> pages;
   for (int i = 2; i < argc; ++i) {
     QImage page;

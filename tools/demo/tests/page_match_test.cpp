@@ -90,6 +90,23 @@ TEST(PageMatch, ThePrintedPageMayBeLargerOrSmallerThanTheReference) {
   EXPECT_GE(match.agreement, 0.95);
 }
 
+// A page shrunk to fit the printable area: the reference is scaled to it before the offset is
+// searched, and the offset is on the scaled reference.
+TEST(PageMatch, APrintShrunkToFitAgreesWithTheScaledReference) {
+  const QImage reference = Page(5);
+  QImage shrunk(kWidth, kHeight, QImage::Format_Grayscale8);
+  shrunk.fill(Qt::white);
+  QPainter(&shrunk).drawImage(
+      30, 24,
+      Halftone(reference.scaled(kWidth * 19 / 20, kHeight * 19 / 20, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+  const demo::PageMatch match = demo::MatchPages(shrunk, reference, 4, 400);
+  EXPECT_NEAR(match.scale, 0.95, 0.01);
+  EXPECT_NEAR(match.dx, -30, 4);
+  EXPECT_NEAR(match.dy, -24, 4);
+  EXPECT_GE(match.agreement, 0.95);
+  EXPECT_EQ(demo::MatchPages(Halftone(reference), reference, 4, 400).scale, 1) << "the same size";
+}
+
 // A cell is black when at least half its area is dark, whatever the page's pixel format.
 TEST(PageMatch, CellsAreBlackFromHalfDark) {
   QImage page(8, 4, QImage::Format_Mono);

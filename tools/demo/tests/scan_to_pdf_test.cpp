@@ -6,6 +6,7 @@
 
 #include "demo/scan_to_pdf.h"
 #include "pagecodec_testing/pdf_readers.h"
+#include "platform/launcher.h"
 #include "platform_testing/fresh_root.h"
 
 namespace {
@@ -60,6 +61,23 @@ TEST(ScanToPdf, NoPagesOrAPageTooLargeWriteNothing) {
   EXPECT_EQ(demo::SaveScanAsPdf({Scan(100, 100, 200, 1), Scan(9922, 10, 600, 1)}, output, folder),
             "the PDF encoder refused the pages");
   EXPECT_FALSE(fs::exists(output));
+}
+
+// The program on a whole A4 page at 600 dpi, one bit a pixel, as twainhost writes it: larger
+// than an image reader allows by default.
+TEST(ScanToPdf, TheProgramSavesAnA4PageAt600Dpi) {
+  const fs::path page = platform_testing::CurrentRoot() / "page-1.bmp",
+                 output = platform_testing::CurrentRoot() / "scan.pdf";
+  QImage mono = Scan(4992, 7040, 600, 3000).convertToFormat(QImage::Format_Mono);
+  ASSERT_TRUE(mono.save(QString::fromStdString(page.string()), "BMP"));
+  platform::Process process =
+      platform::StartProgram(platform_testing::BinaryFolder() / "scan_to_pdf", {output.string(), page.string()}, {});
+  ASSERT_TRUE(process && process.Wait());
+  EXPECT_EQ(process.ExitCode().value_or(-1), 0);
+  const auto sizes = pagecodec_testing::PdfPageSizes(output);
+  ASSERT_EQ(sizes.size(), 1u);
+  EXPECT_NEAR(sizes[0].first, 599.04, 0.01);  // 4992 pixels at 600 dpi
+  EXPECT_NEAR(sizes[0].second, 844.8, 0.01);
 }
 
 }  // namespace

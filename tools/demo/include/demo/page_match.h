@@ -1,8 +1,11 @@
 #pragma once
 
 // A printed page held against the reference rendering of the same page at the same resolution:
-// where the printed page lies on the reference (the printer's margins shift it) and how many of
-// the black pixels agree.
+// how much smaller it was drawn (a page shrunk to fit the printable area), where it lies on the
+// reference (the printer's margins shift it) and how many of the black pixels agree.
+//
+// The scale is the ratio of the extents of the black cells on both pages; the reference is scaled
+// by it before the offset is searched.
 //
 // Both pages are seen in square cells of `cell` pixels, a cell black when at least half of it is
 // dark, so a halftoned grey and the same grey rendered smoothly look alike. The offset is found
@@ -26,7 +29,9 @@ struct CellPage {
 CellPage ToCells(const QImage& page, int cell);
 
 struct PageMatch {
-  // The printed page's pixel (x, y) shows the reference's pixel (x + dx, y + dy).
+  // The printed page is the reference drawn at this size (1 when the black extents are alike).
+  double scale = 1;
+  // The printed page's pixel (x, y) shows the scaled reference's pixel (x + dx, y + dy).
   int dx = 0;
   int dy = 0;
   // Agreeing black cells of both pages over all their black cells; 1 when neither has any.
