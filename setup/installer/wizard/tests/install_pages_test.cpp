@@ -5,15 +5,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "install_media.h"
+#include "lrc/lrc_reader.h"
 #include "platform/launcher.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -26,6 +32,7 @@
 #include "rollout_ui/page_index.h"
 #include "rollout_ui/pages.h"
 #include "rollout_ui/rollout_app.h"
+#include "rollout_ui/setup_choice_pages.h"
 
 namespace rollout {
 namespace {
@@ -401,6 +408,71 @@ TEST_F(InstallPagesTest, DriverAndUtilityListsLeadOnByTheirChecks) {
       EXPECT_EQ(w.app.CurrentIndex(), 23);
     }
   }
+}
+
+// The start-up and shortcut lists show the pending modules offering them and store their checks.
+TEST_F(InstallPagesTest, StartupAndShortcutPagesStoreTheirChecksAndGoOnAlongTheChain) {
+  Wizard& w = Start();
+  ModuleList& list = w.Document().Modules().NetworkList();
+  list.ResetSelections();
+  list.SetSelected(14, 1);  // the monitor offers both choices
+  auto* startup = static_cast<CFormSetupChoiceBase*>(w.Go(12));
+  ASSERT_NE(startup->Box(14), nullptr);
+  EXPECT_EQ(startup->Box(1), nullptr);
+  EXPECT_FALSE(startup->Box(14)->isChecked());
+  EXPECT_EQ(startup->Box(14)->geometry(), QRect(370, 210, 380, 30));
+  w.Check(startup, "rollout_network_startup");
+  QTest::mouseClick(startup->Box(14), Qt::LeftButton);
+  Click(startup, 5021);
+  EXPECT_EQ(list.Record(14)->startupChoice, 1);
+  EXPECT_EQ(list.Record(14)->shortcutChoice, 0);
+  ASSERT_EQ(w.app.CurrentIndex(), 13);
+
+  // "< Back" stores the shortcut's check first.
+  auto* shortcut = static_cast<CFormSetupChoiceBase*>(w.app.Page(13));
+  ASSERT_NE(shortcut->Box(14), nullptr);
+  w.Check(shortcut, "rollout_network_shortcut");
+  QTest::mouseClick(shortcut->Box(14), Qt::LeftButton);
+  Click(shortcut, 5022);
+  EXPECT_EQ(list.Record(14)->shortcutChoice, 1);
+  EXPECT_EQ(w.app.CurrentIndex(), 12);
+  EXPECT_TRUE(startup->Box(14)->isChecked());
+
+  // The printer driver asks for the address page after the shortcuts; without it the chain ends.
+  list.SetSelected(1, 1);
+  w.Go(13);
+  Click(shortcut, 5021);
+  EXPECT_EQ(w.app.CurrentIndex(), kPageNetworkInputIP);
+  list.SetSelected(1, 0);
+  w.Go(13);
+  Click(shortcut, 5021);
+  EXPECT_EQ(w.app.CurrentIndex(), 5);
+
+  // Shown again, the lists follow the selection.
+  list.SetSelected(14, 0);
+  w.Go(12);
+  EXPECT_EQ(startup->Box(14), nullptr);
+}
+
+TEST_F(InstallPagesTest, LocalShortcutPageLeadsToTheConfirmation) {
+  std::u16string medium = kMedium;
+  medium.replace(medium.find(u"17=c.msi\n"), 9, u"17=c.msi\n20=m.msi\n");
+  Wizard w(0, medium);
+  ASSERT_TRUE(w.started);
+  ModuleList& list = w.Document().Modules().LocalList();
+  ASSERT_TRUE(list.Contains(20));
+  list.ResetSelections();
+  list.SetSelected(20, 1);
+  auto* page = static_cast<CFormSetupChoiceBase*>(w.Go(35));
+  ASSERT_NE(page->Box(20), nullptr);
+  EXPECT_EQ(static_cast<QLabel*>(page->Control(5075))->text(),
+            "Select the applications to add a shortcut to the desktop.");
+  w.Check(page, "rollout_local_shortcut");
+  QTest::mouseClick(page->Box(20), Qt::LeftButton);
+  Click(page, 5021);
+  EXPECT_EQ(list.Record(20)->shortcutChoice, 1);
+  if (auto network = w.Document().Modules().NetworkList().Record(20)) EXPECT_EQ(network->shortcutChoice, 0);
+  EXPECT_EQ(w.app.CurrentIndex(), 23);
 }
 
 }  // namespace

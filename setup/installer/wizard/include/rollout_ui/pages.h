@@ -18,32 +18,13 @@
 #include "rollout_ui/module_choice_pages.h"
 #include "rollout_ui/manual_page.h"
 #include "rollout_ui/update_end_page.h"
+#include "rollout_ui/setup_choice_pages.h"
 
 namespace rollout {
 
 class CFormNetworkConfirmInstallation : public CFormInstallerProgressView {
  public:
   CFormNetworkConfirmInstallation() : CFormInstallerProgressView("CFormNetworkConfirmInstallation", 210) {}
-};
-
-class CFormNowInstalling : public CFormInstallerProgressView {
- public:
-  CFormNowInstalling() : CFormInstallerProgressView("CFormNowInstalling", 207) {}
-};
-
-class CFormNetworkSetAfterInstallation : public CFormInstallerProgressView {
- public:
-  CFormNetworkSetAfterInstallation() : CFormInstallerProgressView("CFormNetworkSetAfterInstallation", 212) {}
-};
-
-class CFormNetworkSetStartup : public CFormInstallerProgressView {
- public:
-  CFormNetworkSetStartup() : CFormInstallerProgressView("CFormNetworkSetStartup", 216) {}
-};
-
-class CFormNetworkMakeShortCut : public CFormInstallerProgressView {
- public:
-  CFormNetworkMakeShortCut() : CFormInstallerProgressView("CFormNetworkMakeShortCut", 217) {}
 };
 
 class CFormNetworkSelectAddOrUpdate : public CFormInstallerProgressView {
@@ -71,14 +52,19 @@ class CFormLocalConfirmInstallation : public CFormInstallerProgressView {
   CFormLocalConfirmInstallation() : CFormInstallerProgressView("CFormLocalConfirmInstallation", 227) {}
 };
 
+class CFormNowInstalling : public CFormInstallerProgressView {
+ public:
+  CFormNowInstalling() : CFormInstallerProgressView("CFormNowInstalling", 207) {}
+};
+
+class CFormNetworkSetAfterInstallation : public CFormInstallerProgressView {
+ public:
+  CFormNetworkSetAfterInstallation() : CFormInstallerProgressView("CFormNetworkSetAfterInstallation", 212) {}
+};
+
 class CFormLocalConnectUSB : public CFormInstallerProgressView {
  public:
   CFormLocalConnectUSB() : CFormInstallerProgressView("CFormLocalConnectUSB", 229) {}
-};
-
-class CFormLocalMakeShortCut : public CFormInstallerProgressView {
- public:
-  CFormLocalMakeShortCut() : CFormInstallerProgressView("CFormLocalMakeShortCut", 245) {}
 };
 
 // A new page of the class at `index` (0 to 35); nullptr outside.
