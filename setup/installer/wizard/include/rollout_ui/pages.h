@@ -18,39 +18,10 @@
 #include "rollout_ui/module_choice_pages.h"
 #include "rollout_ui/manual_page.h"
 #include "rollout_ui/update_end_page.h"
+#include "rollout_ui/module_confirm_pages.h"
 #include "rollout_ui/setup_choice_pages.h"
 
 namespace rollout {
-
-class CFormNetworkConfirmInstallation : public CFormInstallerProgressView {
- public:
-  CFormNetworkConfirmInstallation() : CFormInstallerProgressView("CFormNetworkConfirmInstallation", 210) {}
-};
-
-class CFormNetworkSelectAddOrUpdate : public CFormInstallerProgressView {
- public:
-  CFormNetworkSelectAddOrUpdate() : CFormInstallerProgressView("CFormNetworkSelectAddOrUpdate", 218) {}
-};
-
-class CFormNetworkConfirmUpdate : public CFormInstallerProgressView {
- public:
-  CFormNetworkConfirmUpdate() : CFormInstallerProgressView("CFormNetworkConfirmUpdate", 219) {}
-};
-
-class CFormLocalSelectAddOrUpdate : public CFormInstallerProgressView {
- public:
-  CFormLocalSelectAddOrUpdate() : CFormInstallerProgressView("CFormLocalSelectAddOrUpdate", 223) {}
-};
-
-class CFormLocalConfirmUpdate : public CFormInstallerProgressView {
- public:
-  CFormLocalConfirmUpdate() : CFormInstallerProgressView("CFormLocalConfirmUpdate", 225) {}
-};
-
-class CFormLocalConfirmInstallation : public CFormInstallerProgressView {
- public:
-  CFormLocalConfirmInstallation() : CFormInstallerProgressView("CFormLocalConfirmInstallation", 227) {}
-};
 
 class CFormNowInstalling : public CFormInstallerProgressView {
  public:
