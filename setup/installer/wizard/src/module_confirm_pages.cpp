@@ -40,10 +40,6 @@ constexpr ControlPair kUpdateLayout[] = {{5039, 8121}, {5040, 8122}, {5041, 8123
 constexpr ControlPair kUpdateTexts[] = {{5075, 40159}, {5030, 40014}, {5022, 40009}, {5008, 40011}, {0, 50000}, {0, 0}};
 constexpr ControlPair kUpdateFonts[] = {{5075, 3}, {0, 0}};
 
-constexpr UINT kNetworkSteps[] = {kStepDriverSelection, kStepSetup, kStepConfirmation, kStepProgressStatus,
-                                  kStepInstallationComplete};
-constexpr UINT kLocalSteps[] = {kStepDriverSelection, kStepSetup,      kStepConfirmation,
-                                kStepProgressStatus,  kStepConnection, kStepInstallationComplete};
 constexpr UINT kInstalledSoftwareSteps[] = {kStepConfirmation, kStepProgressStatus, kStepInstallationComplete};
 
 // The heading stays above the list that the same control's rectangle holds.
@@ -98,7 +94,7 @@ void CFormConfirmInstallationBase::SetupControls() {
 }
 
 std::vector<UINT> CFormConfirmInstallationBase::GetSteps() {
-  return IsLocal() ? FilterSteps(kLocalSteps) : FilterSteps(kNetworkSteps);
+  return IsLocal() ? FilterSteps(kLocalInstallSteps) : FilterSteps(kNetworkInstallSteps);
 }
 UINT CFormConfirmInstallationBase::GetCurrentStep() { return kStepConfirmation; }
 

@@ -22,10 +22,6 @@ constexpr ControlPair kShortcutTexts[] = {{5075, 40081}, {5021, 40010}, {5022, 4
                                           {5008, 40011}, {0, 50000},    {0, 0}};
 constexpr ControlPair kLocalShortcutTexts[] = {{5075, 40180}, {5021, 40010}, {5022, 40009},
                                                {5008, 40011}, {0, 50000},    {0, 0}};
-constexpr UINT kNetworkSteps[] = {kStepDriverSelection, kStepSetup, kStepConfirmation, kStepProgressStatus,
-                                  kStepInstallationComplete};
-constexpr UINT kLocalSteps[] = {kStepDriverSelection, kStepSetup,      kStepConfirmation,
-                                kStepProgressStatus,  kStepConnection, kStepInstallationComplete};
 
 }  // namespace
 
@@ -55,7 +51,7 @@ ModuleList& CFormSetupChoiceBase::List() {
 }
 
 std::vector<UINT> CFormSetupChoiceBase::GetSteps() {
-  return local_ ? FilterSteps(kLocalSteps) : FilterSteps(kNetworkSteps);
+  return local_ ? FilterSteps(kLocalInstallSteps) : FilterSteps(kNetworkInstallSteps);
 }
 UINT CFormSetupChoiceBase::GetCurrentStep() { return kStepSetup; }
 
