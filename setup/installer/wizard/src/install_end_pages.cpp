@@ -19,8 +19,6 @@ constexpr ControlPair kLayout[] = {{5039, 8121}, {5040, 8122}, {5041, 8123}, {50
                                    {5113, 8003}, {5005, 8004}, {0, 0}};
 constexpr ControlPair kTexts[] = {{5075, 40154}, {5005, 40012}, {5113, 40183}, {0, 50000}, {0, 0}};
 constexpr ControlPair kFonts[] = {{5075, 3}, {0, 0}};
-constexpr UINT kSteps[] = {kStepDriverSelection, kStepSetup,      kStepConfirmation,
-                           kStepProgressStatus,  kStepConnection, kStepInstallationComplete};
 
 }  // namespace
 
@@ -42,7 +40,7 @@ bool CFormInstallEndBase::OffersBackToTop() {
   return GetDocument() != nullptr && GetDocument()->Config().BackToTop > 0;
 }
 
-std::vector<UINT> CFormInstallEndBase::GetSteps() { return FilterSteps(kSteps); }
+std::vector<UINT> CFormInstallEndBase::GetSteps() { return FilterSteps(kLocalInstallSteps); }
 UINT CFormInstallEndBase::GetCurrentStep() { return kStepInstallationComplete; }
 
 void CFormInstallEndBase::OnBackToTop() {

@@ -22,10 +22,6 @@ constexpr ControlPair kNetworkTexts[] = {{5075, 40075}, {5065, 40076}, {5014, 40
 constexpr ControlPair kLocalTexts[] = {{5075, 40092}, {5065, 40093}, {5014, 40019}, {5021, 40010},
                                        {5022, 40009}, {5008, 40011}, {0, 50000},    {0, 0}};
 constexpr ControlPair kFonts[] = {{5075, 3}, {5065, 3}, {5042, 3}, {0, 0}};
-constexpr UINT kNetworkSteps[] = {kStepDriverSelection, kStepSetup, kStepConfirmation, kStepProgressStatus,
-                                  kStepInstallationComplete};
-constexpr UINT kLocalSteps[] = {kStepDriverSelection, kStepSetup,      kStepConfirmation,
-                                kStepProgressStatus,  kStepConnection, kStepInstallationComplete};
 
 }  // namespace
 
@@ -76,7 +72,7 @@ bool CFormInstallFolderBase::SaveToDocument() {
 }
 
 std::vector<UINT> CFormInstallFolderBase::GetSteps() {
-  return local_ ? FilterSteps(kLocalSteps) : FilterSteps(kNetworkSteps);
+  return local_ ? FilterSteps(kLocalInstallSteps) : FilterSteps(kNetworkInstallSteps);
 }
 UINT CFormInstallFolderBase::GetCurrentStep() { return kStepSetup; }
 

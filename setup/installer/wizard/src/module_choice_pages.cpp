@@ -16,10 +16,6 @@ constexpr int kNext = 5021, kBack = 5022, kCancel = 5008, kIcon = 5004;
 constexpr ControlPair kLayout[] = {{5022, 8002}, {5021, 8003}, {5008, 8004}, {5092, 8134}, {5004, 8135}, {0, 0}};
 constexpr ControlPair kTexts[] = {{5021, 40010}, {5022, 40009}, {5008, 40011}, {0, 50000}, {0, 0}};
 constexpr ControlPair kFonts[] = {{5092, 3}, {0, 0}};
-constexpr UINT kNetworkSteps[] = {kStepDriverSelection, kStepSetup, kStepConfirmation, kStepProgressStatus,
-                                  kStepInstallationComplete};
-constexpr UINT kLocalSteps[] = {kStepDriverSelection, kStepSetup,      kStepConfirmation,
-                                kStepProgressStatus,  kStepConnection, kStepInstallationComplete};
 
 }  // namespace
 
@@ -49,7 +45,7 @@ ModuleList& CFormModuleChoiceBase::List() {
 }
 
 std::vector<UINT> CFormModuleChoiceBase::GetSteps() {
-  return local_ ? FilterSteps(kLocalSteps) : FilterSteps(kNetworkSteps);
+  return local_ ? FilterSteps(kLocalInstallSteps) : FilterSteps(kNetworkInstallSteps);
 }
 UINT CFormModuleChoiceBase::GetCurrentStep() { return kStepDriverSelection; }
 

@@ -21,8 +21,6 @@ constexpr ControlPair kLayout[] = {{5039, 8121}, {5040, 8122}, {5041, 8123}, {50
 constexpr ControlPair kTexts[] = {{5075, 40055}, {5076, 40056}, {5021, 40010}, {5022, 40009}, {5008, 40011},
                                   {5016, 40018}, {5093, 40057}, {0, 50000},    {0, 0}};
 constexpr ControlPair kFonts[] = {{5075, 3}, {5076, 3}, {5064, 3}, {5102, 3}, {5103, 3}, {5093, 3}, {0, 0}};
-constexpr UINT kSteps[] = {kStepDriverSelection, kStepSetup, kStepConfirmation, kStepProgressStatus,
-                           kStepInstallationComplete};
 
 }  // namespace
 
@@ -63,7 +61,7 @@ bool CFormNetworkInputIP::SaveToDocument() {
   return true;
 }
 
-std::vector<UINT> CFormNetworkInputIP::GetSteps() { return FilterSteps(kSteps); }
+std::vector<UINT> CFormNetworkInputIP::GetSteps() { return FilterSteps(kNetworkInstallSteps); }
 UINT CFormNetworkInputIP::GetCurrentStep() { return kStepSetup; }
 
 void CFormNetworkInputIP::OnNext() {

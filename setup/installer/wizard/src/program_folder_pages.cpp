@@ -27,10 +27,6 @@ constexpr ControlPair kNetworkTexts[] = {{5075, 40077}, {5060, 40078}, {5063, 40
 constexpr ControlPair kLocalTexts[] = {{5075, 40177}, {5060, 40178}, {5063, 40179}, {5021, 40010},
                                        {5022, 40009}, {5008, 40011}, {0, 50000},    {0, 0}};
 constexpr ControlPair kFonts[] = {{5075, 3}, {5060, 3}, {5061, 3}, {5063, 3}, {5062, 3}, {0, 0}};
-constexpr UINT kNetworkSteps[] = {kStepDriverSelection, kStepSetup, kStepConfirmation, kStepProgressStatus,
-                                  kStepInstallationComplete};
-constexpr UINT kLocalSteps[] = {kStepDriverSelection, kStepSetup,      kStepConfirmation,
-                                kStepProgressStatus,  kStepConnection, kStepInstallationComplete};
 
 }  // namespace
 
@@ -96,7 +92,7 @@ void CFormProgramFolderBase::LoadFromDocument() {
 }
 
 std::vector<UINT> CFormProgramFolderBase::GetSteps() {
-  return local_ ? FilterSteps(kLocalSteps) : FilterSteps(kNetworkSteps);
+  return local_ ? FilterSteps(kLocalInstallSteps) : FilterSteps(kNetworkInstallSteps);
 }
 UINT CFormProgramFolderBase::GetCurrentStep() { return kStepSetup; }
 

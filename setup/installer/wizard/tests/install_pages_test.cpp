@@ -5,15 +5,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "install_media.h"
+#include "lrc/lrc_reader.h"
 #include "platform/launcher.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -23,9 +29,11 @@
 #include "rollout_ui/device_address_fields.h"
 #include "rollout_ui/install_page_rules.h"
 #include "rollout_ui/module_choice_pages.h"
+#include "rollout_ui/module_confirm_pages.h"
 #include "rollout_ui/page_index.h"
 #include "rollout_ui/pages.h"
 #include "rollout_ui/rollout_app.h"
+#include "rollout_ui/setup_choice_pages.h"
 
 namespace rollout {
 namespace {
@@ -399,6 +407,206 @@ TEST_F(InstallPagesTest, DriverAndUtilityListsLeadOnByTheirChecks) {
       Click(drivers, 5021);
       EXPECT_EQ(w.Document().Modules().LocalList().GetSelected(6), 1);
       EXPECT_EQ(w.app.CurrentIndex(), 23);
+    }
+  }
+}
+
+// The start-up and shortcut lists show the pending modules offering them and store their checks.
+TEST_F(InstallPagesTest, StartupAndShortcutPagesStoreTheirChecksAndGoOnAlongTheChain) {
+  Wizard& w = Start();
+  ModuleList& list = w.Document().Modules().NetworkList();
+  list.ResetSelections();
+  list.SetSelected(14, 1);  // the monitor offers both choices
+  auto* startup = static_cast<CFormSetupChoiceBase*>(w.Go(12));
+  ASSERT_NE(startup->Box(14), nullptr);
+  EXPECT_EQ(startup->Box(1), nullptr);
+  EXPECT_FALSE(startup->Box(14)->isChecked());
+  EXPECT_EQ(startup->Box(14)->geometry(), QRect(370, 210, 380, 30));
+  w.Check(startup, "rollout_network_startup");
+  QTest::mouseClick(startup->Box(14), Qt::LeftButton);
+  Click(startup, 5021);
+  EXPECT_EQ(list.Record(14)->startupChoice, 1);
+  EXPECT_EQ(list.Record(14)->shortcutChoice, 0);
+  ASSERT_EQ(w.app.CurrentIndex(), 13);
+
+  // "< Back" stores the shortcut's check first.
+  auto* shortcut = static_cast<CFormSetupChoiceBase*>(w.app.Page(13));
+  ASSERT_NE(shortcut->Box(14), nullptr);
+  w.Check(shortcut, "rollout_network_shortcut");
+  QTest::mouseClick(shortcut->Box(14), Qt::LeftButton);
+  Click(shortcut, 5022);
+  EXPECT_EQ(list.Record(14)->shortcutChoice, 1);
+  EXPECT_EQ(w.app.CurrentIndex(), 12);
+  EXPECT_TRUE(startup->Box(14)->isChecked());
+
+  // The printer driver asks for the address page after the shortcuts; without it the chain ends.
+  list.SetSelected(1, 1);
+  w.Go(13);
+  Click(shortcut, 5021);
+  EXPECT_EQ(w.app.CurrentIndex(), kPageNetworkInputIP);
+  list.SetSelected(1, 0);
+  w.Go(13);
+  Click(shortcut, 5021);
+  EXPECT_EQ(w.app.CurrentIndex(), 5);
+
+  // Shown again, the lists follow the selection.
+  list.SetSelected(14, 0);
+  w.Go(12);
+  EXPECT_EQ(startup->Box(14), nullptr);
+}
+
+TEST_F(InstallPagesTest, LocalShortcutPageLeadsToTheConfirmation) {
+  std::u16string medium = kMedium;
+  medium.replace(medium.find(u"17=c.msi\n"), 9, u"17=c.msi\n20=m.msi\n");
+  Wizard w(0, medium);
+  ASSERT_TRUE(w.started);
+  ModuleList& list = w.Document().Modules().LocalList();
+  ASSERT_TRUE(list.Contains(20));
+  list.ResetSelections();
+  list.SetSelected(20, 1);
+  auto* page = static_cast<CFormSetupChoiceBase*>(w.Go(35));
+  ASSERT_NE(page->Box(20), nullptr);
+  EXPECT_EQ(static_cast<QLabel*>(page->Control(5075))->text(),
+            "Select the applications to add a shortcut to the desktop.");
+  w.Check(page, "rollout_local_shortcut");
+  QTest::mouseClick(page->Box(20), Qt::LeftButton);
+  Click(page, 5021);
+  EXPECT_EQ(list.Record(20)->shortcutChoice, 1);
+  if (auto network = w.Document().Modules().NetworkList().Record(20)) EXPECT_EQ(network->shortcutChoice, 0);
+  EXPECT_EQ(w.app.CurrentIndex(), 23);
+}
+
+// Every network module of the catalogue, each with its package.
+constexpr char16_t kEveryNetworkModule[] =
+    u"[Language]\nENG=1033\n[Device]\nA=SA\n[SA]\nModules=M\nFunctions=FA\n[M]\n1=1.msi\n2=2.msi\n3=3.msi\n"
+    u"4=4.msi\n5=5.msi\n11=11.msi\n12=12.msi\n13=\n14=14.msi\n15=15.msi\n16=16.msi\n17=17.msi\n18=18.msi\n"
+    u"19=19.msi\n20=20.msi\n[FA]\nUserAuthenticate=1\n[OS]\nWin7=Win7\n[Feature]\nInstallStep=1\n";
+
+TEST_F(InstallPagesTest, ConfirmationOfAFullListEndsInMoreWithTheWholeListAsTooltip) {
+  Wizard w(1, kEveryNetworkModule);
+  ASSERT_TRUE(w.started);
+  ModuleList& list = w.Document().Modules().NetworkList();
+  std::u16string all;
+  for (std::size_t i = 0; i < list.Count(); ++i) {
+    list.SetSelected(list.GetIdAt(i), 1);
+    all += (list.GetParentAt(i) == -1 ? u"\t" : u"") + CLrcReader::LoadString(list.GetNameIdAt(i)) + u"\r\n";
+  }
+  ASSERT_GE(list.Count(), 12u);
+  auto* page = static_cast<CFormNetworkConfirmInstallation*>(w.Go(5));
+  QList<CInstallerBaseStatic*> lines;
+  for (auto* line : page->findChildren<CInstallerBaseStatic*>())
+    if (line->objectName().toInt() > 15500 && line->objectName().toInt() <= 15520) lines << line;
+  std::sort(lines.begin(), lines.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines.back()->text(), "More");
+  // The last line that fits: two more rows would pass the bottom of the heading's rectangle.
+  const int bottom = page->Control(5075)->geometry().bottom() + 1;
+  EXPECT_LE(lines.back()->y() + 26, bottom);
+  EXPECT_GT(lines.back()->y() + 2 * 26, bottom);
+  EXPECT_EQ(page->ConfirmListTooltipText(), all);
+  w.Check(page, "rollout_network_confirm_more");
+
+  QToolTip::hideText();
+  QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), lines.front()->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(lines.front(), &help);
+  EXPECT_EQ(QToolTip::text().toStdU16String(), all);
+
+  Click(page, 5027);
+  EXPECT_EQ(w.app.CurrentIndex(), kPageNowInstalling);
+}
+
+TEST_F(InstallPagesTest, LocalConfirmationListsThePendingModules) {
+  Wizard& w = Start(0);
+  ModuleList& list = w.Document().Modules().LocalList();
+  list.ResetSelections();
+  list.SetSelected(6, 1);
+  auto* page = static_cast<CFormLocalConfirmInstallation*>(w.Go(23));
+  ASSERT_NE(page->Line(6), nullptr);
+  EXPECT_EQ(page->Line(6)->text(), "GDI Printer / Scanner Driver");
+  EXPECT_EQ(page->Line(17), nullptr);
+  EXPECT_EQ(page->ConfirmListTooltipText(), u"\tGDI Printer / Scanner Driver\r\n");
+  w.Check(page, "rollout_local_confirm");
+  Click(page, 5027);
+  EXPECT_EQ(w.app.CurrentIndex(), kPageNowInstalling);
+}
+
+// Add and Update on the add-or-update pages over the installed products.
+TEST_F(InstallPagesTest, AddOrUpdateLeadsOnByTheChoiceAndTheInstalledSoftware) {
+  constexpr DWORD kSame = 1, kOlder = 1 | kProductOlderVersion;
+  const struct {
+    const char* what;
+    int connection;
+    std::map<std::u16string, DWORD> installed;
+    bool update;
+    int next;
+  } cases[] = {
+      {"add beside the printer driver", 1, {{u"p.msi", kSame}}, false, 17},
+      {"add with everything installed",
+       1,
+       {{u"p.msi", kSame}, {u"f.msi", kSame}, {u"w.msi", kSame}, {u"c.msi", kSame}},
+       false,
+       27},
+      {"update an older printer driver", 1, {{u"p.msi", kOlder}}, true, 16},
+      {"update with nothing older", 1, {{u"p.msi", kSame}}, true, 27},
+      {"local add", 0, {{u"g.msi", kSame}}, false, 19},
+      {"local update with nothing older", 0, {{u"g.msi", kSame}}, true, 28},
+      {"local update of an older driver", 0, {{u"g.msi", kOlder}}, true, 20},
+  };
+  for (const auto& c : cases) {
+    Wizard w(c.connection);
+    ASSERT_TRUE(w.started) << c.what;
+    w.maker.products->states = c.installed;
+    w.Document().Modules().BuildModuleLists(nullptr, 0);
+    const bool network = c.connection == 1;
+    auto* page = w.Go(network ? 15 : 18);
+    ASSERT_EQ(w.Shown(), page) << c.what;
+    auto* add = page->findChild<QRadioButton*>("5029");
+    auto* update = page->findChild<QRadioButton*>("5018");
+    ASSERT_TRUE(add && update);
+    EXPECT_TRUE(add->isChecked()) << c.what;
+    const int installedDriver = network ? 1 : 6;
+    ASSERT_NE(static_cast<CFormInstallerConfirmModuleView*>(page)->Line(installedDriver), nullptr) << c.what;
+    if (c.update) QTest::mouseClick(update, Qt::LeftButton, {}, QPoint(5, 10));
+    const int& choice = network ? w.Document().Choices().networkAddOrUpdate : w.Document().Choices().localAddOrUpdate;
+    if (c.update) EXPECT_EQ(choice, 1) << c.what;  // the click stores the choice
+    if (std::string(c.what) == "add beside the printer driver") w.Check(page, "rollout_network_add_or_update");
+    if (std::string(c.what) == "local add") w.Check(page, "rollout_local_add_or_update");
+    Click(page, 5021);
+    EXPECT_EQ(choice, c.update ? 1 : 2) << c.what;
+    EXPECT_EQ(w.app.CurrentIndex(), c.next) << c.what;
+  }
+}
+
+TEST_F(InstallPagesTest, UpdatePagesListTheOlderModulesOrLeadToTheUpdateEnd) {
+  for (const int connection : {1, 0}) {
+    const bool network = connection == 1;
+    for (const bool older : {true, false}) {
+      Wizard w(connection);
+      ASSERT_TRUE(w.started);
+      w.maker.products->states = {{network ? u"p.msi" : u"g.msi", older ? 1 | kProductOlderVersion : 1}};
+      w.Document().Modules().BuildModuleLists(nullptr, 0);
+      (network ? w.Document().Choices().networkAddOrUpdate : w.Document().Choices().localAddOrUpdate) = 1;
+      const int index = network ? 16 : 20;
+      auto* page = static_cast<CFormConfirmUpdateBase*>(w.Go(index));
+      ASSERT_EQ(w.Shown(), page);
+      const QString heading = static_cast<QLabel*>(page->Control(5075))->text();
+      EXPECT_EQ(page->CountListedItems(), older ? 1 : 0);
+      if (older) {
+        EXPECT_NE(page->Line(network ? 1 : 6), nullptr);
+        EXPECT_EQ(heading, "The following software will be updated.");
+      } else {
+        EXPECT_EQ(heading, network ? "The latest version software is already installed."
+                                   : "The following software will be updated.");
+      }
+      // Nothing to update, no progress step.
+      const std::vector<UINT> steps = page->GetSteps();
+      EXPECT_EQ(std::count(steps.begin(), steps.end(), kStepProgressStatus), older ? 1 : 0) << network << older;
+      w.Check(page,
+              (std::string(network ? "rollout_network_update" : "rollout_local_update") + (older ? "" : "_nothing"))
+                  .c_str());
+      Click(page, 5030);
+      EXPECT_EQ(w.app.CurrentIndex(), older ? kPageNowInstalling : 26);
+      EXPECT_EQ(network ? w.Document().Choices().networkAddOrUpdate : w.Document().Choices().localAddOrUpdate, 1);
     }
   }
 }

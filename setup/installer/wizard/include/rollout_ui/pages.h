@@ -1,7 +1,6 @@
 #pragma once
 
-// The installer's pages, one class a page; the pages not filled yet show only the frame's
-// background.
+// The installer's pages, one class a page.
 #include <memory>
 
 #include "rollout_ui/form_installer_base.h"
@@ -21,53 +20,10 @@
 #include "rollout_ui/module_choice_pages.h"
 #include "rollout_ui/manual_page.h"
 #include "rollout_ui/update_end_page.h"
+#include "rollout_ui/module_confirm_pages.h"
+#include "rollout_ui/setup_choice_pages.h"
 
 namespace rollout {
-
-class CFormNetworkConfirmInstallation : public CFormInstallerProgressView {
- public:
-  CFormNetworkConfirmInstallation() : CFormInstallerProgressView("CFormNetworkConfirmInstallation", 210) {}
-};
-
-class CFormNetworkSetStartup : public CFormInstallerProgressView {
- public:
-  CFormNetworkSetStartup() : CFormInstallerProgressView("CFormNetworkSetStartup", 216) {}
-};
-
-class CFormNetworkMakeShortCut : public CFormInstallerProgressView {
- public:
-  CFormNetworkMakeShortCut() : CFormInstallerProgressView("CFormNetworkMakeShortCut", 217) {}
-};
-
-class CFormNetworkSelectAddOrUpdate : public CFormInstallerProgressView {
- public:
-  CFormNetworkSelectAddOrUpdate() : CFormInstallerProgressView("CFormNetworkSelectAddOrUpdate", 218) {}
-};
-
-class CFormNetworkConfirmUpdate : public CFormInstallerProgressView {
- public:
-  CFormNetworkConfirmUpdate() : CFormInstallerProgressView("CFormNetworkConfirmUpdate", 219) {}
-};
-
-class CFormLocalSelectAddOrUpdate : public CFormInstallerProgressView {
- public:
-  CFormLocalSelectAddOrUpdate() : CFormInstallerProgressView("CFormLocalSelectAddOrUpdate", 223) {}
-};
-
-class CFormLocalConfirmUpdate : public CFormInstallerProgressView {
- public:
-  CFormLocalConfirmUpdate() : CFormInstallerProgressView("CFormLocalConfirmUpdate", 225) {}
-};
-
-class CFormLocalConfirmInstallation : public CFormInstallerProgressView {
- public:
-  CFormLocalConfirmInstallation() : CFormInstallerProgressView("CFormLocalConfirmInstallation", 227) {}
-};
-
-class CFormLocalMakeShortCut : public CFormInstallerProgressView {
- public:
-  CFormLocalMakeShortCut() : CFormInstallerProgressView("CFormLocalMakeShortCut", 245) {}
-};
 
 // A new page of the class at `index` (0 to 35); nullptr outside.
 std::unique_ptr<CFormInstallerBase> CreatePage(int index);

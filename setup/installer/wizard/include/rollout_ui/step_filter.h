@@ -17,6 +17,12 @@ inline constexpr UINT kStepProgressStatus = 40028;
 inline constexpr UINT kStepConnection = 40029;
 inline constexpr UINT kStepInstallationComplete = 40030;
 
+// The step tables of the installation pages: the network pages leave out "Connection".
+inline constexpr UINT kNetworkInstallSteps[] = {kStepDriverSelection, kStepSetup, kStepConfirmation,
+                                                kStepProgressStatus, kStepInstallationComplete};
+inline constexpr UINT kLocalInstallSteps[] = {kStepDriverSelection, kStepSetup,      kStepConfirmation,
+                                              kStepProgressStatus,  kStepConnection, kStepInstallationComplete};
+
 struct StepConditions {
   int listState = 3;    // the chosen connection's module list: 1 all installed, 2 some, 3 none
   int addOrUpdate = 0;  // 0 none, 1 update, 2 add
