@@ -20,6 +20,7 @@
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
+#include "telesend/device_data.h"
 #include "temp_files.h"
 
 namespace leafwright {
@@ -170,6 +171,19 @@ TEST_F(UploadDialogTest, UploadStoresTheRenderedPageAndPreviewShowsIt) {
   EXPECT_FALSE(pane.Preview());
   EXPECT_NE(pane.Image(), nullptr);
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(UploadDialogTest, TheFaxProgramListsAnUploadedPageByName) {
+  SetSlots({{1, "Alpha"}});
+  doc.SetPathName((platform_testing::CurrentRoot() / "Relev\u00e9 Sales.v2.cpt").string());
+  AddCaptionAndField();
+  CUploadDlg dialog(*view, window.get());
+  dialog.show();
+  ClickRow(*Child<CUploadListView>(dialog, "CUploadListView"), 3);
+  QTest::mouseClick(Child<QPushButton>(dialog, "1002"), Qt::LeftButton);
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(telesend::GetCoverPageList({u"127.0.0.1", HttpPort()}),
+            (std::vector<telesend::CoverPageItem>{{u"Alpha", 1}, {u"Relev\u00e9 Sales", 4}}));
 }
 
 TEST_F(UploadDialogTest, LandscapeCaptionsLandInTheirFieldsBoxes) {
