@@ -20,6 +20,7 @@
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
+#include "telesend/device_data.h"
 #include "temp_files.h"
 
 namespace leafwright {
@@ -82,6 +83,15 @@ class UploadDialogTest : public devicesim::testing::SimulatorFixture {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
   }
 
+  // Opens the upload dialog, chooses the row's slot and presses Upload; the dialog's result.
+  int UploadIntoRow(int row) {
+    CUploadDlg dialog(*view, window.get());
+    dialog.show();
+    ClickRow(*Child<CUploadListView>(dialog, "CUploadListView"), row);
+    QTest::mouseClick(Child<QPushButton>(dialog, "1002"), Qt::LeftButton);
+    return dialog.result();
+  }
+
   std::size_t Requests(const std::string& path) { return Log().ForPath(path).size(); }
 
   CDrawDoc doc;
@@ -124,13 +134,7 @@ TEST_F(UploadDialogTest, UploadStoresTheRenderedPageAndPreviewShowsIt) {
   AddCaptionAndField();
   Editor().ZoomStep = 1;
   Editor().UnitsPerInch = UnitsPerInchOfStep(1, Editor().ScreenDpi);
-  {
-    CUploadDlg dialog(*view, window.get());
-    dialog.show();
-    ClickRow(*Child<CUploadListView>(dialog, "CUploadListView"), 2);
-    QTest::mouseClick(Child<QPushButton>(dialog, "1002"), Qt::LeftButton);
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  }
+  EXPECT_EQ(UploadIntoRow(2), QDialog::Accepted);
   EXPECT_TRUE(messages.empty());
   EXPECT_TRUE(Editor().SelectionList.empty());
   EXPECT_EQ(Editor().ZoomStep, 1);
@@ -172,6 +176,15 @@ TEST_F(UploadDialogTest, UploadStoresTheRenderedPageAndPreviewShowsIt) {
   EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(UploadDialogTest, TheFaxProgramListsAnUploadedPageByName) {
+  SetSlots({{1, "Alpha"}});
+  doc.SetPathName((platform_testing::CurrentRoot() / "Relev\u00e9 Sales.v2.cpt").string());
+  AddCaptionAndField();
+  ASSERT_EQ(UploadIntoRow(3), QDialog::Accepted);
+  EXPECT_EQ(telesend::GetCoverPageList({u"127.0.0.1", HttpPort()}),
+            (std::vector<telesend::CoverPageItem>{{u"Alpha", 1}, {u"Relev\u00e9 Sales", 4}}));
+}
+
 TEST_F(UploadDialogTest, LandscapeCaptionsLandInTheirFieldsBoxes) {
   struct : PrinterDefaults {
     void Set(std::int16_t, std::int16_t) override {}
@@ -192,11 +205,7 @@ TEST_F(UploadDialogTest, LandscapeCaptionsLandInTheirFieldsBoxes) {
     field->text = "Recipient";
     doc.AddObject(std::move(field));
   }
-  CUploadDlg dialog(*view, window.get());
-  dialog.show();
-  ClickRow(*Child<CUploadListView>(dialog, "CUploadListView"), 0);
-  QTest::mouseClick(Child<QPushButton>(dialog, "1002"), Qt::LeftButton);
-  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  ASSERT_EQ(UploadIntoRow(0), QDialog::Accepted);
 
   const devicesim::CoverPageContent stored = GetDevice().Snapshot().coverPageContents.at(1);
   ASSERT_EQ(stored.layout.size(), 2u);
@@ -225,13 +234,7 @@ TEST_F(UploadDialogTest, LandscapeCaptionsLandInTheirFieldsBoxes) {
 
 TEST_F(UploadDialogTest, AFailedDownloadLeavesNothingAndIsTriedAgain) {
   AddCaptionAndField();
-  {
-    CUploadDlg dialog(*view, window.get());
-    dialog.show();
-    ClickRow(*Child<CUploadListView>(dialog, "CUploadListView"), 1);
-    QTest::mouseClick(Child<QPushButton>(dialog, "1002"), Qt::LeftButton);
-    ASSERT_EQ(dialog.result(), QDialog::Accepted);
-  }
+  ASSERT_EQ(UploadIntoRow(1), QDialog::Accepted);
   Faults().Set("/coverpage/2.tif", devicesim::Fault::WithStatus(500));
   CUploadDlg dialog(*view, window.get());
   dialog.show();
@@ -268,11 +271,7 @@ TEST_F(UploadDialogTest, FailuresCancelWithUploadFail) {
   messages.clear();
   AddCaptionAndField();
   UploadServer().imagePath = platform_testing::CurrentRoot() / "missing" / "Img1.tif";
-  CUploadDlg dialog(*view, window.get());
-  dialog.show();
-  ClickRow(*Child<CUploadListView>(dialog, "CUploadListView"), 0);
-  QTest::mouseClick(Child<QPushButton>(dialog, "1002"), Qt::LeftButton);
-  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_EQ(UploadIntoRow(0), QDialog::Rejected);
   EXPECT_EQ(messages, std::vector<std::string>{"Upload fail!"});
   EXPECT_EQ(Requests("/UPCMD.CGI"), 3u);  // two lists and the create
   EXPECT_EQ(Requests("/UPDATA.CGI"), 0u);

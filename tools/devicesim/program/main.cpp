@@ -8,6 +8,7 @@
 
 #include "devicesim/discovery.h"
 #include "devicesim/host_job_receiver.h"
+#include "devicesim/protocols.h"
 #include "devicesim/simulator.h"
 #include "devicesim/state_file.h"
 #include "options.h"
@@ -28,7 +29,10 @@ void StopWhenStdinCloses() {
 int Run(const devicesim::ProgramOptions& options, const sigset_t& stopSignals) {
   devicesim::Simulator simulator(options.simulator);
   if (!options.stateFile.empty()) simulator.Apply(devicesim::LoadStateFile(options.stateFile));
-  if (!options.jobsFolder.empty()) devicesim::AttachHostJobReceiver(simulator, options.jobsFolder);
+  if (!options.jobsFolder.empty()) {
+    devicesim::AttachHostJobReceiver(simulator, options.jobsFolder);
+    devicesim::KeepCoverPagePictures(simulator.Routes(), options.jobsFolder);
+  }
   simulator.Start();
   if (!options.certificateFile.empty()) {
     if (const std::error_code error =

@@ -1,10 +1,19 @@
 // The simulator's cover page store as a strict judge: what it keeps from a CREATE and a page
-// image, and each refusal with its code.
+// image, each refusal with its code, and the page kept as a PNG beside the received jobs.
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <random>
 
 #include "devicesim/page_maker.h"
+#include "devicesim/protocols.h"
 #include "devicesim_testing/http_client.h"
+#include "devicesim_testing/program_process.h"
 #include "devicesim_testing/simulator_fixture.h"
+#include "platform_testing/fresh_root.h"
 
 namespace devicesim {
 namespace {
@@ -33,24 +42,61 @@ PageImage WhitePage(std::uint32_t width = 1728, std::uint32_t height = 2332) {
   return page;
 }
 
+// A white page with a band of random pixels, different for each seed.
+PageImage BandedPage(unsigned seed) {
+  PageImage page = WhitePage();
+  std::mt19937 random(seed);
+  for (std::size_t i = (100 + seed * 50) * page.Stride(); i < (300 + seed * 50) * page.Stride(); ++i)
+    page.rows[i] = static_cast<std::uint8_t>(random());
+  return page;
+}
+
+// The PNG file's pixels read by libpng, compared with the page: the first pixel that differs, or
+// "" when every pixel agrees.
+std::string DifferenceFrom(const std::filesystem::path& file, const PageImage& page) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return std::string("unreadable: ") + image.message;
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<std::uint8_t> gray(PNG_IMAGE_SIZE(image));
+  const bool read = png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr);
+  if (!read) return std::string("unreadable: ") + image.message;
+  if (image.width != page.width || image.height != page.height)
+    return "size " + std::to_string(image.width) + " x " + std::to_string(image.height);
+  for (std::uint32_t y = 0; y < page.height; ++y)
+    for (std::uint32_t x = 0; x < page.width; ++x)
+      if ((gray[std::size_t{y} * page.width + x] != 0) != page.White(x, y))
+        return "pixel " + std::to_string(x) + ", " + std::to_string(y);
+  return "";
+}
+
+std::string CodeOf(const HttpReply& reply) {
+  const auto start = reply.body.find("<CODE>");
+  const auto end = reply.body.find("</CODE>");
+  return start == std::string::npos || end == std::string::npos ? "" : reply.body.substr(start + 6, end - start - 6);
+}
+
+HttpReply Post(const std::string& url, const std::vector<FormField>& fields) {
+  return testing::Send(
+      {.url = url, .body = testing::MultipartBody(fields), .contentType = testing::MultipartContentType()});
+}
+HttpReply PostCreate(const std::string& base, const std::string& document) {
+  return Post(base + "/UPCMD.CGI", {{"version", "1", ""}, {"datafile", document, "application/octet-stream"}});
+}
+HttpReply PostImage(const std::string& base, const std::string& serviceId, const std::string& page,
+                    const std::string& image) {
+  return Post(base + "/UPDATA.CGI",
+              {{"serviceid", serviceId, ""}, {"pagenumber", page, ""}, {"binfile", image, "application/octet-stream"}});
+}
+
 class CoverPageStoreTest : public testing::SimulatorFixture {
  protected:
   HttpReply Post(const std::string& path, const std::vector<FormField>& fields) {
-    return testing::Send(
-        {.url = HttpUrl(path), .body = testing::MultipartBody(fields), .contentType = testing::MultipartContentType()});
+    return devicesim::Post(HttpUrl(path), fields);
   }
-  HttpReply PostCreate(const std::string& document) {
-    return Post("/UPCMD.CGI", {{"version", "1", ""}, {"datafile", document, "application/octet-stream"}});
-  }
+  HttpReply PostCreate(const std::string& document) { return devicesim::PostCreate(HttpUrl(""), document); }
   HttpReply PostImage(const std::string& serviceId, const std::string& page, const std::string& image) {
-    return Post(
-        "/UPDATA.CGI",
-        {{"serviceid", serviceId, ""}, {"pagenumber", page, ""}, {"binfile", image, "application/octet-stream"}});
-  }
-  static std::string CodeOf(const HttpReply& reply) {
-    const auto start = reply.body.find("<CODE>");
-    const auto end = reply.body.find("</CODE>");
-    return start == std::string::npos || end == std::string::npos ? "" : reply.body.substr(start + 6, end - start - 6);
+    return devicesim::PostImage(HttpUrl(""), serviceId, page, image);
   }
 };
 
@@ -156,6 +202,53 @@ TEST_F(CoverPageStoreTest, FaultsAnswerAnotherCodeOrCord) {
   });
   const HttpReply reply = PostCreate(Create("1", kGroups));
   EXPECT_NE(reply.body.find("<CORD>600</CORD>"), std::string::npos) << reply.body;
+}
+
+class CoverPagePictureTest : public CoverPageStoreTest {
+ protected:
+  void Configure(Simulator& simulator) override { KeepCoverPagePictures(simulator.Routes(), Folder()); }
+  static std::filesystem::path Folder() { return platform_testing::CurrentRoot() / "received"; }
+};
+
+TEST_F(CoverPagePictureTest, EachPageTakenIsKeptAsItsSlotsPng) {
+  GetDevice().Update([](DeviceState& state) { state.nextCoverPageServiceId = 0x20; });
+  const struct {
+    PageCoding coding;
+    unsigned seed;
+  } cases[] = {{PageCoding::Mmr, 1}, {PageCoding::Mh, 2}, {PageCoding::Jbig, 3}};
+  std::uint32_t serviceId = 0x20;
+  for (const auto& c : cases) {
+    ASSERT_EQ(CodeOf(PostCreate(Create("3", kGroups))), "600");
+    const PageImage page = BandedPage(c.seed);
+    TiffPageOptions options;
+    options.coding = c.coding;
+    char id[9];
+    std::snprintf(id, sizeof id, "%08x", serviceId++);
+    ASSERT_EQ(CodeOf(PostImage(id, "1", MakeTiffPage(page, options))), "600") << c.seed;
+    // A later page of the slot replaces the picture.
+    EXPECT_EQ(DifferenceFrom(Folder() / "coverpage-3.png", page), "") << c.seed;
+  }
+  // A refused page leaves no picture.
+  ASSERT_EQ(CodeOf(PostCreate(Create("4", kGroups))), "600");
+  EXPECT_EQ(CodeOf(PostImage("00000023", "1", MakeTiffPage(WhitePage(1728, 1000), {}))), "608");
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "coverpage-4.png"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()), {}), 1);
+}
+
+// The program keeps the uploaded page in its jobs folder.
+TEST(CoverPageProgramTest, KeepsAnUploadedPageInTheJobsFolder) {
+  using namespace std::chrono_literals;
+  const auto folder = platform_testing::CurrentRoot() / "received";
+  testing::ProgramProcess child({"--raw-port", "0", "--discovery-port", "0", "--jobs-folder", folder.string()});
+  const auto ports = child.ReadPorts(60s);
+  ASSERT_TRUE(ports && ports->count("http")) << child.Stderr();
+  const std::string base = "http://127.0.0.1:" + std::to_string(ports->at("http"));
+  ASSERT_EQ(CodeOf(PostCreate(base, Create("5", kGroups))), "600");
+  const PageImage page = BandedPage(4);
+  ASSERT_EQ(CodeOf(PostImage(base, "00001000", "1", MakeTiffPage(page, {}))), "600");
+  EXPECT_EQ(DifferenceFrom(folder / "coverpage-5.png", page), "");
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Wait(60s), 0) << child.Stderr();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 // The protocol modules built into the simulator. Each module adds its routes in a function of
 // its own (src/protocols/<module>.cpp); RegisterBuiltInProtocols calls every one of them.
+#include <filesystem>
+
 #include "devicesim/routes.h"
 
 namespace devicesim {
@@ -28,6 +30,9 @@ void RegisterFaxBooks(RouteTable& routes);
 // The cover page store: LIST and CREATE on /UPCMD.CGI, the page image on /UPDATA.CGI and at
 // each slot's IMAGEPATH (src/protocols/cover_page_store.cpp).
 void RegisterCoverPageStore(RouteTable& routes);
+// Makes the store also keep each page image it takes as a PNG, "coverpage-<slot>.png" in `folder`
+// (created when missing), replacing the slot's earlier one. Call before the simulator starts.
+void KeepCoverPagePictures(RouteTable& routes, const std::filesystem::path& folder);
 
 // The scan-to-folder list on /cgi-bin/agtstp.htm and /cgi-bin/agtstp.cgi
 // (include/devicesim/agent_list.h).

@@ -1,14 +1,19 @@
 // The cover page store of the device, as the cover page editor and the fax send program use it:
 // LIST, CREATE on "/UPCMD.CGI", the page image sent on "/UPDATA.CGI" (SEND_IMAGE) and served at
-// the slot's IMAGEPATH. Refusals answer a CODE of the store's table (README); the store's faults
-// in the device state answer another CODE, or name the code element "CORD".
+// the slot's IMAGEPATH, and kept as a PNG beside the received jobs when asked. Refusals answer a
+// CODE of the store's table (README); the store's faults in the device state answer another
+// CODE, or name the code element "CORD".
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "devicesim/command_answers.h"
+#include "devicesim/page_image.h"
 #include "devicesim/protocols.h"
 #include "devicesim/request_body.h"
 #include "jbigstrip/jbig_strip.h"
@@ -43,6 +48,7 @@ const std::set<std::string, std::less<>> kKeywords = {
 const char* const kGroups[] = {"ADDRESSEEINFO", "MESSAGEINFO", "SENDERINFO"};
 
 std::string ImagePathOf(int slot) { return "/coverpage/" + std::to_string(slot) + ".tif"; }
+std::string PictureNameOf(int slot) { return "coverpage-" + std::to_string(slot) + ".png"; }
 
 // The answer of the store: the code (or the fault's code) and what follows it.
 Element StoreResponse(int code, const DeviceState& state) {
@@ -156,8 +162,9 @@ Answer Create(const CommandDocument& document, DeviceState& state) {
   return XmlAnswer(response);
 }
 
-// Whether the file is one 1-bit page of 1728 x 2332 that the device decodes; its compression.
-bool CheckImage(const std::string& file, int& compression) {
+// The page of a file that is one 1-bit page of 1728 x 2332 the device decodes, and its
+// compression; nothing for any other file.
+std::optional<PageImage> DecodeImage(const std::string& file, int& compression) {
   try {
     MemoryTiff memory{file};
     const PageLimits limits;
@@ -165,7 +172,7 @@ bool CheckImage(const std::string& file, int& compression) {
       void operator()(TIFF* tiff) const { TIFFClose(tiff); }
     };
     std::unique_ptr<TIFF, Close> tiff(memory.Open("r", limits));
-    if (!tiff || TIFFNumberOfDirectories(tiff.get()) != 1) return false;
+    if (!tiff || TIFFNumberOfDirectories(tiff.get()) != 1) return std::nullopt;
     std::uint32_t width = 0, height = 0;
     std::uint16_t bits = 1, samples = 1, coding = 1;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
@@ -173,22 +180,24 @@ bool CheckImage(const std::string& file, int& compression) {
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &coding);
-    if (width != kImageWidth || height != kImageHeight || bits != 1 || samples != 1) return false;
+    if (width != kImageWidth || height != kImageHeight || bits != 1 || samples != 1) return std::nullopt;
     compression = coding;
     if (coding == 9) {  // JBIG (ITU-T T.82), which libtiff does not decode
-      if (TIFFNumberOfStrips(tiff.get()) != 1) return false;
+      if (TIFFNumberOfStrips(tiff.get()) != 1) return std::nullopt;
       const tmsize_t size = TIFFRawStripSize(tiff.get(), 0);
-      if (size <= 0 || std::size_t(size) > file.size()) return false;
+      if (size <= 0 || std::size_t(size) > file.size()) return std::nullopt;
       std::vector<std::uint8_t> strip(static_cast<std::size_t>(size));
-      if (TIFFReadRawStrip(tiff.get(), 0, strip.data(), size) != size) return false;
-      (void)jbigstrip::DecodeJbigStrip(strip, width, height);
-      return true;
+      if (TIFFReadRawStrip(tiff.get(), 0, strip.data(), size) != size) return std::nullopt;
+      PageImage page{width, height, jbigstrip::DecodeJbigStrip(strip, width, height)};
+      for (std::uint8_t& byte : page.rows) byte = static_cast<std::uint8_t>(~byte);  // JBIG codes black as 1
+      return page;
     }
     tiff.reset();
-    const auto pages = DecodeTiffPages(file, limits);
-    return pages.size() == 1;
+    auto pages = DecodeTiffPages(file, limits);
+    if (pages.size() != 1) return std::nullopt;
+    return std::move(pages.front());
   } catch (const std::exception&) {
-    return false;
+    return std::nullopt;
   }
 }
 
@@ -199,7 +208,17 @@ bool IsServiceIdText(const std::string& text) {
   return true;
 }
 
-Answer SendImage(const Request& request, Device& device) {
+// Keeps the page as a PNG for a person to look at; a picture that cannot be written is told on
+// standard error and changes nothing of the store's answer.
+void KeepPicture(const PageImage& page, const std::filesystem::path& file) {
+  try {
+    WritePng(page, file);
+  } catch (const std::exception& failure) {
+    std::cerr << "devicesim: cover page picture: " << failure.what() << "\n";
+  }
+}
+
+Answer SendImage(const Request& request, Device& device, const std::filesystem::path& pictureFolder) {
   std::string error;
   const auto body = ParseRequestBody(request.Header("Content-Type"), request.body, error);
   if (!body) return TextAnswer(400, error);
@@ -208,13 +227,14 @@ Answer SendImage(const Request& request, Device& device) {
   const FormPart* image = body->Part("binfile");
   int code = kStoreSuccess;
   int compression = 0;
+  std::optional<PageImage> decoded;
   if (!service || !page || !image) {
     code = kStoreMissingPart;
   } else if (page->content != "1") {
     code = kStoreBadPageNumber;
   } else if (!IsServiceIdText(service->content)) {
     code = kStoreBadServiceId;
-  } else if (!CheckImage(image->content, compression)) {
+  } else if (!(decoded = DecodeImage(image->content, compression))) {
     code = kStoreBadImage;
   }
   return device.Update([&](DeviceState& state) {
@@ -225,9 +245,21 @@ Answer SendImage(const Request& request, Device& device) {
     if (content == state.coverPageContents.end()) return XmlAnswer(StoreResponse(kStoreBadServiceId, state));
     content->second.image = image->content;
     content->second.imageCompression = compression;
+    // Under the device's lock, so the picture is always the slot's latest page.
+    if (!pictureFolder.empty()) KeepPicture(*decoded, pictureFolder / PictureNameOf(content->first));
     state.pendingCoverPageImages.erase(pending);
     return XmlAnswer(StoreResponse(kStoreSuccess, state));
   });
+}
+
+Route SendImageRoute(std::filesystem::path pictureFolder) {
+  Route send;
+  send.path = kImagePath;
+  send.body = RouteBody::Raw;
+  send.handler = [pictureFolder = std::move(pictureFolder)](const Request& request, Device& device) {
+    return SendImage(request, device, pictureFolder);
+  };
+  return send;
 }
 
 }  // namespace
@@ -239,11 +271,7 @@ void RegisterCoverPageStore(RouteTable& routes) {
   routes.AddCommand(kCommandPath, "CREATE", [](const Request&, const CommandDocument& document, Device& device) {
     return device.Update([&](DeviceState& state) { return Create(document, state); });
   });
-  Route send;
-  send.path = kImagePath;
-  send.body = RouteBody::Raw;
-  send.handler = SendImage;
-  routes.Add(std::move(send));
+  routes.Add(SendImageRoute({}));
   for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
     Route image;
     image.method = "GET";
@@ -259,6 +287,11 @@ void RegisterCoverPageStore(RouteTable& routes) {
     };
     routes.Add(std::move(image));
   }
+}
+
+void KeepCoverPagePictures(RouteTable& routes, const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  routes.Add(SendImageRoute(folder));
 }
 
 }  // namespace devicesim
