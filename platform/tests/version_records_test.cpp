@@ -83,6 +83,7 @@ TEST(VersionRecords, EveryDeliveredModuleAndProgramCarriesOne) {
                                              "QX71xFax",
                                              "Leafwright",
                                              "Watchpost",
+                                             "monitor_demo",
                                              "qx71xfax_test_browser",
                                              "qx71xfax_test_ie7",
                                              "qx71xfax_test_ie8",
