@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/ascii.h"
+#include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/inf_file.h"
 #include "platform/inf_store.h"
@@ -52,13 +53,24 @@ std::u16string DriverFolder(const std::u16string& environment) {
   return folder;
 }
 
+// A driver file goes in whole beside the old one and is renamed over it: a process that has the
+// old module loaded keeps its mapping, where rewriting the file in place would change the pages
+// under it (a module that stays loaded to the end then crashes at exit).
+std::error_code CopyDriverFile(const fs::path& source, const fs::path& target) {
+  std::string bytes;
+  if (const std::error_code ec = ReadWholeFile(source, bytes)) return ec;
+  std::error_code ec;
+  const auto mode = static_cast<unsigned>(fs::status(source, ec).permissions() & fs::perms::all);
+  if (ec) return ec;
+  return WriteFileAtomically(target, bytes, {.mode = mode});
+}
+
 // Copies the model's files from the INF's folder; a file name with a folder part is refused.
 DWORD CopyModelFiles(const InfPrinterModel& model, const fs::path& source, const fs::path& target) {
   for (const std::string& file : model.files) {
     if (file.find_first_of("/\\") != std::string::npos || file == "." || file == "..") return ERROR_INVALID_NAME;
-    std::error_code ec;
-    fs::copy_file(source / file, target / file, fs::copy_options::overwrite_existing, ec);
-    if (ec) return ErrorFromErrno(ec.value(), ERROR_FILE_NOT_FOUND);
+    if (const std::error_code ec = CopyDriverFile(source / file, target / file))
+      return ErrorFromErrno(ec.value(), ERROR_FILE_NOT_FOUND);
   }
   return 0;
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "platform/error.h"
 #include "platform/inf_store.h"
+#include "platform/module.h"
 #include "platform/registry_key.h"
 #include "platform/spooler.h"
 #include "platform/spooler_test_page.h"
@@ -39,6 +42,18 @@ class PrintUiInstallTest : public ::testing::Test {
   std::string inf_;
 };
 
+fs::path DriverFolder() {
+  char16_t folder[1024] = {};
+  DWORD needed = 0;
+  GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed);
+  return platform::WideToUtf8(folder);
+}
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 TEST_F(PrintUiInstallTest, InstallsDriverMonitorRegistryAndPrinter) {
   EXPECT_EQ(platform::RunPrintUiEntry({"printui.dll,PrintUIEntry", "/z", "/if", "/b", "Front \"Desk", "/f", inf_, "/r",
                                        "FILE:", "/m", "Qel Laser 5"}),
@@ -54,9 +69,7 @@ TEST_F(PrintUiInstallTest, InstallsDriverMonitorRegistryAndPrinter) {
   EXPECT_EQ(std::u16string(info->pDriverName), u"Qel Laser 5");
   ClosePrinter(printer);
 
-  char16_t folder[1024] = {};
-  GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed);
-  EXPECT_TRUE(fs::exists(fs::path(platform::WideToUtf8(folder)) / "qellm.dll"));
+  EXPECT_TRUE(fs::exists(DriverFolder() / "qellm.dll"));
   EXPECT_TRUE(fs::exists(platform::InfStoreFolder() / "oem0.inf"));
   platform::RegistryKey key;
   ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, u"Software\\Qel"), 0);
@@ -75,6 +88,27 @@ TEST_F(PrintUiInstallTest, InstallsDriverMonitorRegistryAndPrinter) {
   // The update replaces the driver and keeps the one stored INF.
   EXPECT_EQ(platform::RunPrintUiEntry({"printui.dll,PrintUIEntry", "/ia", "/f", inf_, "/m", "qel laser 5"}), 0);
   EXPECT_FALSE(fs::exists(platform::InfStoreFolder() / "oem1.inf"));
+}
+
+// A process that has a driver's module loaded (the Qt helpers stay loaded to the end) lives on
+// and exits cleanly through an update of the driver's files.
+TEST_F(PrintUiInstallTest, AnUpdateLeavesLoadedDriverFilesWhole) {
+  std::string inf = kInf;
+  inf.insert(inf.find("[QEL5.Reg]"), "platform_gui.so\r\n");
+  std::ofstream(inf_, std::ios::binary) << inf;
+  fs::copy_file(platform::ModulePath(nullptr).parent_path() / "platform_gui.so", folder_ / "platform_gui.so");
+  const std::vector<std::string> install = {"printui.dll,PrintUIEntry", "/ia", "/f", inf_, "/m", "Qel Laser 5"};
+  EXPECT_EXIT(
+      {
+        if (platform::RunPrintUiEntry(install) != 0) std::exit(2);
+        if (!platform::LoadLibraryFrom(DriverFolder(), "platform_gui.so")) std::exit(3);
+        if (platform::RunPrintUiEntry(install) != 0) std::exit(4);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Bytes(DriverFolder() / "platform_gui.so"), Bytes(folder_ / "platform_gui.so"));
+  EXPECT_EQ(fs::status(DriverFolder() / "platform_gui.so").permissions(),
+            fs::status(folder_ / "platform_gui.so").permissions());
 }
 
 TEST_F(PrintUiInstallTest, RefusedCommandLinesAndModels) {
