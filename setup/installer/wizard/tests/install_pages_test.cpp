@@ -486,13 +486,14 @@ TEST_F(InstallPagesTest, ConfirmationOfAFullListEndsInMoreWithTheWholeListAsTool
   Wizard w(1, kEveryNetworkModule);
   ASSERT_TRUE(w.started);
   ModuleList& list = w.Document().Modules().NetworkList();
-  std::u16string all;
-  for (std::size_t i = 0; i < list.Count(); ++i) {
-    list.SetSelected(list.GetIdAt(i), 1);
-    all += (list.GetParentAt(i) == -1 ? u"\t" : u"") + CLrcReader::LoadString(list.GetNameIdAt(i)) + u"\r\n";
-  }
+  for (std::size_t i = 0; i < list.Count(); ++i) list.SetSelected(list.GetIdAt(i), 1);
   ASSERT_GE(list.Count(), 12u);
   auto* page = static_cast<CFormNetworkConfirmInstallation*>(w.Go(5));
+  // The modules' names are the list pages' texts, known once a list page exists.
+  std::u16string all;
+  for (std::size_t i = 0; i < list.Count(); ++i)
+    all += (list.GetParentAt(i) == -1 ? u"\t" : u"") + CLrcReader::LoadString(list.GetNameIdAt(i)) + u"\r\n";
+  ASSERT_NE(all.find(u"GDI Printer Driver"), std::u16string::npos);
   QList<CInstallerBaseStatic*> lines;
   for (auto* line : page->findChildren<CInstallerBaseStatic*>())
     if (line->objectName().toInt() > 15500 && line->objectName().toInt() <= 15520) lines << line;
