@@ -71,15 +71,12 @@ bool CFormInstallFolderBase::SaveToDocument() {
   return true;
 }
 
-std::vector<UINT> CFormInstallFolderBase::GetSteps() {
-  return local_ ? FilterSteps(kLocalInstallSteps) : FilterSteps(kNetworkInstallSteps);
-}
+std::vector<UINT> CFormInstallFolderBase::GetSteps() { return InstallSteps(local_); }
 UINT CFormInstallFolderBase::GetCurrentStep() { return kStepSetup; }
 
 void CFormInstallFolderBase::OnNext() {
   if (GetDocument() == nullptr || !CheckInstallFolderEdit() || !SaveToDocument()) return;
-  const SetupNeeds needs =
-      SetupNeedsOf(local_ ? GetDocument()->Modules().LocalList() : GetDocument()->Modules().NetworkList());
+  const SetupNeeds needs = SetupNeedsOf(GetDocument()->Modules().ListOf(local_));
   GoTo(local_ ? LocalSetupPageAfter(needs, 1) : NetworkSetupPageAfter(needs, 1));
 }
 

@@ -39,14 +39,9 @@ void CFormModuleChoiceBase::SetupControls() {
   SetDefaultControl(kNext);
 }
 
-ModuleList& CFormModuleChoiceBase::List() {
-  CInstallerModuleManager& modules = GetDocument()->Modules();
-  return local_ ? modules.LocalList() : modules.NetworkList();
-}
+ModuleList& CFormModuleChoiceBase::List() { return GetDocument()->Modules().ListOf(local_); }
 
-std::vector<UINT> CFormModuleChoiceBase::GetSteps() {
-  return local_ ? FilterSteps(kLocalInstallSteps) : FilterSteps(kNetworkInstallSteps);
-}
+std::vector<UINT> CFormModuleChoiceBase::GetSteps() { return InstallSteps(local_); }
 UINT CFormModuleChoiceBase::GetCurrentStep() { return kStepDriverSelection; }
 
 int CFormModuleChoiceBase::GetItemCount() { return GetDocument() == nullptr ? 0 : static_cast<int>(List().Count()); }

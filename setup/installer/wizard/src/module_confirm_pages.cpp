@@ -65,10 +65,7 @@ void CFormModuleConfirmBase::SetupControls() {
   SetTooltipControl(kText);
 }
 
-ModuleList& CFormModuleConfirmBase::List() {
-  CInstallerModuleManager& modules = GetDocument()->Modules();
-  return local_ ? modules.LocalList() : modules.NetworkList();
-}
+ModuleList& CFormModuleConfirmBase::List() { return GetDocument()->Modules().ListOf(local_); }
 
 int CFormModuleConfirmBase::GetItemCount() { return GetDocument() == nullptr ? 0 : static_cast<int>(List().Count()); }
 
@@ -93,9 +90,7 @@ void CFormConfirmInstallationBase::SetupControls() {
   SetDefaultControl(kInstall);
 }
 
-std::vector<UINT> CFormConfirmInstallationBase::GetSteps() {
-  return IsLocal() ? FilterSteps(kLocalInstallSteps) : FilterSteps(kNetworkInstallSteps);
-}
+std::vector<UINT> CFormConfirmInstallationBase::GetSteps() { return InstallSteps(IsLocal()); }
 UINT CFormConfirmInstallationBase::GetCurrentStep() { return kStepConfirmation; }
 
 bool CFormConfirmInstallationBase::Lists(int id) { return List().GetSelected(id) != 0 && List().IsInstallable(id); }

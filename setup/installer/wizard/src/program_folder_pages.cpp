@@ -91,9 +91,7 @@ void CFormProgramFolderBase::LoadFromDocument() {
   }
 }
 
-std::vector<UINT> CFormProgramFolderBase::GetSteps() {
-  return local_ ? FilterSteps(kLocalInstallSteps) : FilterSteps(kNetworkInstallSteps);
-}
+std::vector<UINT> CFormProgramFolderBase::GetSteps() { return InstallSteps(local_); }
 UINT CFormProgramFolderBase::GetCurrentStep() { return kStepSetup; }
 
 void CFormProgramFolderBase::OnFolderChosen() {
@@ -112,8 +110,7 @@ void CFormProgramFolderBase::OnNext() {
   if (GetDocument() == nullptr || !CheckProgramFolderEdit()) return;
   // Enter on the edit leaves it only now.
   OnFolderTyped();
-  const SetupNeeds needs =
-      SetupNeedsOf(local_ ? GetDocument()->Modules().LocalList() : GetDocument()->Modules().NetworkList());
+  const SetupNeeds needs = SetupNeedsOf(GetDocument()->Modules().ListOf(local_));
   GoTo(local_ ? LocalSetupPageAfter(needs, 2) : NetworkSetupPageAfter(needs, 2));
 }
 

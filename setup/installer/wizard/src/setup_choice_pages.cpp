@@ -45,14 +45,9 @@ void CFormSetupChoiceBase::SetupControls() {
   SetDefaultControl(kNext);
 }
 
-ModuleList& CFormSetupChoiceBase::List() {
-  CInstallerModuleManager& modules = GetDocument()->Modules();
-  return local_ ? modules.LocalList() : modules.NetworkList();
-}
+ModuleList& CFormSetupChoiceBase::List() { return GetDocument()->Modules().ListOf(local_); }
 
-std::vector<UINT> CFormSetupChoiceBase::GetSteps() {
-  return local_ ? FilterSteps(kLocalInstallSteps) : FilterSteps(kNetworkInstallSteps);
-}
+std::vector<UINT> CFormSetupChoiceBase::GetSteps() { return InstallSteps(local_); }
 UINT CFormSetupChoiceBase::GetCurrentStep() { return kStepSetup; }
 
 int CFormSetupChoiceBase::GetItemCount() { return GetDocument() == nullptr ? 0 : static_cast<int>(List().Count()); }

@@ -90,6 +90,7 @@ class CInstallerModuleManager {
   ModuleList& LocalList() { return local_; }
   const ModuleList& NetworkList() const { return network_; }
   const ModuleList& LocalList() const { return local_; }
+  ModuleList& ListOf(bool local) { return local ? local_ : network_; }
   // The network list on a network connection, else the local list.
   ModuleList& ByConnection() { return choices_.connection == 1 ? network_ : local_; }
   const ModuleList& ByConnection() const { return choices_.connection == 1 ? network_ : local_; }

@@ -30,6 +30,10 @@ class CFormInstallerProgressView : public CFormInstallerBase {
   void RefreshStepPanel();
   // The steps of `table` that apply to the document's current choices; none without a document.
   std::vector<UINT> FilterSteps(std::span<const UINT> table) const;
+  // The installation pages' steps of the local or the network connection.
+  std::vector<UINT> InstallSteps(bool local) const {
+    return local ? FilterSteps(kLocalInstallSteps) : FilterSteps(kNetworkInstallSteps);
+  }
 
   UINT GetStepTextId(std::size_t index) const;
   bool IsCurrentStep(std::size_t index) const;
