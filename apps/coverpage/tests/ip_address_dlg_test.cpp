@@ -111,16 +111,7 @@ TEST_F(AddressDialogTest, SearchFillsTheBoxesWithTheChosenDevice) {
   dialog.show();
   Child<QLineEdit>(dialog, "1046")->setText("10.9.9.9");
   QString initial;
-  gui_testing::OnModal("CFindhawkDlg", [&](QWidget* search) {
-    auto* list = gui_testing::Child<QTreeWidget>(search, "6014");
-    initial = gui_testing::Child<QLineEdit>(search, "6012")->text();
-    if (list->topLevelItemCount() < 1) {
-      search->close();
-      return;
-    }
-    list->topLevelItem(0)->setSelected(true);
-    QTest::mouseClick(gui_testing::Child<QPushButton>(search, "IDOK"), Qt::LeftButton);
-  });
+  gui_testing::ChooseSearchedDevice(0, &initial);
   QTest::mouseClick(Child<QPushButton>(dialog, "1047"), Qt::LeftButton);
   EXPECT_EQ(initial, "10.9.9.9");
   EXPECT_EQ(Child<QLineEdit>(dialog, "1046")->text(), "127.0.0.2");

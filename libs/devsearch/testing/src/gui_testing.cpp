@@ -1,6 +1,9 @@
 #include "gui_testing/gui_testing.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "platform_testing/qt_application.h"
@@ -24,6 +27,19 @@ void OnModal(const QString& name, std::function<void(QWidget*)> action) {
     action(modal);
   });
   timer->start();
+}
+
+void ChooseSearchedDevice(int row, QString* shownAddress) {
+  OnModal("CFindhawkDlg", [row, shownAddress](QWidget* dialog) {
+    if (shownAddress) *shownAddress = Child<QLineEdit>(dialog, "6012")->text();
+    auto* list = Child<QTreeWidget>(dialog, "6014");
+    if (list->topLevelItemCount() <= row) {
+      dialog->close();
+      return;
+    }
+    list->topLevelItem(row)->setSelected(true);
+    Child<QPushButton>(dialog, "IDOK")->click();
+  });
 }
 
 MessageRecorder::MessageRecorder() : timer_(std::make_unique<QTimer>()) {

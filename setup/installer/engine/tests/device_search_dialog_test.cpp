@@ -2,43 +2,22 @@
 // prefix: the search finds simulated devices on loopback only, the library's dialog lists them
 // offscreen, and the device the user picks comes back as an address and HTTP port. One search of
 // its process: the library keeps the first root's settings file for the whole process.
-#include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
-#include <QTreeWidget>
+#include <QString>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "devicesim_testing/discovered_devices.h"
 #include "findhawk_testing/findhawk_testing.h"
+#include "gui_testing/gui_testing.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
-#include "platform_testing/qt_application.h"
 #include "rollout/library_wrappers.h"
 
 namespace rollout {
 namespace {
 
 namespace fs = std::filesystem;
-
-[[maybe_unused]] ::testing::Environment* const g_application = platform_testing::AddQtApplication();
-
-// Runs `action` once on the modal dialog named `name` when it shows.
-void OnModal(const QString& name, std::function<void(QWidget*)> action) {
-  auto* timer = new QTimer(qApp);
-  QObject::connect(timer, &QTimer::timeout, [timer, name, action] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal->objectName() != name || !modal->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    action(modal);
-  });
-  timer->start(20);
-}
 
 TEST(DeviceSearchDialogTest, TheChosenDeviceGivesAddressAndPort) {
   const fs::path utility = platform_testing::CurrentRoot() / "media" / "Utility";
@@ -59,16 +38,7 @@ TEST(DeviceSearchDialogTest, TheChosenDeviceGivesAddressAndPort) {
   ASSERT_EQ(count, 2u);
 
   QString shownAddress;
-  OnModal("CFindhawkDlg", [&](QWidget* dialog) {
-    shownAddress = dialog->findChild<QLineEdit*>("6012")->text();
-    auto* list = dialog->findChild<QTreeWidget*>("6014");
-    if (!list || list->topLevelItemCount() < 2) {
-      dialog->close();
-      return;
-    }
-    list->topLevelItem(1)->setSelected(true);
-    QTest::mouseClick(dialog->findChild<QPushButton*>("IDOK"), Qt::LeftButton);
-  });
+  gui_testing::ChooseSearchedDevice(1, &shownAddress);
   DWORD address = 0xC0A8010A;  // 192.168.1.10
   WORD port = 80;
   ASSERT_TRUE(search.SearchWithDialog(nullptr, address, port));

@@ -55,16 +55,7 @@ TEST_P(DeviceSearchPagesTest, TheChosenDeviceFillsTheFields) {
   app_.GoToPage(index);
   CFormInstallerBase* page = app_.Page(index);
   QString shownAddress;
-  gui_testing::OnModal("CFindhawkDlg", [&](QWidget* dialog) {
-    shownAddress = dialog->findChild<QLineEdit*>("6012")->text();
-    auto* list = dialog->findChild<QTreeWidget*>("6014");
-    if (!list || list->topLevelItemCount() < 2) {
-      dialog->close();
-      return;
-    }
-    list->topLevelItem(1)->setSelected(true);
-    QTest::mouseClick(dialog->findChild<QPushButton*>("IDOK"), Qt::LeftButton);
-  });
+  gui_testing::ChooseSearchedDevice(1, &shownAddress);
   QTest::mouseClick(page->findChild<QAbstractButton*>("5016"), Qt::LeftButton);
   EXPECT_EQ(shownAddress, "192.168.1.10");
   DWORD address = 0;

@@ -19,6 +19,10 @@ namespace gui_testing {
 // nested loop of exec(). The watcher ends itself after it acted.
 void OnModal(const QString& name, std::function<void(QWidget*)> action);
 
+// Answers the next device search dialog: keeps the address its box shows in `shownAddress` (when
+// given), chooses row `row` of its device list and presses OK; closes it when the list is shorter.
+void ChooseSearchedDevice(int row, QString* shownAddress = nullptr);
+
 struct ShownMessage {
   QString caption;
   QString text;
