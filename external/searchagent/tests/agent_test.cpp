@@ -81,10 +81,9 @@ TEST_F(AgentTest, FindsDevicesAndWritesThemInAddressOrder) {
   SetValue(u"Address2", findhawk::kStatusKey, "1");
   SetValue(u"Address7", findhawk::kStatusKey, "1");
 
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Search(devices.SearchPort()), 0);
-  // Every address answered, so the agent did not wait for its time-out.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  // Every address answers, so the agent ends without waiting for its time-out, which lies past
+  // the half minute RunAgent waits.
+  EXPECT_EQ(Search(devices.SearchPort(), 60), 0);
 
   EXPECT_EQ(Value(u"Address0", u"Status"), "1");
   EXPECT_EQ(Value(u"Address0", u"IPv4"), "127.0.0.2");

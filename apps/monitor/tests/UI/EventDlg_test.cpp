@@ -190,7 +190,8 @@ TEST_F(EventDlgTest, SaveWritesTheDocumentAndLeavesNoTemporaryFile) {
 
 TEST_F(EventDlgTest, AQuitDuringTheDownloadEndsTheSaveWithoutItsFileDialogOrFile) {
   OpenEventDlg dialog(Notice("D3"), entries_, entryID_);
-  Faults().Set("/watchpost.htm", devicesim::Fault::Delay(std::chrono::milliseconds(300)));
+  // The answer comes long after the quit's timer, even on a loaded machine.
+  Faults().Set("/watchpost.htm", devicesim::Fault::Delay(std::chrono::seconds(2)));
   bool offered = false;
   WhenModal<QFileDialog>(dialog, [&](QFileDialog& chooser) {
     offered = true;
