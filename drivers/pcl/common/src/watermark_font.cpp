@@ -1,6 +1,8 @@
 // The watermark's TrueType download: every font value is read through TrueTypeImage::At.
 #include "pclcommon/watermark_font.h"
 
+#include "pclcommon/format16_soft_font.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -164,6 +166,7 @@ std::optional<KeptTables> KeptTablesOf(const WatermarkFontJob& job, bool fileOrd
 }
 
 // A kept table's bytes, zero-padded to its padded length.
+// A kept table's bytes padded with zeros to its padded length.
 std::vector<BYTE> PaddedTable(const TrueTypeImage& image, const KeptTable& table) {
   std::vector<BYTE> bytes(table.paddedLength, 0);
   const uint32_t present = std::min(table.length, table.paddedLength);
@@ -238,44 +241,31 @@ std::optional<std::vector<BYTE>> BuildWatermarkSoftFont(const WatermarkFontJob& 
   const auto minRight = U16(job.image, uint64_t(hhea->offset) + 14);
   const auto kept = KeptTablesOf(job, true);
   if (!advanceMax || !minLeft || !minRight || !kept) return std::nullopt;
-  const uint64_t gtSize = kept->Size();
-
-  std::vector<BYTE> out;
   const uint16_t style = StyleWord(job, metrics);
   const uint32_t pitch = uint32_t(metrics.averageCharWidth) & 0xFFFF;
-  Put16(out, 72);
-  out.insert(out.end(), {16, 3, BYTE(style >> 8), 0});
-  Put16(out, 0);
-  Put16(out, uint32_t(*advanceMax - int16_t(*minLeft) - int16_t(*minRight)));
-  out.insert(out.end(), {0x0A, 0xA3, 0, 1, 0x02, 0x75});
-  Put16(out, pitch);
-  out.insert(out.end(), {0, 0, 0x02, 0x00, 0xE1, BYTE(style), 0, 100, 0, 0, 0, 0, 0, 0, 0x08, 0x00});
-  Put16(out, pitch);
-  out.insert(out.end(), {0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0});
-  for (std::size_t i = 0; i < 16; ++i) out.push_back(i < metrics.faceName.size() ? BYTE(metrics.faceName[i]) : 0);
-  // A name shorter than 16 characters ends at its first NUL.
-  const auto nul = std::find(out.end() - 16, out.end(), BYTE(0));
-  std::fill(nul, out.end(), BYTE(0));
-  Put16(out, metrics.emSquare);
-  out.insert(out.end(), {0, 0, 0, 0, 1, 0});
-  const std::size_t checksumFrom = 64;
-
-  out.insert(out.end(), {'P', 'A'});
-  Put32(out, 10);
-  out.insert(out.end(), metrics.panose.begin(), metrics.panose.end());
-  out.insert(out.end(), {'G', 'T'});
-  Put32(out, uint32_t(gtSize));
-  const auto directory = KeptTableDirectory(*kept);
-  out.insert(out.end(), directory.begin(), directory.end());
-  for (const KeptTable& table : kept->tables) {
-    const auto bytes = PaddedTable(job.image, table);
-    out.insert(out.end(), bytes.begin(), bytes.end());
-  }
-  out.insert(out.end(), {0xFF, 0xFF, 0, 0, 0, 0, 0});
-  uint32_t sum = 0;
-  for (std::size_t i = checksumFrom; i < out.size(); ++i) sum += out[i];
-  out.push_back(BYTE((256 - sum % 256) % 256));
-  return out;
+  Format16Header h{};
+  PutBigEndian16(h.descriptorSize, 72);
+  h.format = 16;
+  h.fontType = 3;
+  h.styleMsb = BYTE(style >> 8);
+  PutBigEndian16(h.cellWidth, uint32_t(*advanceMax - int16_t(*minLeft) - int16_t(*minRight)));
+  PutBigEndian16(h.cellHeight, 2723);
+  h.spacing = 1;
+  PutBigEndian16(h.symbolSet, 629);
+  PutBigEndian16(h.pitch, pitch);
+  PutBigEndian16(h.xHeight, 0x0200);
+  h.widthType = 0xE1;
+  h.styleLsb = BYTE(style);
+  h.typefaceLsb = 100;
+  PutBigEndian16(h.textHeight, 0x0800);
+  PutBigEndian16(h.textWidth, pitch);
+  PutBigEndian16(h.lastCode, 0xFFFF);
+  // The name's low bytes, ending at its first NUL.
+  for (std::size_t i = 0; i < sizeof h.fontName && i < metrics.faceName.size() && BYTE(metrics.faceName[i]) != 0; ++i)
+    h.fontName[i] = char(BYTE(metrics.faceName[i]));
+  PutBigEndian16(h.scaleFactor, metrics.emSquare);
+  h.scalingTechnology = 1;
+  return BuildFormat16SoftFont(h, metrics.panose, job.image, *kept);
 }
 
 std::vector<BYTE> WatermarkCharacterBlock5e(uint16_t glyphIndex, const WatermarkGlyph& glyph) {

@@ -50,6 +50,10 @@ int FillSingleRectangle(pcl::PclPdev& pdev, BRUSHOBJ* brush, const RECTL& r, ROP
 // first "T" (else to 20 characters); empty for a font the context has not loaded.
 std::string GetResidentSelectString(const pcl::PclPdev& pdev, int32_t fontNumber);
 
+// The job's watermark on the current page, in the printer's face or downloaded from the engine's
+// TrueType font; a watermark that cannot be drawn is left out and the page goes on.
+void PrintWatermark(pcl::PclPdev& pdev);
+
 // Whether a translation of 24 or 32 bits a pixel swaps red and blue.
 BOOL IsRedBlueSwap(XLATEOBJ* xlate, ULONG bitsPerPixel);
 

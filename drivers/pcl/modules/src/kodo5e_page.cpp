@@ -19,6 +19,14 @@ bool ThroughLayoutSpool(const pcl::PclDevmode& d) { return d.bookletPrint != 0 |
 
 namespace {
 
+// Whether the page just started carries the watermark drawn at `background` (1 at its start, else
+// at its end).
+bool WatermarkOnThisPage(const pcl::PclPdev& pdev, bool background) {
+  const pcl::PclDevmode& d = pdev.devmode;
+  return d.watermarkOn != 0 && (d.watermarkBackground == 1) == background &&
+         (d.watermarkFirstPageOnly == 0 || pdev.pageCount == 1);
+}
+
 using pcl::PclDevmode;
 using pcl::PclPdev;
 
@@ -163,10 +171,17 @@ BOOL StartPage(PclPdev& pdev) {
   if (pdev.pageCount == 0 && !WriteText(channel, kHpgl2Initialisation)) return FALSE;
 
   ++pdev.pageCount;
-  const BOOL framed = SetupHpgl2Page(channel, pdev.remembered, pdev.band.pageWidth, pdev.band.pageHeight,
-                                     pdev.pageScale, pdev.resolution) &&
-                      pcl::SetSourceTransparency(channel, pdev.remembered, 1) &&
-                      pcl::SetPatternTransparencyOpaque(channel, pdev.remembered);
+  BOOL framed = SetupHpgl2Page(channel, pdev.remembered, pdev.band.pageWidth, pdev.band.pageHeight, pdev.pageScale,
+                               pdev.resolution);
+  if (framed && WatermarkOnThisPage(pdev, true)) {
+    framed = EnterHpgl2(channel, pdev.remembered) &&
+             (std::strcmp(pdev.remembered.lastInputWindow, "IW;") == 0 ||
+              pcl::WriteInputWindow(channel, pdev.remembered, "IW;")) &&
+             LeaveHpgl2(channel, pdev.remembered);
+    if (framed) PrintWatermark(pdev);
+  }
+  framed = framed && pcl::SetSourceTransparency(channel, pdev.remembered, 1) &&
+           pcl::SetPatternTransparencyOpaque(channel, pdev.remembered);
   if (ThroughLayoutSpool(d)) channel.layoutOp = pcl::kLayoutPageBody;
   return framed;
 }
@@ -180,6 +195,7 @@ BOOL SendPage(PclPdev& pdev) {
   if (ok && std::strcmp(memory.lastInputWindow, "IW;") != 0) ok = pcl::WriteInputWindow(channel, memory, "IW;");
   ok = LeaveHpgl2(channel, memory) && ok;
   if (ok && d.pageBorder != 0 && n != 1) ok = DrawNupPageBorder(channel, memory, pdev.nupFrame, pdev.resolution);
+  if (ok && WatermarkOnThisPage(pdev, false)) PrintWatermark(pdev);
   if (ok && pdev.pageCount % n == 0) {
     if (ThroughLayoutSpool(d)) channel.layoutOp = pcl::kLayoutSheetEnd;
     ok = WriteSheetEnd(channel, d, pdev.pageCount, true);

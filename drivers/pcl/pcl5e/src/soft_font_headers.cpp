@@ -20,11 +20,6 @@ void Append16(std::vector<BYTE>& out, uint32_t value) {
   out.push_back(BYTE(value));
 }
 
-void Append32(std::vector<BYTE>& out, uint32_t value) {
-  Append16(out, value >> 16);
-  Append16(out, value & 0xFFFF);
-}
-
 void AppendText(std::vector<BYTE>& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
 
 uint16_t Read16(const BYTE* p) { return uint16_t(p[0] << 8 | p[1]); }
@@ -158,8 +153,6 @@ std::optional<std::vector<BYTE>> BuildOutlineFontDownload(const pcl::TrueTypeIma
                                                           const OutlineFontValues& v) {
   const std::optional<pcl::KeptTables> kept = pcl::BuildKeptTables(image, directory, pcl::PaddingRule::capAlways);
   if (!kept) return std::nullopt;
-  const uint64_t gtSize = kept->Size();
-  if (gtSize + 102 > 0x7FFFFFFF) return std::nullopt;
 
   BYTE panose[10] = {};
   int32_t style = 0;
@@ -194,29 +187,11 @@ std::optional<std::vector<BYTE>> BuildOutlineFontDownload(const pcl::TrueTypeIma
   Put16(h.scaleFactor, v.unitsPerEm);
   h.scalingTechnology = 1;
 
+  const std::optional<std::vector<BYTE>> font = pcl::BuildFormat16SoftFont(h, panose, image, *kept);
+  if (!font) return std::nullopt;
   std::vector<BYTE> out;
-  AppendText(out, "\x1B)s" + std::to_string(gtSize + 102) + "W");
-  const std::size_t headerStart = out.size();
-  const auto* bytes = reinterpret_cast<const BYTE*>(&h);
-  out.insert(out.end(), bytes, bytes + sizeof h);
-  AppendText(out, "PA");
-  Append32(out, 10);
-  out.insert(out.end(), panose, panose + 10);
-  AppendText(out, "GT");
-  Append32(out, uint32_t(gtSize));
-  const std::vector<BYTE> table = pcl::KeptTableDirectory(*kept);
-  out.insert(out.end(), table.begin(), table.end());
-  for (const pcl::KeptTable& t : kept->tables) {
-    const BYTE* data = image.At(t.fileOffset, t.paddedLength);
-    if (data == nullptr) return std::nullopt;
-    out.insert(out.end(), data, data + t.paddedLength);
-  }
-  Append16(out, 0xFFFF);
-  Append32(out, 0);
-  out.push_back(0);
-  uint32_t sum = 0;
-  for (std::size_t i = headerStart + 64; i < out.size(); ++i) sum += out[i];
-  out.push_back(BYTE((256 - sum % 256) % 256));
+  AppendText(out, "\x1B)s" + std::to_string(font->size()) + "W");
+  out.insert(out.end(), font->begin(), font->end());
   return out;
 }
 

@@ -9,12 +9,11 @@
 #include "pclcommon/format.h"
 #include "pclcommon/layout_spool.h"
 #include "pclcommon/watermark_font.h"
+#include "pclcommon/watermark_font_dc.h"
+#include "pclcommon/watermark_settings.h"
 
 namespace kodo5e {
 namespace {
-
-// The first watermark advance sits at byte 796 of the DEVMODE.
-constexpr std::size_t kAdvancesAt = 796;
 
 BOOL WriteCommand(pcl::PclChannel& channel, const char* tmpl, std::initializer_list<pcl::PclValue> values) {
   char command[48];
@@ -31,20 +30,6 @@ BOOL SendCharacter(pcl::PclChannel& channel, uint32_t code, uint16_t glyphIndex,
   return WriteCommand(channel, "\x1B*c%dE", {int32_t(code)}) &&
          WriteCommand(channel, "\x1B(s%dW", {int32_t(glyph.length + 10)}) &&
          WriteBlock(channel, pcl::WatermarkCharacterBlock5e(glyphIndex, glyph));
-}
-
-std::vector<BYTE> FontImageOf(HDC dc) {
-  const DWORD size = GetFontData(dc, 0, 0, nullptr, 0);
-  if (size == GDI_ERROR || size == 0) return {};
-  std::vector<BYTE> bytes(size);
-  if (GetFontData(dc, 0, 0, bytes.data(), size) != size) return {};
-  return bytes;
-}
-
-int32_t Advance(const pcl::PclDevmode& d, std::size_t i) {
-  int32_t a = 0;
-  std::memcpy(&a, reinterpret_cast<const BYTE*>(&d) + kAdvancesAt + 4 * i, 4);
-  return a;
 }
 
 // Which of bold and italic the printer must emulate: the font's own weight and italic bit decide.
@@ -90,10 +75,10 @@ BOOL DrawWatermarkCharacters(pcl::PclPdev& pdev, const WatermarkRecord& record, 
   if (!ok) return FALSE;
 
   int32_t sum = 0;
-  for (std::size_t i = 0; i < count; ++i) sum += Advance(d, i);
+  for (std::size_t i = 0; i < count; ++i) sum += pcl::WatermarkAdvance(d, i);
   const double scale = pdev.pageScale > 0 ? pdev.pageScale : 1.0;
   const double m = double(pdev.resolution / 72) * h / scale;
-  const double theta = d.watermarkPlacement[3] * 3.142857 / 180.0;
+  const double theta = d.watermarkPlacement[pcl::kWatermarkAngle] * 3.142857 / 180.0;
   const double cs = std::cos(theta), sn = std::sin(theta);
   int32_t x = record.centreX - Trunc(sum * cs - m * sn) / 2;
   int32_t y = record.centreY + Trunc(sum * sn + m * cs) / 2;
@@ -102,7 +87,7 @@ BOOL DrawWatermarkCharacters(pcl::PclPdev& pdev, const WatermarkRecord& record, 
   const int32_t c1000 = Trunc(1000 * cs), s1000 = Trunc(1000 * sn);
   for (std::size_t i = 0; i < count && ok; ++i) {
     if (i > 0) {
-      const int32_t a = Advance(d, i - 1);
+      const int32_t a = pcl::WatermarkAdvance(d, i - 1);
       const int32_t dx = std::abs(int32_t(int16_t(Trunc(a * cs)))), dy = std::abs(int32_t(int16_t(Trunc(a * sn))));
       x += cs > 0 ? dx : -dx;
       y += sn > 0 ? -dy : dy;
@@ -142,7 +127,7 @@ uint16_t WatermarkCharacterCode(const WCHAR* text, std::size_t position) {
 
 BOOL DownloadWatermarkFont5e(HDC dc, const WatermarkRecord& record, pcl::PclPdev& pdev) {
   pcl::PclChannel& channel = pdev.channel;
-  const std::vector<BYTE> font = FontImageOf(dc);
+  const std::vector<BYTE> font = pcl::WatermarkFontImage(dc);
   OUTLINETEXTMETRICW outline{};
   TEXTMETRICW text{};
   if (font.empty() || GetOutlineTextMetricsW(dc, sizeof outline, &outline) == 0 || !GetTextMetricsW(dc, &text))

@@ -5,6 +5,7 @@
 
 #include "kodoxl/xl_page.h"
 #include "kodoxl/xl_soft_font.h"
+#include "kodoxl/xl_watermark.h"
 #include "pclcommon/layout_spool.h"
 #include "platform/profile.h"
 
@@ -296,6 +297,7 @@ BOOL SendXlPage(pcl::PclPdev& pdev) {
   if (stream == nullptr) return FALSE;
   pcl::PclDevmode& d = pdev.devmode;
   const int32_t n = d.pagesPerSheet;
+  WriteXlPageWatermark(pdev);
   if (d.pageBorder != 0 && n != 1) WriteSeparatorLine(stream, pdev);
   if (Spooled(stream)) ReleaseXlFonts(pdev);
   if (n > 0 && pdev.pageCount % n == 0) {

@@ -9,22 +9,14 @@
 
 #include "kodoxl/xl_stream.h"
 #include "pclcommon/watermark_font.h"
+#include "pclcommon/watermark_font_dc.h"
+#include "pclcommon/watermark_settings.h"
 
 namespace kodoxl {
 namespace {
 
 constexpr BYTE kFontName = 0xA8, kPoint = 0x4C;
 constexpr BYTE kEndFontHeader = 0x51, kBeginChar = 0x52, kEndChar = 0x54, kRemoveFont = 0x55, kSetCursorRel = 0x6C;
-// The first watermark advance sits at byte 796 of the DEVMODE.
-constexpr std::size_t kAdvancesAt = 796;
-
-std::vector<BYTE> FontImageOf(HDC dc) {
-  const DWORD size = GetFontData(dc, 0, 0, nullptr, 0);
-  if (size == GDI_ERROR || size == 0) return {};
-  std::vector<BYTE> bytes(size);
-  if (GetFontData(dc, 0, 0, bytes.data(), size) != size) return {};
-  return bytes;
-}
 
 void WriteName(XlStream* stream, const std::vector<BYTE>& name, BYTE op) {
   XlWriteUByteArray(stream, name.data(), uint16_t(name.size()));
@@ -38,12 +30,6 @@ void ReadCharBlock(XlStream* stream, uint16_t code, uint16_t glyphIndex, const p
   XlWriteEmbeddedData(stream, block.data(), uint32_t(block.size()));
 }
 
-int32_t Advance(const pcl::PclDevmode& d, std::size_t i) {
-  int32_t a = 0;
-  std::memcpy(&a, reinterpret_cast<const BYTE*>(&d) + kAdvancesAt + 4 * i, 4);
-  return a;
-}
-
 // The text from its start point, with each character's spacing along the angle.
 void WriteText(XlStream* stream, const pcl::PclPdev& pdev, const WatermarkRecord& record, std::size_t count) {
   const pcl::PclDevmode& d = pdev.devmode;
@@ -52,7 +38,7 @@ void WriteText(XlStream* stream, const pcl::PclPdev& pdev, const WatermarkRecord
   std::vector<int16_t> xs(count), ys(count);
   int16_t sum = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const int32_t a = Advance(d, i);
+    const int32_t a = pcl::WatermarkAdvance(d, i);
     codes[i] = record.text[i];
     xs[i] = int16_t(int32_t(a * std::cos(theta)));
     ys[i] = int16_t(-int32_t(a * std::sin(theta)));
@@ -62,11 +48,11 @@ void WriteText(XlStream* stream, const pcl::PclPdev& pdev, const WatermarkRecord
   const int16_t e = int16_t(int32_t(s * std::cos(theta) + sum * std::sin(theta)));
   const int16_t f = int16_t(int32_t(sum * std::cos(theta) - s * std::sin(theta)));
   int16_t x = int16_t(-(f / 2)), y = int16_t(e / 2);
-  if (d.watermarkPlacement[4] != 1) {
+  if (d.watermarkPlacement[pcl::kWatermarkPosition] != 1) {
     const double pw = std::trunc(double(pdev.pageSizeMm.cx) / 25.4 * pdev.resolution);
     const double ph = std::trunc(double(pdev.pageSizeMm.cy) / 25.4 * pdev.resolution);
-    x = int16_t(int32_t(pw / 200 * d.watermarkPlacement[5]) - f / 2);
-    y = int16_t(e / 2 - int32_t(ph / 200 * d.watermarkPlacement[6]));
+    x = int16_t(int32_t(pw / 200 * d.watermarkPlacement[pcl::kWatermarkOffsetX]) - f / 2);
+    y = int16_t(e / 2 - int32_t(ph / 200 * d.watermarkPlacement[pcl::kWatermarkOffsetY]));
   }
   XlWriteSInt16XY(stream, x, y);
   XlWriteAttribute(stream, kPoint);
@@ -79,7 +65,7 @@ void WriteText(XlStream* stream, const pcl::PclPdev& pdev, const WatermarkRecord
 BOOL DownloadWatermarkFontXl(pcl::PclPdev& pdev, const WatermarkRecord& record, HDC dc) {
   XlStream* stream = pdev.xlStream;
   if (stream == nullptr) return FALSE;
-  const std::vector<BYTE> font = FontImageOf(dc);
+  const std::vector<BYTE> font = pcl::WatermarkFontImage(dc);
   if (font.empty()) return FALSE;
   const pcl::TrueTypeImage image = pcl::FaceDirectoryImage(font.data(), font.size());
   auto job = pcl::StartWatermarkFontJob(image, image.base, uint16_t(record.fontId));

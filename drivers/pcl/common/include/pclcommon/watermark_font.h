@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pclcommon/format16_soft_font.h"
 #include "pclcommon/truetype.h"
 
 namespace pcl {
@@ -73,8 +74,8 @@ struct WatermarkFaceMetrics {
 // null segment, the reserved byte and the checksum. None when the font's tables cannot be read.
 std::optional<std::vector<BYTE>> BuildWatermarkSoftFont(const WatermarkFontJob& job,
                                                         const WatermarkFaceMetrics& metrics);
-// The number of bytes of a soft font header's descriptor: the announced size is GT + 102.
-inline constexpr uint32_t kWatermarkSoftFontFixedBytes = 102;
+// The bytes announced besides the GT data: the announced size is GT + 102.
+inline constexpr uint32_t kWatermarkSoftFontFixedBytes = kFormat16FixedBytes;
 
 // kodo5e's character block after ESC "(s" (d + 10) "W": format 15 class 15 descriptor, the
 // glyph's bytes and the checksum.

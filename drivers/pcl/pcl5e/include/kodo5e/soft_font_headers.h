@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pclcommon/format16_soft_font.h"
 #include "pclcommon/truetype.h"
 #include "platformgdi/ddi.h"
 
@@ -56,38 +57,8 @@ struct Format20Header {
 };
 static_assert(sizeof(Format20Header) == 68);
 
-struct Format16Header {
-  BYTE descriptorSize[2];
-  BYTE format;
-  BYTE fontType;
-  BYTE styleMsb;
-  BYTE reserved;
-  BYTE baseline[2];
-  BYTE cellWidth[2];
-  BYTE cellHeight[2];
-  BYTE orientation;
-  BYTE spacing;
-  BYTE symbolSet[2];
-  BYTE pitch[2];
-  BYTE height[2];
-  BYTE xHeight[2];
-  BYTE widthType;
-  BYTE styleLsb;
-  BYTE strokeWeight;
-  BYTE typefaceLsb;
-  BYTE typefaceMsb;
-  BYTE zero1[5];
-  BYTE textHeight[2];
-  BYTE textWidth[2];
-  BYTE firstCode[2];
-  BYTE lastCode[2];
-  BYTE zero2[8];
-  char fontName[16];
-  BYTE scaleFactor[2];
-  BYTE zero3[4];
-  BYTE scalingTechnology;
-  BYTE variety;
-};
+// The TrueType outline header, shared with the watermark's download.
+using pcl::Format16Header;
 static_assert(sizeof(Format16Header) == 72);
 
 struct BitmapCharacterDescriptor {
