@@ -127,28 +127,7 @@ TEST_F(Kodo5ePages, BandedPageLandsEveryBandAtItsRows) {
 }
 
 // Two pages a sheet with frames, a booklet, and three pages in reverse order.
-TEST_F(Kodo5ePages, NupBookletAndReverseOrder) {
-  const std::string pages =
-      "page\nbrush solid 000000\nfillrect 100 100 400 400\nendpage\n"
-      "page\nbrush hatch 1 000000\nfillrect 100 100 400 400\nendpage\n"
-      "page\nbrush solid C0C0C0\nfillrect 100 100 400 400\nendpage\nenddoc\n";
-  StoreSettings([](PclDevmode& d) {
-    d.pagesPerSheet = 2;
-    d.pageOrder = 1;
-    d.pageBorder = 1;
-  });
-  ExpectGolden("kodo5e_two_up", "document two_up\n" + pages);
-  InstallDuplexUnit();
-  StoreSettings([](PclDevmode& d) {
-    d.pagesPerSheet = 2;
-    d.pageOrder = 1;
-    d.bookletPrint = 1;
-    d.bookletPaperCode = 8;
-  });
-  ExpectGolden("kodo5e_booklet", "document booklet\n" + pages);
-  StoreSettings([](PclDevmode& d) { d.reverseOrder = 1; });
-  ExpectGolden("kodo5e_reverse", "document reverse\n" + pages);
-}
+TEST_F(Kodo5ePages, NupBookletAndReverseOrder) { ExpectPageOrderGoldens("kodo5e_"); }
 
 // The bitmap pattern goes to the printer as pattern 501 at every use: the tile halftoned (black
 // and white whatever the thresholds), three times its size under a pattern copy.

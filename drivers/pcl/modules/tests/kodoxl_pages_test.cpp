@@ -49,28 +49,7 @@ TEST_F(KodoxlPages, BandedPage) {
 }
 
 // Two pages a sheet with separator lines; a booklet; three pages in reverse order.
-TEST_F(KodoxlPages, NupBookletAndReverseOrder) {
-  const std::string pages =
-      "page\nbrush solid 000000\nfillrect 100 100 400 400\nendpage\n"
-      "page\nbrush hatch 1 000000\nfillrect 100 100 400 400\nendpage\n"
-      "page\nbrush solid C0C0C0\nfillrect 100 100 400 400\nendpage\nenddoc\n";
-  StoreSettings([](PclDevmode& d) {
-    d.pagesPerSheet = 2;
-    d.pageOrder = 1;
-    d.pageBorder = 1;
-  });
-  ExpectGolden("two_up", "document two_up\n" + pages);
-  InstallDuplexUnit();
-  StoreSettings([](PclDevmode& d) {
-    d.pagesPerSheet = 2;
-    d.pageOrder = 1;
-    d.bookletPrint = 1;
-    d.bookletPaperCode = 8;
-  });
-  ExpectGolden("booklet", "document booklet\n" + pages);
-  StoreSettings([](PclDevmode& d) { d.reverseOrder = 1; });
-  ExpectGolden("reverse", "document reverse\n" + pages);
-}
+TEST_F(KodoxlPages, NupBookletAndReverseOrder) { ExpectPageOrderGoldens(""); }
 
 // Text in a resident face, in TrueType faces downloaded as outlines (one in colour), as glyph
 // images when device fonts are off, and as outlines again when such a page is scaled 2-up.

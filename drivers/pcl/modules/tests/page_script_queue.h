@@ -89,6 +89,31 @@ class PageScriptQueue : public raster_testing::DriverQueueTest {
     return listing;
   }
 
+  // Three pages (black, hatched, grey squares) two a sheet with frames, as a booklet, and in
+  // reverse order, against the goldens <prefix>two_up, <prefix>booklet and <prefix>reverse.
+  void ExpectPageOrderGoldens(const std::string& prefix) {
+    const std::string pages =
+        "page\nbrush solid 000000\nfillrect 100 100 400 400\nendpage\n"
+        "page\nbrush hatch 1 000000\nfillrect 100 100 400 400\nendpage\n"
+        "page\nbrush solid C0C0C0\nfillrect 100 100 400 400\nendpage\nenddoc\n";
+    StoreSettings([](pcl::PclDevmode& d) {
+      d.pagesPerSheet = 2;
+      d.pageOrder = 1;
+      d.pageBorder = 1;
+    });
+    ExpectGolden(prefix + "two_up", "document two_up\n" + pages);
+    InstallDuplexUnit();
+    StoreSettings([](pcl::PclDevmode& d) {
+      d.pagesPerSheet = 2;
+      d.pageOrder = 1;
+      d.bookletPrint = 1;
+      d.bookletPaperCode = 8;
+    });
+    ExpectGolden(prefix + "booklet", "document booklet\n" + pages);
+    StoreSettings([](pcl::PclDevmode& d) { d.reverseOrder = 1; });
+    ExpectGolden(prefix + "reverse", "document reverse\n" + pages);
+  }
+
   std::size_t jobs_ = 0;
 
  private:
