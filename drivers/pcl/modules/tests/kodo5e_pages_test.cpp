@@ -9,13 +9,14 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "page_script_queue.h"
 #include "pclcommon/settings.h"
-#include "platform/profile.h"
+#include "platformgdi/printer_dc.h"
 #include "raster_testing/photo.h"
 
 namespace {
@@ -129,6 +130,15 @@ TEST_F(Kodo5ePages, BandedPageLandsEveryBandAtItsRows) {
 // Two pages a sheet with frames, a booklet, and three pages in reverse order.
 TEST_F(Kodo5ePages, NupBookletAndReverseOrder) { ExpectPageOrderGoldens("kodo5e_"); }
 
+// The header and rows of each pattern 501 download in a job's bytes.
+std::vector<std::string> PatternDownloads(const std::string& bytes) {
+  std::vector<std::string> downloads;
+  static const std::regex download("\x1B\\*c501G\x1B\\*c(\\d+)W");
+  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), download); it != std::sregex_iterator(); ++it)
+    downloads.push_back(bytes.substr(std::size_t(it->position() + it->length()), std::size_t(std::stoi((*it)[1]))));
+  return downloads;
+}
+
 // The bitmap pattern goes to the printer as pattern 501 at every use: the tile halftoned (black
 // and white whatever the thresholds), three times its size under a pattern copy.
 TEST_F(Kodo5ePages, ABitmapPatternIsDownloadedAtEveryUse) {
@@ -149,15 +159,33 @@ TEST_F(Kodo5ePages, ABitmapPatternIsDownloadedAtEveryUse) {
       }
     return pattern;
   };
-  std::vector<std::string> downloads;
-  static const std::regex download("\x1B\\*c501G\x1B\\*c(\\d+)W");
-  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), download); it != std::sregex_iterator(); ++it)
-    downloads.push_back(bytes.substr(std::size_t(it->position() + it->length()), std::size_t(std::stoi((*it)[1]))));
+  const std::vector<std::string> downloads = PatternDownloads(bytes);
   ASSERT_EQ(downloads.size(), 3u);
   EXPECT_EQ(downloads[0], expected(3));  // pattern copy
   EXPECT_EQ(downloads[1], expected(1));  // pattern xor destination
   EXPECT_EQ(downloads[2], expected(3));  // a path filled with the copy pen
   EXPECT_NE(bytes.find("FT22,501;"), std::string::npos);
+
+  // The same tile as a one-bit picture (a two-colour table) reaches the printer as the same rows.
+  auto tile = std::make_shared<platform::gdi::Image>();
+  tile->width = 16, tile->height = 8, tile->format = BMF_1BPP;
+  tile->bgr.assign(platform::gdi::ImageStride(*tile) * 8, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (TilePixel(x, y) != 0)
+        tile->bgr[std::size_t(y) * platform::gdi::ImageStride(*tile) + std::size_t(x / 8)] |= BYTE(0x80 >> (x % 8));
+  {
+    platform::gdi::PrinterDc dc(u"PCL5e Queue", nullptr);
+    dc.StartDoc(u"mono tile");
+    dc.StartPage();
+    dc.SelectBrush({platform::gdi::LogBrush::Kind::kPattern, 0, 0, tile});
+    dc.PatBlt(100, 400, 200, 200, 0x5A);
+    dc.EndPage();
+    dc.EndDoc();
+  }
+  const std::vector<std::string> mono = PatternDownloads(RawJob(++jobs_));
+  ASSERT_EQ(mono.size(), 1u);
+  EXPECT_EQ(mono[0], expected(1));
 }
 
 // The INI's "Nup" key puts the N-up count into the job header.
