@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kodo5e/stretch_halftone.h"
-#include "photo.h"
+#include "raster_testing/photo.h"
 #include "platform/bitmap.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -24,15 +23,11 @@
 #include "driverrecord/records.h"
 #include "driverrecord/settings.h"
 #include "entries.h"
-#include "platform/module.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
-#include "platform_testing/spooler_ports.h"
 #include "platform_testing/temporary_root.h"
 #include "platformgdi/printer_dc.h"
-#include "photo.h"
 #include "platformgdi_testing/kit.h"
-#include "driverrecord_testing/record_queue.h"
+#include "raster_testing/photo.h"
+#include "raster_testing/printed_page.h"
 
 namespace {
 
@@ -157,63 +152,21 @@ void BM_LibtiffT6OfThePage(benchmark::State& state) {
 }
 BENCHMARK(BM_LibtiffT6OfThePage)->Unit(benchmark::kMillisecond);
 
-// A raster queue on a port that discards its jobs, the driver's folder holding this build's
-// modules; the A4 DEVMODE of the record library's defaults.
+// The raster queue on a port that discards its jobs and the DEVMODE to print with.
 struct Queue {
   std::u16string name = u"Raster Queue";
-  std::unique_ptr<driverrecord::DriverDevmode> devmode = std::make_unique<driverrecord::DriverDevmode>();
-  std::shared_ptr<const platform::gdi::Image> photo;
+  std::unique_ptr<driverrecord::DriverDevmode> devmode;
 
   Queue() {
-    const auto& root = platform_testing::TemporaryRoot(platform_testing::RootStorage::kMemory);
-    const auto drivers = root / "spooler" / "drivers" / "x64";
-    std::filesystem::create_directories(drivers);
-    for (const auto& entry : std::filesystem::directory_iterator(platform::ModulePath(nullptr).parent_path()))
-      if (entry.is_regular_file() && entry.path().extension() == ".so")
-        std::filesystem::create_symlink(entry.path(), drivers / entry.path().filename());
-    const std::u16string port = u"NUL:";
-    if (platform_testing::XcvMonitor(u"Local Port", u"AddPort", port.c_str(), DWORD(port.size() + 1) * 2) != 0)
-      std::abort();
-    HANDLE printer = driverrecord_testing::AddRecordQueue(name, port);
-    if (printer == nullptr) std::abort();
-    auto record = std::make_unique<driverrecord::PrinterData>();
-    driverrecord::InitDefaultPrinterData(*record, u"missing.ini", false);
-    record->PaperIndex = driverrecord::kA4PaperIndex;
-    const DWORD size = sizeof *record;
-    SetPrinterDataW(printer, u"PrinterDataSize", REG_DWORD, reinterpret_cast<const BYTE*>(&size), 4);
-    SetPrinterDataW(printer, u"PrinterData", REG_BINARY, reinterpret_cast<const BYTE*>(record.get()), size);
-    ClosePrinter(printer);
-    driverrecord::CopyGroupsToDevmode(*record, *devmode);
-    driverrecord::PublicChoices choices;
-    choices.DeviceName = driverrecord::kDeviceName;
-    choices.Paper.PaperSize = 9;  // A4
-    choices.ResolutionIndex = 1;  // 600 dpi
-    driverrecord::FillPublicDevmode(devmode.get(), choices);
-    photo = raster_testing::PhotoImage(kPhotoWidth, kPhotoHeight);
+    platform_testing::TemporaryRoot(platform_testing::RootStorage::kMemory);
+    raster_testing::PrepareNullSpooler();
+    devmode = raster_testing::AddNullRasterQueue(name);
   }
 };
 
-// A document of `pages` pages through the queue.
+// A document of `pages` pages through the queue: the text, rectangles and photo of the shared page.
 void PrintDocument(const Queue& queue, int pages) {
-  const LOGFONTW lf = platformgdi_testing::LogicalFont(u"Times New Roman", -kEm);
-  platform::gdi::PrinterDc dc(queue.name, &queue.devmode->Public);
-  dc.StartDoc(u"bench");
-  for (int p = 0; p < pages; ++p) {
-    dc.StartPage();
-    dc.SelectFont(lf);
-    for (LONG i = 0; i < kLines; ++i)
-      dc.TextOut(200, 200 + i * kLineStep, 0, nullptr, kLine.data(), UINT(kLine.size()), nullptr);
-    for (LONG i = 0; i < 4; ++i) {
-      dc.FillRect({3800, 300 + i * 800, 4600, 700 + i * 800},
-                  {platform::gdi::LogBrush::Kind::kSolid, ULONG(i % 2 ? 0x808080 : 0), HS_CROSS});
-      dc.FillRect({3800, 700 + i * 800, 4600, 1100 + i * 800},
-                  {platform::gdi::LogBrush::Kind::kHatch, 0x000000, HS_DIAGCROSS});
-    }
-    dc.StretchDIBits({0, kHalf - 120, kWidth - 240, kHeight - 240}, {0, 0, kPhotoWidth, kPhotoHeight}, queue.photo,
-                     0xCC);
-    dc.EndPage();
-  }
-  dc.EndDoc();
+  raster_testing::PrintPrintedPages(queue.name, &queue.devmode->Public, {false, u"Times New Roman"}, pages);
 }
 
 // A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:").

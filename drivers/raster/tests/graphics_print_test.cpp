@@ -13,7 +13,7 @@
 #include "devicesim/page_image.h"
 #include "platformgdi/dc_objects.h"
 #include "platformgdi/printer_dc.h"
-#include "photo.h"
+#include "raster_testing/photo.h"
 #include "raster_testing/raster_queue.h"
 
 namespace {

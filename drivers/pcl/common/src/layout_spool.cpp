@@ -243,7 +243,9 @@ BOOL LayoutSpoolWrite(PclChannel* channel, int32_t op, const void* bytes, DWORD 
       ok = WriteToPage(spool, bytes, length);
       break;
     case kLayoutSheetEnd:
-      ok = WriteToPage(spool, bytes, length);
+      // The end of an unfinished last sheet, after its page file closed, is only remembered: the
+      // replay ends that sheet.
+      ok = spool.pageFile < 0 || WriteToPage(spool, bytes, length);
       if (spool.sheetEndBytes.empty() && length > 0 && length < kSavedCommandBound)
         spool.sheetEndBytes.assign(static_cast<const char*>(bytes), length);
       break;

@@ -191,6 +191,11 @@ std::u16string DriverIniPath(PclDriver driver) {
   return folder + (driver == PclDriver::kodo5e ? u"/kodo5e.ini" : u"/kodoxl.ini");
 }
 
+bool DriverAnnouncesNup(PclDriver driver) {
+  const std::u16string ini = DriverIniPath(driver);
+  return !ini.empty() && GetPrivateProfileIntW(u"PJL", u"Nup", 0, ini.c_str()) == 1;
+}
+
 int PaperCodeIndex(int code) {
   for (int i = 0; i < kPaperCodeCount; ++i)
     if (PaperCodes[i] == code) return i;

@@ -24,9 +24,13 @@ BOOL StartPage(pcl::PclPdev& pdev);
 // The page's end: the N-up frame, the sheet's end, the page handed on. FALSE when a write failed.
 BOOL SendPage(pcl::PclPdev& pdev);
 
+// The pattern id of a bitmap pattern brush, downloaded again at every use.
+inline constexpr int kBitmapPatternId = 501;
+
 // Makes a brush's pattern current in PCL: a hatch selected (3), a solid colour's grey pattern
-// downloaded (4) or already held (5); -1 when the brush has none.
-int SelectBrushPattern(pcl::PclPdev& pdev, BRUSHOBJ* brush);
+// downloaded (4) or already held (5), a bitmap pattern downloaded (kBitmapPatternId; three times
+// as wide and tall when `enlarge`); -1 when the brush has none or a write fails.
+int SelectBrushPattern(pcl::PclPdev& pdev, BRUSHOBJ* brush, bool enlarge = false);
 // The target rectangle, or its parts within the clip, filled with a brush in HP-GL/2 under `rop`.
 BOOL FillRectanglesWithPattern(pcl::PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, const RECTL& target, int rop);
 
@@ -41,6 +45,19 @@ BOOL StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transf
 BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* xlate, ULONG hatch);
 BOOL TextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
              BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush);
+
+// A PCL rectangle fill at page coordinates (corners put in order, at least one pixel each way) in
+// black, white or the brush's pattern.
+BOOL FillPclRectangle(pcl::PclPdev& pdev, BRUSHOBJ* brush, RECTL r);
+
+// A cosmetic solid or dashed line on a banded page as PCL rectangle fills, one a pixel step, kept
+// within the clip's rows (`clipRows`, page rows). Answers nothing: once started it counts as drawn.
+void StrokePathAsRaster(pcl::PclPdev& pdev, PATHOBJ* path, BRUSHOBJ* brush, const LINEATTRS* attributes,
+                        RECTL clipRows);
+
+// The colours of an indexed source of `bits` bits a pixel (2^bits entries into `table`): the
+// translation's table, else its source palette, else greys.
+void FillColourTable(XLATEOBJ* xlate, int bits, ULONG* table);
 
 // One rectangle filled with a brush under a raster operation: 0 for white and black, 1 for a
 // pattern; -1 for a rectangle above the page, a brush with no pattern or a failed write.

@@ -134,8 +134,8 @@ BOOL StartPage(PclPdev& pdev) {
 
   if (pdev.pageCount == 0) {
     AnnouncedPaper paper;
-    if (!WritePclJobStart(channel, d, pdev.documentName, pdev.resolution, int32_t(pdev.rasterPresentation), false,
-                          paper))
+    if (!WritePclJobStart(channel, d, pdev.documentName, pdev.resolution, int32_t(pdev.rasterPresentation),
+                          pcl::DriverAnnouncesNup(pcl::PclDriver::kodo5e), paper))
       return FALSE;
     pdev.paperCode = paper.paperCode;
     pdev.customWidthMm = paper.customWidthMm;

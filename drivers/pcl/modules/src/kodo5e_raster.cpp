@@ -89,18 +89,6 @@ int BitsOfFormat(ULONG format) {
 
 bool TopDown(const SURFOBJ& surface) { return surface.lDelta > 0 || (surface.fjBitmap & BMF_TOPDOWN) != 0; }
 
-// The colours of an indexed source: the translation's table, else its source palette, else greys.
-void FillColourTable(XLATEOBJ* xlate, int bits, ULONG* table) {
-  const ULONG entries = ULONG(1) << bits;
-  if (xlate != nullptr && (xlate->flXlate & XO_TABLE) != 0 && xlate->pulXlate != nullptr) {
-    std::copy_n(xlate->pulXlate, std::min(entries, xlate->cEntries), table);
-    return;
-  }
-  if (xlate != nullptr && XLATEOBJ_cGetPalette(xlate, XO_SRCPALETTE, entries, table) != 0) return;
-  const ULONG step = bits == 1 ? 0xFFFFFF : bits == 4 ? 0x111111 : 0x010101;
-  for (ULONG i = 0; i < entries; ++i) table[i] = i * step;
-}
-
 // The source rectangle of the surface made a one-bit image of T' (rectangles put in order).
 bool RenderSourceToMono(PclPdev& pdev, SURFOBJ& source, XLATEOBJ* xlate, RECTL target, RECTL sourceRect,
                         const MonoImage& image, BYTE* buffer) {
@@ -198,7 +186,7 @@ int SelectRasterPattern(PclPdev& pdev, BRUSHOBJ* brush) {
     return pcl::WriteDeviceString(&pdev.channel, brush->iSolidColor == 0 ? "\x1B*v0T" : "\x1B*v1T") ? 0 : -1;
   const int kind = SelectBrushPattern(pdev, brush);
   if (kind < 0) return -1;
-  int type = kind;
+  int type = kind == kBitmapPatternId ? kPatternDownloaded : kind;
   if (kind == kPatternCached) {
     char select[24];
     std::snprintf(select, sizeof select, "\x1B*c%dG", int(pdev.patternCache[GrayLevel(brush->iSolidColor)]));
@@ -210,7 +198,32 @@ int SelectRasterPattern(PclPdev& pdev, BRUSHOBJ* brush) {
   return pcl::WriteDeviceString(&pdev.channel, command) ? kind : -1;
 }
 
-// A PCL rectangle fill with the brush's colour or pattern (page coordinates).
+// Pattern and destination on a banded page: the target, or its parts within the clip, moved to
+// page rows and filled in PCL.
+BOOL PatternBlitRaster(PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, RECTL target) {
+  const LONG down = BandTop(pdev);
+  target.top += down, target.bottom += down;
+  if (!ClipHasRectangles(clip)) return FillPclRectangle(pdev, brush, target);
+  return pcl::ForEachClipRectangle(clip, CD_RIGHTDOWN, [&](RECTL rect) {
+    rect.top += down, rect.bottom += down;
+    const RECTL piece = pcl::IntersectRect(rect, target);
+    return piece.left >= piece.right || piece.top >= piece.bottom || FillPclRectangle(pdev, brush, piece);
+  });
+}
+
+}  // namespace
+
+void FillColourTable(XLATEOBJ* xlate, int bits, ULONG* table) {
+  const ULONG entries = ULONG(1) << bits;
+  if (xlate != nullptr && (xlate->flXlate & XO_TABLE) != 0 && xlate->pulXlate != nullptr) {
+    std::copy_n(xlate->pulXlate, std::min(entries, xlate->cEntries), table);
+    return;
+  }
+  if (xlate != nullptr && XLATEOBJ_cGetPalette(xlate, XO_SRCPALETTE, entries, table) != 0) return;
+  const ULONG step = bits == 1 ? 0xFFFFFF : bits == 4 ? 0x111111 : 0x010101;
+  for (ULONG i = 0; i < entries; ++i) table[i] = i * step;
+}
+
 BOOL FillPclRectangle(PclPdev& pdev, BRUSHOBJ* brush, RECTL r) {
   if (r.left > r.right) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
@@ -229,21 +242,6 @@ BOOL FillPclRectangle(PclPdev& pdev, BRUSHOBJ* brush, RECTL r) {
   if (kind == 3) return pcl::WriteDeviceString(&pdev.channel, "\x1B*c3P");
   return kind >= 0 && pcl::WriteDeviceString(&pdev.channel, "\x1B*c4P");
 }
-
-// Pattern and destination on a banded page: the target, or its parts within the clip, moved to
-// page rows and filled in PCL.
-BOOL PatternBlitRaster(PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, RECTL target) {
-  const LONG down = BandTop(pdev);
-  target.top += down, target.bottom += down;
-  if (!ClipHasRectangles(clip)) return FillPclRectangle(pdev, brush, target);
-  return pcl::ForEachClipRectangle(clip, CD_RIGHTDOWN, [&](RECTL rect) {
-    rect.top += down, rect.bottom += down;
-    const RECTL piece = pcl::IntersectRect(rect, target);
-    return piece.left >= piece.right || piece.top >= piece.bottom || FillPclRectangle(pdev, brush, piece);
-  });
-}
-
-}  // namespace
 
 BOOL BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
             POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {

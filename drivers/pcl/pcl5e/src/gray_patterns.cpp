@@ -84,17 +84,20 @@ int GrayLevelPattern(const ThresholdMatrix& matrix, int level, BYTE (&out)[32]) 
   return 2 * w;
 }
 
+BOOL DownloadPattern(pcl::PclChannel& channel, int32_t id, int32_t width, int32_t height, std::span<const BYTE> bits) {
+  const PatternHeader header{
+      20, 0, 1, 0, {BYTE(height >> 8), BYTE(height)}, {BYTE(width >> 8), BYTE(width)}, {0x02, 0x58}, {0x02, 0x58}};
+  char command[48];
+  const int length = pcl::FormatPcl(command, "\x1B*c%dG\x1B*c%dW", {id, int(bits.size() + sizeof header)});
+  return length > 0 && pcl::WriteDeviceBytes(&channel, command, DWORD(length)) &&
+         pcl::WriteDeviceBytes(&channel, &header, DWORD(sizeof header)) &&
+         pcl::WriteDeviceBytes(&channel, bits.data(), DWORD(bits.size()));
+}
+
 BOOL DownloadGrayPattern(pcl::PclChannel& channel, int32_t id, const ThresholdMatrix& matrix, int level) {
   BYTE bits[32];
   const int size = GrayLevelPattern(matrix, level, bits);
-  PatternHeader header{20, 0, 1, 0, {0, BYTE(matrix.width)}, {0, BYTE(matrix.width)}, {0x02, 0x58}, {0x02, 0x58}};
-  char command[48];
-  const int length = pcl::FormatPcl(command, "\x1B*c%dG\x1B*c%dW", {id, size + int(sizeof header)});
-  BYTE block[sizeof header + sizeof bits];
-  std::memcpy(block, &header, sizeof header);
-  std::memcpy(block + sizeof header, bits, std::size_t(size));
-  return length > 0 && pcl::WriteDeviceBytes(&channel, command, DWORD(length)) &&
-         pcl::WriteDeviceBytes(&channel, block, DWORD(sizeof header + std::size_t(size)));
+  return DownloadPattern(channel, id, matrix.width, matrix.width, std::span<const BYTE>(bits, std::size_t(size)));
 }
 
 }  // namespace kodo5e

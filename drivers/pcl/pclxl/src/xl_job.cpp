@@ -7,7 +7,7 @@
 #include "kodoxl/xl_soft_font.h"
 #include "kodoxl/xl_watermark.h"
 #include "pclcommon/layout_spool.h"
-#include "platform/profile.h"
+#include "pclcommon/settings.h"
 
 namespace kodoxl {
 namespace {
@@ -83,12 +83,6 @@ std::string PaperLines(pcl::PclPdev& pdev) {
   if (!custom) return std::string("@PJL SET PAPER = ") + pcl::PjlPaperName(code) + kCrLf;
   return std::string("@PJL SET PAPER = CUSTOM\r\n") + "@PJL SET PAPERLENGTH = " + std::to_string(Decipoints(length)) +
          kCrLf + "@PJL SET PAPERWIDTH = " + std::to_string(Decipoints(width)) + kCrLf;
-}
-
-// Whether the driver's INI file asks for the N-up line.
-bool AnnouncesNup() {
-  const std::u16string ini = pcl::DriverIniPath(pcl::PclDriver::kodoxl);
-  return !ini.empty() && GetPrivateProfileIntW(u"PJL", u"Nup", 0, ini.c_str()) == 1;
 }
 
 // The separator line around an N-up page, drawn on the page's own state.
@@ -214,7 +208,8 @@ BOOL WriteXlJobHeader(pcl::PclPdev& pdev) {
   settings += "@PJL SET DENSITYBIAS = " + std::to_string(d.densityAdjust) + kCrLf;
   if (d.slowSpeedSet == 1)
     settings += std::string("@PJL SET SLOWSPEED = ") + (d.slowSpeedOn == 1 ? "ON" : "OFF") + kCrLf;
-  if (AnnouncesNup()) settings += "@PJL SET DRIVERNUP = " + std::to_string(d.pagesPerSheet) + kCrLf;
+  if (pcl::DriverAnnouncesNup(pcl::PclDriver::kodoxl))
+    settings += "@PJL SET DRIVERNUP = " + std::to_string(d.pagesPerSheet) + kCrLf;
   if (!sink.Write(settings)) return FALSE;
 
   d.pjlJobOpen = 1;

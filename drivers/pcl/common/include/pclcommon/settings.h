@@ -221,6 +221,10 @@ const PaperGeometry& PaperGeometryOf(PclDriver driver);
 // The driver's INI file in the driver folder; empty when the folder cannot be had.
 std::u16string DriverIniPath(PclDriver driver);
 
+// Whether the driver's INI file asks for the N-up count in the job header: key "Nup" of section
+// "PJL" is 1 (default 0).
+bool DriverAnnouncesNup(PclDriver driver);
+
 // The defaults of the DEVMODE; western (ANSI code page 1252) chooses Letter, else A4.
 void DefaultPclDevmode(PclDevmode& devmode, bool western);
 

@@ -3,6 +3,7 @@
 // The dither thresholds of kodo5e and the grey-shade patterns made from them: one 12 x 12 or
 // 16 x 16 pattern for each grey level 0 (black) to 127 (white), downloaded as PCL user patterns.
 #include <cstdint>
+#include <span>
 
 #include "kodo5e/stretch_halftone.h"
 #include "pclcommon/output.h"
@@ -44,7 +45,11 @@ struct PatternHeader {
 #pragma pack(pop)
 static_assert(sizeof(PatternHeader) == 12);
 
-// Sends a grey level's pattern as user pattern `id`: ESC *c<id>G, ESC *c<n>W, header and bytes.
+// Sends one-bit pattern rows (width x height, rows of (width + 7) / 8 bytes, a 1 bit black) as
+// user pattern `id`: ESC *c<id>G, ESC *c<n>W, the header and the rows.
+BOOL DownloadPattern(pcl::PclChannel& channel, int32_t id, int32_t width, int32_t height, std::span<const BYTE> bits);
+
+// Sends a grey level's pattern as user pattern `id`.
 BOOL DownloadGrayPattern(pcl::PclChannel& channel, int32_t id, const ThresholdMatrix& matrix, int level);
 
 }  // namespace kodo5e
