@@ -1,5 +1,7 @@
 #include "leafwright/main_frame.h"
 
+#include "frame_fixture.h"
+
 #include <QMenu>
 #include <QLineEdit>
 #include <cstring>
@@ -37,28 +39,6 @@ namespace {
 std::string ShortcutWords(WORD flags, WORD key) {
   return {char(flags & 0xFF), char(flags >> 8), char(key & 0xFF), char(key >> 8)};
 }
-
-class MainFrameTest : public ::testing::Test {
- public:
-  void SetUp() override {
-    previousHook = platform::SetMessageBoxHook([](const platform::MessageBoxRequest&) { return IDNO; });
-  }
-  void TearDown() override {
-    frame.reset();
-    LrcCloseAll();
-    platform::SetMessageBoxHook(previousHook);
-    Editor().SelectionList.clear();
-    Editor().SwallowNextPress = 0;  // left by the font bar's size error
-  }
-  void Start() {
-    frame = std::make_unique<CMainFrame>();
-    frame->BuildWindowMenu();
-    frame->ShowWithPlacement();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-  }
-  std::unique_ptr<CMainFrame> frame;
-  platform::MessageBoxHook previousHook;
-};
 
 TEST_F(MainFrameTest, StringFileShortcutsReplaceTheirAcceleratorsAndOthersStay) {
   const std::filesystem::path path = platform_testing::CurrentRoot() / "Leafwright.lrc";
