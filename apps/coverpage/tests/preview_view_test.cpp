@@ -202,6 +202,7 @@ TEST_F(MainFrameTest, EveryMenuShowsItsPicturesGrayedAndCheckedItems) {
   }
   const CIconMenuItem* grid = frame->WindowMenu()->FindItem(32774);
   EXPECT_TRUE(grid->action->isChecked());
+  EXPECT_TRUE(frame->WindowMenu()->FindItem(32798)->action->isChecked()) << "the Move tool";
   EXPECT_FALSE(frame->WindowMenu()->FindItem(57643)->action->isEnabled());
   EXPECT_FALSE(frame->WindowMenu()->FindItem(57643)->pictures.isNull()) << "Undo's picture, embossed";
   // The toolbars carry the same pictures.
