@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <cstring>
 
 #include "leafwright/draw_view.h"
 #include "leafwright/editor_state.h"
 #include "leafwright/localized_strings.h"
+#include "platform/bitmap_resource.h"
 #include "platform/message_box_window.h"
 #include "platform/text.h"
 
@@ -19,6 +22,48 @@ constexpr UINT kIdsSizeRange = 62561;
 constexpr int kTwipsPerInch = 1440;
 
 bool TakesFont(const CDrawObj& object) { return object.textBoxFlag != 0 || object.fieldKind != 0; }
+
+constexpr UINT kFontGlyphs = 142;  // 32 x 15: a glyph at x 0, the TrueType glyph at x 16
+
+// The font bar's name list drawn by hand: the TrueType glyph ANDed onto an item's corner, the
+// name 22 pixels right of its left edge.
+class FontNameDelegate : public QStyledItemDelegate {
+ public:
+  FontNameDelegate(CFontNameCombo& box, int baseCharHeight)
+      : QStyledItemDelegate(&box), box_(box), baseCharHeight_(baseCharHeight) {
+    const HMODULE chain[] = {nullptr};
+    glyphs_ = platform::gui::LoadBitmapResource(chain, kFontGlyphs);
+  }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    painter->save();
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    painter->fillRect(option.rect, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
+    if ((option.state & QStyle::State_HasFocus) != 0) {
+      QStyleOptionFocusRect focus;
+      focus.rect = option.rect;
+      focus.palette = option.palette;
+      box_.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, &box_);
+    }
+    const QString text = index.data().toString();
+    const FontDesc* desc = box_.DescOf(text);
+    if (desc != nullptr && (desc->flags & kFontTrueType) != 0 && !glyphs_.isNull()) {
+      painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+      painter->drawImage(option.rect.topLeft(), glyphs_, QRect(16, 0, 16, 15));
+      painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(option.rect.adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {box_.width(), baseCharHeight_ > 14 ? baseCharHeight_ : 15};
+  }
+
+ private:
+  CFontNameCombo& box_;
+  int baseCharHeight_;
+  QImage glyphs_;
+};
 
 int ScreenDpi() { return Editor().ScreenDpi > 0 ? Editor().ScreenDpi : 96; }
 
@@ -75,6 +120,7 @@ CFontBar::CFontBar(CDrawView& view, QWidget* parent) : QToolBar(parent), view_(v
   const int charWidth = fontMetrics().averageCharWidth();
   name_->setFixedWidth(charWidth * 96 / 5);
   size_->setFixedWidth(charWidth * 10);
+  name_->setItemDelegate(new FontNameDelegate(*name_, fontMetrics().height()));
   addWidget(name_);
   addWidget(size_);
   name_->FillFontList(1);

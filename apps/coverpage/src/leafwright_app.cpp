@@ -130,6 +130,7 @@ bool CLeafwrightApp::InitInstance(const std::vector<std::u16string>& arguments) 
   frame_ = std::make_unique<CMainFrame>([this] { OnAppAbout(); });
   frame_->SetLetterLocale(letterLocale_);
   frame_->BuildWindowMenu();
+  frame_->BuildDefaultMenu();
 
   frame_->ShowWithPlacement();
 

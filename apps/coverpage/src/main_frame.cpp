@@ -17,6 +17,8 @@
 #include "leafwright/draw_view.h"
 #include "leafwright/editor_state.h"
 #include "leafwright/font_bar.h"
+#include "leafwright/icon_menu.h"
+#include "leafwright/preview_view.h"
 #include "leafwright/localized_strings.h"
 #include "leafwright/menu_texts.h"
 #include "leafwright/object_config.h"
@@ -42,32 +44,9 @@ constexpr UINT kRecentFile = 57616;
 constexpr UINT kPageSetup = 57606;
 constexpr UINT kPrint = 57607;
 constexpr UINT kPrintDirect = 57608;
-
-MenuTemplateItem Command(UINT id) { return {id, {}, false}; }
-MenuTemplateItem Separator() { return {0, {}, false}; }
-MenuTemplateItem Popup(std::vector<MenuTemplateItem> children) { return {0, std::move(children), true}; }
-std::vector<MenuTemplateItem> Range(UINT first, UINT last) {
-  std::vector<MenuTemplateItem> items;
-  for (UINT id = first; id <= last; ++id) items.push_back(Command(id));
-  return items;
-}
-
-std::vector<MenuTemplateItem> MakeMainMenu() {
-  return {
-      Popup({Command(kFileNew), Command(kFileOpen), Command(kFileSave), Command(kFileSaveAs), Separator(),
-             Command(32771), Command(32772), Separator(), Command(57607), Command(32773), Command(kPageSetup),
-             Separator(), Command(kRecentFile), Separator(), Command(kAppExit)}),
-      Popup({Command(57643), Separator(), Command(57635), Command(57634), Command(57637), Command(57632), Separator(),
-             Command(57642)}),
-      Popup({Command(32774), Popup(Range(32775, 32777)), Command(59393), Separator(), Command(32778), Command(32779)}),
-      Popup({Popup(Range(32780, 32785)), Popup(Range(32786, 32791)), Popup(Range(32792, 32795)), Separator(),
-             Command(32796), Command(32797)}),
-      Popup(Range(32798, 32802)),
-      Popup({Command(32803), Popup(Range(32804, 32806)), Command(32807), Separator(), Popup(Range(32808, 32811)),
-             Popup(Range(32812, 32815))}),
-      Popup({Command(57667), Separator(), Command(kAppAbout)}),
-  };
-}
+constexpr UINT kPrintPreview = 32773;
+constexpr UINT kQuickPreview = 32942;
+constexpr UINT kMenuPictures = 149;
 
 // The built-in accelerators.
 const std::pair<UINT, QKeySequence> kAccelerators[] = {
@@ -174,19 +153,20 @@ QKeySequence LocalizedAccelerator(UINT command, const QKeySequence& builtIn) {
   return QKeySequence(combined);
 }
 
-const std::vector<MenuTemplateItem>& MainMenuTemplate() {
-  static const std::vector<MenuTemplateItem> menu = [] {
-    // The Toolbar popup holds the Standard bar's item first.
-    auto items = MakeMainMenu();
-    auto& toolbars = items[2].children[1].children;
-    toolbars.insert(toolbars.begin(), Command(59392));
-    return items;
-  }();
-  return menu;
+int StandardBandWidth(int windowsKind) {
+  switch (windowsKind) {
+    case 1:
+      return 269;
+    case 6:
+      return 267;
+    default:
+      return 265;
+  }
 }
 
 CMainFrame::CMainFrame(std::function<void()> onAbout, QWidget* parent)
     : QMainWindow(parent), onAbout_(std::move(onAbout)), placement_(WindowPlacement::Load()) {
+  recentFiles_.Load();
   setObjectName("CMainFrame");
   document_.SetUi(this);
   view_ = new CDrawView(document_, this);
@@ -201,6 +181,7 @@ CMainFrame::CMainFrame(std::function<void()> onAbout, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+  ClosePreview();
   QCoreApplication::instance()->removeEventFilter(this);
   DeleteTemporaryFiles();
 }
@@ -224,6 +205,7 @@ QToolBar* CMainFrame::AddBar(const char* name, const std::vector<UINT>& commands
       continue;
     }
     QAction* action = CommandAction(id, QString::fromStdU16String(CommandToolTip(id)));
+    action->setIcon(ToolbarPicture(id, kMenuPictures));
     bar->addAction(action);
   }
   addToolBar(Qt::TopToolBarArea, bar);
@@ -244,7 +226,11 @@ void CMainFrame::CreateBars() {
   }
   auto* fontBar = new CFontBar(*view_, this);
   fontBar->setMovable(false);
-  for (UINT id : kFontButtons) fontBar->addAction(CommandAction(id, QString::fromStdU16String(CommandToolTip(id))));
+  for (UINT id : kFontButtons) {
+    QAction* action = CommandAction(id, QString::fromStdU16String(CommandToolTip(id)));
+    action->setIcon(ToolbarPicture(id, kMenuPictures));
+    fontBar->addAction(action);
+  }
   fontBar->onNamePressed = [this] { LockStatusText(true); };
   addToolBar(Qt::TopToolBarArea, fontBar);
   fontBar->installEventFilter(this);
@@ -278,6 +264,12 @@ void CMainFrame::CreateBars() {
   }
   addToolBar(Qt::TopToolBarArea, quickBar_);
   quickBar_->installEventFilter(this);
+
+  // The first row's bands: the standard toolbar by the OS code, the font bar at its fixed width.
+  standardBar_->setMinimumSize(20, 24);
+  standardBar_->setFixedWidth(StandardBandWidth(GetWindowsKind()));
+  fontBar_->setMinimumSize(150, 24);
+  fontBar_->setFixedWidth(kFontBandWidth);
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -391,7 +383,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     return watched == this;
   }
   if (event->type() == QEvent::MouseButtonRelease && statusLock_) LockStatusText(false);
-  if (event->type() == QEvent::ContextMenu &&
+  if (event->type() == QEvent::ContextMenu && !InPrintPreview() &&
       (watched == standardBar_ || watched == fontBar_ || watched == drawingBar_ || watched == quickBar_ ||
        watched == statusBar())) {
     auto menu = MakeBarMenu();
@@ -408,33 +400,103 @@ void CMainFrame::DeleteTemporaryFiles() {
   if (!Editor().UndoSnapshotFile.empty()) std::filesystem::remove(Editor().UndoSnapshotFile, ignored);
 }
 
-void CMainFrame::AddItems(QMenu& menu, const std::vector<MenuTemplateItem>& items) {
-  for (const MenuTemplateItem& item : items) {
-    if (item.popup) {
-      QMenu* popup = menu.addMenu(QString::fromStdU16String(MenuItemText(0, kMenuItemPopup)));
-      AddItems(*popup, item.children);
-    } else if (item.id == 0) {
-      menu.addSeparator();
-    } else {
-      // A command without a menu text shows its tooltip.
-      std::u16string text = MenuItemText(item.id, 0);
-      if (text.empty()) text = CommandToolTip(item.id) + u"...";
-      QAction* action = menu.addAction(QString::fromStdU16String(text));
-      action->setObjectName(QString::number(item.id));
-      connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
+std::unique_ptr<CIconMenu> CMainFrame::LoadIconMenu() {
+  ResetPopupTitles();
+  auto menu = std::make_unique<CIconMenu>();
+  const bool loaded = menu->LoadMenu(128) != FALSE;
+  ResetPopupTitles();
+  if (!loaded) return nullptr;
+  menu->LoadToolbarIcons(kMenuPictures);
+  return menu;
+}
+
+QMenu* CMainFrame::BuildWindowMenu() {
+  menuBar()->clear();
+  windowMenu_ = LoadIconMenu();
+  if (windowMenu_ == nullptr) return nullptr;
+  for (const auto& sub : windowMenu_->SubMenus()) {
+    QMenu* menu = sub->Menu();
+    for (const auto& item : sub->Items())
+      if (item->id != 0 && item->submenu == nullptr)
+        connect(item->action, &QAction::triggered, this, [this, id = item->id] { OnCommand(id); });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+      if (menu->findChild<QAction*>(QString::number(kRecentFile)) != nullptr || menu->property("recent").toBool())
+        UpdateRecentFileMenu(*menu);
+      for (QAction* action : menu->actions()) {
+        bool ok = false;
+        const UINT id = action->objectName().toUInt(&ok);
+        if (!ok || (id >= kRecentFile && id < kRecentFile + RecentFileList::kSize)) continue;
+        const CommandState state = StateOf(id);
+        action->setEnabled(state.enabled);
+        action->setCheckable(state.checked);
+        action->setChecked(state.checked);
+      }
+    });
+  }
+  for (QAction* top : windowMenu_->Menu()->actions()) menuBar()->addAction(top);
+  return windowMenu_->Menu();
+}
+
+QMenu* CMainFrame::BuildDefaultMenu() {
+  defaultMenu_ = LoadIconMenu();
+  return defaultMenu_ != nullptr ? defaultMenu_->Menu() : nullptr;
+}
+
+void CMainFrame::UpdateRecentFileMenu(QMenu& fileMenu) {
+  // The entries take the place of the "Recent File" item; without entries it shows, grayed.
+  fileMenu.setProperty("recent", true);
+  QAction* first = nullptr;
+  std::vector<QAction*> old;
+  for (QAction* action : fileMenu.actions()) {
+    const UINT id = action->objectName().toUInt();
+    if (id >= kRecentFile && id < kRecentFile + RecentFileList::kSize) {
+      if (first == nullptr) first = action;
+      old.push_back(action);
     }
   }
-  connect(&menu, &QMenu::aboutToShow, this, [this, &menu] {
-    for (QAction* action : menu.actions()) {
-      bool ok = false;
-      const UINT id = action->objectName().toUInt(&ok);
-      if (!ok) continue;
-      const CommandState state = StateOf(id);
-      action->setEnabled(state.enabled);
-      action->setCheckable(state.checked);
-      action->setChecked(state.checked);
+  if (first == nullptr) return;
+  const QList<QAction*> all = fileMenu.actions();
+  QAction* before = all.value(all.indexOf(old.back()) + 1);
+  const CIconMenuItem* placeholder = windowMenu_ != nullptr ? windowMenu_->ItemOf(first) : nullptr;
+  const auto& entries = recentFiles_.Entries();
+  if (entries.empty()) {
+    for (QAction* action : old)
+      if (action != first) fileMenu.removeAction(action), action->deleteLater();
+    first->setText(QString::fromStdU16String(MenuItemText(kRecentFile, 0)));
+    first->setEnabled(false);
+    if (CIconMenu* owner = windowMenu_ != nullptr ? windowMenu_->Find(&fileMenu) : nullptr) owner->SynchronizeMenu();
+    return;
+  }
+  // The placeholder's action stays (its record too) and shows the first entry.
+  for (QAction* action : old)
+    if (action != first || placeholder == nullptr) fileMenu.removeAction(action), action->deleteLater();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    QAction* action = nullptr;
+    if (i == 0 && placeholder != nullptr) {
+      action = first;
+    } else {
+      action = new QAction(&fileMenu);
+      action->setObjectName(QString::number(kRecentFile + i));
+      fileMenu.insertAction(before, action);
+      connect(action, &QAction::triggered, this, [this, id = UINT(kRecentFile + i)] { OnCommand(id); });
     }
-  });
+    action->setText(QString::fromStdU16String(recentFiles_.MenuText(i)));
+    action->setEnabled(true);
+  }
+  if (CIconMenu* owner = windowMenu_ != nullptr ? windowMenu_->Find(&fileMenu) : nullptr) owner->SynchronizeMenu();
+}
+
+void CMainFrame::OpenRecentFile(std::size_t index) {
+  if (index >= recentFiles_.Entries().size()) return;
+  const std::u16string path = recentFiles_.Entries()[index];
+  if (document_.OpenDocument(std::filesystem::path(platform::WideToUtf8(path))))
+    RememberDocumentPath();
+  else
+    recentFiles_.Remove(index);
+}
+
+void CMainFrame::RememberDocumentPath() {
+  if (!document_.PathName().empty()) recentFiles_.Add(platform::Utf8ToWide(document_.PathName()));
 }
 
 CommandState CMainFrame::StateOf(UINT id) const {
@@ -449,6 +511,7 @@ CommandState CMainFrame::StateOf(UINT id) const {
       return {true, quickBar_->isVisibleTo(this)};
     case 59393:
       return {true, statusBar()->isVisibleTo(this)};
+    case kPrintPreview:
     case kFileNew:
     case kFileOpen:
     case kFileSave:
@@ -463,28 +526,28 @@ CommandState CMainFrame::StateOf(UINT id) const {
   }
 }
 
-void CMainFrame::BuildWindowMenu() {
-  menuBar()->clear();
-  ResetPopupTitles();
-  for (const MenuTemplateItem& top : MainMenuTemplate()) {
-    QMenu* menu = menuBar()->addMenu(QString::fromStdU16String(MenuItemText(0, kMenuItemPopup)));
-    AddItems(*menu, top.children);
-  }
-  ResetPopupTitles();
-}
-
 void CMainFrame::OnCommand(UINT id) {
   switch (id) {
     case kFileNew:
       return document_.FileNew();
     case kFileOpen:
-      return document_.FileOpen();
+      document_.FileOpen();
+      return RememberDocumentPath();
     case kFileSave:
-      document_.FileSave();
+      if (document_.FileSave()) RememberDocumentPath();
       return;
     case kFileSaveAs:
-      document_.FileSaveAs();
+      if (document_.FileSaveAs()) RememberDocumentPath();
       return;
+    case kPrintPreview:
+    case kQuickPreview:
+      return StartPreview();
+    case kRecentFile:
+    case kRecentFile + 1:
+    case kRecentFile + 2:
+    case kRecentFile + 3:
+    case kRecentFile + 4:
+      return OpenRecentFile(id - kRecentFile);
     case kAppExit:
       close();
       return;
@@ -540,6 +603,42 @@ void CMainFrame::OnCommand(UINT id) {
   }
 }
 
+void CMainFrame::StartPreview() {
+  if (preview_ != nullptr) return;
+  view_->OnMoveTool();
+  view_->CloseTextEditors();
+  // The bars but the status bar give way to the preview's own toolbar.
+  barsBeforePreview_.clear();
+  for (QWidget* bar : std::initializer_list<QWidget*>{standardBar_, fontBar_, drawingBar_, quickBar_}) {
+    barsBeforePreview_.emplace_back(bar, bar->isVisibleTo(this));
+    bar->hide();
+  }
+  takeCentralWidget();
+  view_->hide();
+  preview_ = new CMyPreviewView(
+      *view_,
+      [this] {
+        ClosePreview();
+        OnCommand(kPrint);
+      },
+      [this] { ClosePreview(); }, this);
+  setCentralWidget(preview_);
+  preview_->show();
+}
+
+void CMainFrame::ClosePreview() {
+  if (preview_ == nullptr) return;
+  QWidget* preview = takeCentralWidget();
+  preview->hide();
+  preview->setParent(this);  // the frame still owns it should it go first
+  preview->deleteLater();    // after the click that may have closed it
+  preview_ = nullptr;
+  setCentralWidget(view_);
+  view_->show();
+  for (const auto& [bar, visible] : barsBeforePreview_) bar->setVisible(visible);
+  barsBeforePreview_.clear();
+}
+
 bool CMainFrame::Print(const std::u16string& queue) {
   // The template's paper goes into the default queue's settings first.
   const bool defaults = printer_.Load();
@@ -556,6 +655,7 @@ void CMainFrame::OpenCommandLineFile(const CommandLine& commandLine) {
   if (!commandLine.file) return;
   QTimer::singleShot(0, this, [this, commandLine] {
     const bool opened = document_.OpenDocument(*commandLine.file);
+    if (opened) RememberDocumentPath();
     if (!commandLine.printAndExit) return;
     if (opened) OnCommand(kPrintDirect);
     PostClose();

@@ -1,6 +1,10 @@
 #include "leafwright/main_frame.h"
 
+#include "frame_fixture.h"
+
 #include <QMenu>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QLineEdit>
 #include <cstring>
 #include <fstream>
@@ -37,28 +41,6 @@ namespace {
 std::string ShortcutWords(WORD flags, WORD key) {
   return {char(flags & 0xFF), char(flags >> 8), char(key & 0xFF), char(key >> 8)};
 }
-
-class MainFrameTest : public ::testing::Test {
- public:
-  void SetUp() override {
-    previousHook = platform::SetMessageBoxHook([](const platform::MessageBoxRequest&) { return IDNO; });
-  }
-  void TearDown() override {
-    frame.reset();
-    LrcCloseAll();
-    platform::SetMessageBoxHook(previousHook);
-    Editor().SelectionList.clear();
-    Editor().SwallowNextPress = 0;  // left by the font bar's size error
-  }
-  void Start() {
-    frame = std::make_unique<CMainFrame>();
-    frame->BuildWindowMenu();
-    frame->ShowWithPlacement();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-  }
-  std::unique_ptr<CMainFrame> frame;
-  platform::MessageBoxHook previousHook;
-};
 
 TEST_F(MainFrameTest, StringFileShortcutsReplaceTheirAcceleratorsAndOthersStay) {
   const std::filesystem::path path = platform_testing::CurrentRoot() / "Leafwright.lrc";
@@ -185,6 +167,33 @@ class FontBarTest : public MainFrameTest {
   CFontBar* bar = nullptr;
   std::vector<std::u16string> messages;
 };
+
+TEST_F(FontBarTest, TheNameListMarksTrueTypeFacesWithTheirGlyph) {
+  CFontNameCombo& box = bar->NameBox();
+  box.FillFontList(std::vector<ReportedFont>{{.faceName = "Alpha"}, {.faceName = "Beta", .trueType = false}});
+  const QImage glyphs(QString(LEAFWRIGHT_RES) + "/bitmap_142.png");
+  ASSERT_EQ(glyphs.size(), QSize(32, 15));
+  for (const char* face : {"Alpha", "Beta"}) {
+    const int row = box.findText(face);
+    ASSERT_GE(row, 0) << face;
+    QImage item(200, 20, QImage::Format_RGB32);
+    item.fill(Qt::white);
+    QStyleOptionViewItem option;
+    option.rect = item.rect();
+    option.palette.setColor(QPalette::Base, Qt::white);
+    option.state = QStyle::State_Enabled;
+    {
+      QPainter painter(&item);
+      box.view()->itemDelegate()->paint(&painter, option, box.model()->index(row, 0));
+    }
+    const bool trueType = std::string(face) == "Alpha";
+    for (int y = 0; y < 15; ++y)
+      for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(item.pixel(x, y), trueType ? glyphs.pixel(16 + x, y) : QColor(Qt::white).rgb())
+            << face << " " << x << "," << y;
+    EXPECT_GE(box.view()->itemDelegate()->sizeHint(option, box.model()->index(row, 0)).height(), 15);
+  }
+}
 
 TEST_F(FontBarTest, TheBoxesFollowOneTextObjectAndAreOffOtherwise) {
   CDrawObj& a = AddText();

@@ -9,6 +9,7 @@
 
 #include "leafwright/draw_doc.h"
 #include "leafwright/editor_state.h"
+#include "leafwright/icon_menu.h"
 #include "leafwright/leafwright_app.h"
 #include "leafwright/main_frame.h"
 #include "leafwright/menu_texts.h"
@@ -156,9 +157,17 @@ TEST_F(AppTest, StartUpRegistersTheTemplateTypeAndPreparesTheEditor) {
   ASSERT_EQ(top.size(), 7);
   EXPECT_EQ(top[0]->text(), "&File");
   EXPECT_EQ(top[6]->text(), "&Help");
-  auto* grid = app->MainFrame()->menuBar()->findChild<QAction*>("32774");
+  ASSERT_NE(app->MainFrame()->WindowMenu(), nullptr);
+  const CIconMenuItem* grid = app->MainFrame()->WindowMenu()->FindItem(32774);
   ASSERT_NE(grid, nullptr);
-  EXPECT_EQ(grid->text(), "&Grid Line\tCtrl+G");
+  const QString gridText = QString::fromStdU16String(grid->text);
+  EXPECT_EQ(gridText.section('\t', 0, 0).trimmed(), "&Grid Line");
+  EXPECT_EQ(gridText.section('\t', 1), "Ctrl+G");
+  // The default menu is a second hierarchy of the same template.
+  ASSERT_NE(app->MainFrame()->DefaultMenu(), nullptr);
+  EXPECT_NE(app->MainFrame()->DefaultMenu()->Menu(), app->MainFrame()->WindowMenu()->Menu());
+  EXPECT_EQ(app->MainFrame()->DefaultMenu()->SubMenus().size(), app->MainFrame()->WindowMenu()->SubMenus().size());
+  EXPECT_NE(app->MainFrame()->DefaultMenu()->FindItem(32774), nullptr);
   platform_testing::SaveScreenshot(*app->MainFrame(), "leafwright_main_window");
 }
 

@@ -8,10 +8,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "leafwright/document_ui.h"
 #include "leafwright/draw_doc.h"
 #include "leafwright/page_setup.h"
+#include "leafwright/recent_files.h"
 #include "leafwright/start_up.h"
 #include "leafwright/view_rules.h"
 
@@ -24,15 +26,7 @@ namespace leafwright {
 
 class CDrawView;
 
-// One item of a menu template: a command, a separator (id 0, no children) or a popup (children).
-struct MenuTemplateItem {
-  UINT id = 0;
-  std::vector<MenuTemplateItem> children;
-  bool popup = false;
-};
-
-// The main menu's template, in menu order.
-const std::vector<MenuTemplateItem>& MainMenuTemplate();
+class CIconMenu;
 
 // The status bar text of a command (its string up to the first line break) and its tooltip (the
 // line after it, at most 79 characters); empty without a string.
@@ -50,6 +44,10 @@ struct WindowPlacement {
   static WindowPlacement Load();
   void Save() const;
 };
+
+// The width of rebar band 0 (the standard toolbar) for an OS code of GetWindowsKind.
+int StandardBandWidth(int windowsKind);
+inline constexpr int kFontBandWidth = 259;
 
 // The accelerator of a command: the built-in key, or the one the string file gives its menu text.
 QKeySequence LocalizedAccelerator(UINT command, const QKeySequence& builtIn);
@@ -87,8 +85,22 @@ class CMainFrame : public QMainWindow, public DocumentUi {
   }
   CDrawView& View() { return *view_; }
 
-  // Fills the menu bar from the template with the localized texts.
-  void BuildWindowMenu();
+  // Load menu 128 with toolbar 149's pictures into the window menu (then the menu bar's) and
+  // into the default menu; each answers the top menu, null when the template cannot be loaded.
+  QMenu* BuildWindowMenu();
+  QMenu* BuildDefaultMenu();
+  CIconMenu* WindowMenu() const { return windowMenu_.get(); }
+  CIconMenu* DefaultMenu() const { return defaultMenu_.get(); }
+  RecentFileList& RecentFiles() { return recentFiles_; }
+  // Opens recent file `index`; one that cannot be opened leaves the list.
+  void OpenRecentFile(std::size_t index);
+  // The print preview in place of the editing view, and back.
+  void StartPreview();
+  void ClosePreview();
+  bool InPrintPreview() const { return preview_ != nullptr; }
+  class CMyPreviewView* Preview() const {
+    return preview_;
+  }
   // Runs a menu command; its state for the menus.
   void OnCommand(UINT id);
   CommandState StateOf(UINT id) const;
@@ -110,7 +122,9 @@ class CMainFrame : public QMainWindow, public DocumentUi {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void AddItems(QMenu& menu, const std::vector<MenuTemplateItem>& items);
+  std::unique_ptr<CIconMenu> LoadIconMenu();
+  void UpdateRecentFileMenu(QMenu& fileMenu);
+  void RememberDocumentPath();
   QAction* CommandAction(UINT id, const QString& text);
   QToolBar* AddBar(const char* name, const std::vector<UINT>& commands);
   void CreateBars();
@@ -132,6 +146,11 @@ class CMainFrame : public QMainWindow, public DocumentUi {
   QToolBar* quickBar_ = nullptr;
   QLabel* messagePane_ = nullptr;
   std::map<UINT, QShortcut*> accelerators_;
+  std::unique_ptr<CIconMenu> windowMenu_;
+  std::unique_ptr<CIconMenu> defaultMenu_;
+  RecentFileList recentFiles_;
+  class CMyPreviewView* preview_ = nullptr;
+  std::vector<std::pair<QWidget*, bool>> barsBeforePreview_;
 };
 
 }  // namespace leafwright
