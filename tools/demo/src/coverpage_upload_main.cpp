@@ -2,9 +2,9 @@
 // editor's own upload code, as its upload dialog would.
 #include <QGuiApplication>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "demo/command_line.h"
 #include "demo/coverpage_upload.h"
 #include "leafwright/draw_doc.h"
 #include "platform/text.h"
@@ -21,17 +21,6 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 when the device took both, 1 when something failed (the reason on standard\n"
     "error), 2 wrong usage.\n";
-
-int Usage() {
-  std::fputs(kHelp, stderr);
-  return 2;
-}
-
-bool ReadNumber(const char* text, long low, long high, long& value) {
-  char* end = nullptr;
-  value = std::strtol(text, &end, 10);
-  return end != text && *end == '\0' && value >= low && value <= high;
-}
 
 int Fail(const std::string& reason) {
   std::fprintf(stderr, "coverpage_upload: %s\n", reason.c_str());
@@ -55,16 +44,16 @@ int main(int argc, char** argv) {
     } else if (arg == "--host" && i + 1 < argc) {
       host = argv[++i];
     } else if (arg == "--port" && i + 1 < argc) {
-      if (!ReadNumber(argv[++i], 1, 65535, port)) return Usage();
+      if (!demo::ReadWholeNumber(argv[++i], 1, 65535, port)) return demo::Usage(kHelp);
     } else if (arg == "--slot" && i + 1 < argc) {
-      if (!ReadNumber(argv[++i], 1, 20, slot)) return Usage();
+      if (!demo::ReadWholeNumber(argv[++i], 1, 20, slot)) return demo::Usage(kHelp);
     } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
       file = arg;
     } else {
-      return Usage();
+      return demo::Usage(kHelp);
     }
   }
-  if (port < 0 || slot < 0 || file.empty()) return Usage();
+  if (port < 0 || slot < 0 || file.empty()) return demo::Usage(kHelp);
 
   // The page is drawn with Qt's painter; no screen is needed.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
