@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Makes the installer's test medium from the tree's built modules:
-#   make_medium.sh <build bin folder> <medium sources folder> <output folder>
+#   make_medium.sh <build bin folder> <medium sources folder> <output folder> [module number ...]
+# With module numbers, only a subset is made: setting.ini and the packages of those modules (with
+# the files beside them), without texts, languages, utility, option package and variants.
 # The medium is made in a sibling folder and renamed over the output at the end, so a failed run
 # leaves the previous medium as it was.
 set -euo pipefail
@@ -8,6 +10,7 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 out=$3
+modules=("${@:4}")
 work="$out.new"
 rm -rf "$work"
 mkdir -p "$work"
@@ -49,27 +52,33 @@ stage() {
   for name in "$@" $(needs "$@" | sort -u); do cp -p "$bin/$name" "$folder/"; done
 }
 
+# Whether the whole medium is made, and whether a module's package is.
+whole() { [ ${#modules[@]} -eq 0 ]; }
+wanted() { whole || [[ " ${modules[*]} " == *" $1 "* ]]; }
+
 # --- Texts, languages and pictures ---------------------------------------------------------------
 utf16 "$src/files/setting.ini" "$work/setting.ini"
-for lang in EN FR; do
-  mkdir -p "$work/License/$lang" "$work/Readme/$lang" "$work/Manual/$lang" "$work/Resource/$lang"
-  cp "$src/files/License/$lang/license.rtf" "$src/files/License/$lang/license.txt" "$work/License/$lang/"
-  cp "$src/files/Readme/$lang/Readme.txt" "$work/Readme/$lang/"
-  cp "$src/files/Manual/$lang/guide.html" "$work/Manual/$lang/"
-  utf16 "$src/files/Manual/$lang/guide.html.ini" "$work/Manual/$lang/guide.html.ini"
-done
-cp "$bin/rollout_medium_english.so" "$work/Resource/EN/resource.so"
-cp "$bin/rollout_medium_french.so" "$work/Resource/FR/resource.so"
-"$bin/rollout_medium_lrc" "$src/languages/english.lrc.txt" "$work/Resource/EN/resource.lrc"
-"$bin/rollout_medium_lrc" "$src/languages/french.lrc.txt" "$work/Resource/FR/resource.lrc"
-mkdir -p "$work/Resource/Common/Opening"
-cp "$src/files/Opening/"*.bmp "$work/Resource/Common/Opening/"
+if whole; then
+  for lang in EN FR; do
+    mkdir -p "$work/License/$lang" "$work/Readme/$lang" "$work/Manual/$lang" "$work/Resource/$lang"
+    cp "$src/files/License/$lang/license.rtf" "$src/files/License/$lang/license.txt" "$work/License/$lang/"
+    cp "$src/files/Readme/$lang/Readme.txt" "$work/Readme/$lang/"
+    cp "$src/files/Manual/$lang/guide.html" "$work/Manual/$lang/"
+    utf16 "$src/files/Manual/$lang/guide.html.ini" "$work/Manual/$lang/guide.html.ini"
+  done
+  cp "$bin/rollout_medium_english.so" "$work/Resource/EN/resource.so"
+  cp "$bin/rollout_medium_french.so" "$work/Resource/FR/resource.so"
+  "$bin/rollout_medium_lrc" "$src/languages/english.lrc.txt" "$work/Resource/EN/resource.lrc"
+  "$bin/rollout_medium_lrc" "$src/languages/french.lrc.txt" "$work/Resource/FR/resource.lrc"
+  mkdir -p "$work/Resource/Common/Opening"
+  cp "$src/files/Opening/"*.bmp "$work/Resource/Common/Opening/"
 
-# --- Utility: the libraries and programs the installer loads, starts or copies -----------------
-utility="$work/Utility/Common"
-stage "$utility" tavfhawk tavfhawk.so tavxwire.so tavcodec.so tavugate.so Toolface.so tavshres.so
-cp "$bin/tavcodec.ini" "$utility/"
-mv "$utility/Toolface.so" "$utility/tavptool.so"
+  # --- Utility: the libraries and programs the installer loads, starts or copies ---------------
+  utility="$work/Utility/Common"
+  stage "$utility" tavfhawk tavfhawk.so tavxwire.so tavcodec.so tavugate.so Toolface.so tavshres.so
+  cp "$bin/tavcodec.ini" "$utility/"
+  mv "$utility/Toolface.so" "$utility/tavptool.so"
+fi
 
 # --- Packages --------------------------------------------------------------------------------------
 # An msibuild table file: name, column names, column types, key line, then rows (fields
@@ -183,28 +192,36 @@ gdi_package() {
     qx71xpgd.so qx71xpui.so qelpreg QelTCPIP SETUPAPI.so
 }
 
-gdi_package "$packages/GDI/gdi.msi" 1.0.0 "QX 71 V1.00.00"
-# The INF also lies open on the medium, where the installer reads its model names.
-mkdir -p "$packages/GDI/Inf"
-driver_files
-cp "$scratch/extra/qx71xp.inf" "$packages/GDI/Inf/"
-rm -rf "$scratch/extra"
+if wanted 1; then
+  gdi_package "$packages/GDI/gdi.msi" 1.0.0 "QX 71 V1.00.00"
+  # The INF also lies open on the medium, where the installer reads its model names.
+  mkdir -p "$packages/GDI/Inf"
+  driver_files
+  cp "$scratch/extra/qx71xp.inf" "$packages/GDI/Inf/"
+  rm -rf "$scratch/extra"
+fi
 
 # Module 6, the USB driver: qelpreg stages the INF for the device's arrival.
-driver_files
-sequence "StageInf	NOT Installed	4100" "UnstageInf	REMOVE=\"ALL\"	3200"
-custom_actions "StageInf	82	qelpreg	/I \"[#qx71xp.inf]\" /D \"$model\" /L" \
-  "UnstageInf	82	qelpreg	/U \"[#qx71xp.inf]\" /D \"$model\" /C"
-package "$packages/GDI/usb.msi" "{8F3C1A20-7100-4A01-9E10-000000000006}" 1.0.0 "QX7100 USB Printer Driver" \
-  "QX7100 USB" qx71xpgd.so qx71xpui.so qelpreg SETUPAPI.so
+if wanted 6; then
+  driver_files
+  sequence "StageInf	NOT Installed	4100" "UnstageInf	REMOVE=\"ALL\"	3200"
+  custom_actions "StageInf	82	qelpreg	/I \"[#qx71xp.inf]\" /D \"$model\" /L" \
+    "UnstageInf	82	qelpreg	/U \"[#qx71xp.inf]\" /D \"$model\" /C"
+  package "$packages/GDI/usb.msi" "{8F3C1A20-7100-4A01-9E10-000000000006}" 1.0.0 "QX7100 USB Printer Driver" \
+    "QX7100 USB" qx71xpgd.so qx71xpui.so qelpreg SETUPAPI.so
+fi
 
 # Module 11, the scanner's TWAIN data sources.
-package "$packages/SCANNER/scanner.msi" "{8F3C1A20-7100-4A01-9E10-000000000011}" 1.0.0 "QX7100 Scanner Driver" \
-  "QX7100 Scanner" tavdsnw.so tavdslo.so tavdsnwr.so tavdslor.so
+if wanted 11; then
+  package "$packages/SCANNER/scanner.msi" "{8F3C1A20-7100-4A01-9E10-000000000011}" 1.0.0 "QX7100 Scanner Driver" \
+    "QX7100 Scanner" tavdsnw.so tavdslo.so tavdsnwr.so tavdslor.so
+fi
 
 # Module 12, the fax driver and its send program.
-package "$packages/FAX/fax.msi" "{8F3C1A20-7100-4A01-9E10-000000000012}" 1.0.0 "QX7100 Fax Driver" "QX7100 Fax" \
-  qx71xfgd.so qx71xfui.so QX71xFax
+if wanted 12; then
+  package "$packages/FAX/fax.msi" "{8F3C1A20-7100-4A01-9E10-000000000012}" 1.0.0 "QX7100 Fax Driver" "QX7100 Fax" \
+    qx71xfgd.so qx71xfui.so QX71xFax
+fi
 
 # Module 14, the device monitor, with its desktop and start-up shortcuts as the user chose.
 watchpost_package() {
@@ -220,20 +237,22 @@ watchpost_package() {
     "Startup	StartupFolder	Watchpost	StartupLink	[#Watchpost]		Device monitor					INSTALLDIR"
   package "$msi" "{8F3C1A20-7100-4A01-9E10-000000000014}" "$version" "Watchpost" "Watchpost" Watchpost
 }
-watchpost_package "$packages/WATCHPOST/watchpost.msi" 1.0.0
+if wanted 14; then watchpost_package "$packages/WATCHPOST/watchpost.msi" 1.0.0; fi
 
-# --- Option package ------------------------------------------------------------------------------
-mkdir -p "$scratch/extra"
-printf 'Answer-back settings of the QX7100.\r\n' >"$scratch/extra/answerback.txt"
-package "$work/Option/Common/ANSWERBACK/answerback.msi" "{8F3C1A20-7100-4A01-9E10-0000000000A1}" 1.0.0 \
-  "QX7100 Answer-back" "QX7100 Answer-back"
+if whole; then
+  # --- Option package ----------------------------------------------------------------------------
+  mkdir -p "$scratch/extra"
+  printf 'Answer-back settings of the QX7100.\r\n' >"$scratch/extra/answerback.txt"
+  package "$work/Option/Common/ANSWERBACK/answerback.msi" "{8F3C1A20-7100-4A01-9E10-0000000000A1}" 1.0.0 \
+    "QX7100 Answer-back" "QX7100 Answer-back"
 
-# --- Variants the tests put in place of a package ------------------------------------------------
-variants="$work/Variants"
-gdi_package "$variants/gdi-newer/gdi.msi" 1.1.0 "QX 71 V1.00.00"
-# QelTCPIP finds no settings for this model: the port action fails and the install with it.
-gdi_package "$variants/gdi-failing/gdi.msi" 1.0.0 "QX 99 V1.00.00"
-watchpost_package "$variants/watchpost-reboot/watchpost.msi" 1.0.0 "ScheduleReboot		6500" "ForceReboot		6550"
+  # --- Variants the tests put in place of a package ----------------------------------------------
+  variants="$work/Variants"
+  gdi_package "$variants/gdi-newer/gdi.msi" 1.1.0 "QX 71 V1.00.00"
+  # QelTCPIP finds no settings for this model: the port action fails and the install with it.
+  gdi_package "$variants/gdi-failing/gdi.msi" 1.0.0 "QX 99 V1.00.00"
+  watchpost_package "$variants/watchpost-reboot/watchpost.msi" 1.0.0 "ScheduleReboot		6500" "ForceReboot		6550"
+fi
 
 rm -rf "$out"
 mv "$work" "$out"

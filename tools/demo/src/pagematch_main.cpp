@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "demo/command_line.h"
 #include "demo/page_match.h"
 
 namespace {
@@ -22,18 +23,6 @@ const char kHelp[] =
     "Exit status: 0 when the share of agreeing black cells reaches SHARE (default 0.9), 1 below it,\n"
     "2 wrong usage or an image that cannot be read.\n";
 
-int Usage() {
-  std::fputs(kHelp, stderr);
-  return 2;
-}
-
-// A whole decimal number within [low, high], else nothing.
-bool ReadNumber(const char* text, double low, double high, double& value) {
-  char* end = nullptr;
-  value = std::strtod(text, &end);
-  return end != text && *end == '\0' && value >= low && value <= high;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,17 +38,17 @@ int main(int argc, char** argv) {
     const bool valued = arg == "--cell" || arg == "--max-shift" || arg == "--threshold";
     if (valued && i + 1 < argc) {
       const char* value = argv[++i];
-      const bool read = arg == "--cell"        ? ReadNumber(value, 1, 64, cell)
-                        : arg == "--max-shift" ? ReadNumber(value, 0, 2000, maxShift)
-                                               : ReadNumber(value, 0, 1, threshold);
-      if (!read) return Usage();
+      const bool read = arg == "--cell"        ? demo::ReadNumber(value, 1, 64, cell)
+                        : arg == "--max-shift" ? demo::ReadNumber(value, 0, 2000, maxShift)
+                                               : demo::ReadNumber(value, 0, 1, threshold);
+      if (!read) return demo::Usage(kHelp);
     } else if (!valued && !arg.empty() && arg[0] != '-' && fileCount < 2) {
       files[fileCount++] = arg;
     } else {
-      return Usage();
+      return demo::Usage(kHelp);
     }
   }
-  if (fileCount != 2) return Usage();
+  if (fileCount != 2) return demo::Usage(kHelp);
   // Pages up to A3 at 600 dpi, decoded 32 bits a pixel.
   QImageReader::setAllocationLimit(300);
   QImage pages[2];
