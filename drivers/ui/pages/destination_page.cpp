@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "dialog_toolkit.h"
+#include "picture_panel.h"
 #include "platform/dialog_units.h"
 #include "queue_data.h"
 #include "qx71xpui/setting_rules.h"
@@ -72,11 +73,9 @@ DestinationPage::DestinationPage(QWidget* parent) : DocumentPage(parent) {
   MakePair(this, 1274, "&Criss-Cross", kCrissCrossOn, 40);
   MakePicture(this, 1277, 14, 50, 16, 16);
 
-  MakePicture(this, 1053, 7, 163, 72, 34);
-  MakePicture(this, 1051, 90, 163, 72, 34);
-  MakePicture(this, 1052, 173, 163, 72, 34);
   MakeTextControl<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 100, 200, 75, 14);
   MakeTextControl<QPushButton>(this, kAbout, "A&bout ...", 180, 200, 65, 14);
+  AddPreviewPanels(this);
 }
 
 void DestinationPage::Initialise() {

@@ -2,12 +2,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <algorithm>
+#include <tuple>
 
 #include "dialog_toolkit.h"
 #include "driverrecord/device_profile.h"
 #include "help.h"
+#include "picture_panel.h"
 #include "platform/dialog_units.h"
 #include "platform/profile.h"
 #include "platform/qt_text.h"
@@ -73,6 +77,33 @@ constexpr int kGuarded[] = {kModelList,
                             kOptionFinisher,
                             kOptionPunchUnit};
 
+// The caption texts an option box shows while the mouse is over it.
+UINT HoverCaption(int id) {
+  switch (id) {
+    case kOptionCassette2:
+      return 13003;
+    case kOptionCassette3:
+      return 13005;
+    case kOptionCassette4:
+      return 13007;
+    case kOptionCassette5:
+      return 13009;
+    case kOptionLargeCapacityCabinet:
+    case kOptionLargeCapacityCabinetBox2:
+      return 13020;
+    case kOptionDuplexUnit:
+      return 13022;
+    case kOptionTwoBinTray:
+      return 13024;
+    case kOptionFinisher:
+      return 13026;
+    case kOptionPunchUnit:
+      return 13028;
+    default:
+      return 0;
+  }
+}
+
 // The offered options of profile `index` (its file's [UI] keys); none below 0.
 struct Offered {
   bool cassette2 = false, cassette3 = false, cassette4 = false, cabinet = false;
@@ -116,14 +147,27 @@ DeviceOptionsPage::DeviceOptionsPage(QWidget* parent, UINT templateId) : SheetPa
   const int other = wide ? 60 : 88;
   MakeTextControl<QGroupBox>(this, 1311, "Other", 7, other, 130, 30);
   if (duplexUnit) MakeTextControl<QCheckBox>(this, kOptionDuplexUnit, "&Duplex Unit", 14, other + 12, 118, 10);
-  auto* caption = MakeControl<QLabel>(this, kCaption, 144, 26, width - 151, 40);
-  caption->setFrameShape(QFrame::Box);
-  caption->setWordWrap(true);
-  caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  MakePicture(this, 1052, 144, 70, width - 151, 120);
+  for (QCheckBox* box : findChildren<QCheckBox*>()) templateBoxes_.push_back(box->objectName().toInt());
+  // The boxes a model's profile may offer beyond the template, hidden until one does.
+  const std::tuple<int, int, int> extra[] = {{kOptionCassette5, 14, 80},
+                                             {kOptionLargeCapacityCabinet, 14, 80},
+                                             {kOptionLargeCapacityCabinetBox2, 14, 80},
+                                             {kOptionTwoBinTray, 14, other + 26},
+                                             {kOptionFinisher, 14, other + 40},
+                                             {kOptionPunchUnit, 14, other + 54}};
+  for (const auto& [id, x, y] : extra) {
+    const auto* row = std::ranges::find(kBoxes, id, &OptionBox::id);
+    auto* box = MakeTextControl<QCheckBox>(this, id, row->text, x, y, 118, 10);
+    box->hide();
+    box->setEnabled(false);
+  }
+  MakePanelControl(this, kCaption, PanelKind::DeviceCaption, {144, 26, width - 151, 66});
+  MakePanelControl(this, kDevicePanel, PanelKind::DeviceOptions, {144, 92, width - 151, 110});
 
-  for (QCheckBox* box : findChildren<QCheckBox*>())
+  for (QCheckBox* box : findChildren<QCheckBox*>()) {
     connect(box, &QCheckBox::clicked, this, [this, box] { OptionClicked(box->objectName().toInt()); });
+    box->installEventFilter(this);
+  }
   connect(ControlOf<QComboBox>(this, kModelList), &QComboBox::activated, this, &DeviceOptionsPage::ModelChosen);
 }
 
@@ -145,6 +189,7 @@ void DeviceOptionsPage::Initialise() {
   }
   models->setCurrentIndex(models->findData(context->profileIndex));
   CheckBoxes();
+  ShowDevice();
   if (context->administrator) {
     ShowCaption(kCaptionAdministrator);
     if (!profiles)
@@ -156,8 +201,69 @@ void DeviceOptionsPage::Initialise() {
   for (const TooltipRow& row : TooltipRows(TooltipPage::DeviceOptions)) AddControlTooltip(this, row);
 }
 
-void DeviceOptionsPage::ShowCaption(UINT second) {
-  ControlOf<QLabel>(this, kCaption)->setText(UiText(kCaptionTitle) + "\n" + UiText(second));
+void DeviceOptionsPage::ShowCaption(UINT second) { ShowCaptionPair(kCaptionTitle, second); }
+
+void DeviceOptionsPage::ShowCaptionPair(UINT first, UINT second) {
+  auto* caption = PanelControlOf(this, kCaption);
+  if (caption == nullptr) return;
+  SetDeviceCaption(caption->Panel(), first, second);
+  caption->update();
+}
+
+void DeviceOptionsPage::ShowDevice(const driverrecord::DeviceOptions* shown, int highlight) {
+  SheetContext* context = Context();
+  auto* device = PanelControlOf(this, kDevicePanel);
+  if (context == nullptr || device == nullptr) return;
+  PicturePanel& panel = device->Panel();
+  const driverrecord::DeviceOptions& options = context->settings.DeviceOptions;
+  const UINT picture = DevicePictureId(shown != nullptr ? *shown : options);
+  if (picture != panel.pictureId) {
+    panel.pictureId = picture;
+    panel.dirty = 1;
+  }
+  if (highlight == 0) {
+    ClearDeviceHighlight(panel);
+  } else {
+    panel.highlightId = OptionHighlightPictureId(highlight, options);
+    panel.highlightOffset = OptionHighlightOffset(highlight, options);
+    panel.dirty = 1;
+  }
+  device->update();
+}
+
+bool DeviceOptionsPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+    const int id = watched->objectName().toInt();
+    if (HoverCaption(id) != 0) {
+      if (event->type() == QEvent::Enter)
+        HoverStarted(id);
+      else
+        HoverEnded();
+    }
+  }
+  return SheetPage::eventFilter(watched, event);
+}
+
+// The device as it would be with the option under the mouse, and the option's captions.
+void DeviceOptionsPage::HoverStarted(int id) {
+  SheetContext* context = Context();
+  if (context == nullptr) return;
+  hovering_ = true;
+  driverrecord::PrinterData preview = context->settings;
+  for (const OptionBox& box : kBoxes)
+    if (box.id == id) preview.DeviceOptions.*box.field = 1;
+  ApplyOptionClick(id, true, RuleRecord(&preview));
+  const UINT caption = HoverCaption(id);
+  ShowCaptionPair(caption, caption + 1);
+  ShowDevice(&preview.DeviceOptions, id);
+}
+
+void DeviceOptionsPage::HoverEnded() {
+  if (!hovering_) return;
+  hovering_ = false;
+  SheetContext* context = Context();
+  ShowCaption(context != nullptr && context->administrator ? kCaptionAdministrator : kCaptionNoPermission);
+  ShowDevice();
 }
 
 // Shows and enables the boxes the chosen model offers, hides and disables the others.
@@ -179,6 +285,64 @@ void DeviceOptionsPage::ShowOfferedOptions() {
     group->setVisible(offered.cassette2 || offered.cassette3 || offered.cassette4 || offered.cabinet);
   if (QWidget* group = ControlOf(this, 1311))
     group->setVisible(offered.duplexUnit || offered.twoBinTray || offered.finisher || offered.punchUnit);
+  LayOutOfferedOptions();
+}
+
+// The offered boxes of each group in rows from the group's top, the groups sized to their rows,
+// by the template's own box height, gaps and margins.
+void DeviceOptionsPage::LayOutOfferedOptions() {
+  QWidget* sources = ControlOf(this, 1301);
+  QWidget* others = ControlOf(this, 1311);
+  if (sources == nullptr) return;
+  if (!metrics_) {
+    const auto metric = [&](std::initializer_list<int> ids, auto measure) {
+      for (const int id : ids)
+        if (QWidget* box = ControlOf(this, id); box != nullptr && std::ranges::count(templateBoxes_, id) != 0)
+          return measure(box->geometry());
+      return 0;
+    };
+    const int height = metric({kOptionCassette2, kOptionCassette3, kOptionCassette4, kOptionLargeCapacityCabinet,
+                               kOptionDuplexUnit, kOptionTwoBinTray, kOptionFinisher, kOptionPunchUnit},
+                              [](QRect r) { return r.height(); });
+    int gap = 0;
+    for (const auto& [upper, lower] :
+         {std::pair{kOptionCassette2, kOptionCassette3}, std::pair{kOptionCassette3, kOptionCassette4},
+          std::pair{kOptionCassette4, kOptionLargeCapacityCabinet}}) {
+      QWidget* a = ControlOf(this, upper);
+      QWidget* b = ControlOf(this, lower);
+      if (a != nullptr && b != nullptr && std::ranges::count(templateBoxes_, upper) != 0 &&
+          std::ranges::count(templateBoxes_, lower) != 0) {
+        gap = b->y() - (a->y() + a->height());
+        break;
+      }
+    }
+    const int groupGap = others != nullptr ? others->y() - (sources->y() + sources->height()) : 0;
+    const int topMargin = metric({kOptionCassette2, kOptionCassette3, kOptionCassette4, kOptionLargeCapacityCabinet},
+                                 [&](QRect r) { return r.y() - sources->y(); });
+    int bottomMargin = 65535;
+    for (const int id : {kOptionCassette2, kOptionCassette3, kOptionCassette4, kOptionLargeCapacityCabinet})
+      if (QWidget* box = ControlOf(this, id); box != nullptr && std::ranges::count(templateBoxes_, id) != 0)
+        bottomMargin = std::min(bottomMargin, sources->y() + sources->height() - (box->y() + box->height()));
+    if (bottomMargin == 65535) bottomMargin = 0;
+    metrics_ = {height, gap, groupGap, topMargin, bottomMargin};
+  }
+  const int height = (*metrics_)[0], gap = (*metrics_)[1], groupGap = (*metrics_)[2];
+  const int topMargin = (*metrics_)[3], bottomMargin = (*metrics_)[4];
+  // Rows of one group from `top`; the group's new height.
+  const auto rows = [&](QWidget* group, std::initializer_list<int> ids) {
+    int n = 0;
+    for (const int id : ids) {
+      QWidget* box = ControlOf(this, id);
+      if (box == nullptr || box->isHidden()) continue;
+      box->move(box->x(), group->y() + topMargin + n * (height + gap));
+      ++n;
+    }
+    if (n > 0) group->resize(group->width(), topMargin + n * height + (n - 1) * gap + bottomMargin);
+  };
+  rows(sources, {kOptionCassette2, kOptionCassette3, kOptionCassette4, kOptionLargeCapacityCabinet});
+  if (others == nullptr) return;
+  others->move(others->x(), sources->y() + sources->height() + groupGap);
+  rows(others, {kOptionDuplexUnit, kOptionTwoBinTray, kOptionFinisher, kOptionPunchUnit});
 }
 
 void DeviceOptionsPage::CheckBoxes() {
@@ -194,6 +358,7 @@ void DeviceOptionsPage::OptionClicked(int id) {
   if (context == nullptr) return;
   ApplyOptionClick(this, id, &context->settings);
   CheckBoxes();
+  ShowDevice();
   Changed();
 }
 
@@ -207,6 +372,7 @@ void DeviceOptionsPage::ModelChosen() {
   const Offered offered = ReadOffered(index);
   ApplyModelOptions({offered.cassette2, offered.cassette3, offered.cassette4, offered.cabinet}, &context->settings);
   CheckBoxes();
+  ShowDevice();
   Changed();
 }
 

@@ -2,7 +2,13 @@
 
 // The Device Options page of the printer's device sheet (templates 105, 117, 121 and 122): the
 // model and the optional units installed on the device. Only the queue's administrators may
-// change them. The device picture is a plain frame; the caption panel shows its two lines.
+// change them. The caption and device panels show what the device looks like, and while the mouse
+// is over an option box, what it would look like with that option.
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "driverrecord/records.h"
 #include "platform/types.h"
 #include "sheet_page.h"
 
@@ -19,11 +25,27 @@ class DeviceOptionsPage : public SheetPage {
   void CheckBoxes();
   void Apply();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void OptionClicked(int id);
+  void HoverStarted(int id);
+  void HoverEnded();
+  // The device panel from `shown` (else the settings) with the highlight of option box
+  // `highlight` (0: none).
+  void ShowDevice(const driverrecord::DeviceOptions* shown = nullptr, int highlight = 0);
+  void ShowCaptionPair(UINT first, UINT second);
   void ModelChosen();
   void ShowOfferedOptions();
   void ShowCaption(UINT second);
+  // Lays the offered boxes out in rows (with device profiles).
+  void LayOutOfferedOptions();
+
+  std::vector<int> templateBoxes_;
+  // Box height, gap between boxes, gap between the groups, top and bottom margins.
+  std::optional<std::array<int, 5>> metrics_;
+  bool hovering_ = false;
 };
 
 QWidget* MakeDeviceOptionsPage105(QWidget* parent);

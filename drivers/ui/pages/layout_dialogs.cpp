@@ -1,5 +1,7 @@
 #include "layout_dialogs.h"
 
+#include "picture_panel.h"
+
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -87,7 +89,7 @@ BindingMarginDialog::BindingMarginDialog(QWidget* parent, bool duplex)
   auto* units = new QButtonGroup(this);
   units->addButton(mm);
   units->addButton(ControlOf<QRadioButton>(this, kInches));
-  MakePicture(this, 1555, 14, 20, 64, duplex ? 40 : 50);
+  MakePanelControl(this, 1555, PanelKind::BindingFront, {14, 20, 64, duplex ? 40 : 50}, duplex);
   struct Side {
     int label, edit, spin, range;
     const char* text;
@@ -95,7 +97,7 @@ BindingMarginDialog::BindingMarginDialog(QWidget* parent, bool duplex)
   };
   std::vector<Side> sides = {{1556, kFront, 1558, 1559, "&Front Side:", 36}};
   if (duplex) {
-    MakePicture(this, 1560, 14, 62, 64, 40);
+    MakePanelControl(this, 1560, PanelKind::BindingBack, {14, 62, 64, 40});
     sides.push_back({1561, kBack, 1563, 1564, "&Back Side:", 70});
   }
   for (const Side& side : sides) {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "dialog_toolkit.h"
+#include "picture_panel.h"
 #include "platform/dialog_units.h"
 #include "qx71xpui/setting_rules_widgets.h"
 #include "ui_state.h"
@@ -28,11 +29,9 @@ OtherPage::OtherPage(QWidget* parent) : DocumentPage(parent) {
   MakeTextControl<QGroupBox>(this, 1671, "Application Settings", 7, 7, 238, 44);
   MakeTextControl<QCheckBox>(this, kAppDuplex, "&Enable duplex setting of the application", 14, 20, 220, 10);
   MakeTextControl<QCheckBox>(this, kAppCollate, "&Enable collate setting of the application", 14, 34, 220, 10);
-  MakePicture(this, 1053, 7, 163, 72, 34);
-  MakePicture(this, 1051, 90, 163, 72, 34);
-  MakePicture(this, 1052, 173, 163, 72, 34);
   MakeTextControl<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 100, 200, 75, 14);
   MakeTextControl<QPushButton>(this, kAbout, "A&bout ...", 180, 200, 65, 14);
+  AddPreviewPanels(this);
   for (QAbstractButton* button : findChildren<QAbstractButton*>())
     connect(button, &QAbstractButton::clicked, this, [this, button] { Command(button->objectName().toInt()); });
 }

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "dialog_toolkit.h"
+#include "picture_panel.h"
 #include "layout_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/dialog_units.h"
@@ -65,11 +66,9 @@ PageLayoutPage::PageLayoutPage(QWidget* parent) : DocumentPage(parent) {
   bindingGroup->setFocusProxy(binding);
   MakeTextControl<QPushButton>(this, kBindingAdvanced, "Advanc&ed ...", 150, 133, 60, 14);
 
-  MakePicture(this, 1053, 7, 160, 72, 34);
-  MakePicture(this, 1051, 90, 160, 72, 34);
-  MakePicture(this, 1052, 173, 160, 72, 34);
   MakeTextControl<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 100, 200, 75, 14);
   MakeTextControl<QPushButton>(this, kAbout, "A&bout ...", 180, 200, 65, 14);
+  AddPreviewPanels(this);
 
   for (QPushButton* button : findChildren<QPushButton*>())
     connect(button, &QPushButton::clicked, this, [this, button] { Command(button->objectName().toInt()); });

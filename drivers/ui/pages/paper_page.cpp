@@ -16,6 +16,7 @@
 #include "capabilities.h"
 #include "driverrecord/settings.h"
 #include "dialog_toolkit.h"
+#include "picture_panel.h"
 #include "custom_size_dialog.h"
 #include "help.h"
 #include "option_dialogs.h"
@@ -116,11 +117,9 @@ PaperPage::PaperPage(QWidget* parent, bool fax) : DocumentPage(parent) {
     connect(ControlOf<QCheckBox>(this, kCoverSheet), &QCheckBox::clicked, this, [this] { Command(kCoverSheet); });
   }
 
-  MakePicture(this, 1053, 7, 214, 72, 14);
-  MakePicture(this, 1051, 90, 214, 72, 14);
-  MakePicture(this, 1052, 173, 214, 72, 14);
   MakeTextControl<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 100, 232, 75, 14);
   MakeTextControl<QPushButton>(this, kAbout, "A&bout ...", 180, 232, 65, 14);
+  AddPreviewPanels(this);
 
   // Each pair of radio buttons is a group of its own, as the template's groups make them.
   for (const auto& [first, second] : {std::pair{kPortrait, kLandscape}, std::pair{kZoomRadio, kFitToPaper}}) {

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include "dialog_toolkit.h"
+#include "picture_panel.h"
 #include "option_dialogs.h"
 #include "platform/dialog_units.h"
 #include "platform/message_box.h"
@@ -81,11 +82,9 @@ PrintQualityPage::PrintQualityPage(QWidget* parent) : DocumentPage(parent) {
   MakeTextControl<QCheckBox>(this, kGrayScale, "&Gray Scale Print", 14, 147, 100, 10);
   MakeTextControl<QPushButton>(this, kAdvanced, "Ad&vanced ...", 170, 144, 68, 14);
 
-  MakePicture(this, 1053, 7, 163, 72, 34);
-  MakePicture(this, 1051, 90, 163, 72, 34);
-  MakePicture(this, 1052, 173, 163, 72, 34);
   MakeTextControl<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 100, 200, 75, 14);
   MakeTextControl<QPushButton>(this, kAbout, "A&bout ...", 180, 200, 65, 14);
+  AddPreviewPanels(this);
 
   for (QPushButton* button : findChildren<QPushButton*>())
     connect(button, &QPushButton::clicked, this, [this, button] { Command(button->objectName().toInt()); });

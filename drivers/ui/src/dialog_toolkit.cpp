@@ -1,5 +1,7 @@
 #include "dialog_toolkit.h"
 
+#include "picture_panel.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFrame>
@@ -63,7 +65,7 @@ SpinArrows::SpinArrows(QWidget* parent, std::function<void(INT)> step) : QWidget
 }
 
 void MakePicture(QWidget* window, int id, int x, int y, int width, int height) {
-  MakeControl<QFrame>(window, id, x, y, width, height)->setFrameShape(QFrame::Box);
+  MakeIconPicture(window, id, x, y, width, height);
 }
 
 QString UiText(UINT id) { return platform::gui::Q(LoadUiText(id)); }

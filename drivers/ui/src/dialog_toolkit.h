@@ -51,7 +51,7 @@ class SpinArrows : public QWidget {
   SpinArrows(QWidget* parent, std::function<void(INT)> step);
 };
 
-// A picture, icon or preview panel: a plain frame.
+// An icon beside a control, chosen from the settings of its page or dialog.
 void MakePicture(QWidget* window, int id, int x, int y, int width, int height);
 
 // A text of the module by string id, for a widget.

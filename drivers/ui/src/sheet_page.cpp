@@ -1,5 +1,7 @@
 #include "sheet_page.h"
 
+#include "picture_panel.h"
+
 #include <QPushButton>
 
 #include "dialog_toolkit.h"
@@ -40,6 +42,7 @@ SheetContext* SheetPage::Context() const {
 }
 
 void SheetPage::Changed() {
+  RefreshPictures(this);
   SendMessageW(GetParent(static_cast<HWND>(this)), PSM_CHANGED, reinterpret_cast<WPARAM>(this), 0);
 }
 
@@ -101,6 +104,7 @@ INT_PTR RunDocumentPage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
   }
   if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_SETACTIVE) {
     page->Refresh();
+    RefreshPictures(page);
     return TRUE;
   }
   if (message == WM_DESTROY) {

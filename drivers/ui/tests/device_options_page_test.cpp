@@ -1,6 +1,8 @@
 // The Device Options page in the device sheet as the printer's properties show it: the queue's
 // module loaded by the spooler, the page in the common property sheet, offscreen.
+#include <QApplication>
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "device_options_page.h"
 #include "driverrecord/settings.h"
@@ -22,6 +25,7 @@
 #include "platform_testing/cut_texts.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
+#include "picture_panel.h"
 #include "queue_data.h"
 #include "ui_queue.h"
 
@@ -32,6 +36,12 @@ namespace {
 
 class DeviceOptionsPageTest : public UiQueueTest {
  protected:
+  // The queue's device profile is its first.
+  static void ChooseFirstProfile(HANDLE printer) {
+    const DWORD index = 0;
+    ASSERT_EQ(SetPrinterDataW(printer, u"ProfileIndex", REG_DWORD, reinterpret_cast<const BYTE*>(&index), sizeof index),
+              ERROR_SUCCESS);
+  }
   HANDLE Queue(const std::function<void(driverrecord::PrinterData&)>& change = {}) {
     HANDLE printer = AddQueue(u"Q");
     driverrecord::PrinterData record{};
@@ -100,18 +110,110 @@ TEST_F(DeviceOptionsPageTest, AnOrdinaryUserSeesEveryBoxDisabled) {
   HANDLE printer = Queue();
   // The queue's record names another account as its administrator.
   ASSERT_EQ(platform_testing::NameQueueAdministrator(u"Q", platform_testing::kOtherAccountSid), ERROR_SUCCESS);
-  QString caption;
+  std::pair<UINT, UINT> caption;
   int boxes = 0;
   OnPage(printer, [&](QWidget* page) {
     for (QCheckBox* box : page->findChildren<QCheckBox*>()) {
-      ++boxes;
+      boxes += box->isVisibleTo(page);
       EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
     }
-    caption = Child<QLabel>(page, "1053")->text();
+    const qx71xpui::PicturePanel* panel = qx71xpui::PanelOf(page, 1053);
+    ASSERT_NE(panel, nullptr);
+    caption = {panel->captionIds[0], panel->captionIds[1]};
   });
   EXPECT_EQ(boxes, 4);
-  EXPECT_EQ(caption.toStdString(),
-            "Device Option Settings\nSettings cannot be changed without an administrator authorization.");
+  // "Device Option Settings", "Settings cannot be changed without an administrator authorization."
+  EXPECT_EQ(caption, std::pair(13030u, 13032u));
+}
+
+// The mouse over an option box as Qt reports it.
+void Hover(QWidget* box, bool enter) {
+  if (enter) {
+    QEnterEvent event(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QApplication::sendEvent(box, &event);
+  } else {
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(box, &event);
+  }
+}
+
+TEST_F(DeviceOptionsPageTest, HoveringAnOptionPreviewsTheDeviceWithIt) {
+  WriteIni("qx71xprt.ini",
+           "[MultiDevice]\r\nCount=1\r\nNickName1=QX7100\r\n[UI]\r\nCassette2=1\r\nCassette3=1\r\nCassette4=1\r\n"
+           "2BinTray=1\r\nFinisher=1\r\n");
+  HANDLE printer = Queue([](auto& r) {
+    r.DeviceOptions.Cassette2 = r.DeviceOptions.Cassette3 = 1;
+    r.DeviceOptions.TwoBinTray = 1;
+  });
+  ChooseFirstProfile(printer);
+  OnPage(printer, [&](QWidget* page) {
+    qx71xpui::PicturePanel* device = qx71xpui::PanelOf(page, 1052);
+    qx71xpui::PicturePanel* caption = qx71xpui::PanelOf(page, 1053);
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(device->pictureId, 30413u);  // 2nd and 3rd with the 2-bin tray
+    auto* finisher = Child<QCheckBox>(page, "1314");
+    ASSERT_TRUE(finisher->isVisibleTo(page));
+    Hover(finisher, true);
+    // Without the 2-bin tray, with the finisher; its captions and its highlight.
+    EXPECT_EQ(device->pictureId, 30416u);
+    EXPECT_EQ(caption->captionIds[0], 13026u);
+    EXPECT_EQ(caption->captionIds[1], 13027u);
+    EXPECT_EQ(device->highlightId, 30439u);
+    EXPECT_EQ(device->highlightOffset, (qx71xpui::PictureOffset{8, 31}));
+    platform_testing::SaveScreenshot(*page, "DeviceOptionsPageHoveringFinisher");
+    Hover(finisher, false);
+    EXPECT_EQ(device->pictureId, 30413u);
+    EXPECT_EQ(caption->captionIds[0], 13030u);
+    EXPECT_EQ(caption->captionIds[1], 13031u);
+    EXPECT_EQ(device->highlightId, 0u);
+    // A click shows the device as it now is.
+    QTest::mouseClick(Child<QCheckBox>(page, "1305"), Qt::LeftButton);
+    EXPECT_EQ(device->pictureId, 30419u);  // 2nd to 4th with the 2-bin tray
+  });
+  // The 3rd cassette over a device with the 2nd and 4th.
+  driverrecord::PrinterData record{};
+  ASSERT_TRUE(driverrecord::ReadStoredPrinterData(printer, record));
+  record.DeviceOptions.Cassette3 = 0;
+  ASSERT_TRUE(qx71xpui::SavePrinterRecord(printer, record));
+  OnPage(printer, [&](QWidget* page) {
+    qx71xpui::PicturePanel* device = qx71xpui::PanelOf(page, 1052);
+    ASSERT_NE(device, nullptr);
+    Hover(Child<QCheckBox>(page, "1304"), true);
+    EXPECT_EQ(device->highlightId, 30436u);
+    EXPECT_EQ(device->highlightOffset, (qx71xpui::PictureOffset{36, 96}));
+    Hover(Child<QCheckBox>(page, "1304"), false);
+  });
+}
+
+TEST_F(DeviceOptionsPageTest, TheModelsOptionsTakeTheRowsOfTheirGroups) {
+  WriteIni("qx71xprt.ini",
+           "[MultiDevice]\r\nCount=1\r\nNickName1=QX7100\r\n[UI]\r\nCassette2=1\r\nFinisher=1\r\n"
+           "PunchUnit=1\r\n");
+  // The template as it is drawn, before any row moves.
+  std::unique_ptr<QWidget> plain(qx71xpui::MakeDeviceOptionsPage105(nullptr));
+  const QRect sources = Child<QWidget>(plain.get(), "1301")->geometry();
+  const QRect others = Child<QWidget>(plain.get(), "1311")->geometry();
+  const QRect second = Child<QWidget>(plain.get(), "1303")->geometry();
+  const QRect third = Child<QWidget>(plain.get(), "1304")->geometry();
+  const int top = second.y() - sources.y(), gap = third.y() - second.bottom() - 1;
+  const int bottom = sources.bottom() - Child<QWidget>(plain.get(), "1305")->geometry().bottom();
+  HANDLE printer = Queue();
+  ChooseFirstProfile(printer);
+  OnPage(printer, [&](QWidget* page) {
+    QStringList shown;
+    for (QCheckBox* box : page->findChildren<QCheckBox*>())
+      if (box->isVisibleTo(page)) shown << box->objectName();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"1303", "1314", "1315"}));
+    const QRect group = Child<QWidget>(page, "1301")->geometry();
+    EXPECT_EQ(group.height(), top + second.height() + bottom);
+    const QRect other = Child<QWidget>(page, "1311")->geometry();
+    EXPECT_EQ(other.y(), group.bottom() + 1 + (others.y() - sources.bottom() - 1));
+    EXPECT_EQ(Child<QWidget>(page, "1314")->y(), other.y() + top);
+    EXPECT_EQ(Child<QWidget>(page, "1315")->y(), other.y() + top + second.height() + gap);
+    EXPECT_EQ(other.height(), top + 2 * second.height() + gap + bottom);
+  });
 }
 
 TEST_F(DeviceOptionsPageTest, ApplyWritesTheChosenModel) {
