@@ -1,6 +1,7 @@
 #include "dialog_toolkit.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -60,6 +61,12 @@ SpinArrows::SpinArrows(QWidget* parent, std::function<void(INT)> step) : QWidget
     layout->addWidget(button);
     connect(button, &QToolButton::clicked, this, [step, by = delta] { step(by); });
   }
+}
+
+void GroupRadioButtons(QWidget* window, std::initializer_list<int> ids) {
+  auto* group = new QButtonGroup(window);
+  for (const int id : ids)
+    if (auto* button = ControlOf<QAbstractButton>(window, id)) group->addButton(button);
 }
 
 void MakePicture(QWidget* window, int id, int x, int y, int width, int height) {
