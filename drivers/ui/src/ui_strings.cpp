@@ -150,6 +150,7 @@ const platform::StringTableEntry kUiStrings[] = {
     {12700, u"The printer settings could not be saved. Check that you may change this printer's settings."},
     {13003, u"2nd Paper Cassette"},
     {13030, u"Device Option Settings"},
+    {13031, u"Check the options installed on the printer."},
     {13032, u"Settings cannot be changed without an administrator authorization."},
     {13051, u"Setting Information"},
     {13052, u"Document"},

@@ -1,5 +1,6 @@
-// The fax device sheet's Communication Settings page as the printer's properties show it, and the
-// device user pages alone.
+// The fax device sheet's Communication Settings page as the printer's properties show it, the
+// administrator's caption of the printer's Device Options, and the device user pages alone.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -72,6 +73,16 @@ TEST_F(DeviceSheetPagesTest, ThePortStaysInRangeWhileTyped) {
   EXPECT_EQ(opened, "80");
   ASSERT_TRUE(driverrecord::ReadStoredPrinterData(printer, record));
   EXPECT_EQ(record.CommSettings.HttpPort, 8080);
+}
+
+TEST_F(DeviceSheetPagesTest, AnAdministratorsCaptionHasBothLines) {
+  HANDLE printer = AddQueue(u"Q");
+  QString caption;
+  OnFirstPage(printer, "DeviceOptionsPage", [&](QWidget* page) { caption = Child<QLabel>(page, "1053")->text(); });
+  const QStringList lines = caption.split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0], "Device Option Settings");
+  EXPECT_FALSE(lines[1].trimmed().isEmpty());
 }
 
 // Each page alone: every mnemonic reaches its control and no text is cut.
