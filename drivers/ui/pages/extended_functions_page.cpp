@@ -98,10 +98,7 @@ void ExtendedFunctionsPage::Command(int id) {
       // The selected user stays; only secure printing returns to its default.
       ReadCountryCode();
       info.SecurePrint = 0;
-      Refresh();
-      Changed();
-      auto* select = ControlOf<QPushButton>(this, kSelectUser);
-      if (select->isEnabled()) select->setFocus();
+      DefaultsRestored({kSelectUser});
       return;
     }
     case kAbout:

@@ -142,13 +142,7 @@ void FaxSettingsPage::Command(int id) {
   switch (id) {
     case kRestoreDefaults: {
       std::memset(&extended, 0, sizeof extended);
-      UpdateFaxSettingsPage(*this, *context, true);
-      Changed();
-      auto* select = ControlOf<QPushButton>(this, kSelectUser);
-      if (select->isEnabled())
-        select->setFocus();
-      else
-        ControlOf(this, kAdvancedMode)->setFocus();
+      DefaultsRestored({kSelectUser, kAdvancedMode});
       return;
     }
     case kAbout:

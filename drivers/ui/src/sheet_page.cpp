@@ -49,6 +49,18 @@ void SheetPage::ReportResultOk() const {
                            CPSUI_OK);
 }
 
+void DocumentPage::DefaultsRestored(std::initializer_list<int> focusIds) {
+  Refresh();
+  Changed();
+  for (const int id : focusIds) {
+    QWidget* control = ControlOf(this, id);
+    if (control != nullptr && control->isEnabled()) {
+      control->setFocus();
+      return;
+    }
+  }
+}
+
 SheetPage* PageOfHandle(HWND window) { return dynamic_cast<SheetPage*>(platform::gui::LiveWidget(window)); }
 
 SheetContext* GetPageContext(HWND window) {

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <initializer_list>
+
 #include "platform/compstui.h"
 #include "sheet_context.h"
 
@@ -38,6 +40,11 @@ class DocumentPage : public SheetPage {
   virtual void Initialise() = 0;
   virtual void Refresh() = 0;
   virtual void Destroy() {}
+
+ protected:
+  // The end of Restore Defaults: the controls refreshed, the change told, and the focus on the
+  // first of `focusIds` the page has enabled.
+  void DefaultsRestored(std::initializer_list<int> focusIds);
 };
 
 // The page procedure of a document page whose help context is `helpContext`.
