@@ -50,7 +50,7 @@ void CommunicationSettingsPage::Initialise() {
   SetControlText(this, 1804, 12403);
   driverrecord::CommSettings& comm = CommOf(*context);
   if (comm.HttpPort < 1 || comm.HttpPort > kHighestPort) comm.HttpPort = kDefaultPort;
-  shownPort = comm.HttpPort;
+  shownPort_ = comm.HttpPort;
   QLineEdit* edit = PortEdit(this);
   edit->setText(QString::number(static_cast<DWORD>(comm.HttpPort)));
   edit->setMaxLength(5);
@@ -65,8 +65,8 @@ void CommunicationSettingsPage::PortEdited() {
   // An empty or unreadable edit reads as 0, which the clamp makes 1.
   comm.HttpPort = PortEdit(this)->text().toInt();
   ClampHttpPort(this, comm);
-  if (comm.HttpPort == shownPort) return;
-  shownPort = comm.HttpPort;
+  if (comm.HttpPort == shownPort_) return;
+  shownPort_ = comm.HttpPort;
   Changed();
 }
 

@@ -13,8 +13,10 @@ class CommunicationSettingsPage : public SheetPage {
   void Initialise();
   // The port as typed: read, kept in range, a real change reported.
   void PortEdited();
+
+ private:
   // The port last shown, to tell a change from a repeated value.
-  INT shownPort = 0;
+  INT shownPort_ = 0;
 };
 
 // Keeps CommSettings.HttpPort in 1 to 65535; a port moved into range is shown in edit 1803.

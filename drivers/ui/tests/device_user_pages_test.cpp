@@ -29,6 +29,7 @@
 #include "platform/printer_interface.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/screenshot.h"
 #include "platform_testing/spooler_ports.h"
@@ -118,6 +119,12 @@ QWidget* OpenPage(QWidget* sheet, const char* name) {
 bool Enabled(QWidget* page, const char* id) { return Child<QWidget>(page, id)->isEnabled(); }
 bool Checked(QWidget* page, const char* id) { return Child<QRadioButton>(page, id)->isChecked(); }
 QString Label(QWidget* page) { return Child<QLabel>(page, "1653")->text(); }
+// Logs in as the first user of the library's user list (alice) with `password`.
+void LogIn(QWidget* dialog, const char* password) {
+  Child<QListWidget>(dialog, "2103")->setCurrentRow(0);
+  Child<QLineEdit>(dialog, "2112")->setText(password);
+  Child<QPushButton>(dialog, "IDOK")->click();
+}
 void Click(QWidget* page, const char* id) { QTest::mouseClick(Child<QAbstractButton>(page, id), Qt::LeftButton); }
 
 // Answers the page's questions in turn (Yes or No) and keeps what was asked.
@@ -206,14 +213,15 @@ TEST_F(DeviceUserPagesTest, SelectUserActsAtOnceAndNoCopyKeepsThePassword) {
   // An earlier registration of this port with its password in clear, and one of another port.
   WriteRegist(printer, {{kPort, u"hunter22", u"bob"}, {u"LPT9:", u"", u"carol"}});
   QString before, after;
+  Answers answers({IDOK});
   const auto out = OnDocumentPage<driverrecord::DriverDevmode>(printer, "ExtendedFunctionsPage", [&](QWidget* page) {
     before = Label(page);  // bob has no display name
     EXPECT_TRUE(Enabled(page, "1655"));
     EXPECT_TRUE(Enabled(page, "1658"));
+    // A wrong password first: the library's notice goes to the hook and its dialog comes again.
     gui_testing::OnModal("CUserAuthenUserModeDlg", [](QWidget* dialog) {
-      Child<QListWidget>(dialog, "2103")->setCurrentRow(0);
-      Child<QLineEdit>(dialog, "2112")->setText("secret1");
-      Child<QPushButton>(dialog, "IDOK")->click();
+      LogIn(dialog, "wrong");
+      gui_testing::OnModal("CUserAuthenUserModeDlg", [](QWidget* again) { LogIn(again, "secret1"); });
     });
     Click(page, "1654");
     after = Label(page);
@@ -223,8 +231,13 @@ TEST_F(DeviceUserPagesTest, SelectUserActsAtOnceAndNoCopyKeepsThePassword) {
   });
   EXPECT_EQ(before, "bob");
   EXPECT_EQ(after, "Alice Archer");
+  ASSERT_EQ(answers.Asked().size(), 1u);
+  EXPECT_TRUE(answers.Asked()[0].text.starts_with(u"Authentication failed."))
+      << platform::WideToUtf8(answers.Asked()[0].text);
   EXPECT_EQ(std::u16string(out.Private.AuthUserInfo.User.UserName), u"alice");
   EXPECT_EQ(out.Private.AuthUserInfo.SecurePrint, 1);
+  EXPECT_TRUE(AllZero(reinterpret_cast<const BYTE*>(out.Private.AuthUserInfo.Password),
+                      sizeof out.Private.AuthUserInfo.Password));
   EXPECT_EQ(LibraryUser(u"Q"), u"alice");
 
   const auto [devmodeUser, noPassword] = DefaultDevmodeUser<driverrecord::DriverDevmode>(printer);
