@@ -194,9 +194,7 @@ void DestinationPage::Command(int id) {
       destination = defaults.DestinationSettings;
       OnSortChanged(&settings);
       OnBindingEdgeChanged(&settings);
-      Refresh();
-      Changed();
-      if (auto* off = ControlOf<QRadioButton>(this, kSortOff)) off->setFocus();
+      DefaultsRestored({kSortOff});
       return;
     }
     case kAbout:

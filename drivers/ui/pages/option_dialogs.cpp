@@ -27,8 +27,12 @@ void AddTooltips(QWidget* dialog, TooltipPage page) {
   for (const TooltipRow& row : TooltipRows(page)) AddControlTooltip(dialog, row);
 }
 
-// The cover sheet's sources in the dialog's order, each offered when installed.
-void FillCoverSources(QComboBox* combo, const driverrecord::DeviceOptions& options, INT selected) {
+}  // namespace
+
+void FillCoverSourceList(QWidget* window, const SettingGroups& record) {
+  auto* combo = ControlOf<QComboBox>(window, kCoverSource);
+  if (combo == nullptr) return;
+  const driverrecord::DeviceOptions& options = record.DeviceOptions;
   const std::pair<INT, bool> sources[] = {{6, options.BypassTray == 1},          {1, true},
                                           {2, options.Cassette2 != 0},           {3, options.Cassette3 != 0},
                                           {4, options.Cassette4 != 0},           {5, options.Cassette5 != 0},
@@ -40,11 +44,9 @@ void FillCoverSources(QComboBox* combo, const driverrecord::DeviceOptions& optio
     const auto item = std::ranges::find(list, source, &ListItem::value);
     if (item != list.end()) combo->addItem(UiText(item->textId), source);
   }
-  const int at = combo->findData(selected);
+  const int at = combo->findData(record.PaperSettings.CoverSource);
   combo->setCurrentIndex(at >= 0 ? at : 0);
 }
-
-}  // namespace
 
 AdvancedOptionsDialog::AdvancedOptionsDialog(QWidget* parent)
     : ProcedureDialog(parent, "AdvancedOptionsDialog", &AdvancedOptionsDlgProc) {
@@ -106,10 +108,7 @@ INT_PTR CoverSheetSettingsDlgProc(HWND window, UINT message, WPARAM wParam, LPAR
     SetControlText(dialog, kSourceTitle, 12500);
     SetControlText(dialog, IDOK, 11013);
     SetControlText(dialog, IDCANCEL, 11014);
-    if (context != nullptr && sources != nullptr) {
-      const SettingGroups settings = GroupsOf(*context);
-      FillCoverSources(sources, settings.DeviceOptions, settings.PaperSettings.CoverSource);
-    }
+    if (context != nullptr) FillCoverSourceList(dialog, GroupsOf(*context));
     MoveByControlRect(dialog, u"ControlRectLHDLG");
     MoveByControlRect(ControlOf(dialog, kSourceTitle), u"ControlRectLHSLT");
     MoveByControlRect(sources, u"ControlRectLHCPS");

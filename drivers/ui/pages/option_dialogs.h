@@ -19,6 +19,10 @@ class CoverSheetSettingsDialog : public ProcedureDialog {
   explicit CoverSheetSettingsDialog(QWidget* parent = nullptr);
 };
 
+// Fills the cover sheet's source list (1902) with the sources the device has, each with its paper
+// source value, and selects the record's cover source, else the first.
+void FillCoverSourceList(QWidget* window, const SettingGroups& record);
+
 QWidget* MakeAdvancedOptionsDialog(QWidget* parent);
 QWidget* MakeCoverSheetSettingsDialog(QWidget* parent);
 INT_PTR AdvancedOptionsDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

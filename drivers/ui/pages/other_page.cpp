@@ -69,10 +69,7 @@ void OtherPage::Command(int id) {
       ReadCountryCode();
       info.AppDuplex = 0;
       info.AppCollate = 0;
-      Refresh();
-      Changed();
-      auto* duplex = ControlOf<QCheckBox>(this, kAppDuplex);
-      if (duplex->isEnabled()) duplex->setFocus();
+      DefaultsRestored({kAppDuplex});
       return;
     }
     case kAbout:

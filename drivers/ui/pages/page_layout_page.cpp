@@ -141,9 +141,7 @@ void PageLayoutPage::Command(int id) {
       layout = defaults.LayoutSettings;
       OnCombineChanged(rules);
       OnBindingEdgeChanged(rules);
-      Refresh();
-      Changed();
-      if (QWidget* combine = ControlOf(this, kCombineList)) combine->setFocus();
+      DefaultsRestored({kCombineList});
       return;
     }
     case kAbout:

@@ -274,9 +274,7 @@ void PaperPage::Command(int id) {
       paper = defaults.PaperSettings;
       OnPaperChanged(rules);
       OnFitToPaperChanged(rules);
-      Refresh();
-      Changed();
-      if (QWidget* first = ControlOf(this, FaxBuild() ? kPaperList : kCopies)) first->setFocus();
+      DefaultsRestored({FaxBuild() ? kPaperList : kCopies});
       return;
     }
     case kAbout:

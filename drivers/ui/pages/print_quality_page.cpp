@@ -264,9 +264,7 @@ void PrintQualityPage::Command(int id) {
       quality.Density = density;
       settings.PaperSettings.GraphicEnhanced = defaults.PaperSettings.GraphicEnhanced;
       settings.ResolutionIndex = defaults.ResolutionIndex;
-      Refresh();
-      Changed();
-      ControlOf<QRadioButton>(this, kTonerOff)->setFocus();
+      DefaultsRestored({kTonerOff});
       return;
     }
     case kAbout:

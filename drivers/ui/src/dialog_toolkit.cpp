@@ -3,6 +3,7 @@
 #include "picture_panel.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -62,6 +63,12 @@ SpinArrows::SpinArrows(QWidget* parent, std::function<void(INT)> step) : QWidget
     layout->addWidget(button);
     connect(button, &QToolButton::clicked, this, [step, by = delta] { step(by); });
   }
+}
+
+void GroupRadioButtons(QWidget* window, std::initializer_list<int> ids) {
+  auto* group = new QButtonGroup(window);
+  for (const int id : ids)
+    if (auto* button = ControlOf<QAbstractButton>(window, id)) group->addButton(button);
 }
 
 void MakePicture(QWidget* window, int id, int x, int y, int width, int height) {

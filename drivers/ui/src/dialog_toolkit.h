@@ -4,6 +4,7 @@
 // template ids, texts by string id, the combo boxes' selection lists.
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <QWidget>
 
 #include "platform/types.h"
@@ -50,6 +51,10 @@ class SpinArrows : public QWidget {
  public:
   SpinArrows(QWidget* parent, std::function<void(INT)> step);
 };
+
+// Makes the radio buttons `ids` of `window` exclusive among themselves only (a page holds several
+// such groups side by side).
+void GroupRadioButtons(QWidget* window, std::initializer_list<int> ids);
 
 // An icon beside a control, chosen from the settings of its page or dialog.
 void MakePicture(QWidget* window, int id, int x, int y, int width, int height);

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "about_page.h"
+#include "communication_settings_page.h"
+#include "extended_functions_page.h"
+#include "fax_settings_page.h"
 #include "build_column.h"
 #include "devmode.h"
 #include "destination_page.h"
@@ -58,6 +61,9 @@ const platform::gui::DialogTableEntry kDialogs[] = {
     {121, &MakeDeviceOptionsPage121},
     {122, &MakeDeviceOptionsPage122},
     {kOtherPage, &MakeOtherPage},
+    {115, &MakeFaxSettingsPage},
+    {116, &MakeExtendedFunctionsPage},
+    {119, &MakeCommunicationSettingsPage},
 };
 const platform::gui::ModuleDialogTable g_dialogs(kDialogs);
 
@@ -65,16 +71,17 @@ const platform::gui::ModuleDialogTable g_dialogs(kDialogs);
 constexpr SheetPageEntry kPrinterDocumentPages[] = {{101, &PaperPageProc, 10001},
                                                     {102, &PageLayoutPageProc, 10002},
                                                     {103, &PrintQualityPageProc, 10003},
-                                                    {104, &DestinationPageProc, 10004}};
+                                                    {104, &DestinationPageProc, 10004},
+                                                    {116, &ExtendedFunctionsPageProc, 10014}};
 constexpr SheetPageEntry kAboutEntry = {kAboutPage, &AboutDlgProc, 10006};
 
 // The device sheet's pages: the printer build's Device Options in its template, then About.
 std::vector<SheetPageEntry> DevicePages() {
-  if (FaxBuild()) return {kAboutEntry};
+  if (FaxBuild()) return {{119, &CommunicationSettingsPageProc, 12400}, kAboutEntry};
   return {{DeviceOptionsTemplate(), &DeviceOptionsPageProc, 10005}, kAboutEntry};
 }
 
-constexpr SheetPageEntry kFaxDocumentPages[] = {{114, &FaxPaperPageProc, 10012}};
+constexpr SheetPageEntry kFaxDocumentPages[] = {{114, &FaxPaperPageProc, 10012}, {115, &FaxSettingsPageProc, 10013}};
 
 std::vector<SheetPageEntry> DocumentPages() {
   if (FaxBuild()) return {std::begin(kFaxDocumentPages), std::end(kFaxDocumentPages)};

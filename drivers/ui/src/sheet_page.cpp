@@ -46,6 +46,24 @@ void SheetPage::Changed() {
   SendMessageW(GetParent(static_cast<HWND>(this)), PSM_CHANGED, reinterpret_cast<WPARAM>(this), 0);
 }
 
+void SheetPage::ReportResultOk() const {
+  if (info_ != nullptr)
+    info_->pfnComPropSheet(info_->hComPropSheet, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(info_->hComPropSheet),
+                           CPSUI_OK);
+}
+
+void DocumentPage::DefaultsRestored(std::initializer_list<int> focusIds) {
+  Refresh();
+  Changed();
+  for (const int id : focusIds) {
+    QWidget* control = ControlOf(this, id);
+    if (control != nullptr && control->isEnabled()) {
+      control->setFocus();
+      return;
+    }
+  }
+}
+
 SheetPage* PageOfHandle(HWND window) { return dynamic_cast<SheetPage*>(platform::gui::LiveWidget(window)); }
 
 SheetContext* GetPageContext(HWND window) {
@@ -69,10 +87,7 @@ bool DocumentPageMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
           MessageBoxW(window, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
           return AnswerNotice(window, PSNRET_INVALID_NOCHANGEPAGE);
         }
-        const PSPINFO* info = page->PageInfo();
-        if (info != nullptr)
-          info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(info->hComPropSheet),
-                                CPSUI_OK);
+        page->ReportResultOk();
         return AnswerNotice(window, PSNRET_NOERROR);
       }
       if (notice->code == PSN_RESET) return AnswerNotice(window, FALSE);

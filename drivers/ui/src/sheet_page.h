@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <initializer_list>
+
 #include "platform/compstui.h"
 #include "sheet_context.h"
 
@@ -22,6 +24,8 @@ class SheetPage : public QWidget {
   SheetContext* Context() const;
   // Tells the sheet that a setting changed (enables Apply).
   void Changed();
+  // Sets the sheet's result to CPSUI_OK through the page's own page information.
+  void ReportResultOk() const;
 
  private:
   const PSPINFO* info_ = nullptr;
@@ -36,6 +40,11 @@ class DocumentPage : public SheetPage {
   virtual void Initialise() = 0;
   virtual void Refresh() = 0;
   virtual void Destroy() {}
+
+ protected:
+  // The end of Restore Defaults: the controls refreshed, the change told, and the focus on the
+  // first of `focusIds` the page has enabled.
+  void DefaultsRestored(std::initializer_list<int> focusIds);
 };
 
 // The page procedure of a document page whose help context is `helpContext`.
@@ -48,7 +57,8 @@ SheetContext* GetPageContext(HWND window);
 
 // The skeleton of a document page's procedure: WM_INITDIALOG keeps the records, PSN_APPLY applies
 // (a failed save is told and keeps the sheet open), PSN_HELP shows `helpContext`, WM_HELP and
-// WM_CONTEXTMENU show popups. True when it handled the message.
+// WM_CONTEXTMENU show popups. True when it handled the message. A device page answers PSN_APPLY
+// itself and leaves the rest to it.
 bool DocumentPageMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD helpContext);
 
 // A modal dialog of the pages run by its dialog procedure: OK, Cancel, Escape and the close box

@@ -80,7 +80,7 @@ TEST_F(OtherPageTest, WithoutTheIniSwitchThereIsNoOtherPage) {
   DriverDevmode out{};
   DocumentPropertiesW(nullptr, printer, nullptr, &out.Public, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
   EXPECT_FALSE(pages.contains("OtherPage"));
-  EXPECT_EQ(pages.size(), 4);
+  EXPECT_EQ(pages.size(), 5);
 }
 
 TEST(OtherPageLayoutTest, NoTextIsCut) {

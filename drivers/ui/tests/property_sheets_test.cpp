@@ -187,7 +187,7 @@ TEST_F(PropertySheetsTest, DocumentSheetRunsInTheHostsOrderAndWritesTheResult) {
   EXPECT_EQ(log.headerSize, 40);
   EXPECT_EQ(log.headerFlags, PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE);
   // The resource library beside the module is a UI text source: the page carries its title.
-  ASSERT_EQ(log.pageFlags.size(), 4u);
+  ASSERT_EQ(log.pageFlags.size(), 5u);
   for (DWORD flags : log.pageFlags) {
     EXPECT_NE(flags & PSP_USETITLE, 0u);
     EXPECT_NE(flags & PSP_HASHELP, 0u);
@@ -224,8 +224,8 @@ TEST_F(PropertySheetsTest, WithoutATextSourceThePagesKeepTheirTemplateTitles) {
                                                                             reinterpret_cast<LPARAM>(&header), &result),
             CPSUI_CANCEL);
   g_log = nullptr;
-  EXPECT_EQ(titles, (QStringList{"Paper", "Page Layout", "Print Quality", "Destination"}));
-  ASSERT_EQ(log.pageFlags.size(), 4u);
+  EXPECT_EQ(titles, (QStringList{"Paper", "Page Layout", "Print Quality", "Destination", "Extended Functions"}));
+  ASSERT_EQ(log.pageFlags.size(), 5u);
   for (DWORD flags : log.pageFlags) EXPECT_EQ(flags & PSP_USETITLE, 0u);
   // Cancel sets no result.
   EXPECT_EQ(log.calls, (std::vector<std::string>{"INIT", "GET_INFO_HEADER", "DESTROY"}));
