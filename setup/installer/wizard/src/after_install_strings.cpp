@@ -6,8 +6,8 @@ namespace rollout {
 namespace {
 
 const platform::StringTableEntry kStrings[] = {
-    // The installing page: text, frame and separators.
-    {8081, u"340,78,420,40"},
+    // The installing page: the text, tall enough to hold the list below it; frame and separators.
+    {8081, u"340,78,420,420"},
     {8082, u"300,70,480,450"},
     {8083, u"300,60,480,4"},
     {8084, u"300,530,480,4"},

@@ -22,6 +22,7 @@ std::vector<std::pair<int, int>> CaptionBands(int top, int height, int lines) {
 CCustomBitmapButton::CCustomBitmapButton(QWidget* parent) : QAbstractButton(parent) {}
 
 void CCustomBitmapButton::LoadBitmaps(UINT normal, UINT selected, UINT focus, UINT disabled) {
+  normalId_ = normal;
   normal_ = normal ? LoadInstallerBitmap(normal) : QImage();
   selected_ = selected ? LoadInstallerBitmap(selected) : QImage();
   focus_ = focus ? LoadInstallerBitmap(focus) : QImage();

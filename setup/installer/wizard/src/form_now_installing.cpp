@@ -1,7 +1,7 @@
 #include "rollout_ui/form_now_installing.h"
 
 #include <QCloseEvent>
-#include <algorithm>
+#include <QLabel>
 #include <QShowEvent>
 #include <chrono>
 
@@ -17,7 +17,6 @@
 #include "rollout/rollout_doc.h"
 #include "rollout/shortcut.h"
 #include "rollout_ui/after_install_strings.h"
-#include "rollout_ui/custom_bitmap_button.h"
 #include "rollout_ui/resource_chain.h"
 #include "rollout_ui/rollout_app.h"
 
@@ -31,8 +30,6 @@ constexpr int kExcludedModelsModule = 17;
 constexpr auto kPauseBeforeNext = std::chrono::milliseconds(2000);
 // The pages after an installation.
 constexpr int kPageNetworkEnd = 6, kPageLocalEnd = 24, kPageConnectUsb = 25, kPageUpdateEnd = 26;
-// Rows of the list: first line, line size and gap.
-constexpr int kListX = 400, kListY = 160, kLineWidth = 360, kLineHeight = 18, kLineGap = 8, kChildIndent = 20;
 
 constexpr ControlPair kLayout[] = {{5039, 8082}, {5040, 8083}, {5041, 8084}, {kText, 8081}, {0, 0}};
 constexpr ControlPair kTexts[] = {{kText, 40060}, {0, 50000}, {0, 0}};
@@ -51,15 +48,17 @@ bool ContainsNoCase(const std::vector<std::string>& names, const std::string& na
 }  // namespace
 
 CFormNowInstalling::CFormNowInstalling()
-    : CFormInstallerProgressView("CFormNowInstalling", 207, kLayout, kTexts, kFonts) {
+    : CFormInstallerConfirmModuleView("CFormNowInstalling", 207, kLayout, kTexts, kFonts) {
   RegisterAfterInstallStrings();
   for (int id : {5039, 5040, 5041, 5048}) {
     auto* label = new QLabel(this);
     label->setObjectName(QString::number(id));
   }
+  // The text above the list; with InstallStep set its rectangle is the list area.
   auto* text = new QLabel(this);
   text->setObjectName(QString::number(kText));
   text->setWordWrap(true);
+  text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 CFormNowInstalling::~CFormNowInstalling() {
@@ -82,7 +81,7 @@ int CFormNowInstalling::GetItemCount() {
   return GetDocument() ? static_cast<int>(GetDocument()->Modules().ByConnection().Count()) : 0;
 }
 
-bool CFormNowInstalling::GetItem(int position, DWORD& nameId, int& moduleId, int& parentId) {
+bool CFormNowInstalling::GetItem(int position, UINT& nameId, int& moduleId, int& parentId) {
   CInstallerModuleManager& modules = GetDocument()->Modules();
   moduleId = modules.GetIdAt(static_cast<std::size_t>(position));
   parentId = ModuleCatalogue::Find(moduleId) ? ModuleCatalogue::GetParentId(moduleId) : -1;
@@ -92,6 +91,8 @@ bool CFormNowInstalling::GetItem(int position, DWORD& nameId, int& moduleId, int
   return list.IsInstallable(moduleId) && modules.IsSelected(moduleId);
 }
 
+// Not the list base's own show, which rebuilds the list without bullets: the rows keep their marks
+// while an installation runs.
 void CFormNowInstalling::showEvent(QShowEvent* event) {
   CFormInstallerProgressView::showEvent(event);
   if (running_ || GetDocument() == nullptr) return;
@@ -283,61 +284,6 @@ void CFormNowInstalling::OnNext() {
     app->GoToPage(kPageNetworkEnd);
   else
     app->GoToPage(document->Modules().LocalAwaitsUsbDevice() ? kPageConnectUsb : kPageLocalEnd);
-}
-
-void CFormNowInstalling::BuildList(bool withBullets) {
-  for (QWidget* row : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    const int id = row->objectName().toInt();
-    if ((id > 15500 && id <= 15520) || (id > 16000 && id <= 16020)) delete row;
-  }
-  bullets_.clear();
-  std::vector<int> parents;
-  const int count = GetItemCount();
-  for (int i = 0; i < count; ++i) {
-    DWORD nameId = 0;
-    int id = -1, parent = -1;
-    if (GetItem(i, nameId, id, parent) && parent != -1) parents.push_back(parent);
-  }
-  int y = std::max(kListY, listArea_.top());
-  for (int i = 0; i < count; ++i) {
-    DWORD nameId = 0;
-    int id = -1, parent = -1;
-    if (!GetItem(i, nameId, id, parent) && std::find(parents.begin(), parents.end(), id) == parents.end()) continue;
-    const std::u16string name = CLrcReader::LoadString(nameId);
-    if (name.empty() || y + 2 * (kLineHeight + kLineGap) > listArea_.bottom()) continue;
-    const int x = kListX + (parent != -1 ? kChildIndent : 0);
-    auto* line = new QLabel(platform::gui::Q(name), this);
-    line->setObjectName(QString::number(15500 + id));
-    line->setGeometry(x, y, kLineWidth, kLineHeight);
-    line->show();
-    if (withBullets) {
-      auto* bullet = new CCustomBitmapButton(this);
-      bullet->setObjectName(QString::number(16000 + id));
-      bullet->SetTransparentColor(kInstallerColorKey);
-      bullet->setGeometry(x - 8 - kLineHeight, y, kLineHeight, kLineHeight);
-      bullet->show();
-      SetBullet(id, kBulletPending);
-    }
-    y += kLineHeight + kLineGap;
-  }
-  update();
-}
-
-void CFormNowInstalling::SetListArea(int controlId) {
-  if (QWidget* control = Control(controlId); control && !control->geometry().isEmpty()) listArea_ = control->geometry();
-}
-
-void CFormNowInstalling::SetBullet(int moduleId, UINT bitmap) {
-  bullets_[moduleId] = bitmap;
-  if (auto* bullet = dynamic_cast<CCustomBitmapButton*>(Control(16000 + moduleId))) {
-    bullet->LoadBitmaps(bitmap);
-    bullet->update();
-  }
-}
-
-UINT CFormNowInstalling::Bullet(int moduleId) const {
-  const auto found = bullets_.find(moduleId);
-  return found == bullets_.end() ? 0 : found->second;
 }
 
 }  // namespace rollout

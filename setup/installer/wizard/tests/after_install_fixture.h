@@ -1,12 +1,15 @@
 #pragma once
 
-// The installing and post-install pages on a medium the test writes: setting.ini, driver and
-// utility packages that the platform's msiexec really installs, and INF files naming the models.
-// A driver package's printers are added by the test's runner when msiexec has installed it, as
-// the package's own printer registration would; every other program runs for real.
+// The installing and post-install pages on the installer's test medium, whose packages add port,
+// driver and printer through their own custom actions, or on a medium the test writes: setting.ini,
+// driver and utility packages that the platform's msiexec really installs, and INF files naming
+// the models. A written driver package's printers are added by the test's runner when msiexec has
+// installed it, as the package's own printer registration would; every other program runs for
+// real.
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +30,7 @@
 #include "rollout/media_lookups.h"
 #include "rollout/msi_library.h"
 #include "rollout/msi_product_store.h"
+#include "rollout_medium/medium.h"
 #include "rollout_ui/rollout_app.h"
 
 namespace rollout_ui_testing {
@@ -122,6 +126,17 @@ class AfterInstallMedium {
         << modules << "[OS]\nVista=VI\nX64=X64F\n[Vendor]\nPrefix=qel\n[Feature]\n"
         << feature;
   }
+  // The test medium in place of the written one: its model QX7100, whose module 1 package makes
+  // the device's port and printer itself.
+  void CopyTestMedium() {
+    fs::current_path(old_);
+    rollout_testing::CopyMedium(media_);
+    fs::current_path(media_);
+  }
+  // Puts a package variant of the test medium in place of the package of `key`.
+  void UseVariant(const std::string& variant, const std::string& key) {
+    rollout_testing::UseVariant(media_, variant, key);
+  }
   // A package of `key` that installs `files` (a name without a file beside it fails the install).
   void WritePackage(const std::string& key, const std::string& name, int number, const std::string& version,
                     const std::vector<std::string>& files, const std::vector<std::string>& missing = {}) {
@@ -176,15 +191,20 @@ class AfterInstallMedium {
     fs::create_directories(folder);
     app_->GetMainFrame()->grab().save(QString::fromStdString((folder / name).string() + ".png"));
   }
-  // Selects `ids` in the network list of a network installation that adds.
-  void ChooseNetwork(std::initializer_list<int> ids) {
+  // Selects `ids`, and only them, in the network list of a network installation that adds, to
+  // the device at `address`.
+  void ChooseNetwork(std::initializer_list<int> ids, const char16_t* address = u"192.168.1.20") {
     rollout::InstallChoices& choices = Document().Choices();
     choices.connection = 1;
     choices.networkAddOrUpdate = 2;
-    choices.deviceAddress.Parse(u"192.168.1.20");
+    choices.deviceAddress.Parse(address);
     choices.SetNetworkInstallFolder(
         platform::Utf8ToWide((platform_testing::CurrentRoot() / "Programs").string()).c_str());
-    for (int id : ids) Document().Modules().NetworkList().SetSelected(id, 1);
+    rollout::ModuleList& list = Document().Modules().NetworkList();
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+      const int id = list.GetIdAt(i);
+      list.SetSelected(id, std::find(ids.begin(), ids.end(), id) != ids.end() ? 1 : 0);
+    }
   }
 
   PackageRunner packages_;

@@ -36,7 +36,20 @@ struct MediumPackage {
   // that its installation fails.
   std::vector<std::string> files = {};
   std::vector<std::string> missing = {};
+  // Its sequence ends in ForceReboot: msiexec leaves the resume value and answers 3010.
+  bool forcesReboot = false;
 };
+
+// The install sequence of a package that puts its files down and then asks for a restart that
+// resumes it.
+inline platform_testing::MsiTable ForceRebootSequence() {
+  return {"InstallExecuteSequence",
+          "Action\tCondition\tSequence",
+          "s72\tS255\tI2",
+          "InstallExecuteSequence\tAction",
+          {"CostFinalize\t\t1000", "InstallValidate\t\t1400", "InstallInitialize\t\t1500", "InstallFiles\t\t4000",
+           "ForceReboot\t\t6550", "InstallFinalize\t\t6600"}};
+}
 
 class ModuleMedium {
  public:
@@ -67,11 +80,10 @@ class ModuleMedium {
                                                                            {"ProductLanguage", "1033"},
                                                                            {"ProductName", package.key}};
       const std::string component = "{6A1B2C3D-0000-4000-8000-0000000C" + package.productCode.substr(33, 4) + "}";
-      ASSERT_TRUE(tabled.empty() ? platform_testing::BuildMsiPackage(folder / package.file, properties)
-                                 : platform_testing::BuildMsiPackage(
-                                       folder / package.file, properties,
-                                       platform_testing::MsiFileTables(package.key, tabled, component)))
-          << package.key;
+      std::vector<platform_testing::MsiTable> tables;
+      if (!tabled.empty()) tables = platform_testing::MsiFileTables(package.key, tabled, component);
+      if (package.forcesReboot) tables.push_back(ForceRebootSequence());
+      ASSERT_TRUE(platform_testing::BuildMsiPackage(folder / package.file, properties, tables)) << package.key;
     }
   }
   // The language resource library of EN: a copy of the built library `name`.

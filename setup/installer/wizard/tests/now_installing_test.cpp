@@ -1,5 +1,6 @@
-// The installing page on a medium whose packages msiexec really installs: rows, setting actions,
-// new printers, the desktop shortcut, updates, failures and the Windows Installer engine.
+// The installing page on the test medium or a written one, whose packages msiexec really
+// installs: rows and their marks, setting actions, new printers, the desktop shortcut, updates,
+// failures and the Windows Installer engine.
 #include "rollout_ui/form_now_installing.h"
 
 #include <QTest>
@@ -8,6 +9,8 @@
 #include "platform/clock.h"
 #include "rollout_ui/page_index.h"
 #include "platform/paths.h"
+#include "platform/installed_products.h"
+#include "platform/profile.h"
 #include "platform/registry_key.h"
 #include "platform_testing/qt_application.h"
 #include "rollout/shortcut.h"
@@ -17,6 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using rollout_testing::kMediumDriver;
+using rollout_testing::kMediumPrinter;
 using rollout_ui_testing::PackagePrinter;
 
 [[maybe_unused]] ::testing::Environment* const g_application = platform_testing::AddQtApplication();
@@ -28,6 +33,11 @@ class NowInstallingTest : public ::testing::Test, protected rollout_ui_testing::
   void SetUp() override { Begin(); }
   void TearDown() override { End(); }
   CFormNowInstalling& Page() { return *dynamic_cast<CFormNowInstalling*>(app_->Page(kPageNowInstalling)); }
+  // The bitmap of the bullet of the module's row; 0 when the module has no row.
+  UINT Mark(int id) {
+    const CCustomBitmapButton* bullet = Page().Bullet(id);
+    return bullet ? bullet->NormalBitmapId() : 0;
+  }
   // Shows the page after page 5 and waits until it has moved on; the page it went to.
   int Install() {
     app_->GoToPage(kFirstPage);  // the pages are made here
@@ -56,6 +66,13 @@ class NowInstallingTest : public ::testing::Test, protected rollout_ui_testing::
   }
   static fs::path DesktopShortcut() {
     return platform::KnownFolder(platform::Folder::Desktop) / "Machine Web Page.url";
+  }
+  // The value that module 1's setting actions write on the test medium; empty when missing.
+  static std::u16string MediumSettingValue() {
+    platform::RegistryKey key;
+    std::u16string value;
+    if (key.Open(HKEY_LOCAL_MACHINE, u"Software\\Tervane\\Medium") == ERROR_SUCCESS) key.ReadString(u"Printer", value);
+    return value;
   }
 
   platform::ManualClock clock_;
@@ -89,7 +106,7 @@ TEST_P(NewPrintersTest, ByModuleAndModel) {
   Document().Choices().printerShortcut = 1;
 
   EXPECT_EQ(Install(), 6);
-  for (int id : {1, 12, 17}) EXPECT_EQ(Page().Bullet(id), kBulletInstalled) << id;
+  for (int id : {1, 12, 17}) EXPECT_EQ(Mark(id), kBulletInstalled) << id;
   // Module 17's models never count; the fax model's queue goes to its own list.
   EXPECT_EQ(NewPrinters(), c.expected);
   EXPECT_EQ(NewFaxPrinters(), std::vector<std::u16string>{u"Office Fax"});
@@ -121,47 +138,101 @@ INSTANTIATE_TEST_SUITE_P(Cases, NewPrintersTest,
                            return std::string(info.param.name);
                          });
 
-TEST_F(NowInstallingTest, ShortcutOnlyWhenChosenAndFailedModulesMarked) {
-  WriteMedium("1=gdi.msi,1\n12=fax.msi,1\n");
-  WritePackage("GDI", "gdi.msi", 1, "1.0", {"gdi.bin"}, {"missing.bin"});
-  WritePackage("FAX", "fax.msi", 12, "1.0", {"fax.bin"});
+// With InstallStep set the text's rectangle holds the list; a list too long for it leaves the
+// children out, and the mark of a child shows on its parent's row.
+TEST_F(NowInstallingTest, InstallStepSetLeavesChildRowsOutOfALongListAndMarksTheirParent) {
+  const std::vector<std::pair<int, std::string>> modules = {
+      {1, "GDI"}, {2, "PCL"}, {3, "PCL6"}, {4, "PS3"}, {5, "XPS"}, {11, "SCANNER"}, {12, "FAX"}, {14, "WATCHPOST"}};
+  std::string lines;
+  for (const auto& [id, key] : modules) {
+    lines += std::to_string(id) + "=" + key + ".msi,1\n" + (id == 12 ? "13=\n" : "");
+    WritePackage(key, key + ".msi", id, "1.0", {key + ".bin"});
+  }
+  WriteMedium(lines, "InstallStep=1\n");
   Start();
-  ChooseNetwork({1, 12});
-  Document().Choices().printerShortcut = 0;
+  ChooseNetwork({1, 14});
   EXPECT_EQ(Install(), 6);
-  // A failing package is marked and the next module still runs.
-  EXPECT_EQ(Page().Bullet(1), kBulletFailed);
-  EXPECT_EQ(Page().Bullet(12), kBulletInstalled);
-  EXPECT_EQ(Document().Modules().NetworkList().Record(1)->exitCode, 1603u);
-  EXPECT_FALSE(Document().Modules().CheckInstallResults(Document().Modules().NetworkList(), nullptr));
-  EXPECT_FALSE(fs::exists(DesktopShortcut()));
-  EXPECT_TRUE(NewPrinters().empty());
+  EXPECT_EQ(Mark(1), kBulletInstalled);
+  EXPECT_EQ(Page().Line(14), nullptr);
+  EXPECT_EQ(Mark(14), 0u);
+  EXPECT_TRUE(Document().Modules().NetworkList().WasInstalledNow(14));
+  EXPECT_EQ(Mark(13), kBulletInstalled);
 }
 
-TEST_F(NowInstallingTest, UpdateInPlaceTakesNoSettingActionsAndNoShortcut) {
-  WriteMedium("1=gdi.msi,1,,,,,,,\"2,PrinterName,Main Office\"\n");
-  WritePackage("GDI", "gdi.msi", 1, "1.0", {"gdi.bin"});
-  packages_.AddsPrinters("gdi.msi", {{u"Office A", u"Tervane T1"}});
+// On the test medium module 1's package makes port, driver and printer itself; that printer gets
+// the model's setting actions and is the new printer, and the shortcut points at the device.
+TEST_F(NowInstallingTest, OnTheTestMediumThePackagesPrinterTakesTheSettingActions) {
+  CopyTestMedium();
   Start();
-  ChooseNetwork({1});
-  ASSERT_EQ(Install(), 6);
-  ASSERT_TRUE(QueueExists(u"Main Office"));
-  fs::remove(DesktopShortcut());
+  ChooseNetwork({1}, u"127.0.0.1");
+  Document().Choices().printerShortcut = 1;
+  EXPECT_EQ(Install(), 6);
+  EXPECT_EQ(Mark(1), kBulletInstalled);
+  EXPECT_FALSE(QueueExists(kMediumDriver));
+  const auto queue = platform_testing::ReadQueueSetup(kMediumPrinter);
+  ASSERT_TRUE(queue);
+  EXPECT_EQ(queue->port, u"IP_127.0.0.1");
+  EXPECT_EQ(queue->driver, kMediumDriver);
+  EXPECT_EQ(MediumSettingValue(), kMediumDriver);
+  EXPECT_EQ(NewPrinters(), std::vector<std::u16string>{kMediumPrinter});
+  EXPECT_TRUE(NewFaxPrinters().empty());
 
-  // A newer medium: the product is updated in place.
-  WritePackage("GDI", "gdi.msi", 1, "1.1", {"gdi.bin"});
-  packages_.AddsPrinters("gdi.msi", {{u"Office C", u"Tervane T1"}});
+  CInternetShortCut shortcut;
+  const std::u16string file = platform::Utf8ToWide(DesktopShortcut().string());
+  ASSERT_EQ(shortcut.SetLinkPath(file), S_OK);
+  EXPECT_EQ(shortcut.GetURL(), u"http://127.0.0.1:80/");
+  char16_t icon[512] = {};
+  GetPrivateProfileStringW(u"InternetShortcut", u"IconFile", u"", icon, 512, file.c_str());
+  EXPECT_EQ(fs::path(platform::WideToUtf8(icon)).filename(), "tavshres.so");
+  EXPECT_EQ(static_cast<int>(GetPrivateProfileIntW(u"InternetShortcut", u"IconIndex", 0, file.c_str())), -100);
+}
+
+// The medium's failing package (its port action fails) is marked and leaves no printer; the next
+// module still runs. The medium asks for no shortcut to the printer.
+TEST_F(NowInstallingTest, OnTheTestMediumAFailingPackageIsMarkedAndTheNextModuleRuns) {
+  CopyTestMedium();
+  UseVariant("gdi-failing", "GDI");
+  Start();
+  ChooseNetwork({1, 12}, u"127.0.0.1");
+  ASSERT_EQ(Document().Choices().printerShortcut, 0);
+  EXPECT_EQ(Install(), 6);
+  EXPECT_EQ(Mark(1), kBulletFailed);
+  EXPECT_EQ(Mark(12), kBulletInstalled);
+  EXPECT_EQ(Document().Modules().NetworkList().Record(1)->exitCode, 1603u);
+  EXPECT_FALSE(Document().Modules().CheckInstallResults(Document().Modules().NetworkList(), nullptr));
+  EXPECT_FALSE(QueueExists(kMediumDriver));
+  EXPECT_FALSE(QueueExists(kMediumPrinter));
+  EXPECT_TRUE(NewPrinters().empty());
+  EXPECT_FALSE(fs::exists(DesktopShortcut()));
+}
+
+// A newer medium updates module 1 in place: no setting actions, no shortcut, page 26.
+TEST_F(NowInstallingTest, OnTheTestMediumAnUpdateInPlaceTakesNoSettingActionsAndNoShortcut) {
+  CopyTestMedium();
+  Start();
+  ChooseNetwork({1}, u"127.0.0.1");
+  ASSERT_EQ(Install(), 6);
+  ASSERT_TRUE(QueueExists(kMediumPrinter));
+  platform::RegistryKey key;
+  ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, u"Software\\Tervane\\Medium", KEY_ALL_ACCESS), ERROR_SUCCESS);
+  ASSERT_EQ(key.DeleteValue(u"Printer"), ERROR_SUCCESS);
+
+  UseVariant("gdi-newer", "GDI");
   Start();
   Document().Choices().connection = 1;
   Document().Choices().networkAddOrUpdate = 1;
   Document().Choices().printerShortcut = 1;
   ASSERT_TRUE(Document().Modules().NetworkList().IsUpdatable(1));
   EXPECT_EQ(Install(), 26);
-  EXPECT_EQ(Page().Bullet(1), kBulletInstalled);
+  EXPECT_EQ(Mark(1), kBulletInstalled);
   int reboot = 0;
   EXPECT_TRUE(Document().Modules().CheckInstallResults(Document().Modules().NetworkList(), &reboot));
   EXPECT_EQ(reboot, 0);
-  EXPECT_TRUE(QueueExists(u"Office C"));  // no setting actions in an update
+  const std::vector<platform::InstalledProduct> products = platform::ReadInstalledProducts();
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_EQ(products[0].version, u"1.1.0");
+  EXPECT_TRUE(QueueExists(kMediumPrinter));
+  EXPECT_EQ(MediumSettingValue(), u"");
   EXPECT_FALSE(fs::exists(DesktopShortcut()));
 }
 
@@ -203,7 +274,7 @@ TEST_F(NowInstallingTest, OldEngineWaitsForTheRedistributable) {
     if (c.installs) {
       ASSERT_TRUE(QTest::qWaitFor([this] { return app_->CurrentIndex() == 6; }, 120000));
       EXPECT_TRUE(boxes.Texts().empty());
-      EXPECT_EQ(Page().Bullet(1), kBulletInstalled);
+      EXPECT_EQ(Mark(1), kBulletInstalled);
     } else {
       EXPECT_EQ(app_->CurrentIndex(), kFirstPage);
       ASSERT_EQ(boxes.Texts().size(), 1u);

@@ -11,8 +11,6 @@
 #include <cstdlib>
 
 #include "module_medium.h"
-#include "platform/registry.h"
-#include "platform/registry_key.h"
 #include "platform_testing/mnemonics.h"
 #include "platform_testing/pending_exit_windows.h"
 #include "platform_testing/scoped_env.h"
@@ -28,14 +26,16 @@ constexpr char kCode[] = "{6A1B2C3D-0000-4000-8000-000000000014}";
 
 class UpdateEndPageTest : public ::testing::Test {
  protected:
-  // A medium whose Watchpost package installs, or fails for a file it lacks.
-  void Start(bool packageFails) {
+  // A medium whose Watchpost package installs, fails for a file it lacks, or installs and forces
+  // a restart that resumes it.
+  void Start(bool packageFails, bool forcesReboot = false) {
     medium_.WriteIni(u"14=w.msi,1\n");
     medium_.PutPackages({{"WATCHPOST",
                           "w.msi",
                           kCode,
                           {"watch.bin"},
-                          packageFails ? std::vector<std::string>{"gone.bin"} : std::vector<std::string>{}}});
+                          packageFails ? std::vector<std::string>{"gone.bin"} : std::vector<std::string>{},
+                          forcesReboot}});
     ASSERT_TRUE(app_.InitInstance([this](StartupDialog*) { return medium_.MakeDocument(); }));
     CRolloutDoc& document = *app_.GetDocument();
     document.Choices().connection = 1;
@@ -102,7 +102,7 @@ TEST_F(UpdateEndPageTest, RestartLaterRecordsNothing) {
 struct ResultCase {
   const char* name;
   bool fails;
-  bool resumes;  // Windows Installer left a resume entry for the product
+  bool resumes;  // the package forces a restart: Windows Installer leaves a resume entry for it
   const char* text;
 };
 
@@ -111,16 +111,9 @@ class UpdateEndResultTest : public UpdateEndPageTest, public ::testing::WithPara
 // Each run chooses "Reboot at once": Finish records the restart.
 TEST_P(UpdateEndResultTest, TextByExitCodeAndResumeEntryAndTheRestartRecorded) {
   const ResultCase& c = GetParam();
-  Start(c.fails);
+  Start(c.fails, c.resumes);
   Install();
-  if (c.resumes) {
-    platform::RegistryKey runOnce;
-    ASSERT_EQ(runOnce.Create(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"), 0);
-    const std::u16string command = u"msiexec /i w.msi";
-    ASSERT_EQ(runOnce.WriteValue(platform::Utf8ToWide(kCode).c_str(), REG_SZ, command.c_str(),
-                                 static_cast<DWORD>((command.size() + 1) * sizeof(char16_t))),
-              0);
-  }
+  EXPECT_EQ(app_.GetDocument()->Modules().NetworkList().Record(14)->exitCode, c.fails ? 1603u : c.resumes ? 3010u : 0u);
   CFormInstallerBase* page = ShowPage();
   EXPECT_EQ(Result(page).toStdString(), c.text);
   EXPECT_TRUE(Radio(page, 5100)->isVisible());

@@ -25,6 +25,8 @@ class CCustomBitmapButton : public QAbstractButton {
   explicit CCustomBitmapButton(QWidget* parent = nullptr);
 
   void LoadBitmaps(UINT normal, UINT selected = 0, UINT focus = 0, UINT disabled = 0);
+  // The id of the normal bitmap last loaded; 0 before any.
+  UINT NormalBitmapId() const { return normalId_; }
   // The button takes the normal bitmap's size.
   void SizeToContent();
   void SetTransparentColor(DWORD colorRef) { transparent_ = colorRef; }
@@ -45,6 +47,7 @@ class CCustomBitmapButton : public QAbstractButton {
   const QImage& BitmapToDraw() const;
 
   QImage normal_, selected_, focus_, disabled_;
+  UINT normalId_ = 0;
   int hover_ = 0;
   DWORD transparent_ = kNoColor;
   DWORD pushedCaptionColor_ = kNoColor;

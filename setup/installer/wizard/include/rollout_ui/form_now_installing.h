@@ -5,26 +5,24 @@
 // applies each module's setting actions to the printer it added, collects the new printers for
 // the pages after it, writes the desktop shortcut to the device and moves on by itself. It has no
 // buttons. What the worker must do on the page (marking a row, the next page) goes to the GUI
-// thread and waits for it there.
-#include <QLabel>
+// thread and waits for it there. The rows are those of the read-only module list base, each with
+// its result bullet.
 #include <atomic>
 #include <functional>
-#include <map>
 
 #include "platform/clock.h"
 #include "rollout/execution.h"
 #include "rollout/printer_list.h"
-#include "rollout_ui/form_installer_progress_view.h"
+#include "rollout_ui/confirm_module_view.h"
 #include "rollout_ui/install_worker_state.h"
 
 namespace rollout {
 
-// Result bullets of a row.
-inline constexpr UINT kBulletPending = 30053;
+// Result bullets of a row, once its module is done.
 inline constexpr UINT kBulletInstalled = 30010;
 inline constexpr UINT kBulletFailed = 30011;
 
-class CFormNowInstalling : public CFormInstallerProgressView {
+class CFormNowInstalling : public CFormInstallerConfirmModuleView {
  public:
   CFormNowInstalling();
   ~CFormNowInstalling() override;
@@ -34,8 +32,8 @@ class CFormNowInstalling : public CFormInstallerProgressView {
   void SetupControls() override;
 
   // The modules of the chosen connection's list, and whether the one at `position` is listed.
-  int GetItemCount();
-  bool GetItem(int position, DWORD& nameId, int& moduleId, int& parentId);
+  int GetItemCount() override;
+  bool GetItem(int position, UINT& nameId, int& moduleId, int& parentId) override;
 
   // Command 5027: starts an installation unless one runs.
   void OnInstall();
@@ -52,13 +50,6 @@ class CFormNowInstalling : public CFormInstallerProgressView {
   void ApplyModuleSettingActions(int id);
   void CollectNewPrinters();
   void CreatePrinterShortcut();
-
-  // The rows: one a listed module, each with its result bullet.
-  void BuildList(bool withBullets);
-  void SetListArea(int controlId);
-  void SetBullet(int moduleId, UINT bitmap);
-  // The bullet of the module's row; 0 without one.
-  UINT Bullet(int moduleId) const;
 
   bool IsRunning() const { return running_.load(); }
   const InstallWorkerState& Worker() const { return worker_; }
@@ -82,8 +73,6 @@ class CFormNowInstalling : public CFormInstallerProgressView {
   std::atomic<bool> running_{false};
   std::atomic<bool> closing_{false};
   platform::Clock* clock_ = &platform::SystemClock();
-  QRect listArea_{0, 0, 65535, 65535};
-  std::map<int, UINT> bullets_;
 };
 
 }  // namespace rollout
