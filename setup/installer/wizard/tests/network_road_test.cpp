@@ -8,35 +8,26 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
-
-#include <filesystem>
-#include <vector>
 
 #include "Application/Application.h"
 #include "MonitoredEntry/Serializer.h"
-#include "after_install_fixture.h"
 #include "devicesim_testing/discovered_devices.h"
 #include "devicesim_testing/queue_job.h"
 #include "findhawk_testing/findhawk_testing.h"
-#include "gui_testing/gui_testing.h"
-#include "lrc/lrc_reader.h"
 #include "platform/atomic_file.h"
 #include "platform/registry_key.h"
 #include "platform/spooler.h"
-#include "platform_testing/scoped_env.h"
-#include "rollout/installed_fonts.h"
-#include "rollout_medium/medium.h"
-#include "rollout_ui/page_index.h"
+#include "road_fixture.h"
 #include "ugate_testing/ugate_testing.h"
 
 namespace rollout {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int kPageNetworkConfirm = 5, kPageNetworkEnd = 6, kPagePostInstall = 8;
 
 const char kJob[] =
     "\x1b%-12345X@PJL JOB NAME=\"Road\"\r\n@PJL ENTER LANGUAGE = PCL\r\n\x1b"
@@ -71,10 +62,10 @@ class MonitorInProcessRunner : public platform::Runner {
   }
 };
 
-class NetworkRoadTest : public ::testing::Test {
+class NetworkRoadTest : public rollout_ui_testing::RoadFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::SetVersionInfo(rollout_ui_testing::kWindows7));
+    RoadFixture::SetUp();
     devices_ = std::make_unique<devicesim::testing::DiscoveredDevices>(
         std::vector<devicesim::testing::SimulatedDeviceProfile>{{"Front Desk", "1.00", "FRONTDESK"}});
     Sim().GetDevice().Update([](devicesim::DeviceState& state) {
@@ -82,54 +73,10 @@ class NetworkRoadTest : public ::testing::Test {
     });
     findhawk_testing::SetIniValue(u"Application", u"ProbeAddresses", devices_->AddressList());
     findhawk_testing::SetIniValue(u"Application", u"SendPort", std::to_string(devices_->SearchPort()));
-    medium_ = rollout_testing::CopyMedium();
     rollout_testing::WriteRawPort(medium_, Sim().RawPortNumber());
-    old_ = fs::current_path();
-    fs::current_path(medium_);
-  }
-  void TearDown() override {
-    app_.reset();
-    fs::current_path(old_);
   }
 
   devicesim::Simulator& Sim() { return devices_->Sim(0); }
-  CFormInstallerBase& Page() { return *app_->Page(app_->CurrentIndex()); }
-  void Click(int id) {
-    QAbstractButton* button = gui_testing::Child<QAbstractButton>(&Page(), std::to_string(id).c_str());
-    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << id << " on page " << app_->CurrentIndex();
-    QTest::mouseClick(button, Qt::LeftButton);
-  }
-  // A radio button takes a click on its mark.
-  void Choose(int id) {
-    QAbstractButton* button = gui_testing::Child<QAbstractButton>(&Page(), std::to_string(id).c_str());
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-    ASSERT_TRUE(button->isChecked()) << id << " on page " << app_->CurrentIndex();
-  }
-  // A picture of each page shown, beside the test program (the working folder is the medium).
-  void Screenshot(const std::string& name) {
-    const fs::path folder = old_ / "screenshots";
-    fs::create_directories(folder);
-    app_->GetMainFrame()->grab().save(QString::fromStdString((folder / ("rollout_road_" + name)).string() + ".png"));
-  }
-
-  // Rollout as the program makes it, over the copied medium.
-  void StartRollout() {
-    app_ = std::make_unique<CRolloutApp>();
-    ASSERT_TRUE(app_->InitInstance([this](StartupDialog* startup) {
-      RolloutServices services;
-      services.makeMedia = [](const CConfigFileHandler& config, const DeviceSelection& devices,
-                              const LanguageSelection& language, const OSSelection& os) {
-        return std::make_unique<MediaLookups>(config, devices, language, os);
-      };
-      services.products = &products_;
-      services.makeInstaller = MakeOptionInstaller;
-      services.fonts = &fonts_;
-      services.startup = startup;
-      services.settingFile = platform::Utf8ToWide((medium_ / "setting.ini").string());
-      return std::make_unique<CRolloutDoc>(std::move(services));
-    }));
-    app_->GetMainFrame()->show();
-  }
 
   // The login library reaches the device at the HTTP port a queue's last transfer used; the
   // simulator listens on its own port, not on 80.
@@ -158,14 +105,7 @@ class NetworkRoadTest : public ::testing::Test {
     return entries;
   }
 
-  platform_testing::ScopedEnv path_{
-      "PATH", platform_testing::BinaryFolder().string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")};
   std::unique_ptr<devicesim::testing::DiscoveredDevices> devices_;
-  fs::path medium_, old_;
-  MsiLibrary msi_;
-  MsiProductStore products_{msi_};
-  FontconfigFonts fonts_;
-  std::unique_ptr<CRolloutApp> app_;
 };
 
 TEST_F(NetworkRoadTest, FromTheTopMenuToAJobOnTheNewQueue) {
@@ -173,29 +113,19 @@ TEST_F(NetworkRoadTest, FromTheTopMenuToAJobOnTheNewQueue) {
   MonitorInProcessRunner runner;
   platform::ScopedRunner scoped(runner);
   StartRollout();
+  prefix_ = "network_";
   runner.afterMonitor = [this] { app_->GetDocument()->Resources().OpenLrc(); };
 
-  std::vector<int> shown;
-  // Walks the pages with what a person chooses on each, up to the post-install page.
-  for (int steps = 0; steps < 30 && app_->CurrentIndex() != 8; ++steps) {
-    const int index = app_->CurrentIndex();
-    shown.push_back(index);
-    Screenshot("page" + std::to_string(index));
-    switch (index) {
-      case kPageSelectMenu:
-        Click(5001);
-        break;
-      case kPageAcceptLicense:
-        Click(5023);
-        break;
+  const std::vector<int> shown = WalkTo(kPagePostInstall, [&](int page) {
+    switch (page) {
       case kPageSelectConnection:
         Choose(5026);  // network
         Click(5021);
-        break;
+        return true;
       case kPageSelectInstallation:
         Choose(5019);  // custom: the module list comes next
         Click(5021);
-        break;
+        return true;
       case kPageNetworkInputIP: {
         // The dialog shows the last search's devices (none yet): Refresh searches, on the port the
         // settings give, and the device found is chosen.
@@ -208,24 +138,18 @@ TEST_F(NetworkRoadTest, FromTheTopMenuToAJobOnTheNewQueue) {
         Click(5016);
         EXPECT_EQ(shownAddress.toStdString(), "127.0.0.1") << "the medium's address before the search";
         Click(5021);
-        break;
+        return true;
       }
-      case 5:
+      case kPageNetworkConfirm:
         Click(5027);  // Install
-        break;
-      case kPageNowInstalling:
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app_->CurrentIndex() != kPageNowInstalling; }, 600000));
-        break;
-      case 6:
+        return true;
+      case kPageNetworkEnd:
         Click(5005);  // Finish leads to the settings
-        break;
-      default:
-        Click(5021);  // the module list and the folder pages keep what the medium chose
-        break;
+        return true;
     }
-    if (HasFatalFailure()) return;
-  }
-  ASSERT_EQ(app_->CurrentIndex(), 8) << ::testing::PrintToString(shown);
+    return false;
+  });
+  ASSERT_EQ(app_->CurrentIndex(), kPagePostInstall) << ::testing::PrintToString(shown);
   EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 9, 10, 11, 12, 13, 4, 5, 7, 6}));
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
 
@@ -237,7 +161,7 @@ TEST_F(NetworkRoadTest, FromTheTopMenuToAJobOnTheNewQueue) {
   EXPECT_EQ(setup->port, u"IP_" + address);
 
   // The post-install page: the login, then the device monitor's settings.
-  Screenshot("post_install");
+  Screenshot("network_post_install");
   RecordDevicePortFor(rollout_testing::kMediumPrinter);
   {
     ugate_testing::ModalScript script({ugate_testing::UserMode(0, "secret1")});
@@ -256,7 +180,7 @@ TEST_F(NetworkRoadTest, FromTheTopMenuToAJobOnTheNewQueue) {
   EXPECT_EQ(entries[0].GetProperty().GetMFP().GetHost(), address);
   EXPECT_EQ(entries[0].GetProperty().GetUser().GetID(), u"alice");
   EXPECT_EQ(entries[0].GetProperty().GetUser().GetPassword().ToString(), u"secret1");
-  Screenshot("monitor_set");
+  Screenshot("network_monitor_set");
   Click(5002);  // Close
 
   devicesim::testing::ExpectQueueJobReachesDevice(Sim(), rollout_testing::kMediumPrinter,
