@@ -39,16 +39,8 @@ class RoadFixture : public ::testing::Test {
   void StartRollout() {
     app_ = std::make_unique<rollout::CRolloutApp>();
     ASSERT_TRUE(app_->InitInstance([this](rollout::StartupDialog* startup) {
-      rollout::RolloutServices services;
-      services.makeMedia = [](const rollout::CConfigFileHandler& config, const rollout::DeviceSelection& devices,
-                              const rollout::LanguageSelection& language, const rollout::OSSelection& os) {
-        return std::make_unique<rollout::MediaLookups>(config, devices, language, os);
-      };
-      services.products = &products_;
-      services.makeInstaller = rollout::MakeOptionInstaller;
+      rollout::RolloutServices services = MediumServices(products_, medium_, startup);
       services.fonts = &fonts_;
-      services.startup = startup;
-      services.settingFile = platform::Utf8ToWide((medium_ / "setting.ini").string());
       return std::make_unique<rollout::CRolloutDoc>(std::move(services));
     }));
     app_->GetMainFrame()->show();
