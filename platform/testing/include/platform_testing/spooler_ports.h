@@ -87,6 +87,18 @@ inline std::optional<QueueSetup> ReadQueueSetup(const char16_t* name) {
   return QueueSetup{info->pPortName, info->pDriverName, info->Attributes};
 }
 
+// Whether the spooler lists a port named `name`.
+inline bool HasPort(const std::u16string& name) {
+  DWORD needed = 0, count = 0;
+  EnumPortsW(nullptr, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed + 1);
+  if (!EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &count)) return false;
+  const auto* ports = reinterpret_cast<const PORT_INFO_1W*>(buffer.data());
+  for (DWORD i = 0; i < count; ++i)
+    if (ports[i].pName == name) return true;
+  return false;
+}
+
 // Prints `bytes` as one RAW job on the queue `name`: whether the spooler took all of it.
 inline bool PrintRawJob(const char16_t* name, const std::string& bytes) {
   HANDLE printer = nullptr;

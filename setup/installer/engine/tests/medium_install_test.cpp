@@ -92,17 +92,6 @@ std::u16string PrinterText(const char16_t* printerName, const char16_t* value) {
   return text.substr(0, text.find(u'\0'));
 }
 
-bool HasPort(const std::u16string& name) {
-  DWORD needed = 0, count = 0;
-  EnumPortsW(nullptr, 1, nullptr, 0, &needed, &count);
-  std::vector<BYTE> buffer(needed + 1);
-  if (!EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &count)) return false;
-  const auto* ports = reinterpret_cast<const PORT_INFO_1W*>(buffer.data());
-  for (DWORD i = 0; i < count; ++i)
-    if (ports[i].pName == name) return true;
-  return false;
-}
-
 bool HasDriver(const char16_t* environment) {
   DWORD needed = 0, count = 0;
   EnumPrinterDriversW(nullptr, environment, 1, nullptr, 0, &needed, &count);
@@ -173,7 +162,7 @@ TEST_F(MediumInstallTest, Module1InstallsPrintsUpdatesAndRemoves) {
   EXPECT_TRUE(manager_->CheckInstallResults(manager_->NetworkList(), nullptr));
   EXPECT_TRUE(fs::exists(InstallFolder("QX7100 GDI") / "qx71xpui.so"));
   EXPECT_TRUE(fs::exists(InstallFolder("QX7100 GDI") / "platform.so"));
-  EXPECT_TRUE(HasPort(u"IP_127.0.0.1"));
+  EXPECT_TRUE(platform_testing::HasPort(u"IP_127.0.0.1"));
   EXPECT_TRUE(HasDriver(u"Windows x64"));
   EXPECT_EQ(PrinterPort(rollout_testing::kMediumDriver), u"IP_127.0.0.1");
   EXPECT_EQ(PrinterText(rollout_testing::kMediumDriver, u"PrinterGUID").size(), 38u);

@@ -80,6 +80,22 @@ class PackageRunner : public platform::Runner {
   std::vector<platform::LaunchRequest> requests_;
 };
 
+// What the program gives the document over the medium at `media`: the media lookups, the installed
+// products of `products`, msiexec for option packages.
+inline rollout::RolloutServices MediumServices(rollout::ProductStore& products, const fs::path& media,
+                                               rollout::StartupDialog* startup) {
+  rollout::RolloutServices services;
+  services.makeMedia = [](const rollout::CConfigFileHandler& config, const rollout::DeviceSelection& devices,
+                          const rollout::LanguageSelection& language, const rollout::OSSelection& os) {
+    return std::make_unique<rollout::MediaLookups>(config, devices, language, os);
+  };
+  services.products = &products;
+  services.makeInstaller = rollout::MakeOptionInstaller;
+  services.startup = startup;
+  services.settingFile = platform::Utf8ToWide((media / "setting.ini").string());
+  return services;
+}
+
 // Message boxes answered with OK, their texts kept.
 class RecordedBoxes {
  public:
@@ -170,16 +186,7 @@ class AfterInstallMedium {
     runner_ = std::make_unique<platform::ScopedRunner>(packages_);
     app_ = std::make_unique<rollout::CRolloutApp>();
     ASSERT_TRUE(app_->InitInstance([this](rollout::StartupDialog* startup) {
-      rollout::RolloutServices services;
-      services.makeMedia = [](const rollout::CConfigFileHandler& config, const rollout::DeviceSelection& devices,
-                              const rollout::LanguageSelection& language, const rollout::OSSelection& os) {
-        return std::make_unique<rollout::MediaLookups>(config, devices, language, os);
-      };
-      services.products = &store_;
-      services.makeInstaller = rollout::MakeOptionInstaller;
-      services.startup = startup;
-      services.settingFile = platform::Utf8ToWide((media_ / "setting.ini").string());
-      return std::make_unique<rollout::CRolloutDoc>(std::move(services));
+      return std::make_unique<rollout::CRolloutDoc>(MediumServices(store_, media_, startup));
     }));
     app_->GetMainFrame()->show();
   }
