@@ -133,8 +133,13 @@ TEST_F(UpdateRoadTest, AFailingPackageIsMarkedAndLeavesNothing) {
       Click(5027);  // Install
     } else if (page == kPageNowInstalling) {
       auto& installing = dynamic_cast<CFormNowInstalling&>(Page());
-      EXPECT_TRUE(QTest::qWaitFor([&] { return installing.Bullet(1) != kBulletPending; }, 600000));
-      bullet = installing.Bullet(1);
+      // The row's bullet shows the result once the module is done.
+      const auto mark = [&]() -> UINT {
+        const CCustomBitmapButton* row = installing.Bullet(1);
+        return row ? row->NormalBitmapId() : 0;
+      };
+      EXPECT_TRUE(QTest::qWaitFor([&] { return mark() == kBulletInstalled || mark() == kBulletFailed; }, 600000));
+      bullet = mark();
       EXPECT_TRUE(QTest::qWaitFor([&] { return app_->CurrentIndex() != kPageNowInstalling; }, 600000));
     } else {
       return false;
