@@ -2,20 +2,27 @@
 // test medium to the post-install settings page, against a simulated device found by the search:
 // msiexec really installs the medium's packages (the driver package's actions make the port and
 // the queue), the login goes through the user authentication library's dialog, the installed
-// device monitor's install mode takes its command line and standard input, and a job printed on
-// the new queue reaches the device. The search library keeps the first root's settings file for
+// device monitor's install mode takes its command line and standard input, the security print test
+// reaches the device as a secure job, and a page script printed through the graphics engine host
+// on the new queue reaches the device. The search library keeps the first root's settings file for
 // the whole process, so this runs in a program of its own.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
 
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "Application/Application.h"
 #include "MonitoredEntry/Serializer.h"
+#include "devicesim/received_host_job.h"
 #include "devicesim_testing/discovered_devices.h"
-#include "devicesim_testing/queue_job.h"
 #include "findhawk_testing/findhawk_testing.h"
+#include "gdiprint/run.h"
+#include "gdiprint/script.h"
 #include "platform/atomic_file.h"
 #include "platform/registry_key.h"
 #include "platform/spooler.h"
@@ -29,9 +36,20 @@ namespace fs = std::filesystem;
 
 constexpr int kPageNetworkConfirm = 5, kPageNetworkEnd = 6, kPagePostInstall = 8;
 
-const char kJob[] =
-    "\x1b%-12345X@PJL JOB NAME=\"Road\"\r\n@PJL ENTER LANGUAGE = PCL\r\n\x1b"
-    "E road page\x1b%-12345X";
+// A black square of 600 logical units on a white page.
+const char kPageScript[] = "document Road\npage\nbrush solid 000000\nfillrect 600 600 1200 1200\nendpage\nenddoc\n";
+
+// The bounding box of a decoded page's black pixels: {width, height}, {0, 0} for a white page.
+std::pair<std::uint32_t, std::uint32_t> InkedSize(const devicesim::PageImage& page) {
+  std::uint32_t left = page.width, top = page.height, right = 0, bottom = 0;
+  for (std::uint32_t y = 0; y < page.height; ++y)
+    for (std::uint32_t x = 0; x < page.width; ++x)
+      if (!page.White(x, y)) {
+        left = std::min(left, x), right = std::max(right, x + 1);
+        top = std::min(top, y), bottom = std::max(bottom, y + 1);
+      }
+  return right == 0 ? std::pair<std::uint32_t, std::uint32_t>{0, 0} : std::pair{right - left, bottom - top};
+}
 
 // Programs start for real, but the installed device monitor runs its install mode in this
 // process, as the monitor's own tests run it, so that its settings sheet can be answered with OK.
@@ -74,6 +92,15 @@ class NetworkRoadTest : public rollout_ui_testing::RoadFixture {
     findhawk_testing::SetIniValue(u"Application", u"ProbeAddresses", devices_->AddressList());
     findhawk_testing::SetIniValue(u"Application", u"SendPort", std::to_string(devices_->SearchPort()));
     rollout_testing::WriteRawPort(medium_, Sim().RawPortNumber());
+    // The security print test sends to the simulator's RAW port in place of 9100, and waits long
+    // enough for the test page's program to start.
+    platform::RegistryKey toolface;
+    ASSERT_EQ(toolface.Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Pellan\\Toolface"), 0);
+    for (const auto& [name, value] : {std::pair<const char16_t*, DWORD>{u"RawPort", Sim().RawPortNumber()},
+                                      {u"WaitTimeout", 60000},
+                                      {u"PollInterval", 20},
+                                      {u"SendTimeout", 30}})
+      ASSERT_EQ(toolface.WriteDword(name, value), 0) << platform::WideToUtf8(name);
   }
 
   devicesim::Simulator& Sim() { return devices_->Sim(0); }
@@ -108,7 +135,7 @@ class NetworkRoadTest : public rollout_ui_testing::RoadFixture {
   std::unique_ptr<devicesim::testing::DiscoveredDevices> devices_;
 };
 
-TEST_F(NetworkRoadTest, FromTheTopMenuToAJobOnTheNewQueue) {
+TEST_F(NetworkRoadTest, FromTheTopMenuToAPageOnTheNewQueue) {
   rollout_ui_testing::RecordedBoxes boxes;
   MonitorInProcessRunner runner;
   platform::ScopedRunner scoped(runner);
@@ -168,8 +195,26 @@ TEST_F(NetworkRoadTest, FromTheTopMenuToAJobOnTheNewQueue) {
     Click(5079);
     EXPECT_EQ(script.Seen().size(), 1u);
   }
+
+  // The security print test: Toolface closes its connection without waiting for the device's end
+  // of the stream, so its answer says nothing of what the device holds. The device's own record
+  // of the job is kept only once it read the connection to its end: the test waits for that.
+  const std::size_t jobsBefore = Sim().Raw().Jobs().size();
+  Click(5080);
+  ASSERT_TRUE(Sim().Raw().WaitForJobs(jobsBefore + 1, std::chrono::seconds(60)));
+  const devicesim::ReceivedJob secured = Sim().Raw().Jobs().back();
+  EXPECT_FALSE(secured.truncated || secured.timedOut);
+  EXPECT_NE(secured.bytes.find("@PJL SET SECURITY = ON \r\n@PJL SET USERNAME = \"alice\"\r\n"), std::string::npos)
+      << secured.bytes.substr(0, 400);
+  const devicesim::ReceivedHostJob securedJob = devicesim::DecodeHostJob(secured.bytes, Sim().GetDevice().Snapshot());
+  EXPECT_EQ(securedJob.job.language, "GDIP");
+  EXPECT_EQ(securedJob.pages.size(), 1u);
+
   Click(5081);
-  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The watch post setting is completed."});
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{
+                               "The security print test page data was sent.\nLog in at the machine and print the "
+                               "page from its \"Security Print\" tab.",
+                               "The watch post setting is completed."}));
   ASSERT_EQ(runner.monitorRequests.size(), 1u);
   const platform::LaunchRequest& monitor = runner.monitorRequests[0];
   EXPECT_EQ(monitor.arguments, (std::vector<std::string>{"-i", "--host", devices_->Address(0), "--uname",
@@ -183,8 +228,24 @@ TEST_F(NetworkRoadTest, FromTheTopMenuToAJobOnTheNewQueue) {
   Screenshot("network_monitor_set");
   Click(5002);  // Close
 
-  devicesim::testing::ExpectQueueJobReachesDevice(Sim(), rollout_testing::kMediumPrinter,
-                                                  std::string(kJob, sizeof kJob - 1));
+  // A page printed through the graphics engine host on the new queue, decoded as the device reads
+  // it. Only fax jobs carry a digest: the device's check finds none in a printer job, which it
+  // prints as it comes.
+  gdiprint::RunOptions options;
+  options.queue = rollout_testing::kMediumPrinter;
+  options.folder = platform_testing::CurrentRoot();
+  ASSERT_NO_THROW(gdiprint::RunScript(gdiprint::ParseScript(kPageScript), options));
+  // The secure job was the only one before it: the queue's own port sent no second test page.
+  ASSERT_TRUE(Sim().Raw().WaitForJobs(jobsBefore + 2, std::chrono::seconds(60)));
+  EXPECT_EQ(Sim().Raw().Jobs().size(), jobsBefore + 2);
+  const devicesim::ReceivedHostJob page =
+      devicesim::DecodeHostJob(Sim().Raw().Jobs().back().bytes, Sim().GetDevice().Snapshot());
+  EXPECT_EQ(page.job.language, "GDIP");
+  EXPECT_EQ(page.digest, devicesim::DigestCheck::Absent) << devicesim::DigestCheckName(page.digest);
+  ASSERT_EQ(page.pages.size(), 1u);
+  const auto [width, height] = InkedSize(page.pages[0]);
+  EXPECT_GT(width, 0u);
+  EXPECT_EQ(width, height) << "the square drawn";
 }
 
 }  // namespace
