@@ -7,6 +7,7 @@
 
 #include "device_user.h"
 #include "dialog_toolkit.h"
+#include "picture_panel.h"
 #include "platform/dialog_units.h"
 #include "qx71xpui/setting_rules_widgets.h"
 #include "ui_state.h"
@@ -23,7 +24,6 @@ constexpr int kCancelSelection = 1655;
 constexpr int kSecurePrintIcon = 1657;
 constexpr int kSecurePrintOn = 1658;
 constexpr int kSecurePrintOff = 1659;
-constexpr int kPanels[] = {1053, 1051, 1052};
 
 }  // namespace
 
@@ -42,11 +42,9 @@ ExtendedFunctionsPage::ExtendedFunctionsPage(QWidget* parent) : DocumentPage(par
   MakeTextControl<QRadioButton>(this, kSecurePrintOff, "Off", 96, 92, 50, 10);
   GroupRadioButtons(this, {kSecurePrintOn, kSecurePrintOff});
   secure->setFocusProxy(ControlOf(this, kSecurePrintOn));
-  MakePicture(this, kPanels[0], 7, 163, 72, 34);
-  MakePicture(this, kPanels[1], 90, 163, 72, 34);
-  MakePicture(this, kPanels[2], 173, 163, 72, 34);
   MakeTextControl<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 100, 200, 75, 14);
   MakeTextControl<QPushButton>(this, kAbout, "A&bout ...", 180, 200, 65, 14);
+  AddPreviewPanels(this);
   for (QAbstractButton* button : findChildren<QAbstractButton*>())
     connect(button, &QAbstractButton::clicked, this, [this, button] { Command(button->objectName().toInt()); });
 }
@@ -72,8 +70,7 @@ void ExtendedFunctionsPage::Refresh() {
   EnableControl(this, kSecurePrintOn, secureAllowed);
   EnableControl(this, kSecurePrintOff, secureAllowed);
   ControlOf<QRadioButton>(this, info.SecurePrint == 1 ? kSecurePrintOn : kSecurePrintOff)->setChecked(true);
-  ControlOf(this, kSecurePrintIcon)->update();
-  for (const int id : kPanels) ControlOf(this, id)->update();
+  RefreshPictures(this);
 }
 
 void ExtendedFunctionsPage::Command(int id) {

@@ -9,6 +9,7 @@
 
 #include "device_user.h"
 #include "dialog_toolkit.h"
+#include "picture_panel.h"
 #include "platform/dialog_units.h"
 #include "user_binding.h"
 
@@ -33,8 +34,6 @@ constexpr int kSentListOn = 1609;
 constexpr int kSentListOff = 1610;
 constexpr int kJobTypePicture = 1612;
 constexpr int kSentListPicture = 1613;
-constexpr int kModePanel = 1051;
-constexpr int kJobTypePanel = 1052;
 // The stored user's option flag that keeps the user out of the user box.
 constexpr DWORD kNoUserBox = 0x1;
 
@@ -78,11 +77,9 @@ FaxSettingsPage::FaxSettingsPage(QWidget* parent) : DocumentPage(parent) {
   GroupRadioButtons(this, {kSentListOn, kSentListOff});
   sentList->setFocusProxy(ControlOf(this, kSentListOn));
 
-  MakePicture(this, 1053, 7, 222, 115, 112);
-  MakePicture(this, kModePanel, 129, 222, 115, 112);
-  MakePicture(this, kJobTypePanel, 251, 222, 115, 112);
   MakeTextControl<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 220, 341, 75, 14);
   MakeTextControl<QPushButton>(this, kAbout, "A&bout ...", 301, 341, 65, 14);
+  AddPreviewPanels(this);
   for (QAbstractButton* button : findChildren<QAbstractButton*>())
     connect(button, &QAbstractButton::clicked, this, [this, button] { Command(button->objectName().toInt()); });
 }
@@ -131,8 +128,7 @@ void UpdateFaxSettingsPage(SheetPage& page, SheetContext& context, bool redraw) 
   for (const int id : {kSentListGroup, kSentListOn, kSentListOff}) EnableControl(&page, id, sentList);
   Check(&page, extended.FaxTxDocList == 1 ? kSentListOn : kSentListOff);
 
-  ControlOf(&page, kModePanel)->update();
-  ControlOf(&page, kJobTypePanel)->update();
+  RefreshPictures(&page);
 }
 
 void FaxSettingsPage::Command(int id) {

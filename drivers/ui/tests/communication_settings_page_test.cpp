@@ -11,10 +11,12 @@
 #include <memory>
 
 #include "communication_settings_page.h"
+#include "dialog_toolkit.h"
 #include "driverrecord/stored_records.h"
 #include "extended_functions_page.h"
 #include "fax_settings_page.h"
 #include "gui_testing/gui_testing.h"
+#include "picture_panel.h"
 #include "platform/driver_file.h"
 #include "platform/printer_interface.h"
 #include "platform_testing/cut_texts.h"
@@ -77,12 +79,18 @@ TEST_F(DeviceSheetPagesTest, ThePortStaysInRangeWhileTyped) {
 
 TEST_F(DeviceSheetPagesTest, AnAdministratorsCaptionHasBothLines) {
   HANDLE printer = AddQueue(u"Q");
-  QString caption;
-  OnFirstPage(printer, "DeviceOptionsPage", [&](QWidget* page) { caption = Child<QLabel>(page, "1053")->text(); });
-  const QStringList lines = caption.split('\n');
-  ASSERT_EQ(lines.size(), 2);
-  EXPECT_EQ(lines[0], "Device Option Settings");
-  EXPECT_FALSE(lines[1].trimmed().isEmpty());
+  std::pair<UINT, UINT> caption;
+  QString first, second;
+  OnFirstPage(printer, "DeviceOptionsPage", [&](QWidget* page) {
+    const qx71xpui::PicturePanel* panel = qx71xpui::PanelOf(page, 1053);
+    ASSERT_NE(panel, nullptr);
+    caption = {panel->captionIds[0], panel->captionIds[1]};
+    first = qx71xpui::UiText(caption.first);
+    second = qx71xpui::UiText(caption.second);
+  });
+  EXPECT_EQ(caption, std::pair(13030u, 13031u));
+  EXPECT_EQ(first, "Device Option Settings");
+  EXPECT_FALSE(second.trimmed().isEmpty());
 }
 
 // Each page alone: every mnemonic reaches its control and no text is cut.
