@@ -177,17 +177,24 @@ driver_files() {
 # Module 1, the network printer driver: the port on [ADDRESSE] by QelTCPIP, the driver and the
 # printer on it by qelpreg; an update has qelpreg update the driver, a removal takes printer and
 # driver away. `rom` names the portwright.ini section QelTCPIP reads.
+# With a fourth argument, an update also sets the port up again for that ROM version (checked).
 gdi_package() {
-  local msi=$1 version=$2 rom=$3
+  local msi=$1 version=$2 rom=$3 updateRom=${4:-}
   driver_files
   mkdir -p "$scratch/beside"
   cp "$src/files/portwright.ini" "$scratch/beside/"
-  sequence "CreatePort	NOT Installed	4100" "AddPrinter	NOT Installed	4200" \
-    "UpdateDriver	Installed AND NOT REMOVE	4300" "RemovePrinter	REMOVE=\"ALL\"	3200"
-  custom_actions "CreatePort	18	QelTCPIP	--name [ADDRESSE] --rom \"$rom\"" \
-    "AddPrinter	82	qelpreg	/I \"[#qx71xp.inf]\" /D \"$model\" /P \"$model\" /O IP_[ADDRESSE]" \
-    "UpdateDriver	82	qelpreg	/A \"[#qx71xp.inf]\" /D \"$model\"" \
-    "RemovePrinter	82	qelpreg	/U \"[#qx71xp.inf]\" /D \"$model\""
+  local steps=("CreatePort	NOT Installed	4100" "AddPrinter	NOT Installed	4200"
+    "UpdateDriver	Installed AND NOT REMOVE	4300" "RemovePrinter	REMOVE=\"ALL\"	3200")
+  local actions=("CreatePort	18	QelTCPIP	--name [ADDRESSE] --rom \"$rom\""
+    "AddPrinter	82	qelpreg	/I \"[#qx71xp.inf]\" /D \"$model\" /P \"$model\" /O IP_[ADDRESSE]"
+    "UpdateDriver	82	qelpreg	/A \"[#qx71xp.inf]\" /D \"$model\""
+    "RemovePrinter	82	qelpreg	/U \"[#qx71xp.inf]\" /D \"$model\"")
+  if [ -n "$updateRom" ]; then
+    steps+=("UpdatePort	Installed AND NOT REMOVE	4250")
+    actions+=("UpdatePort	18	QelTCPIP	--name [ADDRESSE] --rom \"$updateRom\"")
+  fi
+  sequence "${steps[@]}"
+  custom_actions "${actions[@]}"
   package "$msi" "{8F3C1A20-7100-4A01-9E10-000000000001}" "$version" "QX7100 GDI Printer Driver" "QX7100 GDI" \
     qx71xpgd.so qx71xpui.so qelpreg QelTCPIP SETUPAPI.so
 }
@@ -251,6 +258,8 @@ if whole; then
   gdi_package "$variants/gdi-newer/gdi.msi" 1.1.0 "QX 71 V1.00.00"
   # QelTCPIP finds no settings for this model: the port action fails and the install with it.
   gdi_package "$variants/gdi-failing/gdi.msi" 1.0.0 "QX 99 V1.00.00"
+  # A newer package whose update fails the same way, so msiexec rolls the update back.
+  gdi_package "$variants/gdi-failing-update/gdi.msi" 1.1.0 "QX 71 V1.00.00" "QX 99 V1.00.00"
   watchpost_package "$variants/watchpost-reboot/watchpost.msi" 1.0.0 "ScheduleReboot		6500" "ForceReboot		6550"
 fi
 

@@ -37,7 +37,8 @@ struct UpdateCase {
 };
 
 // A newer driver over the medium's 1.0 updates in place; the monitor package that asks for a
-// restart (3010 and a RunOnce value that resumes it) is retried at the next start.
+// restart (3010 and a RunOnce value that resumes it) is retried at the next start; a newer driver
+// whose update fails is rolled back and is to be retried by hand.
 const UpdateCase kCases[] = {
     {"gdi-newer", "GDI", rollout_testing::kGdiProductCode, false,
      "To complete the updating, please restart your computer.", u"1.1.0", false},
@@ -45,6 +46,10 @@ const UpdateCase kCases[] = {
      "The software was not installed by update processing normally.\nWhen you restart the computer, update "
      "process of software is retried automatically.",
      u"1.0.0", true},
+    {"gdi-failing-update", "GDI", rollout_testing::kGdiProductCode, false,
+     "The software was not installed by update processing normally.\nPlease retry updating the sofftware manually, "
+     "after you restart the computer.",
+     u"1.0.0", false},
 };
 
 class UpdateRoadTest : public rollout_ui_testing::RoadFixture, public ::testing::WithParamInterface<UpdateCase> {

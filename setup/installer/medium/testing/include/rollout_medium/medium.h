@@ -43,8 +43,8 @@ inline std::filesystem::path PackageFolder(const std::filesystem::path& medium, 
 }
 
 // Puts the package of a variant of the built medium ("gdi-newer", "gdi-failing",
-// "watchpost-reboot") in place of the package of `key` it stands for on a copied medium; the files
-// beside the package stay as the test left them.
+// "gdi-failing-update", "watchpost-reboot") in place of the package of `key` it stands for on a copied medium; the
+// files beside the package stay as the test left them.
 inline void UseVariant(const std::filesystem::path& medium, const std::string& variant, const std::string& key) {
   for (const auto& entry : std::filesystem::directory_iterator(BuiltMedium() / "Variants" / variant))
     if (entry.path().extension() == ".msi")
