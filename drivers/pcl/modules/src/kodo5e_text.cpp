@@ -20,8 +20,8 @@
 #include "pclcommon/layout_spool.h"
 #include "pclcommon/remembered_commands.h"
 #include "pclcommon/resident_faces.h"
+#include "pclcommon/text_substitution.h"
 #include "pclcommon/truetype.h"
-#include "platform/version.h"
 
 namespace kodo5e {
 
@@ -45,25 +45,6 @@ constexpr JapaneseFace kJapaneseFaces[2] = {
     {"MS Mincho", "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9", 28752, "\x1B(19K\x1B(s1p0s0b28752T"},
     {"MS Gothic", "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", 28825, "\x1B(19K\x1B(s1p0s0b28825T"},
 };
-
-// Text in code page 932; empty when a character has no form there.
-std::string ToCp932(const WCHAR* text, std::size_t count) {
-  std::string out;
-  for (std::size_t i = 0; i < count; ++i) {
-    WCHAR c = text[i];
-    char bytes[4] = {};
-    const INT n = EngWideCharToMultiByte(932, &c, 2, bytes, sizeof bytes);
-    if (n <= 0 || (n == 1 && bytes[0] == '?' && c != u'?')) return {};
-    out.append(bytes, std::size_t(n));
-  }
-  return out;
-}
-
-bool WindowsBefore6() {
-  OSVERSIONINFOW info{};
-  info.dwOSVersionInfoSize = sizeof info;
-  return GetVersionExW(&info) && info.dwMajorVersion * 10 + info.dwMinorVersion < 60;
-}
 
 std::string FaceName(const IFIMETRICS* metrics) {
   const auto* wide = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(metrics) + metrics->dpwszFaceName);
@@ -135,9 +116,9 @@ class TextRun {
     japaneseRow_ = JapaneseRow(matched);
     bool japaneseOnNewWindows = false;
     if (!noSubstitution && japaneseRow_ >= 0) {
-      if (!WindowsBefore6()) {
+      if (!pcl::WindowsBefore6()) {
         japaneseOnNewWindows = true;
-      } else if (text_ != nullptr && ToCp932(text_, run_.glyphs.size()).empty()) {
+      } else if (text_ != nullptr && pcl::ToCp932(text_, run_.glyphs.size()).empty()) {
         noSubstitution = true;
         notInCp932_ = true;
         outlineAllowed_ = false;
@@ -153,7 +134,7 @@ class TextRun {
     row_ = -1;
     japanese_ = false;
     if (d.fontSubstitution == 1 && !noSubstitution) {
-      row_ = ResidentRow(matched);
+      row_ = pcl::SubstituteResidentRow(pdev_, matched, text_, run_.glyphs.size());
       if (row_ < 0 && !japaneseOnNewWindows && d.japaneseMapping == 1 && japaneseRow_ >= 0) japanese_ = true;
     }
     resident_ = row_ >= 0 || japanese_ || device_;
@@ -187,30 +168,10 @@ class TextRun {
 
   // The Japanese face the run's face name is, by either of its names; -1 for none.
   int JapaneseRow(const std::string& face) const {
-    const auto* wide =
-        reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(metrics_) + metrics_->dpwszFaceName);
-    std::size_t length = 0;
-    while (wide[length] != 0 && length < 80) ++length;
-    if (length > 0 && wide[0] == u'@') ++wide, --length;
-    const std::string cp932 = ToCp932(wide, length);
+    const std::string cp932 = pcl::Cp932FaceName(metrics_);
     for (int row = 0; row < 2; ++row)
       if (face == kJapaneseFaces[row].name || (!cp932.empty() && cp932 == kJapaneseFaces[row].cp932Name)) return row;
     return -1;
-  }
-
-  // The resident row whose face is the run's and whose range holds every character; -1 for none.
-  int ResidentRow(const std::string& face) const {
-    const int32_t row = pcl::FindResidentFace(face);
-    if (row <= 0 || row > pdev_.fontCount || pdev_.fontTable[row].metrics == nullptr || text_ == nullptr) return -1;
-    pcl::FontMetrics metrics;
-    const pcl::ResidentFont& font = pdev_.fontTable[row];
-    if (!pcl::ReadFontMetrics(std::span(font.metrics, font.metricsSize), metrics)) return -1;
-    if (metrics.dfCharSet != 0 && metrics.dfCharSet != 2 && metrics.dfCharSet != 255) return -1;
-    for (std::size_t i = 0; i < run_.glyphs.size(); ++i) {
-      const WCHAR c = text_[i];
-      if (c < metrics.dfFirstChar || c > metrics.dfLastChar) return -1;
-    }
-    return row - 1;
   }
 
   BOOL TextColour(BRUSHOBJ* brush) {
@@ -565,7 +526,7 @@ class TextRun {
   std::string ResidentBytes(uint32_t code) const {
     if (!japanese_ || code < 0x100) return std::string(1, char(BYTE(code)));
     const auto c = WCHAR(code);
-    const std::string bytes = ToCp932(&c, 1);
+    const std::string bytes = pcl::ToCp932(&c, 1);
     return bytes.empty() ? std::string(1, '?') : bytes;
   }
 

@@ -92,12 +92,6 @@ const XlResidentRow kXlResidentFontRows[kXlResidentRows] = {
      "\x1B(19K\x1B(s1p0s0b30873T"},
 };
 
-std::optional<int> FindXlResidentRow(std::string_view faceName) {
-  for (int row = 0; row < kXlFirstJapaneseRow; ++row)
-    if (faceName == kXlResidentFontRows[row].faceName) return row;
-  return std::nullopt;
-}
-
 std::optional<int> FindXlJapaneseRow(std::string_view faceName) {
   for (int row = kXlFirstJapaneseRow; row < kXlResidentRows; ++row)
     if (faceName == kXlResidentFontRows[row].faceName || faceName == kXlResidentFontRows[row].cp932Name) return row;

@@ -16,6 +16,7 @@
 #include "kodoxl/xl_text.h"
 #include "pclcommon/engine_walks.h"
 #include "pclcommon/font_metrics.h"
+#include "pclcommon/text_substitution.h"
 #include "pclcommon/truetype.h"
 
 namespace kodoxl {
@@ -80,6 +81,14 @@ uint16_t WesternCode(WCHAR c) {
   return BYTE(c);
 }
 
+// A character of a Japanese resident font: its code page 932 form, a double byte as lead byte ×
+// 256 + trail byte; "?" for a character with no form there.
+uint16_t JapaneseCode(WCHAR c) {
+  const std::string bytes = pcl::ToCp932(&c, 1);
+  if (bytes.size() == 2) return uint16_t(BYTE(bytes[0]) << 8 | BYTE(bytes[1]));
+  return bytes.size() == 1 ? BYTE(bytes[0]) : BYTE('?');
+}
+
 class TextOut {
  public:
   TextOut(pcl::PclPdev& pdev, FONTOBJ* font)
@@ -126,16 +135,25 @@ class TextOut {
     if (metrics == nullptr) return FALSE;
     faceName_ = FaceName(metrics);
     const std::string matched = faceName_.starts_with("@") ? faceName_.substr(1) : faceName_;
-    if (!noSubstitution && FindXlJapaneseRow(matched)) {
+    // From Windows 6.0 on a Japanese face is never the printer's own: it is downloaded.
+    std::optional<int> japaneseRow = FindXlJapaneseRow(matched);
+    if (const std::string cp932 = pcl::Cp932FaceName(metrics); !japaneseRow && !cp932.empty())
+      japaneseRow = FindXlJapaneseRow(cp932);
+    bool japaneseOnNewWindows = false;
+    if (!noSubstitution && japaneseRow && !pcl::WindowsBefore6()) {
+      japaneseOnNewWindows = true;
       noSubstitution = true;
       device = false;
     }
     row_ = -1;
+    japanese_ = false;
     if (d.fontSubstitution == 1 && !noSubstitution) {
-      if (const std::optional<int> row = FindXlResidentRow(matched)) {
-        row_ = *row;
-        device = true;
+      row_ = pcl::SubstituteResidentRow(pdev_, matched, text->pwszOrg, run.glyphs.size());
+      if (row_ < 0 && !japaneseOnNewWindows && japaneseRow) {
+        row_ = *japaneseRow;
+        japanese_ = true;
       }
+      if (row_ >= 0) device = true;
     }
     transform_ = TransformOf(font_, metrics, pdev_.resolution);
 
@@ -300,6 +318,8 @@ class TextOut {
       if (!device) {
         if (glyphs[i].hg >= kNoGlyph) return false;
         codes.push_back(uint16_t(glyphs[i].hg));
+      } else if (japanese_) {
+        codes.push_back(JapaneseCode(text[first + i]));
       } else if (row_ >= 0) {
         codes.push_back(WesternCode(text[first + i]));
       } else {
@@ -318,7 +338,7 @@ class TextOut {
       run.charScale =
           XlCharScale(transform_.eM11, transform_.eM12, transform_.eM21, transform_.eM22, face.starts_with("@"));
     run.angle = Angle(transform_);
-    run.writeAngle = outlineSoft || device;
+    run.writeAngle = outlineSoft || (device && !japanese_);
     WriteXlTextRun(stream_, state_, run);
     return stream_->errorState == 0;
   }
@@ -330,6 +350,7 @@ class TextOut {
   LONG bandTop_ = 0;
   std::string faceName_;
   int row_ = -1;
+  bool japanese_ = false;  // row_ is a Japanese face
   FontTransform transform_;
   XlSoftFontSlot* slot_ = nullptr;
 };

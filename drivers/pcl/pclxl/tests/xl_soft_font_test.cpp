@@ -22,6 +22,7 @@
 #endif
 
 #include "kodoxl/xl_resident_fonts.h"
+#include "pclcommon/resident_faces.h"
 #include "pclcommon/truetype.h"
 #include "xl_test_stream.h"
 
@@ -161,9 +162,9 @@ TEST(XlResidentFontsTest, RowsNamesAndJapaneseFaces) {
   for (const XlResidentRow& row : kXlResidentFontRows) EXPECT_EQ(std::strlen(row.xlName), 16u) << row.faceName;
   EXPECT_STREQ(kXlResidentFontRows[0].faceName, "Coronet");
   EXPECT_STREQ(kXlResidentFontRows[77].xlName, "ZapfDingbats    ");
-  EXPECT_EQ(FindXlResidentRow("Arial"), 6);
-  EXPECT_EQ(FindXlResidentRow("Courier-Oblique"), 33);
-  EXPECT_EQ(FindXlResidentRow("MS Gothic"), std::nullopt);
+  // A run takes rows 0 to 77 by the common face table's row numbers.
+  for (int row = 0; row < kXlFirstJapaneseRow; ++row)
+    EXPECT_STREQ(kXlResidentFontRows[row].faceName, pcl::kResidentFaces[row].faceName) << row;
   EXPECT_EQ(FindXlJapaneseRow("MS Gothic"), 79);
   EXPECT_EQ(FindXlJapaneseRow("\x82\x6C\x82\x72\x20\x82\x6F\x96\xBE\x92\xA9"), 80);
   EXPECT_EQ(FindXlJapaneseRow("Arial"), std::nullopt);

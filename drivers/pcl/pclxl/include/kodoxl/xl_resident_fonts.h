@@ -1,8 +1,9 @@
 #pragma once
 
-// kodoxl's resident rows: rows 0 to 77 are the printer's resident faces (their symbol set comes
-// from the selection string of resident font row + 1), rows 78 to 81 its Japanese faces, found
-// also by their code page 932 names.
+// kodoxl's resident rows: rows 0 to 77 are the printer's resident faces, in the order of the
+// common resident face table (a TrueType run takes one through pcl::SubstituteResidentRow; its
+// symbol set comes from the selection string of resident font row + 1), rows 78 to 81 its Japanese
+// faces, found also by their code page 932 names.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -20,8 +21,6 @@ struct XlResidentRow {
 };
 extern const XlResidentRow kXlResidentFontRows[kXlResidentRows];
 
-// The first of rows 0 to 77 with the face name.
-std::optional<int> FindXlResidentRow(std::string_view faceName);
 // The Japanese row (78 to 81) whose face name or code page 932 name is `faceName`.
 std::optional<int> FindXlJapaneseRow(std::string_view faceName);
 
