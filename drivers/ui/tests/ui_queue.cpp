@@ -6,23 +6,10 @@
 #include "platform/registry.h"
 #include "platform/registry_key.h"
 #include "platform/spooler.h"
-#include "platform/version.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/spooler_ports.h"
 
 namespace ui_testing {
-
-namespace {
-
-// The spooler's own driver environment of the played Windows and its folder.
-std::pair<std::u16string, std::string> Environment() {
-  const platform::VersionInfo version = platform::CurrentVersionInfo();
-  if (version.platformId == VER_PLATFORM_WIN32_WINDOWS) return {u"Windows 4.0", "WIN40"};
-  if (platform::IsWindows64Bit(version)) return {u"Windows x64", "x64"};
-  return {u"Windows NT x86", "W32X86"};
-}
-
-}  // namespace
 
 void UiQueueTest::SetUp() { LinkModules(); }
 
@@ -39,7 +26,7 @@ void UiQueueTest::TearDown() {
 }
 
 std::filesystem::path UiQueueTest::DriverFolder() const {
-  return platform_testing::CurrentRoot() / "spooler" / "drivers" / Environment().second;
+  return platform_testing::CurrentRoot() / "spooler" / "drivers" / platform_testing::NativeDriverEnvironment().folder;
 }
 
 void UiQueueTest::WriteIni(const std::string& fileName, const std::string& text) {
@@ -51,7 +38,8 @@ HANDLE UiQueueTest::AddQueue(const std::u16string& name, bool fax, const std::u1
   const std::u16string driver = fax ? kFaxDriver : kPrinterDriver;
   // A second queue of the driver finds it installed.
   platform_testing::AddPrinterDriver(driver, u"qx71xpgd.so", fax ? u"qx71xfax.ini" : u"qx71xprt.ini",
-                                     fax ? u"qx71xfui.so" : u"qx71xpui.so", Environment().first);
+                                     fax ? u"qx71xfui.so" : u"qx71xpui.so",
+                                     platform_testing::NativeDriverEnvironment().name);
   HANDLE handle = platform_testing::AddPrintQueue(name, port, driver);
   if (handle != nullptr) printers_.push_back(handle);
   return handle;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "pclread/read_error.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/version.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/spooler_ports.h"
 #include "raster_testing/raster_queue.h"
@@ -31,15 +33,24 @@ struct PclQueue {
   std::u16string queue, driver, module, ini;
   std::vector<std::string> keptOut;  // INI files the test writes itself
   std::string goldens, rewriteVariable;
+  // The Windows the test plays, set before the driver is installed for its environment; none: the
+  // platform's default.
+  std::optional<platform::VersionInfo> windows = std::nullopt;
 };
+
+// Windows XP: NT 5.1, 32-bit, so the spooler's own driver environment is "Windows NT x86".
+inline const platform::VersionInfo kWindowsXp{VER_PLATFORM_WIN32_NT, 5, 1, 2600, VER_NT_WORKSTATION, u"Service Pack 3"};
 
 class PageScriptQueue : public raster_testing::DriverQueueTest {
  protected:
   explicit PageScriptQueue(PclQueue queue) : DriverQueueTest(queue.queue, queue.keptOut), q_(std::move(queue)) {}
 
   void SetUp() override {
+    if (q_.windows) ASSERT_TRUE(platform::SetVersionInfo(*q_.windows));
     DriverQueueTest::SetUp();
-    ASSERT_TRUE(platform_testing::AddPrinterDriver(q_.driver, q_.module, q_.ini, u"pclui.dll")) << GetLastError();
+    ASSERT_TRUE(platform_testing::AddPrinterDriver(q_.driver, q_.module, q_.ini, u"pclui.dll",
+                                                   platform_testing::NativeDriverEnvironment().name))
+        << GetLastError();
     printer_ = platform_testing::AddPrintQueue(q_.queue, u"IP_127.0.0.1", q_.driver);
     ASSERT_NE(printer_, nullptr) << GetLastError();
   }
@@ -63,8 +74,8 @@ class PageScriptQueue : public raster_testing::DriverQueueTest {
     ASSERT_EQ(SetPrinterDataW(printer_, u"PrinterData", REG_BINARY, reinterpret_cast<LPBYTE>(&data), sizeof data), 0u);
   }
 
-  // Prints the script and compares the job's listing with the golden one; answers the listing.
-  std::string ExpectGolden(const std::string& name, const std::string& script) {
+  // Prints the script and answers the job's listing, one line a command; empty when it cannot be read.
+  std::string Listing(const std::string& script) {
     Print(script);
     const std::string bytes = RawJob(++jobs_);
     std::string listing;
@@ -73,9 +84,16 @@ class PageScriptQueue : public raster_testing::DriverQueueTest {
            pclread::ReadJob(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())).lines)
         listing += line + "\n";
     } catch (const pclread::ReadError& error) {
-      ADD_FAILURE() << name << ": " << error.what();
+      ADD_FAILURE() << error.what();
       return {};
     }
+    return listing;
+  }
+
+  // Prints the script and compares the job's listing with the golden one; answers the listing.
+  std::string ExpectGolden(const std::string& name, const std::string& script) {
+    const std::string listing = Listing(script);
+    if (listing.empty()) return {};
     const std::filesystem::path golden = std::filesystem::path(q_.goldens) / (name + ".txt");
     if (std::getenv(q_.rewriteVariable.c_str()) != nullptr) {
       std::ofstream(golden, std::ios::binary | std::ios::trunc) << listing;

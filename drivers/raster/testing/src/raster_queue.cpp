@@ -93,7 +93,7 @@ void DriverQueueTest::TearDown() {
 }
 
 std::filesystem::path DriverQueueTest::DriverFolder() const {
-  return platform_testing::CurrentRoot() / "spooler" / "drivers" / "x64";
+  return platform_testing::CurrentRoot() / "spooler" / "drivers" / platform_testing::NativeDriverEnvironment().folder;
 }
 
 void DriverQueueTest::StoreDefaultDevmode(DEVMODEW* devmode, const std::u16string& driver) {

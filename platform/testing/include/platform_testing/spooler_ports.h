@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/spooler.h"
+#include "platform/version.h"
 
 namespace platform_testing {
 
@@ -36,6 +37,20 @@ inline DWORD AddStandardTcpPort(const std::u16string& name, const std::u16string
   std::copy_n(name.begin(), std::min(name.size(), std::size(data.sztPortName) - 1), data.sztPortName);
   std::copy_n(host.begin(), std::min(host.size(), std::size(data.sztHostAddress) - 1), data.sztHostAddress);
   return XcvMonitor(u"Standard TCP/IP Port", u"AddPort", &data, sizeof data);
+}
+
+// The spooler's own driver environment of the played Windows and the folder of its drivers under
+// <root>/spooler/drivers: "Windows 4.0" (WIN40) on the 9x family, "Windows x64" (x64) on a 64-bit
+// Windows, else "Windows NT x86" (W32X86).
+struct DriverEnvironment {
+  std::u16string name;
+  std::string folder;
+};
+inline DriverEnvironment NativeDriverEnvironment() {
+  const platform::VersionInfo version = platform::CurrentVersionInfo();
+  if (version.platformId == VER_PLATFORM_WIN32_WINDOWS) return {u"Windows 4.0", "WIN40"};
+  if (platform::IsWindows64Bit(version)) return {u"Windows x64", "x64"};
+  return {u"Windows NT x86", "W32X86"};
 }
 
 // A printer driver `name` for `environment`, as an installer adds it (its files need not exist),

@@ -44,6 +44,7 @@ class DriverQueueTest : public devicesim::testing::SimulatorFixture {
   void SetUp() override;
   void TearDown() override;
 
+  // The spooler's driver folder of the played Windows' environment (the default Windows: x64).
   std::filesystem::path DriverFolder() const;
   // The queue's default DEVMODE, the queue on its port with `driver`.
   void StoreDefaultDevmode(DEVMODEW* devmode, const std::u16string& driver);
