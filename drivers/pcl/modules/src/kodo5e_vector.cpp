@@ -228,7 +228,10 @@ BOOL BeginHpgl2Drawing(PclPdev& pdev, BRUSHOBJ* pen, uint16_t rops) {
   return pen == nullptr || SelectPenFromBrush(pdev, pen, Enlarges(rops & 0xFF));
 }
 
-Hpgl2Target TargetOf(PclPdev& pdev) { return Hpgl2Target{pdev.channel, pdev.remembered, pdev.inPolygonMode}; }
+Hpgl2Target TargetOf(PclPdev& pdev) {
+  return Hpgl2Target{pdev.channel, pdev.remembered, pdev.inPolygonMode,
+                     pdev.glyphOriginActive != 0 ? &pdev.glyphOrigin : nullptr};
+}
 
 BOOL DefaultLineAttributes(PclPdev& pdev) {
   return pcl::WriteLineAttributesIfChanged(pdev.channel, pdev.remembered, "LA;") &&
@@ -348,6 +351,36 @@ BOOL StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transf
     return stroked && FlushUnlessSpooled(*pdev);
   }
   return stroke(nullptr) && FlushUnlessSpooled(*pdev);
+}
+
+BOOL StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
+                       LINEATTRS* attributes, BRUSHOBJ* fill, MIX mix, FLONG options) {
+  PclPdev* pdev = pcl::PdevOfSurface(surface);
+  if (pdev == nullptr || pdev->devmode.banding != 0 || stroke == nullptr || fill == nullptr) return FALSE;
+  const uint16_t rops = MixToRops(mix);
+  const char* fillCommand = (options & FP_WINDINGMODE) != 0 ? "FP1;" : "FP;";
+  // The outline edged with the pen, then filled, within one window.
+  const auto strokeAndFill = [&](const RECTL* window) {
+    Hpgl2Target target = TargetOf(*pdev);
+    if (!BeginHpgl2Drawing(*pdev, stroke, rops) ||
+        !(attributes != nullptr ? SetHpgl2LineAttributes(target, *attributes, transform)
+                                : DefaultLineAttributes(*pdev)))
+      return false;
+    // A pattern the fill needs is made current before the polygon, which PCL context would end.
+    const std::string fillType = FillTypeOf(*pdev, fill, Enlarges(rops & 0xFF));
+    if (fillType.empty() || !EmitHpgl2Path(target, path, window, true, attributes, transform)) return false;
+    pdev->inPolygonMode = 0;
+    return Write(*pdev, "PM2;") && Write(*pdev, "EP;") && WriteFillTypeIfChanged(*pdev, fillType) &&
+           Write(*pdev, fillCommand);
+  };
+  if (!ClipHasRectangles(clip)) return strokeAndFill(nullptr);
+  if (clip->iDComplexity == DC_RECT) {
+    const RECTL& r = clip->rclBounds;
+    return r.left < 0 || r.top < 0 || r.right < 0 || r.bottom < 0 || strokeAndFill(&r);
+  }
+  return pcl::ForEachClipRectangle(clip, CD_ANY, [&](const RECTL& rect) {
+    return rect.left < 0 || rect.top < 0 || rect.right < 0 || rect.bottom < 0 || strokeAndFill(&rect);
+  });
 }
 
 // A solid brush needs no realization; a hatch is realized as the printer's cross-hatch pattern, a
