@@ -198,6 +198,9 @@ TEST_F(Kodo5eTextPaths, RunsTheFontsCannotShapeBecomeOutlines) {
   scaled.scalePercent = 80;
   pcl::PclDevmode scaledTwoUp = scaled;
   scaledTwoUp.pagesPerSheet = 2;
+  pcl::PclDevmode bitmapsTwoUp = Letter();
+  bitmapsTwoUp.noDeviceFonts = 2;
+  bitmapsTwoUp.pagesPerSheet = 2;
   pcl::PclDevmode banded = Letter();
   banded.banding = 1;
   const struct Case {
@@ -215,6 +218,8 @@ TEST_F(Kodo5eTextPaths, RunsTheFontsCannotShapeBecomeOutlines) {
       {"scaled to 80 %", scaled, Face(u"Arial"), true, false},
       // Two pages a sheet scale the page, not the job's percentage: the printer scales the font.
       {"scaled two up", scaledTwoUp, Face(u"Arial"), false, false},
+      // Glyph bitmaps do not shrink with a page scaled onto the sheet: outlines instead.
+      {"bitmap fonts two up", bitmapsTwoUp, Face(u"Arial"), true, false},
       // A banded page fills no paths: the run falls back to the soft font.
       {"stretched on a banded page", banded, Face(u"Arial", kEm), false, false},
   };
