@@ -35,6 +35,8 @@ BOOL Write(PclPdev& pdev, const char* text) { return pcl::WriteDeviceString(&pde
 
 bool IsEmpty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
 
+bool HasNegativeCoordinate(const RECTL& r) { return r.left < 0 || r.top < 0 || r.right < 0 || r.bottom < 0; }
+
 bool ClipHasRectangles(const CLIPOBJ* clip) {
   return clip != nullptr && (clip->iDComplexity == DC_RECT || clip->iDComplexity == DC_COMPLEX);
 }
@@ -197,11 +199,6 @@ BOOL WriteFillTypeIfChanged(PclPdev& pdev, const std::string& fillType) {
   return pcl::WriteFillType(pdev.channel, pdev.remembered, fillType.c_str());
 }
 
-BOOL WriteWindowIfChanged(PclPdev& pdev, const char* window) {
-  if (std::strcmp(window, pdev.remembered.lastInputWindow) == 0) return TRUE;
-  return pcl::WriteInputWindow(pdev.channel, pdev.remembered, window);
-}
-
 // The pen: white and black as screened vectors of 0 and 100 %, other brushes as their pattern.
 BOOL SelectPenFromBrush(PclPdev& pdev, BRUSHOBJ* brush, bool enlarge) {
   if (brush->iSolidColor == kWhite || brush->iSolidColor == 0) {
@@ -255,7 +252,8 @@ BOOL FillRectangleInHpgl2(PclPdev& pdev, const RECTL& r) {
 int FillSingleRectangle(PclPdev& pdev, BRUSHOBJ* brush, const RECTL& r, ROP4 rop4) {
   if (r.top < 0) return -1;
   if (!BeginHpgl2Drawing(pdev, nullptr, uint16_t(((rop4 >> 8) & 0xFF) << 8 | (rop4 & 0xFF)))) return -1;
-  if (!WriteWindowIfChanged(pdev, "IW;")) return -1;
+  Hpgl2Target target = TargetOf(pdev);
+  if (!WriteInputWindowIfChanged(target, nullptr)) return -1;
   const std::string fillType = FillTypeOf(pdev, brush, Enlarges(int(rop4 & 0xFF)));
   if (fillType.empty()) return -1;
   if (!WriteFillTypeIfChanged(pdev, fillType) || !FillRectangleInHpgl2(pdev, r)) return -1;
@@ -271,7 +269,9 @@ BOOL FillRectanglesWithPattern(PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, co
   }
   if (!BeginHpgl2Drawing(pdev, nullptr, uint16_t(rop))) return FALSE;
   const std::string fillType = FillTypeOf(pdev, brush, Enlarges(rop));
-  if (fillType.empty() || !WriteFillTypeIfChanged(pdev, fillType) || !WriteWindowIfChanged(pdev, "IW;")) return FALSE;
+  Hpgl2Target hpgl2 = TargetOf(pdev);
+  if (fillType.empty() || !WriteFillTypeIfChanged(pdev, fillType) || !WriteInputWindowIfChanged(hpgl2, nullptr))
+    return FALSE;
   if (clip->iDComplexity == DC_COMPLEX)
     return pcl::ForEachClipRectangle(clip, CD_RIGHTDOWN, [&](const RECTL& rect) {
       const RECTL piece = pcl::IntersectRect(rect, target);
@@ -299,10 +299,7 @@ BOOL FillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, M
     const bool filled = pcl::ForEachClipRectangle(clip, CD_RIGHTDOWN, [&](const RECTL& rect) {
       const RECTL piece = pcl::IntersectRect(rect, bounds);
       if (IsEmpty(piece)) return true;
-      char window[64];
-      std::snprintf(window, sizeof window, "IW%d,%d,%d,%d;", int(piece.left), int(piece.top), int(piece.right),
-                    int(piece.bottom));
-      return WriteWindowIfChanged(*pdev, window) && Write(*pdev, fillCommand);
+      return WriteInputWindowIfChanged(target, &piece) && Write(*pdev, fillCommand);
     });
     return filled && FlushUnlessSpooled(*pdev);
   }
@@ -344,10 +341,8 @@ BOOL StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transf
   };
   if (ClipHasRectangles(clip)) {
     if (clip->iDComplexity == DC_RECT) return stroke(&clip->rclBounds) && FlushUnlessSpooled(*pdev);
-    const bool stroked = pcl::ForEachClipRectangle(clip, CD_ANY, [&](const RECTL& rect) {
-      if (rect.left < 0 || rect.top < 0 || rect.right < 0 || rect.bottom < 0) return true;
-      return stroke(&rect) != FALSE;
-    });
+    const bool stroked = pcl::ForEachClipRectangle(
+        clip, CD_ANY, [&](const RECTL& rect) { return HasNegativeCoordinate(rect) || stroke(&rect); });
     return stroked && FlushUnlessSpooled(*pdev);
   }
   return stroke(nullptr) && FlushUnlessSpooled(*pdev);
@@ -376,11 +371,10 @@ BOOL StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*
   if (!ClipHasRectangles(clip)) return strokeAndFill(nullptr);
   if (clip->iDComplexity == DC_RECT) {
     const RECTL& r = clip->rclBounds;
-    return r.left < 0 || r.top < 0 || r.right < 0 || r.bottom < 0 || strokeAndFill(&r);
+    return HasNegativeCoordinate(r) || strokeAndFill(&r);
   }
-  return pcl::ForEachClipRectangle(clip, CD_ANY, [&](const RECTL& rect) {
-    return rect.left < 0 || rect.top < 0 || rect.right < 0 || rect.bottom < 0 || strokeAndFill(&rect);
-  });
+  return pcl::ForEachClipRectangle(
+      clip, CD_ANY, [&](const RECTL& rect) { return HasNegativeCoordinate(rect) || strokeAndFill(&rect); });
 }
 
 // A solid brush needs no realization; a hatch is realized as the printer's cross-hatch pattern, a
