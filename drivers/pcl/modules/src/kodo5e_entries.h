@@ -45,6 +45,10 @@ BOOL StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transf
 // The path edged with the stroke brush's pen and filled with the fill brush, once a clip rectangle.
 BOOL StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
                        LINEATTRS* attributes, BRUSHOBJ* fill, MIX mix, FLONG options);
+// A one-pixel line in the brush's pen within its bounds, once for each clip rectangle the bounds
+// reach into. FALSE on a banded page, where the engine draws it.
+BOOL LineTo(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, LONG y1, LONG x2, LONG y2, const RECTL* bounds,
+            MIX mix);
 BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* xlate, ULONG hatch);
 BOOL TextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
              BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, MIX mix);

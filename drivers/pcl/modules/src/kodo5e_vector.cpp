@@ -377,6 +377,25 @@ BOOL StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*
       clip, CD_ANY, [&](const RECTL& rect) { return HasNegativeCoordinate(rect) || strokeAndFill(&rect); });
 }
 
+BOOL LineTo(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, LONG y1, LONG x2, LONG y2, const RECTL* bounds,
+            MIX mix) {
+  const uint16_t rops = MixToRops(mix);
+  PclPdev* pdev = pcl::PdevOfSurface(surface);
+  if (pdev == nullptr || pdev->devmode.banding != 0 || brush == nullptr || bounds == nullptr) return FALSE;
+  char line[96];
+  if (pcl::FormatPcl(line, "PU0,0;PU%d,%d;PD%d,%d;", {x1, y1, x2, y2}) < 0) return FALSE;
+  const auto draw = [&](const RECTL& window) {
+    Hpgl2Target target = TargetOf(*pdev);
+    return BeginHpgl2Drawing(*pdev, brush, rops) && WriteInputWindowIfChanged(target, &window) && Write(*pdev, line);
+  };
+  if (!ClipHasRectangles(clip)) return draw(*bounds);
+  // Once for each clip rectangle the line's bounds reach into.
+  return pcl::ForEachClipRectangle(clip, CD_ANY, [&](const RECTL& rect) {
+    const RECTL piece = pcl::IntersectRect(rect, *bounds);
+    return IsEmpty(piece) || HasNegativeCoordinate(piece) || draw(piece);
+  });
+}
+
 // A solid brush needs no realization; a hatch is realized as the printer's cross-hatch pattern, a
 // bitmap pattern as its bits and palette.
 BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* xlate, ULONG hatch) {

@@ -1,5 +1,6 @@
 // kodo5e's page entries as the engine calls them from its function table, on a context whose
 // output cannot reach a printer.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -57,6 +58,11 @@ class Kodo5eEntries : public ::testing::Test {
                                                           nullptr, nullptr);
     surface_.dhpdev = pdev_;
     return reinterpret_cast<PclPdev*>(pdev_);
+  }
+
+  void Disable() {
+    Entry<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(pdev_);
+    pdev_ = nullptr;
   }
 
   platform::Library library_;
@@ -175,6 +181,105 @@ TEST_F(Kodo5eEntries, ColourPicturesAreReadInTheByteOrderOfTheirTranslation) {
     }
   }
   EngDeletePalette(device);
+}
+
+// The bytes buffered since `from`.
+std::string Buffered(const PclPdev& pdev, int32_t from) {
+  const pcl::PclOutput& out = pdev.channel.output;
+  return std::string(reinterpret_cast<const char*>(out.bytes) + from, std::size_t(out.count - from));
+}
+
+constexpr MIX kCopyPen = R2_COPYPEN << 8 | R2_COPYPEN;
+// HP-GL/2 entered with its relative units, as the first drawing of a page does.
+constexpr const char* kIntoHpgl2 = "\x1B%1BIR0,100,0,100";
+// The copy pen's merge control, sent with every drawing.
+constexpr const char* kCopyMerge = "MC1,240;";
+// A black pen: a full screened vector, sent when the last one differs.
+constexpr const char* kBlackPen = "SV1,100;";
+
+// A line is drawn in its bounds as the window: a pen-up move to the origin, one to its start and a
+// pen-down move to its end. A trivial clip clips nothing, and the window and pen sent for the line
+// before are not sent again.
+TEST_F(Kodo5eEntries, ALineIsDrawnInTheWindowOfItsBounds) {
+  PclPdev* pdev = Enable(1);
+  ASSERT_NE(pdev, nullptr);
+  const auto lineTo = Entry<PFN_DrvLineTo>(INDEX_DrvLineTo);
+  BRUSHOBJ black{};
+  RECTL bounds{10, 20, 301, 41};
+  int32_t from = pdev->channel.output.count;
+  ASSERT_TRUE(lineTo(&surface_, nullptr, &black, 10, 20, 300, 40, &bounds, kCopyPen));
+  EXPECT_EQ(Buffered(*pdev, from),
+            std::string(kIntoHpgl2) + kCopyMerge + kBlackPen + "IW10,20,301,41;PU0,0;PU10,20;PD300,40;");
+
+  CLIPOBJ* clip = EngCreateClip();
+  ASSERT_NE(clip, nullptr);
+  platform::gdi::SetClipTrivial(clip, RECTL{0, 0, 5, 5});
+  from = pdev->channel.output.count;
+  EXPECT_TRUE(lineTo(&surface_, clip, &black, 300, 40, 10, 20, &bounds, kCopyPen));
+  EngDeleteClip(clip);
+  EXPECT_EQ(Buffered(*pdev, from), std::string(kCopyMerge) + "PU0,0;PU300,40;PD10,20;");
+}
+
+// Under a clip of rectangles the line is drawn once in each part of its bounds a rectangle covers,
+// in any order. A rectangle that misses the bounds draws nothing (no empty window), nor does a part
+// with a coordinate left of or above the page; a single such rectangle draws nothing at all.
+TEST_F(Kodo5eEntries, AClippedLineIsDrawnOnceInEachPartOfItsBounds) {
+  PclPdev* pdev = Enable(1);
+  ASSERT_NE(pdev, nullptr);
+  const auto lineTo = Entry<PFN_DrvLineTo>(INDEX_DrvLineTo);
+  BRUSHOBJ black{};
+  RECTL bounds{-20, 10, 100, 50};
+  CLIPOBJ* clip = EngCreateClip();
+  ASSERT_NE(clip, nullptr);
+  platform::gdi::SetClipRectangles(clip, {{-30, 0, 5, 30}, {60, 0, 200, 30}, {20, 40, 80, 45}, {0, 100, 200, 200}});
+  ASSERT_EQ(clip->iDComplexity, DC_COMPLEX);
+  int32_t from = pdev->channel.output.count;
+  ASSERT_TRUE(lineTo(&surface_, clip, &black, -20, 10, 99, 49, &bounds, kCopyPen));
+  const std::string line = "PU0,0;PU-20,10;PD99,49;";
+  const std::string right = "IW60,10,100,30;" + line, lower = "IW20,40,80,45;" + line;
+  const std::string first = std::string(kIntoHpgl2) + kCopyMerge + kBlackPen, later = kCopyMerge;
+  EXPECT_THAT(Buffered(*pdev, from), ::testing::AnyOf(first + right + later + lower, first + lower + later + right));
+
+  platform::gdi::SetClipRectangles(clip, {{0, 100, 200, 200}});
+  ASSERT_EQ(clip->iDComplexity, DC_RECT);
+  from = pdev->channel.output.count;
+  EXPECT_TRUE(lineTo(&surface_, clip, &black, -20, 10, 99, 49, &bounds, kCopyPen));
+  EXPECT_EQ(Buffered(*pdev, from), "");
+  EngDeleteClip(clip);
+}
+
+// On a banded page the line is left to the engine: FALSE and nothing sent. So is a line on a
+// surface that is not kodo5e's.
+TEST_F(Kodo5eEntries, ALineOnABandedPageIsLeftToTheEngine) {
+  PclPdev* pdev = Enable(1, 1);
+  ASSERT_NE(pdev, nullptr);
+  const auto lineTo = Entry<PFN_DrvLineTo>(INDEX_DrvLineTo);
+  BRUSHOBJ black{};
+  RECTL bounds{10, 20, 301, 41};
+  const int32_t from = pdev->channel.output.count;
+  EXPECT_FALSE(lineTo(&surface_, nullptr, &black, 10, 20, 300, 40, &bounds, kCopyPen));
+  SURFOBJ other{};
+  EXPECT_FALSE(lineTo(&other, nullptr, &black, 10, 20, 300, 40, &bounds, kCopyPen));
+  EXPECT_EQ(Buffered(*pdev, from), "");
+}
+
+// A write the printer does not take, wherever it falls in the drawing, fails the line; with room
+// for the whole drawing it succeeds.
+TEST_F(Kodo5eEntries, ALineFailsWhenAWriteFails) {
+  const std::size_t drawing =
+      std::string(kIntoHpgl2).size() +
+      std::string(std::string(kCopyMerge) + kBlackPen + "IW10,20,301,41;PU0,0;PU10,20;PD300,40;").size();
+  for (std::size_t room = 0; room <= drawing; ++room) {
+    SCOPED_TRACE(room);
+    PclPdev* pdev = Enable(1);
+    ASSERT_NE(pdev, nullptr);
+    pdev->channel.output.count = pcl::kPclOutputSize - int32_t(room);
+    BRUSHOBJ black{};
+    RECTL bounds{10, 20, 301, 41};
+    EXPECT_EQ(Entry<PFN_DrvLineTo>(INDEX_DrvLineTo)(&surface_, nullptr, &black, 10, 20, 300, 40, &bounds, kCopyPen),
+              room == drawing ? TRUE : FALSE);
+    Disable();
+  }
 }
 
 }  // namespace
