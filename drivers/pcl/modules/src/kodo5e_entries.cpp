@@ -1,5 +1,5 @@
 // kodo5e's entries in the engine's function table: the page's start and end, the band stepping
-// that ends a page with them, the blits, the paths, the brushes and the text.
+// that ends a page with them, the blits, the lines and paths, the brushes and the text.
 #include "kodo5e_entries.h"
 
 #include <array>
@@ -45,19 +45,31 @@ BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
   return StrokePath(pso, ppo, pco, pxo, pbo, plineattrs, mix);
 }
 
+BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
+                          LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL*, MIX mix, FLONG flOptions) {
+  return StrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, mix, flOptions);
+}
+
+BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2, LONG y2, RECTL* prclBounds,
+               MIX mix) {
+  return LineTo(pso, pco, pbo, x1, y1, x2, y2, prclBounds, mix);
+}
+
 BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ* pxlo, ULONG iHatch) {
   return RealizeBrush(pbo, psoTarget, psoPattern, pxlo, iHatch);
 }
 
 BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
-                BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX) {
-  return TextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque);
+                BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX mix) {
+  return TextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, mix);
 }
 
 static_assert(std::is_same_v<decltype(&DrvTextOut), PFN_DrvTextOut>);
 
 static_assert(std::is_same_v<decltype(&DrvFillPath), PFN_DrvFillPath>);
 static_assert(std::is_same_v<decltype(&DrvStrokePath), PFN_DrvStrokePath>);
+static_assert(std::is_same_v<decltype(&DrvStrokeAndFillPath), PFN_DrvStrokeAndFillPath>);
+static_assert(std::is_same_v<decltype(&DrvLineTo), PFN_DrvLineTo>);
 static_assert(std::is_same_v<decltype(&DrvRealizeBrush), PFN_DrvRealizeBrush>);
 static_assert(std::is_same_v<decltype(&DrvStartPage), PFN_DrvStartPage>);
 static_assert(std::is_same_v<decltype(&DrvBitBlt), PFN_DrvBitBlt>);
@@ -73,7 +85,7 @@ PFN Entry(Function function) {
 
 // Made on first use: the module's table is built while its statics are initialised.
 std::span<const DRVFN> OwnEntries() {
-  static const std::array<DRVFN, 10> entries = {{
+  static const std::array<DRVFN, 12> entries = {{
       {INDEX_DrvStartPage, Entry(&DrvStartPage)},
       {INDEX_DrvSendPage, Entry(&DrvSendPage)},
       {INDEX_DrvNextBand, Entry(&DrvNextBand)},
@@ -82,6 +94,8 @@ std::span<const DRVFN> OwnEntries() {
       {INDEX_DrvCopyBits, Entry(&DrvCopyBits)},
       {INDEX_DrvFillPath, Entry(&DrvFillPath)},
       {INDEX_DrvStrokePath, Entry(&DrvStrokePath)},
+      {INDEX_DrvStrokeAndFillPath, Entry(&DrvStrokeAndFillPath)},
+      {INDEX_DrvLineTo, Entry(&DrvLineTo)},
       {INDEX_DrvRealizeBrush, Entry(&DrvRealizeBrush)},
       {INDEX_DrvTextOut, Entry(&DrvTextOut)},
   }};

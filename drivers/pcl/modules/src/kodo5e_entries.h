@@ -42,9 +42,16 @@ BOOL CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, 
 BOOL FillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, MIX mix, FLONG options);
 BOOL StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
                 LINEATTRS* attributes, MIX mix);
+// The path edged with the stroke brush's pen and filled with the fill brush, once a clip rectangle.
+BOOL StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
+                       LINEATTRS* attributes, BRUSHOBJ* fill, MIX mix, FLONG options);
+// A one-pixel line in the brush's pen within its bounds, once for each clip rectangle the bounds
+// reach into. FALSE on a banded page, where the engine draws it.
+BOOL LineTo(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, LONG y1, LONG x2, LONG y2, const RECTL* bounds,
+            MIX mix);
 BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* xlate, ULONG hatch);
 BOOL TextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
-             BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush);
+             BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, MIX mix);
 
 // A PCL rectangle fill at page coordinates (corners put in order, at least one pixel each way) in
 // black, white or the brush's pattern.
@@ -70,6 +77,12 @@ std::string GetResidentSelectString(const pcl::PclPdev& pdev, int32_t fontNumber
 // The job's watermark on the current page, in the printer's face or downloaded from the engine's
 // TrueType font; a watermark that cannot be drawn is left out and the page goes on.
 void PrintWatermark(pcl::PclPdev& pdev);
+
+// A text run drawn as its glyphs' outlines filled with the foreground brush under the call's mix,
+// winding rule (a simulated bold also edged by a three-pixel pen). FALSE, possibly after some
+// glyphs, when a glyph's outline cannot be had or a glyph cannot be drawn.
+BOOL DrawTextAsPaths(SURFOBJ* surface, pcl::PclPdev& pdev, std::span<const GLYPHPOS> glyphs, FONTOBJ* font,
+                     CLIPOBJ* clip, BRUSHOBJ* foreground, MIX mix);
 
 // Whether a translation of 24 or 32 bits a pixel swaps red and blue.
 BOOL IsRedBlueSwap(XLATEOBJ* xlate, ULONG bitsPerPixel);

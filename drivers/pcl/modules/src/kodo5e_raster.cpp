@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "kodo5e/gray_patterns.h"
@@ -89,6 +90,24 @@ int BitsOfFormat(ULONG format) {
 
 bool TopDown(const SURFOBJ& surface) { return surface.lDelta > 0 || (surface.fjBitmap & BMF_TOPDOWN) != 0; }
 
+// Whether a 24 or 32 bit source holds red in each pixel's first byte. Its translation swaps red and
+// blue exactly when the source's order is the other one than the target palette's (PAL_RGB: red in
+// the low byte); without a translation the source is in the engine's order, blue first.
+bool RedFirst(XLATEOBJ* xlate, int bits) {
+  if (xlate == nullptr) return false;
+  return (IsRedBlueSwap(xlate, ULONG(bits)) != FALSE) != (xlate->iDstType == PAL_RGB);
+}
+
+// The source's rows with each pixel's first and third bytes exchanged (red first becomes blue first).
+std::vector<BYTE> SwapRedAndBlue(std::span<const BYTE> pixels, const SURFOBJ& source, int bits) {
+  std::vector<BYTE> swapped(pixels.begin(), pixels.end());
+  const std::size_t step = std::size_t(bits) / 8, stride = std::size_t(std::abs(source.lDelta));
+  const std::size_t rowBytes = std::min(stride, step * std::size_t(std::max(0, source.sizlBitmap.cx)));
+  for (std::size_t row = 0; row + stride <= swapped.size() && stride != 0; row += stride)
+    for (std::size_t at = row; at + step <= row + rowBytes; at += step) std::swap(swapped[at], swapped[at + 2]);
+  return swapped;
+}
+
 // The source rectangle of the surface made a one-bit image of T' (rectangles put in order).
 bool RenderSourceToMono(PclPdev& pdev, SURFOBJ& source, XLATEOBJ* xlate, RECTL target, RECTL sourceRect,
                         const MonoImage& image, BYTE* buffer) {
@@ -121,9 +140,16 @@ bool RenderSourceToMono(PclPdev& pdev, SURFOBJ& source, XLATEOBJ* xlate, RECTL t
   const BYTE* start = static_cast<const BYTE*>(source.pvBits);
   if (start == nullptr) return false;
   const std::size_t size = source.cjBits != 0 ? source.cjBits : rowBytes * std::size_t(source.sizlBitmap.cy);
+  std::span<const BYTE> pixels(start, size);
+  // The halftone reads colour pixels blue first.
+  std::vector<BYTE> blueFirst;
+  if ((bits == 24 || bits == 32) && RedFirst(xlate, bits)) {
+    blueFirst = SwapRedAndBlue(pixels, source, bits);
+    pixels = blueFirst;
+  }
   StretchHalftoneBitmap(matrix, image, target.left, target.top, target.right - target.left, target.bottom - target.top,
                         sourceRect.left, sourceRect.top, sourceRect.right - sourceRect.left,
-                        sourceRect.bottom - sourceRect.top, std::span<const BYTE>(start, size), description, buffer);
+                        sourceRect.bottom - sourceRect.top, pixels, description, buffer);
   return true;
 }
 

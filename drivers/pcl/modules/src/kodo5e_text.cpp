@@ -1,6 +1,6 @@
 // kodo5e's text: runs in a resident face through PCL font selection, TrueType runs as downloaded
 // soft fonts (outlines or the engine's glyph bitmaps), placed glyph by glyph with the cursor or,
-// when clipped or rotated, as HP-GL/2 labels.
+// when clipped or rotated, as HP-GL/2 labels; runs the printer cannot shape as filled outlines.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -79,7 +79,8 @@ class TextRun {
  public:
   TextRun(PclPdev& pdev, FONTOBJ* font, const IFIMETRICS* metrics) : pdev_(pdev), font_(font), metrics_(metrics) {}
 
-  BOOL Draw(STROBJ* text, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush) {
+  BOOL Draw(SURFOBJ* surface, STROBJ* text, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* foreground,
+            BRUSHOBJ* opaqueBrush, MIX mix) {
     const pcl::PclDevmode& d = pdev_.devmode;
     run_ = pcl::ReadGlyphRun(text);
     text_ = text->pwszOrg;
@@ -127,6 +128,14 @@ class TextRun {
     }
     if (FONTOBJ_cGetAllGlyphHandles(font_, nullptr) == 0) return FALSE;
 
+    // Outlines first where the printer's fonts cannot give the shape; a glyph without one leaves
+    // the run to the next way.
+    const auto asPaths = [&] { return DrawTextAsPaths(surface, pdev_, run_.glyphs, font_, clip, foreground, mix); };
+    if ((PathsForShape() && asPaths()) || (PathsForSimulationOrScale() && asPaths())) {
+      DrawExtraRectangles(extra, foreground);
+      return TRUE;
+    }
+
     if (!Send(pdev_, "\x1B*p%dx%dY", {0, 0})) return FALSE;
     foreground_ = foreground != nullptr ? foreground->iSolidColor : 0;
     if (!TextColour(foreground)) return FALSE;
@@ -145,11 +154,7 @@ class TextRun {
       if (!SplitGlyphRun(begin, end)) return FALSE;
       begin = end;
     }
-    if (extra != nullptr && foreground != nullptr)
-      for (RECTL* r = extra; r->left != 0 || r->top != 0 || r->right != 0 || r->bottom != 0; ++r) {
-        FillRectanglesWithPattern(pdev_, nullptr, foreground, *r, 252);
-        LeaveHpgl2(pdev_.channel, pdev_.remembered);
-      }
+    DrawExtraRectangles(extra, foreground);
     pdev_.remembered.cursorX = pcl::kNotKnown;
     pdev_.remembered.cursorY = pcl::kNotKnown;
     if (d.bookletPrint == 0 && d.reverseOrder == 0)
@@ -158,6 +163,38 @@ class TextRun {
   }
 
  private:
+  // The underline and strike-out rectangles (the list ends with an all-zero one).
+  void DrawExtraRectangles(RECTL* extra, BRUSHOBJ* foreground) {
+    if (extra == nullptr || foreground == nullptr) return;
+    for (RECTL* r = extra; r->left != 0 || r->top != 0 || r->right != 0 || r->bottom != 0; ++r) {
+      FillRectanglesWithPattern(pdev_, nullptr, foreground, *r, 252);
+      LeaveHpgl2(pdev_.channel, pdev_.remembered);
+    }
+  }
+
+  bool TrueType() const { return (font_->flFontType & FO_TYPE_TRUETYPE) != 0; }
+
+  // A TrueType run the printer's scaling cannot shape: a font stretched one way (or, turned a right
+  // angle, the other), or a page scaled by the job's percentage alone.
+  bool PathsForShape() const {
+    const pcl::PclDevmode& d = pdev_.devmode;
+    if (!TrueType() || !outlineAllowed_ || (font_->flFontType & FO_SIM_BOLD) != 0) return false;
+    XFORMOBJ* transform = FONTOBJ_pxoGetXform(font_);
+    XFORML m{};
+    if (transform == nullptr || XFORMOBJ_iGetXform(transform, &m) == DDI_ERROR) return false;
+    const bool stretched =
+        (m.eM12 == 0 && m.eM21 == 0 && int32_t(std::abs(m.eM11) * 100) != int32_t(std::abs(m.eM22) * 100)) ||
+        (m.eM11 == 0 && m.eM22 == 0 && std::abs(m.eM12) != std::abs(m.eM21));
+    return stretched || (d.scalePercent != 100 && d.customPaper == 0 && d.pagesPerSheet == 1);
+  }
+
+  // A TrueType run with a simulated bold or italic, or any run on a scaled page that cannot be
+  // downloaded as outlines.
+  bool PathsForSimulationOrScale() const {
+    const bool simulated = (font_->flFontType & (FO_SIM_BOLD | FO_SIM_ITALIC)) != 0;
+    return (TrueType() && simulated && outlineAllowed_) || (PageScale() != 1.0 && !outlineAllowed_);
+  }
+
   bool CanDownloadOutline(STROBJ* text) const {
     const int32_t mode = pdev_.devmode.noDeviceFonts;
     if (mode == 0 || mode == 1) return true;
@@ -691,13 +728,13 @@ BOOL IsRedBlueSwap(XLATEOBJ* xlate, ULONG bitsPerPixel) {
 }
 
 BOOL TextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
-             BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush) {
+             BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, MIX mix) {
   if (surface == nullptr || text == nullptr || font == nullptr) return FALSE;
   PclPdev* pdev = pcl::PdevOfSurface(surface);
   if (pdev == nullptr) return FALSE;
   const IFIMETRICS* metrics = FONTOBJ_pifi(font);
   if (metrics == nullptr) return FALSE;
-  return TextRun(*pdev, font, metrics).Draw(text, clip, extra, opaque, foreground, opaqueBrush);
+  return TextRun(*pdev, font, metrics).Draw(surface, text, clip, extra, opaque, foreground, opaqueBrush, mix);
 }
 
 }  // namespace kodo5e

@@ -35,6 +35,8 @@ BOOL Write(PclPdev& pdev, const char* text) { return pcl::WriteDeviceString(&pde
 
 bool IsEmpty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
 
+bool HasNegativeCoordinate(const RECTL& r) { return r.left < 0 || r.top < 0 || r.right < 0 || r.bottom < 0; }
+
 bool ClipHasRectangles(const CLIPOBJ* clip) {
   return clip != nullptr && (clip->iDComplexity == DC_RECT || clip->iDComplexity == DC_COMPLEX);
 }
@@ -197,11 +199,6 @@ BOOL WriteFillTypeIfChanged(PclPdev& pdev, const std::string& fillType) {
   return pcl::WriteFillType(pdev.channel, pdev.remembered, fillType.c_str());
 }
 
-BOOL WriteWindowIfChanged(PclPdev& pdev, const char* window) {
-  if (std::strcmp(window, pdev.remembered.lastInputWindow) == 0) return TRUE;
-  return pcl::WriteInputWindow(pdev.channel, pdev.remembered, window);
-}
-
 // The pen: white and black as screened vectors of 0 and 100 %, other brushes as their pattern.
 BOOL SelectPenFromBrush(PclPdev& pdev, BRUSHOBJ* brush, bool enlarge) {
   if (brush->iSolidColor == kWhite || brush->iSolidColor == 0) {
@@ -228,7 +225,10 @@ BOOL BeginHpgl2Drawing(PclPdev& pdev, BRUSHOBJ* pen, uint16_t rops) {
   return pen == nullptr || SelectPenFromBrush(pdev, pen, Enlarges(rops & 0xFF));
 }
 
-Hpgl2Target TargetOf(PclPdev& pdev) { return Hpgl2Target{pdev.channel, pdev.remembered, pdev.inPolygonMode}; }
+Hpgl2Target TargetOf(PclPdev& pdev) {
+  return Hpgl2Target{pdev.channel, pdev.remembered, pdev.inPolygonMode,
+                     pdev.glyphOriginActive != 0 ? &pdev.glyphOrigin : nullptr};
+}
 
 BOOL DefaultLineAttributes(PclPdev& pdev) {
   return pcl::WriteLineAttributesIfChanged(pdev.channel, pdev.remembered, "LA;") &&
@@ -252,7 +252,8 @@ BOOL FillRectangleInHpgl2(PclPdev& pdev, const RECTL& r) {
 int FillSingleRectangle(PclPdev& pdev, BRUSHOBJ* brush, const RECTL& r, ROP4 rop4) {
   if (r.top < 0) return -1;
   if (!BeginHpgl2Drawing(pdev, nullptr, uint16_t(((rop4 >> 8) & 0xFF) << 8 | (rop4 & 0xFF)))) return -1;
-  if (!WriteWindowIfChanged(pdev, "IW;")) return -1;
+  Hpgl2Target target = TargetOf(pdev);
+  if (!WriteInputWindowIfChanged(target, nullptr)) return -1;
   const std::string fillType = FillTypeOf(pdev, brush, Enlarges(int(rop4 & 0xFF)));
   if (fillType.empty()) return -1;
   if (!WriteFillTypeIfChanged(pdev, fillType) || !FillRectangleInHpgl2(pdev, r)) return -1;
@@ -268,7 +269,9 @@ BOOL FillRectanglesWithPattern(PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, co
   }
   if (!BeginHpgl2Drawing(pdev, nullptr, uint16_t(rop))) return FALSE;
   const std::string fillType = FillTypeOf(pdev, brush, Enlarges(rop));
-  if (fillType.empty() || !WriteFillTypeIfChanged(pdev, fillType) || !WriteWindowIfChanged(pdev, "IW;")) return FALSE;
+  Hpgl2Target hpgl2 = TargetOf(pdev);
+  if (fillType.empty() || !WriteFillTypeIfChanged(pdev, fillType) || !WriteInputWindowIfChanged(hpgl2, nullptr))
+    return FALSE;
   if (clip->iDComplexity == DC_COMPLEX)
     return pcl::ForEachClipRectangle(clip, CD_RIGHTDOWN, [&](const RECTL& rect) {
       const RECTL piece = pcl::IntersectRect(rect, target);
@@ -296,10 +299,7 @@ BOOL FillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, M
     const bool filled = pcl::ForEachClipRectangle(clip, CD_RIGHTDOWN, [&](const RECTL& rect) {
       const RECTL piece = pcl::IntersectRect(rect, bounds);
       if (IsEmpty(piece)) return true;
-      char window[64];
-      std::snprintf(window, sizeof window, "IW%d,%d,%d,%d;", int(piece.left), int(piece.top), int(piece.right),
-                    int(piece.bottom));
-      return WriteWindowIfChanged(*pdev, window) && Write(*pdev, fillCommand);
+      return WriteInputWindowIfChanged(target, &piece) && Write(*pdev, fillCommand);
     });
     return filled && FlushUnlessSpooled(*pdev);
   }
@@ -341,13 +341,59 @@ BOOL StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transf
   };
   if (ClipHasRectangles(clip)) {
     if (clip->iDComplexity == DC_RECT) return stroke(&clip->rclBounds) && FlushUnlessSpooled(*pdev);
-    const bool stroked = pcl::ForEachClipRectangle(clip, CD_ANY, [&](const RECTL& rect) {
-      if (rect.left < 0 || rect.top < 0 || rect.right < 0 || rect.bottom < 0) return true;
-      return stroke(&rect) != FALSE;
-    });
+    const bool stroked = pcl::ForEachClipRectangle(
+        clip, CD_ANY, [&](const RECTL& rect) { return HasNegativeCoordinate(rect) || stroke(&rect); });
     return stroked && FlushUnlessSpooled(*pdev);
   }
   return stroke(nullptr) && FlushUnlessSpooled(*pdev);
+}
+
+BOOL StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
+                       LINEATTRS* attributes, BRUSHOBJ* fill, MIX mix, FLONG options) {
+  PclPdev* pdev = pcl::PdevOfSurface(surface);
+  if (pdev == nullptr || pdev->devmode.banding != 0 || stroke == nullptr || fill == nullptr) return FALSE;
+  const uint16_t rops = MixToRops(mix);
+  const char* fillCommand = (options & FP_WINDINGMODE) != 0 ? "FP1;" : "FP;";
+  // The outline edged with the pen, then filled, within one window.
+  const auto strokeAndFill = [&](const RECTL* window) {
+    Hpgl2Target target = TargetOf(*pdev);
+    if (!BeginHpgl2Drawing(*pdev, stroke, rops) ||
+        !(attributes != nullptr ? SetHpgl2LineAttributes(target, *attributes, transform)
+                                : DefaultLineAttributes(*pdev)))
+      return false;
+    // A pattern the fill needs is made current before the polygon, which PCL context would end.
+    const std::string fillType = FillTypeOf(*pdev, fill, Enlarges(rops & 0xFF));
+    if (fillType.empty() || !EmitHpgl2Path(target, path, window, true, attributes, transform)) return false;
+    pdev->inPolygonMode = 0;
+    return Write(*pdev, "PM2;") && Write(*pdev, "EP;") && WriteFillTypeIfChanged(*pdev, fillType) &&
+           Write(*pdev, fillCommand);
+  };
+  if (!ClipHasRectangles(clip)) return strokeAndFill(nullptr);
+  if (clip->iDComplexity == DC_RECT) {
+    const RECTL& r = clip->rclBounds;
+    return HasNegativeCoordinate(r) || strokeAndFill(&r);
+  }
+  return pcl::ForEachClipRectangle(
+      clip, CD_ANY, [&](const RECTL& rect) { return HasNegativeCoordinate(rect) || strokeAndFill(&rect); });
+}
+
+BOOL LineTo(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, LONG y1, LONG x2, LONG y2, const RECTL* bounds,
+            MIX mix) {
+  const uint16_t rops = MixToRops(mix);
+  PclPdev* pdev = pcl::PdevOfSurface(surface);
+  if (pdev == nullptr || pdev->devmode.banding != 0 || brush == nullptr || bounds == nullptr) return FALSE;
+  char line[96];
+  if (pcl::FormatPcl(line, "PU0,0;PU%d,%d;PD%d,%d;", {x1, y1, x2, y2}) < 0) return FALSE;
+  const auto draw = [&](const RECTL& window) {
+    Hpgl2Target target = TargetOf(*pdev);
+    return BeginHpgl2Drawing(*pdev, brush, rops) && WriteInputWindowIfChanged(target, &window) && Write(*pdev, line);
+  };
+  if (!ClipHasRectangles(clip)) return draw(*bounds);
+  // Once for each clip rectangle the line's bounds reach into.
+  return pcl::ForEachClipRectangle(clip, CD_ANY, [&](const RECTL& rect) {
+    const RECTL piece = pcl::IntersectRect(rect, *bounds);
+    return IsEmpty(piece) || HasNegativeCoordinate(piece) || draw(piece);
+  });
 }
 
 // A solid brush needs no realization; a hatch is realized as the printer's cross-hatch pattern, a

@@ -28,7 +28,14 @@ BOOL WritePenWidthIfChanged(Hpgl2Target& t, const std::string& text) {
   return pcl::WritePenWidth(t.channel, t.memory, text.c_str());
 }
 
-BOOL WriteWindowIfChanged(Hpgl2Target& t, const RECTL* window) {
+int32_t Clamp(double v) {
+  if (std::isnan(v)) return 0;
+  return int32_t(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
+BOOL WriteInputWindowIfChanged(Hpgl2Target& t, const RECTL* window) {
   char text[64];
   if (window == nullptr)
     std::strcpy(text, "IW;");
@@ -37,13 +44,6 @@ BOOL WriteWindowIfChanged(Hpgl2Target& t, const RECTL* window) {
   if (std::strcmp(text, t.memory.lastInputWindow) == 0) return TRUE;
   return pcl::WriteInputWindow(t.channel, t.memory, text);
 }
-
-int32_t Clamp(double v) {
-  if (std::isnan(v)) return 0;
-  return int32_t(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-
-}  // namespace
 
 void AppendPeNumber(std::string& out, int32_t value) {
   uint32_t v = value >= 0 ? uint32_t(value) * 2 : 1 + uint32_t(-int64_t(value)) * 2;
@@ -101,7 +101,7 @@ BOOL SetHpgl2LineAttributes(Hpgl2Target& t, const LINEATTRS& a, XFORMOBJ* transf
 BOOL EmitHpgl2Batches(Hpgl2Target& t, ULONG curves, const PathBatchSource& next, const RECTL* window, bool fill,
                       const LINEATTRS* lineAttributes, XFORMOBJ* transform) {
   if (curves == 0) return TRUE;
-  if (!WriteWindowIfChanged(t, window)) return FALSE;
+  if (!WriteInputWindowIfChanged(t, window)) return FALSE;
   const bool geometric = lineAttributes != nullptr && (lineAttributes->fl & LA_GEOMETRIC) != 0;
   const FIX dx = t.glyphOrigin != nullptr ? t.glyphOrigin->x * 16 : 0;
   const FIX dy = t.glyphOrigin != nullptr ? t.glyphOrigin->y * 16 : 0;
@@ -137,7 +137,7 @@ BOOL EmitHpgl2Batches(Hpgl2Target& t, ULONG curves, const PathBatchSource& next,
     if ((batch.flags & PD_BEZIERS) != 0) {
       if (rest % 3 != 0) return FALSE;
       for (; at < points.size(); at += 3) {
-        if (window != nullptr && !WriteWindowIfChanged(t, window)) return FALSE;
+        if (window != nullptr && !WriteInputWindowIfChanged(t, window)) return FALSE;
         char text[128];
         const POINTL* p = &points[at];
         if (pcl::FormatPcl(text, "PD;BZ%d,%d,%d,%d,%d,%d;", {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y}) < 0 ||

@@ -136,6 +136,10 @@ struct PclPdev {
   RECTL nupFrame;
   int32_t inPolygonMode;
   XlPageFrame xlFrame;
+  // kodo5e's text drawn as glyph outlines: while active, every path point is moved by the origin
+  // of the glyph being drawn (device pixels).
+  int32_t glyphOriginActive;
+  POINTL glyphOrigin;
 };
 
 // The context of a DHPDEV when both its signatures hold, else null.

@@ -24,6 +24,10 @@ struct Hpgl2Target {
 // digits from the lowest, each digit + 63 but the last, which is + 191.
 void AppendPeNumber(std::string& out, int32_t value);
 
+// The input window "IW<left>,<top>,<right>,<bottom>;" of a rectangle, or "IW;" (the whole page)
+// without one, when it differs from the last one sent.
+BOOL WriteInputWindowIfChanged(Hpgl2Target& target, const RECTL* window);
+
 // A 28.4 coordinate rounded to a whole pixel.
 inline int32_t PixelOfFix(FIX v) { return ((v >> 3) + 1) >> 1; }
 
