@@ -1089,14 +1089,14 @@ class Reader : public boost::archive::xml_wiarchive_impl<Reader> {
   // Character data up to the next tag with the five entities the writer writes.
   bool TakeText(std::wstring& out) {
     if (is.rdstate() != std::ios::goodbit) return false;
-    const std::wstring_view text = source_.Ahead();
-    const std::size_t end = text.find(L'<');
-    if (end == std::wstring_view::npos) return false;
+    const std::wstring_view ahead = source_.Ahead();
+    const std::wstring_view text = ahead.substr(0, ahead.find(L'<'));
+    if (text.size() == ahead.size()) return false;
     static constexpr std::pair<std::wstring_view, wchar_t> kEntities[] = {
         {L"&lt;", L'<'}, {L"&gt;", L'>'}, {L"&amp;", L'&'}, {L"&quot;", L'"'}, {L"&apos;", L'\''}};
     out.clear();
     std::size_t at = 0;
-    for (std::size_t amp = text.find(L'&'); amp < end; amp = text.find(L'&', at)) {
+    for (std::size_t amp = text.find(L'&'); amp != std::wstring_view::npos; amp = text.find(L'&', at)) {
       out.append(text.data() + at, amp - at);
       const auto* entity = std::find_if(std::begin(kEntities), std::end(kEntities),
                                         [&](const auto& e) { return text.substr(amp, e.first.size()) == e.first; });
@@ -1104,8 +1104,8 @@ class Reader : public boost::archive::xml_wiarchive_impl<Reader> {
       out.push_back(entity->second);
       at = amp + entity->first.size();
     }
-    out.append(text.data() + at, end - at);
-    source_.Take(end);
+    out.append(text.data() + at, text.size() - at);
+    source_.Take(text.size());
     return true;
   }
 
