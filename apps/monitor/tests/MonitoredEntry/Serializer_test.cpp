@@ -137,28 +137,30 @@ TEST(Serializer, BrokenStructureFailsBadEntriesLoadUnmonitored) {
 // grammar: these load as the file itself does, and what the grammar refuses still fails.
 TEST(Serializer, OtherSpellingsLoadAsTheWritersAndBadOnesFail) {
   const std::string golden = ReadTestFile("small.dat");
-  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-           {"<Interval>", "<Interval >"},
-           {"</Interval>", "</Interval\r\n>"},
-           {"class_id=\"5\" tracking_level=\"1\"", "class_id=\"5\"\t tracking_level = \"1\""},
-           {"<title>\xC3\x83t</title>", "<title>&#195;t</title>"},
-           {"<title>\xC3\x83t</title>", "<title>&#xC3;t</title>"},
-           {"&amp; Co", "&#38; Co"},
-           {"<value>80</value>", "<value>+80</value>"}}) {
-    const std::string spelled = Replace(golden, from, to);
-    ASSERT_NE(spelled, golden) << from;
-    EXPECT_EQ(Serializer::ToBytes(*Serializer::FromBytes(spelled)), golden) << to;
-  }
-  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-           {"</Host>", "</Hosts>"},
-           {"<Notice>1</Notice>", "<Notice>2</Notice>"},
-           {"&amp; Co", "&am; Co"},
-           {"<Interval>1800000</Interval>", "<Interval>18000000000</Interval>"},
-           {"<Interval>1800000</Interval>", "<Interval>1800000x</Interval>"},
-           {"<Monitoring>", "<Monitoring"}}) {
-    const std::string bad = Replace(golden, from, to);
-    ASSERT_NE(bad, golden) << from;
-    EXPECT_ANY_THROW(Serializer::FromBytes(bad)) << to;
+  struct Spelling {
+    std::string from, to;
+    bool loads;
+  };
+  for (const Spelling& s :
+       std::vector<Spelling>{{"<Interval>", "<Interval >", true},
+                             {"</Interval>", "</Interval\r\n>", true},
+                             {"class_id=\"5\" tracking_level=\"1\"", "class_id=\"5\"\t tracking_level = \"1\"", true},
+                             {"<title>\xC3\x83t</title>", "<title>&#195;t</title>", true},
+                             {"<title>\xC3\x83t</title>", "<title>&#xC3;t</title>", true},
+                             {"&amp; Co", "&#38; Co", true},
+                             {"<value>80</value>", "<value>+80</value>", true},
+                             {"</Host>", "</Hosts>", false},
+                             {"<Notice>1</Notice>", "<Notice>2</Notice>", false},
+                             {"&amp; Co", "&am; Co", false},
+                             {"<Interval>1800000</Interval>", "<Interval>18000000000</Interval>", false},
+                             {"<Interval>1800000</Interval>", "<Interval>1800000x</Interval>", false},
+                             {"<Monitoring>", "<Monitoring", false}}) {
+    const std::string spelled = Replace(golden, s.from, s.to);
+    ASSERT_NE(spelled, golden) << s.from;
+    if (s.loads)
+      EXPECT_EQ(Serializer::ToBytes(*Serializer::FromBytes(spelled)), golden) << s.to;
+    else
+      EXPECT_ANY_THROW(Serializer::FromBytes(spelled)) << s.to;
   }
 }
 
