@@ -15,11 +15,15 @@
 #include <ostream>
 #include <streambuf>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include <boost/archive/xml_wiarchive.hpp>
 #include <boost/archive/impl/archive_serializer_map.ipp>
+#include <boost/archive/impl/basic_xml_iarchive.ipp>
+#include <boost/archive/impl/xml_wiarchive_impl.ipp>
+#include <boost/archive/xml_archive_exception.hpp>
+#include <boost/archive/xml_wiarchive.hpp>
 #include <boost/archive/impl/basic_xml_oarchive.ipp>
 #include <boost/archive/impl/xml_woarchive_impl.ipp>
 #include <boost/archive/xml_woarchive.hpp>
@@ -845,6 +849,14 @@ class Utf8Source : public std::wstreambuf {
     setg(chunk_.data(), chunk_.data(), chunk_.data());
   }
 
+  // The decoded text not yet taken, to the end of the chunk (empty at the end of the bytes), and
+  // taking `n` characters of it: the reader's look-ahead without a stream call a character.
+  std::wstring_view Ahead() {
+    if (traits_type::eq_int_type(sgetc(), traits_type::eof())) return {};
+    return {gptr(), static_cast<std::size_t>(egptr() - gptr())};
+  }
+  void Take(std::size_t n) { gbump(static_cast<int>(n)); }
+
   // Fails the load at bytes that are not sound UTF-8, the ones the reader has not taken (what
   // follows the archive) included.
   void Check() {
@@ -936,9 +948,177 @@ class Writer : public boost::archive::xml_woarchive_impl<Writer> {
   static bool Escape(char c) { return !Escape(static_cast<wchar_t>(c)).empty(); }
 };
 
+// The wide XML archive reader with its hot paths read straight from the decoded text: a tag, a
+// number or a text in the form the writer gives it is taken from the characters ahead at once, not
+// a character at a time through the stream and the archive's grammar. Anything else (other
+// spacing, character references, a tag cut by the end of a chunk, the end of the text) goes to
+// that grammar, so what loads, with which values, and what fails stay the wide XML archive's.
+class Reader : public boost::archive::xml_wiarchive_impl<Reader> {
+ public:
+  Reader(std::wistream& is, Utf8Source& source) : xml_wiarchive_impl<Reader>(is, 0), source_(source) { init(); }
+
+ protected:
+  friend class boost::archive::detail::interface_iarchive<Reader>;
+  friend class boost::archive::basic_xml_iarchive<Reader>;
+  friend class boost::archive::load_access;
+
+  // The archive's element nesting and end tag check, with its own depth count since the tags are
+  // read here.
+  void load_start(const char* name) {
+    if (name == nullptr) return;
+    if (!TakeTag(false) && !gimpl->parse_start_tag(is))
+      throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
+    ++depth_;
+  }
+  void load_end(const char* name) {
+    if (name == nullptr) return;
+    if (!TakeTag(true) && !gimpl->parse_end_tag(is))
+      throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
+    if (--depth_ == 0) return;
+    const std::wstring& read = gimpl->rv.object_name;
+    if (std::strlen(name) != read.size() || !std::equal(read.begin(), read.end(), name))
+      throw boost::archive::xml_archive_exception(boost::archive::xml_archive_exception::xml_archive_tag_mismatch,
+                                                  name);
+  }
+
+  using xml_wiarchive_impl<Reader>::load;
+  void load(bool& value) { LoadNumber(value); }
+  void load(int& value) { LoadNumber(value); }
+  void load(unsigned& value) { LoadNumber(value); }
+  void load(boost::serialization::collection_size_type& count) {
+    std::size_t& value = count;
+    LoadNumber(value);
+  }
+  void load(boost::serialization::item_version_type& version) {
+    unsigned value = 0;
+    LoadNumber(value);
+    version = boost::serialization::item_version_type(value);
+  }
+  void load(std::wstring& text) {
+    if (!TakeText(text)) xml_wiarchive_impl<Reader>::load(text);
+  }
+
+ private:
+  static bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+  static bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+  static bool IsLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_'; }
+
+  template <class T>
+  void LoadNumber(T& value) {
+    if (!TakeNumber(value)) xml_wiarchive_impl<Reader>::load(value);
+  }
+
+  // Up to nine digits at `at` (a number that cannot overflow any of the archive's types).
+  static bool TakeDigits(std::wstring_view text, std::size_t& at, std::int64_t& value) {
+    const std::size_t first = at;
+    value = 0;
+    while (at < text.size() && at - first < 9 && IsDigit(text[at])) value = value * 10 + (text[at++] - L'0');
+    return at > first && at < text.size() && !IsDigit(text[at]);
+  }
+
+  // A number as the writer writes it: digits (after a '-' for a signed type; 0 or 1 for a
+  // boolean) right before the next tag.
+  template <class T>
+  bool TakeNumber(T& out) {
+    if (is.rdstate() != std::ios::goodbit) return false;
+    const std::wstring_view text = source_.Ahead();
+    const bool negative = std::is_signed_v<T> && !text.empty() && text[0] == L'-';
+    std::size_t at = negative ? 1 : 0;
+    std::int64_t value = 0;
+    if (!TakeDigits(text, at, value) || text[at] != L'<') return false;
+    if (std::is_same_v<T, bool> && value > 1) return false;
+    out = static_cast<T>(negative ? -value : value);
+    source_.Take(at);
+    return true;
+  }
+
+  // A start tag `<Name>` or `<Name a="n" ...>` with the archive's attributes, one space before
+  // each, or an end tag `</Name>`, after spacing; the grammar's values set as it sets them.
+  bool TakeTag(bool end) {
+    if (is.rdstate() != std::ios::goodbit) return false;
+    const std::wstring_view text = source_.Ahead();
+    std::size_t at = 0;
+    while (at < text.size() && IsSpace(text[at])) ++at;
+    if (text.substr(at, end ? 2 : 1) != (end ? L"</" : L"<")) return false;
+    at += end ? 2 : 1;
+    const std::size_t name = at;
+    if (at >= text.size() || !IsLetter(text[at])) return false;
+    while (at < text.size() && (IsLetter(text[at]) || IsDigit(text[at]))) ++at;
+    const std::size_t nameEnd = at;
+    auto& rv = gimpl->rv;
+    auto classID = rv.class_id;
+    auto objectID = rv.object_id;
+    auto version = rv.version;
+    auto tracking = rv.tracking_level;
+    while (!end && at < text.size() && text[at] == L' ') {
+      const std::size_t key = ++at;
+      while (at < text.size() && IsLetter(text[at])) ++at;
+      const std::wstring_view attribute = text.substr(key, at - key);
+      const bool isClass = attribute == L"class_id" || attribute == L"class_id_reference";
+      const bool isObject = attribute == L"object_id" || attribute == L"object_reference";
+      if (!isClass && !isObject && attribute != L"version" && attribute != L"tracking_level") return false;
+      if (text.substr(at, isObject ? 3 : 2) != (isObject ? L"=\"_" : L"=\"")) return false;
+      at += isObject ? 3 : 2;
+      const bool negative = isClass && at < text.size() && text[at] == L'-';
+      if (negative) ++at;
+      std::int64_t value = 0;
+      if (!TakeDigits(text, at, value) || text[at++] != L'"') return false;
+      if (isClass) {
+        classID = static_cast<decltype(classID)>(static_cast<int>(negative ? -value : value));
+      } else if (isObject) {
+        objectID = static_cast<decltype(objectID)>(value);
+      } else if (attribute == L"version") {
+        version = static_cast<decltype(version)>(value);
+      } else {
+        tracking = value != 0;
+      }
+    }
+    if (at >= text.size() || text[at++] != L'>') return false;
+    rv.object_name.assign(text.data() + name, nameEnd - name);
+    if (!end) {
+      rv.class_name.clear();
+      rv.class_id = classID;
+      rv.object_id = objectID;
+      rv.version = version;
+      rv.tracking_level = tracking;
+    }
+    source_.Take(at);
+    return true;
+  }
+
+  // Character data up to the next tag with the five entities the writer writes.
+  bool TakeText(std::wstring& out) {
+    if (is.rdstate() != std::ios::goodbit) return false;
+    const std::wstring_view ahead = source_.Ahead();
+    const std::wstring_view text = ahead.substr(0, ahead.find(L'<'));
+    if (text.size() == ahead.size()) return false;
+    static constexpr std::pair<std::wstring_view, wchar_t> kEntities[] = {
+        {L"&lt;", L'<'}, {L"&gt;", L'>'}, {L"&amp;", L'&'}, {L"&quot;", L'"'}, {L"&apos;", L'\''}};
+    out.clear();
+    std::size_t at = 0;
+    for (std::size_t amp = text.find(L'&'); amp != std::wstring_view::npos; amp = text.find(L'&', at)) {
+      out.append(text.data() + at, amp - at);
+      const auto* entity = std::find_if(std::begin(kEntities), std::end(kEntities),
+                                        [&](const auto& e) { return text.substr(amp, e.first.size()) == e.first; });
+      if (entity == std::end(kEntities)) return false;  // a character reference
+      out.push_back(entity->second);
+      at = amp + entity->first.size();
+    }
+    out.append(text.data() + at, text.size() - at);
+    source_.Take(text.size());
+    return true;
+  }
+
+  Utf8Source& source_;
+  unsigned depth_ = 0;
+};
+
 }  // namespace
 }  // namespace Watchpost::MonitoredEntry::archive
 
+template class boost::archive::basic_xml_iarchive<Watchpost::MonitoredEntry::archive::Reader>;
+template class boost::archive::xml_wiarchive_impl<Watchpost::MonitoredEntry::archive::Reader>;
+template class boost::archive::detail::archive_serializer_map<Watchpost::MonitoredEntry::archive::Reader>;
 template class boost::archive::basic_xml_oarchive<Watchpost::MonitoredEntry::archive::Writer>;
 template class boost::archive::xml_woarchive_impl<Watchpost::MonitoredEntry::archive::Writer>;
 template class boost::archive::detail::archive_serializer_map<Watchpost::MonitoredEntry::archive::Writer>;
@@ -980,7 +1160,7 @@ std::shared_ptr<EntryManager> Serializer::FromBytes(const std::string& bytes) {
   // through one once the root item is read.
   struct RootRead {};
   try {
-    boost::archive::xml_wiarchive ar(text);
+    archive::Reader ar(text, source);
     if (ar.get_library_version() > boost::archive::BOOST_ARCHIVE_VERSION()) archive::Malformed();
     ar >> boost::serialization::make_nvp("Watchpost", root);
     throw RootRead();

@@ -133,6 +133,59 @@ TEST(Serializer, BrokenStructureFailsBadEntriesLoadUnmonitored) {
   EXPECT_FALSE(loaded->GetEntryDB().GetEntry(ID(0)).IsMonitoring());
 }
 
+// The reader takes the writer's own forms at once and leaves every other spelling to the archive
+// grammar: these load as the file itself does, and what the grammar refuses still fails.
+TEST(Serializer, OtherSpellingsLoadAsTheWritersAndBadOnesFail) {
+  const std::string golden = ReadTestFile("small.dat");
+  struct Spelling {
+    std::string from, to;
+    bool loads;
+  };
+  for (const Spelling& s :
+       std::vector<Spelling>{{"<Interval>", "<Interval >", true},
+                             {"</Interval>", "</Interval\r\n>", true},
+                             {"class_id=\"5\" tracking_level=\"1\"", "class_id=\"5\"\t tracking_level = \"1\"", true},
+                             {"<title>\xC3\x83t</title>", "<title>&#195;t</title>", true},
+                             {"<title>\xC3\x83t</title>", "<title>&#xC3;t</title>", true},
+                             {"&amp; Co", "&#38; Co", true},
+                             {"<value>80</value>", "<value>+80</value>", true},
+                             {"</Host>", "</Hosts>", false},
+                             {"<Notice>1</Notice>", "<Notice>2</Notice>", false},
+                             {"&amp; Co", "&am; Co", false},
+                             {"<Interval>1800000</Interval>", "<Interval>18000000000</Interval>", false},
+                             {"<Interval>1800000</Interval>", "<Interval>1800000x</Interval>", false},
+                             {"<Monitoring>", "<Monitoring", false}}) {
+    const std::string spelled = Replace(golden, s.from, s.to);
+    ASSERT_NE(spelled, golden) << s.from;
+    if (s.loads)
+      EXPECT_EQ(Serializer::ToBytes(*Serializer::FromBytes(spelled)), golden) << s.to;
+    else
+      EXPECT_ANY_THROW(Serializer::FromBytes(spelled)) << s.to;
+  }
+}
+
+// A table whose archive spans many of the reader's chunks, so that tags, numbers and texts are cut
+// at every kind of place, loads back to the same bytes.
+TEST(Serializer, ATableOfManyChunksRoundTrips) {
+  const std::int32_t entryMax = std::exchange(ConfigSnapshot::ENTRY_MAX, 12);
+  auto manager = std::make_shared<EntryManager>();
+  Transaction t(*manager);
+  for (int e = 0; e < 12; ++e) {
+    const std::u16string host = u"10.0.0." + platform::Utf8ToWide(std::to_string(e + 1));
+    EntryPtr entry = manager->GetEntryDB().GetEntryCopy(t.Append(MakeProperty(host)));
+    auto log = entry->GetEventLog();
+    for (int v = 0; v < 14 + e; ++v)
+      log->Append(MakeEvent(u"event & <" + platform::Utf8ToWide(std::to_string(v)) + u">"));
+    entry->SetEventLog(log);
+    t.SetEntry(entry);
+  }
+  t.Commit();
+  const std::string bytes = Serializer::ToBytes(*manager);
+  ConfigSnapshot::ENTRY_MAX = entryMax;
+  ASSERT_GT(bytes.size(), 8u << 14);
+  EXPECT_EQ(Serializer::ToBytes(*Serializer::FromBytes(bytes)), bytes);
+}
+
 TEST(Serializer, OnlySoundUtf8LoadsAndLongTextsSurviveWhole) {
   const std::string golden = ReadTestFile("small.dat");
   // Overlong, an encoded surrogate, a cut sequence, and a stray byte after the archive's end.
