@@ -433,8 +433,12 @@ bool HiveDb::HasSubkeys(KeyId id) {
 }
 
 void HiveDb::ClearKey(KeyId id) {
-  statements_->deleteValuesBelow.Bind(1, static_cast<std::int64_t>(id)).Run();
-  statements_->deleteKeysBelow.Bind(1, static_cast<std::int64_t>(id)).Run();
+  // The subtree's statements build temporary tables even when nothing is below: a key without
+  // subkeys (a spooler job) skips them.
+  if (HasSubkeys(id)) {
+    statements_->deleteValuesBelow.Bind(1, static_cast<std::int64_t>(id)).Run();
+    statements_->deleteKeysBelow.Bind(1, static_cast<std::int64_t>(id)).Run();
+  }
   DeleteValues(id);
 }
 
