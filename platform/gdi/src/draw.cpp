@@ -3,6 +3,7 @@
 #include "draw.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -116,24 +117,36 @@ void Put(BYTE* buffer, const Span& span, LONG x, ULONG value) {
   }
 }
 
-// Source pixels translated into the target's format.
-void SourceRow(BYTE* out, const Span& span, const View& target, const SourceInput& source, LONG y) {
+bool Overlap(const BYTE* a, const BYTE* b, std::size_t n) {
+  const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+  return x < y + n && y < x + n;
+}
+
+// Source pixels in the target's format for the row `d` of the target. Bytes that need no
+// translation are read where they are, unless the row's drawing could overwrite them before it
+// reads them (`moveOnly`: the drawing is a plain move, which may overlap); else they are put in `out`.
+const BYTE* SourceRow(BYTE* out, const BYTE* d, bool moveOnly, const Span& span, const View& target,
+                      const SourceInput& source, LONG y) {
   const View& sv = *source.view;
   const BYTE* srow = sv.Row(y + source.dy);
   const LONG sx0 = target.left + span.x0 + source.dx - sv.left;
   const Translator& tr = *source.translate;
   if (tr.Identity() && sv.bpp == span.bpp) {
+    const BYTE* from = nullptr;
     if (span.bpp >= 8) {
-      std::memcpy(out, srow + static_cast<std::size_t>(sx0) * (span.bpp / 8), span.n);
-      return;
-    }
-    if ((sx0 & 7) == (span.x0 & 7)) {
+      from = srow + static_cast<std::size_t>(sx0) * (span.bpp / 8);
+    } else if ((sx0 & 7) == (span.x0 & 7)) {
       // Same bit position: whole bytes; the bits beyond the rectangle are restored by the caller.
-      std::memcpy(out, srow + (sx0 >> 3), span.n);
-      return;
+      from = srow + (sx0 >> 3);
+    }
+    if (from != nullptr) {
+      if (moveOnly || !Overlap(from, d, span.n)) return from;
+      std::memcpy(out, from, span.n);
+      return out;
     }
   }
   for (LONG x = span.x0; x < span.x1; ++x) Put(out, span, x, tr(ReadPixel(srow, sx0 + (x - span.x0), sv.bpp)));
+  return out;
 }
 
 void MaskRow(BYTE* out, const Span& span, const View& target, const MaskInput& mask, LONG y) {
@@ -202,11 +215,7 @@ void DrawRect(const View& target, const RECTL& rect, const SourceInput* source, 
       p = patternRows[py].data();
       pm = monoRows[py].data();
     }
-    const BYTE* sp = d;
-    if (useSource) {
-      SourceRow(s.data(), span, target, *source, y);
-      sp = s.data();
-    }
+    const BYTE* sp = useSource ? SourceRow(s.data(), d, !masked && fg == 0xCC, span, target, *source, y) : d;
     const BYTE keep0 = d[0] & firstKeep, keepN = d[span.n - 1] & lastKeep;
     if (!masked) {
       RopBytes(d, sp, p, span.n, fg);

@@ -2,6 +2,7 @@
 // translation between formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platformgdi/engine.h"
@@ -102,6 +103,39 @@ TEST(SurfaceTest, OverlappingCopyWithinOneBitmap) {
   POINTL from{0, 0};
   ASSERT_TRUE(EngCopyBits(bitmap.so(), bitmap.so(), nullptr, nullptr, &down, &from));
   for (LONG y = 1; y < 4; ++y) EXPECT_EQ(bitmap.Pixel(0, y), ULONG(y)) << y;
+}
+
+// A blit along its own row reads the source as it was before the row was drawn, whichever way it
+// moves and whatever the ROP does with the bytes.
+TEST(SurfaceTest, OverlappingBlitsAlongOneRowReadTheSourceAsItWas) {
+  constexpr LONG kWidth = 40;
+  for (ULONG format : {BMF_1BPP, BMF_8BPP, BMF_24BPP}) {
+    const ULONG ones = format == BMF_1BPP ? 1 : format == BMF_8BPP ? 0xFF : 0xFFFFFF;
+    for (BYTE rop : {BYTE(0xCC), BYTE(0x66), BYTE(0x88)}) {
+      for (LONG shift : {8, -8, 16}) {
+        TestBitmap bitmap(kWidth, 1, format);
+        std::vector<ULONG> before(kWidth);
+        for (LONG x = 0; x < kWidth; ++x) {
+          before[x] = (ULONG(x) * 0x9E3779B1u >> 7) & ones;
+          bitmap.SetPixel(x, 0, before[x]);
+        }
+        RECTL rect{std::max(LONG{0}, shift), 0, kWidth + std::min(LONG{0}, shift), 1};
+        POINTL from{rect.left - shift, 0};
+        ASSERT_TRUE(EngBitBlt(bitmap.so(), bitmap.so(), nullptr, nullptr, nullptr, &rect, &from, nullptr, nullptr,
+                              nullptr, ULONG(rop | rop << 8)));
+        for (LONG x = 0; x < kWidth; ++x) {
+          const ULONG d = before[x];
+          ULONG want = d;
+          if (x >= rect.left && x < rect.right) {
+            const ULONG s = before[x - shift];
+            want = rop == 0xCC ? s : rop == 0x66 ? (s ^ d) : (s & d);
+          }
+          ASSERT_EQ(bitmap.Pixel(x, 0), want)
+              << "format " << format << " rop " << int(rop) << " shift " << shift << " at " << x;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
