@@ -161,12 +161,49 @@ void DrawCopiedRow(const StretchState& s, LONG y, const int16_t* expanded, const
   }
 }
 
+// The source bits a one-bit row shows in the page byte `byte`, page pixel x showing source pixel
+// x + shift: a pixel off the row's ends shows none.
+unsigned SourceBitsOfByte(const StretchState& s, const BYTE* line, LONG byte, int64_t shift) {
+  const int64_t p = int64_t(byte) * 8 + shift;
+  if (p >= 0 && p + 8 <= s.rowPixels) {
+    const int64_t at = p / 8;
+    const unsigned pair = unsigned(line[at]) << 8 | (p % 8 != 0 ? line[at + 1] : 0u);
+    return (pair << (p % 8) >> 8) & 0xFFu;
+  }
+  unsigned bits = 0;
+  for (int b = 0; b < 8; ++b)
+    if (p + b >= 0 && p + b < s.rowPixels && (line[(p + b) / 8] >> (7 - (p + b) % 8) & 1)) bits |= 0x80u >> b;
+  return bits;
+}
+
+// DrawRow for a one-bit source in text mode shown at its size (a glyph): the set bits of source
+// row `row` are the pixels written, a byte at a time; `ink` (a bit a window pixel, bytes from the
+// window's first) tells which of them come out white.
+void DrawTextRow(const StretchState& s, LONG y, int64_t row, int64_t shift, const BYTE* ink) {
+  if (row < 0 || row >= s.sourceRows) return;
+  const BYTE* source = s.bits + row * s.stride;
+  BYTE* line = static_cast<BYTE*>(s.target->bmBits) + static_cast<std::ptrdiff_t>(y) * s.target->bmWidthBytes;
+  const HalftoneRow* pattern =
+      s.brush != nullptr ? &s.table->Levels[LevelOfColour(s.brush->Colour)][y % kHalftoneRows] : nullptr;
+  const LONG firstByte = s.window.left / 8, lastByte = (s.window.right - 1) / 8;
+  for (LONG byte = firstByte; byte <= lastByte; ++byte) {
+    unsigned written = SourceBitsOfByte(s, source, byte, shift);
+    if (byte == firstByte) written &= 0xFFu >> (s.window.left % 8);
+    if (byte == lastByte) written &= ~(0xFFu >> ((s.window.right - 1) % 8 + 1)) & 0xFFu;
+    if (written == 0) continue;
+    BYTE* d = line + byte;
+    const BYTE before = *d;
+    s.handler(d, BYTE(ink[byte - firstByte] & written), pattern != nullptr ? (*pattern)[byte % 3] : BYTE(0xFF));
+    *d = BYTE((*d & written) | (before & ~written));
+  }
+}
+
 // The working rows of a call, kept between calls on the thread: text draws a stretch a glyph.
 struct Scratch {
   std::vector<int32_t> column;
   std::vector<int64_t> pixels;
   std::vector<int16_t> indexes, gray, expanded;
-  std::vector<BYTE> thresholds;
+  std::vector<BYTE> thresholds, ink;
 };
 
 Scratch& ThreadScratch() {
@@ -272,6 +309,19 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
     for (std::size_t i = 0; i < across; ++i)
       thresholds[r * across + i] = table.Matrix[r * table.MatrixWidth + (window.left + i) % table.MatrixWidth];
   RleRows rle(s.bits, header.biCompression == BI_RGB ? 0 : header.biSizeImage, depth);
+  // A glyph at its size: each matrix row's comparisons of the ink's gray, a bit a window pixel.
+  const bool glyph = s.textMode && compression == BI_RGB && width == columns;
+  const std::size_t inkBytes = std::size_t(window.right - 1) / 8 - std::size_t(window.left) / 8 + 1;
+  std::vector<BYTE>& ink = scratch.ink;
+  if (glyph) {
+    ink.assign(std::size_t(table.MatrixHeight) * inkBytes, 0);
+    for (int r = 0; r < table.MatrixHeight; ++r)
+      for (std::size_t i = 0; i < across; ++i) {
+        const LONG x = window.left + LONG(i);
+        if (s.entryGray[1] >= thresholds[r * across + i])
+          ink[r * inkBytes + std::size_t(x / 8 - window.left / 8)] |= BYTE(0x80 >> (x % 8));
+      }
+  }
 
   // Destination rows inside the window, in the order the source rows follow each other: output
   // row j is page row top + j going down, top + height - 1 - j going up.
@@ -284,6 +334,10 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
   for (LONG n = 0; n < window.bottom - window.top; ++n) {
     const LONG pageRow = s.downward ? window.top + n : window.bottom - 1 - n;
     const int64_t row = first + s.rows.Source(s.downward ? pageRow - top : bottom - pageRow);
+    if (glyph) {
+      DrawTextRow(s, pageRow, row, left - placedX, &ink[(pageRow % table.MatrixHeight) * inkBytes]);
+      continue;
+    }
     if (row != shown) {
       if (!ReadRow(s, compression != BI_RGB ? &rle : nullptr, pixels, indexes, row, gray.data())) break;
       shown = row;

@@ -186,6 +186,46 @@ TEST(StretchDIB, TextModeKeepsThePageUnderZeroBits) {
             "");
 }
 
+// Glyphs at their size in gray ink, placed off byte edges, read from inside their rows and past
+// their ends, clipped on both sides: each set bit in the window is ink against its cell, all else
+// keeps the page.
+TEST(StretchDIB, TextModeGlyphsAtTheirSize) {
+  constexpr LONG kStride = 5, kRows = 9, kRowPixels = kStride * 8;
+  std::mt19937 random(7);
+  std::vector<BYTE> glyph(std::size_t(kStride) * kRows);
+  for (BYTE& b : glyph) b = BYTE(random());
+  const int inkGray = 96;
+  const ULONG textColours[] = {kWhite, 0x606060};
+  const StretchHeader header{40, kStride, -kRows, 1, 1, BI_RGB, 0, 96, 96, 2, 0};
+  BlitColours colours{};
+  colours.TextMode = 1;
+  const struct {
+    Call call;
+    RECTL clip;
+  } cases[] = {
+      {{0, 0, 37, 9, 0, 0, 37, 9}, {0, 0, 64, 12}},  {{5, 1, 37, 9, 0, 0, 37, 9}, {0, 0, 64, 12}},
+      {{13, 2, 28, 7, 9, 2, 28, 7}, {0, 0, 64, 12}}, {{3, 0, 20, 9, 30, 0, 20, 9}, {0, 0, 64, 12}},
+      {{11, 1, 37, 9, 3, 0, 37, 9}, {15, 3, 29, 8}}, {{6, 0, 45, 9, 0, 0, 45, 9}, {9, 0, 62, 12}},
+  };
+  for (const auto& c : cases) {
+    Page page(64, 12, 600, 0x5A);
+    Stretch(page, c.call, glyph.data(), header, textColours, &c.clip, &colours);
+    EXPECT_EQ(Mismatches(page,
+                         [&](LONG x, LONG y) {
+                           const LONG p = c.call.sx + x - c.call.dx, row = c.call.sy + y - c.call.dy;
+                           const bool inside = x >= std::max(c.call.dx, c.clip.left) &&
+                                               x < std::min(c.call.dx + c.call.dw, c.clip.right) &&
+                                               y >= std::max(c.call.dy, c.clip.top) &&
+                                               y < std::min(c.call.dy + c.call.dh, c.clip.bottom);
+                           const bool ink = inside && p >= 0 && p < kRowPixels && row >= 0 && row < kRows &&
+                                            (glyph[std::size_t(row) * kStride + p / 8] & (0x80 >> (p % 8)));
+                           return ink ? inkGray < Cell(x, y) : !(0x5A & (0x80 >> (x % 8)));
+                         }),
+              "")
+        << "at " << c.call.dx << "," << c.call.dy << " from " << c.call.sx;
+  }
+}
+
 TEST(StretchDIB, NothingIsWrittenLeftOfTheClip) {
   const BYTE white = 0;
   const ULONG palette[] = {kWhite};
