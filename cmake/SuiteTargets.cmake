@@ -206,7 +206,9 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _suite_test_pch)
 # most of a GCC release build. They are compiled once in two small donors, one for position
 # independent code (libraries, and programs that link Qt, which compiles with -fPIC) and one for
 # position independent programs, and every other library and program reuses the one it agrees with.
-# The clang tree goes without, so that it still finds a source that misses an include of its own.
+# The clang tree goes without, so that it still finds a source that misses an include of its own,
+# and so does a tree built through a compiler launcher: ccache does not cache a compile that reads a
+# precompiled header unless told to be sloppy about it, so a warm cache would lose its hits.
 set(SUITE_PCH_CODE_HEADERS ${SUITE_PCH_STD_HEADERS} <condition_variable> <iomanip> <limits> <span>
   <system_error> <tuple> <unordered_map>)
 
@@ -222,7 +224,7 @@ function(_suite_targets_below dir out)
 endfunction()
 
 function(_suite_code_pch)
-  if(NOT SUITE_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT SUITE_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_LAUNCHER)
     return()
   endif()
   _suite_targets_below(${CMAKE_SOURCE_DIR} targets)
