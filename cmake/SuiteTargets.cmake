@@ -137,11 +137,11 @@ endfunction()
 # reach no source that did not ask for Qt (Q_EMIT and its kin stay). Tests that link only Qt Core
 # compile without a precompiled header. The tests are sorted once the whole tree is known, since a test may link a
 # library that a later folder defines.
-set(SUITE_PCH_TEST_HEADERS
-  <gtest/gtest.h> <gmock/gmock.h>
+set(SUITE_PCH_STD_HEADERS
   <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
   <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <sstream> <stdexcept>
   <string> <string_view> <thread> <utility> <vector>)
+set(SUITE_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> ${SUITE_PCH_STD_HEADERS})
 set(SUITE_PCH_QT_TEST_HEADERS
   <QApplication> <QCheckBox> <QDialog> <QLabel> <QLineEdit> <QPushButton> <QSignalSpy> <QTest> <QTimer>
   <QWidget>)
@@ -200,3 +200,69 @@ function(_suite_test_pch)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _suite_test_pch)
+
+# Precompiled standard headers of the suite's own code (SUITE_PCH, GCC): nearly every source of the
+# tree reads the same standard headers (some fifty thousand lines) before a line of its own, which is
+# most of a GCC release build. They are compiled once in two small donors, one for position
+# independent code (libraries, and programs that link Qt, which compiles with -fPIC) and one for
+# position independent programs, and every other library and program reuses the one it agrees with.
+# The clang tree goes without, so that it still finds a source that misses an include of its own,
+# and so does a tree built through a compiler launcher: ccache does not cache a compile that reads a
+# precompiled header unless told to be sloppy about it, so a warm cache would lose its hits.
+set(SUITE_PCH_CODE_HEADERS ${SUITE_PCH_STD_HEADERS} <condition_variable> <iomanip> <limits> <span>
+  <system_error> <tuple> <unordered_map>)
+
+# The targets defined in DIR and the folders below it.
+function(_suite_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    _suite_targets_below(${subdir} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(_suite_code_pch)
+  if(NOT SUITE_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_LAUNCHER)
+    return()
+  endif()
+  _suite_targets_below(${CMAKE_SOURCE_DIR} targets)
+  get_property(tests GLOBAL PROPERTY SUITE_TESTS)
+  foreach(kind pic pie)
+    set(donor suite_pch_code_${kind})
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${donor}.cpp CONTENT "int main() { return 0; }\n")
+    if(kind STREQUAL "pic")
+      add_library(${donor} STATIC EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/${donor}.cpp)
+    else()
+      add_executable(${donor} EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/${donor}.cpp)
+    endif()
+    target_precompile_headers(${donor} PRIVATE ${SUITE_PCH_CODE_HEADERS})
+  endforeach()
+  foreach(target IN LISTS targets)
+    get_target_property(kind ${target} TYPE)
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(NOT kind MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
+       OR target IN_LIST tests OR own OR reused)
+      continue()
+    endif()
+    _suite_compile_closure(${target} closure)
+    # -pthread defines _REENTRANT, which the precompiled headers were compiled without.
+    set(pthread OFF)
+    foreach(item IN LISTS closure)
+      get_target_property(options ${item} INTERFACE_COMPILE_OPTIONS)
+      if("-pthread" IN_LIST options)
+        set(pthread ON)
+      endif()
+    endforeach()
+    if(pthread)
+      continue()
+    elseif(kind STREQUAL "EXECUTABLE" AND NOT "Qt6::Core" IN_LIST closure)
+      target_precompile_headers(${target} REUSE_FROM suite_pch_code_pie)
+    else()
+      target_precompile_headers(${target} REUSE_FROM suite_pch_code_pic)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _suite_code_pch)
