@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "channel_fixture.h"
+#include "pclcommon_testing/channel_fixture.h"
 #include "platform/paths.h"
 
 using namespace pcl;

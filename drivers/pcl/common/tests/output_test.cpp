@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "channel_fixture.h"
+#include "pclcommon_testing/channel_fixture.h"
 #include "pclcommon/layout_spool.h"
 #include "platform/spooler_settings.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "channel_fixture.h"
+#include "pclcommon_testing/channel_fixture.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "font_bytes.h"
+#include "pclcommon_testing/font_bytes.h"
 #include "platformgdi/memory_dc.h"
 #include "platformgdi_testing/kit.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "font_bytes.h"
+#include "pclcommon_testing/font_bytes.h"
 
 namespace {
 

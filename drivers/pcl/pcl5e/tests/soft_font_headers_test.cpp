@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../common/tests/font_bytes.h"
+#include "pclcommon_testing/font_bytes.h"
 #include "kodo5e/soft_font_slots.h"
 
 namespace {

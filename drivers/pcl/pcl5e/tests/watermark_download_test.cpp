@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "channel_fixture.h"
+#include "pclcommon_testing/channel_fixture.h"
 #include "pclread/pcl5_reader.h"
 #include "platformgdi/memory_dc.h"
 

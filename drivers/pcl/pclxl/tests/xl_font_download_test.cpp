@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <map>
 
-#include "font_bytes.h"
+#include "pclcommon_testing/font_bytes.h"
 #include "xl_test_stream.h"
 
 using namespace kodoxl;
