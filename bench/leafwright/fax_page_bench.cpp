@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fax_pages.h"
+#include "leafwright_testing/fax_pages.h"
 #include "leafwright/fax_page_writer.h"
 
 namespace {

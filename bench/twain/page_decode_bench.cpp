@@ -15,7 +15,7 @@ extern "C" {
 }
 
 #include "devicesim/page_maker.h"
-#include "page_pictures.h"
+#include "twain_datasource_testing/page_pictures.h"
 #include "platform_testing/temporary_root.h"
 #include "twain_datasource/page_cache.h"
 #include "twain_datasource/page_convert.h"

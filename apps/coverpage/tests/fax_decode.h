@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "fax_pages.h"
+#include "leafwright_testing/fax_pages.h"
 #include "jbigstrip/jbig_strip.h"
 
 namespace leafwright::testing {

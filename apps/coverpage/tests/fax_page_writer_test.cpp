@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "fax_decode.h"
-#include "fax_pages.h"
+#include "leafwright_testing/fax_pages.h"
 #include "jbigstrip/jbig_strip.h"
 #include "leafwright/fax_page_writer.h"
 #include "platform/paths.h"

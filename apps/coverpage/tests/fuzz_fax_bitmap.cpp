@@ -5,7 +5,7 @@
 #include <cstring>
 #include <span>
 
-#include "fax_pages.h"
+#include "leafwright_testing/fax_pages.h"
 #include "leafwright/fax_page_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

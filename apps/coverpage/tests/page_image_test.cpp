@@ -9,7 +9,7 @@
 
 #include "cpt_bytes.h"
 #include "fax_decode.h"
-#include "fax_pages.h"
+#include "leafwright_testing/fax_pages.h"
 #include "leafwright/draw_doc.h"
 #include "leafwright/page_image.h"
 #include "platform/message_box.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "devicesim/page_image.h"
-#include "page_pictures.h"
+#include "twain_datasource_testing/page_pictures.h"
 
 namespace tavds {
 namespace {

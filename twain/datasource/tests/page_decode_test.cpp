@@ -12,7 +12,7 @@
 #include "devicesim/page_maker.h"
 #include "devicesim_testing/cut_pages.h"
 #include "expected_bitmap.h"
-#include "page_pictures.h"
+#include "twain_datasource_testing/page_pictures.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
 #include "tiff_builder.h"

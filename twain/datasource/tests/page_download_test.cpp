@@ -8,7 +8,7 @@
 
 #include "devicesim/page_maker.h"
 #include "devicesim_testing/simulator_fixture.h"
-#include "page_pictures.h"
+#include "twain_datasource_testing/page_pictures.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
 #include "twain_datasource/network_settings.h"

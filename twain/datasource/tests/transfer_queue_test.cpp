@@ -15,7 +15,7 @@
 #include "devicesim/page_maker.h"
 #include "devicesim_testing/simulator_fixture.h"
 #include "module_settings_file.h"
-#include "page_pictures.h"
+#include "twain_datasource_testing/page_pictures.h"
 #include "platform/global_memory.h"
 #include "platform/message_box.h"
 #include "platform/registry_key.h"

@@ -15,7 +15,7 @@
 #include "devicesim_testing/cut_pages.h"
 #include "devicesim_testing/usb_channel.h"
 #include "expected_bitmap.h"
-#include "page_pictures.h"
+#include "twain_datasource_testing/page_pictures.h"
 #include "platform/global_memory.h"
 #include "platform/registry_key.h"
 #include "platform_testing/fresh_root.h"

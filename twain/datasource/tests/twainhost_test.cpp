@@ -13,7 +13,7 @@
 #include "devicesim/page_maker.h"
 #include "devicesim_testing/simulator_fixture.h"
 #include "expected_bitmap.h"
-#include "page_pictures.h"
+#include "twain_datasource_testing/page_pictures.h"
 #include "platform/launcher.h"
 #include "platform/registry_key.h"
 #include "platform/twain_manager.h"
