@@ -1,6 +1,6 @@
 // An A4 page at 600 dpi (4960 x 7016) of text-like content, as a T.6 TIFF and as a JBIG TIFF,
-// from the cached page file through the data source's transfer path (decode, bitmap file, the
-// DIB handed over in memory strips) and through its decoder alone, beside libtiff's
+// from the cached page file through the data source's memory transfer path (decode into the
+// current image held in memory, handed over in memory strips) and through its decoder alone, beside libtiff's
 // TIFFReadEncodedStrip and JBIG-KIT's jbg_dec_in alone on the same bytes.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
@@ -17,6 +17,7 @@ extern "C" {
 #include "devicesim/page_maker.h"
 #include "twain_datasource_testing/page_pictures.h"
 #include "platform_testing/temporary_root.h"
+#include "twain_datasource/page_bitmap.h"
 #include "twain_datasource/page_cache.h"
 #include "twain_datasource/page_convert.h"
 #include "twain_datasource/source_kind.h"
@@ -60,16 +61,14 @@ void SourceTransfer(benchmark::State& state, const std::string& bytes, DWORD fil
   std::vector<std::uint8_t> strip(kMemoryStrip);
   for (auto _ : state) {
     tavds::PageImageInfo info;
-    if (!tavds::ConvertTiffPageToBitmap(pageFile, 1, &targets, info)) state.SkipWithError("conversion failed");
-    HGLOBAL dib = tavds::LoadCurrentDib();
-    const auto* data = static_cast<const std::uint8_t*>(GlobalLock(dib));
-    const std::size_t size = GlobalSize(dib);
+    if (!tavds::ConvertTiffPageToBitmap(pageFile, 1, &targets, info, tavds::PageOutput::Memory))
+      state.SkipWithError("conversion failed");
+    const std::size_t size = tavds::CurrentBitmap().header.biSizeImage;
     for (std::size_t at = 0; at < size; at += kMemoryStrip) {
-      std::memcpy(strip.data(), data + at, std::min(kMemoryStrip, size - at));
+      if (!tavds::CopyCurrentRows(at, strip.data(), std::min(kMemoryStrip, size - at))) state.SkipWithError("no rows");
       benchmark::DoNotOptimize(strip.data());
     }
-    GlobalUnlock(dib);
-    GlobalFree(tavds::TakeCurrentDib());
+    tavds::ReleaseCurrentRows();
   }
   state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -84,18 +84,24 @@ TW_UINT16 NativeTransfer(TW_UINT16 msg, TW_MEMREF data) {
   return TransferDone();
 }
 
-// Opens the current bitmap file at its pixels for a new image's first strip.
+// Starts a new image's first strip: at the rows held in memory, or the bitmap file opened at its
+// pixels.
 bool OpenMemoryTransfer() {
   FreeDib();
   ResetMemoryTransfer();
-  const BITMAPINFOHEADER& header = CurrentBitmap().header;
-  if (CurrentBitmap().path.empty() || header.biHeight <= 0) return false;
+  const CurrentImage& image = CurrentBitmap();
+  const BITMAPINFOHEADER& header = image.header;
+  if ((image.path.empty() && !image.inMemory) || header.biHeight <= 0) return false;
   MemoryTransferPosition& position = MemoryPosition();
-  const long palette = header.biBitCount > 8 ? 0 : 4L << header.biBitCount;
-  position.file = std::fopen(CurrentBitmap().path.c_str(), "rb");
-  if (!position.file || std::fseek(position.file, 54 + palette, SEEK_SET) != 0) {
-    ResetMemoryTransfer();
-    return false;
+  if (image.inMemory) {
+    position.inMemory = true;
+  } else {
+    const long palette = header.biBitCount > 8 ? 0 : 4L << header.biBitCount;
+    position.file = std::fopen(image.path.c_str(), "rb");
+    if (!position.file || std::fseek(position.file, 54 + palette, SEEK_SET) != 0) {
+      ResetMemoryTransfer();
+      return false;
+    }
   }
   position.bytesPerRow = header.biSizeImage / static_cast<DWORD>(header.biHeight);
   position.bytesRemaining = header.biSizeImage;
@@ -123,7 +129,7 @@ TW_UINT16 MemoryTransfer(TW_UINT16 msg, TW_MEMREF data) {
     return FailCall(TWCC_BADVALUE);
   if (state == 600 && !OpenMemoryTransfer()) return FailCall(TWCC_OPERATIONERROR);
   MemoryTransferPosition& position = MemoryPosition();
-  if (!position.file) return FailCall(TWCC_OPERATIONERROR);
+  if (!position.file && !position.inMemory) return FailCall(TWCC_OPERATIONERROR);
   const TW_UINT32 rowsFit = transfer->Memory.Length / position.bytesPerRow;
   const TW_UINT32 bytes = std::min(position.bytesRemaining, rowsFit * position.bytesPerRow);
   transfer->Compression = TWCP_NONE;
@@ -132,7 +138,9 @@ TW_UINT16 MemoryTransfer(TW_UINT16 msg, TW_MEMREF data) {
   transfer->XOffset = 0;
   transfer->YOffset = position.rowsDelivered;
   auto* buffer = static_cast<std::uint8_t*>(transfer->Memory.TheMem);
-  if (std::fread(buffer, 1, bytes, position.file) != bytes) {
+  const bool read = position.inMemory ? CopyCurrentRows(header.biSizeImage - position.bytesRemaining, buffer, bytes)
+                                      : std::fread(buffer, 1, bytes, position.file) == bytes;
+  if (!read) {
     ResetMemoryTransfer(true);
     return FailCall(TWCC_OPERATIONERROR);
   }

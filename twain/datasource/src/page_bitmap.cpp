@@ -39,6 +39,38 @@ bool WriteWhole(const std::filesystem::path& path, std::initializer_list<std::pa
   return written;
 }
 
+// The palette entries of `bitCount` (1 bit: black, white; 8 bits: 256 greys; 24 bits: none).
+void WritePalette(int bitCount, std::uint8_t* palette) {
+  const DWORD colours = PaletteEntries(bitCount);
+  for (DWORD i = 0; i < colours; ++i) {
+    std::memset(palette + 4 * i, static_cast<int>(i * 255 / (colours - 1)), 3);
+    palette[4 * i + 3] = 0;
+  }
+}
+
+// The file and info headers of a bitmap file of the page; false when its pixels would not fit one.
+bool MakeHeaders(std::uint32_t width, std::uint32_t height, std::uint32_t xDpi, std::uint32_t yDpi, int bitCount,
+                 BITMAPFILEHEADER& file, BITMAPINFOHEADER& info) {
+  const DWORD colours = PaletteEntries(bitCount);
+  const std::uint64_t imageSize = std::uint64_t{RowStride(width, bitCount)} * height;
+  if (imageSize > UINT32_MAX - 54 - 4 * 256) return false;
+  file = BITMAPFILEHEADER{};
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = 54 + 4 * colours;
+  file.bfSize = static_cast<DWORD>(file.bfOffBits + imageSize);
+  info = BITMAPINFOHEADER{};
+  info.biSize = sizeof info;
+  info.biWidth = static_cast<LONG>(width);
+  info.biHeight = static_cast<LONG>(height);
+  info.biPlanes = 1;
+  info.biBitCount = static_cast<WORD>(bitCount);
+  info.biSizeImage = static_cast<DWORD>(imageSize);
+  info.biXPelsPerMeter = PelsPerMetre(xDpi);
+  info.biYPelsPerMeter = PelsPerMetre(yDpi);
+  info.biClrUsed = colours;
+  return true;
+}
+
 }  // namespace
 
 void FreeDib() {
@@ -58,31 +90,15 @@ int BitCountOf(int bitType) { return bitType == kBits1 ? 1 : bitType == kBits8 ?
 bool WriteBmpFile(const std::filesystem::path& path, const std::uint8_t* rows, std::uint32_t width,
                   std::uint32_t height, std::uint32_t xDpi, std::uint32_t yDpi, int bitType) {
   const int bitCount = BitCountOf(bitType);
-  const DWORD colours = PaletteEntries(bitCount);
-  const std::uint64_t imageSize = std::uint64_t{RowStride(width, bitCount)} * height;
-  if (imageSize > UINT32_MAX - 54 - 4 * 256) return false;
   BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;  // "BM"
-  file.bfOffBits = 54 + 4 * colours;
-  file.bfSize = static_cast<DWORD>(file.bfOffBits + imageSize);
   BITMAPINFOHEADER info{};
-  info.biSize = sizeof info;
-  info.biWidth = static_cast<LONG>(width);
-  info.biHeight = static_cast<LONG>(height);
-  info.biPlanes = 1;
-  info.biBitCount = static_cast<WORD>(bitCount);
-  info.biSizeImage = static_cast<DWORD>(imageSize);
-  info.biXPelsPerMeter = PelsPerMetre(xDpi);
-  info.biYPelsPerMeter = PelsPerMetre(yDpi);
-  info.biClrUsed = colours;
-  std::vector<std::uint8_t> palette(4 * colours, 0);
-  if (bitCount == 1) std::memset(palette.data() + 4, 0xFF, 3);
-  if (bitCount == 8)
-    for (DWORD i = 0; i < 256; ++i) std::memset(palette.data() + 4 * i, static_cast<int>(i), 3);
+  if (!MakeHeaders(width, height, xDpi, yDpi, bitCount, file, info)) return false;
+  std::vector<std::uint8_t> palette(4 * info.biClrUsed);
+  WritePalette(bitCount, palette.data());
   return WriteWhole(path, {{&file, sizeof file},
                            {&info, sizeof info},
                            {palette.data(), palette.size()},
-                           {rows, static_cast<std::size_t>(imageSize)}});
+                           {rows, static_cast<std::size_t>(info.biSizeImage)}});
 }
 
 const CurrentImage& CurrentBitmap() { return g_current; }
@@ -104,22 +120,54 @@ bool SelectCurrentBitmap(const std::filesystem::path& path) {
                      info.biSizeImage == RowStride(static_cast<std::uint32_t>(info.biWidth), info.biBitCount) *
                                              static_cast<std::uint64_t>(info.biHeight);
   if (!sound) return false;
-  g_current.path = path;
-  g_current.header = info;
+  g_current = CurrentImage{.path = path, .header = info};
   return true;
 }
+
+bool SelectCurrentPage(PageBitmap&& page) {
+  BITMAPFILEHEADER file;
+  BITMAPINFOHEADER info;
+  if (page.width == 0 || page.height == 0 ||
+      !MakeHeaders(page.width, page.height, page.xDpi, page.yDpi, page.bitCount, file, info) ||
+      page.rows.size() != info.biSizeImage)
+    return false;
+  g_current = CurrentImage{.header = info, .rows = std::move(page.rows), .inMemory = true};
+  return true;
+}
+
+bool CopyCurrentRows(std::size_t offset, void* out, std::size_t bytes) {
+  const std::vector<std::uint8_t>& rows = g_current.rows;
+  if (!g_current.inMemory || offset > rows.size() || bytes > rows.size() - offset) return false;
+  std::memcpy(out, rows.data() + offset, bytes);
+  return true;
+}
+
+void ReleaseCurrentRows() { std::vector<std::uint8_t>().swap(g_current.rows); }
 
 HGLOBAL LoadCurrentDib() {
   FreeDib();
   const BITMAPINFOHEADER& info = g_current.header;
-  if (g_current.path.empty()) return nullptr;
-  const std::size_t bytes = sizeof info + 4 * std::size_t{info.biClrUsed} + info.biSizeImage;
-  File file(std::fopen(g_current.path.c_str(), "rb"));
-  if (!file || std::fseek(file.get(), sizeof(BITMAPFILEHEADER), SEEK_SET) != 0) return nullptr;
+  if (g_current.path.empty() && !g_current.inMemory) return nullptr;
+  const std::size_t paletteBytes = 4 * std::size_t{info.biClrUsed};
+  const std::size_t bytes = sizeof info + paletteBytes + info.biSizeImage;
+  File file;
+  if (!g_current.inMemory) {
+    file.reset(std::fopen(g_current.path.c_str(), "rb"));
+    if (!file || std::fseek(file.get(), sizeof(BITMAPFILEHEADER), SEEK_SET) != 0) return nullptr;
+  } else if (g_current.rows.size() != info.biSizeImage) {
+    return nullptr;  // delivered and released
+  }
   HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes);
   if (block == nullptr) return nullptr;
-  void* data = GlobalLock(block);
-  const bool read = std::fread(data, 1, bytes, file.get()) == bytes;
+  auto* data = static_cast<std::uint8_t*>(GlobalLock(block));
+  bool read = true;
+  if (file) {
+    read = std::fread(data, 1, bytes, file.get()) == bytes;
+  } else {
+    std::memcpy(data, &info, sizeof info);
+    WritePalette(info.biBitCount, data + sizeof info);
+    std::memcpy(data + sizeof info + paletteBytes, g_current.rows.data(), info.biSizeImage);
+  }
   GlobalUnlock(block);
   if (!read) {
     GlobalFree(block);

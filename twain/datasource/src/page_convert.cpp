@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -71,80 +73,84 @@ void RemoveFile(const std::filesystem::path& path) {
   std::filesystem::remove(path, ignored);
 }
 
-// Writes the bitmap file and makes it the current image.
-bool Finish(const std::filesystem::path& pageFile, int page, const PageBitmap& bitmap, const PageBitmap& decoded,
-            PageImageInfo& info) {
-  const int bitType = bitmap.bitCount == 1 ? kBits1 : bitmap.bitCount == 8 ? kBits8 : kBits24;
-  const std::filesystem::path bitmapFile = PageBitmapFile(pageFile, page);
-  if (!WriteBmpFile(bitmapFile, bitmap.rows.data(), bitmap.width, bitmap.height, bitmap.xDpi, bitmap.yDpi, bitType) ||
-      !SelectCurrentBitmap(bitmapFile))
-    return Refuse(334);
-  info = PageImageInfo{static_cast<int>(decoded.width), static_cast<int>(decoded.height),
-                       static_cast<int>(decoded.xDpi), static_cast<int>(decoded.yDpi), decoded.damaged};
+// Makes the converted page the current image, as its bitmap file or held in memory.
+bool Finish(const std::filesystem::path& pageFile, int page, PageBitmap&& bitmap, const PageImageInfo& decoded,
+            PageOutput output, PageImageInfo& info) {
+  if (output == PageOutput::Memory) {
+    if (!SelectCurrentPage(std::move(bitmap))) return Refuse(334);
+  } else {
+    const int bitType = bitmap.bitCount == 1 ? kBits1 : bitmap.bitCount == 8 ? kBits8 : kBits24;
+    const std::filesystem::path bitmapFile = PageBitmapFile(pageFile, page);
+    if (!WriteBmpFile(bitmapFile, bitmap.rows.data(), bitmap.width, bitmap.height, bitmap.xDpi, bitmap.yDpi, bitType) ||
+        !SelectCurrentBitmap(bitmapFile))
+      return Refuse(334);
+  }
+  info = decoded;
   if (decoded.damaged) ReportDamagedPage();
   return true;
 }
 
-// Decodes the page's rows into the temporary file `rowsFile`, then reads them back; the rows stay
-// on disk while the decoder works, so only one copy of the page is ever held.
-bool DecodeTiffRows(const std::filesystem::path& pageFile, std::FILE* input, std::FILE* rowsFile, PageBitmap& decoded) {
+PageImageInfo InfoOf(const PageBitmap& decoded) {
+  return PageImageInfo{static_cast<int>(decoded.width), static_cast<int>(decoded.height),
+                       static_cast<int>(decoded.xDpi), static_cast<int>(decoded.yDpi), decoded.damaged};
+}
+
+// Decodes the page's rows straight into `decoded`: one copy of the page besides the decoder's.
+bool DecodeTiffRows(const std::filesystem::path& pageFile, std::FILE* input, PageBitmap& decoded) {
   FileTiffInput tiff(input);
   TiffPage page;
-  bool writeFailed = false;
   try {
     page = OpenTiffPage(tiff, 0);
-    decoded.damaged = !DecodeTiffPage(page, tiff, [&](const std::uint8_t* rows, std::size_t count) {
-      if (!writeFailed && std::fwrite(rows, page.bytesPerRow, count, rowsFile) != count) writeFailed = true;
-    });
   } catch (const std::exception&) {
     RemoveFile(pageFile);
     return Refuse(337);
   }
-  if (writeFailed || std::fflush(rowsFile) != 0) return Refuse(330);
-  decoded.width = page.width;
-  decoded.height = page.height;
-  decoded.bitCount = 1;
-  decoded.xDpi = page.xResolution;
-  decoded.yDpi = page.yResolution;
   try {
     decoded.rows.resize(std::size_t{page.bytesPerRow} * page.height);
   } catch (const std::bad_alloc&) {
     return Refuse(323);
   }
-  if (std::fseek(rowsFile, 0, SEEK_SET) != 0) return Refuse(332);
-  if (std::fread(decoded.rows.data(), 1, decoded.rows.size(), rowsFile) != decoded.rows.size()) return Refuse(336);
+  std::size_t filled = 0;
+  try {
+    decoded.damaged = !DecodeTiffPage(page, tiff, [&](const std::uint8_t* rows, std::size_t count) {
+      const std::size_t bytes = std::min(count * page.bytesPerRow, decoded.rows.size() - filled);
+      std::memcpy(decoded.rows.data() + filled, rows, bytes);
+      filled += bytes;
+    });
+  } catch (const std::exception&) {
+    RemoveFile(pageFile);
+    return Refuse(337);
+  }
+  decoded.width = page.width;
+  decoded.height = page.height;
+  decoded.bitCount = 1;
+  decoded.xDpi = page.xResolution;
+  decoded.yDpi = page.yResolution;
   return true;
 }
 
 }  // namespace
 
 bool ConvertTiffPageToBitmap(const std::filesystem::path& pageFile, int page, const ConversionTargets* transfer,
-                             PageImageInfo& info) {
+                             PageImageInfo& info, PageOutput output) {
   WaitCursor cursor;
   File input(std::fopen(pageFile.c_str(), "rb"));
   if (!input) return Refuse(335);
-  std::filesystem::path rowsPath;
-  if (TemporaryFolder().empty() || GetTempFileName(TemporaryFolder(), "Bit", 0, rowsPath) == 0) return Refuse(333);
   PageBitmap decoded;
-  bool decodedOk = false;
-  {
-    File rowsFile(std::fopen(rowsPath.c_str(), "w+b"));
-    decodedOk = rowsFile ? DecodeTiffRows(pageFile, input.get(), rowsFile.get(), decoded) : Refuse(333);
-  }
-  RemoveFile(rowsPath);
-  if (!decodedOk) return false;
-  if (transfer == nullptr) return Finish(pageFile, page, decoded, decoded, info);
+  if (!DecodeTiffRows(pageFile, input.get(), decoded)) return false;
+  const PageImageInfo decodedInfo = InfoOf(decoded);
+  if (transfer == nullptr) return Finish(pageFile, page, std::move(decoded), decodedInfo, output, info);
   PageBitmap converted;
   try {
-    converted = ResampleBitonalPage(decoded, *transfer);
+    converted = ResampleBitonalPage(std::move(decoded), *transfer);
   } catch (const std::exception&) {
     return Refuse(334);
   }
-  return Finish(pageFile, page, converted, decoded, info);
+  return Finish(pageFile, page, std::move(converted), decodedInfo, output, info);
 }
 
 bool ConvertJpegPageToBitmap(const std::filesystem::path& pageFile, int page, const ConversionTargets* transfer,
-                             PageImageInfo& info) {
+                             PageImageInfo& info, PageOutput output) {
   WaitCursor cursor;
   if (File probe(std::fopen(pageFile.c_str(), "rb")); !probe) return Refuse(335);
   const bool grey = transfer != nullptr && transfer->pixelType != TWPT_RGB;
@@ -158,16 +164,17 @@ bool ConvertJpegPageToBitmap(const std::filesystem::path& pageFile, int page, co
     RemoveFile(pageFile);
     return Refuse(30006);
   }
-  if (transfer == nullptr) return Finish(pageFile, page, decoded, decoded, info);
+  const PageImageInfo decodedInfo = InfoOf(decoded);
+  if (transfer == nullptr) return Finish(pageFile, page, std::move(decoded), decodedInfo, output, info);
   PageBitmap converted;
   try {
-    converted = ResampleJpegPage(decoded, *transfer);
+    converted = ResampleJpegPage(std::move(decoded), *transfer);
   } catch (const std::bad_alloc&) {
     return Refuse(323);
   } catch (const std::exception&) {
     return Refuse(334);
   }
-  return Finish(pageFile, page, converted, decoded, info);
+  return Finish(pageFile, page, std::move(converted), decodedInfo, output, info);
 }
 
 }  // namespace tavds

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "twain_datasource/capabilities.h"
 
@@ -46,7 +47,7 @@ std::uint32_t Scaled(std::uint32_t size, double factor) {
   return static_cast<std::uint32_t>(scaled);
 }
 
-PageBitmap Resample(const PageBitmap& page, const ConversionTargets& targets, bool jpeg) {
+PageBitmap Resample(PageBitmap page, const ConversionTargets& targets, bool jpeg) {
   if (page.width == 0 || page.height == 0 || page.xDpi == 0 || page.yDpi == 0) Fail("a page without pixels");
   const int bitCount = BitCountOfPixelType(targets.pixelType);
   bool scale = targets.convertResolution;
@@ -103,12 +104,12 @@ ConversionTargets CurrentConversionTargets(bool convertResolution, bool fixedSiz
                            .paperHeight = paperHeight};
 }
 
-PageBitmap ResampleBitonalPage(const PageBitmap& page, const ConversionTargets& targets) {
-  return Resample(page, targets, false);
+PageBitmap ResampleBitonalPage(PageBitmap page, const ConversionTargets& targets) {
+  return Resample(std::move(page), targets, false);
 }
 
-PageBitmap ResampleJpegPage(const PageBitmap& page, const ConversionTargets& targets) {
-  return Resample(page, targets, true);
+PageBitmap ResampleJpegPage(PageBitmap page, const ConversionTargets& targets) {
+  return Resample(std::move(page), targets, true);
 }
 
 }  // namespace tavds

@@ -114,8 +114,9 @@ bool PreparePage(int page) {
   const ConversionTargets targets = CurrentConversionTargets(
       browser.convertResolution, browser.Choices().values[7] == 1, browser.paperWidth, browser.paperHeight);
   PageImageInfo info;
-  const bool converted = document->imageFormat != 0 ? ConvertJpegPageToBitmap(CurrentPageFile(), 1, &targets, info)
-                                                    : ConvertTiffPageToBitmap(CurrentPageFile(), 1, &targets, info);
+  // The page is handed over from memory: no bitmap file is written for a transfer.
+  const auto convert = document->imageFormat != 0 ? ConvertJpegPageToBitmap : ConvertTiffPageToBitmap;
+  const bool converted = convert(CurrentPageFile(), 1, &targets, info, PageOutput::Memory);
   if (!converted) return false;
   if (info.damaged) g_queue.damaged = true;
   StepProgress();
@@ -176,6 +177,7 @@ MemoryTransferPosition& MemoryPosition() { return g_memory; }
 void ResetMemoryTransfer(bool remove) {
   if (g_memory.file) std::fclose(g_memory.file);
   if (remove && g_memory.file) std::remove(CurrentBitmap().path.c_str());
+  if (remove && g_memory.inMemory) ReleaseCurrentRows();
   g_memory = MemoryTransferPosition{};
 }
 

@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "tiff_builder.h"
 #include "twain_datasource/jpeg_page.h"
+#include "twain_datasource/page_bitmap.h"
 #include "twain_datasource/page_cache.h"
 #include "twain_datasource/page_convert.h"
 #include "twain_datasource/source_kind.h"
@@ -122,6 +123,50 @@ TEST_F(PageDecode, TiffPagesDecodeToThePictureRowsAndBitmapFile) {
     EXPECT_TRUE(ReadFile(PageBitmapFile(pageFile, 1)) == ExpectedBmp(c.width, c.height, 300, expected))
         << "bitmap file differs";
     EXPECT_EQ(CurrentBitmap().path, PageBitmapFile(pageFile, 1));
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// A transfer's page is held in memory, no bitmap file written: the same header, palette and rows
+// as the bitmap file the preview route writes, until the rows are released after delivery.
+TEST_F(PageDecode, ATransfersPageIsHeldInMemoryAsItsBitmapFileWouldBe) {
+  const std::filesystem::path tiffFile = BoxPageImageFile(0x700, 1), jpegFile = BoxPageImageFile(0x701, 1);
+  WriteFile(tiffFile, devicesim::MakeTiffPage(devicesim::BlackAndWhite(page_testing::TextLikePicture(301, 90)),
+                                              {.coding = PageCoding::Mmr, .xResolution = 300, .yResolution = 300}));
+  WriteFile(jpegFile, devicesim::MakeJpegPage(page_testing::ColourPicture(203, 117), 150, 95));
+  struct Case {
+    const char* name;
+    const std::filesystem::path& file;
+    ConversionTargets targets;
+  } cases[] = {{"1 bit", tiffFile, {.pixelType = TWPT_BW}},
+               {"8 bits", jpegFile, {.pixelType = TWPT_GRAY}},
+               {"24 bits", jpegFile, {.pixelType = TWPT_RGB}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto convert = c.file == tiffFile ? ConvertTiffPageToBitmap : ConvertJpegPageToBitmap;
+    PageImageInfo info;
+    ASSERT_TRUE(convert(c.file, 1, &c.targets, info, PageOutput::BitmapFile));
+    const std::string bmp = ReadFile(PageBitmapFile(c.file, 1));
+    std::filesystem::remove(PageBitmapFile(c.file, 1));
+
+    ASSERT_TRUE(convert(c.file, 1, &c.targets, info, PageOutput::Memory));
+    EXPECT_FALSE(std::filesystem::exists(PageBitmapFile(c.file, 1)));
+    EXPECT_TRUE(CurrentBitmap().path.empty());
+    const HGLOBAL dib = LoadCurrentDib();
+    ASSERT_NE(dib, nullptr);
+    EXPECT_TRUE(std::string(static_cast<const char*>(GlobalLock(dib)), GlobalSize(dib)) == bmp.substr(14))
+        << "the packed bitmap differs from the file";
+    GlobalUnlock(dib);
+    const std::size_t size = CurrentBitmap().header.biSizeImage;
+    std::string rows(size, '\0');
+    ASSERT_TRUE(CopyCurrentRows(0, rows.data(), size));
+    EXPECT_TRUE(rows == bmp.substr(bmp.size() - size));
+    EXPECT_FALSE(CopyCurrentRows(size - 1, rows.data(), 2)) << "past the rows";
+
+    ReleaseCurrentRows();
+    EXPECT_FALSE(CopyCurrentRows(0, rows.data(), 1));
+    EXPECT_EQ(LoadCurrentDib(), nullptr);
+    EXPECT_EQ(CurrentBitmap().header.biSizeImage, size) << "the header stays";
   }
   EXPECT_TRUE(boxes_.empty());
 }

@@ -2,7 +2,9 @@
 
 // The data sources' intermediate bitmap: the BMP file written from a decoded page (rows stored
 // top row first while the height is positive, the reverse of the usual BMP order; the transfers
-// put that right where they need to), and the current image that previews and transfers use.
+// put that right where they need to), and the current image that previews and transfers use: a
+// bitmap file (the preview), or a page held in memory in the same layout (a transfer's page, which
+// goes to the application without a round trip through the disk).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -41,10 +43,12 @@ struct PageBitmap {
 bool WriteBmpFile(const std::filesystem::path& path, const std::uint8_t* rows, std::uint32_t width,
                   std::uint32_t height, std::uint32_t xDpi, std::uint32_t yDpi, int bitType);
 
-// The current image: the last bitmap file selected and its info header.
+// The current image: the last bitmap file or page selected and its info header.
 struct CurrentImage {
-  std::filesystem::path path;
+  std::filesystem::path path;  // empty for a page held in memory
   BITMAPINFOHEADER header{};
+  std::vector<std::uint8_t> rows;  // a page held in memory: the bitmap file's rows
+  bool inMemory = false;
 };
 const CurrentImage& CurrentBitmap();
 // No current image any more (its folder is gone).
@@ -53,9 +57,17 @@ void ForgetCurrentBitmap();
 // Reads the file's info header as the current image; false (nothing changed) when the file is
 // no bitmap file of ours.
 bool SelectCurrentBitmap(const std::filesystem::path& path);
+// Makes `page` (1, 8 or 24 bits) the current image, held in memory with the header its bitmap
+// file would have; false (nothing changed) when it would not fit a bitmap file.
+bool SelectCurrentPage(PageBitmap&& page);
+// Copies `bytes` of the in-memory image's rows from `offset`; false when no image is held in
+// memory or it holds fewer.
+bool CopyCurrentRows(std::size_t offset, void* out, std::size_t bytes);
+// Frees the in-memory image's rows once they have been delivered; the header stays.
+void ReleaseCurrentRows();
 
-// Loads the current bitmap file as a packed DIB (info header, palette, rows) in a fixed global
-// block, replacing one loaded before; nullptr when it cannot be read.
+// Loads the current image as a packed DIB (info header, palette, rows) in a fixed global
+// block, replacing one loaded before; nullptr when it cannot be read (or its rows were released).
 HGLOBAL LoadCurrentDib();
 // Hands the loaded DIB over to the caller (who frees it); nullptr when none is loaded.
 HGLOBAL TakeCurrentDib();

@@ -29,7 +29,8 @@ inline constexpr std::uint64_t kMaxConvertedBytes = 256u << 20;
 // Throws std::runtime_error for a fixed size below 1, a resolution below 1 dpi, or an output
 // beyond kMaxConvertedBytes. For a JPEG page, the resolution is converted only when it differs
 // from the target.
-PageBitmap ResampleBitonalPage(const PageBitmap& page, const ConversionTargets& targets);
-PageBitmap ResampleJpegPage(const PageBitmap& page, const ConversionTargets& targets);
+// A page that needs no conversion comes back as it is (moved, when the caller gives it up).
+PageBitmap ResampleBitonalPage(PageBitmap page, const ConversionTargets& targets);
+PageBitmap ResampleJpegPage(PageBitmap page, const ConversionTargets& targets);
 
 }  // namespace tavds

@@ -37,15 +37,18 @@ bool PagesRemain();
 // The page number of the page prepared last.
 int CurrentQueuePage();
 
-// The memory transfer's open bitmap file and position.
+// The memory transfer's source (the current image's rows in memory, or its open bitmap file) and
+// position.
 struct MemoryTransferPosition {
   TW_UINT32 bytesPerRow = 0;
   TW_UINT32 bytesRemaining = 0;
   TW_UINT32 rowsDelivered = 0;
   std::FILE* file = nullptr;  // the current bitmap file, open from the first strip to the last
+  bool inMemory = false;      // the rows come from the current image held in memory
 };
 MemoryTransferPosition& MemoryPosition();
-// Closes the open bitmap file, removing it with `remove`, and resets the position.
+// Closes the open bitmap file and resets the position; with `remove`, the delivered image's file
+// is removed or its rows in memory freed.
 void ResetMemoryTransfer(bool remove = false);
 
 }  // namespace tavds
