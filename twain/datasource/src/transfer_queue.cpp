@@ -114,7 +114,9 @@ bool PreparePage(int page) {
   const ConversionTargets targets = CurrentConversionTargets(
       browser.convertResolution, browser.Choices().values[7] == 1, browser.paperWidth, browser.paperHeight);
   PageImageInfo info;
-  // The page is handed over from memory: no bitmap file is written for a transfer.
+  // The page is handed over from memory: no bitmap file is written for a transfer. The page before
+  // goes first, so that the source holds only the page it prepares.
+  ReleaseCurrentRows();
   const auto convert = document->imageFormat != 0 ? ConvertJpegPageToBitmap : ConvertTiffPageToBitmap;
   const bool converted = convert(CurrentPageFile(), 1, &targets, info, PageOutput::Memory);
   if (!converted) return false;
