@@ -14,6 +14,9 @@ std::string DocumentLink(const Parser::Iterator& item) {
   const auto description = Watchpost::HTTP::XML::Find({"DESCRIPTION"}, item);
   const std::string text =
       Watchpost::HTTP::XML::Node(description == Parser::Iterator() ? nullptr : description->Get()).GetString();
+  // Text without a tag holds no A element: spares a parser per item (each one examines the command
+  // library's log switch on disk).
+  if (text.find('<') == std::string::npos) return {};
   Parser fragment;
   if (!fragment.Parse(std::vector<std::uint8_t>(text.begin(), text.end()))) return {};
   const auto anchor = fragment.Find("A");

@@ -23,4 +23,9 @@ bool ReadEntry(MonitoredEntry::EntryManager& manager, const ID& id,
   return true;
 }
 
+std::shared_ptr<const MonitoredEntry::Entry> SnapshotEntry(MonitoredEntry::EntryManager& manager, const ID& id) {
+  MonitoredEntry::EntryLock lock(manager);
+  return manager.GetEntryDB().GetEntryShared(id);
+}
+
 }  // namespace Watchpost::Monitor

@@ -30,6 +30,7 @@ struct EventMonitor::Pimpl {
   Subscriber subscriber;
   std::unique_ptr<RSS::RSSFeed> previousFeed;
   Distinction distinction;
+  AppliedEntry applied;  // the entry the distinction was last brought up to date from
   std::chrono::milliseconds interval{0};
   bool started = false;
   bool paused = false;
@@ -180,22 +181,23 @@ int EventMonitor::run() {
 
 void EventMonitor::Update() {
   Pimpl& p = *pimpl_;
-  bool monitoring = false;
-  Distinction current;
-  std::chrono::milliseconds checkInterval{0};
-  const bool exists = ReadEntry(p.manager, p.id, [&](const MonitoredEntry::Entry& entry) {
-    monitoring = entry.IsMonitoring();
-    current = Distinction(entry.GetProperty());
-    checkInterval = std::chrono::milliseconds(entry.GetProperty().GetConfig().Interval);
-  });
-  if (!exists) return;
+  const std::shared_ptr<const MonitoredEntry::Entry> entry = SnapshotEntry(p.manager, p.id);
+  if (!entry) return;
+  const bool monitoring = entry->IsMonitoring();
+  const MonitoredEntry::EntryProperty& current = entry->GetProperty();
   enum class Decision { kNone, kStart, kStop } decision = Decision::kNone;
   {
     Pimpl::Guard guard(p.lock);
     if (!p.started) return;
-    const bool hostChanged = p.distinction.GetMFP().GetHost() != current.GetMFP().GetHost();
-    p.distinction = current;
-    p.interval = checkInterval;
+    // Every change notice comes here for every monitor: an entry already applied holds the same
+    // values, and of another one only what differs is copied.
+    bool hostChanged = false;
+    if (p.applied.Changed(entry)) {
+      hostChanged = p.distinction.GetMFP().GetHost() != current.GetMFP().GetHost();
+      if (!(p.distinction.GetMFP() == current.GetMFP())) p.distinction.SetMFP(current.GetMFP());
+      if (!(p.distinction.GetUser() == current.GetUser())) p.distinction.SetUser(current.GetUser());
+    }
+    p.interval = std::chrono::milliseconds(current.GetConfig().Interval);
     if (hostChanged || (p.paused && monitoring)) {
       decision = Decision::kStart;
       p.paused = false;
@@ -209,9 +211,12 @@ void EventMonitor::Update() {
   // may hold while it waits for the monitor's lock.
   if (decision == Decision::kStart) p.subscriber.start();
   if (decision == Decision::kStop) p.subscriber.stop();
-  boost::this_thread::yield();
+  // Only a decision changes what the wait waits for, and only a started or stopped subscriber has
+  // anything to get on with: without one, neither the yield nor the wake-up (which would make every
+  // monitor's thread run just to wait again, at every change notice) does anything.
+  if (decision != Decision::kNone) boost::this_thread::yield();
   p.subscriber.Update();
-  p.wake.notify_all();
+  if (decision != Decision::kNone) p.wake.notify_all();
 }
 
 void EventMonitor::OnSignal(const Signal& signal) {

@@ -1,5 +1,9 @@
 #include "Monitor/EventSignal.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
@@ -20,10 +24,22 @@ bool ResolvesTo(const std::string& host, const char* service, const boost::asio:
   return false;
 }
 
+// The address that `host` spells as a literal (always ASCII, which every code page keeps as it is).
+std::optional<boost::asio::ip::address> AddressLiteral(const std::u16string& host) {
+  if (std::any_of(host.begin(), host.end(), [](char16_t c) { return c > 0x7F; })) return std::nullopt;
+  boost::system::error_code notLiteral;
+  const auto address = boost::asio::ip::make_address(std::string(host.begin(), host.end()), notLiteral);
+  if (notLiteral) return std::nullopt;
+  return address;
+}
+
 }  // namespace
 
 bool EventSignal::IsFrom(const MonitoredEntry::Distinction& distinction) const {
   const MonitoredEntry::MFP& mfp = distinction.GetMFP();
+  // An address literal resolves to itself whatever the service: no resolver call (a signal asks
+  // every entry, and a resolver call reads the system's service and switch files each time).
+  if (const auto literal = AddressLiteral(mfp.GetHost())) return *literal == sender_;
   const std::string host = platform::WideToAnsi(mfp.GetHost());
   if (mfp.GetSSL() && mfp.GetHTTPS() && ResolvesTo(host, "https", sender_)) return true;
   return ResolvesTo(host, "http", sender_);

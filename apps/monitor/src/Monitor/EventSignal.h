@@ -2,8 +2,8 @@
 
 // The signal of one datagram a device sent to the listen port: it concerns an entry when the
 // entry's device host resolves to the sender's address (with SSL and an HTTPS port through
-// "https" first, then through "http"). The host is resolved on every call; a host that does not
-// resolve concerns no signal.
+// "https" first, then through "http"). A host name is resolved on every call; a host that does not
+// resolve concerns no signal. An address literal is compared as it stands.
 #include <boost/asio/ip/address.hpp>
 
 #include "Monitor/Signal.h"

@@ -19,6 +19,7 @@ struct MachineMonitor::Pimpl {
   const ID id;
   MonitoredEntry::MFP device;
   MonitoredEntry::User user;
+  AppliedEntry applied;  // the entry device and user were last brought up to date from
   boost::condition_variable_any pause;
   boost::recursive_mutex lock;
 };
@@ -46,16 +47,15 @@ MachineMonitor::~MachineMonitor() {
 const ID& MachineMonitor::GetID() const { return pimpl_->id; }
 
 void MachineMonitor::Update() {
-  MonitoredEntry::MFP device;
-  MonitoredEntry::User user;
-  if (!ReadEntry(pimpl_->manager, pimpl_->id, [&](const MonitoredEntry::Entry& entry) {
-        device = entry.GetProperty().GetMFP();
-        user = entry.GetProperty().GetUser();
-      }))
-    return;
+  const std::shared_ptr<const MonitoredEntry::Entry> entry = SnapshotEntry(pimpl_->manager, pimpl_->id);
+  if (!entry) return;
+  const MonitoredEntry::EntryProperty& property = entry->GetProperty();
   boost::lock_guard<boost::recursive_mutex> guard(pimpl_->lock);
-  pimpl_->device = device;
-  pimpl_->user = user;
+  // Every change notice comes here for every monitor: an entry already applied holds the same
+  // values, and of another one only what differs is copied.
+  if (!pimpl_->applied.Changed(entry)) return;
+  if (!(pimpl_->device == property.GetMFP())) pimpl_->device = property.GetMFP();
+  if (!(pimpl_->user == property.GetUser())) pimpl_->user = property.GetUser();
 }
 
 std::string MachineMonitor::GetMachineName() {

@@ -24,6 +24,7 @@ struct Subscriber::Pimpl {
   const ID id;
   MFP device;
   User user;
+  AppliedEntry applied;  // the entry device and user were last compared with
   bool resubscribeRequested = false;
   std::optional<std::u16string> feedURL;
   bool feedURLReady = false;
@@ -148,6 +149,7 @@ void Subscriber::on_start() {
     boost::lock_guard<boost::mutex> guard(pimpl_->parameterLock);
     pimpl_->device = mfp;
     pimpl_->user = owner;
+    pimpl_->applied.Forget();
     pimpl_->resubscribeRequested = false;
   }
   boost::lock_guard<boost::mutex> guard(pimpl_->urlLock);
@@ -173,12 +175,13 @@ int Subscriber::run() {
 }
 
 void Subscriber::Update() {
-  MFP mfp;
-  User owner;
-  if (!pimpl_->ReadEntry(mfp, owner)) return;
+  const std::shared_ptr<const MonitoredEntry::Entry> entry = SnapshotEntry(pimpl_->manager, pimpl_->id);
+  if (!entry) return;
+  const MFP& mfp = entry->GetProperty().GetMFP();
+  const User& owner = entry->GetProperty().GetUser();
   {
     boost::lock_guard<boost::mutex> guard(pimpl_->parameterLock);
-    if (mfp == pimpl_->device && owner == pimpl_->user) return;
+    if (!pimpl_->applied.Changed(entry) || (mfp == pimpl_->device && owner == pimpl_->user)) return;
     pimpl_->device = mfp;
     pimpl_->user = owner;
     pimpl_->resubscribeRequested = true;

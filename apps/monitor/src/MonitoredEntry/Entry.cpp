@@ -294,16 +294,27 @@ struct Entry::Pimpl {
   ID id;
   EntryProperty property;
   std::shared_ptr<EventLog> log;
-  std::optional<RSS::RSSFeed> latest;
+  // Shared between copies like the log: never changed once stored, so a copy of the entry (one for
+  // every change to it) need not copy the feed's items.
+  std::shared_ptr<const std::optional<RSS::RSSFeed>> latest;
 };
 
+namespace {
+const std::shared_ptr<const std::optional<RSS::RSSFeed>>& NoFeed() {
+  static const auto none = std::make_shared<const std::optional<RSS::RSSFeed>>();
+  return none;
+}
+}  // namespace
+
 Entry::Entry(ID id, EntryProperty property)
-    : pimpl_(new Pimpl{id, property, std::make_shared<EventLog>(property.GetConfig().LogMax), std::nullopt}) {}
+    : pimpl_(new Pimpl{id, property, std::make_shared<EventLog>(property.GetConfig().LogMax), NoFeed()}) {}
 const ID& Entry::GetID() const { return pimpl_->id; }
 const EntryProperty& Entry::GetProperty() const { return pimpl_->property; }
 void Entry::SetProperty(EntryProperty property) { pimpl_->property = std::move(property); }
-const std::optional<RSS::RSSFeed>& Entry::GetLatestRSSFeed() const { return pimpl_->latest; }
-void Entry::SetLatestRSSFeed(std::optional<RSS::RSSFeed> feed) { pimpl_->latest = std::move(feed); }
+const std::optional<RSS::RSSFeed>& Entry::GetLatestRSSFeed() const { return *pimpl_->latest; }
+void Entry::SetLatestRSSFeed(std::optional<RSS::RSSFeed> feed) {
+  pimpl_->latest = std::make_shared<const std::optional<RSS::RSSFeed>>(std::move(feed));
+}
 std::shared_ptr<EventLog> Entry::GetEventLog() const { return std::make_shared<EventLog>(*pimpl_->log); }
 void Entry::SetEventLog(std::shared_ptr<EventLog> log) { pimpl_->log = std::move(log); }
 const EventLog& Entry::GetEventLogRef() const { return *pimpl_->log; }
@@ -313,7 +324,7 @@ bool Entry::IsValid() const {
   const EntryProperty& p = pimpl_->property;
   return p.GetMFP().IsValid() && p.GetUser().IsValid() && p.GetConfig().IsValid() &&
          pimpl_->log->GetEventList().size() <= static_cast<std::uint32_t>(pimpl_->log->GetMax()) &&
-         (!pimpl_->latest || pimpl_->latest->IsValid());
+         (!*pimpl_->latest || (*pimpl_->latest)->IsValid());
 }
 
 }  // namespace Watchpost::MonitoredEntry

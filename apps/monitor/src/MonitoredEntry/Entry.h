@@ -2,9 +2,10 @@
 
 // The value types of the monitored entries: the device (MFP), the account (User), the settings
 // (Config), the property that joins them, the logged events and their bounded log, and the entry.
-// Every type keeps its fields in a private record copied on copy (bramble::cloner); the one thing
-// shared between copies is an Entry's event log, which nobody changes once shared: GetEventLog
-// hands out a new copy, SetEventLog stores a changed one. No type carries a lock.
+// Every type keeps its fields in a private record copied on copy (bramble::cloner); the things
+// shared between copies are an Entry's event log, which nobody changes once shared (GetEventLog
+// hands out a new copy, SetEventLog stores a changed one), and its latest feed, which is only ever
+// replaced. No type carries a lock.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -19,8 +19,12 @@ struct EntryDB::Pimpl {
   ID savedNextID{0};
   std::vector<EntryPtr> savedEntries;
 
+  // The list is kept in ascending id order (Append inserts in place, a loaded list is checked), so a
+  // lookup is a binary search: every change notice looks up each entry a few times.
   std::vector<EntryPtr>::const_iterator Find(const ID& id) const {
-    return std::find_if(entries.begin(), entries.end(), [&](const EntryPtr& e) { return e->GetID() == id; });
+    const auto found = std::lower_bound(entries.begin(), entries.end(), id,
+                                        [](const EntryPtr& e, const ID& key) { return e->GetID() < key; });
+    return found != entries.end() && (*found)->GetID() == id ? found : entries.end();
   }
 };
 
@@ -34,6 +38,11 @@ const Entry& EntryDB::GetEntry(const ID& id) const {
 }
 
 EntryPtr EntryDB::GetEntryCopy(const ID& id) const { return std::make_shared<Entry>(GetEntry(id)); }
+
+std::shared_ptr<const Entry> EntryDB::GetEntryShared(const ID& id) const {
+  const auto found = pimpl_->Find(id);
+  return found == pimpl_->entries.end() ? nullptr : *found;
+}
 
 bool EntryDB::Exists(const ID& id) const { return pimpl_->Find(id) != pimpl_->entries.end(); }
 

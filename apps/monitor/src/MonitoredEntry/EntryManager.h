@@ -41,6 +41,9 @@ class EntryDB {
   // MissingEntry when there is none.
   const Entry& GetEntry(const ID& id) const;
   EntryPtr GetEntryCopy(const ID& id) const;
+  // The stored entry itself, or null. An entry in the table is never changed in place, so this is
+  // a snapshot that stays readable after the entry lock is released.
+  std::shared_ptr<const Entry> GetEntryShared(const ID& id) const;
   bool Exists(const ID& id) const;
   std::shared_ptr<SearchResult> Search(const Predicate& predicate) const;
   int GetUnreadCount() const;
@@ -54,7 +57,8 @@ class EntryDB {
 
   const ID& GetNextID() const;
   const std::vector<EntryPtr>& GetEntryList() const;
-  // Replaces the whole table (the data file's loader; nothing is checked here).
+  // Replaces the whole table (the data file's loader; nothing is checked here, but lookups need the
+  // entries in ascending id order, which the loader makes sure of).
   void Restore(ID nextID, std::vector<EntryPtr> entries);
 
  private:

@@ -44,6 +44,31 @@ TEST(Transaction, IdsRollbackAndLimits) {
   t.Commit();
 }
 
+TEST(EntryDB, FindsEveryEntryAcrossTheIdWrap) {
+  ConfigSnapshot::ENTRY_MAX = 3;
+  EntryManager manager;
+  EntryDB& table = manager.GetEntryDB();
+  table.Restore(ID(INT32_MAX - 1), {});
+  Transaction t(manager);
+  for (const char16_t* host : {u"a", u"b", u"c"}) t.Append(MakeProperty(host));
+  // Ids INT32_MAX - 1, INT32_MAX, then 0, which goes first.
+  const std::vector<EntryPtr>& list = table.GetEntryList();
+  ASSERT_EQ(list.size(), 3u);
+  for (const EntryPtr& entry : list) {
+    EXPECT_EQ(&table.GetEntry(entry->GetID()), entry.get());
+    EXPECT_EQ(table.GetEntryShared(entry->GetID()), entry);
+  }
+  EXPECT_EQ(list.front()->GetID(), ID(0));
+  for (const ID missing : {ID(1), ID(-1), ID(INT32_MAX - 2)}) {
+    EXPECT_FALSE(table.Exists(missing));
+    EXPECT_EQ(table.GetEntryShared(missing), nullptr);
+    EXPECT_THROW(table.GetEntry(missing), MissingEntry);
+  }
+  EXPECT_TRUE(t.Erase(ID(INT32_MAX)));
+  EXPECT_FALSE(table.Exists(ID(INT32_MAX)));
+  EXPECT_TRUE(table.Exists(ID(INT32_MAX - 1)) && table.Exists(ID(0)));
+}
+
 TEST(Transaction, SetEntryRefusesTwoMonitoredOnOneHost) {
   EntryManager manager;
   Transaction t(manager);

@@ -72,6 +72,14 @@ TEST(Entry, CopiesShareTheLogAndGetEventLogCopiesIt) {
   EXPECT_EQ(entry.GetEventLogRef().GetEventList().size(), 1u);
   EXPECT_EQ(copy.GetEventLogRef().GetEventList().size(), 0u);
   EXPECT_TRUE(entry.IsValid());
+  // The latest feed is shared the same way: replacing it in a copy leaves the original's.
+  copy.SetLatestRSSFeed(RSS::RSSFeed("Device", "/", "", {}));
+  Entry third = copy;
+  third.SetLatestRSSFeed(std::nullopt);
+  EXPECT_FALSE(entry.GetLatestRSSFeed());
+  ASSERT_TRUE(copy.GetLatestRSSFeed());
+  EXPECT_EQ(copy.GetLatestRSSFeed()->GetTitle(), "Device");
+  EXPECT_FALSE(third.GetLatestRSSFeed());
 }
 
 TEST(Validity, Hosts) {
