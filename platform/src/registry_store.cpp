@@ -15,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <utility>
 
 #include "account_sid.h"
@@ -240,13 +239,11 @@ struct Cache {
 
   std::mutex mutex;
   bool forked = false;  // this is a child process of the one that opened the hives
-  // The registry folder the hives below belong to, as last walked from the root: its path, the
-  // folder open, and what it was walked for.
+  // The registry folder the hives below belong to, as last walked from the root `root`: its path,
+  // and the folder open.
   fs::path folder;
   Fd folderFd;
-  struct stat folderSeen {};
   fs::path root;
-  uid_t user = 0;
   std::map<std::string, OpenHive, std::less<>> hives;
   std::unique_ptr<HiveDb> empty;  // what a read of a hive without a file sees
 };
@@ -264,27 +261,23 @@ void LeaveToParent(Cache& cache) {
 }
 
 // Walks from the root to the registry folder again (without following a link, refusing one) and
-// keeps it open. The hives held are dropped when it is another folder than the one walked last;
-// answers whether they were.
+// keeps it open. The hives held are dropped when the root moved; answers whether they were. (A
+// hive of a folder made again in the same place is closed when its file is found gone.)
 bool WalkToFolder(Cache& cache) {
   fs::path root = Root();
   Fd folder = OpenFolderBelow(root, kRegistryFolder);
-  struct stat seen {};
-  if (::fstat(folder.get(), &seen) != 0)
-    throw fs::filesystem_error("cannot examine the folder", root / kRegistryFolder,
-                               std::error_code(errno, std::generic_category()));
-  const bool moved = !cache.folderFd || root.native() != cache.root.native() || !SameInode(seen, cache.folderSeen);
+  const bool moved = root.native() != cache.root.native();
   if (moved) cache.hives.clear();
   cache.folder = root / kRegistryFolder;
   cache.folderFd = std::move(folder);
-  cache.folderSeen = seen;
   cache.root = std::move(root);
-  cache.user = ::geteuid();
   return moved;
 }
 
-// Whether the root configured, or the user, is another than the registry folder was walked for.
-bool RootChanged(const Cache& cache) { return !cache.folderFd || cache.user != ::geteuid() || !IsRootPath(cache.root); }
+// Whether the root configured is another than the registry folder was walked from. (A change of
+// the effective user needs no walk of its own: what it may open is checked when a hive is looked
+// up by name, which walks again.)
+bool RootChanged(const Cache& cache) { return !cache.folderFd || !IsRootPath(cache.root); }
 
 enum class Opened { kOpen, kMissing };
 
