@@ -4,13 +4,17 @@
 // (making it, or converting a hive file of format 1 once), and the transaction each registry call
 // runs in.
 //
-// A process opens each hive once and keeps it open while the file stays the same. Opening takes
-// the hive's lock file (<name>.lock) exclusively, so that one process alone makes or converts a
-// hive; the hive, its -wal and -shm files must be regular files (not links, FIFOs or folders), a
-// user hive and its -wal and -shm files are made mode 0600 whatever they were, and the database
-// must pass its checks (registry_db.h). A hive file of format 1 is converted into a database and
-// kept beside it as <name>.hive.v1. A file that fails is damaged: every call answers ERROR_BADDB
-// and nothing writes to it until it is replaced.
+// A process opens each hive once and keeps it open while the file stays the same, and keeps the
+// registry folder open as walked from the root (root_folders.h): a call on a hive held open uses
+// its descriptors alone, so a link planted on the way to it since is never followed; a call that
+// looks a hive's files up by name (to open, make or convert it, or to see that it is missing)
+// walks from the root again first, refusing such a link, as it does after the root changed.
+// Opening takes the hive's lock file (<name>.lock) exclusively, so that one process alone makes or
+// converts a hive; the hive, its -wal and -shm files must be regular files (not links, FIFOs or
+// folders), a user hive and its -wal and -shm files are made mode 0600 whatever they were, and the
+// database must pass its checks (registry_db.h). A hive file of format 1 is converted into a
+// database and kept beside it as <name>.hive.v1. A file that fails is damaged: every call answers
+// ERROR_BADDB and nothing writes to it until it is replaced.
 #include <cstdint>
 #include <functional>
 #include <string>

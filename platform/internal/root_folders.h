@@ -13,6 +13,10 @@
 
 namespace platform {
 
+// Whether `root` is the root's path as configured (SUITE_PLATFORM_ROOT, else DefaultRoot()), not
+// checked: for telling cheaply whether the root a folder was walked from is still the one in use.
+bool IsRootPath(const std::filesystem::path& root);
+
 // Opens the folder `relative` ('/'-separated names) below the folder `base`, making each missing
 // one with `mode` (not what the umask leaves of it). Throws std::filesystem::filesystem_error
 // naming the first name that is a link, not a folder, or cannot be made.

@@ -154,9 +154,23 @@ fs::path DefaultRoot() {
   return *home / ".local" / "share" / "suite-platform";
 }
 
-fs::path Root() {
+namespace {
+
+// The root's path as configured, unchecked.
+fs::path RootPath() {
   const char* configured = std::getenv(kRootVariable);
-  const fs::path root = (configured && *configured) ? fs::path(configured) : DefaultRoot();
+  return (configured && *configured) ? fs::path(configured) : DefaultRoot();
+}
+
+}  // namespace
+
+bool IsRootPath(const fs::path& root) {
+  const char* configured = std::getenv(kRootVariable);
+  return (configured && *configured) ? root.native() == configured : root.native() == DefaultRoot().native();
+}
+
+fs::path Root() {
+  const fs::path root = RootPath();
   TrustedRoot& trusted = Trusted();
   struct stat st {};
   {

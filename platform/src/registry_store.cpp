@@ -59,8 +59,9 @@ bool SameFile(const struct stat& a, const struct stat& b) {
          a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-// Walked from the root on every call: a link planted there since the last call is refused too.
-fs::path RegistryFolder() { return FolderBelowRoot("registry"); }
+constexpr std::string_view kRegistryFolder = "registry";
+
+fs::path RegistryFolder() { return FolderBelowRoot(kRegistryFolder); }
 
 using Fd = UniqueFd;
 
@@ -238,8 +239,11 @@ struct Cache {
 
   std::mutex mutex;
   bool forked = false;  // this is a child process of the one that opened the hives
-  fs::path folder;      // the registry folder the hives below belong to
-  Fd folderFd;          // the folder, open, where it exists
+  // The registry folder the hives below belong to, as last walked from the root `root`: its path,
+  // and the folder open.
+  fs::path folder;
+  Fd folderFd;
+  fs::path root;
   std::map<std::string, OpenHive, std::less<>> hives;
   std::unique_ptr<HiveDb> empty;  // what a read of a hive without a file sees
 };
@@ -252,19 +256,28 @@ void LeaveToParent(Cache& cache) {
     if (hive.db) parents.push_back(std::move(hive.db));
   if (cache.empty) parents.push_back(std::move(cache.empty));
   cache.hives.clear();
+  cache.folderFd = Fd();
   cache.forked = false;
 }
 
-// The registry folder, checked on every call; the hives held open are dropped when the root moved.
-const fs::path& CurrentFolder(Cache& cache) {
-  fs::path folder = RegistryFolder();
-  if (folder != cache.folder) {
-    cache.hives.clear();
-    cache.folder = std::move(folder);
-    cache.folderFd = Fd();
-  }
-  return cache.folder;
+// Walks from the root to the registry folder again (without following a link, refusing one) and
+// keeps it open. The hives held are dropped when the root moved; answers whether they were. (A
+// hive of a folder made again in the same place is closed when its file is found gone.)
+bool WalkToFolder(Cache& cache) {
+  fs::path root = Root();
+  Fd folder = OpenFolderBelow(root, kRegistryFolder);
+  const bool moved = root.native() != cache.root.native();
+  if (moved) cache.hives.clear();
+  cache.folder = root / kRegistryFolder;
+  cache.folderFd = std::move(folder);
+  cache.root = std::move(root);
+  return moved;
 }
+
+// Whether the root configured is another than the registry folder was walked from. (A change of
+// the effective user needs no walk of its own: what it may open is checked when a hive is looked
+// up by name, which walks again.)
+bool RootChanged(const Cache& cache) { return !cache.folderFd || !IsRootPath(cache.root); }
 
 enum class Opened { kOpen, kMissing };
 
@@ -317,13 +330,8 @@ LONG OpenUnderLock(OpenHive& hive, Access access, Opened& opened) {
 }
 
 // The hive file's status, looked up by its name in the registry folder kept open.
-int StatHive(Cache& cache, const HiveFiles& files, struct stat& now) {
-  if (!cache.folderFd) cache.folderFd = Fd(::open(cache.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (cache.folderFd && ::fstatat(cache.folderFd.get(), files.HiveName().c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
-    return 0;
-  // The folder may have been made again since it was opened.
-  cache.folderFd = Fd();
-  return ::lstat(files.Hive().c_str(), &now) == 0 ? 0 : errno;
+int StatHive(const Cache& cache, const HiveFiles& files, struct stat& now) {
+  return ::fstatat(cache.folderFd.get(), files.HiveName().c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
 // Closes the hive's database, whose file is gone or was replaced, then the file.
@@ -335,7 +343,7 @@ void Close(OpenHive& hive) {
 
 // Whether the file the hive holds open is still the one at the hive's name. A file put in its
 // place by a rename, or removed, has no name left; one that has another name besides is looked up.
-bool StillInPlace(Cache& cache, const OpenHive& hive, struct stat& now) {
+bool StillInPlace(const Cache& cache, const OpenHive& hive, struct stat& now) {
   if (::fstat(hive.file.get(), &now) != 0 || now.st_nlink == 0) return false;
   struct stat named {};
   return now.st_nlink == 1 || (StatHive(cache, hive.files, named) == 0 && SameInode(named, now));
@@ -412,14 +420,25 @@ LONG Run(HiveDb& db, Access access, const HiveStep& step, bool& damaged) {
   }
 }
 
-// One call on the hive `name` in the registry folder `folder`, under the cache's lock.
-LONG WithHiveIn(Cache& cache, const fs::path& folder, std::string_view name, Access access, const HiveStep& step) {
+OpenHive& HiveNamed(Cache& cache, std::string_view name) {
   auto found = cache.hives.find(name);
-  if (found == cache.hives.end()) found = cache.hives.try_emplace(std::string(name), folder, name).first;
-  OpenHive& hive = found->second;
+  if (found == cache.hives.end()) found = cache.hives.try_emplace(std::string(name), cache.folder, name).first;
+  return found->second;
+}
 
+// One call on the hive `name`, under the cache's lock. A hive whose database is open and whose
+// file is still in place is used as it is: its folder is not looked up by name, so a link planted
+// on the way to it since it was opened is never followed. Anything else looks its files up by
+// name, after the folder was walked again (refusing such a link).
+LONG WithHiveIn(Cache& cache, std::string_view name, Access access, const HiveStep& step) {
+  OpenHive* held = &HiveNamed(cache, name);
   Opened opened = Opened::kOpen;
-  if (const LONG error = Refresh(cache, hive, access, opened)) return error;
+  struct stat now {};
+  if (!held->db || !StillInPlace(cache, *held, now)) {
+    if (WalkToFolder(cache)) held = &HiveNamed(cache, name);
+    if (const LONG error = Refresh(cache, *held, access, opened)) return error;
+  }
+  OpenHive& hive = *held;
   bool damaged = false;
   if (opened == Opened::kMissing) {
     if (!cache.empty) {
@@ -468,7 +487,8 @@ LONG WithHive(std::string_view name, Access access, const HiveStep& step) {
   std::lock_guard guard(cache.mutex);
   if (cache.forked) LeaveToParent(cache);
   try {
-    return WithHiveIn(cache, CurrentFolder(cache), name, access, step);
+    if (RootChanged(cache)) WalkToFolder(cache);
+    return WithHiveIn(cache, name, access, step);
   } catch (const fs::filesystem_error& error) {
     return static_cast<LONG>(AnswerRefusal(error));
   }

@@ -20,6 +20,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 
@@ -1098,6 +1099,76 @@ TEST(RegistryHiveFile, OtherFilesInPlaceOfAHivesAreRefusedWithoutWaiting) {
     Key key;
     return Open(HKEY_CURRENT_USER, u"Kept", key) == ERROR_SUCCESS;
   }));
+}
+
+// Root working in a user's tree, whose owner moves the registry folder away after the first call
+// and plants a link to another folder in its place: the hive held open is used as it is, and what
+// looks the folder up by name again (a new process; a hive whose file went) is refused. Nothing
+// reaches the link's target.
+TEST(RegistryHiveFile, ALinkPlantedAfterTheFirstCallIsNeverFollowed) {
+  const fs::path target = platform_testing::CurrentRoot() / "target";
+  fs::create_directory(target);
+  const fs::path aside = RegistryFolder().string() + ".aside";
+  Key key;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Kept", key), ERROR_SUCCESS);
+  ASSERT_EQ(Set(key, u"v", REG_SZ, Sz(u"before")), ERROR_SUCCESS);
+  fs::rename(RegistryFolder(), aside);
+  fs::create_directory_symlink(target, RegistryFolder());
+
+  EXPECT_EQ(Query(key, u"v"), (Read{ERROR_SUCCESS, REG_SZ, Sz(u"before")}));
+  EXPECT_EQ(Set(key, u"v", REG_SZ, Sz(u"after")), ERROR_SUCCESS);
+  EXPECT_TRUE(InChild([] {
+    Key key;
+    return Open(HKEY_CURRENT_USER, u"Kept", key) == ERROR_ACCESS_DENIED;
+  }));
+  // The machine hive was never opened: it is looked up by name, through the link.
+  Key machine;
+  EXPECT_EQ(Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Planted", machine), ERROR_ACCESS_DENIED);
+  // The user hive's file goes too: opening it again looks it up by name.
+  fs::remove(aside / (CurrentSid() + ".hive"));
+  EXPECT_EQ(Query(key, u"v").error, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Set(key, u"v", REG_SZ, Sz(u"through the link")), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(fs::is_empty(target));
+}
+
+// A process that points the platform root elsewhere gets the registry of that root; pointed back,
+// it finds its first registry as it left it, and a root made again in the same place is a fresh one.
+TEST(RegistryHiveFile, EachPlatformRootHasItsOwnRegistry) {
+  const fs::path first = platform_testing::CurrentRoot();
+  const fs::path second = first / "second";
+  const fs::path refused = first / "open";
+  fs::create_directory(refused);
+  ASSERT_EQ(::chmod(refused.c_str(), 0777), 0);
+  const auto useRoot = [](const fs::path& root) { ::setenv(kRootVariable, root.c_str(), 1); };
+  const auto valueOfV = [] {
+    Key key;
+    const LONG error = Open(HKEY_CURRENT_USER, u"Software", key);
+    return error == ERROR_SUCCESS ? Query(key, u"v") : Read{error, 0, {}};
+  };
+  const auto setV = [](std::u16string_view text) {
+    Key key;
+    const LONG error = Create(HKEY_CURRENT_USER, u"Software", key);
+    return error == ERROR_SUCCESS ? Set(key, u"v", REG_SZ, Sz(text)) : error;
+  };
+
+  ASSERT_EQ(setV(u"first"), ERROR_SUCCESS);
+  useRoot(second);
+  EXPECT_EQ(valueOfV().error, ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(setV(u"second"), ERROR_SUCCESS);
+  useRoot(refused);
+  EXPECT_EQ(valueOfV().error, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(setV(u"refused"), ERROR_ACCESS_DENIED);
+  useRoot(first);
+  EXPECT_EQ(valueOfV(), (Read{ERROR_SUCCESS, REG_SZ, Sz(u"first")}));
+  useRoot(second);
+  EXPECT_EQ(valueOfV(), (Read{ERROR_SUCCESS, REG_SZ, Sz(u"second")}));
+  fs::remove_all(second);
+  EXPECT_EQ(valueOfV().error, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(setV(u"again"), ERROR_SUCCESS);
+  EXPECT_EQ(valueOfV(), (Read{ERROR_SUCCESS, REG_SZ, Sz(u"again")}));
+  useRoot(first);
+  EXPECT_EQ(valueOfV(), (Read{ERROR_SUCCESS, REG_SZ, Sz(u"first")}));
+  EXPECT_TRUE(fs::is_empty(refused));
 }
 
 // ---- Several processes
