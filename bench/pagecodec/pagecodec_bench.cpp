@@ -2,16 +2,23 @@
 // a 600 dpi black-and-white page from its T.6 TIFF beside libharu coding the decoded bitmap, and
 // a 300 dpi colour page beside libharu embedding the same JPEG bytes. Each case also reports the
 // peak memory of one page (the rise of the process's high-water mark over its resident size).
-// A 10-page T.6 document is also encoded beside the pages decoded and coded anew.
+// A 10-page T.6 document is also encoded beside the pages decoded and coded anew, and beside
+// tiff2pdf (libtiff's tools) writing the same T.6 pages as one PDF: wall time for both, as
+// tiff2pdf runs as a process of its own.
 #include <benchmark/benchmark.h>
 #include <hpdf.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "pagecodec_testing/page_fixtures.h"
 #include "page_reader.h"
@@ -72,6 +79,22 @@ void SaveAndFlush(HPDF_Doc doc, const std::string& path) {
   ::close(fd);
 }
 
+// Runs a program found on PATH, its output discarded; true when it exits with 0.
+bool RunProgram(const std::vector<std::string>& args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The peak of one run, then the timed runs, each of `pages` pages.
 template <class Run>
 void Measure(benchmark::State& state, Run&& run, int pages) {
@@ -115,13 +138,19 @@ constexpr int kDocumentPages = 10;
 
 struct Document {
   std::filesystem::path folder = platform_testing::TemporaryRoot() / "document";
+  // The same pages as one multi-page TIFF, the input tiff2pdf takes (tiffcp keeps their coding).
+  std::filesystem::path multiPage = folder.parent_path() / "document.tif";
   Document() {
     std::filesystem::create_directories(folder);
+    std::vector<std::string> tiffcp{"tiffcp"};
     for (int number = 1; number <= kDocumentPages; ++number) {
       Bitmap page = TextLikeBitmap(4960, 7016, 10 + static_cast<unsigned>(number));
       page.xDpi = page.yDpi = 600;
       WriteTiff(folder / PageName(kFileId, number, "tif"), page, COMPRESSION_CCITTFAX4);
+      tiffcp.push_back((folder / PageName(kFileId, number, "tif")).string());
     }
+    tiffcp.push_back(multiPage.string());
+    if (!RunProgram(tiffcp)) multiPage.clear();
   }
 };
 
@@ -163,8 +192,37 @@ void DecodeRecodeDocument(benchmark::State& state) {
   Measure(state, run, kDocumentPages);
 }
 
-BENCHMARK(EncodeDocument)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeRecodeDocument)->Unit(benchmark::kMillisecond);
+// CPU seconds of the ended child processes so far.
+double ChildCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// tiff2pdf of the same pages, its output flushed to disk as the encoder's is. Its own CPU time
+// per run is "child_cpu_ms" (the benchmark's CPU column counts only this process).
+void Tiff2PdfDocument(benchmark::State& state) {
+  const Document& document = TestDocument();
+  if (document.multiPage.empty()) return state.SkipWithError("tiffcp (libtiff-tools) is not installed");
+  const std::string out = (document.folder.parent_path() / "tiff2pdf.pdf").string();
+  auto run = [&] {
+    if (!RunProgram({"tiff2pdf", "-o", out, document.multiPage.string()})) return state.SkipWithError("tiff2pdf");
+    const int fd = ::open(out.c_str(), O_RDONLY);
+    ::fsync(fd);
+    ::close(fd);
+  };
+  const double cpuBefore = ChildCpuSeconds();
+  for (auto _ : state) run();
+  state.counters["child_cpu_ms"] = (ChildCpuSeconds() - cpuBefore) * 1000.0 /
+                                   static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kDocumentPages, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(EncodeDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Tiff2PdfDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DecodeRecodeDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_CAPTURE(EncodeOnePage, mono_a4_600dpi_t6, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HaruOnePage, mono_a4_600dpi_bitmap, 1)->Unit(benchmark::kMillisecond);
