@@ -9,9 +9,6 @@
 #include <hpdf.h>
 #include <fcntl.h>
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <tiffio.h>
 
@@ -20,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "pagecodec_testing/page_fixtures.h"
 #include "page_reader.h"
 #include "pagecodec/pagecodec.h"
@@ -74,25 +72,7 @@ const Pages& TestPages() {
 void SaveAndFlush(HPDF_Doc doc, const std::string& path) {
   HPDF_SaveToFile(doc, path.c_str());
   HPDF_Free(doc);
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Runs a program found on PATH, its output discarded; true when it exits with 0.
-bool RunProgram(const std::vector<std::string>& args) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  bench_common::FlushFile(path);
 }
 
 // The peak of one run, then the timed runs, each of `pages` pages.
@@ -150,7 +130,7 @@ struct Document {
       tiffcp.push_back((folder / PageName(kFileId, number, "tif")).string());
     }
     tiffcp.push_back(multiPage.string());
-    if (!RunProgram(tiffcp)) multiPage.clear();
+    if (!bench_common::RunProgram(tiffcp)) multiPage.clear();
   }
 };
 
@@ -192,14 +172,6 @@ void DecodeRecodeDocument(benchmark::State& state) {
   Measure(state, run, kDocumentPages);
 }
 
-// CPU seconds of the ended child processes so far.
-double ChildCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // tiff2pdf of the same pages, its output flushed to disk as the encoder's is. Its own CPU time
 // per run is "child_cpu_ms" (the benchmark's CPU column counts only this process).
 void Tiff2PdfDocument(benchmark::State& state) {
@@ -207,14 +179,13 @@ void Tiff2PdfDocument(benchmark::State& state) {
   if (document.multiPage.empty()) return state.SkipWithError("tiffcp (libtiff-tools) is not installed");
   const std::string out = (document.folder.parent_path() / "tiff2pdf.pdf").string();
   auto run = [&] {
-    if (!RunProgram({"tiff2pdf", "-o", out, document.multiPage.string()})) return state.SkipWithError("tiff2pdf");
-    const int fd = ::open(out.c_str(), O_RDONLY);
-    ::fsync(fd);
-    ::close(fd);
+    if (!bench_common::RunProgram({"tiff2pdf", "-o", out, document.multiPage.string()}))
+      return state.SkipWithError("tiff2pdf");
+    bench_common::FlushFile(out);
   };
-  const double cpuBefore = ChildCpuSeconds();
+  const double cpuBefore = bench_common::ChildCpuSeconds();
   for (auto _ : state) run();
-  state.counters["child_cpu_ms"] = (ChildCpuSeconds() - cpuBefore) * 1000.0 /
+  state.counters["child_cpu_ms"] = (bench_common::ChildCpuSeconds() - cpuBefore) * 1000.0 /
                                    static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["pages/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kDocumentPages, benchmark::Counter::kIsRate);
