@@ -105,7 +105,7 @@ TEST_F(JournalTest, PageComesBackFieldForField) {
   const DisplayList page = Page();
   const std::vector<BYTE> bytes = WriteJournalPage(page);
   ASSERT_GE(bytes.size(), 12u);
-  EXPECT_EQ(std::memcmp(bytes.data(), "JRNL\x02\x00\x00\x00\x05\x00\x00\x00", 12), 0);
+  EXPECT_EQ(std::memcmp(bytes.data(), "JRNL\x03\x00\x00\x00\x05\x00\x00\x00", 12), 0);
   realized.clear();
   const DisplayList back = ReadJournalPage(bytes, realize);
   ASSERT_EQ(back.size(), page.size());
@@ -176,7 +176,8 @@ TEST_F(JournalTest, DamagedPagesFailWithAnError) {
     std::vector<BYTE> bytes;
   } cases[] = {
       {"magic", put(good, 0, 0x4C4E5258)},
-      {"version", put(good, 4, 1)},  // the format before text colours
+      {"version", put(good, 4, 1)},    // the format before text colours
+      {"version 2", put(good, 4, 2)},  // the format before images in runs of pixels
       {"operation count beyond the bytes", put(good, 8, 6)},
       {"operation count beyond the limit", put(good, 8, 0xFFFFFFFF)},
       {"length beyond the page", put(good, first, 0x7FFFFFFF)},

@@ -16,7 +16,7 @@
 namespace platform::gdi {
 
 inline constexpr std::uint32_t kJournalMagic = 0x4C4E524A;  // "JRNL"
-inline constexpr std::uint32_t kJournalVersion = 2;
+inline constexpr std::uint32_t kJournalVersion = 3;
 inline constexpr std::uint32_t kJournalMaxOperations = 1u << 20;
 inline constexpr std::uint32_t kJournalMaxItems = 1u << 20;  // clip rectangles, points, characters
 inline constexpr LONG kJournalMaxImageSide = 1 << 15;        // pixels
