@@ -2,7 +2,9 @@
 // a 600 dpi black-and-white page from its T.6 TIFF beside libharu coding the decoded bitmap, and
 // a 300 dpi colour page beside libharu embedding the same JPEG bytes. Each case also reports the
 // peak memory of one page (the rise of the process's high-water mark over its resident size).
-// A 10-page T.6 document is also encoded beside the pages decoded and coded anew.
+// A 10-page T.6 document is also encoded beside the pages decoded and coded anew, and beside
+// tiff2pdf (libtiff's tools) writing the same T.6 pages as one PDF: wall time for both, as
+// tiff2pdf runs as a process of its own.
 #include <benchmark/benchmark.h>
 #include <hpdf.h>
 #include <fcntl.h>
@@ -10,9 +12,12 @@
 #include <unistd.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "child_process.h"
 #include "pagecodec_testing/page_fixtures.h"
 #include "page_reader.h"
 #include "pagecodec/pagecodec.h"
@@ -67,9 +72,7 @@ const Pages& TestPages() {
 void SaveAndFlush(HPDF_Doc doc, const std::string& path) {
   HPDF_SaveToFile(doc, path.c_str());
   HPDF_Free(doc);
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  ::fsync(fd);
-  ::close(fd);
+  bench_common::FlushFile(path);
 }
 
 // The peak of one run, then the timed runs, each of `pages` pages.
@@ -115,13 +118,19 @@ constexpr int kDocumentPages = 10;
 
 struct Document {
   std::filesystem::path folder = platform_testing::TemporaryRoot() / "document";
+  // The same pages as one multi-page TIFF, the input tiff2pdf takes (tiffcp keeps their coding).
+  std::filesystem::path multiPage = folder.parent_path() / "document.tif";
   Document() {
     std::filesystem::create_directories(folder);
+    std::vector<std::string> tiffcp{"tiffcp"};
     for (int number = 1; number <= kDocumentPages; ++number) {
       Bitmap page = TextLikeBitmap(4960, 7016, 10 + static_cast<unsigned>(number));
       page.xDpi = page.yDpi = 600;
       WriteTiff(folder / PageName(kFileId, number, "tif"), page, COMPRESSION_CCITTFAX4);
+      tiffcp.push_back((folder / PageName(kFileId, number, "tif")).string());
     }
+    tiffcp.push_back(multiPage.string());
+    if (!bench_common::RunProgram(tiffcp)) multiPage.clear();
   }
 };
 
@@ -163,8 +172,28 @@ void DecodeRecodeDocument(benchmark::State& state) {
   Measure(state, run, kDocumentPages);
 }
 
-BENCHMARK(EncodeDocument)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeRecodeDocument)->Unit(benchmark::kMillisecond);
+// tiff2pdf of the same pages, its output flushed to disk as the encoder's is. Its own CPU time
+// per run is "child_cpu_ms" (the benchmark's CPU column counts only this process).
+void Tiff2PdfDocument(benchmark::State& state) {
+  const Document& document = TestDocument();
+  if (document.multiPage.empty()) return state.SkipWithError("tiffcp (libtiff-tools) is not installed");
+  const std::string out = (document.folder.parent_path() / "tiff2pdf.pdf").string();
+  auto run = [&] {
+    if (!bench_common::RunProgram({"tiff2pdf", "-o", out, document.multiPage.string()}))
+      return state.SkipWithError("tiff2pdf");
+    bench_common::FlushFile(out);
+  };
+  const double cpuBefore = bench_common::ChildCpuSeconds();
+  for (auto _ : state) run();
+  state.counters["child_cpu_ms"] = (bench_common::ChildCpuSeconds() - cpuBefore) * 1000.0 /
+                                   static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kDocumentPages, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(EncodeDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Tiff2PdfDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DecodeRecodeDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_CAPTURE(EncodeOnePage, mono_a4_600dpi_t6, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HaruOnePage, mono_a4_600dpi_bitmap, 1)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,10 @@
 // page's image (a 1-bit page bit-equal to the picture its TIFF was made of, a colour page's JPEG
 // byte-equal to the page file) and pdfinfo gives each page's size.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <atomic>
 #include <functional>
+#include <fstream>
 #include <tiffio.h>
 
 #include "pagecodec_testing/pdf_readers.h"
@@ -11,12 +14,60 @@
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PAGECODEC_TEST_ASAN 1
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
+
 namespace {
 
 using namespace pagecodec_testing;
 namespace fs = std::filesystem;
 
 constexpr std::uint32_t kFileId = 0x2A;
+
+// The most memory `run` holds at once beyond what was held before it, in bytes. Under
+// AddressSanitizer its allocator hooks count the live heap (its quarantine keeps freed blocks
+// resident, so the resident size says nothing there); elsewhere the rise of the resident
+// high-water mark, freed memory returned to the system first.
+#if PAGECODEC_TEST_ASAN
+std::atomic<bool> counting{false};
+std::atomic<long long> live{0}, peak{0};
+void CountMalloc(const volatile void*, std::size_t size) {
+  if (!counting) return;
+  const long long now = live += static_cast<long long>(size);
+  for (long long seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) {
+  }
+}
+void CountFree(const volatile void* block) {
+  if (counting) live -= static_cast<long long>(__sanitizer_get_allocated_size(const_cast<const void*>(block)));
+}
+long long PeakRise(const std::function<void()>& run) {
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountMalloc, CountFree) != 0;
+  EXPECT_TRUE(installed);
+  live = peak = 0;
+  counting = true;
+  run();
+  counting = false;
+  return peak;
+}
+#else
+long long StatusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::string(field).size())) * 1024;
+  return 0;
+}
+long long PeakRise(const std::function<void()>& run) {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";  // resets the high-water mark
+  const long long before = StatusBytes("VmRSS:");
+  run();
+  return StatusBytes("VmHWM:") - before;
+}
+#endif
 
 struct PdfEncodeTest : ::testing::Test {
   fs::path folder = platform_testing::CurrentRoot() / "work.save";
@@ -220,6 +271,26 @@ TEST_F(PdfEncodeTest, RefusedPagesKeepTheOldFile) {
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(output.parent_path()), fs::directory_iterator()), 1) << c.name;
   }
+}
+
+// An 80-page document of A4 pages at 600 dpi is written within the memory of a few decoded pages:
+// a page is dropped once it is in the file, and the file is not gathered in memory first.
+TEST_F(PdfEncodeTest, LongDocumentsStayWithinAFewPagesOfMemory) {
+  constexpr int kPages = 80;
+  Bitmap page = TextLikeBitmap(4960, 7016, 12);
+  page.xDpi = page.yDpi = 600;
+  WriteTiff(folder / PageName(kFileId, 1, "tif"), page, COMPRESSION_CCITTFAX4);
+  for (int number = 2; number <= kPages; ++number)
+    fs::copy_file(folder / PageName(kFileId, 1, "tif"), folder / PageName(kFileId, number, "tif"));
+  const long long pageBytes = static_cast<long long>(page.rows.size());
+  const long long pageFileBytes = static_cast<long long>(fs::file_size(folder / PageName(kFileId, 1, "tif")));
+  page = {};
+
+  int written = 0;
+  const long long rise = PeakRise([&] { written = Encode(nullptr, 1, kPages, 1); });
+  ASSERT_EQ(written, kPages);
+  EXPECT_LT(rise, 3 * pageBytes) << "a decoded page is " << pageBytes << " bytes, its file " << pageFileBytes;
+  EXPECT_EQ(RunTool({"qpdf", "--check", output.string()}), 0);
 }
 
 TEST_F(PdfEncodeTest, RefusesMissingArguments) {

@@ -105,7 +105,7 @@ TEST_F(JournalTest, PageComesBackFieldForField) {
   const DisplayList page = Page();
   const std::vector<BYTE> bytes = WriteJournalPage(page);
   ASSERT_GE(bytes.size(), 12u);
-  EXPECT_EQ(std::memcmp(bytes.data(), "JRNL\x02\x00\x00\x00\x05\x00\x00\x00", 12), 0);
+  EXPECT_EQ(std::memcmp(bytes.data(), "JRNL\x03\x00\x00\x00\x05\x00\x00\x00", 12), 0);
   realized.clear();
   const DisplayList back = ReadJournalPage(bytes, realize);
   ASSERT_EQ(back.size(), page.size());
@@ -176,7 +176,8 @@ TEST_F(JournalTest, DamagedPagesFailWithAnError) {
     std::vector<BYTE> bytes;
   } cases[] = {
       {"magic", put(good, 0, 0x4C4E5258)},
-      {"version", put(good, 4, 1)},  // the format before text colours
+      {"version", put(good, 4, 1)},    // the format before text colours
+      {"version 2", put(good, 4, 2)},  // the format before images in runs of pixels
       {"operation count beyond the bytes", put(good, 8, 6)},
       {"operation count beyond the limit", put(good, 8, 0xFFFFFFFF)},
       {"length beyond the page", put(good, first, 0x7FFFFFFF)},
@@ -202,6 +203,63 @@ TEST_F(JournalTest, DamagedPagesFailWithAnError) {
 }
 
 // A page recorded at 1000x800 pixels fitted to a device of 500x1600: x halves, y doubles.
+// Images go into the page in runs of pixels: a mostly white picture takes a small share of its
+// rows' bytes, comes back pixel for pixel (runs across rows, a one-bit image in its colours), and
+// a run that claims more pixels than the image has, or none, is damage.
+TEST_F(JournalTest, ImagesGoInRunsOfPixels) {
+  constexpr LONG kWidth = 301, kHeight = 200;
+  constexpr std::size_t kStride = (kWidth * 3 + 3) / 4 * 4;
+  auto image = std::make_shared<Image>();
+  image->width = kWidth, image->height = kHeight;
+  image->bgr.assign(kStride * kHeight, 0);
+  for (LONG y = 0; y < kHeight; ++y)
+    for (LONG x = 0; x < kWidth; ++x) {
+      BYTE* p = image->bgr.data() + std::size_t(y) * kStride + std::size_t(x) * 3;
+      const bool stripe = y >= 50 && y < 60, dot = (x * 7 + y * 13) % 97 == 0;
+      p[0] = stripe ? 0x10 : dot ? BYTE(x) : 0xFF;
+      p[1] = stripe ? 0x20 : dot ? BYTE(y) : 0xFF;
+      p[2] = stripe ? 0x30 : 0xFF;
+    }
+  auto oneBit = std::make_shared<Image>();
+  oneBit->width = 20, oneBit->height = 3;
+  oneBit->format = BMF_1BPP;
+  oneBit->colors[0] = 0x0000FF, oneBit->colors[1] = 0xFFFFFF;
+  oneBit->bgr = {0xFF, 0xFF, 0xF0, 0, 0x00, 0x00, 0x00, 0, 0xAA, 0xAA, 0xA0, 0};
+  DisplayList page;
+  for (const auto& picture : {oneBit, image}) {
+    Operation op = Op({0, 0, picture->width, picture->height});
+    op.what = ImageOp{{0, 0, picture->width, picture->height},
+                      {0, 0, picture->width, picture->height},
+                      std::make_shared<SharedImage>(picture),
+                      BYTE(ROP3_SRCCOPY),
+                      COLORONCOLOR};
+    page.push_back(op);
+  }
+  const std::vector<BYTE> bytes = WriteJournalPage(page);
+  EXPECT_LT(bytes.size(), image->bgr.size() / 10);
+  const DisplayList back = ReadJournalPage(bytes, realize);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(std::get<ImageOp>(back[1].what).image->Bits().bgr, image->bgr);
+  // The one-bit rows in 24 bits, blue first: white is FF FF FF, the colour 0000FF (red) 00 00 FF.
+  std::vector<BYTE> expected((20 * 3 + 3) / 4 * 4 * 3, 0);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const bool set = (oneBit->bgr[std::size_t(y) * 4 + std::size_t(x / 8)] >> (7 - x % 8)) & 1;
+      BYTE* p = expected.data() + std::size_t(y) * 60 + std::size_t(x) * 3;
+      p[0] = set ? 0xFF : 0, p[1] = set ? 0xFF : 0, p[2] = 0xFF;
+    }
+  EXPECT_EQ(std::get<ImageOp>(back[0].what).image->Bits().bgr, expected);
+
+  // The last run (the white below the last dot) is a count and one pixel at the page's end.
+  const std::size_t lastRun = bytes.size() - 7;
+  ASSERT_EQ(bytes[lastRun + 3] & 0x80, 0x80);
+  for (const std::uint32_t count : {0x80000000u, 0x80000000u | 0x7FFFFFFFu, 0u}) {
+    std::vector<BYTE> damaged = bytes;
+    std::memcpy(damaged.data() + lastRun, &count, 4);
+    EXPECT_THROW(ReadJournalPage(damaged, realize), JournalError) << std::hex << count;
+  }
+}
+
 TEST_F(JournalTest, FittedPageScalesEachAxis) {
   DisplayList page = Page();
   ScaleJournalPage(page, {1000, 800}, {500, 1600}, realize);

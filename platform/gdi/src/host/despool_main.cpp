@@ -2,9 +2,13 @@
 // gdidespool QUEUE JOB SPOOLFILE DOCUMENT. The job is cancelled when the spooler no longer has it
 // or is deleting it, looked at before each page. Exit code: 0, or the Windows error (at most 255;
 // 1 above that). Why a job failed goes to standard error, the spooler's log.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,13 +40,19 @@ int main(int argc, char** argv) {
   if (platform::ReportRefusedRoot("gdidespool")) return 5;  // ERROR_ACCESS_DENIED
   const std::u16string queue = platform::Utf8ToWide(argv[1]);
   const DWORD id = DWORD(std::strtoul(argv[2], nullptr, 10));
-  std::ifstream file(argv[3], std::ios::binary);
-  if (!file) {
+  // The spool file is mapped, not copied: a job of full-page images runs to hundreds of MB.
+  const int file = ::open(argv[3], O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  void* mapped = nullptr;
+  if (file >= 0 && ::fstat(file, &status) == 0 && status.st_size > 0)
+    mapped = ::mmap(nullptr, std::size_t(status.st_size), PROT_READ, MAP_PRIVATE, file, 0);
+  if (file < 0 || mapped == MAP_FAILED) {
     if (JobGone(queue, id)) return 63;  // ERROR_PRINT_CANCELLED: cancelled before it was read
     std::fprintf(stderr, "gdidespool: job %lu: the spool file cannot be read\n", static_cast<unsigned long>(id));
     return 2;  // ERROR_FILE_NOT_FOUND
   }
-  const std::vector<BYTE> job{std::istreambuf_iterator<char>(file), {}};
+  ::close(file);
+  const std::span<const BYTE> job(static_cast<const BYTE*>(mapped), mapped ? std::size_t(status.st_size) : 0);
   const DWORD error = platform::gdi::DespoolJournal(
       queue, platform::Utf8ToWide(argv[4]), job, [&] { return JobGone(queue, id); },
       [&](const std::string& line) {

@@ -12,6 +12,9 @@ namespace {
 
 enum class Kind : std::uint8_t { kBlit, kImage, kPath, kLine, kText };
 
+// How an image's pixels are stored.
+constexpr std::uint8_t kRawRows = 0, kRunPixels = 1;
+
 class Writer {
  public:
   explicit Writer(std::vector<BYTE>& out) : out_(out) {}
@@ -43,25 +46,91 @@ class Writer {
     Put<std::uint32_t>(op.stretchMode);
     Bits(op.image->Bits());
   }
-  // Journal pages keep 24-bit rows: a one-bit image goes in its two colours.
+  // Journal pages keep 24-bit pixels (a one-bit image in its two colours), coded in runs where
+  // the image is at most kJournalMaxRunImageBytes (rows as they are above that): a count with
+  // its top bit set repeats the one pixel that follows, any other count of pixels follows as they
+  // are. A page's images are mostly runs of one colour.
   void Bits(const Image& image) {
     Put<std::int32_t>(image.width);
     Put<std::int32_t>(image.height);
-    if (image.format != BMF_1BPP) {
-      Bytes(image.bgr.data(), Stride(image.width) * std::size_t(image.height));
-      return;
-    }
+    const bool oneBit = image.format == BMF_1BPP;
+    const std::size_t size = Stride(image.width) * std::size_t(image.height);
+    const bool runs = size <= kJournalMaxRunImageBytes;
+    Put<std::uint8_t>(runs ? kRunPixels : kRawRows);
+    PixelRuns coder(*this);
     std::vector<BYTE> row(Stride(image.width));
     for (LONG y = 0; y < image.height; ++y) {
       const BYTE* bits = image.bgr.data() + std::size_t(y) * ImageStride(image);
-      for (LONG x = 0; x < image.width; ++x) {
-        const COLORREF c = image.colors[(bits[x / 8] >> (7 - x % 8)) & 1];
-        row[std::size_t(x) * 3] = BYTE(c >> 16), row[std::size_t(x) * 3 + 1] = BYTE(c >> 8);
-        row[std::size_t(x) * 3 + 2] = BYTE(c);
+      if (!oneBit && !runs) {
+        Bytes(bits, row.size());
+        continue;
       }
-      Bytes(row.data(), row.size());
+      for (LONG x = 0; x < image.width; ++x) {
+        std::uint32_t pixel;
+        if (oneBit) {
+          const COLORREF c = image.colors[(bits[x / 8] >> (7 - x % 8)) & 1];
+          pixel = (c >> 16 & 0xFF) | (c & 0xFF00) | (c & 0xFF) << 16;
+        } else {
+          const BYTE* p = bits + std::size_t(x) * 3;
+          pixel = p[0] | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+        }
+        if (runs) {
+          coder.Add(pixel);
+        } else {
+          row[std::size_t(x) * 3] = BYTE(pixel), row[std::size_t(x) * 3 + 1] = BYTE(pixel >> 8);
+          row[std::size_t(x) * 3 + 2] = BYTE(pixel >> 16);
+        }
+      }
+      if (!runs) Bytes(row.data(), row.size());
     }
+    coder.End();
   }
+
+  // The run coder of Bits: runs of three pixels or more are repeated, the rest gathered as they are.
+  class PixelRuns {
+   public:
+    explicit PixelRuns(Writer& w) : w_(w) {}
+    void Add(std::uint32_t pixel) {
+      if (count_ != 0 && pixel == pixel_ && count_ < kMaxCount) {
+        ++count_;
+        return;
+      }
+      EndRun();
+      pixel_ = pixel, count_ = 1;
+    }
+    void End() {
+      EndRun();
+      EndLiterals();
+    }
+
+   private:
+    static constexpr std::uint32_t kMaxCount = 0x7FFFFFFF;
+    static constexpr std::size_t kMaxLiteralBytes = 3 << 16;
+    void EndRun() {
+      if (count_ >= 3) {
+        EndLiterals();
+        w_.Put<std::uint32_t>(0x80000000u | count_);
+        PutPixel(w_.out_, pixel_);
+      } else {
+        for (std::uint32_t i = 0; i < count_; ++i) PutPixel(literals_, pixel_);
+        if (literals_.size() >= kMaxLiteralBytes) EndLiterals();
+      }
+      count_ = 0;
+    }
+    void EndLiterals() {
+      if (literals_.empty()) return;
+      w_.Put<std::uint32_t>(std::uint32_t(literals_.size() / 3));
+      w_.Bytes(literals_.data(), literals_.size());
+      literals_.clear();
+    }
+    static void PutPixel(std::vector<BYTE>& out, std::uint32_t pixel) {
+      out.insert(out.end(), {BYTE(pixel), BYTE(pixel >> 8), BYTE(pixel >> 16)});
+    }
+    Writer& w_;
+    std::vector<BYTE> literals_;
+    std::uint32_t pixel_ = 0, count_ = 0;
+  };
+
   void Body(const PathOp& op) {
     Put<std::uint8_t>(std::uint8_t(op.fill | op.stroke << 1 | op.winding << 2));
     Put<std::uint32_t>(std::uint32_t(op.figures.size()));
@@ -169,8 +238,34 @@ std::shared_ptr<Image> ReadBits(Reader& r) {
   if (image->width <= 0 || image->height <= 0 || image->width > kJournalMaxImageSide ||
       image->height > kJournalMaxImageSide)
     Damaged("image size");
-  std::span<const BYTE> bits = r.Take(Writer::Stride(image->width) * std::size_t(image->height));
-  image->bgr.assign(bits.begin(), bits.end());
+  const std::size_t stride = Writer::Stride(image->width), size = stride * std::size_t(image->height);
+  const auto coding = r.Get<std::uint8_t>();
+  if (coding == kRawRows) {
+    std::span<const BYTE> bits = r.Take(size);
+    image->bgr.assign(bits.begin(), bits.end());
+    return image;
+  }
+  if (coding != kRunPixels || size > kJournalMaxRunImageBytes) Damaged("image coding");
+  image->bgr.assign(size, 0);
+  const std::uint64_t pixels = std::uint64_t(image->width) * std::uint64_t(image->height);
+  std::size_t x = 0, y = 0;
+  const auto put = [&](const BYTE* pixel) {
+    std::memcpy(image->bgr.data() + y * stride + x * 3, pixel, 3);
+    if (++x == std::size_t(image->width)) x = 0, ++y;
+  };
+  for (std::uint64_t done = 0; done < pixels;) {
+    const auto count = r.Get<std::uint32_t>();
+    const std::uint32_t n = count & 0x7FFFFFFF;
+    if (n == 0 || n > pixels - done) Damaged("image run beyond the image");
+    if (count & 0x80000000u) {
+      const BYTE* pixel = r.Take(3).data();
+      for (std::uint32_t i = 0; i < n; ++i) put(pixel);
+    } else {
+      const BYTE* literal = r.Take(std::size_t(n) * 3).data();
+      for (std::uint32_t i = 0; i < n; ++i) put(literal + std::size_t(i) * 3);
+    }
+    done += n;
+  }
   return image;
 }
 

@@ -16,10 +16,14 @@
 namespace platform::gdi {
 
 inline constexpr std::uint32_t kJournalMagic = 0x4C4E524A;  // "JRNL"
-inline constexpr std::uint32_t kJournalVersion = 2;
+inline constexpr std::uint32_t kJournalVersion = 3;
 inline constexpr std::uint32_t kJournalMaxOperations = 1u << 20;
 inline constexpr std::uint32_t kJournalMaxItems = 1u << 20;  // clip rectangles, points, characters
 inline constexpr LONG kJournalMaxImageSide = 1 << 15;        // pixels
+// The largest image kept in runs of pixels (its 24-bit rows; an A3 page at 600 dpi is 209 MB):
+// runs decode to more than the job holds, so a damaged job may claim no more. Larger images go in
+// as rows.
+inline constexpr std::size_t kJournalMaxRunImageBytes = std::size_t(256) << 20;
 
 class PLATFORMGDI_API JournalError : public std::runtime_error {
  public:

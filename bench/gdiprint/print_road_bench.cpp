@@ -1,0 +1,151 @@
+// A 10-page PDF of text printed the whole way a user prints it: gdiprint renders each page, the
+// host plays it to the raster driver at 600 dpi, whose T.6 job the spooler sends to a port that
+// discards it; beside it in the same run the tool a user would pick instead, Ghostscript writing
+// the same pages as a G4 TIFF at 600 dpi (the anchor), and the same pages printed on a queue the
+// spooler renders: journal pages into the job, played on the driver by the despool program before
+// EndDoc returns ("spool_MiB": the journal job's size). All in wall time; Ghostscript's CPU time
+// is "child_cpu_ms". "peak_MiB": the printing side's peak memory for one document, above what the
+// process held before. Pages per second in "items_per_second".
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "gdiprint/run.h"
+#include "gdiprint_testing/pdf_writer.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform_testing/temporary_root.h"
+#include "platformgdi/printer_dc.h"
+#include "raster_testing/printed_page.h"
+
+namespace {
+
+constexpr int kPages = 10;
+
+// 60 lines of 10-point text on an A4 page (595 x 842 points).
+std::string TextPage(int page) {
+  std::string content = "BT /F1 10 Tf 12 TL 56 790 Td\n";
+  for (int line = 0; line < 60; ++line)
+    content += "(Page " + std::to_string(page + 1) + ", line " + std::to_string(line + 1) +
+               ": the quick brown fox jumps over the lazy dog, 0123456789 times.) '\n";
+  return content + "ET\n";
+}
+
+// Pauses or resumes a queue, or sets whether the spooler renders its jobs.
+void PrinterControl(const std::u16string& queue, DWORD command) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(queue.c_str(), &printer, &administer)) std::abort();
+  if (!SetPrinterW(printer, 0, nullptr, command)) std::abort();
+  ClosePrinter(printer);
+}
+void Despooled(const std::u16string& queue) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  const DWORD on = 1;
+  if (!OpenPrinterW(queue.c_str(), &printer, &administer) ||
+      SetPrinterDataW(printer, u"EmfDespoolingSetting", REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on) !=
+          ERROR_SUCCESS)
+    std::abort();
+  ClosePrinter(printer);
+}
+
+// The size of the one job waiting on `queue`.
+double JobMiB(const std::u16string& queue) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(queue.c_str(), &printer, nullptr)) std::abort();
+  DWORD needed = 0, count = 0;
+  EnumJobsW(printer, 0, 1, 2, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed);
+  const bool listed = EnumJobsW(printer, 0, 1, 2, buffer.data(), needed, &needed, &count) && count == 1;
+  ClosePrinter(printer);
+  return listed ? reinterpret_cast<const JOB_INFO_2W*>(buffer.data())->Size / 1048576.0 : -1;
+}
+
+struct Road {
+  std::u16string queue = u"Raster Queue";
+  std::u16string journalQueue = u"Raster Journal Queue";
+  std::unique_ptr<driverrecord::DriverDevmode> devmode;
+  std::filesystem::path pdf;
+
+  Road() {
+    const auto& root = platform_testing::TemporaryRoot(platform_testing::RootStorage::kMemory);
+    raster_testing::PrepareNullSpooler();
+    devmode = raster_testing::AddNullRasterQueue(queue);
+    raster_testing::AddNullRasterQueue(journalQueue);
+    Despooled(journalQueue);
+    std::vector<std::string> pages;
+    for (int page = 0; page < kPages; ++page) pages.push_back(TextPage(page));
+    pdf = root / "text.pdf";
+    std::ofstream(pdf, std::ios::binary) << gdiprint_testing::PdfOfPages(
+        595, 842, pages, "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+  }
+
+  void Print(const std::u16string& on) const {
+    platform::gdi::PrinterDc dc(on, &devmode->Public);
+    gdiprint::PrintPdf(dc, pdf);
+  }
+};
+
+const Road& Shared() {
+  static const Road road;
+  return road;
+}
+
+// A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
+double StatusKiB(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size()));
+  return 0;
+}
+
+void PrintDocuments(benchmark::State& state, const std::u16string& queue) {
+  const Road& road = Shared();
+  ::malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
+  const double before = StatusKiB("VmRSS:");
+  road.Print(queue);
+  state.counters["peak_MiB"] = (StatusKiB("VmHWM:") - before) / 1024;
+  for (auto _ : state) road.Print(queue);
+  state.SetItemsProcessed(state.iterations() * kPages);
+}
+
+void BM_GdiprintRasterQueue(benchmark::State& state) { PrintDocuments(state, Shared().queue); }
+
+// The journal job's size is read with the queue paused, then the job printed as it resumes.
+void BM_GdiprintJournalQueue(benchmark::State& state) {
+  const Road& road = Shared();
+  PrinterControl(road.journalQueue, PRINTER_CONTROL_PAUSE);
+  road.Print(road.journalQueue);
+  state.counters["spool_MiB"] = JobMiB(road.journalQueue);
+  PrinterControl(road.journalQueue, PRINTER_CONTROL_RESUME);
+  PrintDocuments(state, road.journalQueue);
+}
+
+void BM_GhostscriptTiffG4(benchmark::State& state) {
+  const Road& road = Shared();
+  const std::string out = (road.pdf.parent_path() / "text.tif").string();
+  const double cpuBefore = bench_common::ChildCpuSeconds();
+  for (auto _ : state) {
+    if (!bench_common::RunProgram({"gs", "-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=tiffg4", "-r600",
+                                   "-sOutputFile=" + out, road.pdf.string()}))
+      return state.SkipWithError("gs (ghostscript) failed or is not installed");
+    bench_common::FlushFile(out);
+  }
+  state.counters["child_cpu_ms"] = (bench_common::ChildCpuSeconds() - cpuBefore) * 1000.0 /
+                                   static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.SetItemsProcessed(state.iterations() * kPages);
+}
+
+}  // namespace
+
+BENCHMARK(BM_GdiprintRasterQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GhostscriptTiffG4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GdiprintJournalQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
