@@ -64,11 +64,6 @@ bool ClipHasRectangles(const CLIPOBJ* clip) {
   return clip != nullptr && (clip->iDComplexity == DC_RECT || clip->iDComplexity == DC_COMPLEX);
 }
 
-// The page row of the current band's top (0 on an unbanded page).
-LONG BandTop(const PclPdev& pdev) {
-  return pdev.devmode.banding != 0 ? pdev.band.bandRect.top / pcl::kBandHeight * pcl::kBandHeight : 0;
-}
-
 int BitsOfFormat(ULONG format) {
   switch (format) {
     case BMF_1BPP:
@@ -238,6 +233,10 @@ BOOL PatternBlitRaster(PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, RECTL targ
 }
 
 }  // namespace
+
+LONG BandTop(const PclPdev& pdev) {
+  return pdev.devmode.banding != 0 ? pdev.band.bandRect.top / pcl::kBandHeight * pcl::kBandHeight : 0;
+}
 
 void FillColourTable(XLATEOBJ* xlate, int bits, ULONG* table) {
   const ULONG entries = ULONG(1) << bits;

@@ -4,7 +4,6 @@
 
 #include "kodo5e/hpgl2_context.h"
 #include "kodo5e_entries.h"
-#include "pclcommon/band_surface.h"
 #include "pclcommon/layout_spool.h"
 #include "pclcommon/pixel_strokes.h"
 #include "pclcommon/remembered_commands.h"
@@ -27,11 +26,8 @@ bool ClipRectToBandRows(RECTL& box, const RECTL& clip) {
 void StrokePathAsRaster(pcl::PclPdev& pdev, PATHOBJ* path, BRUSHOBJ* brush, const LINEATTRS* attributes,
                         RECTL clipRows) {
   LeaveHpgl2(pdev.channel, pdev.remembered);
-  const pcl::PixelDash dash =
-      attributes != nullptr && (attributes->fl & LA_STYLED) != 0 ? pcl::DashOfStyle(attributes) : pcl::PixelDash{};
-  const LONG bandTop = pdev.band.bandRect.top / pcl::kBandHeight * pcl::kBandHeight;
   pcl::StrokePathInPixelSteps(
-      path, bandTop, false, dash,
+      path, BandTop(pdev), false, pcl::DashOfStyle(attributes),
       [&](POINTL at) {
         char move[40];
         std::snprintf(move, sizeof move, "\x1B*p%dx%dY", int(at.x), int(at.y));

@@ -14,7 +14,6 @@
 #include "kodo5e/solid_patterns.h"
 #include "kodo5e/stretch_halftone.h"
 #include "kodo5e_entries.h"
-#include "pclcommon/band_surface.h"
 #include "pclcommon/format.h"
 #include "pclcommon/engine_walks.h"
 #include "pclcommon/geometry.h"
@@ -326,7 +325,7 @@ BOOL StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transf
     if (clip != nullptr && clip->iDComplexity == DC_COMPLEX) return FALSE;
     RECTL rows =
         ClipHasRectangles(clip) ? clip->rclBounds : RECTL{0, 0, surface->sizlBitmap.cx, surface->sizlBitmap.cy};
-    const LONG bandTop = pdev->band.bandRect.top / pcl::kBandHeight * pcl::kBandHeight;
+    const LONG bandTop = BandTop(*pdev);
     rows.top += bandTop, rows.bottom += bandTop;
     StrokePathAsRaster(*pdev, path, brush, attributes, rows);
     return TRUE;
