@@ -67,8 +67,7 @@ class Kodo5eTextPaths : public pcl_testing::PageScriptQueue {
       dc.EndPage();
       dc.EndDoc();
     }
-    const std::string bytes = RawJob(++jobs_);
-    return pclread::ReadJob(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())).lines;
+    return NextJobLines();
   }
 };
 

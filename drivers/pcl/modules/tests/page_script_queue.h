@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "devicesim/page_image.h"
 #include "pclcommon/settings.h"
@@ -74,15 +75,18 @@ class PageScriptQueue : public raster_testing::DriverQueueTest {
     ASSERT_EQ(SetPrinterDataW(printer_, u"PrinterData", REG_BINARY, reinterpret_cast<LPBYTE>(&data), sizeof data), 0u);
   }
 
+  // The next job the device received, as the reader lists it (throws pclread::ReadError).
+  std::vector<std::string> NextJobLines() {
+    const std::string bytes = RawJob(++jobs_);
+    return pclread::ReadJob(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())).lines;
+  }
+
   // Prints the script and answers the job's listing, one line a command; empty when it cannot be read.
   std::string Listing(const std::string& script) {
     Print(script);
-    const std::string bytes = RawJob(++jobs_);
     std::string listing;
     try {
-      for (const std::string& line :
-           pclread::ReadJob(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())).lines)
-        listing += line + "\n";
+      for (const std::string& line : NextJobLines()) listing += line + "\n";
     } catch (const pclread::ReadError& error) {
       ADD_FAILURE() << error.what();
       return {};

@@ -16,14 +16,12 @@
 #include <vector>
 
 #include "pclcommon/settings.h"
-#include "pclread/job_reader.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
 #include "platform_testing/ansi_code_page.h"
-#include "platform_testing/spooler_ports.h"
 #include "platformgdi/fonts.h"
 #include "platformgdi/printer_dc.h"
-#include "raster_testing/raster_queue.h"
+#include "page_script_queue.h"
 
 namespace {
 
@@ -50,18 +48,11 @@ struct Watermark {
   int32_t advance = 40;  // of every character, in dots
 };
 
-class WatermarkPrint : public raster_testing::DriverQueueTest {
+class WatermarkPrint : public pcl_testing::PageScriptQueue {
  protected:
   explicit WatermarkPrint(const DriverUnderTest& driver)
-      : DriverQueueTest(driver.queue, {"kodo5e.ini", "kodoxl.ini"}), driver_(driver) {}
-
-  void SetUp() override {
-    DriverQueueTest::SetUp();
-    ASSERT_TRUE(platform_testing::AddPrinterDriver(driver_.driver, driver_.module, driver_.ini, u"pclui.dll"))
-        << GetLastError();
-    printer_ = platform_testing::AddPrintQueue(driver_.queue, u"IP_127.0.0.1", driver_.driver);
-    ASSERT_NE(printer_, nullptr) << GetLastError();
-  }
+      : PageScriptQueue({driver.queue, driver.driver, driver.module, driver.ini, {"kodo5e.ini", "kodoxl.ini"}, "", ""}),
+        driver_(driver) {}
 
   // A4 portrait at 600 dpi, one-sided, with the watermark.
   static std::unique_ptr<PclDevmode> Settings(const Watermark& w) {
@@ -97,8 +88,7 @@ class WatermarkPrint : public raster_testing::DriverQueueTest {
       }
       dc.EndDoc();
     }
-    const std::string bytes = RawJob(++jobs_);
-    return pclread::ReadJob(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())).lines;
+    return NextJobLines();
   }
 
   Lines Print(const Watermark& w, int pages = 1) { return PrintPages(*Settings(w), pages); }
@@ -119,7 +109,6 @@ class WatermarkPrint : public raster_testing::DriverQueueTest {
   }
 
   DriverUnderTest driver_;
-  std::size_t jobs_ = 0;
 };
 
 class Kodo5eWatermark : public WatermarkPrint {
