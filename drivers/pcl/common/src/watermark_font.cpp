@@ -165,7 +165,6 @@ std::optional<KeptTables> KeptTablesOf(const WatermarkFontJob& job, bool fileOrd
   return kept;
 }
 
-// A kept table's bytes, zero-padded to its padded length.
 // A kept table's bytes padded with zeros to its padded length.
 std::vector<BYTE> PaddedTable(const TrueTypeImage& image, const KeptTable& table) {
   std::vector<BYTE> bytes(table.paddedLength, 0);

@@ -59,7 +59,6 @@ static_assert(sizeof(Format20Header) == 68);
 
 // The TrueType outline header, shared with the watermark's download.
 using pcl::Format16Header;
-static_assert(sizeof(Format16Header) == 72);
 
 struct BitmapCharacterDescriptor {
   BYTE format;
