@@ -64,25 +64,6 @@ bool ClipHasRectangles(const CLIPOBJ* clip) {
   return clip != nullptr && (clip->iDComplexity == DC_RECT || clip->iDComplexity == DC_COMPLEX);
 }
 
-int BitsOfFormat(ULONG format) {
-  switch (format) {
-    case BMF_1BPP:
-      return 1;
-    case BMF_4BPP:
-      return 4;
-    case BMF_8BPP:
-      return 8;
-    case BMF_16BPP:
-      return 16;
-    case BMF_24BPP:
-      return 24;
-    case BMF_32BPP:
-      return 32;
-    default:
-      return 0;
-  }
-}
-
 bool TopDown(const SURFOBJ& surface) { return surface.lDelta > 0 || (surface.fjBitmap & BMF_TOPDOWN) != 0; }
 
 // Whether a 24 or 32 bit source holds red in each pixel's first byte. Its translation swaps red and
@@ -233,6 +214,25 @@ BOOL PatternBlitRaster(PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, RECTL targ
 }
 
 }  // namespace
+
+int BitsOfFormat(ULONG format) {
+  switch (format) {
+    case BMF_1BPP:
+      return 1;
+    case BMF_4BPP:
+      return 4;
+    case BMF_8BPP:
+      return 8;
+    case BMF_16BPP:
+      return 16;
+    case BMF_24BPP:
+      return 24;
+    case BMF_32BPP:
+      return 32;
+    default:
+      return 0;
+  }
+}
 
 LONG BandTop(const PclPdev& pdev) {
   return pdev.devmode.banding != 0 ? pdev.band.bandRect.top / pcl::kBandHeight * pcl::kBandHeight : 0;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "kodo5e/gray_patterns.h"
@@ -64,26 +63,6 @@ constexpr LONG kLargestPatternSide = 65535 / 3;
 
 bool Enlarges(int rop) { return rop == 240 || rop == 15; }
 
-// Bits a pixel and palette entries of a pattern surface's format; {0, 0} for another format.
-std::pair<int32_t, int32_t> PatternFormat(ULONG format) {
-  switch (format) {
-    case BMF_1BPP:
-      return {1, 2};
-    case BMF_4BPP:
-      return {4, 16};
-    case BMF_8BPP:
-      return {8, 256};
-    case BMF_16BPP:
-      return {16, 0};
-    case BMF_24BPP:
-      return {24, 0};
-    case BMF_32BPP:
-      return {32, 0};
-    default:
-      return {0, 0};
-  }
-}
-
 // A bitmap pattern made one bit a pixel with the context's thresholds (the size tripled when
 // `enlarge`) and downloaded as user pattern kBitmapPatternId.
 BOOL DownloadBitmapPattern(PclPdev& pdev, const PclBrushPattern& pattern, bool enlarge) {
@@ -113,7 +92,8 @@ BOOL DownloadBitmapPattern(PclPdev& pdev, const PclBrushPattern& pattern, bool e
 // A pattern surface's bits copied top-down into rows padded to 4 bytes, with its palette.
 BOOL RealizeBitmapPattern(BRUSHOBJ* brush, SURFOBJ* pattern, XLATEOBJ* xlate) {
   if (pattern == nullptr || pattern->pvScan0 == nullptr) return FALSE;
-  const auto [bits, paletteCount] = PatternFormat(pattern->iBitmapFormat);
+  const int32_t bits = BitsOfFormat(pattern->iBitmapFormat);
+  const int32_t paletteCount = bits != 0 && bits <= 8 ? 1 << bits : 0;
   const LONG width = pattern->sizlBitmap.cx, height = pattern->sizlBitmap.cy;
   if (bits == 0 || width <= 0 || height <= 0 || width > kLargestPatternSide || height > kLargestPatternSide)
     return FALSE;
