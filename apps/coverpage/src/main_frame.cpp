@@ -467,24 +467,23 @@ void CMainFrame::UpdateRecentFileMenu(QMenu& fileMenu) {
       if (action != first) fileMenu.removeAction(action), action->deleteLater();
     first->setText(QString::fromStdU16String(MenuItemText(kRecentFile, 0)));
     first->setEnabled(false);
-    if (CIconMenu* owner = windowMenu_ != nullptr ? windowMenu_->Find(&fileMenu) : nullptr) owner->SynchronizeMenu();
-    return;
-  }
-  // The placeholder's action stays (its record too) and shows the first entry.
-  for (QAction* action : old)
-    if (action != first || placeholder == nullptr) fileMenu.removeAction(action), action->deleteLater();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    QAction* action = nullptr;
-    if (i == 0 && placeholder != nullptr) {
-      action = first;
-    } else {
-      action = new QAction(&fileMenu);
-      action->setObjectName(QString::number(kRecentFile + i));
-      fileMenu.insertAction(before, action);
-      connect(action, &QAction::triggered, this, [this, id = UINT(kRecentFile + i)] { OnCommand(id); });
+  } else {
+    // The placeholder's action stays (its record too) and shows the first entry.
+    for (QAction* action : old)
+      if (action != first || placeholder == nullptr) fileMenu.removeAction(action), action->deleteLater();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      QAction* action = nullptr;
+      if (i == 0 && placeholder != nullptr) {
+        action = first;
+      } else {
+        action = new QAction(&fileMenu);
+        action->setObjectName(QString::number(kRecentFile + i));
+        fileMenu.insertAction(before, action);
+        connect(action, &QAction::triggered, this, [this, id = UINT(kRecentFile + i)] { OnCommand(id); });
+      }
+      action->setText(QString::fromStdU16String(recentFiles_.MenuText(i)));
+      action->setEnabled(true);
     }
-    action->setText(QString::fromStdU16String(recentFiles_.MenuText(i)));
-    action->setEnabled(true);
   }
   if (CIconMenu* owner = windowMenu_ != nullptr ? windowMenu_->Find(&fileMenu) : nullptr) owner->SynchronizeMenu();
 }
