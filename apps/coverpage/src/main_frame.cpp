@@ -48,6 +48,9 @@ constexpr UINT kPrintPreview = 32773;
 constexpr UINT kQuickPreview = 32942;
 constexpr UINT kMenuPictures = 149;
 
+// The commands of the recent file entries: kRecentFile for the first, one more for each next.
+bool IsRecentFileCommand(UINT id) { return id >= kRecentFile && id < kRecentFile + RecentFileList::kSize; }
+
 // The built-in accelerators.
 const std::pair<UINT, QKeySequence> kAccelerators[] = {
     {kFileNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
@@ -425,7 +428,7 @@ QMenu* CMainFrame::BuildWindowMenu() {
       for (QAction* action : menu->actions()) {
         bool ok = false;
         const UINT id = action->objectName().toUInt(&ok);
-        if (!ok || (id >= kRecentFile && id < kRecentFile + RecentFileList::kSize)) continue;
+        if (!ok || IsRecentFileCommand(id)) continue;
         const CommandState state = StateOf(id);
         action->setEnabled(state.enabled);
         action->setCheckable(state.checked);
@@ -449,7 +452,7 @@ void CMainFrame::UpdateRecentFileMenu(QMenu& fileMenu) {
   std::vector<QAction*> old;
   for (QAction* action : fileMenu.actions()) {
     const UINT id = action->objectName().toUInt();
-    if (id >= kRecentFile && id < kRecentFile + RecentFileList::kSize) {
+    if (IsRecentFileCommand(id)) {
       if (first == nullptr) first = action;
       old.push_back(action);
     }
@@ -464,24 +467,23 @@ void CMainFrame::UpdateRecentFileMenu(QMenu& fileMenu) {
       if (action != first) fileMenu.removeAction(action), action->deleteLater();
     first->setText(QString::fromStdU16String(MenuItemText(kRecentFile, 0)));
     first->setEnabled(false);
-    if (CIconMenu* owner = windowMenu_ != nullptr ? windowMenu_->Find(&fileMenu) : nullptr) owner->SynchronizeMenu();
-    return;
-  }
-  // The placeholder's action stays (its record too) and shows the first entry.
-  for (QAction* action : old)
-    if (action != first || placeholder == nullptr) fileMenu.removeAction(action), action->deleteLater();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    QAction* action = nullptr;
-    if (i == 0 && placeholder != nullptr) {
-      action = first;
-    } else {
-      action = new QAction(&fileMenu);
-      action->setObjectName(QString::number(kRecentFile + i));
-      fileMenu.insertAction(before, action);
-      connect(action, &QAction::triggered, this, [this, id = UINT(kRecentFile + i)] { OnCommand(id); });
+  } else {
+    // The placeholder's action stays (its record too) and shows the first entry.
+    for (QAction* action : old)
+      if (action != first || placeholder == nullptr) fileMenu.removeAction(action), action->deleteLater();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      QAction* action = nullptr;
+      if (i == 0 && placeholder != nullptr) {
+        action = first;
+      } else {
+        action = new QAction(&fileMenu);
+        action->setObjectName(QString::number(kRecentFile + i));
+        fileMenu.insertAction(before, action);
+        connect(action, &QAction::triggered, this, [this, id = UINT(kRecentFile + i)] { OnCommand(id); });
+      }
+      action->setText(QString::fromStdU16String(recentFiles_.MenuText(i)));
+      action->setEnabled(true);
     }
-    action->setText(QString::fromStdU16String(recentFiles_.MenuText(i)));
-    action->setEnabled(true);
   }
   if (CIconMenu* owner = windowMenu_ != nullptr ? windowMenu_->Find(&fileMenu) : nullptr) owner->SynchronizeMenu();
 }
@@ -527,6 +529,7 @@ CommandState CMainFrame::StateOf(UINT id) const {
 }
 
 void CMainFrame::OnCommand(UINT id) {
+  if (IsRecentFileCommand(id)) return OpenRecentFile(id - kRecentFile);
   switch (id) {
     case kFileNew:
       return document_.FileNew();
@@ -542,12 +545,6 @@ void CMainFrame::OnCommand(UINT id) {
     case kPrintPreview:
     case kQuickPreview:
       return StartPreview();
-    case kRecentFile:
-    case kRecentFile + 1:
-    case kRecentFile + 2:
-    case kRecentFile + 3:
-    case kRecentFile + 4:
-      return OpenRecentFile(id - kRecentFile);
     case kAppExit:
       close();
       return;

@@ -16,6 +16,8 @@ constexpr WORD kPopup = kMfPopup;
 constexpr WORD kEnd = kMfEnd;
 constexpr WORD kGrayed = kMfGrayed;
 constexpr WORD kToolbarType = 241;  // RT_TOOLBAR
+// The resources are the program's own.
+constexpr HMODULE kOwnModule[] = {nullptr};
 
 // One item as the resource compiler writes it: flags, the id unless a popup, the text.
 struct TemplateItem {
@@ -157,9 +159,8 @@ std::span<const BYTE> MenuTemplate(UINT menuId) {
 }
 
 std::vector<UINT> ToolbarCommands(UINT toolbarId) {
-  const HMODULE chain[] = {nullptr};
   const std::span<const BYTE> bytes =
-      platform::ResourceBytes(chain, MAKEINTRESOURCEW(toolbarId), MAKEINTRESOURCEW(kToolbarType));
+      platform::ResourceBytes(kOwnModule, MAKEINTRESOURCEW(toolbarId), MAKEINTRESOURCEW(kToolbarType));
   // Version 1, button width and height, count, then the commands (0: a separator).
   const auto word = [&bytes](std::size_t index) { return WORD(bytes[2 * index] | (bytes[2 * index + 1] << 8)); };
   if (bytes.size() < 8 || word(0) != 1) return {};
@@ -171,8 +172,7 @@ std::vector<UINT> ToolbarCommands(UINT toolbarId) {
 }
 
 QImage LoadMappedBitmap(UINT bitmapId, const QPalette& palette) {
-  const HMODULE chain[] = {nullptr};
-  QImage image = platform::gui::LoadBitmapResource(chain, bitmapId);
+  QImage image = platform::gui::LoadBitmapResource(kOwnModule, bitmapId);
   if (image.isNull()) return image;
   image = image.convertToFormat(QImage::Format_RGB32);
   for (int y = 0; y < image.height(); ++y) {

@@ -96,8 +96,9 @@ CMyPreviewView::CMyPreviewView(CDrawView& view, std::function<void()> onPrint, s
   place(kPreviewZoomIn, 24, 17, {});
   place(kPreviewZoomOut, 44, 17, {});
   QPushButton* close = place(kPreviewClose, 66, 40, QString::fromStdU16String(LocalizedText(kIdsClose)));
-  toolbar_->setFixedHeight(platform::gui::DialogUnitRect(*toolbar_, 0, 0, 110, 17).height());
-  toolbar_->setMinimumWidth(platform::gui::DialogUnitRect(*toolbar_, 0, 0, 110, 17).width());
+  const QRect band = platform::gui::DialogUnitRect(*toolbar_, 0, 0, 110, 17);
+  toolbar_->setFixedHeight(band.height());
+  toolbar_->setMinimumWidth(band.width());
   connect(close, &QPushButton::clicked, this, [onClose] { onClose(); });
 
   const std::pair<UINT, UINT> bitmaps[] = {{kPreviewPrint, 165},   {kPreviewNext, 161},   {kPreviewPrevious, 164},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "leafwright/app_profile.h"
+#include "platform/text.h"
 
 namespace leafwright {
 
@@ -10,11 +11,10 @@ namespace {
 
 constexpr char16_t kSection[] = u"Recent File List";
 
-std::u16string EntryName(std::size_t index) {
-  std::u16string name = u"File";
-  for (char c : std::to_string(index + 1)) name.push_back(char16_t(c));
-  return name;
-}
+// The one-based number of entry `index`, as the profile's names and the menu texts show it.
+std::u16string Ordinal(std::size_t index) { return platform::Utf8ToWide(std::to_string(index + 1)); }
+
+std::u16string EntryName(std::size_t index) { return u"File" + Ordinal(index); }
 
 }  // namespace
 
@@ -43,9 +43,7 @@ void RecentFileList::Remove(std::size_t index) {
 
 std::u16string RecentFileList::MenuText(std::size_t index) const {
   if (index >= entries_.size()) return {};
-  std::u16string text = u"&";
-  for (char c : std::to_string(index + 1)) text.push_back(char16_t(c));
-  return text + u" " + entries_[index];
+  return u"&" + Ordinal(index) + u" " + entries_[index];
 }
 
 void RecentFileList::Save() const {

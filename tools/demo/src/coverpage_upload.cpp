@@ -67,6 +67,7 @@ UploadResult UploadTemplate(leafwright::CDrawDoc& document, const std::u16string
   UploadResult result;
   leafwright::FieldLayout layout = document.BuildFieldLayout();
   layout.coverPageId = slot;
+  result.templateName = layout.templateName;
   result.fieldCount = layout.recipient.size() + layout.sender.size() + layout.message.size();
   const std::filesystem::path folder = leafwright::StoreWorkFolder();
   if (folder.empty()) return {.error = "no folder for the store's commands"};

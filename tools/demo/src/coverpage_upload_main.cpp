@@ -72,7 +72,6 @@ int main(int argc, char** argv) {
   std::printf(
       "The template \"%s\" (%zu fields) is in slot %ld of the device's cover page store (service id "
       "%08x).\n",
-      platform::WideToUtf8(document.BuildFieldLayout().templateName).c_str(), result.fieldCount, slot,
-      result.serviceId);
+      platform::WideToUtf8(result.templateName).c_str(), result.fieldCount, slot, result.serviceId);
   return 0;
 }

@@ -21,6 +21,7 @@ void MakeSampleTemplate(leafwright::CDrawDoc& document);
 struct UploadResult {
   std::string error;  // empty on success: what failed otherwise
   std::uint32_t serviceId = 0;
+  std::u16string templateName;
   std::size_t fieldCount = 0;
 };
 
