@@ -258,6 +258,15 @@ void Compose(PicturePanel& panel, const QWidget& control, SheetContext* context,
   ++panel.compositions;
 }
 
+// The context of the nearest page or dialog holding `control`, or null.
+SheetContext* ContextAbove(const QWidget& control) {
+  SheetContext* context = nullptr;
+  for (QWidget* window = control.parentWidget(); window != nullptr && context == nullptr;
+       window = window->parentWidget())
+    context = GetPageContext(static_cast<HWND>(window));
+  return context;
+}
+
 }  // namespace
 
 void DrawGradient(QImage& dc, int x0, int y0, QColor start, int x1, int y1, QColor end, int kind,
@@ -417,18 +426,13 @@ void PanelControl::SetUp(bool duplex) { SetUpPanel(panel_, panel_.kind, this, du
 void PanelControl::paintEvent(QPaintEvent*) {
   if (panel_.buffer.size() != size()) SetUp(panel_.kind == PanelKind::BindingFront && panel_.edges == 7);
   QPainter painter(this);
-  SheetContext* context = nullptr;
-  for (QWidget* window = parentWidget(); window != nullptr && context == nullptr; window = window->parentWidget())
-    context = GetPageContext(static_cast<HWND>(window));
-  DrawPanel(panel_, *this, context, painter, rect());
+  DrawPanel(panel_, *this, ContextAbove(*this), painter, rect());
 }
 
 IconControl::IconControl(QWidget* parent, int id) : QWidget(parent) { setObjectName(ControlName(id)); }
 
 void IconControl::paintEvent(QPaintEvent*) {
-  SheetContext* context = nullptr;
-  for (QWidget* window = parentWidget(); window != nullptr && context == nullptr; window = window->parentWidget())
-    context = GetPageContext(static_cast<HWND>(window));
+  SheetContext* context = ContextAbove(*this);
   if (context == nullptr) return;
   const UINT id = WithForms([&](auto forms) {
     auto& record = SettingsOf(*context, forms);
