@@ -36,18 +36,20 @@ struct OptionBox {
   int id;
   const char* text;
   INT driverrecord::DeviceOptions::*field;
+  UINT hoverCaption;  // the caption shown while the mouse is over the box; the next id is its second line
 };
 constexpr OptionBox kBoxes[] = {
-    {kOptionCassette2, "&2nd Paper Cassette", &driverrecord::DeviceOptions::Cassette2},
-    {kOptionCassette3, "&3rd Paper Cassette", &driverrecord::DeviceOptions::Cassette3},
-    {kOptionCassette4, "&4th Paper Cassette", &driverrecord::DeviceOptions::Cassette4},
-    {kOptionCassette5, "&5th Paper Cassette", &driverrecord::DeviceOptions::Cassette5},
-    {kOptionLargeCapacityCabinet, "&Large Capacity Cabinet", &driverrecord::DeviceOptions::LargeCapacityCabinet},
-    {kOptionLargeCapacityCabinetBox2, "&Large Capacity Cabinet", &driverrecord::DeviceOptions::LargeCapacityCabinet},
-    {kOptionDuplexUnit, "&Duplex Unit", &driverrecord::DeviceOptions::DuplexUnit},
-    {kOptionTwoBinTray, "&2-Bin Tray", &driverrecord::DeviceOptions::TwoBinTray},
-    {kOptionFinisher, "&Finisher", &driverrecord::DeviceOptions::Finisher},
-    {kOptionPunchUnit, "P&unch Unit", &driverrecord::DeviceOptions::PunchUnit},
+    {kOptionCassette2, "&2nd Paper Cassette", &driverrecord::DeviceOptions::Cassette2, 13003},
+    {kOptionCassette3, "&3rd Paper Cassette", &driverrecord::DeviceOptions::Cassette3, 13005},
+    {kOptionCassette4, "&4th Paper Cassette", &driverrecord::DeviceOptions::Cassette4, 13007},
+    {kOptionCassette5, "&5th Paper Cassette", &driverrecord::DeviceOptions::Cassette5, 13009},
+    {kOptionLargeCapacityCabinet, "&Large Capacity Cabinet", &driverrecord::DeviceOptions::LargeCapacityCabinet, 13020},
+    {kOptionLargeCapacityCabinetBox2, "&Large Capacity Cabinet", &driverrecord::DeviceOptions::LargeCapacityCabinet,
+     13020},
+    {kOptionDuplexUnit, "&Duplex Unit", &driverrecord::DeviceOptions::DuplexUnit, 13022},
+    {kOptionTwoBinTray, "&2-Bin Tray", &driverrecord::DeviceOptions::TwoBinTray, 13024},
+    {kOptionFinisher, "&Finisher", &driverrecord::DeviceOptions::Finisher, 13026},
+    {kOptionPunchUnit, "P&unch Unit", &driverrecord::DeviceOptions::PunchUnit, 13028},
 };
 constexpr std::pair<int, UINT> kTexts[] = {{1317, 11312},
                                            {1301, 11301},
@@ -77,31 +79,10 @@ constexpr int kGuarded[] = {kModelList,
                             kOptionFinisher,
                             kOptionPunchUnit};
 
-// The caption texts an option box shows while the mouse is over it.
-UINT HoverCaption(int id) {
-  switch (id) {
-    case kOptionCassette2:
-      return 13003;
-    case kOptionCassette3:
-      return 13005;
-    case kOptionCassette4:
-      return 13007;
-    case kOptionCassette5:
-      return 13009;
-    case kOptionLargeCapacityCabinet:
-    case kOptionLargeCapacityCabinetBox2:
-      return 13020;
-    case kOptionDuplexUnit:
-      return 13022;
-    case kOptionTwoBinTray:
-      return 13024;
-    case kOptionFinisher:
-      return 13026;
-    case kOptionPunchUnit:
-      return 13028;
-    default:
-      return 0;
-  }
+// The option box `id`'s row; null for other controls.
+const OptionBox* BoxOf(int id) {
+  const auto* row = std::ranges::find(kBoxes, id, &OptionBox::id);
+  return row != std::ranges::end(kBoxes) ? row : nullptr;
 }
 
 // The offered options of profile `index` (its file's [UI] keys); none below 0.
@@ -156,8 +137,7 @@ DeviceOptionsPage::DeviceOptionsPage(QWidget* parent, UINT templateId) : SheetPa
                                              {kOptionFinisher, 14, other + 40},
                                              {kOptionPunchUnit, 14, other + 54}};
   for (const auto& [id, x, y] : extra) {
-    const auto* row = std::ranges::find(kBoxes, id, &OptionBox::id);
-    auto* box = MakeTextControl<QCheckBox>(this, id, row->text, x, y, 118, 10);
+    auto* box = MakeTextControl<QCheckBox>(this, id, BoxOf(id)->text, x, y, 118, 10);
     box->hide();
     box->setEnabled(false);
   }
@@ -234,7 +214,7 @@ void DeviceOptionsPage::ShowDevice(const driverrecord::DeviceOptions* shown, int
 bool DeviceOptionsPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
     const int id = watched->objectName().toInt();
-    if (HoverCaption(id) != 0) {
+    if (BoxOf(id) != nullptr) {
       if (event->type() == QEvent::Enter)
         HoverStarted(id);
       else
@@ -247,14 +227,13 @@ bool DeviceOptionsPage::eventFilter(QObject* watched, QEvent* event) {
 // The device as it would be with the option under the mouse, and the option's captions.
 void DeviceOptionsPage::HoverStarted(int id) {
   SheetContext* context = Context();
-  if (context == nullptr) return;
+  const OptionBox* box = BoxOf(id);
+  if (context == nullptr || box == nullptr) return;
   hovering_ = true;
   driverrecord::PrinterData preview = context->settings;
-  for (const OptionBox& box : kBoxes)
-    if (box.id == id) preview.DeviceOptions.*box.field = 1;
+  preview.DeviceOptions.*box->field = 1;
   ApplyOptionClick(id, true, RuleRecord(&preview));
-  const UINT caption = HoverCaption(id);
-  ShowCaptionPair(caption, caption + 1);
+  ShowCaptionPair(box->hoverCaption, box->hoverCaption + 1);
   ShowDevice(&preview.DeviceOptions, id);
 }
 
