@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <algorithm>
+#include <span>
 #include <tuple>
 
 #include "dialog_toolkit.h"
@@ -78,6 +79,9 @@ constexpr int kGuarded[] = {kModelList,
                             kOptionTwoBinTray,
                             kOptionFinisher,
                             kOptionPunchUnit};
+// The boxes laid out in rows, of the paper sources group and of the Other group, top down.
+constexpr int kSourceRows[] = {kOptionCassette2, kOptionCassette3, kOptionCassette4, kOptionLargeCapacityCabinet};
+constexpr int kOtherRows[] = {kOptionDuplexUnit, kOptionTwoBinTray, kOptionFinisher, kOptionPunchUnit};
 
 // The option box `id`'s row; null for other controls.
 const OptionBox* BoxOf(int id) {
@@ -274,54 +278,54 @@ void DeviceOptionsPage::LayOutOfferedOptions() {
   QWidget* others = ControlOf(this, 1311);
   if (sources == nullptr) return;
   if (!metrics_) {
-    const auto metric = [&](std::initializer_list<int> ids, auto measure) {
-      for (const int id : ids)
-        if (QWidget* box = ControlOf(this, id); box != nullptr && std::ranges::count(templateBoxes_, id) != 0)
-          return measure(box->geometry());
-      return 0;
+    // A box the template itself placed (not one added for the profiles); null for others.
+    const auto templateBox = [&](int id) {
+      return std::ranges::count(templateBoxes_, id) != 0 ? ControlOf(this, id) : nullptr;
     };
-    const int height = metric({kOptionCassette2, kOptionCassette3, kOptionCassette4, kOptionLargeCapacityCabinet,
-                               kOptionDuplexUnit, kOptionTwoBinTray, kOptionFinisher, kOptionPunchUnit},
-                              [](QRect r) { return r.height(); });
-    int gap = 0;
-    for (const auto& [upper, lower] :
-         {std::pair{kOptionCassette2, kOptionCassette3}, std::pair{kOptionCassette3, kOptionCassette4},
-          std::pair{kOptionCassette4, kOptionLargeCapacityCabinet}}) {
-      QWidget* a = ControlOf(this, upper);
-      QWidget* b = ControlOf(this, lower);
-      if (a != nullptr && b != nullptr && std::ranges::count(templateBoxes_, upper) != 0 &&
-          std::ranges::count(templateBoxes_, lower) != 0) {
-        gap = b->y() - (a->y() + a->height());
+    const auto firstTemplateBox = [&](std::span<const int> ids) -> QWidget* {
+      for (const int id : ids)
+        if (QWidget* box = templateBox(id)) return box;
+      return nullptr;
+    };
+    BoxMetrics metrics{};
+    QWidget* firstSource = firstTemplateBox(kSourceRows);
+    if (QWidget* box = firstSource != nullptr ? firstSource : firstTemplateBox(kOtherRows))
+      metrics.height = box->height();
+    for (size_t i = 0; i + 1 < std::size(kSourceRows); ++i) {
+      QWidget* upper = templateBox(kSourceRows[i]);
+      QWidget* lower = templateBox(kSourceRows[i + 1]);
+      if (upper != nullptr && lower != nullptr) {
+        metrics.gap = lower->y() - (upper->y() + upper->height());
         break;
       }
     }
-    const int groupGap = others != nullptr ? others->y() - (sources->y() + sources->height()) : 0;
-    const int topMargin = metric({kOptionCassette2, kOptionCassette3, kOptionCassette4, kOptionLargeCapacityCabinet},
-                                 [&](QRect r) { return r.y() - sources->y(); });
-    int bottomMargin = 65535;
-    for (const int id : {kOptionCassette2, kOptionCassette3, kOptionCassette4, kOptionLargeCapacityCabinet})
-      if (QWidget* box = ControlOf(this, id); box != nullptr && std::ranges::count(templateBoxes_, id) != 0)
-        bottomMargin = std::min(bottomMargin, sources->y() + sources->height() - (box->y() + box->height()));
-    if (bottomMargin == 65535) bottomMargin = 0;
-    metrics_ = {height, gap, groupGap, topMargin, bottomMargin};
+    if (others != nullptr) metrics.groupGap = others->y() - (sources->y() + sources->height());
+    if (firstSource != nullptr) {
+      metrics.topMargin = firstSource->y() - sources->y();
+      metrics.bottomMargin = 65535;
+      for (const int id : kSourceRows)
+        if (QWidget* box = templateBox(id))
+          metrics.bottomMargin =
+              std::min(metrics.bottomMargin, sources->y() + sources->height() - (box->y() + box->height()));
+    }
+    metrics_ = metrics;
   }
-  const int height = (*metrics_)[0], gap = (*metrics_)[1], groupGap = (*metrics_)[2];
-  const int topMargin = (*metrics_)[3], bottomMargin = (*metrics_)[4];
-  // Rows of one group from `top`; the group's new height.
-  const auto rows = [&](QWidget* group, std::initializer_list<int> ids) {
+  const BoxMetrics& m = *metrics_;
+  // The shown boxes `ids` of `group` in rows from its top; the group sized to them.
+  const auto rows = [&](QWidget* group, std::span<const int> ids) {
     int n = 0;
     for (const int id : ids) {
       QWidget* box = ControlOf(this, id);
       if (box == nullptr || box->isHidden()) continue;
-      box->move(box->x(), group->y() + topMargin + n * (height + gap));
+      box->move(box->x(), group->y() + m.topMargin + n * (m.height + m.gap));
       ++n;
     }
-    if (n > 0) group->resize(group->width(), topMargin + n * height + (n - 1) * gap + bottomMargin);
+    if (n > 0) group->resize(group->width(), m.topMargin + n * m.height + (n - 1) * m.gap + m.bottomMargin);
   };
-  rows(sources, {kOptionCassette2, kOptionCassette3, kOptionCassette4, kOptionLargeCapacityCabinet});
+  rows(sources, kSourceRows);
   if (others == nullptr) return;
-  others->move(others->x(), sources->y() + sources->height() + groupGap);
-  rows(others, {kOptionDuplexUnit, kOptionTwoBinTray, kOptionFinisher, kOptionPunchUnit});
+  others->move(others->x(), sources->y() + sources->height() + m.groupGap);
+  rows(others, kOtherRows);
 }
 
 void DeviceOptionsPage::CheckBoxes() {
