@@ -19,6 +19,11 @@ namespace qx71xpui {
 
 namespace {
 
+// The frames the panels take: open at the bottom, at the top, both sides only, all round.
+constexpr int kOpenBottom = kEdgeLeft | kEdgeTop | kEdgeRight;
+constexpr int kOpenTop = kEdgeLeft | kEdgeRight | kEdgeBottom;
+constexpr int kSidesOnly = kEdgeLeft | kEdgeRight;
+constexpr int kAllEdges = kEdgeLeft | kEdgeTop | kEdgeRight | kEdgeBottom;
 constexpr int kBand = 11;            // width of the shaded frame's bands
 constexpr UINT kRowPicture = 30267;  // a Setting Information line's background
 constexpr UINT kDeviceReference = 30424;
@@ -344,12 +349,12 @@ void SetUpPanel(PicturePanel& panel, PanelKind kind, QWidget* control, bool dupl
   switch (kind) {
     case PanelKind::SettingInformation:
       panel.controlId = kInformationPanel;
-      panel.edges = 7;
+      panel.edges = kOpenBottom;
       panel.textRects[0] = FromRect(20, 15, 180, 30);
       break;
     case PanelKind::Finishing:
       panel.controlId = kFinishingPanel;
-      panel.edges = 5;
+      panel.edges = kSidesOnly;
       panel.textRects[0] = FromRect(20, 5, 180, 20);
       panel.textRects[1] = FromRect(20, 20, 100, 35);
       panel.textRects[2] = FromRect(100, 20, 180, 35);
@@ -357,22 +362,22 @@ void SetUpPanel(PicturePanel& panel, PanelKind kind, QWidget* control, bool dupl
     case PanelKind::Device:
     case PanelKind::DeviceOptions:
       panel.controlId = kDevicePanel;
-      panel.edges = 13;
+      panel.edges = kOpenTop;
       break;
     case PanelKind::DeviceCaption:
       panel.controlId = kInformationPanel;
-      panel.edges = 7;
+      panel.edges = kOpenBottom;
       panel.textRects[0] = FromRect(20, 15, 180, 60);
       panel.textRects[1] = FromRect(20, 55, 180, 100);
       break;
     case PanelKind::BindingFront:
       panel.controlId = kBindingFrontPanel;
-      panel.edges = duplex ? 7 : 15;
+      panel.edges = duplex ? kOpenBottom : kAllEdges;
       panel.textRects[0] = FromRect(20, 15, 180, 30);
       break;
     case PanelKind::BindingBack:
       panel.controlId = kBindingBackPanel;
-      panel.edges = 13;
+      panel.edges = kOpenTop;
       panel.textRects[0] = FromRect(20, 5, 180, 20);
       break;
   }
@@ -424,7 +429,7 @@ PanelControl::~PanelControl() { FreePanel(panel_); }
 void PanelControl::SetUp(bool duplex) { SetUpPanel(panel_, panel_.kind, this, duplex); }
 
 void PanelControl::paintEvent(QPaintEvent*) {
-  if (panel_.buffer.size() != size()) SetUp(panel_.kind == PanelKind::BindingFront && panel_.edges == 7);
+  if (panel_.buffer.size() != size()) SetUp(panel_.kind == PanelKind::BindingFront && panel_.edges == kOpenBottom);
   QPainter painter(this);
   DrawPanel(panel_, *this, ContextAbove(*this), painter, rect());
 }
