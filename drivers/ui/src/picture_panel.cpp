@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 
 #include "build_column.h"
 #include "dialog_toolkit.h"
@@ -81,14 +82,11 @@ QRect ContentArea(const PicturePanel& panel, const QImage& dc) {
   return FromRect(left, top, right, bottom);
 }
 
-const int* InformationList(int& count) {
+// The label ids of the running build's Setting Information lines.
+std::span<const int> InformationList() {
   static constexpr int kPrinter[] = {13052, 13053, 13054, 13055, 13067, 13057, 13058, 13076};
   static constexpr int kFax[] = {13052, 13053, 13054, 13070, 13064, 13065, 13066};
-  if (FaxBuild()) {
-    count = static_cast<int>(std::size(kFax));
-    return kFax;
-  }
-  count = static_cast<int>(std::size(kPrinter));
+  if (FaxBuild()) return kFax;
   return kPrinter;
 }
 
@@ -99,16 +97,15 @@ void DrawSettingInformation(const QWidget& page, QImage& dc, SheetContext* conte
   const QSize row = PictureSize(kRowPicture);
   const int w = row.width(), h = row.height();
   const int c = dc.width() / 2;
-  int count = 0;
-  const int* ids = InformationList(count);
   int shown = 0;
-  for (int i = 0; i < count && shown < 8; ++i) {
-    if (ids[i] <= 0) continue;
-    const auto value = SettingsSummary(record, static_cast<UINT>(ids[i]));
+  for (const int label : InformationList()) {
+    if (shown == 8) break;
+    if (label <= 0) continue;
+    const auto value = SettingsSummary(record, static_cast<UINT>(label));
     if (!value) continue;
     const int dy = shown * (h - 1);
     DrawTransparentBitmap(dc, kRowPicture, c - w / 2 + 1, 30 + dy);
-    DrawPanelText(page, dc, static_cast<UINT>(ids[i]), {}, FromRect(c - w / 2 + 4, 33 + dy, c - 2, 33 + h + dy),
+    DrawPanelText(page, dc, static_cast<UINT>(label), {}, FromRect(c - w / 2 + 4, 33 + dy, c - 2, 33 + h + dy),
                   Qt::AlignLeft | Qt::AlignTop, true);
     DrawPanelText(page, dc, 0, platform::gui::Q(*value), FromRect(c + 5, 33 + dy, c + w / 2 + 1, 33 + h + dy),
                   Qt::AlignLeft | Qt::AlignTop, true);
