@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <algorithm>
+#include <span>
 #include <tuple>
 
 #include "dialog_toolkit.h"
@@ -36,18 +37,20 @@ struct OptionBox {
   int id;
   const char* text;
   INT driverrecord::DeviceOptions::*field;
+  UINT hoverCaption;  // the caption shown while the mouse is over the box; the next id is its second line
 };
 constexpr OptionBox kBoxes[] = {
-    {kOptionCassette2, "&2nd Paper Cassette", &driverrecord::DeviceOptions::Cassette2},
-    {kOptionCassette3, "&3rd Paper Cassette", &driverrecord::DeviceOptions::Cassette3},
-    {kOptionCassette4, "&4th Paper Cassette", &driverrecord::DeviceOptions::Cassette4},
-    {kOptionCassette5, "&5th Paper Cassette", &driverrecord::DeviceOptions::Cassette5},
-    {kOptionLargeCapacityCabinet, "&Large Capacity Cabinet", &driverrecord::DeviceOptions::LargeCapacityCabinet},
-    {kOptionLargeCapacityCabinetBox2, "&Large Capacity Cabinet", &driverrecord::DeviceOptions::LargeCapacityCabinet},
-    {kOptionDuplexUnit, "&Duplex Unit", &driverrecord::DeviceOptions::DuplexUnit},
-    {kOptionTwoBinTray, "&2-Bin Tray", &driverrecord::DeviceOptions::TwoBinTray},
-    {kOptionFinisher, "&Finisher", &driverrecord::DeviceOptions::Finisher},
-    {kOptionPunchUnit, "P&unch Unit", &driverrecord::DeviceOptions::PunchUnit},
+    {kOptionCassette2, "&2nd Paper Cassette", &driverrecord::DeviceOptions::Cassette2, 13003},
+    {kOptionCassette3, "&3rd Paper Cassette", &driverrecord::DeviceOptions::Cassette3, 13005},
+    {kOptionCassette4, "&4th Paper Cassette", &driverrecord::DeviceOptions::Cassette4, 13007},
+    {kOptionCassette5, "&5th Paper Cassette", &driverrecord::DeviceOptions::Cassette5, 13009},
+    {kOptionLargeCapacityCabinet, "&Large Capacity Cabinet", &driverrecord::DeviceOptions::LargeCapacityCabinet, 13020},
+    {kOptionLargeCapacityCabinetBox2, "&Large Capacity Cabinet", &driverrecord::DeviceOptions::LargeCapacityCabinet,
+     13020},
+    {kOptionDuplexUnit, "&Duplex Unit", &driverrecord::DeviceOptions::DuplexUnit, 13022},
+    {kOptionTwoBinTray, "&2-Bin Tray", &driverrecord::DeviceOptions::TwoBinTray, 13024},
+    {kOptionFinisher, "&Finisher", &driverrecord::DeviceOptions::Finisher, 13026},
+    {kOptionPunchUnit, "P&unch Unit", &driverrecord::DeviceOptions::PunchUnit, 13028},
 };
 constexpr std::pair<int, UINT> kTexts[] = {{1317, 11312},
                                            {1301, 11301},
@@ -76,32 +79,14 @@ constexpr int kGuarded[] = {kModelList,
                             kOptionTwoBinTray,
                             kOptionFinisher,
                             kOptionPunchUnit};
+// The boxes laid out in rows, of the paper sources group and of the Other group, top down.
+constexpr int kSourceRows[] = {kOptionCassette2, kOptionCassette3, kOptionCassette4, kOptionLargeCapacityCabinet};
+constexpr int kOtherRows[] = {kOptionDuplexUnit, kOptionTwoBinTray, kOptionFinisher, kOptionPunchUnit};
 
-// The caption texts an option box shows while the mouse is over it.
-UINT HoverCaption(int id) {
-  switch (id) {
-    case kOptionCassette2:
-      return 13003;
-    case kOptionCassette3:
-      return 13005;
-    case kOptionCassette4:
-      return 13007;
-    case kOptionCassette5:
-      return 13009;
-    case kOptionLargeCapacityCabinet:
-    case kOptionLargeCapacityCabinetBox2:
-      return 13020;
-    case kOptionDuplexUnit:
-      return 13022;
-    case kOptionTwoBinTray:
-      return 13024;
-    case kOptionFinisher:
-      return 13026;
-    case kOptionPunchUnit:
-      return 13028;
-    default:
-      return 0;
-  }
+// The option box `id`'s row; null for other controls.
+const OptionBox* BoxOf(int id) {
+  const auto* row = std::ranges::find(kBoxes, id, &OptionBox::id);
+  return row != std::ranges::end(kBoxes) ? row : nullptr;
 }
 
 // The offered options of profile `index` (its file's [UI] keys); none below 0.
@@ -156,8 +141,7 @@ DeviceOptionsPage::DeviceOptionsPage(QWidget* parent, UINT templateId) : SheetPa
                                              {kOptionFinisher, 14, other + 40},
                                              {kOptionPunchUnit, 14, other + 54}};
   for (const auto& [id, x, y] : extra) {
-    const auto* row = std::ranges::find(kBoxes, id, &OptionBox::id);
-    auto* box = MakeTextControl<QCheckBox>(this, id, row->text, x, y, 118, 10);
+    auto* box = MakeTextControl<QCheckBox>(this, id, BoxOf(id)->text, x, y, 118, 10);
     box->hide();
     box->setEnabled(false);
   }
@@ -234,7 +218,7 @@ void DeviceOptionsPage::ShowDevice(const driverrecord::DeviceOptions* shown, int
 bool DeviceOptionsPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
     const int id = watched->objectName().toInt();
-    if (HoverCaption(id) != 0) {
+    if (BoxOf(id) != nullptr) {
       if (event->type() == QEvent::Enter)
         HoverStarted(id);
       else
@@ -247,14 +231,13 @@ bool DeviceOptionsPage::eventFilter(QObject* watched, QEvent* event) {
 // The device as it would be with the option under the mouse, and the option's captions.
 void DeviceOptionsPage::HoverStarted(int id) {
   SheetContext* context = Context();
-  if (context == nullptr) return;
+  const OptionBox* box = BoxOf(id);
+  if (context == nullptr || box == nullptr) return;
   hovering_ = true;
   driverrecord::PrinterData preview = context->settings;
-  for (const OptionBox& box : kBoxes)
-    if (box.id == id) preview.DeviceOptions.*box.field = 1;
+  preview.DeviceOptions.*box->field = 1;
   ApplyOptionClick(id, true, RuleRecord(&preview));
-  const UINT caption = HoverCaption(id);
-  ShowCaptionPair(caption, caption + 1);
+  ShowCaptionPair(box->hoverCaption, box->hoverCaption + 1);
   ShowDevice(&preview.DeviceOptions, id);
 }
 
@@ -295,54 +278,54 @@ void DeviceOptionsPage::LayOutOfferedOptions() {
   QWidget* others = ControlOf(this, 1311);
   if (sources == nullptr) return;
   if (!metrics_) {
-    const auto metric = [&](std::initializer_list<int> ids, auto measure) {
-      for (const int id : ids)
-        if (QWidget* box = ControlOf(this, id); box != nullptr && std::ranges::count(templateBoxes_, id) != 0)
-          return measure(box->geometry());
-      return 0;
+    // A box the template itself placed (not one added for the profiles); null for others.
+    const auto templateBox = [&](int id) {
+      return std::ranges::count(templateBoxes_, id) != 0 ? ControlOf(this, id) : nullptr;
     };
-    const int height = metric({kOptionCassette2, kOptionCassette3, kOptionCassette4, kOptionLargeCapacityCabinet,
-                               kOptionDuplexUnit, kOptionTwoBinTray, kOptionFinisher, kOptionPunchUnit},
-                              [](QRect r) { return r.height(); });
-    int gap = 0;
-    for (const auto& [upper, lower] :
-         {std::pair{kOptionCassette2, kOptionCassette3}, std::pair{kOptionCassette3, kOptionCassette4},
-          std::pair{kOptionCassette4, kOptionLargeCapacityCabinet}}) {
-      QWidget* a = ControlOf(this, upper);
-      QWidget* b = ControlOf(this, lower);
-      if (a != nullptr && b != nullptr && std::ranges::count(templateBoxes_, upper) != 0 &&
-          std::ranges::count(templateBoxes_, lower) != 0) {
-        gap = b->y() - (a->y() + a->height());
+    const auto firstTemplateBox = [&](std::span<const int> ids) -> QWidget* {
+      for (const int id : ids)
+        if (QWidget* box = templateBox(id)) return box;
+      return nullptr;
+    };
+    BoxMetrics metrics{};
+    QWidget* firstSource = firstTemplateBox(kSourceRows);
+    if (QWidget* box = firstSource != nullptr ? firstSource : firstTemplateBox(kOtherRows))
+      metrics.height = box->height();
+    for (size_t i = 0; i + 1 < std::size(kSourceRows); ++i) {
+      QWidget* upper = templateBox(kSourceRows[i]);
+      QWidget* lower = templateBox(kSourceRows[i + 1]);
+      if (upper != nullptr && lower != nullptr) {
+        metrics.gap = lower->y() - (upper->y() + upper->height());
         break;
       }
     }
-    const int groupGap = others != nullptr ? others->y() - (sources->y() + sources->height()) : 0;
-    const int topMargin = metric({kOptionCassette2, kOptionCassette3, kOptionCassette4, kOptionLargeCapacityCabinet},
-                                 [&](QRect r) { return r.y() - sources->y(); });
-    int bottomMargin = 65535;
-    for (const int id : {kOptionCassette2, kOptionCassette3, kOptionCassette4, kOptionLargeCapacityCabinet})
-      if (QWidget* box = ControlOf(this, id); box != nullptr && std::ranges::count(templateBoxes_, id) != 0)
-        bottomMargin = std::min(bottomMargin, sources->y() + sources->height() - (box->y() + box->height()));
-    if (bottomMargin == 65535) bottomMargin = 0;
-    metrics_ = {height, gap, groupGap, topMargin, bottomMargin};
+    if (others != nullptr) metrics.groupGap = others->y() - (sources->y() + sources->height());
+    if (firstSource != nullptr) {
+      metrics.topMargin = firstSource->y() - sources->y();
+      metrics.bottomMargin = 65535;
+      for (const int id : kSourceRows)
+        if (QWidget* box = templateBox(id))
+          metrics.bottomMargin =
+              std::min(metrics.bottomMargin, sources->y() + sources->height() - (box->y() + box->height()));
+    }
+    metrics_ = metrics;
   }
-  const int height = (*metrics_)[0], gap = (*metrics_)[1], groupGap = (*metrics_)[2];
-  const int topMargin = (*metrics_)[3], bottomMargin = (*metrics_)[4];
-  // Rows of one group from `top`; the group's new height.
-  const auto rows = [&](QWidget* group, std::initializer_list<int> ids) {
+  const BoxMetrics& m = *metrics_;
+  // The shown boxes `ids` of `group` in rows from its top; the group sized to them.
+  const auto rows = [&](QWidget* group, std::span<const int> ids) {
     int n = 0;
     for (const int id : ids) {
       QWidget* box = ControlOf(this, id);
       if (box == nullptr || box->isHidden()) continue;
-      box->move(box->x(), group->y() + topMargin + n * (height + gap));
+      box->move(box->x(), group->y() + m.topMargin + n * (m.height + m.gap));
       ++n;
     }
-    if (n > 0) group->resize(group->width(), topMargin + n * height + (n - 1) * gap + bottomMargin);
+    if (n > 0) group->resize(group->width(), m.topMargin + n * m.height + (n - 1) * m.gap + m.bottomMargin);
   };
-  rows(sources, {kOptionCassette2, kOptionCassette3, kOptionCassette4, kOptionLargeCapacityCabinet});
+  rows(sources, kSourceRows);
   if (others == nullptr) return;
-  others->move(others->x(), sources->y() + sources->height() + groupGap);
-  rows(others, {kOptionDuplexUnit, kOptionTwoBinTray, kOptionFinisher, kOptionPunchUnit});
+  others->move(others->x(), sources->y() + sources->height() + m.groupGap);
+  rows(others, kOtherRows);
 }
 
 void DeviceOptionsPage::CheckBoxes() {

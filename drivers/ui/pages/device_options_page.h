@@ -4,7 +4,6 @@
 // model and the optional units installed on the device. Only the queue's administrators may
 // change them. The caption and device panels show what the device looks like, and while the mouse
 // is over an option box, what it would look like with that option.
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -43,8 +42,11 @@ class DeviceOptionsPage : public SheetPage {
   void LayOutOfferedOptions();
 
   std::vector<int> templateBoxes_;
-  // Box height, gap between boxes, gap between the groups, top and bottom margins.
-  std::optional<std::array<int, 5>> metrics_;
+  // The template's spacing of the option boxes, measured before the first layout moves them.
+  struct BoxMetrics {
+    int height, gap, groupGap, topMargin, bottomMargin;
+  };
+  std::optional<BoxMetrics> metrics_;
   bool hovering_ = false;
 };
 

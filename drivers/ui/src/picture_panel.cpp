@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 
 #include "build_column.h"
 #include "dialog_toolkit.h"
@@ -19,6 +20,11 @@ namespace qx71xpui {
 
 namespace {
 
+// The frames the panels take: open at the bottom, at the top, both sides only, all round.
+constexpr int kOpenBottom = kEdgeLeft | kEdgeTop | kEdgeRight;
+constexpr int kOpenTop = kEdgeLeft | kEdgeRight | kEdgeBottom;
+constexpr int kSidesOnly = kEdgeLeft | kEdgeRight;
+constexpr int kAllEdges = kEdgeLeft | kEdgeTop | kEdgeRight | kEdgeBottom;
 constexpr int kBand = 11;            // width of the shaded frame's bands
 constexpr UINT kRowPicture = 30267;  // a Setting Information line's background
 constexpr UINT kDeviceReference = 30424;
@@ -76,14 +82,11 @@ QRect ContentArea(const PicturePanel& panel, const QImage& dc) {
   return FromRect(left, top, right, bottom);
 }
 
-const int* InformationList(int& count) {
+// The label ids of the running build's Setting Information lines.
+std::span<const int> InformationList() {
   static constexpr int kPrinter[] = {13052, 13053, 13054, 13055, 13067, 13057, 13058, 13076};
   static constexpr int kFax[] = {13052, 13053, 13054, 13070, 13064, 13065, 13066};
-  if (FaxBuild()) {
-    count = static_cast<int>(std::size(kFax));
-    return kFax;
-  }
-  count = static_cast<int>(std::size(kPrinter));
+  if (FaxBuild()) return kFax;
   return kPrinter;
 }
 
@@ -94,16 +97,15 @@ void DrawSettingInformation(const QWidget& page, QImage& dc, SheetContext* conte
   const QSize row = PictureSize(kRowPicture);
   const int w = row.width(), h = row.height();
   const int c = dc.width() / 2;
-  int count = 0;
-  const int* ids = InformationList(count);
   int shown = 0;
-  for (int i = 0; i < count && shown < 8; ++i) {
-    if (ids[i] <= 0) continue;
-    const auto value = SettingsSummary(record, static_cast<UINT>(ids[i]));
+  for (const int label : InformationList()) {
+    if (shown == 8) break;
+    if (label <= 0) continue;
+    const auto value = SettingsSummary(record, static_cast<UINT>(label));
     if (!value) continue;
     const int dy = shown * (h - 1);
     DrawTransparentBitmap(dc, kRowPicture, c - w / 2 + 1, 30 + dy);
-    DrawPanelText(page, dc, static_cast<UINT>(ids[i]), {}, FromRect(c - w / 2 + 4, 33 + dy, c - 2, 33 + h + dy),
+    DrawPanelText(page, dc, static_cast<UINT>(label), {}, FromRect(c - w / 2 + 4, 33 + dy, c - 2, 33 + h + dy),
                   Qt::AlignLeft | Qt::AlignTop, true);
     DrawPanelText(page, dc, 0, platform::gui::Q(*value), FromRect(c + 5, 33 + dy, c + w / 2 + 1, 33 + h + dy),
                   Qt::AlignLeft | Qt::AlignTop, true);
@@ -258,6 +260,15 @@ void Compose(PicturePanel& panel, const QWidget& control, SheetContext* context,
   ++panel.compositions;
 }
 
+// The context of the nearest page or dialog holding `control`, or null.
+SheetContext* ContextAbove(const QWidget& control) {
+  SheetContext* context = nullptr;
+  for (QWidget* window = control.parentWidget(); window != nullptr && context == nullptr;
+       window = window->parentWidget())
+    context = GetPageContext(static_cast<HWND>(window));
+  return context;
+}
+
 }  // namespace
 
 void DrawGradient(QImage& dc, int x0, int y0, QColor start, int x1, int y1, QColor end, int kind,
@@ -335,12 +346,12 @@ void SetUpPanel(PicturePanel& panel, PanelKind kind, QWidget* control, bool dupl
   switch (kind) {
     case PanelKind::SettingInformation:
       panel.controlId = kInformationPanel;
-      panel.edges = 7;
+      panel.edges = kOpenBottom;
       panel.textRects[0] = FromRect(20, 15, 180, 30);
       break;
     case PanelKind::Finishing:
       panel.controlId = kFinishingPanel;
-      panel.edges = 5;
+      panel.edges = kSidesOnly;
       panel.textRects[0] = FromRect(20, 5, 180, 20);
       panel.textRects[1] = FromRect(20, 20, 100, 35);
       panel.textRects[2] = FromRect(100, 20, 180, 35);
@@ -348,22 +359,22 @@ void SetUpPanel(PicturePanel& panel, PanelKind kind, QWidget* control, bool dupl
     case PanelKind::Device:
     case PanelKind::DeviceOptions:
       panel.controlId = kDevicePanel;
-      panel.edges = 13;
+      panel.edges = kOpenTop;
       break;
     case PanelKind::DeviceCaption:
       panel.controlId = kInformationPanel;
-      panel.edges = 7;
+      panel.edges = kOpenBottom;
       panel.textRects[0] = FromRect(20, 15, 180, 60);
       panel.textRects[1] = FromRect(20, 55, 180, 100);
       break;
     case PanelKind::BindingFront:
       panel.controlId = kBindingFrontPanel;
-      panel.edges = duplex ? 7 : 15;
+      panel.edges = duplex ? kOpenBottom : kAllEdges;
       panel.textRects[0] = FromRect(20, 15, 180, 30);
       break;
     case PanelKind::BindingBack:
       panel.controlId = kBindingBackPanel;
-      panel.edges = 13;
+      panel.edges = kOpenTop;
       panel.textRects[0] = FromRect(20, 5, 180, 20);
       break;
   }
@@ -415,20 +426,15 @@ PanelControl::~PanelControl() { FreePanel(panel_); }
 void PanelControl::SetUp(bool duplex) { SetUpPanel(panel_, panel_.kind, this, duplex); }
 
 void PanelControl::paintEvent(QPaintEvent*) {
-  if (panel_.buffer.size() != size()) SetUp(panel_.kind == PanelKind::BindingFront && panel_.edges == 7);
+  if (panel_.buffer.size() != size()) SetUp(panel_.kind == PanelKind::BindingFront && panel_.edges == kOpenBottom);
   QPainter painter(this);
-  SheetContext* context = nullptr;
-  for (QWidget* window = parentWidget(); window != nullptr && context == nullptr; window = window->parentWidget())
-    context = GetPageContext(static_cast<HWND>(window));
-  DrawPanel(panel_, *this, context, painter, rect());
+  DrawPanel(panel_, *this, ContextAbove(*this), painter, rect());
 }
 
 IconControl::IconControl(QWidget* parent, int id) : QWidget(parent) { setObjectName(ControlName(id)); }
 
 void IconControl::paintEvent(QPaintEvent*) {
-  SheetContext* context = nullptr;
-  for (QWidget* window = parentWidget(); window != nullptr && context == nullptr; window = window->parentWidget())
-    context = GetPageContext(static_cast<HWND>(window));
+  SheetContext* context = ContextAbove(*this);
   if (context == nullptr) return;
   const UINT id = WithForms([&](auto forms) {
     auto& record = SettingsOf(*context, forms);

@@ -84,9 +84,9 @@ std::optional<std::u16string> SettingsSummary(const SummaryRecord& record, UINT 
     case 13064:
       return NonEmpty(LoadUiText(record.extended.FaxBrowser != 0 ? 12102 : 12103));
     case 13065: {
-      static constexpr const char16_t* kJobTypes[] = {u"Send", u"Save in user box", u"Save in shared box"};
+      // "Send", "Save in user box", else "Save in shared box".
       const INT item = record.extended.FaxItem;
-      return std::u16string(kJobTypes[item == 0 ? 0 : item == 1 ? 1 : 2]);
+      return NonEmpty(LoadUiText(item == 0 ? 12105 : item == 1 ? 12106 : 12107));
     }
     case 13066:
       return NonEmpty(OnOff(record.extended.FaxTxDocList));

@@ -232,13 +232,10 @@ TEST_F(PicturePanelTest, SettingInformationSkipsALineWithoutText) {
   SelectBuild(UiBuild::Fax);
   GroupsOf(context_).PaperSettings.PaperCode = 3;
   GroupsOf(context_).PaperSettings.OutputPaper = -1;
-  // The fax list: a line each of its seven labels that has a text.
-  int lines = 0;
-  const SummaryRecord record = SummaryOf(context_.faxSettings);
-  for (const UINT label : {13052, 13053, 13054, 13070, 13064, 13065, 13066})
-    lines += SettingsSummary(record, label).has_value();
-  EXPECT_GE(lines, 6);
-  EXPECT_EQ(rows(Compose(PanelKind::SettingInformation, kInformationPanel)), lines);
+  // The fax list: its seven labels (Document, Paper, Zoom, Resolution, Mode, Job Type, Show sent
+  // documents list) all have a text for a known paper.
+  EXPECT_EQ(SettingsSummary(SummaryOf(context_.faxSettings), 13065), u"Send");
+  EXPECT_EQ(rows(Compose(PanelKind::SettingInformation, kInformationPanel)), 7);
   // The title centred across the panel.
   const QImage image = Compose(PanelKind::SettingInformation, kInformationPanel);
   const auto [first, last] = InkColumns(image, QRect(0, 15, 200, 15));
