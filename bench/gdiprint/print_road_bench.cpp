@@ -7,7 +7,6 @@
 // is "child_cpu_ms". "peak_MiB": the printing side's peak memory for one document, above what the
 // process held before. Pages per second in "items_per_second".
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "peak_memory.h"
 #include "gdiprint/run.h"
 #include "gdiprint_testing/pdf_writer.h"
 #include "platform/registry.h"
@@ -98,21 +98,9 @@ const Road& Shared() {
   return road;
 }
 
-// A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
-double StatusKiB(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size()));
-  return 0;
-}
-
 void PrintDocuments(benchmark::State& state, const std::u16string& queue) {
   const Road& road = Shared();
-  ::malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
-  const double before = StatusKiB("VmRSS:");
-  road.Print(queue);
-  state.counters["peak_MiB"] = (StatusKiB("VmHWM:") - before) / 1024;
+  state.counters["peak_MiB"] = bench_common::PeakRiseMiB([&] { road.Print(queue); });
   for (auto _ : state) road.Print(queue);
   state.SetItemsProcessed(state.iterations() * kPages);
 }

@@ -9,10 +9,8 @@
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
-#include <malloc.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "System/ConfigSnapshot.h"
 #include "platform/atomic_file.h"
 #include "platform/text.h"
+#include "peak_memory.h"
 #include "platform_testing/temporary_root.h"
 
 namespace {
@@ -76,22 +75,10 @@ const Serializer::Holder& Table() {
   return holder;
 }
 
-// A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
-double StatusKiB(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with(field)) return std::stod(line.substr(field.size()));
-  return 0;
-}
-
 // The peak of the memory `run` takes once, above what the process held before: counter peak_mib.
 template <class Run>
 void ReportPeak(benchmark::State& state, Run&& run) {
-  ::malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
-  const double before = StatusKiB("VmRSS:");
-  run();
-  state.counters["peak_mib"] = (StatusKiB("VmHWM:") - before) / 1024;
+  state.counters["peak_mib"] = bench_common::PeakRiseMiB(run);
 }
 
 void ReportSize(benchmark::State& state, std::size_t bytes) {

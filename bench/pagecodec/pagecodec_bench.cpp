@@ -20,6 +20,7 @@
 #include "child_process.h"
 #include "pagecodec_testing/page_fixtures.h"
 #include "page_reader.h"
+#include "peak_memory.h"
 #include "pagecodec/pagecodec.h"
 #include "platform/text.h"
 #include "platform_testing/temporary_root.h"
@@ -30,24 +31,12 @@ using namespace pagecodec_testing;
 
 constexpr std::uint32_t kFileId = 0x2A;
 
-// Resident and peak resident size in KiB from /proc/self/status.
-long StatusKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-  return 0;
-}
-
 // Runs `page` once after resetting the high-water mark and reports how far it rose. Freed
 // memory goes back to the system first, and large blocks are always mapped on their own (fixed in
 // main), so the rise is what the page takes, not what earlier pages left to reuse.
 template <class Page>
 void ReportPeak(benchmark::State& state, Page&& page) {
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
-  const long before = StatusKiB("VmRSS:");
-  page();
-  state.counters["peak_MiB"] = static_cast<double>(StatusKiB("VmHWM:") - before) / 1024.0;
+  state.counters["peak_MiB"] = bench_common::PeakRiseMiB(page);
 }
 
 struct Pages {

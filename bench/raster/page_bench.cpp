@@ -7,22 +7,20 @@
 // queue whose port discards the job.
 // Pages per second in "items_per_second".
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <tiffio.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "drawing_page.h"
 #include "driverrecord/records.h"
 #include "driverrecord/settings.h"
 #include "entries.h"
+#include "peak_memory.h"
 #include "platform_testing/temporary_root.h"
 #include "platformgdi/printer_dc.h"
 #include "platformgdi_testing/kit.h"
@@ -169,21 +167,9 @@ void PrintDocument(const Queue& queue, int pages) {
   raster_testing::PrintPrintedPages(queue.name, &queue.devmode->Public, {false, u"Times New Roman"}, pages);
 }
 
-// A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
-double StatusKiB(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with(field)) return std::stod(line.substr(field.size()));
-  return 0;
-}
-
 // The memory a document of `pages` pages takes at its peak, above what the process held before.
 double PeakMiB(const Queue& queue, int pages) {
-  ::malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
-  const double before = StatusKiB("VmRSS:");
-  PrintDocument(queue, pages);
-  return (StatusKiB("VmHWM:") - before) / 1024;
+  return bench_common::PeakRiseMiB([&] { PrintDocument(queue, pages); });
 }
 
 // Three pages a document; peak_mib_1 and peak_mib_6: the peak of a document of one and of six.

@@ -164,10 +164,7 @@ fs::path RootPath() {
 
 }  // namespace
 
-bool IsRootPath(const fs::path& root) {
-  const char* configured = std::getenv(kRootVariable);
-  return (configured && *configured) ? root.native() == configured : root.native() == DefaultRoot().native();
-}
+bool IsRootPath(const fs::path& root) { return root.native() == RootPath().native(); }
 
 fs::path Root() {
   const fs::path root = RootPath();
