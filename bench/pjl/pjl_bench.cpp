@@ -5,13 +5,14 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "peak_memory.h"
 #include "tavpjlkit/tavpjlkit.h"
 
 namespace {
@@ -90,27 +91,17 @@ void BM_LibtiffT6Alone(benchmark::State& state) {
 }
 BENCHMARK(BM_LibtiffT6Alone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-long StatusKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-  return 0;
-}
-
 // The resident memory one job of one page adds at its peak (the page buffer itself excluded).
 void BM_PeakMemoryPerJob(benchmark::State& state) {
   std::vector<BYTE> page = A4Page();
-  long peak = 0;
-  for (auto _ : state) {
-    std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak count
-    const long before = StatusKiB("VmRSS:");
-    InitializeImage(u"Benchmark", &CountBytes, 0);
-    XChgImage(page.data(), static_cast<DWORD>(page.size()));
-    TerminateImage(nullptr);
-    peak = std::max(peak, StatusKiB("VmHWM:") - before);
-  }
-  state.counters["peak MiB/job"] = static_cast<double>(peak) / 1024.0;
+  double peak = 0;
+  for (auto _ : state)
+    peak = std::max(peak, bench_common::PeakRiseMiB([&] {
+                      InitializeImage(u"Benchmark", &CountBytes, 0);
+                      XChgImage(page.data(), static_cast<DWORD>(page.size()));
+                      TerminateImage(nullptr);
+                    }));
+  state.counters["peak MiB/job"] = peak;
 }
 BENCHMARK(BM_PeakMemoryPerJob)->Unit(benchmark::kMillisecond)->Iterations(5);
 
