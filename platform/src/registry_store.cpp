@@ -298,8 +298,10 @@ void Unwatch(Cache& cache, OpenHive& hive) {
 // Whether a watch told of anything since the last call: every hive is then looked at again, and a
 // watch that ended (its file was freed, or the watch removed) is one no more.
 bool WatchesReported(Cache& cache) {
+  if (!cache.watcher) return false;  // no hive is then known to be in place
+  // Where the watcher cannot be asked, it counts as having told of something.
   int pending = 0;
-  if (!cache.watcher || ::ioctl(cache.watcher.get(), FIONREAD, &pending) != 0 || pending <= 0) return false;
+  if (::ioctl(cache.watcher.get(), FIONREAD, &pending) == 0 && pending <= 0) return false;
   for (auto& [name, hive] : cache.hives) hive.inPlace = false;
   alignas(inotify_event) char events[4096];
   for (ssize_t got; (got = ::read(cache.watcher.get(), events, sizeof events)) > 0;) {
