@@ -126,6 +126,12 @@ class Hive {
   // and Renumber are not logged); TakeLog ends it and answers it.
   void StartLog();
   ChangeLog TakeLog();
+  bool Logging() const { return log_ != nullptr; }
+  // A number no other tree, and no other state of this one, has had in this process: it changes
+  // with every change through the functions above and Key::Touch, and when a log starts or ends.
+  // (Values put in place without Touch, as a tree is filled, do not change it.) What is worked out
+  // from a tree can be kept as long as the tree's generation stays.
+  std::uint64_t Generation() const { return generation_; }
   // Key::Touch's work: keeps what `key` is now, once a log.
   void Touched(const Key& key);
 
@@ -139,7 +145,10 @@ class Hive {
   std::unique_ptr<Key> root_;
   std::uint64_t nextId_;
   std::unordered_map<std::uint64_t, Key*> byId_;
+  void Changed();
+
   std::unique_ptr<ChangeLog> log_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace platform::registry

@@ -4,23 +4,24 @@
 // (making it, or converting a hive file of format 1 once), and the transaction each registry call
 // runs in.
 //
-// A process opens each hive once and keeps it open while the file stays the same, and keeps the
-// registry folder open as walked from the root (root_folders.h): a call on a hive held open uses
-// its descriptors alone, so a link planted on the way to it since is never followed; a call that
-// looks a hive's files up by name (to open, make or convert it, or to see that it is missing)
-// walks from the root again first, refusing such a link, as it does after the root changed.
-// Opening takes the hive's lock file (<name>.lock) exclusively, so that one process alone makes or
-// converts a hive; the hive, its -wal and -shm files must be regular files (not links, FIFOs or
-// folders), a user hive and its -wal and -shm files are made mode 0600 whatever they were, and the
-// database must pass its checks (registry_db.h). A hive file of format 1 is converted into a
-// database and kept beside it as <name>.hive.v1. A file that fails is damaged: every call answers
-// ERROR_BADDB and nothing writes to it until it is replaced.
+// A process opens each hive once and keeps it open while the file stays the same (a watch on the
+// file held tells when a name of it is made, removed or renamed; the file is then looked at, and on
+// every call where no watch can be had), and keeps the registry folder open as walked from the root
+// (root_folders.h): a call on a hive held open uses its descriptors alone, so a link planted on the
+// way to it since is never followed; a call that looks a hive's files up by name (to open, make or
+// convert it, or to see that it is missing) walks from the root again first, refusing such a link,
+// as it does after the root changed. Opening takes the hive's lock file (<name>.lock) exclusively,
+// so that one process alone makes or converts a hive; the hive, its -wal and -shm files must be
+// regular files (not links, FIFOs or folders), a user hive and its -wal and -shm files are made
+// mode 0600 whatever they were, and the database must pass its checks (registry_db.h). A hive file
+// of format 1 is converted into a database and kept beside it as <name>.hive.v1. A file that fails
+// is damaged: every call answers ERROR_BADDB and nothing writes to it until it is replaced.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "function_ref.h"
 #include "platform/types.h"
 #include "registry_db.h"
 
@@ -38,7 +39,7 @@ std::vector<std::string> UserHives();
 enum class Access { Read, Write };
 
 // A step of a registry call on a hive. It throws DbError for SQLite's failures.
-using HiveStep = std::function<LONG(HiveDb& db)>;
+using HiveStep = FunctionRef<LONG(HiveDb& db)>;
 
 // Runs `step` in one transaction of the hive `name`. Read: a snapshot of the hive (of an empty
 // hive when the file does not exist; a read never makes it). Write: under the lock file's

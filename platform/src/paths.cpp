@@ -156,15 +156,25 @@ fs::path DefaultRoot() {
 
 namespace {
 
+// SUITE_PLATFORM_ROOT when it is set and not empty, else null.
+const char* ConfiguredRoot() {
+  const char* configured = std::getenv(kRootVariable);
+  return configured && *configured ? configured : nullptr;
+}
+
 // The root's path as configured, unchecked.
 fs::path RootPath() {
-  const char* configured = std::getenv(kRootVariable);
-  return (configured && *configured) ? fs::path(configured) : DefaultRoot();
+  const char* configured = ConfiguredRoot();
+  return configured ? fs::path(configured) : DefaultRoot();
 }
 
 }  // namespace
 
-bool IsRootPath(const fs::path& root) { return root.native() == RootPath().native(); }
+bool IsRootPath(const fs::path& root) {
+  // Asked on every registry call: the configured root is compared as it stands, without a copy.
+  if (const char* configured = ConfiguredRoot()) return root.native() == configured;
+  return root.native() == DefaultRoot().native();
+}
 
 fs::path Root() {
   const fs::path root = RootPath();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstring>
@@ -143,6 +144,12 @@ std::int64_t FileTimeNow() {
 Hive::Hive(std::uint64_t nextId) : root_(std::make_unique<Key>()), nextId_(nextId) {
   root_->tree = this;
   byId_.emplace(0, root_.get());
+  Changed();
+}
+
+void Hive::Changed() {
+  static std::atomic<std::uint64_t> generations{0};
+  generation_ = ++generations;
 }
 
 Key* Hive::Find(std::uint64_t id) { return const_cast<Key*>(std::as_const(*this).Find(id)); }
@@ -153,6 +160,7 @@ const Key* Hive::Find(std::uint64_t id) const {
 }
 
 Key& Hive::AddSubkey(Key& parent, std::u16string_view name, std::int64_t now) {
+  Changed();
   auto child = std::make_unique<Key>();
   child->id = nextId_++;
   child->name = name;
@@ -170,6 +178,7 @@ Key& Hive::AddSubkey(Key& parent, std::u16string_view name, std::int64_t now) {
 
 Key* Hive::AddSubkeyWithId(Key& parent, std::uint64_t id, std::u16string_view name, std::int64_t lastWrite) {
   if (byId_.count(id) || parent.FindSubkey(name)) return nullptr;
+  Changed();
   auto child = std::make_unique<Key>();
   child->id = id;
   child->name = name;
@@ -186,6 +195,7 @@ Key* Hive::AddSubkeyWithId(Key& parent, std::uint64_t id, std::u16string_view na
 }
 
 void Hive::Renumber(Key& key, std::uint64_t id) {
+  Changed();
   byId_.erase(key.id);
   key.id = id;
   byId_.emplace(id, &key);
@@ -229,17 +239,20 @@ void Hive::Forget(const Key& key) {
 }
 
 void Hive::StartLog() {
+  Changed();
   log_ = std::make_unique<ChangeLog>();
   log_->firstAdded = nextId_;
 }
 
 ChangeLog Hive::TakeLog() {
+  Changed();
   ChangeLog log = log_ ? std::move(*log_) : ChangeLog{};
   log_.reset();
   return log;
 }
 
 void Hive::Touched(const Key& key) {
+  Changed();
   if (log_ && key.id < log_->firstAdded && !log_->touched.count(key.id))
     log_->touched.emplace(key.id, ChangeLog::Before{key.name, key.lastWrite, key.values});
 }
@@ -249,12 +262,14 @@ void Hive::LogRemoved(const Key& key) {
 }
 
 void Hive::RemoveSubkey(Key& parent, const Key& child) {
+  Changed();
   LogRemoved(child);
   Forget(child);
   std::erase_if(parent.subkeys, [&](const std::unique_ptr<Key>& k) { return k.get() == &child; });
 }
 
 void Hive::Clear(Key& key) {
+  Changed();
   key.Touch();
   for (const auto& child : key.subkeys) {
     LogRemoved(*child);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -20,10 +21,21 @@ constexpr REGSAM kGenericRead = 0x80000000, kGenericWrite = 0x40000000, kGeneric
 // HKEY_CLASSES_ROOT stands for this key of the machine hive.
 constexpr std::u16string_view kClassesPath[] = {u"SOFTWARE", u"Classes"};
 
+// A hive's name kept for as long as the process runs, so that a handle names its hive without a
+// copy of its own (a call on a handle then allocates nothing for it).
+std::string_view HiveName(std::string_view name) {
+  static std::mutex mutex;
+  static std::set<std::string, std::less<>> names;
+  std::lock_guard guard(mutex);
+  auto found = names.find(name);
+  if (found == names.end()) found = names.emplace(name).first;
+  return *found;
+}
+
 // What a handle stands for.
 struct Target {
   bool users = false;                         // HKEY_USERS itself: the list of user hives
-  std::string hive;                           // otherwise the hive ...
+  std::string_view hive;                      // otherwise the hive (a HiveName) ...
   KeyId id = kRootKey;                        // ... and the key in it
   std::uint64_t file = 0;                     // the hive file the key's id is of (for keys but the root)
   std::span<const std::u16string_view> base;  // a path below that key that the handle means
@@ -32,7 +44,7 @@ struct Target {
 };
 
 struct OpenKeyRecord {
-  std::string hive;
+  std::string_view hive;  // a HiveName
   KeyId id;
   std::uint64_t file;
   REGSAM access;
@@ -86,7 +98,7 @@ LONG Resolve(HKEY key, Target& target) {
   if (key == HKEY_LOCAL_MACHINE) {
     target.hive = kMachineHive;
   } else if (key == HKEY_CURRENT_USER) {
-    target.hive = CurrentUserSid();
+    target.hive = HiveName(CurrentUserSid());
   } else if (key == HKEY_USERS) {
     target.users = true;
   } else if (key == HKEY_CLASSES_ROOT) {
@@ -94,7 +106,7 @@ LONG Resolve(HKEY key, Target& target) {
     target.base = kClassesPath;
   } else if (auto record = Handles().Get(key)) {
     target.predefined = false;
-    target.hive = std::move(record->hive);
+    target.hive = record->hive;
     target.id = record->id;
     target.file = record->file;
     target.access = record->access;
@@ -126,7 +138,7 @@ LONG EnterUserHive(Target& target, std::vector<std::u16string_view>& names, LONG
   for (const std::string& sid : UserHives()) {
     if (CompareNoCase(Utf8ToWide(sid), names.front()) != 0) continue;
     target.users = false;
-    target.hive = sid;
+    target.hive = HiveName(sid);
     target.id = 0;
     names.erase(names.begin());
     return ERROR_SUCCESS;

@@ -4,6 +4,8 @@
 #include <pthread.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -226,6 +228,8 @@ struct OpenHive {
   Fd file;
   struct stat seen {};         // `file` as found
   std::unique_ptr<HiveDb> db;  // null with `file` open: damaged
+  int watch = -1;              // the watch on `file` (-1: none; it is looked at on every call)
+  bool inPlace = false;        // `file` was found in place, and its watch has told of nothing since
 };
 
 struct Cache {
@@ -246,6 +250,11 @@ struct Cache {
   fs::path root;
   std::map<std::string, OpenHive, std::less<>> hives;
   std::unique_ptr<HiveDb> empty;  // what a read of a hive without a file sees
+  // Tells of every change to the names of the hive files held open (a link made or removed, a
+  // rename), so that a call on a hive known to be in place need not look at its file: an inotify
+  // instance, closed where none can be had (every call then looks).
+  Fd watcher;
+  bool watcherTried = false;
 };
 
 // A child process must not use the connections of its parent: SQLite's locks belong to the
@@ -257,7 +266,54 @@ void LeaveToParent(Cache& cache) {
   if (cache.empty) parents.push_back(std::move(cache.empty));
   cache.hives.clear();
   cache.folderFd = Fd();
+  // The watches are the parent's too: they are left as they are, and the child watches anew.
+  cache.watcher = Fd();
+  cache.watcherTried = false;
   cache.forked = false;
+}
+
+// Watches the hive's open file for a change of its names. The file is named through its
+// descriptor, so the watch is on the file held, whatever is at the hive's name by now.
+void Watch(Cache& cache, OpenHive& hive) {
+  hive.inPlace = false;
+  if (!cache.watcherTried) {
+    cache.watcherTried = true;
+    cache.watcher = Fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  }
+  if (!cache.watcher || !hive.file) return;
+  const std::string held = "/proc/self/fd/" + std::to_string(hive.file.get());
+  hive.watch = ::inotify_add_watch(cache.watcher.get(), held.c_str(), IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF);
+}
+
+// Ends the hive's watch, unless another hive name holds the same file.
+void Unwatch(Cache& cache, OpenHive& hive) {
+  hive.inPlace = false;
+  const int watch = std::exchange(hive.watch, -1);
+  if (watch < 0) return;
+  for (const auto& [name, other] : cache.hives)
+    if (other.watch == watch) return;
+  ::inotify_rm_watch(cache.watcher.get(), watch);
+}
+
+// Whether a watch told of anything since the last call: every hive is then looked at again, and a
+// watch that ended (its file was freed, or the watch removed) is one no more.
+bool WatchesReported(Cache& cache) {
+  if (!cache.watcher) return false;  // no hive is then known to be in place
+  // Where the watcher cannot be asked, it counts as having told of something.
+  int pending = 0;
+  if (::ioctl(cache.watcher.get(), FIONREAD, &pending) == 0 && pending <= 0) return false;
+  for (auto& [name, hive] : cache.hives) hive.inPlace = false;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t got; (got = ::read(cache.watcher.get(), events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->mask & IN_IGNORED)
+        for (auto& [name, hive] : cache.hives)
+          if (hive.watch == event->wd) hive.watch = -1;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return true;
 }
 
 // Walks from the root to the registry folder again (without following a link, refusing one) and
@@ -267,7 +323,11 @@ bool WalkToFolder(Cache& cache) {
   fs::path root = Root();
   Fd folder = OpenFolderBelow(root, kRegistryFolder);
   const bool moved = root.native() != cache.root.native();
-  if (moved) cache.hives.clear();
+  if (moved) {
+    for (auto& [name, hive] : cache.hives)
+      if (hive.watch >= 0) ::inotify_rm_watch(cache.watcher.get(), hive.watch);
+    cache.hives.clear();
+  }
   cache.folder = root / kRegistryFolder;
   cache.folderFd = std::move(folder);
   cache.root = std::move(root);
@@ -349,6 +409,16 @@ bool StillInPlace(const Cache& cache, const OpenHive& hive, struct stat& now) {
   return now.st_nlink == 1 || (StatHive(cache, hive.files, named) == 0 && SameInode(named, now));
 }
 
+// StillInPlace without a look at the file while the watches told of nothing since it was last found
+// in place.
+bool InPlace(Cache& cache, OpenHive& hive) {
+  if (!WatchesReported(cache) && hive.inPlace) return true;
+  struct stat now {};
+  const bool inPlace = StillInPlace(cache, hive, now);
+  hive.inPlace = inPlace && hive.watch >= 0;
+  return inPlace;
+}
+
 // Makes `hive` match the file: the database open, or `opened` kMissing when there is no file.
 LONG Refresh(Cache& cache, OpenHive& hive, Access access, Opened& opened) {
   const HiveFiles& files = hive.files;
@@ -366,6 +436,7 @@ LONG Refresh(Cache& cache, OpenHive& hive, Access access, Opened& opened) {
     opened = Opened::kMissing;
     if (access == Access::Read) return ERROR_SUCCESS;
   }
+  Unwatch(cache, hive);
   Close(hive);
   if (!hive.lock) {
     if (const LONG error = files.OpenLock(hive.lock)) {
@@ -377,6 +448,7 @@ LONG Refresh(Cache& cache, OpenHive& hive, Access access, Opened& opened) {
     if (errno != EINTR) return ERROR_CANTOPEN;
   const LONG error = OpenUnderLock(hive, access, opened);
   ::flock(hive.lock.get(), LOCK_UN);
+  if (hive.file) Watch(cache, hive);
   return error;
 }
 
@@ -433,8 +505,7 @@ OpenHive& HiveNamed(Cache& cache, std::string_view name) {
 LONG WithHiveIn(Cache& cache, std::string_view name, Access access, const HiveStep& step) {
   OpenHive* held = &HiveNamed(cache, name);
   Opened opened = Opened::kOpen;
-  struct stat now {};
-  if (!held->db || !StillInPlace(cache, *held, now)) {
+  if (!held->db || !InPlace(cache, *held)) {
     if (WalkToFolder(cache)) held = &HiveNamed(cache, name);
     if (const LONG error = Refresh(cache, *held, access, opened)) return error;
   }

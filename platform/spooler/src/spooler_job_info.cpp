@@ -70,7 +70,7 @@ std::vector<JobView> ViewsOf(const Key& print, std::u16string_view printer, DWOR
   std::vector<JobView> views;
   const Key* key = FindPrinter(print, printer);
   const std::u16string driver = key ? GetStringOr(*key, u"Printer Driver") : std::u16string();
-  const std::vector<const Key*> jobs = JobsOf(print, printer);
+  const std::vector<const Key*>& jobs = JobsOf(print, printer);
   const std::size_t begin = std::min<std::size_t>(first, jobs.size());
   const std::size_t end = begin + std::min<std::size_t>(count, jobs.size() - begin);
   views.reserve(end - begin);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -18,7 +19,7 @@ constexpr DWORD kRegBinary = 3;
 constexpr DWORD kRegSz = 1;
 
 // The job's printer name as GetString reads it, into `name`, whose room is kept from job to job:
-// every job in the queue is looked at each time a printer's jobs are listed.
+// every job in the queue is looked at when the queue is indexed.
 std::u16string_view PrinterOf(const Key& job, std::u16string& name) {
   name.clear();
   const registry::Value* value = job.FindValue(u"Printer");
@@ -26,6 +27,29 @@ std::u16string_view PrinterOf(const Key& job, std::u16string& name) {
   name.resize(value->data.size() / 2);
   std::memcpy(name.data(), value->data.data(), value->data.size());
   return std::u16string_view(name).substr(0, std::min(name.find(u'\0'), name.size()));
+}
+
+// The jobs of each printer in queue order, by the printer's name in upper case, as one state of a
+// tree has them: kept while the tree's generation stays, so that listing a window of a printer's
+// jobs does not look at every job in the queue again. A tree a write step is changing is indexed
+// anew on each use (its keys are touched before they change, not after). Used by the store's steps
+// only, which run under the registry's lock.
+struct JobIndex {
+  std::uint64_t generation = 0;
+  const Key* jobs = nullptr;
+  std::unordered_map<std::u16string, std::vector<const Key*>> byPrinter;
+};
+
+const JobIndex& IndexOf(const Key& jobs) {
+  static JobIndex index;
+  const registry::Hive* tree = jobs.tree;
+  if (tree && !tree->Logging() && index.jobs == &jobs && index.generation == tree->Generation()) return index;
+  index.byPrinter.clear();
+  index.jobs = &jobs;
+  index.generation = tree ? tree->Generation() : 0;
+  std::u16string name;
+  for (const auto& job : jobs.subkeys) index.byPrinter[ToUpper(PrinterOf(*job, name))].push_back(job.get());
+  return index;
 }
 
 }  // namespace
@@ -81,14 +105,13 @@ void WriteJob(Key& job, const JobRecord& record) {
            std::string(reinterpret_cast<const char*>(&record.submitted), sizeof(SYSTEMTIME)));
 }
 
-std::vector<const Key*> JobsOf(const Key& print, std::u16string_view printer) {
-  std::vector<const Key*> jobs;
-  if (const Key* all = Child(print, kJobsKey)) {
-    std::u16string name;
-    for (const auto& job : all->subkeys)
-      if (SameName(PrinterOf(*job, name), printer)) jobs.push_back(job.get());
-  }
-  return jobs;
+const std::vector<const Key*>& JobsOf(const Key& print, std::u16string_view printer) {
+  static const std::vector<const Key*> none;
+  const Key* all = Child(print, kJobsKey);
+  if (!all) return none;
+  const JobIndex& index = IndexOf(*all);
+  const auto found = index.byPrinter.find(ToUpper(printer));
+  return found == index.byPrinter.end() ? none : found->second;
 }
 
 std::string SpoolFileName(DWORD id) {

@@ -26,8 +26,9 @@ const Key* FindJob(const Key& print, DWORD id);
 Key* FindJob(Key& print, DWORD id);
 JobRecord ReadJob(const Key& job);
 void WriteJob(Key& job, const JobRecord& record);
-// The printer's jobs, oldest first.
-std::vector<const Key*> JobsOf(const Key& print, std::u16string_view printer);
+// The printer's jobs, oldest first; good until the tree changes or the next call. Outside a write
+// step the queue is indexed once for as long as it stays as it is.
+const std::vector<const Key*>& JobsOf(const Key& print, std::u16string_view printer);
 
 // Spool files: <root>/spooler/PRINTERS/<id>.SPL.
 inline constexpr const char* kSpoolFolder = "spooler/PRINTERS";

@@ -256,4 +256,51 @@ TEST_F(SpoolerJobsTest, TheStoreKeepsWhatTheJobCallsChangedAndEnumJobsListsAWind
   ClosePrinter(printer);
 }
 
+// A printer's listing follows the queue from one call to the next: jobs added and deleted through
+// the job calls, and a job moved to another printer in the registry by another writer.
+TEST_F(SpoolerJobsTest, EnumJobsFollowsEveryChangeOfTheQueue) {
+  HANDLE a = AddPrinter(u"A", port_);
+  HANDLE b = AddPrinter(u"B", port_);
+  ASSERT_TRUE(SetPrinterW(a, 0, nullptr, PRINTER_CONTROL_PAUSE));
+  ASSERT_TRUE(SetPrinterW(b, 0, nullptr, PRINTER_CONTROL_PAUSE));
+  const auto documents = [](HANDLE printer) {
+    DWORD needed = 0, returned = 0;
+    EnumJobsW(printer, 0, 100, 1, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> buffer(needed);
+    EXPECT_TRUE(EnumJobsW(printer, 0, 100, 1, buffer.data(), needed, &needed, &returned));
+    std::vector<std::u16string> listed;
+    for (DWORD i = 0; i < returned; ++i)
+      listed.emplace_back(reinterpret_cast<const JOB_INFO_1W*>(buffer.data())[i].pDocument);
+    return listed;
+  };
+  using Documents = std::vector<std::u16string>;
+  const DWORD a1 = PrintJob(a, "bytes", u"A1");
+  ASSERT_TRUE(EndDocPrinter(a));
+  const DWORD b1 = PrintJob(b, "bytes", u"B1");
+  ASSERT_TRUE(EndDocPrinter(b));
+  EXPECT_EQ(documents(a), Documents({u"A1"}));
+  EXPECT_EQ(documents(b), Documents({u"B1"}));
+
+  PrintJob(a, "bytes", u"A2");
+  ASSERT_TRUE(EndDocPrinter(a));
+  EXPECT_EQ(documents(a), Documents({u"A1", u"A2"}));
+  ASSERT_TRUE(SetJobW(a, a1, 0, nullptr, JOB_CONTROL_DELETE));
+  EXPECT_EQ(documents(a), Documents({u"A2"}));
+
+  char key[96];
+  std::snprintf(key, sizeof key, "SYSTEM\\CurrentControlSet\\Control\\Print\\Jobs\\%010u", b1);
+  HKEY job = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, platform::Utf8ToWide(key).c_str(), 0, KEY_SET_VALUE, &job),
+            ERROR_SUCCESS);
+  const std::u16string printer = u"a";  // names are matched without case
+  EXPECT_EQ(RegSetValueExW(job, u"Printer", 0, REG_SZ, reinterpret_cast<const BYTE*>(printer.c_str()),
+                           static_cast<DWORD>((printer.size() + 1) * sizeof(char16_t))),
+            ERROR_SUCCESS);
+  RegCloseKey(job);
+  EXPECT_EQ(documents(a), Documents({u"B1", u"A2"}));
+  EXPECT_EQ(documents(b), Documents());
+  ClosePrinter(a);
+  ClosePrinter(b);
+}
+
 }  // namespace
