@@ -1,6 +1,6 @@
 // The CCITT decoder on strips written here bit by bit from the T.4 code tables, and on T.6 data
 // from libtiff's coder.
-#include "twain_datasource/ccitt_decoder.h"
+#include "ccittstrip/ccitt_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "devicesim/page_image.h"
 #include "twain_datasource_testing/page_pictures.h"
 
-namespace tavds {
+namespace ccittstrip {
 namespace {
 
 constexpr std::uint32_t kWidth = 16;
@@ -107,4 +107,4 @@ TEST(CcittDecoder, DataThatEndsEarlyOrIsNoCodeAtAllLeavesWhiteRows) {
 }
 
 }  // namespace
-}  // namespace tavds
+}  // namespace ccittstrip

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-namespace tavds {
+namespace ccittstrip {
 
 class CcittDecoder {
  public:
@@ -85,4 +85,4 @@ class CcittDecoder {
   bool damaged_ = false;
 };
 
-}  // namespace tavds
+}  // namespace ccittstrip

@@ -1,4 +1,4 @@
-#include "twain_datasource/ccitt_decoder.h"
+#include "ccittstrip/ccitt_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace tavds {
+namespace ccittstrip {
 namespace {
 
 // The T.4 run-length codes, written first bit first.
@@ -570,4 +570,4 @@ void CcittDecoder::DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, cons
   read_ = nullptr;
 }
 
-}  // namespace tavds
+}  // namespace ccittstrip
