@@ -494,17 +494,17 @@ int CcittDecoder::DecodeRow2D(const std::uint8_t* reference) {
   return kRowDone;
 }
 
+void CcittDecoder::RowEnded(int result) {
+  // Any other row's changes are read from its pixels when needed.
+  referenceKnown_ = false;
+  if (result == kRowDone) {
+    std::swap(referenceChanges_, rowChanges_);
+    referenceCount_ = rowCount_;
+    EndReference();
+  }
+}
+
 bool CcittDecoder::DecodeBlock(std::uint8_t* rows, std::size_t rowCount) {
-  // A row decoded whole is the next row's reference, changes and all; any other row's changes
-  // are read from its pixels when needed.
-  const auto rowEnded = [&](int result) {
-    referenceKnown_ = false;
-    if (result == kRowDone) {
-      std::swap(referenceChanges_, rowChanges_);
-      referenceCount_ = rowCount_;
-      EndReference();
-    }
-  };
   // Rows from `first` on stay white.
   const auto stop = [&](std::size_t first) {
     std::memset(rows + first * bytesPerRow_, 0xFF, (rowCount - first) * bytesPerRow_);
@@ -518,7 +518,7 @@ bool CcittDecoder::DecodeBlock(std::uint8_t* rows, std::size_t rowCount) {
     if (mode_ == Mode::Mmr) {
       result = DecodeRow2D(previous);
       WriteRow(row);
-      rowEnded(result);
+      RowEnded(result);
       if (result != kRowDone) return stop(r + 1);
       continue;
     }
@@ -527,7 +527,7 @@ bool CcittDecoder::DecodeBlock(std::uint8_t* rows, std::size_t rowCount) {
     if (opening != kEol) {
       damaged_ = true;
       std::memset(row, 0xFF, bytesPerRow_);
-      rowEnded(kInvalid);
+      RowEnded(kInvalid);
       continue;
     }
     bool twoDimensional = false;
@@ -538,7 +538,7 @@ bool CcittDecoder::DecodeBlock(std::uint8_t* rows, std::size_t rowCount) {
     }
     result = twoDimensional ? DecodeRow2D(previous) : DecodeRow1D();
     WriteRow(row);
-    rowEnded(result);
+    RowEnded(result);
     if (result == kEndOfData || result == kEol) return stop(r + 1);
     if (result == kInvalid) {
       damaged_ = true;
@@ -549,7 +549,7 @@ bool CcittDecoder::DecodeBlock(std::uint8_t* rows, std::size_t rowCount) {
   return true;
 }
 
-void CcittDecoder::DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read, const BlockSink& sink) {
+void CcittDecoder::BeginStrip(std::uint64_t byteCount, const Reader& read) {
   read_ = &read;
   remaining_ = byteCount;
   input_.clear();
@@ -557,6 +557,10 @@ void CcittDecoder::DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, cons
   bits_ = 0;
   count_ = 0;
   damaged_ = false;
+}
+
+void CcittDecoder::DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read, const BlockSink& sink) {
+  BeginStrip(byteCount, read);
   const std::size_t blockRows = std::max<std::size_t>(1, kBlockBytes / bytesPerRow_);
   std::vector<std::uint8_t> block;
   for (std::uint32_t done = 0; done < rows;) {
@@ -568,6 +572,33 @@ void CcittDecoder::DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, cons
     done += static_cast<std::uint32_t>(count);
   }
   read_ = nullptr;
+}
+
+bool CcittDecoder::CheckStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read) {
+  if (mode_ != Mode::Mmr) throw std::logic_error("only T.6 strips are checked");
+  // The strip's bytes, then zeros enough for the longest code.
+  std::uint64_t left = byteCount;
+  std::size_t zeros = (kLookupBits + 7) / 8;
+  const Reader padded = [&](std::uint8_t* buffer, std::size_t bytes) {
+    const std::size_t got =
+        left == 0 ? 0 : read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, left)));
+    left = got == 0 ? 0 : left - got;
+    if (got != 0) return got;
+    const std::size_t count = std::min(bytes, zeros);
+    std::memset(buffer, 0, count);
+    zeros -= count;
+    return count;
+  };
+  BeginStrip(byteCount + zeros, padded);
+  referenceCount_ = 0;  // a white row
+  EndReference();
+  bool whole = true;
+  for (std::uint32_t r = 0; r < rows && whole; ++r) {
+    whole = DecodeRow2D(nullptr) == kRowDone;
+    RowEnded(kRowDone);
+  }
+  read_ = nullptr;
+  return whole;
 }
 
 }  // namespace ccittstrip

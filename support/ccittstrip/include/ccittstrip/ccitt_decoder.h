@@ -34,6 +34,13 @@ class CcittDecoder {
   // decoded (the rows handed on are what the decoder made of it).
   bool Damaged() const { return damaged_; }
 
+  // Whether a T.6 strip (Mode::Mmr) of `byteCount` bytes codes `rows` whole rows, walked code by
+  // code without writing a row. Refused: a code that is none, data ending before the last row,
+  // a row whose runs or changes go past the width or stop short of it. The data reads as if
+  // zeros followed it, so a last code cut short only by the end still counts; nothing after the
+  // last row (EOFB or other bits) is read. The reference row starts white.
+  bool CheckStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read);
+
  private:
   enum Result : int { kRowDone = 0, kEndOfData = -1, kEol = -2, kInvalid = -3 };
 
@@ -61,6 +68,9 @@ class CcittDecoder {
   // Writes every row of the block; false when the block ended before its last row (the rest
   // stays white).
   bool DecodeBlock(std::uint8_t* rows, std::size_t rowCount);
+  void BeginStrip(std::uint64_t byteCount, const Reader& read);
+  // A row decoded whole becomes the next row's reference, changes and all.
+  void RowEnded(int result);
 
   std::uint32_t width_;
   std::uint32_t bytesPerRow_;
