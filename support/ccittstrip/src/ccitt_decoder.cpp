@@ -377,14 +377,14 @@ void CcittDecoder::EndReference() {
   referenceKnown_ = true;
 }
 
-void CcittDecoder::MarkBlack(std::uint32_t from, std::uint32_t to) {
+void CcittDecoder::ChangeList::MarkBlack(std::uint32_t from, std::uint32_t to) {
   if (from >= to) return;
   // A run that starts where the last one ended extends it.
-  if (rowCount_ > 0 && rowChanges_[rowCount_ - 1] == from)
-    --rowCount_;
+  if (count > 0 && changes[count - 1] == from)
+    --count;
   else
-    rowChanges_[rowCount_++] = from;
-  if (to < width_) rowChanges_[rowCount_++] = to;
+    changes[count++] = from;
+  if (to < width) changes[count++] = to;
 }
 
 void CcittDecoder::WriteRow(std::uint8_t* row) const {
@@ -423,18 +423,22 @@ void CcittDecoder::WriteRow(std::uint8_t* row) const {
 }
 
 int CcittDecoder::DecodeRow1D() {
-  rowCount_ = 0;
+  ChangeList row{rowChanges_.data(), 0, width_};
   std::uint32_t a0 = 0;
   bool white = true;
+  int result = kRowDone;
   while (a0 < width_) {
     const int run = DecodeRun(white);
-    if (run < 0) return run;
-    if (a0 + static_cast<std::uint32_t>(run) > width_) return kInvalid;
-    if (!white) MarkBlack(a0, a0 + run);
+    if (run < 0 || a0 + static_cast<std::uint32_t>(run) > width_) {
+      result = run < 0 ? run : kInvalid;
+      break;
+    }
+    if (!white) row.MarkBlack(a0, a0 + run);
     a0 += run;
     white = !white;
   }
-  return kRowDone;
+  rowCount_ = row.count;
+  return result;
 }
 
 int CcittDecoder::DecodeRow2D(const std::uint8_t* reference) {
@@ -444,54 +448,83 @@ int CcittDecoder::DecodeRow2D(const std::uint8_t* reference) {
   }
   // The list ends with two changes at the width, so b1 and b2 are read without a bound check.
   const std::uint32_t* changes = referenceChanges_.data();
-  rowCount_ = 0;
+  const std::size_t referenceCount = referenceCount_;
+  const std::uint32_t width = width_;
+  // The row's changes and the bits held stay in locals while the row decodes (a store to the
+  // list could otherwise be any member); the members have them at every call and return.
+  ChangeList row{rowChanges_.data(), 0, width};
+  std::uint64_t bits = bits_;
+  int count = count_;
+  const auto store = [&] {
+    bits_ = bits;
+    count_ = count;
+  };
+  const auto load = [&] {
+    bits = bits_;
+    count = count_;
+  };
+  const auto leave = [&](int result) {
+    store();
+    rowCount_ = row.count;
+    return result;
+  };
   std::size_t passed = 0;  // the reference's changes at or left of a0
   std::uint32_t a0 = 0;
   bool white = true;
-  while (a0 < width_) {
+  bool start = true;  // a0 is still before the row's first pixel
+  while (a0 < width) {
     while (changes[passed] <= a0) ++passed;
     // b1: the first change of the reference right of a0 to the colour opposite a0's (white to
-    // black at even places); at the start of a white stretch from 0, one at 0 counts. b2 is the
-    // change after b1.
-    const std::size_t b1At = white ? (a0 == 0 ? 0 : passed + (passed & 1)) : passed | 1;
-    const std::uint32_t b1 = changes[std::min(b1At, referenceCount_)];
-    const std::uint32_t b2 = changes[std::min(b1At + 1, referenceCount_)];
+    // black at even places); before the row's first code, one at 0 counts (a0 is left of the
+    // row then), after it not even when a0 is back at 0. b2 is the change after b1.
+    const std::size_t b1At = white ? (start ? 0 : passed + (passed & 1)) : passed | 1;
+    // Only a row that starts black codes an empty run (its first white one) when coded as it
+    // should be.
+    const bool emptyRunFits = start && white;
+    start = false;
+    const std::uint32_t b1 = changes[std::min(b1At, referenceCount)];
+    const std::uint32_t b2 = changes[std::min(b1At + 1, referenceCount)];
 
     // The mode code. Near the end of the data the bits beyond count_ are zero, so a code that
     // needs more bits than are left is cut short.
-    Fill(7);
-    if (count_ == 0) return kEndOfData;
-    const std::uint32_t next = Peek() & 0x7F;
+    if (count < 7) {
+      store();
+      Refill(7);
+      load();
+    }
+    if (count == 0) return leave(kEndOfData);
+    const std::uint32_t next = static_cast<std::uint32_t>(bits) & 0x7F;
     const ModeCode code = kModeCodes[next];
-    if (count_ < 7 && (next == 0 || code.length > count_)) return kEndOfData;
-    if (code.mode == ModeCode::kBad) return kInvalid;
-    const int offset = code.offset;
-    Drop(code.length);
+    if (count < 7 && (next == 0 || code.length > count)) return leave(kEndOfData);
+    if (code.mode == ModeCode::kBad) return leave(kInvalid);
+    bits >>= code.length;
+    count -= code.length;
 
     if (code.mode == ModeCode::kPass) {
-      if (!white) MarkBlack(a0, b2);
+      if (!white) row.MarkBlack(a0, b2);
       a0 = b2;
     } else if (code.mode == ModeCode::kHorizontal) {
+      store();
       const int r1 = DecodeRun(white);
-      if (r1 < 0) return kInvalid;
-      const int r2 = DecodeRun(!white);
-      if (r2 < 0) return kInvalid;
+      const int r2 = r1 < 0 ? r1 : DecodeRun(!white);
+      load();
+      if (r2 < 0) return leave(kInvalid);
       const std::uint32_t a1 = a0 + r1, a2 = a1 + r2;
-      if (a2 > width_) return kInvalid;
+      if (a2 > width || (refuseEmptyRuns_ && ((r1 == 0 && !emptyRunFits) || r2 == 0))) return leave(kInvalid);
       if (white)
-        MarkBlack(a1, a2);
+        row.MarkBlack(a1, a2);
       else
-        MarkBlack(a0, a1);
+        row.MarkBlack(a0, a1);
       a0 = a2;
     } else {
-      const std::int64_t a1 = static_cast<std::int64_t>(b1) + offset;
-      if (a1 > width_ || a1 < a0) return kInvalid;
-      if (!white) MarkBlack(a0, static_cast<std::uint32_t>(a1));
+      const std::int64_t a1 = static_cast<std::int64_t>(b1) + code.offset;
+      if (a1 > width || a1 < a0 || (refuseEmptyRuns_ && a1 == a0 && !emptyRunFits)) return leave(kInvalid);
+      if (!white) row.MarkBlack(a0, static_cast<std::uint32_t>(a1));
       a0 = static_cast<std::uint32_t>(a1);
       white = !white;
     }
   }
-  return kRowDone;
+  return leave(kRowDone);
 }
 
 void CcittDecoder::RowEnded(int result) {
@@ -590,6 +623,7 @@ bool CcittDecoder::CheckStrip(std::uint64_t byteCount, std::uint32_t rows, const
     return count;
   };
   BeginStrip(byteCount + zeros, padded);
+  refuseEmptyRuns_ = true;
   referenceCount_ = 0;  // a white row
   EndReference();
   bool whole = true;
@@ -598,6 +632,7 @@ bool CcittDecoder::CheckStrip(std::uint64_t byteCount, std::uint32_t rows, const
     RowEnded(kRowDone);
   }
   read_ = nullptr;
+  refuseEmptyRuns_ = false;
   return whole;
 }
 

@@ -36,9 +36,11 @@ class CcittDecoder {
 
   // Whether a T.6 strip (Mode::Mmr) of `byteCount` bytes codes `rows` whole rows, walked code by
   // code without writing a row. Refused: a code that is none, data ending before the last row,
-  // a row whose runs or changes go past the width or stop short of it. The data reads as if
-  // zeros followed it, so a last code cut short only by the end still counts; nothing after the
-  // last row (EOFB or other bits) is read. The reference row starts white.
+  // a row whose runs or changes go past the width or stop short of it, and an empty run (which
+  // no coder writes but for the first white run of a row that starts black; readers differ on
+  // the rows that follow one). The data reads as if zeros followed it, so a last code cut short
+  // only by the end still counts; nothing after the last row (EOFB or other bits) is read. The
+  // reference row starts white.
   bool CheckStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read);
 
  private:
@@ -58,8 +60,13 @@ class CcittDecoder {
   int ReadEol();
   bool Resynchronise();
   // A row is decoded into its changes (MarkBlack notes a black run), then written out whole,
-  // however far its decoding got.
-  void MarkBlack(std::uint32_t from, std::uint32_t to);
+  // however far its decoding got. The list is held apart from the members while a row decodes.
+  struct ChangeList {
+    std::uint32_t* changes;
+    std::size_t count;
+    std::uint32_t width;
+    void MarkBlack(std::uint32_t from, std::uint32_t to);
+  };
   // Closes the reference's list with two changes at the width.
   void EndReference();
   int DecodeRow1D();
@@ -93,6 +100,7 @@ class CcittDecoder {
   std::uint64_t bits_ = 0;
   int count_ = 0;
   bool damaged_ = false;
+  bool refuseEmptyRuns_ = false;  // while checking
 };
 
 }  // namespace ccittstrip
