@@ -1,7 +1,7 @@
 // The page reader on any bytes: the first byte says TIFF (even) or JPEG (odd). A refusal is a
 // PageError; anything else escaping, a crash or a sanitizer report is a fault. A TIFF page is read
 // twice, decoded and with its T.6 strip kept: the check of a kept strip refuses whatever decoding
-// it refuses (and, beyond that, only strips that code an empty run).
+// it refuses (and, beyond that, only codings no coder writes).
 #include <cstdint>
 #include <string>
 

@@ -96,6 +96,12 @@ TEST(T6Check, RefusesWhatDecodingRefuses) {
   const std::string cutShort = T6Tiff(Pack(std::string(13, '1') + "001" + "110101" + "01"), 16, 14);
   EXPECT_FALSE(Refused(cutShort, false)) << "libtiff";
   EXPECT_FALSE(Refused(cutShort, true));
+
+  // What no coder writes, on which readers differ, the check refuses whatever libtiff makes of
+  // it: an empty run (horizontal white 3, black 0), and a pass with b1 past the reference's
+  // changes (horizontal white 13, black 1, VL1 from the width to black at 15, then a pass).
+  EXPECT_TRUE(Refused(T6Tiff(Pack("001" + std::string("1000") + "0000110111" + "1" + "111" + eofb), 16, 2), true));
+  EXPECT_TRUE(Refused(T6Tiff(Pack("001" + std::string("000011") + "010" + "010" + "0001" + eofb), 16, 1), true));
 }
 
 TEST(T6Check, AgreesWithDecodingOnEveryCutAndBitFlip) {

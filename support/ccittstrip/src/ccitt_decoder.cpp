@@ -478,8 +478,7 @@ int CcittDecoder::DecodeRow2D(const std::uint8_t* reference) {
     // black at even places); before the row's first code, one at 0 counts (a0 is left of the
     // row then), after it not even when a0 is back at 0. b2 is the change after b1.
     const std::size_t b1At = white ? (start ? 0 : passed + (passed & 1)) : passed | 1;
-    // Only a row that starts black codes an empty run (its first white one) when coded as it
-    // should be.
+    // A coder writes no empty run but the first white one of a row that starts black.
     const bool emptyRunFits = start && white;
     start = false;
     const std::uint32_t b1 = changes[std::min(b1At, referenceCount)];
@@ -501,6 +500,8 @@ int CcittDecoder::DecodeRow2D(const std::uint8_t* reference) {
     count -= code.length;
 
     if (code.mode == ModeCode::kPass) {
+      // A coder passes only a b2 left of a1, so never with b1 past the reference's changes.
+      if (strict_ && b1At > referenceCount) return leave(kInvalid);
       if (!white) row.MarkBlack(a0, b2);
       a0 = b2;
     } else if (code.mode == ModeCode::kHorizontal) {
@@ -510,7 +511,7 @@ int CcittDecoder::DecodeRow2D(const std::uint8_t* reference) {
       load();
       if (r2 < 0) return leave(kInvalid);
       const std::uint32_t a1 = a0 + r1, a2 = a1 + r2;
-      if (a2 > width || (refuseEmptyRuns_ && ((r1 == 0 && !emptyRunFits) || r2 == 0))) return leave(kInvalid);
+      if (a2 > width || (strict_ && ((r1 == 0 && !emptyRunFits) || r2 == 0))) return leave(kInvalid);
       if (white)
         row.MarkBlack(a1, a2);
       else
@@ -518,7 +519,7 @@ int CcittDecoder::DecodeRow2D(const std::uint8_t* reference) {
       a0 = a2;
     } else {
       const std::int64_t a1 = static_cast<std::int64_t>(b1) + code.offset;
-      if (a1 > width || a1 < a0 || (refuseEmptyRuns_ && a1 == a0 && !emptyRunFits)) return leave(kInvalid);
+      if (a1 > width || a1 < a0 || (strict_ && a1 == a0 && !emptyRunFits)) return leave(kInvalid);
       if (!white) row.MarkBlack(a0, static_cast<std::uint32_t>(a1));
       a0 = static_cast<std::uint32_t>(a1);
       white = !white;
@@ -623,7 +624,7 @@ bool CcittDecoder::CheckStrip(std::uint64_t byteCount, std::uint32_t rows, const
     return count;
   };
   BeginStrip(byteCount + zeros, padded);
-  refuseEmptyRuns_ = true;
+  strict_ = true;
   referenceCount_ = 0;  // a white row
   EndReference();
   bool whole = true;
@@ -632,7 +633,7 @@ bool CcittDecoder::CheckStrip(std::uint64_t byteCount, std::uint32_t rows, const
     RowEnded(kRowDone);
   }
   read_ = nullptr;
-  refuseEmptyRuns_ = false;
+  strict_ = false;
   return whole;
 }
 

@@ -36,11 +36,11 @@ class CcittDecoder {
 
   // Whether a T.6 strip (Mode::Mmr) of `byteCount` bytes codes `rows` whole rows, walked code by
   // code without writing a row. Refused: a code that is none, data ending before the last row,
-  // a row whose runs or changes go past the width or stop short of it, and an empty run (which
-  // no coder writes but for the first white run of a row that starts black; readers differ on
-  // the rows that follow one). The data reads as if zeros followed it, so a last code cut short
-  // only by the end still counts; nothing after the last row (EOFB or other bits) is read. The
-  // reference row starts white.
+  // a row whose runs or changes go past the width or stop short of it, and what no coder writes,
+  // on which readers differ: an empty run (but the first white run of a row that starts black)
+  // and a pass with b1 past the reference's changes. The data reads as if zeros followed it, so
+  // a last code cut short only by the end still counts; nothing after the last row (EOFB or other
+  // bits) is read. The reference row starts white.
   bool CheckStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read);
 
  private:
@@ -100,7 +100,7 @@ class CcittDecoder {
   std::uint64_t bits_ = 0;
   int count_ = 0;
   bool damaged_ = false;
-  bool refuseEmptyRuns_ = false;  // while checking
+  bool strict_ = false;  // while checking: codings no coder writes are refused
 };
 
 }  // namespace ccittstrip
