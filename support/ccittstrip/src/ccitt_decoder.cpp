@@ -471,16 +471,16 @@ int CcittDecoder::DecodeRow2D(const std::uint8_t* reference) {
   std::size_t passed = 0;  // the reference's changes at or left of a0
   std::uint32_t a0 = 0;
   bool white = true;
-  bool start = true;  // a0 is still before the row's first pixel
+  // a0 as the changes are compared with it: before the row's first code a0 lies left of the
+  // row, so a change at 0 is right of it; after it not, even when a0 is back at 0.
+  std::int64_t left = -1;
   while (a0 < width) {
-    while (changes[passed] <= a0) ++passed;
+    while (changes[passed] <= left) ++passed;
     // b1: the first change of the reference right of a0 to the colour opposite a0's (white to
-    // black at even places); before the row's first code, one at 0 counts (a0 is left of the
-    // row then), after it not even when a0 is back at 0. b2 is the change after b1.
-    const std::size_t b1At = white ? (start ? 0 : passed + (passed & 1)) : passed | 1;
+    // black at even places). b2 is the change after b1.
+    const std::size_t b1At = passed + ((passed ^ (white ? 0 : 1)) & 1);
     // A coder writes no empty run but the first white one of a row that starts black.
-    const bool emptyRunFits = start && white;
-    start = false;
+    const bool emptyRunFits = left < 0;
     const std::uint32_t b1 = changes[std::min(b1At, referenceCount)];
     const std::uint32_t b2 = changes[std::min(b1At + 1, referenceCount)];
 
@@ -524,6 +524,7 @@ int CcittDecoder::DecodeRow2D(const std::uint8_t* reference) {
       a0 = static_cast<std::uint32_t>(a1);
       white = !white;
     }
+    left = a0;
   }
   return leave(kRowDone);
 }
