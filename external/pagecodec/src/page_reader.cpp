@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "ccittstrip/ccitt_decoder.h"
 #include "jbigstrip/jbig_strip.h"
 #include "memory_tiff.h"
 #include "platform/atomic_file.h"
@@ -77,8 +78,8 @@ void ReadJbigStrip(TIFF* tiff, MemoryTiff& file, uint32_t strip, std::uint32_t w
 }
 
 // The one T.6 strip of a page as it is, when nothing in it needs changing for a reader that knows
-// only plain T.6 (the usual bit order, no uncompressed mode). The strip is still decoded after, so
-// a damaged one is refused all the same.
+// only plain T.6 (the usual bit order, no uncompressed mode). The strip is still checked or decoded
+// after, so a damaged one is refused all the same.
 void KeepT6Strip(const MemoryTiff& file, TIFF* tiff, uint16_t photometric, MonoPage& page) {
   uint16_t fillOrder = FILLORDER_MSB2LSB;
   uint32_t options = 0;
@@ -91,6 +92,25 @@ void KeepT6Strip(const MemoryTiff& file, TIFF* tiff, uint16_t photometric, MonoP
     Refuse("damaged or truncated TIFF page: " + file.Errors());
   // T.6 codes white and black runs; a page whose 0 bits are black decodes with its runs swapped.
   page.blackIs1 = photometric == PHOTOMETRIC_MINISBLACK;
+}
+
+// A kept T.6 strip walked code by code, which refuses what decoding it would (a code that is
+// none, data ending before the last row, rows of the wrong width) without writing its rows.
+// False when the page is wider than the decoder's rows: it is decoded then.
+bool CheckT6Strip(const MonoPage& page) {
+  if (page.width > ccittstrip::CcittDecoder::kMaxWidth) return false;
+  ccittstrip::CcittDecoder decoder(page.width, static_cast<std::uint32_t>(page.RowBytes()),
+                                   ccittstrip::CcittDecoder::Mode::Mmr, false);
+  std::size_t at = 0;
+  const auto read = [&](std::uint8_t* buffer, std::size_t bytes) {
+    const std::size_t count = std::min(bytes, page.t6.size() - at);
+    std::memcpy(buffer, page.t6.data() + at, count);
+    at += count;
+    return count;
+  };
+  if (!decoder.CheckStrip(page.t6.size(), page.height, read))
+    Refuse("damaged or truncated TIFF page: its T.6 data does not code the page");
+  return true;
 }
 
 struct JpegFailure {
@@ -193,7 +213,6 @@ MonoPage ReadMonoPage(std::string bytes, bool keepT6) {
   if (TIFFScanlineSize64(tiff) != page.RowBytes()) Refuse("the TIFF's rows are not 1-bit rows");
 
   // Whole strips: JBIG codes the page as one, and a strip that comes out short is truncated.
-  page.rows.resize(page.RowBytes() * page.height);
   uint32_t rowsPerStrip = page.height;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
   rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, page.height);
@@ -202,7 +221,11 @@ MonoPage ReadMonoPage(std::string bytes, bool keepT6) {
   uint16_t compression = COMPRESSION_NONE;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
   if (compression == COMPRESSION_JBIG) CheckJbigStrips(file, tiff, page.width, page.height, strips);
-  if (keepT6 && compression == COMPRESSION_CCITTFAX4 && strips == 1) KeepT6Strip(file, tiff, photometric, page);
+  if (keepT6 && compression == COMPRESSION_CCITTFAX4 && strips == 1) {
+    KeepT6Strip(file, tiff, photometric, page);
+    if (!page.t6.empty() && CheckT6Strip(page)) return page;
+  }
+  page.rows.resize(page.RowBytes() * page.height);
   for (uint32_t strip = 0; strip < strips; ++strip) {
     const uint32_t firstRow = strip * rowsPerStrip;
     const uint32_t rows = std::min(rowsPerStrip, page.height - firstRow);

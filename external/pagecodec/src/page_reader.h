@@ -31,6 +31,7 @@ struct MonoPage {
   std::vector<std::uint8_t> rows;
   // The file's T.6 data as it is, when asked for and the page is one uncoded-option T.6 strip in
   // the usual bit order: a PDF can carry it unchanged. `blackIs1` when 1 bits are black in it.
+  // The data is checked, and `rows` left empty, unless the page is too wide for the check.
   std::string t6;
   bool blackIs1 = false;
   std::size_t RowBytes() const { return (width + 7) / 8; }
@@ -52,7 +53,7 @@ inline constexpr std::size_t kMaxPageFileBytes = 64u << 20;
 std::string LoadPageFile(const std::u16string& folder, DWORD fileId, int page, const char* extension);
 
 // Decodes a 1-bit TIFF (its first page). ERROR_INVALID_DATA for anything else or damaged. With
-// `keepT6`, a T.6 page that can go out as it is also keeps its coded strip.
+// `keepT6`, a T.6 page that can go out as it is keeps its coded strip, checked in place of its rows.
 MonoPage ReadMonoPage(std::string bytes, bool keepT6 = false);
 // Checks a JPEG file's header and its end. ERROR_INVALID_DATA for anything else or truncated.
 JpegPage ReadJpegPage(std::string bytes);

@@ -52,7 +52,7 @@ class SpillFile {
     }
     return true;
   }
-  // Reads through a window of 64 KiB: libharu asks for a few KiB at a time, in order.
+  // Reads through a window of 1 MiB: libharu asks for a few KiB at a time, in order.
   bool ReadAt(std::uint64_t at, HPDF_BYTE* out, std::size_t size) {
     while (size != 0) {
       if (at < windowAt_ || at >= windowAt_ + window_.size()) {
@@ -76,7 +76,7 @@ class SpillFile {
   std::uint64_t End() const { return end_; }
 
  private:
-  static constexpr std::size_t kWindow = 1 << 16;
+  static constexpr std::size_t kWindow = 1 << 20;
   std::FILE* file_;
   std::uint64_t end_ = 0;
   std::vector<HPDF_BYTE> window_;
@@ -134,7 +134,7 @@ class PdfOutput {
   bool Commit() { return Flush() && !file_.Commit(); }
 
  private:
-  static constexpr std::size_t kChunk = 1 << 16;
+  static constexpr std::size_t kChunk = 1 << 20;
   platform::AtomicFileWriter file_;
   std::string buffer_;
 };
@@ -162,7 +162,7 @@ class PdfDocument {
   }
 
   HPDF_Image Mono(const MonoPage& page) {
-    if (!page.t6.empty()) return Spilled(CodedMono(page));
+    if (!page.t6.empty()) return CodedMono(page);
     HPDF_Image image = HPDF_Image_LoadRaw1BitImageFromMem(
         doc_, page.rows.data(), page.width, page.height, static_cast<HPDF_UINT>(page.RowBytes()), HPDF_TRUE, HPDF_TRUE);
     if (image != nullptr && image->filter == HPDF_STREAM_FILTER_NONE) NameCcittFilter(image, page, false);
@@ -189,25 +189,34 @@ class PdfDocument {
   }
 
  private:
-  // Moves the image's data from libharu's memory to the spill file, where its writer reads it.
+  // Moves the image's data from libharu's memory to the spill file, gathered into one write.
   HPDF_Image Spilled(HPDF_Image image) {
     Check(image != nullptr && image->stream->type == HPDF_STREAM_MEMORY);
-    spilled_.push_back({&spill_, spill_.End(), image->stream->size});
-    SpilledData& data = spilled_.back();
+    std::vector<HPDF_BYTE> bytes;
+    bytes.reserve(image->stream->size);
     for (HPDF_UINT i = 0; i < HPDF_MemStream_GetBufCount(image->stream); ++i) {
       HPDF_UINT length = 0;
       const HPDF_BYTE* buffer = HPDF_MemStream_GetBufPtr(image->stream, i, &length);
-      if (buffer == nullptr || !spill_.Append(buffer, length)) throw OutputError("the pages could not be set aside");
+      if (buffer == nullptr) throw OutputError("the pages could not be set aside");
+      bytes.insert(bytes.end(), buffer, buffer + length);
     }
+    return SpilledAs(image, bytes.data(), bytes.size());
+  }
+
+  // `bytes` as the image's data, in the spill file, where libharu's writer reads it.
+  HPDF_Image SpilledAs(HPDF_Image image, const HPDF_BYTE* bytes, std::size_t size) {
+    spilled_.push_back({&spill_, spill_.End(), static_cast<HPDF_UINT>(size)});
+    if (!spill_.Append(bytes, size)) throw OutputError("the pages could not be set aside");
     HPDF_Stream reader = HPDF_CallbackReader_New(doc_->mmgr, SpilledData::Read, SpilledData::Seek, SpilledData::Tell,
-                                                 SpilledData::Size, &data);
+                                                 SpilledData::Size, &spilled_.back());
     Check(reader != nullptr);
     HPDF_Stream_Free(image->stream);
     image->stream = reader;
     return image;
   }
 
-  // A page's T.6 strip as the image's data, unchanged: a 1-bit grey image under the CCITT filter.
+  // A page's T.6 strip as the image's data, unchanged: a 1-bit grey image under the CCITT filter,
+  // its data straight to the spill file.
   HPDF_Image CodedMono(const MonoPage& page) {
     HPDF_Image image = HPDF_DictStream_New(doc_->mmgr, doc_->xref);
     Check(image != nullptr);
@@ -217,11 +226,9 @@ class PdfDocument {
           HPDF_Dict_AddNumber(image, "Width", static_cast<HPDF_INT32>(page.width)) == HPDF_OK &&
           HPDF_Dict_AddNumber(image, "Height", static_cast<HPDF_INT32>(page.height)) == HPDF_OK &&
           HPDF_Dict_AddName(image, "ColorSpace", "DeviceGray") == HPDF_OK &&
-          HPDF_Dict_AddNumber(image, "BitsPerComponent", 1) == HPDF_OK &&
-          HPDF_Stream_Write(image->stream, reinterpret_cast<const HPDF_BYTE*>(page.t6.data()),
-                            static_cast<HPDF_UINT>(page.t6.size())) == HPDF_OK);
+          HPDF_Dict_AddNumber(image, "BitsPerComponent", 1) == HPDF_OK);
     NameCcittFilter(image, page, page.blackIs1);
-    return image;
+    return SpilledAs(image, reinterpret_cast<const HPDF_BYTE*>(page.t6.data()), page.t6.size());
   }
 
   // libharu (2.3) codes the 1-bit image as G4 but leaves the image's filter unset, so it would

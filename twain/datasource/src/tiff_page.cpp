@@ -8,9 +8,12 @@
 #include <string>
 
 #include "jbigstrip/jbig_strip.h"
-#include "twain_datasource/ccitt_decoder.h"
+#include "ccittstrip/ccitt_decoder.h"
 
 namespace tavds {
+
+using ccittstrip::CcittDecoder;
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& reason) { throw std::runtime_error("TIFF page: " + reason); }

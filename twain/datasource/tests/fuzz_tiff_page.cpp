@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "twain_datasource/ccitt_decoder.h"
+#include "ccittstrip/ccitt_decoder.h"
 #include "twain_datasource/jpeg_page.h"
 #include "twain_datasource/tiff_page.h"
 
@@ -42,10 +42,10 @@ void JpegPath(const std::string& bytes) {
 // The first three bytes choose the width, the coding and the bit order.
 void CcittPath(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return;
-  const std::uint32_t width = 1 + (data[0] | data[1] << 8) % tavds::CcittDecoder::kMaxWidth;
-  const auto mode = static_cast<tavds::CcittDecoder::Mode>(data[2] % 3);
+  const std::uint32_t width = 1 + (data[0] | data[1] << 8) % ccittstrip::CcittDecoder::kMaxWidth;
+  const auto mode = static_cast<ccittstrip::CcittDecoder::Mode>(data[2] % 3);
   const std::uint32_t stride = (width + 31) / 32 * 4;
-  tavds::CcittDecoder decoder(width, stride, mode, data[2] & 4);
+  ccittstrip::CcittDecoder decoder(width, stride, mode, data[2] & 4);
   std::size_t at = 3;
   std::uint64_t rows = 0;
   decoder.DecodeStrip(

@@ -1,6 +1,6 @@
 // The CCITT decoder on strips written here bit by bit from the T.4 code tables, and on T.6 data
 // from libtiff's coder.
-#include "twain_datasource/ccitt_decoder.h"
+#include "ccittstrip/ccitt_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "devicesim/page_image.h"
 #include "twain_datasource_testing/page_pictures.h"
 
-namespace tavds {
+namespace ccittstrip {
 namespace {
 
 constexpr std::uint32_t kWidth = 16;
@@ -85,6 +85,16 @@ TEST(CcittDecoder, AHorizontalPairBeyondTheWidthEndsTheBlockWithWhiteRows) {
   EXPECT_EQ(Decode(Pack(bits), CcittDecoder::Mode::Mmr, 4), expected);
 }
 
+TEST(CcittDecoder, OnceARowHasACodeAChangeAtItsFirstPixelIsLeftOfA0) {
+  // Row 0: horizontal white 0, black 2, then V0 to the width. Row 1: V0 to black at 0, VL2 from
+  // 2 back to 0 (white again), then V0, whose b1 lies right of 0: none, so the row ends white.
+  // Row 2: horizontal white 3, black 2, then V0.
+  const std::string bits =
+      std::string("001") + "00110101" + "11" + "1" + "1" + "000010" + "1" + "001" + "1000" + "11" + "1" + kEol + kEol;
+  const std::string expected = std::string("\x3F\xFF\xFF\xFF", kStride) + std::string(kStride, '\xFF') + ExpectedRow(2);
+  EXPECT_EQ(Decode(Pack(bits), CcittDecoder::Mode::Mmr, 3), expected);
+}
+
 TEST(CcittDecoder, TwoDimensionalDataEndingWithEofbLeavesTheRestWhite) {
   const devicesim::PageImage picture = devicesim::BlackAndWhite(page_testing::TextLikePicture(60, 10));
   const std::string strip = devicesim::EncodeMmrPage(picture);  // rows, then EOFB
@@ -107,4 +117,4 @@ TEST(CcittDecoder, DataThatEndsEarlyOrIsNoCodeAtAllLeavesWhiteRows) {
 }
 
 }  // namespace
-}  // namespace tavds
+}  // namespace ccittstrip

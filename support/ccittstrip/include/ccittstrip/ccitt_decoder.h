@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-namespace tavds {
+namespace ccittstrip {
 
 class CcittDecoder {
  public:
@@ -34,6 +34,15 @@ class CcittDecoder {
   // decoded (the rows handed on are what the decoder made of it).
   bool Damaged() const { return damaged_; }
 
+  // Whether a T.6 strip (Mode::Mmr) of `byteCount` bytes codes `rows` whole rows, walked code by
+  // code without writing a row. Refused: a code that is none, data ending before the last row,
+  // a row whose runs or changes go past the width or stop short of it, and what no coder writes,
+  // on which readers differ: an empty run (but the first white run of a row that starts black)
+  // and a pass with b1 past the reference's changes. The data reads as if zeros followed it, so
+  // a last code cut short only by the end still counts; nothing after the last row (EOFB or other
+  // bits) is read. The reference row starts white.
+  bool CheckStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read);
+
  private:
   enum Result : int { kRowDone = 0, kEndOfData = -1, kEol = -2, kInvalid = -3 };
 
@@ -51,8 +60,13 @@ class CcittDecoder {
   int ReadEol();
   bool Resynchronise();
   // A row is decoded into its changes (MarkBlack notes a black run), then written out whole,
-  // however far its decoding got.
-  void MarkBlack(std::uint32_t from, std::uint32_t to);
+  // however far its decoding got. The list is held apart from the members while a row decodes.
+  struct ChangeList {
+    std::uint32_t* changes;
+    std::size_t count;
+    std::uint32_t width;
+    void MarkBlack(std::uint32_t from, std::uint32_t to);
+  };
   // Closes the reference's list with two changes at the width.
   void EndReference();
   int DecodeRow1D();
@@ -61,6 +75,9 @@ class CcittDecoder {
   // Writes every row of the block; false when the block ended before its last row (the rest
   // stays white).
   bool DecodeBlock(std::uint8_t* rows, std::size_t rowCount);
+  void BeginStrip(std::uint64_t byteCount, const Reader& read);
+  // A row decoded whole becomes the next row's reference, changes and all.
+  void RowEnded(int result);
 
   std::uint32_t width_;
   std::uint32_t bytesPerRow_;
@@ -83,6 +100,7 @@ class CcittDecoder {
   std::uint64_t bits_ = 0;
   int count_ = 0;
   bool damaged_ = false;
+  bool strict_ = false;  // while checking: codings no coder writes are refused
 };
 
-}  // namespace tavds
+}  // namespace ccittstrip

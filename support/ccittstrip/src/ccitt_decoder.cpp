@@ -1,4 +1,4 @@
-#include "twain_datasource/ccitt_decoder.h"
+#include "ccittstrip/ccitt_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace tavds {
+namespace ccittstrip {
 namespace {
 
 // The T.4 run-length codes, written first bit first.
@@ -377,14 +377,14 @@ void CcittDecoder::EndReference() {
   referenceKnown_ = true;
 }
 
-void CcittDecoder::MarkBlack(std::uint32_t from, std::uint32_t to) {
+void CcittDecoder::ChangeList::MarkBlack(std::uint32_t from, std::uint32_t to) {
   if (from >= to) return;
   // A run that starts where the last one ended extends it.
-  if (rowCount_ > 0 && rowChanges_[rowCount_ - 1] == from)
-    --rowCount_;
+  if (count > 0 && changes[count - 1] == from)
+    --count;
   else
-    rowChanges_[rowCount_++] = from;
-  if (to < width_) rowChanges_[rowCount_++] = to;
+    changes[count++] = from;
+  if (to < width) changes[count++] = to;
 }
 
 void CcittDecoder::WriteRow(std::uint8_t* row) const {
@@ -423,18 +423,22 @@ void CcittDecoder::WriteRow(std::uint8_t* row) const {
 }
 
 int CcittDecoder::DecodeRow1D() {
-  rowCount_ = 0;
+  ChangeList row{rowChanges_.data(), 0, width_};
   std::uint32_t a0 = 0;
   bool white = true;
+  int result = kRowDone;
   while (a0 < width_) {
     const int run = DecodeRun(white);
-    if (run < 0) return run;
-    if (a0 + static_cast<std::uint32_t>(run) > width_) return kInvalid;
-    if (!white) MarkBlack(a0, a0 + run);
+    if (run < 0 || a0 + static_cast<std::uint32_t>(run) > width_) {
+      result = run < 0 ? run : kInvalid;
+      break;
+    }
+    if (!white) row.MarkBlack(a0, a0 + run);
     a0 += run;
     white = !white;
   }
-  return kRowDone;
+  rowCount_ = row.count;
+  return result;
 }
 
 int CcittDecoder::DecodeRow2D(const std::uint8_t* reference) {
@@ -444,67 +448,98 @@ int CcittDecoder::DecodeRow2D(const std::uint8_t* reference) {
   }
   // The list ends with two changes at the width, so b1 and b2 are read without a bound check.
   const std::uint32_t* changes = referenceChanges_.data();
-  rowCount_ = 0;
+  const std::size_t referenceCount = referenceCount_;
+  const std::uint32_t width = width_;
+  // The row's changes and the bits held stay in locals while the row decodes (a store to the
+  // list could otherwise be any member); the members have them at every call and return.
+  ChangeList row{rowChanges_.data(), 0, width};
+  std::uint64_t bits = bits_;
+  int count = count_;
+  const auto store = [&] {
+    bits_ = bits;
+    count_ = count;
+  };
+  const auto load = [&] {
+    bits = bits_;
+    count = count_;
+  };
+  const auto leave = [&](int result) {
+    store();
+    rowCount_ = row.count;
+    return result;
+  };
   std::size_t passed = 0;  // the reference's changes at or left of a0
   std::uint32_t a0 = 0;
   bool white = true;
-  while (a0 < width_) {
-    while (changes[passed] <= a0) ++passed;
+  // a0 as the changes are compared with it: before the row's first code a0 lies left of the
+  // row, so a change at 0 is right of it; after it not, even when a0 is back at 0.
+  std::int64_t left = -1;
+  while (a0 < width) {
+    while (changes[passed] <= left) ++passed;
     // b1: the first change of the reference right of a0 to the colour opposite a0's (white to
-    // black at even places); at the start of a white stretch from 0, one at 0 counts. b2 is the
-    // change after b1.
-    const std::size_t b1At = white ? (a0 == 0 ? 0 : passed + (passed & 1)) : passed | 1;
-    const std::uint32_t b1 = changes[std::min(b1At, referenceCount_)];
-    const std::uint32_t b2 = changes[std::min(b1At + 1, referenceCount_)];
+    // black at even places). b2 is the change after b1.
+    const std::size_t b1At = passed + ((passed ^ (white ? 0 : 1)) & 1);
+    // A coder writes no empty run but the first white one of a row that starts black.
+    const bool emptyRunFits = left < 0;
+    const std::uint32_t b1 = changes[std::min(b1At, referenceCount)];
+    const std::uint32_t b2 = changes[std::min(b1At + 1, referenceCount)];
 
     // The mode code. Near the end of the data the bits beyond count_ are zero, so a code that
     // needs more bits than are left is cut short.
-    Fill(7);
-    if (count_ == 0) return kEndOfData;
-    const std::uint32_t next = Peek() & 0x7F;
+    if (count < 7) {
+      store();
+      Refill(7);
+      load();
+    }
+    if (count == 0) return leave(kEndOfData);
+    const std::uint32_t next = static_cast<std::uint32_t>(bits) & 0x7F;
     const ModeCode code = kModeCodes[next];
-    if (count_ < 7 && (next == 0 || code.length > count_)) return kEndOfData;
-    if (code.mode == ModeCode::kBad) return kInvalid;
-    const int offset = code.offset;
-    Drop(code.length);
+    if (count < 7 && (next == 0 || code.length > count)) return leave(kEndOfData);
+    if (code.mode == ModeCode::kBad) return leave(kInvalid);
+    bits >>= code.length;
+    count -= code.length;
 
     if (code.mode == ModeCode::kPass) {
-      if (!white) MarkBlack(a0, b2);
+      // A coder passes only a b2 left of a1, so never with b1 past the reference's changes.
+      if (strict_ && b1At > referenceCount) return leave(kInvalid);
+      if (!white) row.MarkBlack(a0, b2);
       a0 = b2;
     } else if (code.mode == ModeCode::kHorizontal) {
+      store();
       const int r1 = DecodeRun(white);
-      if (r1 < 0) return kInvalid;
-      const int r2 = DecodeRun(!white);
-      if (r2 < 0) return kInvalid;
+      const int r2 = r1 < 0 ? r1 : DecodeRun(!white);
+      load();
+      if (r2 < 0) return leave(kInvalid);
       const std::uint32_t a1 = a0 + r1, a2 = a1 + r2;
-      if (a2 > width_) return kInvalid;
+      if (a2 > width || (strict_ && ((r1 == 0 && !emptyRunFits) || r2 == 0))) return leave(kInvalid);
       if (white)
-        MarkBlack(a1, a2);
+        row.MarkBlack(a1, a2);
       else
-        MarkBlack(a0, a1);
+        row.MarkBlack(a0, a1);
       a0 = a2;
     } else {
-      const std::int64_t a1 = static_cast<std::int64_t>(b1) + offset;
-      if (a1 > width_ || a1 < a0) return kInvalid;
-      if (!white) MarkBlack(a0, static_cast<std::uint32_t>(a1));
+      const std::int64_t a1 = static_cast<std::int64_t>(b1) + code.offset;
+      if (a1 > width || a1 < a0 || (strict_ && a1 == a0 && !emptyRunFits)) return leave(kInvalid);
+      if (!white) row.MarkBlack(a0, static_cast<std::uint32_t>(a1));
       a0 = static_cast<std::uint32_t>(a1);
       white = !white;
     }
+    left = a0;
   }
-  return kRowDone;
+  return leave(kRowDone);
+}
+
+void CcittDecoder::RowEnded(int result) {
+  // Any other row's changes are read from its pixels when needed.
+  referenceKnown_ = false;
+  if (result == kRowDone) {
+    std::swap(referenceChanges_, rowChanges_);
+    referenceCount_ = rowCount_;
+    EndReference();
+  }
 }
 
 bool CcittDecoder::DecodeBlock(std::uint8_t* rows, std::size_t rowCount) {
-  // A row decoded whole is the next row's reference, changes and all; any other row's changes
-  // are read from its pixels when needed.
-  const auto rowEnded = [&](int result) {
-    referenceKnown_ = false;
-    if (result == kRowDone) {
-      std::swap(referenceChanges_, rowChanges_);
-      referenceCount_ = rowCount_;
-      EndReference();
-    }
-  };
   // Rows from `first` on stay white.
   const auto stop = [&](std::size_t first) {
     std::memset(rows + first * bytesPerRow_, 0xFF, (rowCount - first) * bytesPerRow_);
@@ -518,7 +553,7 @@ bool CcittDecoder::DecodeBlock(std::uint8_t* rows, std::size_t rowCount) {
     if (mode_ == Mode::Mmr) {
       result = DecodeRow2D(previous);
       WriteRow(row);
-      rowEnded(result);
+      RowEnded(result);
       if (result != kRowDone) return stop(r + 1);
       continue;
     }
@@ -527,7 +562,7 @@ bool CcittDecoder::DecodeBlock(std::uint8_t* rows, std::size_t rowCount) {
     if (opening != kEol) {
       damaged_ = true;
       std::memset(row, 0xFF, bytesPerRow_);
-      rowEnded(kInvalid);
+      RowEnded(kInvalid);
       continue;
     }
     bool twoDimensional = false;
@@ -538,7 +573,7 @@ bool CcittDecoder::DecodeBlock(std::uint8_t* rows, std::size_t rowCount) {
     }
     result = twoDimensional ? DecodeRow2D(previous) : DecodeRow1D();
     WriteRow(row);
-    rowEnded(result);
+    RowEnded(result);
     if (result == kEndOfData || result == kEol) return stop(r + 1);
     if (result == kInvalid) {
       damaged_ = true;
@@ -549,7 +584,7 @@ bool CcittDecoder::DecodeBlock(std::uint8_t* rows, std::size_t rowCount) {
   return true;
 }
 
-void CcittDecoder::DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read, const BlockSink& sink) {
+void CcittDecoder::BeginStrip(std::uint64_t byteCount, const Reader& read) {
   read_ = &read;
   remaining_ = byteCount;
   input_.clear();
@@ -557,6 +592,10 @@ void CcittDecoder::DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, cons
   bits_ = 0;
   count_ = 0;
   damaged_ = false;
+}
+
+void CcittDecoder::DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read, const BlockSink& sink) {
+  BeginStrip(byteCount, read);
   const std::size_t blockRows = std::max<std::size_t>(1, kBlockBytes / bytesPerRow_);
   std::vector<std::uint8_t> block;
   for (std::uint32_t done = 0; done < rows;) {
@@ -570,4 +609,33 @@ void CcittDecoder::DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, cons
   read_ = nullptr;
 }
 
-}  // namespace tavds
+bool CcittDecoder::CheckStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read) {
+  if (mode_ != Mode::Mmr) throw std::logic_error("only T.6 strips are checked");
+  // The strip's bytes, then zeros enough for the longest code.
+  std::uint64_t left = byteCount;
+  std::size_t zeros = (kLookupBits + 7) / 8;
+  const Reader padded = [&](std::uint8_t* buffer, std::size_t bytes) {
+    const std::size_t got =
+        left == 0 ? 0 : read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, left)));
+    left = got == 0 ? 0 : left - got;
+    if (got != 0) return got;
+    const std::size_t count = std::min(bytes, zeros);
+    std::memset(buffer, 0, count);
+    zeros -= count;
+    return count;
+  };
+  BeginStrip(byteCount + zeros, padded);
+  strict_ = true;
+  referenceCount_ = 0;  // a white row
+  EndReference();
+  bool whole = true;
+  for (std::uint32_t r = 0; r < rows && whole; ++r) {
+    whole = DecodeRow2D(nullptr) == kRowDone;
+    RowEnded(kRowDone);
+  }
+  read_ = nullptr;
+  strict_ = false;
+  return whole;
+}
+
+}  // namespace ccittstrip
