@@ -34,9 +34,10 @@ class MonitorManager : public MonitoredEntry::Observer {
   ~MonitorManager() override = default;
 
   void OnEntriesChanged(MonitoredEntry::EntryManager& manager) override {
-    SlotList kept;
+    std::vector<std::size_t> changed;  // slots whose entry changed
+    std::vector<std::size_t> dropped;  // slots whose entry is gone
+    MonitorList updated;               // the monitors of `changed`
     SlotList created;
-    std::vector<std::size_t> changed;  // in `kept`
     {
       std::lock_guard list(lock_);
       MonitoredEntry::EntryLock entries(manager);
@@ -45,31 +46,55 @@ class MonitorManager : public MonitoredEntry::Observer {
       // still the stored entry it last read has nothing to reread (a stored entry never changes),
       // so a notice costs a call only for the entries that changed.
       auto entry = all.begin();
-      for (Slot& slot : slots_) {
-        while (entry != all.end() && (*entry)->GetID() < slot.monitor->GetID()) {
+      for (std::size_t index = 0; index < slots_.size(); ++index) {
+        Slot& slot = slots_[index];
+        // The common case, the same stored entry as before, is told by its control block alone.
+        if (entry != all.end() && slot.seen.Same(*entry)) {
+          ++entry;
+          continue;
+        }
+        while (entry != all.end() && (*entry)->GetID() < slot.id) {
           if ((*entry)->IsMonitoring()) created.push_back(Create(*entry, manager));
           ++entry;
         }
-        if (entry == all.end() || slot.monitor->GetID() < (*entry)->GetID()) continue;  // entry gone
-        if (slot.seen.Changed(*entry)) changed.push_back(kept.size());
-        kept.push_back(slot);
+        if (entry == all.end() || slot.id < (*entry)->GetID()) {
+          dropped.push_back(index);
+          continue;
+        }
+        slot.seen.Changed(*entry);
+        changed.push_back(index);
+        updated.push_back(slot.monitor);
         ++entry;
       }
       for (; entry != all.end(); ++entry)
         if ((*entry)->IsMonitoring()) created.push_back(Create(*entry, manager));
     }
-    // A monitor that did not take its entry in is asked again at the next notice.
-    for (const std::size_t index : changed)
-      if (!kept[index].monitor->Update()) kept[index].seen.Forget();
+    std::vector<std::size_t> unread;  // slots whose monitor did not take its entry in
+    for (std::size_t i = 0; i < updated.size(); ++i)
+      if (!updated[i]->Update()) unread.push_back(changed[i]);
     for (const Slot& slot : created) slot.monitor->start();
-    SlotList merged;
-    std::merge(kept.begin(), kept.end(), created.begin(), created.end(), std::back_inserter(merged),
-               [](const Slot& a, const Slot& b) { return a.monitor->GetID() < b.monitor->GetID(); });
+    SlotList old;
     {
+      // Only this thread changes the list, so the indices still hold.
       std::lock_guard list(lock_);
+      for (const std::size_t index : unread) slots_[index].seen.Forget();  // asked again next time
+      if (dropped.empty() && created.empty()) return;
+      SlotList kept;
+      std::size_t next = 0;
+      for (std::size_t index = 0; index < slots_.size(); ++index) {
+        if (next < dropped.size() && dropped[next] == index) {
+          ++next;
+          continue;
+        }
+        kept.push_back(slots_[index]);
+      }
+      SlotList merged;
+      std::merge(kept.begin(), kept.end(), created.begin(), created.end(), std::back_inserter(merged),
+                 [](const Slot& a, const Slot& b) { return a.id < b.id; });
+      old.swap(slots_);
       slots_.swap(merged);
     }
-    // `merged` now holds the old list: dropped monitors stop as it goes, outside every lock.
+    // `old` holds the dropped monitors' last references: they stop as it goes, outside every lock.
   }
 
   // Calls `function` with every monitor in id order, holding the list lock throughout.
@@ -85,6 +110,7 @@ class MonitorManager : public MonitoredEntry::Observer {
  private:
   // A monitor and the stored entry it was last told about.
   struct Slot {
+    ID id;
     MonitorPtr monitor;
     AppliedEntry seen;
   };
@@ -92,7 +118,7 @@ class MonitorManager : public MonitoredEntry::Observer {
 
   // A new monitor reads its entry itself as it starts.
   Slot Create(const MonitoredEntry::EntryPtr& entry, MonitoredEntry::EntryManager& manager) {
-    Slot slot{CreateMonitor(entry->GetID(), manager), {}};
+    Slot slot{entry->GetID(), CreateMonitor(entry->GetID(), manager), {}};
     slot.seen.Changed(entry);
     return slot;
   }
