@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -24,13 +25,24 @@ bool ResolvesTo(const std::string& host, const char* service, const boost::asio:
   return false;
 }
 
+using Literal = std::optional<boost::asio::ip::address>;
+
 // The address that `host` spells as a literal (always ASCII, which every code page keeps as it is).
-std::optional<boost::asio::ip::address> AddressLiteral(const std::u16string& host) {
+Literal ParseAddressLiteral(const std::u16string& host) {
   if (std::any_of(host.begin(), host.end(), [](char16_t c) { return c > 0x7F; })) return std::nullopt;
   boost::system::error_code notLiteral;
   const auto address = boost::asio::ip::make_address(std::string(host.begin(), host.end()), notLiteral);
   if (notLiteral) return std::nullopt;
   return address;
+}
+
+// The same, remembered by each thread: a signal asks every entry, and the hosts seldom change.
+const Literal& AddressLiteral(const std::u16string& host) {
+  constexpr std::size_t kRemembered = 1024;
+  thread_local std::unordered_map<std::u16string, Literal> literals;
+  if (const auto known = literals.find(host); known != literals.end()) return known->second;
+  if (literals.size() >= kRemembered) literals.clear();
+  return literals.emplace(host, ParseAddressLiteral(host)).first->second;
 }
 
 }  // namespace
@@ -39,7 +51,7 @@ bool EventSignal::IsFrom(const MonitoredEntry::Distinction& distinction) const {
   const MonitoredEntry::MFP& mfp = distinction.GetMFP();
   // An address literal resolves to itself whatever the service: no resolver call (a signal asks
   // every entry, and a resolver call reads the system's service and switch files each time).
-  if (const auto literal = AddressLiteral(mfp.GetHost())) return *literal == sender_;
+  if (const Literal& literal = AddressLiteral(mfp.GetHost())) return *literal == sender_;
   const std::string host = platform::WideToAnsi(mfp.GetHost());
   if (mfp.GetSSL() && mfp.GetHTTPS() && ResolvesTo(host, "https", sender_)) return true;
   return ResolvesTo(host, "http", sender_);
