@@ -31,7 +31,7 @@ struct EventMonitor::Pimpl {
   std::unique_ptr<RSS::RSSFeed> previousFeed;
   // The client of the last fetch and its device: fetches from the same device go through the same
   // client, whose connection keeps its HTTP stack and watchdog thread between requests (each
-  // request still has a connection of its own).
+  // request still has a connection of its own). A failed fetch drops it, as the thread's end does.
   std::optional<IS::InformationServer> server;
   MonitoredEntry::MFP serverDevice;
   Distinction distinction;
@@ -114,8 +114,10 @@ struct EventMonitor::Pimpl {
     } catch (const boost::thread_interrupted&) {
       throw;
     } catch (const HTTP::Error&) {
+      server.reset();  // a failed exchange may leave its session open: the client goes with it
       SetCommunicationError(true);
     } catch (...) {
+      server.reset();
       SetCommunicationError(true);
       throw;
     }
