@@ -97,11 +97,12 @@ class MonitorManager : public MonitoredEntry::Observer {
     // `old` holds the dropped monitors' last references: they stop as it goes, outside every lock.
   }
 
-  // Calls `function` with every monitor in id order, holding the list lock throughout.
+  // Calls `function` with every monitor in id order, holding the list lock throughout (which keeps
+  // each monitor alive: no copy of its pointer is made, since a signal asks every monitor).
   template <class Function>
   void ForEach(Function&& function) {
     std::lock_guard list(lock_);
-    for (const Slot& slot : slots_) function(MonitorPtr(slot.monitor));
+    for (const Slot& slot : slots_) function(slot.monitor);
   }
 
  protected:
