@@ -89,10 +89,24 @@ Parser::Iterator Find(const Path& path, Parser::Iterator start) {
   Parser::Iterator current = start;
   for (const std::string& name : path) {
     if (current == Parser::Iterator()) return current;
-    const HXMLNODE first = HttpXmlNodeGetChild(current->Get(), 0);
-    Parser::Iterator child = first ? Parser::Iterator(Node(first), 0) : Parser::Iterator();
-    while (child != Parser::Iterator() && child->GetTag() != name) ++child;
-    current = child;
+    // Compared by index, as GetTag names them: a name outside the table matches no element, and
+    // the empty name the elements outside it.
+    const int wanted = TagIndex(name);
+    const auto matches = [&](int tag) {
+      if (name.empty()) return tag < 0 || tag >= kTagCount;
+      return wanted < kTagCount && tag == wanted;
+    };
+    const HXMLNODE parent = current->Get();
+    const int count = HttpXmlNodeGetChildCount(parent);
+    current = Parser::Iterator();
+    for (int index = 0; index < count; ++index) {
+      const HXMLNODE child = HttpXmlNodeGetChild(parent, index);
+      if (!child) break;
+      if (matches(HttpXmlNodeGetTag(child))) {
+        current = Parser::Iterator(Node(child), index);
+        break;
+      }
+    }
   }
   return current;
 }

@@ -29,6 +29,11 @@ struct EventMonitor::Pimpl {
   std::vector<DetectedEventPtr> pendingEvents;
   Subscriber subscriber;
   std::unique_ptr<RSS::RSSFeed> previousFeed;
+  // The client of the last fetch and its device: fetches from the same device go through the same
+  // client, whose connection keeps its HTTP stack and watchdog thread between requests (each
+  // request still has a connection of its own). A failed fetch drops it, as the thread's end does.
+  std::optional<IS::InformationServer> server;
+  MonitoredEntry::MFP serverDevice;
   Distinction distinction;
   AppliedEntry applied;  // the entry the distinction was last brought up to date from
   std::chrono::milliseconds interval{0};
@@ -71,6 +76,16 @@ struct EventMonitor::Pimpl {
       started = false;
     } catch (...) {
     }
+    server.reset();
+  }
+
+  IS::InformationServer& ServerFor(const MonitoredEntry::MFP& device) {
+    if (!server || !(serverDevice == device)) {
+      server.reset();
+      server = IS::InformationServer::Create(device);
+      serverDevice = device;
+    }
+    return *server;
   }
 
   void SetCommunicationError(bool error) {
@@ -93,14 +108,16 @@ struct EventMonitor::Pimpl {
       user = distinction.GetUser();
     }
     try {
-      IS::InformationServer server = IS::InformationServer::Create(device);
+      IS::InformationServer& client = ServerFor(device);
       SetCommunicationError(false);
-      fetchedFeed = IS::GetRSSFeed(server, user, *url);
+      fetchedFeed = IS::GetRSSFeed(client, user, *url);
     } catch (const boost::thread_interrupted&) {
       throw;
     } catch (const HTTP::Error&) {
+      server.reset();  // a failed exchange may leave its session open: the client goes with it
       SetCommunicationError(true);
     } catch (...) {
+      server.reset();
       SetCommunicationError(true);
       throw;
     }
@@ -179,16 +196,16 @@ int EventMonitor::run() {
   return 0;
 }
 
-void EventMonitor::Update() {
+bool EventMonitor::Update() {
   Pimpl& p = *pimpl_;
   const std::shared_ptr<const MonitoredEntry::Entry> entry = SnapshotEntry(p.manager, p.id);
-  if (!entry) return;
+  if (!entry) return false;
   const bool monitoring = entry->IsMonitoring();
   const MonitoredEntry::EntryProperty& current = entry->GetProperty();
   enum class Decision { kNone, kStart, kStop } decision = Decision::kNone;
   {
     Pimpl::Guard guard(p.lock);
-    if (!p.started) return;
+    if (!p.started) return false;
     // Every change notice comes here for every monitor: an entry already applied holds the same
     // values, and of another one only what differs is copied.
     bool hostChanged = false;
@@ -217,6 +234,7 @@ void EventMonitor::Update() {
   if (decision != Decision::kNone) boost::this_thread::yield();
   p.subscriber.Update();
   if (decision != Decision::kNone) p.wake.notify_all();
+  return true;
 }
 
 void EventMonitor::OnSignal(const Signal& signal) {

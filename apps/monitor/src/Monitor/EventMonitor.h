@@ -31,8 +31,9 @@ class EventMonitor : public bramble::actor<bramble::boost_thread_actor_impl> {
   EventMonitor& operator=(const EventMonitor&) = delete;
 
   const ID& GetID() const;
-  // Rereads the entry after a change notice (on the entry manager's notification thread).
-  void Update();
+  // Rereads the entry after a change notice (on the entry manager's notification thread); false
+  // when the entry is gone or the monitor's thread has not read it yet.
+  bool Update();
   void OnSignal(const Signal& signal);
 
   bool operator<(const EventMonitor& other) const { return GetID() < other.GetID(); }

@@ -46,16 +46,17 @@ MachineMonitor::~MachineMonitor() {
 
 const ID& MachineMonitor::GetID() const { return pimpl_->id; }
 
-void MachineMonitor::Update() {
+bool MachineMonitor::Update() {
   const std::shared_ptr<const MonitoredEntry::Entry> entry = SnapshotEntry(pimpl_->manager, pimpl_->id);
-  if (!entry) return;
+  if (!entry) return false;
   const MonitoredEntry::EntryProperty& property = entry->GetProperty();
   boost::lock_guard<boost::recursive_mutex> guard(pimpl_->lock);
   // Every change notice comes here for every monitor: an entry already applied holds the same
   // values, and of another one only what differs is copied.
-  if (!pimpl_->applied.Changed(entry)) return;
+  if (!pimpl_->applied.Changed(entry)) return true;
   if (!(pimpl_->device == property.GetMFP())) pimpl_->device = property.GetMFP();
   if (!(pimpl_->user == property.GetUser())) pimpl_->user = property.GetUser();
+  return true;
 }
 
 std::string MachineMonitor::GetMachineName() {

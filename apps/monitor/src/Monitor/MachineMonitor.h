@@ -25,8 +25,9 @@ class MachineMonitor : public bramble::actor<bramble::boost_thread_actor_impl> {
   MachineMonitor& operator=(const MachineMonitor&) = delete;
 
   const ID& GetID() const;
-  // Copies the entry's current device and user (on the entry manager's notification thread).
-  void Update();
+  // Copies the entry's current device and user (on the entry manager's notification thread);
+  // false when the entry is gone.
+  bool Update();
 
  protected:
   int run() override;

@@ -1,6 +1,7 @@
 #include "MonitoredEntry/Entry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <stdexcept>
 #include <string_view>
@@ -192,8 +193,8 @@ struct EventProperty::Pimpl {
 
 EventProperty::EventProperty(std::u16string category, std::u16string info, OptionalText thumbNailURL,
                              OptionalText docID, RSS::EventTime time)
-    : pimpl_(new Pimpl{std::move(category), std::move(info), std::move(thumbNailURL), std::move(docID),
-                       std::move(time)}) {}
+    : pimpl_(std::make_shared<const Pimpl>(
+          Pimpl{std::move(category), std::move(info), std::move(thumbNailURL), std::move(docID), std::move(time)})) {}
 const std::u16string& EventProperty::GetCategory() const { return pimpl_->category; }
 const std::u16string& EventProperty::GetInfo() const { return pimpl_->info; }
 const OptionalText& EventProperty::GetThumbNailURL() const { return pimpl_->thumbNailURL; }
@@ -255,11 +256,16 @@ bool EventLog::IsNewEvent(const EventProperty& property) const {
 
 ID EventLog::Append(const EventProperty& property) {
   if (!IsNewEvent(property)) BOOST_THROW_EXCEPTION(DuplicateEvent());
-  EventList copy = pimpl_->events;
   const ID id = pimpl_->nextID;
-  copy.emplace_back(id, property);
   const auto max = static_cast<std::uint32_t>(pimpl_->max);
-  if (copy.size() > max) copy.erase(copy.begin(), copy.end() - max);
+  // Only the events that stay are copied (events do not move, they copy).
+  const EventList& events = pimpl_->events;
+  const std::size_t kept = std::min<std::size_t>(events.size(), max == 0 ? 0 : max - 1);
+  EventList copy;
+  copy.reserve(kept + 1);
+  copy.insert(copy.end(), events.end() - static_cast<std::ptrdiff_t>(kept), events.end());
+  copy.emplace_back(id, property);
+  if (copy.size() > max) copy.clear();
   pimpl_->events.swap(copy);
   const std::int32_t next = id.GetValue() == INT32_MAX ? 0 : id.GetValue() + 1;
   pimpl_->nextID = ID(next);
@@ -290,30 +296,75 @@ void EventLog::Restore(EventList events, ID nextID, std::int32_t max) {
 
 // Entry
 
+namespace {
+
+// A test's result, worked out when first asked and kept by copies; safe to ask from several
+// threads at once (a stored entry is read by many).
+class Memo {
+ public:
+  Memo() = default;
+  Memo(const Memo& other) : state_(other.state_.load(std::memory_order_relaxed)) {}
+  Memo& operator=(const Memo& other) {
+    state_.store(other.state_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    return *this;
+  }
+
+  // A test that throws leaves the result unknown.
+  template <class Test>
+  bool Get(Test test) const {
+    const State known = state_.load(std::memory_order_relaxed);
+    if (known != State::kUnknown) return known == State::kTrue;
+    const bool result = test();
+    state_.store(result ? State::kTrue : State::kFalse, std::memory_order_relaxed);
+    return result;
+  }
+  void Forget() { state_.store(State::kUnknown, std::memory_order_relaxed); }
+
+ private:
+  enum class State : std::uint8_t { kUnknown, kTrue, kFalse };
+  mutable std::atomic<State> state_{State::kUnknown};
+};
+
+// A latest feed as entries share it, with its validity worked out once.
+struct SharedFeed {
+  std::optional<RSS::RSSFeed> feed;
+  Memo valid;
+};
+
+const std::shared_ptr<const SharedFeed>& NoFeed() {
+  static const auto none = std::make_shared<const SharedFeed>();
+  return none;
+}
+
+}  // namespace
+
 struct Entry::Pimpl {
   ID id;
   EntryProperty property;
   std::shared_ptr<EventLog> log;
   // Shared between copies like the log: never changed once stored, so a copy of the entry (one for
   // every change to it) need not copy the feed's items.
-  std::shared_ptr<const std::optional<RSS::RSSFeed>> latest;
+  std::shared_ptr<const SharedFeed> latest;
+  // Whether the property's device and account are valid (the account's test decrypts the
+  // password): every change to an entry stores a copy, mostly with the same device and account.
+  Memo deviceAndUserValid;
 };
 
-namespace {
-const std::shared_ptr<const std::optional<RSS::RSSFeed>>& NoFeed() {
-  static const auto none = std::make_shared<const std::optional<RSS::RSSFeed>>();
-  return none;
-}
-}  // namespace
-
 Entry::Entry(ID id, EntryProperty property)
-    : pimpl_(new Pimpl{id, property, std::make_shared<EventLog>(property.GetConfig().LogMax), NoFeed()}) {}
+    : pimpl_(new Pimpl{id, property, std::make_shared<EventLog>(property.GetConfig().LogMax), NoFeed(), {}}) {}
 const ID& Entry::GetID() const { return pimpl_->id; }
 const EntryProperty& Entry::GetProperty() const { return pimpl_->property; }
-void Entry::SetProperty(EntryProperty property) { pimpl_->property = std::move(property); }
-const std::optional<RSS::RSSFeed>& Entry::GetLatestRSSFeed() const { return *pimpl_->latest; }
+void Entry::SetProperty(EntryProperty property) {
+  const EntryProperty& old = pimpl_->property;
+  if (!(property.GetMFP() == old.GetMFP()) || !(property.GetUser() == old.GetUser()))
+    pimpl_->deviceAndUserValid.Forget();
+  pimpl_->property = std::move(property);
+}
+const std::optional<RSS::RSSFeed>& Entry::GetLatestRSSFeed() const { return pimpl_->latest->feed; }
 void Entry::SetLatestRSSFeed(std::optional<RSS::RSSFeed> feed) {
-  pimpl_->latest = std::make_shared<const std::optional<RSS::RSSFeed>>(std::move(feed));
+  auto shared = std::make_shared<SharedFeed>();
+  shared->feed = std::move(feed);
+  pimpl_->latest = std::move(shared);
 }
 std::shared_ptr<EventLog> Entry::GetEventLog() const { return std::make_shared<EventLog>(*pimpl_->log); }
 void Entry::SetEventLog(std::shared_ptr<EventLog> log) { pimpl_->log = std::move(log); }
@@ -322,9 +373,11 @@ bool Entry::IsMonitoring() const { return pimpl_->property.GetMonitoring(); }
 
 bool Entry::IsValid() const {
   const EntryProperty& p = pimpl_->property;
-  return p.GetMFP().IsValid() && p.GetUser().IsValid() && p.GetConfig().IsValid() &&
+  const SharedFeed& latest = *pimpl_->latest;
+  return pimpl_->deviceAndUserValid.Get([&] { return p.GetMFP().IsValid() && p.GetUser().IsValid(); }) &&
+         p.GetConfig().IsValid() &&
          pimpl_->log->GetEventList().size() <= static_cast<std::uint32_t>(pimpl_->log->GetMax()) &&
-         (!*pimpl_->latest || (*pimpl_->latest)->IsValid());
+         (!latest.feed || latest.valid.Get([&] { return latest.feed->IsValid(); }));
 }
 
 }  // namespace Watchpost::MonitoredEntry

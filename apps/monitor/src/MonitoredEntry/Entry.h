@@ -2,10 +2,11 @@
 
 // The value types of the monitored entries: the device (MFP), the account (User), the settings
 // (Config), the property that joins them, the logged events and their bounded log, and the entry.
-// Every type keeps its fields in a private record copied on copy (bramble::cloner); the things
-// shared between copies are an Entry's event log, which nobody changes once shared (GetEventLog
-// hands out a new copy, SetEventLog stores a changed one), and its latest feed, which is only ever
-// replaced. No type carries a lock.
+// Every type but the event property keeps its fields in a private record copied on copy
+// (bramble::cloner); an event property never changes once made, so its copies share one record.
+// The things shared between copies of an Entry are its event log, which nobody changes once
+// shared (GetEventLog hands out a new copy, SetEventLog stores a changed one), and its latest feed,
+// which is only ever replaced. No type carries a lock.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -139,6 +140,8 @@ class EventProperty {
  public:
   EventProperty(std::u16string category, std::u16string info, OptionalText thumbNailURL, OptionalText docID,
                 RSS::EventTime time);
+  EventProperty(const EventProperty&) = default;
+  EventProperty& operator=(const EventProperty&) = default;
 
   const std::u16string& GetCategory() const;
   const std::u16string& GetInfo() const;
@@ -152,7 +155,8 @@ class EventProperty {
 
  private:
   struct Pimpl;
-  bramble::cloner<Pimpl> pimpl_;
+  // Never changed once made, so copies share it; a moved-from property stays whole.
+  std::shared_ptr<const Pimpl> pimpl_;
 };
 
 class Event {

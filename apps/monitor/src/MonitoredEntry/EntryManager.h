@@ -63,6 +63,9 @@ class EntryDB {
 
  private:
   friend class Transaction;
+  // Whether another monitored entry has the host of `entry`, itself monitored
+  // (Conditions::Duplicate<Entry>, looked up).
+  bool HasMonitoredDuplicate(const Entry& entry) const;
   void Save();
   void Rollback();
 

@@ -1,6 +1,7 @@
 // The reply reader over documents parsed by the XML command library.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@ TEST(ParserTest, PathWalkFindsTheFirstMatchOfEachLevelWhateverTheCase) {
   const auto item = Find({"CHANNEL", "ITEM"}, rss);
   ASSERT_NE(item, Parser::Iterator());
   EXPECT_EQ(item->GetTag(), "ITEM");
+  EXPECT_EQ(item.Index(), 1) << "its place among its siblings, so that iterating goes on from it";
+  EXPECT_EQ(Find({"GUID"}, std::next(item))->GetString(), "2");
   EXPECT_EQ(Find({"GUID"}, item)->GetString(), "1");
+  EXPECT_EQ(Find({"guid"}, item), Parser::Iterator()) << "names are the table's, compared exactly";
   EXPECT_EQ(Find({"CHANNEL"}, root), Parser::Iterator()) << "the start itself is never compared";
 
   const Parser none = Parsed("<rss><channel><title>t</title></channel></rss>");
@@ -47,6 +51,9 @@ TEST(ParserTest, IteratorsWalkSiblingsAndEndPastTheLast) {
   EXPECT_EQ(third->GetString(), "3");
   EXPECT_EQ(third->GetTag(), "") << "an element outside the table has the empty tag";
   EXPECT_EQ(Find({"D"}, Parser::Iterator(Node(response))), Parser::Iterator()) << "and is never matched";
+  const auto unnamed = Find({""}, Parser::Iterator(Node(response)));
+  ASSERT_NE(unnamed, Parser::Iterator()) << "but by the empty name";
+  EXPECT_EQ(unnamed->GetString(), "1");
   ++third;
   EXPECT_EQ(third, Parser::Iterator());
 

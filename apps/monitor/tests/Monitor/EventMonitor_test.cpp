@@ -67,6 +67,23 @@ TEST_F(EventMonitorTest, ASignalDuringAFetchAsksForTheNextFetch) {
   EXPECT_TRUE(Eventually([&] { return LoggedCount(id) == 2; }));
 }
 
+// A fetch that fails halfway (the device closes the reply after its headers) marks the entry; the
+// next signal's fetch from the same device succeeds, clears the mark and logs what was missed.
+TEST_F(EventMonitorTest, AFetchAfterAFailedOneSucceeds) {
+  StartCore();
+  const ID id = AddEntry(Property(u"127.0.0.1", HttpPort()));
+  ASSERT_TRUE(WaitForState(id, 1, 0));
+  ASSERT_TRUE(Eventually([&] { return Count(kFeedPath) == 1; }));
+  Faults().Set(kFeedPath, devicesim::Fault::Do(devicesim::FaultAction::Close));
+  devicesim::AddFeedItem(GetDevice(), kUser, "First", "Scan", "");
+  ASSERT_TRUE(WaitForState(id, 1, 1));
+  EXPECT_EQ(LoggedCount(id), 0u);
+  Faults().Clear(kFeedPath);
+  devicesim::AddFeedItem(GetDevice(), kUser, "Second", "Scan", "");
+  EXPECT_TRUE(WaitForState(id, 1, 0));
+  EXPECT_TRUE(Eventually([&] { return LoggedCount(id) == 2; }));
+}
+
 // Two entries whose host texts name one device both wake on its signal; an entry whose host does
 // not resolve matches no signal and stops nobody's.
 TEST_F(EventMonitorTest, OneSignalWakesEveryEntryOfItsDevice) {

@@ -143,6 +143,7 @@ TEST(EventSignalTest, MatchesEveryAddressTheHostResolvesTo) {
       {DeviceAt(u"127.0.0.2"), false, "another address"},
       {DeviceAt(u"::1"), false, "the same machine's IPv6 address"},
       {DeviceAt(u"127.1"), true, "a short form that only the resolver reads"},
+      {DeviceAt(u"127.000.0.1"), true, "leading zeros, which only the resolver reads"},
       {DeviceAt(u"no-such-host.invalid"), false, "a host that does not resolve"},
       {DeviceAt(u"localhost", true), true, "SSL with an HTTPS port"},
       {DeviceAt(u"127.0.0.1", true, std::nullopt), true, "SSL without an HTTPS port: http only"},

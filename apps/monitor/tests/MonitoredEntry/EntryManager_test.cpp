@@ -92,6 +92,48 @@ TEST(Transaction, SetEntryRefusesTwoMonitoredOnOneHost) {
   EXPECT_THROW(manager.GetEntryDB().SetEntry(std::make_shared<Entry>(ID(9), MakeProperty(u"x"))), MissingEntry);
 }
 
+// The duplicate test of SetEntry is a lookup kept with the table: it must follow rollbacks,
+// erasures, the monitoring flag and a loaded table, which nothing checked.
+TEST(Transaction, SetEntryDuplicateTestFollowsTheTable) {
+  EntryManager manager;
+  EntryDB& table = manager.GetEntryDB();
+  const auto moved = [&](ID id, const std::u16string& host, bool monitoring) {
+    EntryPtr copy = table.GetEntryCopy(id);
+    EntryProperty property = copy->GetProperty();
+    property.SetMFP(MFP(std::nullopt, host, 80, 443, false));
+    property.SetMonitoring(monitoring);
+    copy->SetProperty(property);
+    return copy;
+  };
+  {
+    Transaction t(manager);
+    t.Append(MakeProperty(u"a"));
+    t.Append(MakeProperty(u"b", false));
+    t.Commit();
+  }
+  {
+    Transaction t(manager);
+    t.SetEntry(moved(ID(0), u"c", true));
+    t.SetEntry(moved(ID(1), u"a", true));
+  }  // rolled back: entry 0 is on "a" again
+  {
+    Transaction t(manager);
+    EXPECT_THROW(t.SetEntry(moved(ID(1), u"a", true)), DuplicateEntry);
+    t.SetEntry(moved(ID(1), u"a", false));
+    EXPECT_THROW(t.SetEntry(moved(ID(1), u"a", true)), DuplicateEntry);
+    EXPECT_TRUE(t.Erase(ID(0)));
+    t.SetEntry(moved(ID(1), u"a", true));
+    t.Commit();
+  }
+  table.Restore(
+      ID(2), {std::make_shared<Entry>(ID(0), MakeProperty(u"d")), std::make_shared<Entry>(ID(1), MakeProperty(u"d"))});
+  Transaction t(manager);
+  EXPECT_THROW(t.SetEntry(table.GetEntryCopy(ID(0))), DuplicateEntry);
+  t.SetEntry(moved(ID(1), u"d", false));
+  t.SetEntry(table.GetEntryCopy(ID(0)));
+  t.Commit();
+}
+
 // Counts passes; the first pass waits until released, and each pass records whether it saw the
 // marker entry.
 class GatedObserver : public Observer {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "MonitoredEntry/Entry.h"
 #include "TestEntries.h"
 
@@ -114,6 +116,41 @@ TEST(Validity, MFPUserAndConfig) {
   config = testing::ValidConfig();
   config.Interval = ConfigSnapshot::REGULAR_CHECK_INTERVAL_MS_MIN - 1;
   EXPECT_FALSE(config.IsValid());
+}
+
+// An entry's validity is worked out once and kept by copies, so each change must be seen.
+TEST(Validity, EntryFollowsEveryChangeOfItsCopies) {
+  const Entry entry(ID(0), MakeProperty(u"a"));
+  ASSERT_TRUE(entry.IsValid());
+  const auto changed = [&](const std::function<void(EntryProperty&)>& change) {
+    Entry copy = entry;
+    EntryProperty property = copy.GetProperty();
+    change(property);
+    copy.SetProperty(property);
+    return copy.IsValid();
+  };
+  EXPECT_FALSE(changed([](EntryProperty& p) { p.SetUser(User(std::nullopt, u"user", Password(u"\u00e9"))); }));
+  EXPECT_FALSE(changed([](EntryProperty& p) { p.SetMFP(MFP(std::nullopt, u"-bad", 80, 443, false)); }));
+  EXPECT_FALSE(changed([](EntryProperty& p) { p.SetConfig(Config{}); }));
+  EXPECT_TRUE(changed([](EntryProperty& p) { p.SetCommunicationError(1); }));
+  EXPECT_TRUE(entry.IsValid());
+
+  Entry invalid(ID(1), MakeProperty(u"a"));
+  EntryProperty property = invalid.GetProperty();
+  property.SetUser(User(u"", u"user", Password()));
+  invalid.SetProperty(property);
+  ASSERT_FALSE(invalid.IsValid());
+  Entry mended = invalid;
+  property.SetUser(User(u"name", u"user", Password()));
+  mended.SetProperty(property);
+  EXPECT_TRUE(mended.IsValid());
+  EXPECT_FALSE(invalid.IsValid());
+
+  Entry withFeed = entry;
+  withFeed.SetLatestRSSFeed(RSS::RSSFeed("t", "l", "not a time", {}));
+  EXPECT_FALSE(withFeed.IsValid());
+  withFeed.SetLatestRSSFeed(RSS::RSSFeed("t", "l", "Tue, 10 Jun 2008 04:00:00 GMT", {}));
+  EXPECT_TRUE(withFeed.IsValid());
 }
 
 TEST(Conditions, DuplicatesCompareHostsExactly) {
