@@ -4,7 +4,9 @@
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -30,12 +32,36 @@ std::string Said(const std::string& complaints) {
   return " (" + said + ")";
 }
 
-// Only black (0, 0, 0) and white (255, 255, 255) pixels in these rows of BGR triples.
-bool OnlyBlackAndWhite(const unsigned char* rows, int width, int height, int stride) {
-  for (int y = 0; y < height; ++y) {
-    const unsigned char* p = rows + std::size_t(stride) * std::size_t(y);
-    for (int x = 0; x < width * 3; x += 3)
-      if ((p[x] != 0 && p[x] != 0xFF) || p[x + 1] != p[x] || p[x + 2] != p[x]) return false;
+// Eight gray pixels as the bits of one byte, the first the highest (1 white); false when one is
+// neither black (0) nor white (255).
+bool PackedEight(const unsigned char* gray, BYTE& out) {
+  static_assert(std::endian::native == std::endian::little);
+  std::uint64_t w = 0;
+  std::memcpy(&w, gray, 8);
+  // Each byte all ones or all zeros: each of its bits equals the one above it.
+  if (((w ^ (w >> 1)) & 0x7F7F7F7F7F7F7F7Full) != 0) return false;
+  // The top bit of byte k (pixel k) moved to bit 63 - k, the rest falling below bit 56.
+  out = BYTE((((w >> 7) & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+  return true;
+}
+
+// Rows of gray bytes as one bit a pixel into `out`, rows `stride` bytes apart; false, with `out`
+// part written, at the first pixel neither black nor white.
+bool PackedBlackAndWhite(const poppler::image& gray, BYTE* out, std::size_t stride) {
+  const int width = gray.width();
+  for (int y = 0; y < gray.height(); ++y) {
+    const auto* p = reinterpret_cast<const unsigned char*>(gray.const_data()) + std::size_t(gray.bytes_per_row()) * y;
+    BYTE* row = out + stride * std::size_t(y);
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+      if (!PackedEight(p + x, row[x / 8])) return false;
+    if (x == width) continue;
+    unsigned bits = 0;
+    for (int b = x; b < width; ++b) {
+      if (p[b] != 0 && p[b] != 0xFF) return false;
+      bits |= (p[b] & 0x80u) >> (b - x);
+    }
+    row[x / 8] = BYTE(bits);
   }
   return true;
 }
@@ -83,32 +109,30 @@ std::shared_ptr<const platform::gdi::Image> PdfFile::RenderBand(int index, doubl
     throw std::runtime_error(where + ": a band beyond the page or too large");
   std::unique_ptr<poppler::page> page(document_->create_page(index));
   if (!page) throw std::runtime_error(where + ": the page cannot be read" + Said(complaints_));
+  // Rendered for print without antialiasing: a printer's dots are each black or white, so gray
+  // edges only add halftone noise, and a page of black text stays one bit. Gray first (a third
+  // of colour's work); the band is rendered again in colour when it has more than black and white.
   poppler::page_renderer renderer;
-  renderer.set_image_format(poppler::image::format_bgr24);
-  renderer.set_render_hint(poppler::page_renderer::antialiasing);
-  renderer.set_render_hint(poppler::page_renderer::text_antialiasing);
-  const poppler::image rendered = renderer.render_page(page.get(), dpi, dpi, 0, top, size.width, rows);
-  if (!rendered.is_valid() || rendered.format() != poppler::image::format_bgr24 || rendered.width() != size.width ||
-      rendered.height() != rows)
-    throw std::runtime_error(where + ": the page cannot be rendered" + Said(complaints_));
+  const auto render = [&](poppler::image::format_enum format) {
+    renderer.set_image_format(format);
+    const poppler::image rendered = renderer.render_page(page.get(), dpi, dpi, 0, top, size.width, rows);
+    if (!rendered.is_valid() || rendered.format() != format || rendered.width() != size.width ||
+        rendered.height() != rows)
+      throw std::runtime_error(where + ": the page cannot be rendered" + Said(complaints_));
+    return rendered;
+  };
   auto image = std::make_shared<platform::gdi::Image>();
   image->width = size.width;
   image->height = rows;
-  const unsigned char* in = reinterpret_cast<const unsigned char*>(rendered.const_data());
-  if (OnlyBlackAndWhite(in, image->width, image->height, rendered.bytes_per_row())) {
-    image->format = BMF_1BPP;
-    const std::size_t stride = platform::gdi::ImageStride(*image);
-    image->bgr.assign(stride * std::size_t(rows), 0);
-    for (int y = 0; y < rows; ++y) {
-      const unsigned char* p = in + std::size_t(rendered.bytes_per_row()) * std::size_t(y);
-      BYTE* out = image->bgr.data() + stride * std::size_t(y);
-      for (int x = 0; x < image->width; ++x)
-        if (p[3 * x] != 0) out[x / 8] |= BYTE(0x80 >> (x % 8));
-    }
-    return image;
-  }
-  const std::size_t stride = platform::gdi::ImageStride(*image);
+  image->format = BMF_1BPP;
+  std::size_t stride = platform::gdi::ImageStride(*image);
   image->bgr.resize(stride * std::size_t(rows));
+  if (PackedBlackAndWhite(render(poppler::image::format_gray8), image->bgr.data(), stride)) return image;
+  const poppler::image rendered = render(poppler::image::format_bgr24);
+  image->format = BMF_24BPP;
+  stride = platform::gdi::ImageStride(*image);
+  image->bgr.resize(stride * std::size_t(rows));
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(rendered.const_data());
   for (int y = 0; y < rows; ++y)
     std::memcpy(image->bgr.data() + stride * std::size_t(y),
                 in + std::size_t(rendered.bytes_per_row()) * std::size_t(y), std::size_t(image->width) * 3);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "gdiprint/images.h"
 #include "gdiprint_testing/pdf_writer.h"
 #include "platform/atomic_file.h"
 #include "platformgdi_testing/kit.h"
@@ -163,6 +164,47 @@ TEST_F(GdiprintTest, APdfFileIsKnownByItsHeaderAfterBlankLinesAndADamagedOneIsRe
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_NE(result.output.find("damaged.pdf: poppler: "), std::string::npos) << result.output;
   EXPECT_EQ(ReadPnm((platform_testing::CurrentRoot() / "page-1.ppm").string()).At(25, 30), 0x0000FFu);
+}
+
+// A band is rendered for print: a black rectangle comes out one bit a pixel with sharp edges
+// (the page 101 pixels wide: a part byte at the row's end), also in a band from inside the page;
+// colour and gray stay 24 bits for the driver to halftone.
+TEST_F(GdiprintTest, APdfBandIsOneBitWhenOnlyBlackAndWhiteElseColour) {
+  const struct {
+    const char* colour;
+    LONG top, rows;
+    ULONG format;
+  } cases[] = {{"0 0 0", 0, 50, BMF_1BPP},
+               {"0 0 0", 25, 10, BMF_1BPP},
+               {"0 0 1", 0, 50, BMF_24BPP},
+               {"0.5 0.5 0.5", 0, 50, BMF_24BPP}};
+  for (const auto& c : cases) {
+    // 30 x 20 points at (10, 10) from the bottom left: columns 10 to 39, rows 20 to 39 from the top.
+    const gdiprint::PdfFile pdf(Write("band.pdf", gdiprint_testing::OnePagePdf(101, 50, "10 10 30 20", c.colour)));
+    const auto band = pdf.RenderBand(0, 72, c.top, c.rows);
+    ASSERT_EQ(band->format, c.format) << c.colour;
+    ASSERT_EQ(band->width, 101);
+    ASSERT_EQ(band->height, c.rows);
+    const std::size_t stride = platform::gdi::ImageStride(*band);
+    if (c.format == BMF_24BPP) {
+      const BYTE* inside = &band->bgr[30 * stride + 25 * 3];
+      // Blue as blue; gray as gray, neither black nor white.
+      const bool blue = std::string(c.colour) == "0 0 1";
+      EXPECT_EQ(inside[0], blue ? 0xFF : inside[2]) << c.colour;
+      EXPECT_EQ(inside[2], blue ? 0 : inside[1]) << c.colour;
+      EXPECT_TRUE(blue || (inside[1] > 0 && inside[1] < 0xFF)) << c.colour;
+      EXPECT_EQ(band->bgr[30 * stride + 5 * 3], 0xFF);
+      continue;
+    }
+    std::string mismatches;
+    for (LONG y = 0; y < c.rows; ++y)
+      for (LONG x = 0; x < 101; ++x) {
+        const bool black = x >= 10 && x < 40 && c.top + y >= 20 && c.top + y < 40;
+        const bool white = band->bgr[std::size_t(y) * stride + std::size_t(x / 8)] & (0x80 >> (x % 8));
+        if (white == black) mismatches += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+      }
+    EXPECT_EQ(mismatches, "") << c.colour << " from row " << c.top;
+  }
 }
 
 // A page of more pixels than one picture may have (A3 at 600 dpi: 70 million) is rendered a band
