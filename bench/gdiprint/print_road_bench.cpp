@@ -1,11 +1,12 @@
 // A 10-page PDF of text printed the whole way a user prints it: gdiprint renders each page, the
 // host plays it to the raster driver at 600 dpi, whose T.6 job the spooler sends to a port that
 // discards it; beside it in the same run the tool a user would pick instead, Ghostscript writing
-// the same pages as a G4 TIFF at 600 dpi (the anchor), and the same pages printed on a queue the
-// spooler renders: journal pages into the job, played on the driver by the despool program before
-// EndDoc returns ("spool_MiB": the journal job's size). All in wall time; Ghostscript's CPU time
-// is "child_cpu_ms". "peak_MiB": the printing side's peak memory for one document, above what the
-// process held before. Pages per second in "items_per_second".
+// the same pages as a G4 TIFF at 600 dpi (the anchor), gdiprint's renderer alone on the same
+// bands, and the same pages printed on a queue the spooler renders: journal pages into the job,
+// played on the driver by the despool program before EndDoc returns ("spool_MiB": the journal
+// job's size). All in wall time; Ghostscript's CPU time is "child_cpu_ms". "peak_MiB": the
+// printing side's peak memory for one document, above what the process held before. Pages per
+// second in "items_per_second".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "child_process.h"
 #include "peak_memory.h"
+#include "gdiprint/images.h"
 #include "gdiprint/run.h"
 #include "gdiprint_testing/pdf_writer.h"
 #include "platform/registry.h"
@@ -117,6 +119,21 @@ void BM_GdiprintJournalQueue(benchmark::State& state) {
   PrintDocuments(state, road.journalQueue);
 }
 
+// gdiprint's renderer alone: the bands the road renders of the same pages at 600 dpi, with
+// nothing printed, so that the road's time beyond rendering shows beside it.
+void BM_GdiprintBandsAlone(benchmark::State& state) {
+  const gdiprint::PdfFile pdf(Shared().pdf);
+  for (auto _ : state)
+    for (int page = 0; page < kPages; ++page) {
+      const gdiprint::PageSize size = pdf.Size(page, 600);
+      const LONG bandRows = LONG(
+          std::clamp<std::uint64_t>(gdiprint::kBandPixels / std::uint64_t(size.width), 1, std::uint64_t(size.height)));
+      for (LONG top = 0; top < size.height; top += bandRows)
+        benchmark::DoNotOptimize(pdf.RenderBand(page, 600, top, std::min(bandRows, size.height - top)));
+    }
+  state.SetItemsProcessed(state.iterations() * kPages);
+}
+
 void BM_GhostscriptTiffG4(benchmark::State& state) {
   const Road& road = Shared();
   const std::string out = (road.pdf.parent_path() / "text.tif").string();
@@ -135,5 +152,6 @@ void BM_GhostscriptTiffG4(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GdiprintRasterQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GdiprintBandsAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GhostscriptTiffG4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GdiprintJournalQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
