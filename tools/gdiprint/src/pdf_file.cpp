@@ -45,23 +45,25 @@ bool PackedEight(const unsigned char* gray, BYTE& out) {
   return true;
 }
 
-// Rows of gray bytes as one bit a pixel into `out`, rows `stride` bytes apart; false, with `out`
-// part written, at the first pixel neither black nor white.
-bool PackedBlackAndWhite(const poppler::image& gray, BYTE* out, std::size_t stride) {
-  const int width = gray.width();
-  for (int y = 0; y < gray.height(); ++y) {
-    const auto* p = reinterpret_cast<const unsigned char*>(gray.const_data()) + std::size_t(gray.bytes_per_row()) * y;
+// Rows of a rendering (gray, or BGR triples) as one bit a pixel into `out`, rows `stride` bytes
+// apart; false, with `out` part written, at the first pixel neither black nor white.
+bool PackedBlackAndWhite(const poppler::image& rendered, BYTE* out, std::size_t stride) {
+  const int width = rendered.width();
+  const bool gray = rendered.format() == poppler::image::format_gray8;
+  for (int y = 0; y < rendered.height(); ++y) {
+    const auto* p =
+        reinterpret_cast<const unsigned char*>(rendered.const_data()) + std::size_t(rendered.bytes_per_row()) * y;
     BYTE* row = out + stride * std::size_t(y);
     int x = 0;
-    for (; x + 8 <= width; x += 8)
+    for (; gray && x + 8 <= width; x += 8)
       if (!PackedEight(p + x, row[x / 8])) return false;
-    if (x == width) continue;
-    unsigned bits = 0;
-    for (int b = x; b < width; ++b) {
-      if (p[b] != 0 && p[b] != 0xFF) return false;
-      bits |= (p[b] & 0x80u) >> (b - x);
+    const int step = gray ? 1 : 3;
+    for (; x < width; ++x) {
+      const unsigned char* c = p + std::size_t(x) * step;
+      if ((c[0] != 0 && c[0] != 0xFF) || (!gray && (c[1] != c[0] || c[2] != c[0]))) return false;
+      if (x % 8 == 0) row[x / 8] = 0;
+      row[x / 8] |= BYTE((c[0] & 0x80u) >> (x % 8));
     }
-    row[x / 8] = BYTE(bits);
   }
   return true;
 }
@@ -111,7 +113,8 @@ std::shared_ptr<const platform::gdi::Image> PdfFile::RenderBand(int index, doubl
   if (!page) throw std::runtime_error(where + ": the page cannot be read" + Said(complaints_));
   // Rendered for print without antialiasing: a printer's dots are each black or white, so gray
   // edges only add halftone noise, and a page of black text stays one bit. Gray first (a third
-  // of colour's work); the band is rendered again in colour when it has more than black and white.
+  // of colour's work), rendered again in colour when the band has more than black and white;
+  // after such a band the next is rendered in colour first.
   poppler::page_renderer renderer;
   const auto render = [&](poppler::image::format_enum format) {
     renderer.set_image_format(format);
@@ -127,8 +130,11 @@ std::shared_ptr<const platform::gdi::Image> PdfFile::RenderBand(int index, doubl
   image->format = BMF_1BPP;
   std::size_t stride = platform::gdi::ImageStride(*image);
   image->bgr.resize(stride * std::size_t(rows));
-  if (PackedBlackAndWhite(render(poppler::image::format_gray8), image->bgr.data(), stride)) return image;
+  if (!lastBandInColour_ && PackedBlackAndWhite(render(poppler::image::format_gray8), image->bgr.data(), stride))
+    return image;
   const poppler::image rendered = render(poppler::image::format_bgr24);
+  lastBandInColour_ = !PackedBlackAndWhite(rendered, image->bgr.data(), stride);
+  if (!lastBandInColour_) return image;
   image->format = BMF_24BPP;
   stride = platform::gdi::ImageStride(*image);
   image->bgr.resize(stride * std::size_t(rows));

@@ -207,6 +207,28 @@ TEST_F(GdiprintTest, APdfBandIsOneBitWhenOnlyBlackAndWhiteElseColour) {
   }
 }
 
+// After a band in colour the next is rendered in colour first: a band of black and white there
+// is still one bit, with the same bits as when rendered in gray.
+TEST_F(GdiprintTest, AfterAColourBandABlackAndWhiteBandIsStillOneBit) {
+  // Blue at rows 10 to 19 from the top, black at rows 35 to 44, both over columns 10 to 39.
+  const gdiprint::PdfFile pdf(Write(
+      "two.pdf", gdiprint_testing::PdfOfPages(101, 50, {"0 0 1 rg 10 30 30 10 re f 0 0 0 rg 10 5 30 10 re f\n"})));
+  EXPECT_EQ(pdf.RenderBand(0, 72, 0, 25)->format, ULONG(BMF_24BPP));
+  for (const char* after : {"a colour band", "a black-and-white band"}) {
+    const auto band = pdf.RenderBand(0, 72, 25, 25);
+    ASSERT_EQ(band->format, ULONG(BMF_1BPP)) << after;
+    const std::size_t stride = platform::gdi::ImageStride(*band);
+    std::string mismatches;
+    for (LONG y = 0; y < 25; ++y)
+      for (LONG x = 0; x < 101; ++x) {
+        const bool black = x >= 10 && x < 40 && y >= 10 && y < 20;
+        const bool white = band->bgr[std::size_t(y) * stride + std::size_t(x / 8)] & (0x80 >> (x % 8));
+        if (white == black) mismatches += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+      }
+    EXPECT_EQ(mismatches, "") << after;
+  }
+}
+
 // A page of more pixels than one picture may have (A3 at 600 dpi: 70 million) is rendered a band
 // at a time and printed whole, scaled into the recorder's small page.
 TEST_F(GdiprintTest, APageLargerThanOnePictureIsPrintedInBands) {

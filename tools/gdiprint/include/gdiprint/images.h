@@ -56,6 +56,7 @@ class PdfFile {
   std::unique_ptr<poppler::document> document_;
   std::string name_;
   mutable std::string complaints_;
+  mutable bool lastBandInColour_ = false;  // the last band rendered had more than black and white
 };
 
 }  // namespace gdiprint
