@@ -299,8 +299,7 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
     column[px - window.left] = int32_t(pixels.size() - 1);
   }
   // A black-and-white one-bit source copied: its bits go onto the page as they are.
-  const bool copy = ((rop >> 16) & 0xFF) == 0xCC;
-  if (depth == 1 && compression == BI_RGB && copy && !s.textMode)
+  if (depth == 1 && compression == BI_RGB && ((rop >> 16) & 0xFF) == 0xCC && !s.textMode)
     if (const auto ink = OneBitInkOf(s.entryGray[0], s.entryGray[1], table)) {
       const auto sourceRow = [&](LONG pageRow) {
         return first + s.rows.Source(s.downward ? pageRow - top : top + height - 1 - pageRow);
@@ -337,6 +336,7 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
   // Destination rows inside the window, in the order the source rows follow each other: output
   // row j is page row top + j going down, top + height - 1 - j going up.
   const int64_t bottom = top + height - 1;
+  const bool copy = ((rop >> 16) & 0xFF) == 0xCC;
   std::vector<int16_t>& expanded = scratch.expanded;
   expanded.resize(copy ? across : 0);
   bool keeps = true;  // the row shown keeps some page pixel
