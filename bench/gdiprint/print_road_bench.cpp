@@ -1,12 +1,11 @@
 // A 10-page PDF of text printed the whole way a user prints it: gdiprint renders each page, the
 // host plays it to the raster driver at 600 dpi, whose T.6 job the spooler sends to a port that
 // discards it; beside it in the same run the tool a user would pick instead, Ghostscript writing
-// the same pages as a G4 TIFF at 600 dpi (the anchor), gdiprint's renderer alone on the same
-// bands, and the same pages printed on a queue the spooler renders: journal pages into the job,
-// played on the driver by the despool program before EndDoc returns ("spool_MiB": the journal
-// job's size). All in wall time; Ghostscript's CPU time is "child_cpu_ms". "peak_MiB": the
-// printing side's peak memory for one document, above what the process held before. Pages per
-// second in "items_per_second".
+// the same pages as a G4 TIFF at 600 dpi (the anchor), and the same pages printed on a queue the
+// spooler renders: journal pages into the job, played on the driver by the despool program before
+// EndDoc returns ("spool_MiB": the journal job's size). All in wall time; Ghostscript's CPU time
+// is "child_cpu_ms". "peak_MiB": the printing side's peak memory for one document, above what the
+// process held before. Pages per second in "items_per_second".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -133,6 +132,7 @@ void BM_GdiprintBandsAlone(benchmark::State& state) {
     }
   state.SetItemsProcessed(state.iterations() * kPages);
 }
+BENCHMARK(BM_GdiprintBandsAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GhostscriptTiffG4(benchmark::State& state) {
   const Road& road = Shared();
@@ -152,6 +152,5 @@ void BM_GhostscriptTiffG4(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GdiprintRasterQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GdiprintBandsAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GhostscriptTiffG4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GdiprintJournalQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
