@@ -76,6 +76,7 @@ struct Road {
   std::filesystem::path pdf;
 
   Road() {
+    gdiprint::KeepBandBuffersForReuse();  // as the gdiprint program does
     const auto& root = platform_testing::TemporaryRoot(platform_testing::RootStorage::kMemory);
     raster_testing::PrepareNullSpooler();
     devmode = raster_testing::AddNullRasterQueue(queue);
