@@ -1,13 +1,16 @@
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-global.h>
-#include <poppler/cpp/poppler-image.h>
-#include <poppler/cpp/poppler-page-renderer.h>
-#include <poppler/cpp/poppler-page.h>
+#include <poppler/Error.h>
+#include <poppler/GlobalParams.h>
+#include <poppler/PDFDoc.h>
+#include <poppler/Page.h>
+#include <poppler/SplashOutputDev.h>
+#include <poppler/goo/GooString.h>
+#include <poppler/splash/SplashBitmap.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "gdiprint/images.h"
@@ -16,13 +19,16 @@ namespace gdiprint {
 
 namespace {
 
-// poppler's complaints about a file go to the file's own record, to be shown with what failed.
-void Collect(const std::string& message, void* record) {
-  auto& complaints = *static_cast<std::string*>(record);
-  if (complaints.size() < 4096) complaints += "poppler: " + message + "\n";
-}
+// poppler's complaints about a file go to the file's own record (while one is open), to be shown
+// with what failed.
+std::string* record = nullptr;
 
-void Quiet(const std::string&, void*) {}
+void Collect(ErrorCategory, Goffset at, const char* message) {
+  if (record == nullptr || record->size() >= 4096) return;
+  *record += "poppler: error";
+  if (at >= 0) *record += " (" + std::to_string(at) + ")";
+  *record += ": " + std::string(message) + "\n";
+}
 
 // " (poppler: ...)" when poppler said anything.
 std::string Said(const std::string& complaints) {
@@ -47,12 +53,11 @@ bool PackedEight(const unsigned char* gray, BYTE& out) {
 
 // Rows of a rendering (gray, or BGR triples) as one bit a pixel into `out`, rows `stride` bytes
 // apart; false, with `out` part written, at the first pixel neither black nor white.
-bool PackedBlackAndWhite(const poppler::image& rendered, BYTE* out, std::size_t stride) {
-  const int width = rendered.width();
-  const bool gray = rendered.format() == poppler::image::format_gray8;
-  for (int y = 0; y < rendered.height(); ++y) {
-    const auto* p =
-        reinterpret_cast<const unsigned char*>(rendered.const_data()) + std::size_t(rendered.bytes_per_row()) * y;
+bool PackedBlackAndWhite(const SplashBitmap& rendered, BYTE* out, std::size_t stride) {
+  const int width = rendered.getWidth();
+  const bool gray = rendered.getMode() == splashModeMono8;
+  for (int y = 0; y < rendered.getHeight(); ++y) {
+    const unsigned char* p = rendered.getDataPtr() + std::size_t(rendered.getRowSize()) * std::size_t(y);
     BYTE* row = out + stride * std::size_t(y);
     int x = 0;
     for (; gray && x + 8 <= width; x += 8)
@@ -71,36 +76,58 @@ bool PackedBlackAndWhite(const poppler::image& rendered, BYTE* out, std::size_t 
 }  // namespace
 
 PdfFile::PdfFile(const std::filesystem::path& file) : name_(file.string()) {
-  poppler::set_debug_error_function(Collect, &complaints_);
-  document_.reset(poppler::document::load_from_file(name_));
-  const char* fault = !document_                ? ": not a PDF file that can be read"
-                      : document_->is_locked()  ? ": the PDF file is protected by a password"
-                      : document_->pages() <= 0 ? ": the PDF file has no pages"
-                                                : nullptr;
+  static const GlobalParamsIniter poppler(Collect);
+  record = &complaints_;
+  // Empty passwords: a file protected by one is refused.
+  document_ = std::make_unique<PDFDoc>(std::make_unique<GooString>(name_), GooString(""), GooString(""));
+  const char* fault = !document_->isOk() && document_->getErrorCode() == errEncrypted
+                          ? ": the PDF file is protected by a password"
+                      : !document_->isOk()            ? ": not a PDF file that can be read"
+                      : document_->getNumPages() <= 0 ? ": the PDF file has no pages"
+                                                      : nullptr;
   if (fault == nullptr) return;
   document_.reset();
-  poppler::set_debug_error_function(Quiet, nullptr);  // no destructor runs
+  record = nullptr;  // no destructor runs
   throw std::runtime_error(name_ + fault + Said(complaints_));
 }
 
 PdfFile::~PdfFile() {
+  // The renderers go before the document they render.
+  gray_.reset();
+  colour_.reset();
+  document_.reset();
   // poppler's complaints go nowhere once this file's record is gone.
-  poppler::set_debug_error_function(Quiet, nullptr);
+  if (record == &complaints_) record = nullptr;
 }
 
-int PdfFile::Pages() const { return document_->pages(); }
+int PdfFile::Pages() const { return document_->getNumPages(); }
 
 PageSize PdfFile::Size(int index, double dpi) const {
   const std::string where = name_ + ", page " + std::to_string(index + 1);
   if (index < 0 || index >= Pages()) throw std::runtime_error(where + ": no such page");
-  poppler::set_debug_error_function(Collect, &complaints_);
-  std::unique_ptr<poppler::page> page(document_->create_page(index));
-  if (!page) throw std::runtime_error(where + ": the page cannot be read" + Said(complaints_));
-  const poppler::rectf box = page->page_rect();
-  const double width = std::ceil(box.width() * dpi / 72), height = std::ceil(box.height() * dpi / 72);
+  record = &complaints_;
+  Page* page = document_->getPage(index + 1);
+  if (page == nullptr) throw std::runtime_error(where + ": the page cannot be read" + Said(complaints_));
+  // The crop box as it stands in the file, before the page's rotation.
+  const PDFRectangle* box = page->getCropBox();
+  const double width = std::ceil((box->x2 - box->x1) * dpi / 72), height = std::ceil((box->y2 - box->y1) * dpi / 72);
   if (!(width >= 1 && height >= 1 && width <= kMaxPageSide && height <= kMaxPageSide))
     throw std::runtime_error(where + ": the page is too large at " + std::to_string(int(dpi)) + " dpi");
   return {LONG(width), LONG(height)};
+}
+
+SplashOutputDev& PdfFile::Renderer(bool colour) const {
+  std::unique_ptr<SplashOutputDev>& renderer = colour ? colour_ : gray_;
+  if (renderer) return *renderer;
+  // White paper, rows padded to 4 bytes, top row first; no antialiasing nor hinting.
+  SplashColor white{0xFF, 0xFF, 0xFF};
+  renderer = std::make_unique<SplashOutputDev>(colour ? splashModeBGR8 : splashModeMono8, 4, false, white, true,
+                                               splashThinLineDefault);
+  renderer->setFontAntialias(false);
+  renderer->setVectorAntialias(false);
+  renderer->setFreeTypeHinting(false, false);
+  renderer->startDoc(document_.get());
+  return *renderer;
 }
 
 std::shared_ptr<const platform::gdi::Image> PdfFile::RenderBand(int index, double dpi, LONG top, LONG rows) const {
@@ -109,20 +136,19 @@ std::shared_ptr<const platform::gdi::Image> PdfFile::RenderBand(int index, doubl
   if (top < 0 || rows <= 0 || top >= size.height || rows > size.height - top ||
       std::uint64_t(size.width) * std::uint64_t(rows) > kMaxPixels)
     throw std::runtime_error(where + ": a band beyond the page or too large");
-  std::unique_ptr<poppler::page> page(document_->create_page(index));
-  if (!page) throw std::runtime_error(where + ": the page cannot be read" + Said(complaints_));
   // Rendered for print without antialiasing: a printer's dots are each black or white, so gray
   // edges only add halftone noise, and a page of black text stays one bit. Gray first (a third
   // of colour's work), rendered again in colour when the band has more than black and white;
-  // after such a band the next is rendered in colour first.
-  poppler::page_renderer renderer;
-  const auto render = [&](poppler::image::format_enum format) {
-    renderer.set_image_format(format);
-    const poppler::image rendered = renderer.render_page(page.get(), dpi, dpi, 0, top, size.width, rows);
-    if (!rendered.is_valid() || rendered.format() != format || rendered.width() != size.width ||
-        rendered.height() != rows)
+  // after such a band the next is rendered in colour first. The rows are read from the
+  // renderer's own bitmap, kept for the next band of the same size.
+  const auto render = [&](bool colour) -> const SplashBitmap& {
+    SplashOutputDev& renderer = Renderer(colour);
+    // The page's crop box, in its own rotation, as printed (not as shown on screen).
+    document_->displayPageSlice(&renderer, index + 1, dpi, dpi, 0, false, true, false, 0, top, size.width, rows);
+    const SplashBitmap* rendered = renderer.getBitmap();
+    if (rendered == nullptr || rendered->getWidth() != size.width || rendered->getHeight() != rows)
       throw std::runtime_error(where + ": the page cannot be rendered" + Said(complaints_));
-    return rendered;
+    return *rendered;
   };
   auto image = std::make_shared<platform::gdi::Image>();
   image->width = size.width;
@@ -130,18 +156,17 @@ std::shared_ptr<const platform::gdi::Image> PdfFile::RenderBand(int index, doubl
   image->format = BMF_1BPP;
   std::size_t stride = platform::gdi::ImageStride(*image);
   image->bgr.resize(stride * std::size_t(rows));
-  if (!lastBandInColour_ && PackedBlackAndWhite(render(poppler::image::format_gray8), image->bgr.data(), stride))
-    return image;
-  const poppler::image rendered = render(poppler::image::format_bgr24);
+  if (!lastBandInColour_ && PackedBlackAndWhite(render(false), image->bgr.data(), stride)) return image;
+  const SplashBitmap& rendered = render(true);
   lastBandInColour_ = !PackedBlackAndWhite(rendered, image->bgr.data(), stride);
   if (!lastBandInColour_) return image;
   image->format = BMF_24BPP;
   stride = platform::gdi::ImageStride(*image);
   image->bgr.resize(stride * std::size_t(rows));
-  const unsigned char* in = reinterpret_cast<const unsigned char*>(rendered.const_data());
   for (int y = 0; y < rows; ++y)
     std::memcpy(image->bgr.data() + stride * std::size_t(y),
-                in + std::size_t(rendered.bytes_per_row()) * std::size_t(y), std::size_t(image->width) * 3);
+                rendered.getDataPtr() + std::size_t(rendered.getRowSize()) * std::size_t(y),
+                std::size_t(image->width) * 3);
   return image;
 }
 

@@ -10,9 +10,8 @@
 
 #include "platformgdi/printer_dc.h"
 
-namespace poppler {
-class document;
-}
+class PDFDoc;
+class SplashOutputDev;
 
 namespace gdiprint {
 
@@ -53,9 +52,14 @@ class PdfFile {
   const std::string& Complaints() const { return complaints_; }
 
  private:
-  std::unique_ptr<poppler::document> document_;
+  // Splash renderers kept across bands and pages, gray and colour, so that a font and its glyphs
+  // are loaded once for the file.
+  SplashOutputDev& Renderer(bool colour) const;
+
+  std::unique_ptr<PDFDoc> document_;
   std::string name_;
   mutable std::string complaints_;
+  mutable std::unique_ptr<SplashOutputDev> gray_, colour_;
   mutable bool lastBandInColour_ = false;  // the last band rendered had more than black and white
 };
 
