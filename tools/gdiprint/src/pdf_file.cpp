@@ -6,6 +6,7 @@
 #include <poppler/goo/GooString.h>
 #include <poppler/splash/SplashBitmap.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -50,6 +51,58 @@ bool PackedEight(const unsigned char* gray, BYTE& out) {
   out = BYTE((((w >> 7) & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
   return true;
 }
+
+// Splash's renderer that leaves a band's pixels as painted at the end of the page: laying each
+// on the paper by its alpha (a pass over every pixel) is done only where it changes one.
+class BandRenderer final : public SplashOutputDev {
+ public:
+  using SplashOutputDev::SplashOutputDev;
+  void endPage() override {}
+
+  // The band as Splash ends a page: on white paper.
+  const SplashBitmap& OnPaper() {
+    SplashBitmap& band = *getBitmap();
+    if (!Laid(band)) SplashOutputDev::endPage();
+    return band;
+  }
+
+ private:
+  // Whether every pixel is already as on the paper: painted opaque, or not painted and white.
+  static bool Laid(const SplashBitmap& band) {
+    const unsigned char* alpha = band.getAlphaPtr();
+    if (alpha == nullptr) return true;
+    const std::size_t bytes = band.getMode() == splashModeMono8 ? 1 : 3;
+    const std::size_t width = std::size_t(band.getWidth());
+    for (int y = 0; y < band.getHeight(); ++y) {
+      const unsigned char* a = alpha + std::size_t(band.getAlphaRowSize()) * std::size_t(y);
+      const unsigned char* p = band.getDataPtr() + std::size_t(band.getRowSize()) * std::size_t(y);
+      std::size_t x = 0;
+      for (; x + 8 <= width; x += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, a + x, 8);
+        if (eight == ~0ull) continue;
+        // Each alpha 0 or 255 (each byte's bits alike), and in gray each pixel of alpha 0 white.
+        if (((eight ^ (eight >> 1)) & 0x7F7F7F7F7F7F7F7Full) != 0) return false;
+        if (bytes == 1) {
+          std::uint64_t gray = 0;
+          std::memcpy(&gray, p + x, 8);
+          if ((eight | gray) != ~0ull) return false;
+          continue;
+        }
+        for (std::size_t k = x; k < x + 8; ++k)
+          if (a[k] == 0 && !White(p + k * bytes, bytes)) return false;
+      }
+      for (; x < width; ++x)
+        if (a[x] != 0xFF && (a[x] != 0 || !White(p + x * bytes, bytes))) return false;
+    }
+    return true;
+  }
+
+  // A pixel's bytes (gray, or BGR) white.
+  static bool White(const unsigned char* pixel, std::size_t bytes) {
+    return std::all_of(pixel, pixel + bytes, [](unsigned char c) { return c == 0xFF; });
+  }
+};
 
 // Rows of a rendering (gray, or BGR triples) as one bit a pixel into `out`, rows `stride` bytes
 // apart; false, with `out` part written, at the first pixel neither black nor white.
@@ -121,8 +174,8 @@ SplashOutputDev& PdfFile::Renderer(bool colour) const {
   if (renderer) return *renderer;
   // White paper, rows padded to 4 bytes, top row first; no antialiasing nor hinting.
   SplashColor white{0xFF, 0xFF, 0xFF};
-  renderer = std::make_unique<SplashOutputDev>(colour ? splashModeBGR8 : splashModeMono8, 4, false, white, true,
-                                               splashThinLineDefault);
+  renderer = std::make_unique<BandRenderer>(colour ? splashModeBGR8 : splashModeMono8, 4, false, white, true,
+                                            splashThinLineDefault);
   renderer->setFontAntialias(false);
   renderer->setVectorAntialias(false);
   renderer->setFreeTypeHinting(false, false);
@@ -148,7 +201,7 @@ std::shared_ptr<const platform::gdi::Image> PdfFile::RenderBand(int index, doubl
     const SplashBitmap* rendered = renderer.getBitmap();
     if (rendered == nullptr || rendered->getWidth() != size.width || rendered->getHeight() != rows)
       throw std::runtime_error(where + ": the page cannot be rendered" + Said(complaints_));
-    return *rendered;
+    return static_cast<BandRenderer&>(renderer).OnPaper();
   };
   auto image = std::make_shared<platform::gdi::Image>();
   image->width = size.width;

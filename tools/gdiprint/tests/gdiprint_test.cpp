@@ -230,22 +230,24 @@ TEST_F(GdiprintTest, AfterAColourBandABlackAndWhiteBandIsStillOneBit) {
   }
 }
 
-// Bands of pages of text, lines, gray and colour have the pixels of pdftoppm's rendering of the
+// Bands of pages of text, lines, gray, colour and transparency have the pixels of pdftoppm's rendering of the
 // same rows without antialiasing: one bit where that is only black and white, else its colours.
 TEST_F(GdiprintTest, APdfBandHasThePixelsOfPdftoppmsRendering) {
   const std::string text =
       "BT /F1 11 Tf 14 TL 12 80 Td (Printed for print: the quick brown fox) ' (jumps over "
       "the lazy dog, 0123456789.) ' ET\n";
   const std::string file =
-      Write("mixed.pdf", gdiprint_testing::PdfOfPages(
-                             200, 100,
-                             {text + "2 w 10 10 m 190 40 l S 0 0 0 rg 150 50 30 20 re f\n",
-                              "0.6 g 20 20 160 30 re f 0 g\n" + text, "0.9 0.2 0.1 rg 20 20 80 30 re f 0 g\n" + text},
-                             "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"));
+      Write("mixed.pdf",
+            gdiprint_testing::PdfOfPages(
+                200, 100,
+                {text + "2 w 10 10 m 190 40 l S 0 0 0 rg 150 50 30 20 re f\n", "0.6 g 20 20 160 30 re f 0 g\n" + text,
+                 "0.9 0.2 0.1 rg 20 20 80 30 re f 0 g\n" + text, "q /Half gs 0 0 1 rg 20 20 80 30 re f Q 0 g\n" + text},
+                "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /ExtGState << /Half << /ca "
+                "0.5 >> >> >>"));
   const gdiprint::PdfFile pdf(file);
   const std::string out = (platform_testing::CurrentRoot() / "band").string();
   std::vector<ULONG> formats;
-  for (int page = 0; page < 3; ++page)
+  for (int page = 0; page < 4; ++page)
     for (const LONG top : {0, 70, 140}) {
       const auto band = pdf.RenderBand(page, 150, top, top == 140 ? 69 : 70);
       formats.push_back(band->format);
@@ -268,9 +270,10 @@ TEST_F(GdiprintTest, APdfBandHasThePixelsOfPdftoppmsRendering) {
         }
       EXPECT_EQ(mismatches, 0u) << "page " << page + 1 << " from row " << top;
     }
-  // Text and lines alone are one bit; a band crossing the gray or the red is in colour.
+  // Text and lines alone are one bit; a band crossing the gray, the red or the half transparent
+  // blue is in colour.
   EXPECT_EQ(formats, (std::vector<ULONG>{BMF_1BPP, BMF_1BPP, BMF_1BPP, BMF_1BPP, BMF_24BPP, BMF_24BPP, BMF_1BPP,
-                                         BMF_24BPP, BMF_24BPP}));
+                                         BMF_24BPP, BMF_24BPP, BMF_1BPP, BMF_24BPP, BMF_24BPP}));
 }
 
 // A page of more pixels than one picture may have (A3 at 600 dpi: 70 million) is rendered a band
