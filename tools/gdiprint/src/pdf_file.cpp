@@ -5,10 +5,12 @@
 #include <poppler/SplashOutputDev.h>
 #include <poppler/goo/GooString.h>
 #include <poppler/splash/SplashBitmap.h>
+#include <poppler/splash/SplashFont.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -59,6 +61,50 @@ class BandRenderer final : public SplashOutputDev {
   using SplashOutputDev::SplashOutputDev;
   void endPage() override {}
 
+  // Splash has FreeType load every glyph of the page for every band, then drops those outside
+  // it. Plain filled text is skipped here when its glyph, by the font's box with a margin of
+  // twice its size, lies beyond the band, while the font Splash last drew with is still current.
+  void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
+                CharCode code, int nBytes, const Unicode* u, int uLen) override {
+    const bool plain = state->getRender() == 0 && state->getFillColorSpace()->getMode() != csPattern;
+    if (plain && fontCurrent_ && Beyond(state, x - originX, y - originY)) return;
+    SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
+    fontCurrent_ = plain;
+  }
+  // What may change the font Splash draws with, or where.
+  void startPage(int page, GfxState* state, XRef* xref) override {
+    fontCurrent_ = false;
+    SplashOutputDev::startPage(page, state, xref);
+  }
+  void saveState(GfxState* state) override {
+    fontCurrent_ = false;
+    SplashOutputDev::saveState(state);
+  }
+  void restoreState(GfxState* state) override {
+    fontCurrent_ = false;
+    SplashOutputDev::restoreState(state);
+  }
+  void updateAll(GfxState* state) override {
+    fontCurrent_ = false;
+    SplashOutputDev::updateAll(state);
+  }
+  void updateCTM(GfxState* state, double m11, double m12, double m21, double m22, double m31, double m32) override {
+    fontCurrent_ = false;
+    SplashOutputDev::updateCTM(state, m11, m12, m21, m22, m31, m32);
+  }
+  void updateFont(GfxState* state) override {
+    fontCurrent_ = false;
+    SplashOutputDev::updateFont(state);
+  }
+  void updateTextMat(GfxState* state) override {
+    fontCurrent_ = false;
+    SplashOutputDev::updateTextMat(state);
+  }
+  void updateHorizScaling(GfxState* state) override {
+    fontCurrent_ = false;
+    SplashOutputDev::updateHorizScaling(state);
+  }
+
   // The band as Splash ends a page: on white paper.
   const SplashBitmap& OnPaper() {
     SplashBitmap& band = *getBitmap();
@@ -67,6 +113,25 @@ class BandRenderer final : public SplashOutputDev {
   }
 
  private:
+  // Whether a glyph drawn at (x, y) in user space is beyond the band.
+  bool Beyond(GfxState* state, double x, double y) {
+    SplashFont* font = getCurrentFont();
+    const SplashBitmap* band = getBitmap();
+    if (font == nullptr || band == nullptr) return false;
+    int box[4];
+    font->getBBox(&box[0], &box[1], &box[2], &box[3]);
+    const SplashCoord* m = font->getMatrix();
+    int far = 0;
+    for (const int side : box) far = std::max(far, std::abs(side));
+    const double reach = far + 2 * (std::abs(m[0]) + std::abs(m[1]) + std::abs(m[2]) + std::abs(m[3])) + 2;
+    const double* ctm = state->getCTM();
+    const double across = ctm[0] * x + ctm[2] * y + ctm[4], down = ctm[1] * x + ctm[3] * y + ctm[5];
+    return across + reach < 0 || across - reach > band->getWidth() || down + reach < 0 ||
+           down - reach > band->getHeight();
+  }
+
+  bool fontCurrent_ = false;  // getCurrentFont() is the font the next glyph is drawn with
+
   // Whether every pixel is already as on the paper: painted opaque, or not painted and white.
   static bool Laid(const SplashBitmap& band) {
     const unsigned char* alpha = band.getAlphaPtr();

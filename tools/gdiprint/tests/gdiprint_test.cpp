@@ -240,16 +240,20 @@ TEST_F(GdiprintTest, APdfBandHasThePixelsOfPdftoppmsRendering) {
       Write("mixed.pdf",
             gdiprint_testing::PdfOfPages(
                 200, 100,
-                {text + "2 w 10 10 m 190 40 l S 0 0 0 rg 150 50 30 20 re f\n", "0.6 g 20 20 160 30 re f 0 g\n" + text,
-                 "0.9 0.2 0.1 rg 20 20 80 30 re f 0 g\n" + text, "q /Half gs 0 0 1 rg 20 20 80 30 re f Q 0 g\n" + text},
+                {text + "2 w 10 10 m 190 40 l S 0 0 0 rg 150 50 30 20 re f\n"
+                        "q 1 0 0 -1 0 100 cm BT /F1 9 Tf 120 8 Td (mirrored) Tj ET Q q 0 1 -1 0 196 5 cm BT /F1 9 Tf "
+                        "(turned round) Tj ET Q\n",
+                 "0.6 g 20 20 160 30 re f 0 g\n" + text, "0.9 0.2 0.1 rg 20 20 80 30 re f 0 g\n" + text,
+                 "q /Half gs 0 0 1 rg 20 20 80 30 re f Q 0 g\n" + text},
                 "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /ExtGState << /Half << /ca "
                 "0.5 >> >> >>"));
   const gdiprint::PdfFile pdf(file);
   const std::string out = (platform_testing::CurrentRoot() / "band").string();
   std::vector<ULONG> formats;
   for (int page = 0; page < 4; ++page)
-    for (const LONG top : {0, 70, 140}) {
-      const auto band = pdf.RenderBand(page, 150, top, top == 140 ? 69 : 70);
+    // The first band ends across the first line of text, 8 rows above its baseline.
+    for (const auto [top, rows] : {std::pair<LONG, LONG>{0, 63}, {63, 77}, {140, 69}}) {
+      const auto band = pdf.RenderBand(page, 150, top, rows);
       formats.push_back(band->format);
       const std::string command = "pdftoppm -r 150 -aa no -aaVector no -singlefile -f " + std::to_string(page + 1) +
                                   " -x 0 -y " + std::to_string(top) + " -W " + std::to_string(band->width) + " -H " +
