@@ -71,14 +71,11 @@ class BandRenderer final : public SplashOutputDev {
     SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
     fontCurrent_ = plain;
   }
-  // What may change the font Splash draws with, or where.
+  // What makes Splash take up the font again before its next glyph (a new matrix comes with a
+  // new font).
   void startPage(int page, GfxState* state, XRef* xref) override {
     fontCurrent_ = false;
     SplashOutputDev::startPage(page, state, xref);
-  }
-  void saveState(GfxState* state) override {
-    fontCurrent_ = false;
-    SplashOutputDev::saveState(state);
   }
   void restoreState(GfxState* state) override {
     fontCurrent_ = false;
@@ -88,21 +85,9 @@ class BandRenderer final : public SplashOutputDev {
     fontCurrent_ = false;
     SplashOutputDev::updateAll(state);
   }
-  void updateCTM(GfxState* state, double m11, double m12, double m21, double m22, double m31, double m32) override {
-    fontCurrent_ = false;
-    SplashOutputDev::updateCTM(state, m11, m12, m21, m22, m31, m32);
-  }
   void updateFont(GfxState* state) override {
     fontCurrent_ = false;
     SplashOutputDev::updateFont(state);
-  }
-  void updateTextMat(GfxState* state) override {
-    fontCurrent_ = false;
-    SplashOutputDev::updateTextMat(state);
-  }
-  void updateHorizScaling(GfxState* state) override {
-    fontCurrent_ = false;
-    SplashOutputDev::updateHorizScaling(state);
   }
 
   // The band as Splash ends a page: on white paper.
