@@ -16,6 +16,7 @@
 
 #include "child_process.h"
 #include "peak_memory.h"
+#include "gdiprint/images.h"
 #include "gdiprint/run.h"
 #include "gdiprint_testing/pdf_writer.h"
 #include "platform/registry.h"
@@ -75,6 +76,7 @@ struct Road {
   std::filesystem::path pdf;
 
   Road() {
+    gdiprint::KeepBandBuffersForReuse();  // as the gdiprint program does
     const auto& root = platform_testing::TemporaryRoot(platform_testing::RootStorage::kMemory);
     raster_testing::PrepareNullSpooler();
     devmode = raster_testing::AddNullRasterQueue(queue);
@@ -116,6 +118,22 @@ void BM_GdiprintJournalQueue(benchmark::State& state) {
   PrinterControl(road.journalQueue, PRINTER_CONTROL_RESUME);
   PrintDocuments(state, road.journalQueue);
 }
+
+// gdiprint's renderer alone: the bands the road renders of the same pages at 600 dpi, with
+// nothing printed, so that the road's time beyond rendering shows beside it.
+void BM_GdiprintBandsAlone(benchmark::State& state) {
+  const gdiprint::PdfFile pdf(Shared().pdf);
+  for (auto _ : state)
+    for (int page = 0; page < kPages; ++page) {
+      const gdiprint::PageSize size = pdf.Size(page, 600);
+      const LONG bandRows = LONG(
+          std::clamp<std::uint64_t>(gdiprint::kBandPixels / std::uint64_t(size.width), 1, std::uint64_t(size.height)));
+      for (LONG top = 0; top < size.height; top += bandRows)
+        benchmark::DoNotOptimize(pdf.RenderBand(page, 600, top, std::min(bandRows, size.height - top)));
+    }
+  state.SetItemsProcessed(state.iterations() * kPages);
+}
+BENCHMARK(BM_GdiprintBandsAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GhostscriptTiffG4(benchmark::State& state) {
   const Road& road = Shared();

@@ -277,6 +277,58 @@ TEST(StretchDIB, ScaledRenderingAppliesTheZoom) {
   }
 }
 
+// A black-and-white one-bit source copied onto the page (a rendered band): each drawn pixel is
+// its source bit, black or white whatever the cell, at odd offsets on both sides, one to one,
+// reduced and enlarged, clipped, in both row orders and past the source row's end; all else keeps
+// the page. Entries the screen halftones still come out against their cells.
+TEST(StretchDIB, BlackAndWhiteOneBitSourcesShowTheirBits) {
+  constexpr LONG kWidth = 45, kHeight = 13;  // rows of 8 bytes: pixels 45 to 63 are 0 bits
+  std::mt19937 random(5);
+  std::vector<std::vector<int>> rows(kHeight, std::vector<int>(kWidth));
+  for (auto& row : rows)
+    for (int& g : row) g = random() % 2 ? 255 : 0;
+  const struct {
+    const char* what;
+    Call call;
+    RECTL clip;
+    bool topDown;
+    std::vector<ULONG> palette;
+  } cases[] = {
+      {"one to one on byte edges", {8, 0, 45, 13, 0, 0, 45, 13}, {0, 0, 128, 40}, true, {kBlack, kWhite}},
+      {"one to one at odd offsets", {5, 3, 37, 9, 3, 2, 37, 9}, {0, 0, 128, 40}, true, {kBlack, kWhite}},
+      {"clipped at odd columns", {5, 3, 40, 13, 0, 0, 40, 13}, {11, 4, 38, 14}, true, {kBlack, kWhite}},
+      {"past the row's end", {17, 1, 40, 13, 40, 0, 40, 13}, {0, 0, 128, 40}, true, {kBlack, kWhite}},
+      {"stored bottom up", {3, 2, 45, 13, 0, 0, 45, 13}, {0, 0, 128, 40}, false, {kBlack, kWhite}},
+      {"reduced", {6, 1, 31, 10, 0, 0, 45, 13}, {0, 0, 128, 40}, true, {kBlack, kWhite}},
+      {"enlarged", {1, 0, 101, 37, 0, 0, 45, 13}, {0, 0, 128, 40}, true, {kBlack, kWhite}},
+      {"entries swapped", {5, 3, 37, 9, 3, 2, 37, 9}, {0, 0, 128, 40}, true, {kWhite, kBlack}},
+      {"a gray entry", {5, 3, 37, 9, 3, 2, 37, 9}, {0, 0, 128, 40}, true, {kBlack, 0x808080}},
+  };
+  const auto shown = [](int64_t k, int64_t s, int64_t d) {
+    return d >= s ? ((k + 1) * s - 1) / d : (k * s + s % d) / d;
+  };
+  for (const auto& c : cases) {
+    Image image(rows, 1, c.topDown);
+    Page page(128, 40, 600, 0x5A);
+    EXPECT_EQ(Stretch(page, c.call, image.bits.data(), image.header, c.palette.data(), &c.clip), 0) << c.what;
+    const Call& k = c.call;
+    EXPECT_EQ(Mismatches(page,
+                         [&](LONG x, LONG y) {
+                           const int64_t p = k.sx + shown(x - k.dx, k.sw, k.dw);
+                           const bool inside =
+                               x >= std::max(k.dx, c.clip.left) && x < std::min(k.dx + k.dw, c.clip.right) &&
+                               y >= std::max(k.dy, c.clip.top) && y < std::min(k.dy + k.dh, c.clip.bottom) && p < 64;
+                           if (!inside) return !(0x5A & (0x80 >> (x % 8)));
+                           const int64_t row = k.sy + shown(y - k.dy, k.sh, k.dh);
+                           const int bit = p < kWidth && rows[row][p] != 0 ? 1 : 0;
+                           const ULONG entry = c.palette[bit];
+                           return int(entry & 0xFF) < Cell(x, y);
+                         }),
+              "")
+        << c.what;
+  }
+}
+
 TEST(StretchDIB, UnsupportedSourcesDrawNothing) {
   const std::vector<BYTE> bits(64, 0);
   struct Case {

@@ -18,10 +18,10 @@ const char kHelp[] =
     "Prints FILE on the print queue NAME through the queue's printer graphics driver, as an\n"
     "application printing with a printer device context does.\n"
     "\n"
-    "FILE is a PDF file (each page rendered at the printer's resolution, in bands of rows that are\n"
-    "24-bit bitmaps, or 1-bit ones where only black and white, and printed as one page of a\n"
-    "document named after the file; what poppler says of a damaged file is shown) or a\n"
-    "page script: a text file of commands, one a line, '#' starting a comment:\n"
+    "FILE is a PDF file (each page rendered at the printer's resolution without antialiasing, in\n"
+    "bands of rows that are 24-bit bitmaps, or 1-bit ones where only black and white, and printed\n"
+    "as one page of a document named after the file; what poppler says of a damaged file is\n"
+    "shown) or a page script: a text file of commands, one a line, '#' starting a comment:\n"
     "  queue NAME                      the queue (when --queue is not given)\n"
     "  devmode KEY=VALUE ...           orientation=1|2 copies=N quality=DPI paper=N\n"
     "  document NAME, page, endpage, enddoc, abort\n"
@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) return Usage();
+  gdiprint::KeepBandBuffersForReuse();
   try {
     std::string bytes;
     if (const auto error = platform::ReadWholeFile(file, bytes))

@@ -1,11 +1,19 @@
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-global.h>
-#include <poppler/cpp/poppler-image.h>
-#include <poppler/cpp/poppler-page-renderer.h>
-#include <poppler/cpp/poppler-page.h>
+#include <poppler/Error.h>
+#include <poppler/GlobalParams.h>
+#include <poppler/PDFDoc.h>
+#include <poppler/Page.h>
+#include <poppler/SplashOutputDev.h>
+#include <poppler/goo/GooString.h>
+#include <poppler/splash/SplashBitmap.h>
+#include <poppler/splash/SplashFont.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "gdiprint/images.h"
@@ -14,13 +22,16 @@ namespace gdiprint {
 
 namespace {
 
-// poppler's complaints about a file go to the file's own record, to be shown with what failed.
-void Collect(const std::string& message, void* record) {
-  auto& complaints = *static_cast<std::string*>(record);
-  if (complaints.size() < 4096) complaints += "poppler: " + message + "\n";
-}
+// poppler's complaints about a file go to the file's own record (while one is open), to be shown
+// with what failed.
+std::string* record = nullptr;
 
-void Quiet(const std::string&, void*) {}
+void Collect(ErrorCategory, Goffset at, const char* message) {
+  if (record == nullptr || record->size() >= 4096) return;
+  *record += "poppler: error";
+  if (at >= 0) *record += " (" + std::to_string(at) + ")";
+  *record += ": " + std::string(message) + "\n";
+}
 
 // " (poppler: ...)" when poppler said anything.
 std::string Said(const std::string& complaints) {
@@ -30,12 +41,137 @@ std::string Said(const std::string& complaints) {
   return " (" + said + ")";
 }
 
-// Only black (0, 0, 0) and white (255, 255, 255) pixels in these rows of BGR triples.
-bool OnlyBlackAndWhite(const unsigned char* rows, int width, int height, int stride) {
-  for (int y = 0; y < height; ++y) {
-    const unsigned char* p = rows + std::size_t(stride) * std::size_t(y);
-    for (int x = 0; x < width * 3; x += 3)
-      if ((p[x] != 0 && p[x] != 0xFF) || p[x + 1] != p[x] || p[x + 2] != p[x]) return false;
+// Eight gray pixels as the bits of one byte, the first the highest (1 white); false when one is
+// neither black (0) nor white (255).
+bool PackedEight(const unsigned char* gray, BYTE& out) {
+  static_assert(std::endian::native == std::endian::little);
+  std::uint64_t w = 0;
+  std::memcpy(&w, gray, 8);
+  // Each byte all ones or all zeros: each of its bits equals the one above it.
+  if (((w ^ (w >> 1)) & 0x7F7F7F7F7F7F7F7Full) != 0) return false;
+  // The top bit of byte k (pixel k) moved to bit 63 - k, the rest falling below bit 56.
+  out = BYTE((((w >> 7) & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+  return true;
+}
+
+// Splash's renderer that leaves a band's pixels as painted at the end of the page: laying each
+// on the paper by its alpha (a pass over every pixel) is done only where it changes one.
+class BandRenderer final : public SplashOutputDev {
+ public:
+  using SplashOutputDev::SplashOutputDev;
+  void endPage() override {}
+
+  // Splash has FreeType load every glyph of the page for every band, then drops those outside
+  // it. Plain filled text is skipped here when its glyph, by the font's box with a margin of
+  // twice its size, lies beyond the band, while the font Splash last drew with is still current.
+  void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
+                CharCode code, int nBytes, const Unicode* u, int uLen) override {
+    const bool plain = state->getRender() == 0 && state->getFillColorSpace()->getMode() != csPattern;
+    if (plain && fontCurrent_ && Beyond(state, x - originX, y - originY)) return;
+    SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
+    fontCurrent_ = plain;
+  }
+  // What makes Splash take up the font again before its next glyph (a new matrix comes with a
+  // new font).
+  void startPage(int page, GfxState* state, XRef* xref) override {
+    fontCurrent_ = false;
+    SplashOutputDev::startPage(page, state, xref);
+  }
+  void restoreState(GfxState* state) override {
+    fontCurrent_ = false;
+    SplashOutputDev::restoreState(state);
+  }
+  void updateAll(GfxState* state) override {
+    fontCurrent_ = false;
+    SplashOutputDev::updateAll(state);
+  }
+  void updateFont(GfxState* state) override {
+    fontCurrent_ = false;
+    SplashOutputDev::updateFont(state);
+  }
+
+  // The band as Splash ends a page: on white paper.
+  const SplashBitmap& OnPaper() {
+    SplashBitmap& band = *getBitmap();
+    if (!Laid(band)) SplashOutputDev::endPage();
+    return band;
+  }
+
+ private:
+  // Whether a glyph drawn at (x, y) in user space is beyond the band.
+  bool Beyond(GfxState* state, double x, double y) {
+    SplashFont* font = getCurrentFont();
+    const SplashBitmap* band = getBitmap();
+    if (font == nullptr || band == nullptr) return false;
+    int box[4];
+    font->getBBox(&box[0], &box[1], &box[2], &box[3]);
+    const SplashCoord* m = font->getMatrix();
+    int far = 0;
+    for (const int side : box) far = std::max(far, std::abs(side));
+    const double reach = far + 2 * (std::abs(m[0]) + std::abs(m[1]) + std::abs(m[2]) + std::abs(m[3])) + 2;
+    const double* ctm = state->getCTM();
+    const double across = ctm[0] * x + ctm[2] * y + ctm[4], down = ctm[1] * x + ctm[3] * y + ctm[5];
+    return across + reach < 0 || across - reach > band->getWidth() || down + reach < 0 ||
+           down - reach > band->getHeight();
+  }
+
+  bool fontCurrent_ = false;  // getCurrentFont() is the font the next glyph is drawn with
+
+  // Whether every pixel is already as on the paper: painted opaque, or not painted and white.
+  static bool Laid(const SplashBitmap& band) {
+    const unsigned char* alpha = band.getAlphaPtr();
+    if (alpha == nullptr) return true;
+    const std::size_t bytes = band.getMode() == splashModeMono8 ? 1 : 3;
+    const std::size_t width = std::size_t(band.getWidth());
+    for (int y = 0; y < band.getHeight(); ++y) {
+      const unsigned char* a = alpha + std::size_t(band.getAlphaRowSize()) * std::size_t(y);
+      const unsigned char* p = band.getDataPtr() + std::size_t(band.getRowSize()) * std::size_t(y);
+      std::size_t x = 0;
+      for (; x + 8 <= width; x += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, a + x, 8);
+        if (eight == ~0ull) continue;
+        // Each alpha 0 or 255 (each byte's bits alike), and in gray each pixel of alpha 0 white.
+        if (((eight ^ (eight >> 1)) & 0x7F7F7F7F7F7F7F7Full) != 0) return false;
+        if (bytes == 1) {
+          std::uint64_t gray = 0;
+          std::memcpy(&gray, p + x, 8);
+          if ((eight | gray) != ~0ull) return false;
+          continue;
+        }
+        for (std::size_t k = x; k < x + 8; ++k)
+          if (a[k] == 0 && !White(p + k * bytes, bytes)) return false;
+      }
+      for (; x < width; ++x)
+        if (a[x] != 0xFF && (a[x] != 0 || !White(p + x * bytes, bytes))) return false;
+    }
+    return true;
+  }
+
+  // A pixel's bytes (gray, or BGR) white.
+  static bool White(const unsigned char* pixel, std::size_t bytes) {
+    return std::all_of(pixel, pixel + bytes, [](unsigned char c) { return c == 0xFF; });
+  }
+};
+
+// Rows of a rendering (gray, or BGR triples) as one bit a pixel into `out`, rows `stride` bytes
+// apart; false, with `out` part written, at the first pixel neither black nor white.
+bool PackedBlackAndWhite(const SplashBitmap& rendered, BYTE* out, std::size_t stride) {
+  const int width = rendered.getWidth();
+  const bool gray = rendered.getMode() == splashModeMono8;
+  for (int y = 0; y < rendered.getHeight(); ++y) {
+    const unsigned char* p = rendered.getDataPtr() + std::size_t(rendered.getRowSize()) * std::size_t(y);
+    BYTE* row = out + stride * std::size_t(y);
+    int x = 0;
+    for (; gray && x + 8 <= width; x += 8)
+      if (!PackedEight(p + x, row[x / 8])) return false;
+    const int step = gray ? 1 : 3;
+    for (; x < width; ++x) {
+      const unsigned char* c = p + std::size_t(x) * step;
+      if ((c[0] != 0 && c[0] != 0xFF) || (!gray && (c[1] != c[0] || c[2] != c[0]))) return false;
+      if (x % 8 == 0) row[x / 8] = 0;
+      row[x / 8] |= BYTE((c[0] & 0x80u) >> (x % 8));
+    }
   }
   return true;
 }
@@ -43,36 +179,58 @@ bool OnlyBlackAndWhite(const unsigned char* rows, int width, int height, int str
 }  // namespace
 
 PdfFile::PdfFile(const std::filesystem::path& file) : name_(file.string()) {
-  poppler::set_debug_error_function(Collect, &complaints_);
-  document_.reset(poppler::document::load_from_file(name_));
-  const char* fault = !document_                ? ": not a PDF file that can be read"
-                      : document_->is_locked()  ? ": the PDF file is protected by a password"
-                      : document_->pages() <= 0 ? ": the PDF file has no pages"
-                                                : nullptr;
+  static const GlobalParamsIniter poppler(Collect);
+  record = &complaints_;
+  // Empty passwords: a file protected by one is refused.
+  document_ = std::make_unique<PDFDoc>(std::make_unique<GooString>(name_), GooString(""), GooString(""));
+  const char* fault = !document_->isOk() && document_->getErrorCode() == errEncrypted
+                          ? ": the PDF file is protected by a password"
+                      : !document_->isOk()            ? ": not a PDF file that can be read"
+                      : document_->getNumPages() <= 0 ? ": the PDF file has no pages"
+                                                      : nullptr;
   if (fault == nullptr) return;
   document_.reset();
-  poppler::set_debug_error_function(Quiet, nullptr);  // no destructor runs
+  record = nullptr;  // no destructor runs
   throw std::runtime_error(name_ + fault + Said(complaints_));
 }
 
 PdfFile::~PdfFile() {
+  // The renderers go before the document they render.
+  gray_.reset();
+  colour_.reset();
+  document_.reset();
   // poppler's complaints go nowhere once this file's record is gone.
-  poppler::set_debug_error_function(Quiet, nullptr);
+  if (record == &complaints_) record = nullptr;
 }
 
-int PdfFile::Pages() const { return document_->pages(); }
+int PdfFile::Pages() const { return document_->getNumPages(); }
 
 PageSize PdfFile::Size(int index, double dpi) const {
   const std::string where = name_ + ", page " + std::to_string(index + 1);
   if (index < 0 || index >= Pages()) throw std::runtime_error(where + ": no such page");
-  poppler::set_debug_error_function(Collect, &complaints_);
-  std::unique_ptr<poppler::page> page(document_->create_page(index));
-  if (!page) throw std::runtime_error(where + ": the page cannot be read" + Said(complaints_));
-  const poppler::rectf box = page->page_rect();
-  const double width = std::ceil(box.width() * dpi / 72), height = std::ceil(box.height() * dpi / 72);
+  record = &complaints_;
+  Page* page = document_->getPage(index + 1);
+  if (page == nullptr) throw std::runtime_error(where + ": the page cannot be read" + Said(complaints_));
+  // The crop box as it stands in the file, before the page's rotation.
+  const PDFRectangle* box = page->getCropBox();
+  const double width = std::ceil((box->x2 - box->x1) * dpi / 72), height = std::ceil((box->y2 - box->y1) * dpi / 72);
   if (!(width >= 1 && height >= 1 && width <= kMaxPageSide && height <= kMaxPageSide))
     throw std::runtime_error(where + ": the page is too large at " + std::to_string(int(dpi)) + " dpi");
   return {LONG(width), LONG(height)};
+}
+
+SplashOutputDev& PdfFile::Renderer(bool colour) const {
+  std::unique_ptr<SplashOutputDev>& renderer = colour ? colour_ : gray_;
+  if (renderer) return *renderer;
+  // White paper, rows padded to 4 bytes, top row first; no antialiasing nor hinting.
+  SplashColor white{0xFF, 0xFF, 0xFF};
+  renderer = std::make_unique<BandRenderer>(colour ? splashModeBGR8 : splashModeMono8, 4, false, white, true,
+                                            splashThinLineDefault);
+  renderer->setFontAntialias(false);
+  renderer->setVectorAntialias(false);
+  renderer->setFreeTypeHinting(false, false);
+  renderer->startDoc(document_.get());
+  return *renderer;
 }
 
 std::shared_ptr<const platform::gdi::Image> PdfFile::RenderBand(int index, double dpi, LONG top, LONG rows) const {
@@ -81,37 +239,37 @@ std::shared_ptr<const platform::gdi::Image> PdfFile::RenderBand(int index, doubl
   if (top < 0 || rows <= 0 || top >= size.height || rows > size.height - top ||
       std::uint64_t(size.width) * std::uint64_t(rows) > kMaxPixels)
     throw std::runtime_error(where + ": a band beyond the page or too large");
-  std::unique_ptr<poppler::page> page(document_->create_page(index));
-  if (!page) throw std::runtime_error(where + ": the page cannot be read" + Said(complaints_));
-  poppler::page_renderer renderer;
-  renderer.set_image_format(poppler::image::format_bgr24);
-  renderer.set_render_hint(poppler::page_renderer::antialiasing);
-  renderer.set_render_hint(poppler::page_renderer::text_antialiasing);
-  const poppler::image rendered = renderer.render_page(page.get(), dpi, dpi, 0, top, size.width, rows);
-  if (!rendered.is_valid() || rendered.format() != poppler::image::format_bgr24 || rendered.width() != size.width ||
-      rendered.height() != rows)
-    throw std::runtime_error(where + ": the page cannot be rendered" + Said(complaints_));
+  // Rendered for print without antialiasing: a printer's dots are each black or white, so gray
+  // edges only add halftone noise, and a page of black text stays one bit. Gray first (a third
+  // of colour's work), rendered again in colour when the band has more than black and white;
+  // after such a band the next is rendered in colour first. The rows are read from the
+  // renderer's own bitmap, kept for the next band of the same size.
+  const auto render = [&](bool colour) -> const SplashBitmap& {
+    SplashOutputDev& renderer = Renderer(colour);
+    // The page's crop box, in its own rotation, as printed (not as shown on screen).
+    document_->displayPageSlice(&renderer, index + 1, dpi, dpi, 0, false, true, false, 0, top, size.width, rows);
+    const SplashBitmap* rendered = renderer.getBitmap();
+    if (rendered == nullptr || rendered->getWidth() != size.width || rendered->getHeight() != rows)
+      throw std::runtime_error(where + ": the page cannot be rendered" + Said(complaints_));
+    return static_cast<BandRenderer&>(renderer).OnPaper();
+  };
   auto image = std::make_shared<platform::gdi::Image>();
   image->width = size.width;
   image->height = rows;
-  const unsigned char* in = reinterpret_cast<const unsigned char*>(rendered.const_data());
-  if (OnlyBlackAndWhite(in, image->width, image->height, rendered.bytes_per_row())) {
-    image->format = BMF_1BPP;
-    const std::size_t stride = platform::gdi::ImageStride(*image);
-    image->bgr.assign(stride * std::size_t(rows), 0);
-    for (int y = 0; y < rows; ++y) {
-      const unsigned char* p = in + std::size_t(rendered.bytes_per_row()) * std::size_t(y);
-      BYTE* out = image->bgr.data() + stride * std::size_t(y);
-      for (int x = 0; x < image->width; ++x)
-        if (p[3 * x] != 0) out[x / 8] |= BYTE(0x80 >> (x % 8));
-    }
-    return image;
-  }
-  const std::size_t stride = platform::gdi::ImageStride(*image);
+  image->format = BMF_1BPP;
+  std::size_t stride = platform::gdi::ImageStride(*image);
+  image->bgr.resize(stride * std::size_t(rows));
+  if (!lastBandInColour_ && PackedBlackAndWhite(render(false), image->bgr.data(), stride)) return image;
+  const SplashBitmap& rendered = render(true);
+  lastBandInColour_ = !PackedBlackAndWhite(rendered, image->bgr.data(), stride);
+  if (!lastBandInColour_) return image;
+  image->format = BMF_24BPP;
+  stride = platform::gdi::ImageStride(*image);
   image->bgr.resize(stride * std::size_t(rows));
   for (int y = 0; y < rows; ++y)
     std::memcpy(image->bgr.data() + stride * std::size_t(y),
-                in + std::size_t(rendered.bytes_per_row()) * std::size_t(y), std::size_t(image->width) * 3);
+                rendered.getDataPtr() + std::size_t(rendered.getRowSize()) * std::size_t(y),
+                std::size_t(image->width) * 3);
   return image;
 }
 

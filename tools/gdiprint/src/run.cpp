@@ -1,5 +1,7 @@
 #include "gdiprint/run.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -330,6 +332,13 @@ std::string PrintPdf(PrinterDc& dc, const std::filesystem::path& file) {
   }
   dc.EndDoc();
   return pdf.Complaints();
+}
+
+void KeepBandBuffersForReuse() {
+  // Blocks up to 32 MiB (a 24-bit band and its copies) from the heap, and up to 128 MiB of freed
+  // heap kept rather than trimmed.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
 }
 
 }  // namespace gdiprint

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
+#include "gdiprint/images.h"
 #include "gdiprint_testing/pdf_writer.h"
 #include "platform/atomic_file.h"
 #include "platformgdi_testing/kit.h"
@@ -163,6 +165,119 @@ TEST_F(GdiprintTest, APdfFileIsKnownByItsHeaderAfterBlankLinesAndADamagedOneIsRe
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_NE(result.output.find("damaged.pdf: poppler: "), std::string::npos) << result.output;
   EXPECT_EQ(ReadPnm((platform_testing::CurrentRoot() / "page-1.ppm").string()).At(25, 30), 0x0000FFu);
+}
+
+// A band is rendered for print: a black rectangle comes out one bit a pixel with sharp edges
+// (the page 101 pixels wide: a part byte at the row's end), also in a band from inside the page;
+// colour and gray stay 24 bits for the driver to halftone.
+TEST_F(GdiprintTest, APdfBandIsOneBitWhenOnlyBlackAndWhiteElseColour) {
+  const struct {
+    const char* colour;
+    LONG top, rows;
+    ULONG format;
+  } cases[] = {{"0 0 0", 0, 50, BMF_1BPP},
+               {"0 0 0", 25, 10, BMF_1BPP},
+               {"0 0 1", 0, 50, BMF_24BPP},
+               {"0.5 0.5 0.5", 0, 50, BMF_24BPP}};
+  for (const auto& c : cases) {
+    // 30 x 20 points at (10, 10) from the bottom left: columns 10 to 39, rows 20 to 39 from the top.
+    const gdiprint::PdfFile pdf(Write("band.pdf", gdiprint_testing::OnePagePdf(101, 50, "10 10 30 20", c.colour)));
+    const auto band = pdf.RenderBand(0, 72, c.top, c.rows);
+    ASSERT_EQ(band->format, c.format) << c.colour;
+    ASSERT_EQ(band->width, 101);
+    ASSERT_EQ(band->height, c.rows);
+    const std::size_t stride = platform::gdi::ImageStride(*band);
+    if (c.format == BMF_24BPP) {
+      const BYTE* inside = &band->bgr[30 * stride + 25 * 3];
+      // Blue as blue; gray as gray, neither black nor white.
+      const bool blue = std::string(c.colour) == "0 0 1";
+      EXPECT_EQ(inside[0], blue ? 0xFF : inside[2]) << c.colour;
+      EXPECT_EQ(inside[2], blue ? 0 : inside[1]) << c.colour;
+      EXPECT_TRUE(blue || (inside[1] > 0 && inside[1] < 0xFF)) << c.colour;
+      EXPECT_EQ(band->bgr[30 * stride + 5 * 3], 0xFF);
+      continue;
+    }
+    std::string mismatches;
+    for (LONG y = 0; y < c.rows; ++y)
+      for (LONG x = 0; x < 101; ++x) {
+        const bool black = x >= 10 && x < 40 && c.top + y >= 20 && c.top + y < 40;
+        const bool white = band->bgr[std::size_t(y) * stride + std::size_t(x / 8)] & (0x80 >> (x % 8));
+        if (white == black) mismatches += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+      }
+    EXPECT_EQ(mismatches, "") << c.colour << " from row " << c.top;
+  }
+}
+
+// After a band in colour the next is rendered in colour first: a band of black and white there
+// is still one bit, with the same bits as when rendered in gray.
+TEST_F(GdiprintTest, AfterAColourBandABlackAndWhiteBandIsStillOneBit) {
+  // Blue at rows 10 to 19 from the top, black at rows 35 to 44, both over columns 10 to 39.
+  const gdiprint::PdfFile pdf(Write(
+      "two.pdf", gdiprint_testing::PdfOfPages(101, 50, {"0 0 1 rg 10 30 30 10 re f 0 0 0 rg 10 5 30 10 re f\n"})));
+  EXPECT_EQ(pdf.RenderBand(0, 72, 0, 25)->format, ULONG(BMF_24BPP));
+  for (const char* after : {"a colour band", "a black-and-white band"}) {
+    const auto band = pdf.RenderBand(0, 72, 25, 25);
+    ASSERT_EQ(band->format, ULONG(BMF_1BPP)) << after;
+    const std::size_t stride = platform::gdi::ImageStride(*band);
+    std::string mismatches;
+    for (LONG y = 0; y < 25; ++y)
+      for (LONG x = 0; x < 101; ++x) {
+        const bool black = x >= 10 && x < 40 && y >= 10 && y < 20;
+        const bool white = band->bgr[std::size_t(y) * stride + std::size_t(x / 8)] & (0x80 >> (x % 8));
+        if (white == black) mismatches += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+      }
+    EXPECT_EQ(mismatches, "") << after;
+  }
+}
+
+// Bands of pages of text, lines, gray, colour and transparency have the pixels of pdftoppm's rendering of the
+// same rows without antialiasing: one bit where that is only black and white, else its colours.
+TEST_F(GdiprintTest, APdfBandHasThePixelsOfPdftoppmsRendering) {
+  const std::string text =
+      "BT /F1 11 Tf 14 TL 12 80 Td (Printed for print: the quick brown fox) ' (jumps over "
+      "the lazy dog, 0123456789.) ' ET\n";
+  const std::string file =
+      Write("mixed.pdf",
+            gdiprint_testing::PdfOfPages(
+                200, 100,
+                {text + "2 w 10 10 m 190 40 l S 0 0 0 rg 150 50 30 20 re f\n"
+                        "q 1 0 0 -1 0 100 cm BT /F1 9 Tf 120 8 Td (mirrored) Tj ET Q q 0 1 -1 0 196 5 cm BT /F1 9 Tf "
+                        "(turned round) Tj ET Q\n",
+                 "0.6 g 20 20 160 30 re f 0 g\n" + text, "0.9 0.2 0.1 rg 20 20 80 30 re f 0 g\n" + text,
+                 "q /Half gs 0 0 1 rg 20 20 80 30 re f Q 0 g\n" + text},
+                "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /ExtGState << /Half << /ca "
+                "0.5 >> >> >>"));
+  const gdiprint::PdfFile pdf(file);
+  const std::string out = (platform_testing::CurrentRoot() / "band").string();
+  std::vector<ULONG> formats;
+  for (int page = 0; page < 4; ++page)
+    // The first band ends across the first line of text, 8 rows above its baseline.
+    for (const auto [top, rows] : {std::pair<LONG, LONG>{0, 63}, {63, 77}, {140, 69}}) {
+      const auto band = pdf.RenderBand(page, 150, top, rows);
+      formats.push_back(band->format);
+      const std::string command = "pdftoppm -r 150 -aa no -aaVector no -singlefile -f " + std::to_string(page + 1) +
+                                  " -x 0 -y " + std::to_string(top) + " -W " + std::to_string(band->width) + " -H " +
+                                  std::to_string(band->height) + " '" + file + "' '" + out + "'";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      const PnmImage expected = ReadPnm(out + ".ppm");
+      ASSERT_EQ(expected.width, band->width);
+      ASSERT_EQ(expected.height, band->height);
+      const std::size_t stride = platform::gdi::ImageStride(*band);
+      std::size_t mismatches = 0;
+      for (LONG y = 0; y < band->height; ++y)
+        for (LONG x = 0; x < band->width; ++x) {
+          const BYTE* row = &band->bgr[std::size_t(y) * stride];
+          const ULONG pixel = band->format == BMF_1BPP
+                                  ? (row[x / 8] & (0x80 >> (x % 8)) ? 0xFFFFFFu : 0u)
+                                  : ULONG(row[x * 3 + 2]) << 16 | ULONG(row[x * 3 + 1]) << 8 | row[x * 3];
+          mismatches += pixel != expected.At(x, y);
+        }
+      EXPECT_EQ(mismatches, 0u) << "page " << page + 1 << " from row " << top;
+    }
+  // Text and lines alone are one bit; a band crossing the gray, the red or the half transparent
+  // blue is in colour.
+  EXPECT_EQ(formats, (std::vector<ULONG>{BMF_1BPP, BMF_1BPP, BMF_1BPP, BMF_1BPP, BMF_24BPP, BMF_24BPP, BMF_1BPP,
+                                         BMF_24BPP, BMF_24BPP, BMF_1BPP, BMF_24BPP, BMF_24BPP}));
 }
 
 // A page of more pixels than one picture may have (A3 at 600 dpi: 70 million) is rendered a band

@@ -10,9 +10,8 @@
 
 #include "platformgdi/printer_dc.h"
 
-namespace poppler {
-class document;
-}
+class PDFDoc;
+class SplashOutputDev;
 
 namespace gdiprint {
 
@@ -43,9 +42,9 @@ class PdfFile {
   // Page `index` (from 0) at `dpi` in pixels; throws std::runtime_error naming the page (from 1)
   // when it cannot be read or a side is above kMaxPageSide.
   PageSize Size(int index, double dpi) const;
-  // Rows [top, top + rows) of page `index` at `dpi`, at the depth they need: 1 bpp (0 black, 1
-  // white) when they are only black and white, else 24 bpp. At most kMaxPixels; throws
-  // std::runtime_error naming the page, with what poppler said.
+  // Rows [top, top + rows) of page `index` at `dpi`, rendered for print (without antialiasing) at
+  // the depth they need: 1 bpp (0 black, 1 white) when they are only black and white, else 24
+  // bpp. At most kMaxPixels; throws std::runtime_error naming the page, with what poppler said.
   std::shared_ptr<const platform::gdi::Image> RenderBand(int index, double dpi, LONG top, LONG rows) const;
   // The whole page as one band.
   std::shared_ptr<const platform::gdi::Image> Render(int index, double dpi) const;
@@ -53,9 +52,15 @@ class PdfFile {
   const std::string& Complaints() const { return complaints_; }
 
  private:
-  std::unique_ptr<poppler::document> document_;
+  // Splash renderers kept across bands and pages, gray and colour, so that a font and its glyphs
+  // are loaded once for the file.
+  SplashOutputDev& Renderer(bool colour) const;
+
+  std::unique_ptr<PDFDoc> document_;
   std::string name_;
   mutable std::string complaints_;
+  mutable std::unique_ptr<SplashOutputDev> gray_, colour_;
+  mutable bool lastBandInColour_ = false;  // the last band rendered had more than black and white
 };
 
 }  // namespace gdiprint

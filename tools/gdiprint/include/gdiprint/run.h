@@ -34,4 +34,10 @@ void DrawPdfPage(platform::gdi::PrinterDc& dc, const PdfFile& pdf, int index);
 // read all the same (empty when nothing), one line each.
 std::string PrintPdf(platform::gdi::PrinterDc& dc, const std::filesystem::path& file);
 
+// Sets the process's allocator to keep large freed blocks for reuse: the renderer allocates and
+// frees a band's buffers of several megabytes for every band, which otherwise go back to the
+// system each time and come again as fresh pages the kernel clears one by one. The process's peak
+// stays what one band takes; what it freed stays with it until it ends (the gdiprint program).
+void KeepBandBuffersForReuse();
+
 }  // namespace gdiprint
