@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "blit_helpers.h"
@@ -34,6 +36,7 @@ struct StretchState {
   bool downward;  // destination rows go down the page
   RECTL window;   // clip, page and destination together
   Axis columns, rows;
+  bool copy;  // ROP3 0xCC: the source replaces the page
   int bitsPerPixel;
   bool textMode;  // 0 bits of a one-bit source keep the page
   const BYTE* bits;
@@ -128,10 +131,26 @@ void DrawRow(const StretchState& s, LONG y, const std::vector<int32_t>& column, 
   }
 }
 
+// The comparisons gray >= threshold of eight pixels (grays `g`, thresholds `t`) as one byte, the
+// first pixel in the most significant bit: all eight at once in a 64-bit word.
+unsigned CompareEight(const BYTE* g, const BYTE* t) {
+  static_assert(std::endian::native == std::endian::little, "pixel i is byte i of the word");
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  uint64_t a = 0, b = 0;
+  std::memcpy(&a, g, 8);
+  std::memcpy(&b, t, 8);
+  // Per byte: the low seven bits compared in the high bit (no borrow leaves a byte), unless the
+  // high bits differ, when the gray's high bit decides.
+  const uint64_t lowReaches = (a | kHigh) - (b & ~kHigh);
+  const uint64_t differ = a ^ b;
+  const uint64_t reaches = ((differ & a) | (~differ & lowReaches)) & kHigh;
+  // Bit 8i + 7 (pixel i) to bit 63 - i, then the top byte.
+  return unsigned(((reaches >> 7) * 0x8040201008040201u) >> 56);
+}
+
 // DrawRow for a source copy (ROP3 0xCC) of a row that keeps no page pixel, from the row's grays
-// laid across the window (`expanded`): each destination byte is its pixels' comparisons, whole
-// bytes in a loop the compiler does many pixels at a time.
-void DrawCopiedRow(const StretchState& s, LONG y, const int16_t* expanded, const BYTE* thresholds) {
+// laid across the window (`expanded`): each whole destination byte is its eight comparisons.
+void DrawCopiedRow(const StretchState& s, LONG y, const BYTE* expanded, const BYTE* thresholds) {
   BYTE* line = static_cast<BYTE*>(s.target->bmBits) + static_cast<std::ptrdiff_t>(y) * s.target->bmWidthBytes;
   const auto bitsOf = [&](LONG from, LONG to) {  // pixels [from, to) of one byte, at their bit places
     unsigned out = 0;
@@ -148,13 +167,8 @@ void DrawCopiedRow(const StretchState& s, LONG y, const int16_t* expanded, const
     line[x / 8] = BYTE((bitsOf(x, to) & mask) | (line[x / 8] & ~mask));
     x = to;
   }
-  for (; x + 8 <= s.window.right; x += 8) {
-    const int16_t* g = expanded + (x - s.window.left);
-    const BYTE* t = thresholds + (x - s.window.left);
-    unsigned out = 0;
-    for (int b = 0; b < 8; ++b) out = out << 1 | (g[b] >= t[b] ? 1u : 0u);
-    line[x / 8] = BYTE(out);
-  }
+  for (; x + 8 <= s.window.right; x += 8)
+    line[x / 8] = BYTE(CompareEight(expanded + (x - s.window.left), thresholds + (x - s.window.left)));
   if (x < s.window.right) {  // the last byte in part
     const unsigned mask = ~(0xFFu >> (s.window.right - x)) & 0xFFu;
     line[x / 8] = BYTE((bitsOf(x, s.window.right) & mask) | (line[x / 8] & ~mask));
@@ -193,6 +207,10 @@ void DrawTextRow(const StretchState& s, LONG y, int64_t row, int64_t shift, cons
     if (written == 0) continue;
     BYTE* d = line + byte;
     const BYTE before = *d;
+    if (s.copy) {
+      *d = BYTE((ink[byte - firstByte] & written) | (before & ~written));
+      continue;
+    }
     s.handler(d, BYTE(ink[byte - firstByte] & written), pattern != nullptr ? (*pattern)[byte % 3] : BYTE(0xFF));
     *d = BYTE((*d & written) | (before & ~written));
   }
@@ -202,8 +220,8 @@ void DrawTextRow(const StretchState& s, LONG y, int64_t row, int64_t shift, cons
 struct Scratch {
   std::vector<int32_t> column;
   std::vector<int64_t> pixels;
-  std::vector<int16_t> indexes, gray, expanded;
-  std::vector<BYTE> thresholds, ink;
+  std::vector<int16_t> indexes, gray;
+  std::vector<BYTE> expanded, thresholds, ink;
 };
 
 Scratch& ThreadScratch() {
@@ -285,12 +303,46 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
   s.rowPixels = s.stride > 0 ? s.stride * 8 / depth : 0;
   s.brush = brush;
   FillEntryGrays(s, header, palette);
+  s.copy = ((rop >> 16) & 0xFF) == 0xCC;
+  Scratch& scratch = ThreadScratch();
+  const std::size_t across = std::size_t(window.right - window.left);
+  const int matrixColumn = int(window.left % table.MatrixWidth);  // the window's first pixel's
+
+  // Destination rows inside the window, in the order the source rows follow each other: output
+  // row j is page row top + j going down, top + height - 1 - j going up.
+  const int64_t bottom = top + height - 1;
+  const auto pageRowOf = [&](LONG n) { return s.downward ? window.top + n : window.bottom - 1 - n; };
+  const auto sourceRowOf = [&](LONG pageRow) {
+    return first + s.rows.Source(s.downward ? pageRow - top : bottom - pageRow);
+  };
+
+  // A glyph at its size: each matrix row's comparisons of the ink's gray, a bit a window pixel.
+  if (s.textMode && compression == BI_RGB && width == columns) {
+    const LONG firstByte = window.left / 8;
+    const std::size_t inkBytes = std::size_t((window.right - 1) / 8 - firstByte + 1);
+    std::vector<BYTE>& ink = scratch.ink;
+    ink.assign(std::size_t(table.MatrixHeight) * inkBytes, 0);
+    for (int r = 0; r < table.MatrixHeight; ++r) {
+      const BYTE* cells = &table.Matrix[std::size_t(r) * table.MatrixWidth];
+      BYTE* bitsOfRow = &ink[std::size_t(r) * inkBytes];
+      for (std::size_t i = 0, bit = std::size_t(window.left % 8), c = std::size_t(matrixColumn); i < across;
+           ++i, ++bit) {
+        if (s.entryGray[1] >= cells[c]) bitsOfRow[bit / 8] |= BYTE(0x80 >> (bit % 8));
+        if (++c == std::size_t(table.MatrixWidth)) c = 0;
+      }
+    }
+    for (LONG n = 0; n < window.bottom - window.top; ++n) {
+      const LONG pageRow = pageRowOf(n);
+      DrawTextRow(s, pageRow, sourceRowOf(pageRow), left - placedX,
+                  &ink[std::size_t(pageRow % table.MatrixHeight) * inkBytes]);
+    }
+    return 0;
+  }
 
   // The output pixels inside the window and the source pixels they show.
-  Scratch& scratch = ThreadScratch();
   std::vector<int32_t>& column = scratch.column;
   std::vector<int64_t>& pixels = scratch.pixels;
-  column.resize(std::size_t(window.right - window.left));
+  column.resize(across);
   pixels.clear();
   for (LONG px = window.left; px < window.right; ++px) {
     const int64_t p = left + s.columns.Source(px - placedX);
@@ -302,52 +354,37 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
   indexes.resize(pixels.size());
   gray.resize(pixels.size());
   // Each matrix row's thresholds laid across the window.
-  const std::size_t across = column.size();
   std::vector<BYTE>& thresholds = scratch.thresholds;
   thresholds.resize(std::size_t(table.MatrixHeight) * across);
-  for (int r = 0; r < table.MatrixHeight; ++r)
-    for (std::size_t i = 0; i < across; ++i)
-      thresholds[r * across + i] = table.Matrix[r * table.MatrixWidth + (window.left + i) % table.MatrixWidth];
-  RleRows rle(s.bits, header.biCompression == BI_RGB ? 0 : header.biSizeImage, depth);
-  // A glyph at its size: each matrix row's comparisons of the ink's gray, a bit a window pixel.
-  const bool glyph = s.textMode && compression == BI_RGB && width == columns;
-  const std::size_t inkBytes = std::size_t(window.right - 1) / 8 - std::size_t(window.left) / 8 + 1;
-  std::vector<BYTE>& ink = scratch.ink;
-  if (glyph) {
-    ink.assign(std::size_t(table.MatrixHeight) * inkBytes, 0);
-    for (int r = 0; r < table.MatrixHeight; ++r)
-      for (std::size_t i = 0; i < across; ++i) {
-        const LONG x = window.left + LONG(i);
-        if (s.entryGray[1] >= thresholds[r * across + i])
-          ink[r * inkBytes + std::size_t(x / 8 - window.left / 8)] |= BYTE(0x80 >> (x % 8));
-      }
+  for (int r = 0; r < table.MatrixHeight; ++r) {
+    const BYTE* cells = &table.Matrix[std::size_t(r) * table.MatrixWidth];
+    BYTE* laid = &thresholds[std::size_t(r) * across];
+    for (std::size_t i = 0, c = std::size_t(matrixColumn); i < across; ++i) {
+      laid[i] = cells[c];
+      if (++c == std::size_t(table.MatrixWidth)) c = 0;
+    }
   }
+  RleRows rle(s.bits, header.biCompression == BI_RGB ? 0 : header.biSizeImage, depth);
 
-  // Destination rows inside the window, in the order the source rows follow each other: output
-  // row j is page row top + j going down, top + height - 1 - j going up.
-  const int64_t bottom = top + height - 1;
-  const bool copy = ((rop >> 16) & 0xFF) == 0xCC;
-  std::vector<int16_t>& expanded = scratch.expanded;
-  expanded.resize(copy ? across : 0);
+  std::vector<BYTE>& expanded = scratch.expanded;
+  expanded.resize(s.copy ? across : 0);
   bool keeps = true;  // the row shown keeps some page pixel
   int64_t shown = -1;
   for (LONG n = 0; n < window.bottom - window.top; ++n) {
-    const LONG pageRow = s.downward ? window.top + n : window.bottom - 1 - n;
-    const int64_t row = first + s.rows.Source(s.downward ? pageRow - top : bottom - pageRow);
-    if (glyph) {
-      DrawTextRow(s, pageRow, row, left - placedX, &ink[(pageRow % table.MatrixHeight) * inkBytes]);
-      continue;
-    }
+    const LONG pageRow = pageRowOf(n);
+    const int64_t row = sourceRowOf(pageRow);
     if (row != shown) {
       if (!ReadRow(s, compression != BI_RGB ? &rle : nullptr, pixels, indexes, row, gray.data())) break;
       shown = row;
-      if (copy) {
-        for (std::size_t i = 0; i < across; ++i) expanded[i] = gray[column[i]];
-        keeps = std::find(expanded.begin(), expanded.end(), kKeep) != expanded.end();
+      if (s.copy) {
+        // Every source pixel read shows somewhere in the window.
+        keeps = std::find(gray.begin(), gray.end(), kKeep) != gray.end();
+        if (!keeps)
+          for (std::size_t i = 0; i < across; ++i) expanded[i] = BYTE(gray[column[i]]);
       }
     }
-    const BYTE* rowThresholds = &thresholds[(pageRow % table.MatrixHeight) * across];
-    if (copy && !keeps)
+    const BYTE* rowThresholds = &thresholds[std::size_t(pageRow % table.MatrixHeight) * across];
+    if (s.copy && !keeps)
       DrawCopiedRow(s, pageRow, expanded.data(), rowThresholds);
     else
       DrawRow(s, pageRow, column, gray.data(), rowThresholds);
