@@ -25,7 +25,10 @@ int16_t GrayOfEntry(ULONG colour) { return Gray(colour & 0xFF, (colour >> 8) & 0
 // floor(i * d / s) on; reducing draws pixel floor((k * s + s mod d) / d).
 struct Axis {
   int64_t s, d;
-  int64_t Source(int64_t k) const { return d >= s ? ((k + 1) * s - 1) / d : (k * s + s % d) / d; }
+  int64_t Source(int64_t k) const {
+    if (d == s) return k;  // the common case of glyphs, without a division
+    return d >= s ? ((k + 1) * s - 1) / d : (k * s + s % d) / d;
+  }
 };
 
 // What one call resolved: the destination window, the source and how its pixels become gray.
@@ -191,8 +194,8 @@ unsigned SourceBitsOfByte(const StretchState& s, const BYTE* line, LONG byte, in
 }
 
 // DrawRow for a one-bit source in text mode shown at its size (a glyph): the set bits of source
-// row `row` are the pixels written, a byte at a time; `ink` (a bit a window pixel, bytes from the
-// window's first) tells which of them come out white.
+// row `row` are the pixels written, a byte at a time; `ink` (a bit a page pixel, bytes from the
+// page's left edge) tells which of them come out white.
 void DrawTextRow(const StretchState& s, LONG y, int64_t row, int64_t shift, const BYTE* ink) {
   if (row < 0 || row >= s.sourceRows) return;
   const BYTE* source = s.bits + row * s.stride;
@@ -208,26 +211,84 @@ void DrawTextRow(const StretchState& s, LONG y, int64_t row, int64_t shift, cons
     BYTE* d = line + byte;
     const BYTE before = *d;
     if (s.copy) {
-      *d = BYTE((ink[byte - firstByte] & written) | (before & ~written));
+      *d = BYTE((ink[byte] & written) | (before & ~written));
       continue;
     }
-    s.handler(d, BYTE(ink[byte - firstByte] & written), pattern != nullptr ? (*pattern)[byte % 3] : BYTE(0xFF));
+    s.handler(d, BYTE(ink[byte] & written), pattern != nullptr ? (*pattern)[byte % 3] : BYTE(0xFF));
     *d = BYTE((*d & written) | (before & ~written));
   }
 }
+
+// Each matrix row's comparisons of a glyph's ink gray, a bit a page pixel from the page's left
+// edge: the same for every glyph of a screen and gray, so made again only when either changes or
+// a glyph reaches past the bytes made.
+class InkRows {
+ public:
+  // The first matrix row's bits, each row at least `bytes` long; RowBytes() apart.
+  const BYTE* Rows(const HalftoneTable& table, int16_t gray, std::size_t bytes) {
+    const bool same =
+        gray == gray_ && table.MatrixWidth == width_ && table.MatrixHeight == height_ && table.Matrix == matrix_;
+    if (!same || bytes > bytes_) Make(table, gray, same ? std::max(bytes, bytes_) : bytes);
+    return bits_.data();
+  }
+  std::size_t RowBytes() const { return bytes_; }
+
+ private:
+  void Make(const HalftoneTable& table, int16_t gray, std::size_t bytes) {
+    matrix_ = table.Matrix;
+    width_ = table.MatrixWidth;
+    height_ = table.MatrixHeight;
+    gray_ = gray;
+    bytes_ = bytes;
+    bits_.assign(std::size_t(height_) * bytes_, 0);
+    for (int r = 0; r < height_; ++r) {
+      const BYTE* cells = &matrix_[std::size_t(r) * width_];
+      BYTE* row = &bits_[std::size_t(r) * bytes_];
+      for (std::size_t x = 0, c = 0; x < bytes_ * 8; ++x) {
+        if (gray >= cells[c]) row[x / 8] |= BYTE(0x80 >> (x % 8));
+        if (++c == std::size_t(width_)) c = 0;
+      }
+    }
+  }
+
+  std::array<BYTE, 256> matrix_{};
+  int width_ = 0, height_ = 0;
+  int16_t gray_ = 0;
+  std::size_t bytes_ = 0;
+  std::vector<BYTE> bits_;
+};
 
 // The working rows of a call, kept between calls on the thread: text draws a stretch a glyph.
 struct Scratch {
   std::vector<int32_t> column;
   std::vector<int64_t> pixels;
   std::vector<int16_t> indexes, gray;
-  std::vector<BYTE> expanded, thresholds, ink;
+  std::vector<BYTE> expanded, thresholds;
+  InkRows ink;
 };
 
 Scratch& ThreadScratch() {
   thread_local Scratch scratch;
   return scratch;
 }
+
+// The matrix row of each destination row in turn, from page row `first` one row at a time up or
+// down the page, without a division a row.
+class CellRows {
+ public:
+  CellRows(LONG first, bool downward, int rows) : row_(int(first % rows)), rows_(rows), downward_(downward) {}
+  int operator*() const { return row_; }
+  void Next() {
+    if (downward_)
+      row_ = row_ + 1 == rows_ ? 0 : row_ + 1;
+    else
+      row_ = row_ == 0 ? rows_ - 1 : row_ - 1;
+  }
+
+ private:
+  int row_, rows_;
+  bool downward_;
+};
 
 }  // namespace
 
@@ -306,7 +367,6 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
   s.copy = ((rop >> 16) & 0xFF) == 0xCC;
   Scratch& scratch = ThreadScratch();
   const std::size_t across = std::size_t(window.right - window.left);
-  const int matrixColumn = int(window.left % table.MatrixWidth);  // the window's first pixel's
 
   // Destination rows inside the window, in the order the source rows follow each other: output
   // row j is page row top + j going down, top + height - 1 - j going up.
@@ -316,25 +376,14 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
     return first + s.rows.Source(s.downward ? pageRow - top : bottom - pageRow);
   };
 
-  // A glyph at its size: each matrix row's comparisons of the ink's gray, a bit a window pixel.
+  // A glyph at its size: its ink from the matrix rows' comparisons of the ink's gray.
   if (s.textMode && compression == BI_RGB && width == columns) {
-    const LONG firstByte = window.left / 8;
-    const std::size_t inkBytes = std::size_t((window.right - 1) / 8 - firstByte + 1);
-    std::vector<BYTE>& ink = scratch.ink;
-    ink.assign(std::size_t(table.MatrixHeight) * inkBytes, 0);
-    for (int r = 0; r < table.MatrixHeight; ++r) {
-      const BYTE* cells = &table.Matrix[std::size_t(r) * table.MatrixWidth];
-      BYTE* bitsOfRow = &ink[std::size_t(r) * inkBytes];
-      for (std::size_t i = 0, bit = std::size_t(window.left % 8), c = std::size_t(matrixColumn); i < across;
-           ++i, ++bit) {
-        if (s.entryGray[1] >= cells[c]) bitsOfRow[bit / 8] |= BYTE(0x80 >> (bit % 8));
-        if (++c == std::size_t(table.MatrixWidth)) c = 0;
-      }
-    }
-    for (LONG n = 0; n < window.bottom - window.top; ++n) {
+    const BYTE* ink = scratch.ink.Rows(table, s.entryGray[1], std::size_t((window.right - 1) / 8 + 1));
+    const std::size_t inkBytes = scratch.ink.RowBytes();
+    CellRows cellRow(pageRowOf(0), s.downward, table.MatrixHeight);
+    for (LONG n = 0; n < window.bottom - window.top; ++n, cellRow.Next()) {
       const LONG pageRow = pageRowOf(n);
-      DrawTextRow(s, pageRow, sourceRowOf(pageRow), left - placedX,
-                  &ink[std::size_t(pageRow % table.MatrixHeight) * inkBytes]);
+      DrawTextRow(s, pageRow, sourceRowOf(pageRow), left - placedX, ink + std::size_t(*cellRow) * inkBytes);
     }
     return 0;
   }
@@ -359,7 +408,7 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
   for (int r = 0; r < table.MatrixHeight; ++r) {
     const BYTE* cells = &table.Matrix[std::size_t(r) * table.MatrixWidth];
     BYTE* laid = &thresholds[std::size_t(r) * across];
-    for (std::size_t i = 0, c = std::size_t(matrixColumn); i < across; ++i) {
+    for (std::size_t i = 0, c = std::size_t(window.left % table.MatrixWidth); i < across; ++i) {
       laid[i] = cells[c];
       if (++c == std::size_t(table.MatrixWidth)) c = 0;
     }
@@ -370,7 +419,8 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
   expanded.resize(s.copy ? across : 0);
   bool keeps = true;  // the row shown keeps some page pixel
   int64_t shown = -1;
-  for (LONG n = 0; n < window.bottom - window.top; ++n) {
+  CellRows cellRow(pageRowOf(0), s.downward, table.MatrixHeight);
+  for (LONG n = 0; n < window.bottom - window.top; ++n, cellRow.Next()) {
     const LONG pageRow = pageRowOf(n);
     const int64_t row = sourceRowOf(pageRow);
     if (row != shown) {
@@ -379,11 +429,15 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
       if (s.copy) {
         // Every source pixel read shows somewhere in the window.
         keeps = std::find(gray.begin(), gray.end(), kKeep) != gray.end();
-        if (!keeps)
-          for (std::size_t i = 0; i < across; ++i) expanded[i] = BYTE(gray[column[i]]);
+        if (!keeps) {
+          const int16_t* grays = gray.data();  // plain pointers: the byte stores alias nothing
+          const int32_t* sources = column.data();
+          BYTE* laid = expanded.data();
+          for (std::size_t i = 0; i < across; ++i) laid[i] = BYTE(grays[sources[i]]);
+        }
       }
     }
-    const BYTE* rowThresholds = &thresholds[std::size_t(pageRow % table.MatrixHeight) * across];
+    const BYTE* rowThresholds = &thresholds[std::size_t(*cellRow) * across];
     if (s.copy && !keeps)
       DrawCopiedRow(s, pageRow, expanded.data(), rowThresholds);
     else
