@@ -170,27 +170,29 @@ void DrawCopiedRow(const StretchState& s, LONG y, const BYTE* expanded, const BY
     line[x / 8] = BYTE((bitsOf(x, to) & mask) | (line[x / 8] & ~mask));
     x = to;
   }
-  for (; x + 8 <= s.window.right; x += 8)
-    line[x / 8] = BYTE(CompareEight(expanded + (x - s.window.left), thresholds + (x - s.window.left)));
+  // The whole bytes, through locals: the page's bytes written could alias the state.
+  const LONG wholeBytes = (s.window.right - x) / 8;
+  const BYTE* grays = expanded + (x - s.window.left);
+  const BYTE* cells = thresholds + (x - s.window.left);
+  BYTE* out = line + x / 8;
+  for (LONG k = 0; k < wholeBytes; ++k) out[k] = BYTE(CompareEight(grays + 8 * k, cells + 8 * k));
+  x += 8 * wholeBytes;
   if (x < s.window.right) {  // the last byte in part
     const unsigned mask = ~(0xFFu >> (s.window.right - x)) & 0xFFu;
     line[x / 8] = BYTE((bitsOf(x, s.window.right) & mask) | (line[x / 8] & ~mask));
   }
 }
 
-// The source bits a one-bit row shows in the page byte `byte`, page pixel x showing source pixel
-// x + shift: a pixel off the row's ends shows none.
-unsigned SourceBitsOfByte(const StretchState& s, const BYTE* line, LONG byte, int64_t shift) {
+// The source bits a one-bit row of `rowBytes` bytes shows in the page byte `byte`, page pixel x
+// showing source pixel x + shift: a pixel off the row's ends shows none, as if the bytes beyond
+// them were 0.
+unsigned SourceBitsOfByte(int64_t rowBytes, const BYTE* line, LONG byte, int64_t shift) {
   const int64_t p = int64_t(byte) * 8 + shift;
-  if (p >= 0 && p + 8 <= s.rowPixels) {
-    const int64_t at = p / 8;
-    const unsigned pair = unsigned(line[at]) << 8 | (p % 8 != 0 ? line[at + 1] : 0u);
-    return (pair << (p % 8) >> 8) & 0xFFu;
-  }
-  unsigned bits = 0;
-  for (int b = 0; b < 8; ++b)
-    if (p + b >= 0 && p + b < s.rowPixels && (line[(p + b) / 8] >> (7 - (p + b) % 8) & 1)) bits |= 0x80u >> b;
-  return bits;
+  const int64_t at = p >> 3;  // rounded down, before the row too
+  const int offset = int(p & 7);
+  const unsigned high = at >= 0 && at < rowBytes ? line[at] : 0u;
+  const unsigned low = offset != 0 && at + 1 >= 0 && at + 1 < rowBytes ? line[at + 1] : 0u;
+  return ((high << 8 | low) << offset >> 8) & 0xFFu;
 }
 
 // DrawRow for a one-bit source in text mode shown at its size (a glyph): the set bits of source
@@ -202,19 +204,25 @@ void DrawTextRow(const StretchState& s, LONG y, int64_t row, int64_t shift, cons
   BYTE* line = static_cast<BYTE*>(s.target->bmBits) + static_cast<std::ptrdiff_t>(y) * s.target->bmWidthBytes;
   const HalftoneRow* pattern =
       s.brush != nullptr ? &s.table->Levels[LevelOfColour(s.brush->Colour)][y % kHalftoneRows] : nullptr;
+  // Locals, not the state's fields: the page's bytes written could alias them.
+  const int64_t rowBytes = s.rowPixels / 8;  // one bit a pixel
+  const bool copy = s.copy;
+  const Rop3Handler handler = s.handler;
   const LONG firstByte = s.window.left / 8, lastByte = (s.window.right - 1) / 8;
+  const unsigned firstMask = 0xFFu >> (s.window.left % 8),
+                 lastMask = ~(0xFFu >> ((s.window.right - 1) % 8 + 1)) & 0xFFu;
   for (LONG byte = firstByte; byte <= lastByte; ++byte) {
-    unsigned written = SourceBitsOfByte(s, source, byte, shift);
-    if (byte == firstByte) written &= 0xFFu >> (s.window.left % 8);
-    if (byte == lastByte) written &= ~(0xFFu >> ((s.window.right - 1) % 8 + 1)) & 0xFFu;
+    unsigned written = SourceBitsOfByte(rowBytes, source, byte, shift);
+    if (byte == firstByte) written &= firstMask;
+    if (byte == lastByte) written &= lastMask;
     if (written == 0) continue;
     BYTE* d = line + byte;
     const BYTE before = *d;
-    if (s.copy) {
+    if (copy) {
       *d = BYTE((ink[byte] & written) | (before & ~written));
       continue;
     }
-    s.handler(d, BYTE(ink[byte] & written), pattern != nullptr ? (*pattern)[byte % 3] : BYTE(0xFF));
+    handler(d, BYTE(ink[byte] & written), pattern != nullptr ? (*pattern)[byte % 3] : BYTE(0xFF));
     *d = BYTE((*d & written) | (before & ~written));
   }
 }
