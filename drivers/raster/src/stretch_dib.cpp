@@ -190,6 +190,7 @@ unsigned SourceBitsOfByte(int64_t rowBytes, const BYTE* line, LONG byte, int64_t
   const int64_t p = int64_t(byte) * 8 + shift;
   const int64_t at = p >> 3;  // rounded down, before the row too
   const int offset = int(p & 7);
+  if (at >= 0 && at + 1 < rowBytes) return ((unsigned(line[at]) << 8 | line[at + 1]) << offset >> 8) & 0xFFu;
   const unsigned high = at >= 0 && at < rowBytes ? line[at] : 0u;
   const unsigned low = offset != 0 && at + 1 >= 0 && at + 1 < rowBytes ? line[at + 1] : 0u;
   return ((high << 8 | low) << offset >> 8) & 0xFFu;
@@ -234,8 +235,8 @@ class InkRows {
  public:
   // The first matrix row's bits, each row at least `bytes` long; RowBytes() apart.
   const BYTE* Rows(const HalftoneTable& table, int16_t gray, std::size_t bytes) {
-    const bool same =
-        gray == gray_ && table.MatrixWidth == width_ && table.MatrixHeight == height_ && table.Matrix == matrix_;
+    const bool same = gray == gray_ && table.MatrixWidth == width_ && table.MatrixHeight == height_ &&
+                      std::memcmp(table.Matrix.data(), matrix_.data(), matrix_.size()) == 0;
     if (!same || bytes > bytes_) Make(table, gray, same ? std::max(bytes, bytes_) : bytes);
     return bits_.data();
   }
@@ -386,7 +387,8 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
 
   // A glyph at its size: its ink from the matrix rows' comparisons of the ink's gray.
   if (s.textMode && compression == BI_RGB && width == columns) {
-    const BYTE* ink = scratch.ink.Rows(table, s.entryGray[1], std::size_t((window.right - 1) / 8 + 1));
+    // Made across the whole page row: the glyphs of a line each reach further right.
+    const BYTE* ink = scratch.ink.Rows(table, s.entryGray[1], std::size_t(pageRect.right + 7) / 8);
     const std::size_t inkBytes = scratch.ink.RowBytes();
     CellRows cellRow(pageRowOf(0), s.downward, table.MatrixHeight);
     for (LONG n = 0; n < window.bottom - window.top; ++n, cellRow.Next()) {
@@ -438,7 +440,7 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
         // Every source pixel read shows somewhere in the window.
         keeps = std::find(gray.begin(), gray.end(), kKeep) != gray.end();
         if (!keeps) {
-          const int16_t* grays = gray.data();  // plain pointers: the byte stores alias nothing
+          const int16_t* grays = gray.data();  // plain pointers: a byte store could alias the vectors' own
           const int32_t* sources = column.data();
           BYTE* laid = expanded.data();
           for (std::size_t i = 0; i < across; ++i) laid[i] = BYTE(grays[sources[i]]);
