@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "blit_helpers.h"
@@ -24,7 +26,10 @@ int16_t GrayOfEntry(ULONG colour) { return Gray(colour & 0xFF, (colour >> 8) & 0
 // floor(i * d / s) on; reducing draws pixel floor((k * s + s mod d) / d).
 struct Axis {
   int64_t s, d;
-  int64_t Source(int64_t k) const { return d >= s ? ((k + 1) * s - 1) / d : (k * s + s % d) / d; }
+  int64_t Source(int64_t k) const {
+    if (d == s) return k;  // the common case of glyphs, without a division
+    return d >= s ? ((k + 1) * s - 1) / d : (k * s + s % d) / d;
+  }
 };
 
 // What one call resolved: the destination window, the source and how its pixels become gray.
@@ -35,6 +40,7 @@ struct StretchState {
   bool downward;  // destination rows go down the page
   RECTL window;   // clip, page and destination together
   Axis columns, rows;
+  bool copy;  // ROP3 0xCC: the source replaces the page
   int bitsPerPixel;
   bool textMode;  // 0 bits of a one-bit source keep the page
   const BYTE* bits;
@@ -129,10 +135,26 @@ void DrawRow(const StretchState& s, LONG y, const std::vector<int32_t>& column, 
   }
 }
 
+// The comparisons gray >= threshold of eight pixels (grays `g`, thresholds `t`) as one byte, the
+// first pixel in the most significant bit: all eight at once in a 64-bit word.
+unsigned CompareEight(const BYTE* g, const BYTE* t) {
+  static_assert(std::endian::native == std::endian::little, "pixel i is byte i of the word");
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  uint64_t a = 0, b = 0;
+  std::memcpy(&a, g, 8);
+  std::memcpy(&b, t, 8);
+  // Per byte: the low seven bits compared in the high bit (no borrow leaves a byte), unless the
+  // high bits differ, when the gray's high bit decides.
+  const uint64_t lowReaches = (a | kHigh) - (b & ~kHigh);
+  const uint64_t differ = a ^ b;
+  const uint64_t reaches = ((differ & a) | (~differ & lowReaches)) & kHigh;
+  // Bit 8i + 7 (pixel i) to bit 63 - i, then the top byte.
+  return unsigned(((reaches >> 7) * 0x8040201008040201u) >> 56);
+}
+
 // DrawRow for a source copy (ROP3 0xCC) of a row that keeps no page pixel, from the row's grays
-// laid across the window (`expanded`): each destination byte is its pixels' comparisons, whole
-// bytes in a loop the compiler does many pixels at a time.
-void DrawCopiedRow(const StretchState& s, LONG y, const int16_t* expanded, const BYTE* thresholds) {
+// laid across the window (`expanded`): each whole destination byte is its eight comparisons.
+void DrawCopiedRow(const StretchState& s, LONG y, const BYTE* expanded, const BYTE* thresholds) {
   BYTE* line = static_cast<BYTE*>(s.target->bmBits) + static_cast<std::ptrdiff_t>(y) * s.target->bmWidthBytes;
   const auto bitsOf = [&](LONG from, LONG to) {  // pixels [from, to) of one byte, at their bit places
     unsigned out = 0;
@@ -149,68 +171,134 @@ void DrawCopiedRow(const StretchState& s, LONG y, const int16_t* expanded, const
     line[x / 8] = BYTE((bitsOf(x, to) & mask) | (line[x / 8] & ~mask));
     x = to;
   }
-  for (; x + 8 <= s.window.right; x += 8) {
-    const int16_t* g = expanded + (x - s.window.left);
-    const BYTE* t = thresholds + (x - s.window.left);
-    unsigned out = 0;
-    for (int b = 0; b < 8; ++b) out = out << 1 | (g[b] >= t[b] ? 1u : 0u);
-    line[x / 8] = BYTE(out);
-  }
+  // The whole bytes, through locals: the page's bytes written could alias the state.
+  const LONG wholeBytes = (s.window.right - x) / 8;
+  const BYTE* grays = expanded + (x - s.window.left);
+  const BYTE* cells = thresholds + (x - s.window.left);
+  BYTE* out = line + x / 8;
+  for (LONG k = 0; k < wholeBytes; ++k) out[k] = BYTE(CompareEight(grays + 8 * k, cells + 8 * k));
+  x += 8 * wholeBytes;
   if (x < s.window.right) {  // the last byte in part
     const unsigned mask = ~(0xFFu >> (s.window.right - x)) & 0xFFu;
     line[x / 8] = BYTE((bitsOf(x, s.window.right) & mask) | (line[x / 8] & ~mask));
   }
 }
 
-// The source bits a one-bit row shows in the page byte `byte`, page pixel x showing source pixel
-// x + shift: a pixel off the row's ends shows none.
-unsigned SourceBitsOfByte(const StretchState& s, const BYTE* line, LONG byte, int64_t shift) {
+// The source bits a one-bit row of `rowBytes` bytes shows in the page byte `byte`, page pixel x
+// showing source pixel x + shift: a pixel off the row's ends shows none, as if the bytes beyond
+// them were 0.
+unsigned SourceBitsOfByte(int64_t rowBytes, const BYTE* line, LONG byte, int64_t shift) {
   const int64_t p = int64_t(byte) * 8 + shift;
-  if (p >= 0 && p + 8 <= s.rowPixels) {
-    const int64_t at = p / 8;
-    const unsigned pair = unsigned(line[at]) << 8 | (p % 8 != 0 ? line[at + 1] : 0u);
-    return (pair << (p % 8) >> 8) & 0xFFu;
-  }
-  unsigned bits = 0;
-  for (int b = 0; b < 8; ++b)
-    if (p + b >= 0 && p + b < s.rowPixels && (line[(p + b) / 8] >> (7 - (p + b) % 8) & 1)) bits |= 0x80u >> b;
-  return bits;
+  const int64_t at = p >> 3;  // rounded down, before the row too
+  const int offset = int(p & 7);
+  if (at >= 0 && at + 1 < rowBytes) return ((unsigned(line[at]) << 8 | line[at + 1]) << offset >> 8) & 0xFFu;
+  const unsigned high = at >= 0 && at < rowBytes ? line[at] : 0u;
+  const unsigned low = offset != 0 && at + 1 >= 0 && at + 1 < rowBytes ? line[at + 1] : 0u;
+  return ((high << 8 | low) << offset >> 8) & 0xFFu;
 }
 
 // DrawRow for a one-bit source in text mode shown at its size (a glyph): the set bits of source
-// row `row` are the pixels written, a byte at a time; `ink` (a bit a window pixel, bytes from the
-// window's first) tells which of them come out white.
+// row `row` are the pixels written, a byte at a time; `ink` (a bit a page pixel, bytes from the
+// page's left edge) tells which of them come out white.
 void DrawTextRow(const StretchState& s, LONG y, int64_t row, int64_t shift, const BYTE* ink) {
   if (row < 0 || row >= s.sourceRows) return;
   const BYTE* source = s.bits + row * s.stride;
   BYTE* line = static_cast<BYTE*>(s.target->bmBits) + static_cast<std::ptrdiff_t>(y) * s.target->bmWidthBytes;
   const HalftoneRow* pattern =
       s.brush != nullptr ? &s.table->Levels[LevelOfColour(s.brush->Colour)][y % kHalftoneRows] : nullptr;
+  // Locals, not the state's fields: the page's bytes written could alias them.
+  const int64_t rowBytes = s.rowPixels / 8;  // one bit a pixel
+  const bool copy = s.copy;
+  const Rop3Handler handler = s.handler;
   const LONG firstByte = s.window.left / 8, lastByte = (s.window.right - 1) / 8;
+  const unsigned firstMask = 0xFFu >> (s.window.left % 8),
+                 lastMask = ~(0xFFu >> ((s.window.right - 1) % 8 + 1)) & 0xFFu;
   for (LONG byte = firstByte; byte <= lastByte; ++byte) {
-    unsigned written = SourceBitsOfByte(s, source, byte, shift);
-    if (byte == firstByte) written &= 0xFFu >> (s.window.left % 8);
-    if (byte == lastByte) written &= ~(0xFFu >> ((s.window.right - 1) % 8 + 1)) & 0xFFu;
+    unsigned written = SourceBitsOfByte(rowBytes, source, byte, shift);
+    if (byte == firstByte) written &= firstMask;
+    if (byte == lastByte) written &= lastMask;
     if (written == 0) continue;
     BYTE* d = line + byte;
     const BYTE before = *d;
-    s.handler(d, BYTE(ink[byte - firstByte] & written), pattern != nullptr ? (*pattern)[byte % 3] : BYTE(0xFF));
+    if (copy) {
+      *d = BYTE((ink[byte] & written) | (before & ~written));
+      continue;
+    }
+    handler(d, BYTE(ink[byte] & written), pattern != nullptr ? (*pattern)[byte % 3] : BYTE(0xFF));
     *d = BYTE((*d & written) | (before & ~written));
   }
 }
+
+// Each matrix row's comparisons of a glyph's ink gray, a bit a page pixel from the page's left
+// edge: the same for every glyph of a screen and gray, so made again only when either changes or
+// a glyph reaches past the bytes made.
+class InkRows {
+ public:
+  // The first matrix row's bits, each row at least `bytes` long; RowBytes() apart.
+  const BYTE* Rows(const HalftoneTable& table, int16_t gray, std::size_t bytes) {
+    const bool same = gray == gray_ && table.MatrixWidth == width_ && table.MatrixHeight == height_ &&
+                      std::memcmp(table.Matrix.data(), matrix_.data(), matrix_.size()) == 0;
+    if (!same || bytes > bytes_) Make(table, gray, same ? std::max(bytes, bytes_) : bytes);
+    return bits_.data();
+  }
+  std::size_t RowBytes() const { return bytes_; }
+
+ private:
+  void Make(const HalftoneTable& table, int16_t gray, std::size_t bytes) {
+    matrix_ = table.Matrix;
+    width_ = table.MatrixWidth;
+    height_ = table.MatrixHeight;
+    gray_ = gray;
+    bytes_ = bytes;
+    bits_.assign(std::size_t(height_) * bytes_, 0);
+    for (int r = 0; r < height_; ++r) {
+      const BYTE* cells = &matrix_[std::size_t(r) * width_];
+      BYTE* row = &bits_[std::size_t(r) * bytes_];
+      for (std::size_t x = 0, c = 0; x < bytes_ * 8; ++x) {
+        if (gray >= cells[c]) row[x / 8] |= BYTE(0x80 >> (x % 8));
+        if (++c == std::size_t(width_)) c = 0;
+      }
+    }
+  }
+
+  std::array<BYTE, 256> matrix_{};
+  int width_ = 0, height_ = 0;
+  int16_t gray_ = 0;
+  std::size_t bytes_ = 0;
+  std::vector<BYTE> bits_;
+};
 
 // The working rows of a call, kept between calls on the thread: text draws a stretch a glyph.
 struct Scratch {
   std::vector<int32_t> column;
   std::vector<int64_t> pixels;
-  std::vector<int16_t> indexes, gray, expanded;
-  std::vector<BYTE> thresholds, ink;
+  std::vector<int16_t> indexes, gray;
+  std::vector<BYTE> expanded, thresholds;
+  InkRows ink;
 };
 
 Scratch& ThreadScratch() {
   thread_local Scratch scratch;
   return scratch;
 }
+
+// The matrix row of each destination row in turn, from page row `first` one row at a time up or
+// down the page, without a division a row.
+class CellRows {
+ public:
+  CellRows(LONG first, bool downward, int rows) : row_(int(first % rows)), rows_(rows), downward_(downward) {}
+  int operator*() const { return row_; }
+  void Next() {
+    if (downward_)
+      row_ = row_ + 1 == rows_ ? 0 : row_ + 1;
+    else
+      row_ = row_ == 0 ? rows_ - 1 : row_ - 1;
+  }
+
+ private:
+  int row_, rows_;
+  bool downward_;
+};
 
 }  // namespace
 
@@ -286,12 +374,35 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
   s.rowPixels = s.stride > 0 ? s.stride * 8 / depth : 0;
   s.brush = brush;
   FillEntryGrays(s, header, palette);
+  s.copy = ((rop >> 16) & 0xFF) == 0xCC;
+  Scratch& scratch = ThreadScratch();
+  const std::size_t across = std::size_t(window.right - window.left);
+
+  // Destination rows inside the window, in the order the source rows follow each other: output
+  // row j is page row top + j going down, top + height - 1 - j going up.
+  const int64_t bottom = top + height - 1;
+  const auto pageRowOf = [&](LONG n) { return s.downward ? window.top + n : window.bottom - 1 - n; };
+  const auto sourceRowOf = [&](LONG pageRow) {
+    return first + s.rows.Source(s.downward ? pageRow - top : bottom - pageRow);
+  };
+
+  // A glyph at its size: its ink from the matrix rows' comparisons of the ink's gray.
+  if (s.textMode && compression == BI_RGB && width == columns) {
+    // Made across the whole page row: the glyphs of a line each reach further right.
+    const BYTE* ink = scratch.ink.Rows(table, s.entryGray[1], std::size_t(pageRect.right + 7) / 8);
+    const std::size_t inkBytes = scratch.ink.RowBytes();
+    CellRows cellRow(pageRowOf(0), s.downward, table.MatrixHeight);
+    for (LONG n = 0; n < window.bottom - window.top; ++n, cellRow.Next()) {
+      const LONG pageRow = pageRowOf(n);
+      DrawTextRow(s, pageRow, sourceRowOf(pageRow), left - placedX, ink + std::size_t(*cellRow) * inkBytes);
+    }
+    return 0;
+  }
 
   // The output pixels inside the window and the source pixels they show.
-  Scratch& scratch = ThreadScratch();
   std::vector<int32_t>& column = scratch.column;
   std::vector<int64_t>& pixels = scratch.pixels;
-  column.resize(std::size_t(window.right - window.left));
+  column.resize(across);
   pixels.clear();
   for (LONG px = window.left; px < window.right; ++px) {
     const int64_t p = left + s.columns.Source(px - placedX);
@@ -312,52 +423,42 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
   indexes.resize(pixels.size());
   gray.resize(pixels.size());
   // Each matrix row's thresholds laid across the window.
-  const std::size_t across = column.size();
   std::vector<BYTE>& thresholds = scratch.thresholds;
   thresholds.resize(std::size_t(table.MatrixHeight) * across);
-  for (int r = 0; r < table.MatrixHeight; ++r)
-    for (std::size_t i = 0; i < across; ++i)
-      thresholds[r * across + i] = table.Matrix[r * table.MatrixWidth + (window.left + i) % table.MatrixWidth];
-  RleRows rle(s.bits, header.biCompression == BI_RGB ? 0 : header.biSizeImage, depth);
-  // A glyph at its size: each matrix row's comparisons of the ink's gray, a bit a window pixel.
-  const bool glyph = s.textMode && compression == BI_RGB && width == columns;
-  const std::size_t inkBytes = std::size_t(window.right - 1) / 8 - std::size_t(window.left) / 8 + 1;
-  std::vector<BYTE>& ink = scratch.ink;
-  if (glyph) {
-    ink.assign(std::size_t(table.MatrixHeight) * inkBytes, 0);
-    for (int r = 0; r < table.MatrixHeight; ++r)
-      for (std::size_t i = 0; i < across; ++i) {
-        const LONG x = window.left + LONG(i);
-        if (s.entryGray[1] >= thresholds[r * across + i])
-          ink[r * inkBytes + std::size_t(x / 8 - window.left / 8)] |= BYTE(0x80 >> (x % 8));
-      }
+  for (int r = 0; r < table.MatrixHeight; ++r) {
+    const BYTE* cells = &table.Matrix[std::size_t(r) * table.MatrixWidth];
+    BYTE* laid = &thresholds[std::size_t(r) * across];
+    for (std::size_t i = 0, c = std::size_t(window.left % table.MatrixWidth); i < across; ++i) {
+      laid[i] = cells[c];
+      if (++c == std::size_t(table.MatrixWidth)) c = 0;
+    }
   }
+  RleRows rle(s.bits, header.biCompression == BI_RGB ? 0 : header.biSizeImage, depth);
 
-  // Destination rows inside the window, in the order the source rows follow each other: output
-  // row j is page row top + j going down, top + height - 1 - j going up.
-  const int64_t bottom = top + height - 1;
-  const bool copy = ((rop >> 16) & 0xFF) == 0xCC;
-  std::vector<int16_t>& expanded = scratch.expanded;
-  expanded.resize(copy ? across : 0);
+  std::vector<BYTE>& expanded = scratch.expanded;
+  expanded.resize(s.copy ? across : 0);
   bool keeps = true;  // the row shown keeps some page pixel
   int64_t shown = -1;
-  for (LONG n = 0; n < window.bottom - window.top; ++n) {
-    const LONG pageRow = s.downward ? window.top + n : window.bottom - 1 - n;
-    const int64_t row = first + s.rows.Source(s.downward ? pageRow - top : bottom - pageRow);
-    if (glyph) {
-      DrawTextRow(s, pageRow, row, left - placedX, &ink[(pageRow % table.MatrixHeight) * inkBytes]);
-      continue;
-    }
+  CellRows cellRow(pageRowOf(0), s.downward, table.MatrixHeight);
+  for (LONG n = 0; n < window.bottom - window.top; ++n, cellRow.Next()) {
+    const LONG pageRow = pageRowOf(n);
+    const int64_t row = sourceRowOf(pageRow);
     if (row != shown) {
       if (!ReadRow(s, compression != BI_RGB ? &rle : nullptr, pixels, indexes, row, gray.data())) break;
       shown = row;
-      if (copy) {
-        for (std::size_t i = 0; i < across; ++i) expanded[i] = gray[column[i]];
-        keeps = std::find(expanded.begin(), expanded.end(), kKeep) != expanded.end();
+      if (s.copy) {
+        // Every source pixel read shows somewhere in the window.
+        keeps = std::find(gray.begin(), gray.end(), kKeep) != gray.end();
+        if (!keeps) {
+          const int16_t* grays = gray.data();  // plain pointers: a byte store could alias the vectors' own
+          const int32_t* sources = column.data();
+          BYTE* laid = expanded.data();
+          for (std::size_t i = 0; i < across; ++i) laid[i] = BYTE(grays[sources[i]]);
+        }
       }
     }
-    const BYTE* rowThresholds = &thresholds[(pageRow % table.MatrixHeight) * across];
-    if (copy && !keeps)
+    const BYTE* rowThresholds = &thresholds[std::size_t(*cellRow) * across];
+    if (s.copy && !keeps)
       DrawCopiedRow(s, pageRow, expanded.data(), rowThresholds);
     else
       DrawRow(s, pageRow, column, gray.data(), rowThresholds);

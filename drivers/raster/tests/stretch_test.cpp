@@ -251,6 +251,42 @@ TEST(StretchDIB, ClipRectanglesTogetherEqualOneDraw) {
   }
 }
 
+// Source copies of random grays enlarged by whole factors, placed off byte edges and clipped inside
+// one byte, across one edge and across many: each window pixel is its source pixel's gray against
+// its cell, each pixel outside keeps the page.
+TEST(StretchDIB, CopiedRowsAgainstEachPixelsCell) {
+  std::mt19937 random(5);
+  const struct {
+    LONG factor, width, height, dx, dy;
+    RECTL clip;
+  } cases[] = {
+      {1, 45, 5, 3, 2, {0, 0, 96, 16}},  {1, 90, 3, 0, 0, {0, 0, 96, 16}},  {2, 40, 3, 0, 1, {1, 0, 79, 16}},
+      {3, 29, 4, 5, 0, {9, 2, 80, 10}},  {5, 17, 3, 7, 1, {13, 1, 70, 16}}, {3, 30, 5, 1, 0, {10, 0, 14, 16}},
+      {2, 45, 7, 11, 2, {6, 3, 17, 12}}, {1, 96, 16, 0, 0, {0, 0, 96, 16}},
+  };
+  for (int depth : {8, 24}) {
+    for (const auto& c : cases) {
+      std::vector<std::vector<int>> rows(std::size_t(c.height), std::vector<int>(std::size_t(c.width)));
+      for (auto& row : rows)
+        for (int& g : row) g = int(random() % 256);
+      Image image(rows, depth, true);
+      Page page(96, 16, 600, 0x5A);
+      const Call call{c.dx, c.dy, c.width * c.factor, c.height * c.factor, 0, 0, c.width, c.height};
+      Stretch(page, call, image.bits.data(), image.header, image.palette.data(), &c.clip);
+      EXPECT_EQ(Mismatches(page,
+                           [&](LONG x, LONG y) {
+                             const bool inside =
+                                 x >= std::max(c.dx, c.clip.left) && x < std::min(c.dx + call.dw, c.clip.right) &&
+                                 y >= std::max(c.dy, c.clip.top) && y < std::min(c.dy + call.dh, c.clip.bottom);
+                             if (!inside) return !(0x5A & (0x80 >> (x % 8)));
+                             return rows[(y - c.dy) / c.factor][(x - c.dx) / c.factor] < Cell(x, y);
+                           }),
+                "")
+          << "depth " << depth << ", " << c.width << " x " << c.height << " times " << c.factor << " at " << c.dx;
+    }
+  }
+}
+
 TEST(StretchDIB, ScaledRenderingAppliesTheZoom) {
   // A 4 x 4 source onto 16 x 16 at (8, 8): halved at zoom 500; at zoom 2000 the source is cut
   // instead, to its first two columns and last two rows, the black ones.
