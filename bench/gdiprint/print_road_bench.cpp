@@ -5,7 +5,9 @@
 // spooler renders: journal pages into the job, played on the driver by the despool program before
 // EndDoc returns ("spool_MiB": the journal job's size). All in wall time; Ghostscript's CPU time
 // is "child_cpu_ms". "peak_MiB": the printing side's peak memory for one document, above what the
-// process held before. Pages per second in "items_per_second".
+// process held before. Pages per second in "items_per_second". The argument of the two printing
+// cases is the pages per sheet (the driver's N-up layout): the journal queue beside the direct one
+// for each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -87,8 +89,11 @@ struct Road {
         595, 842, pages, "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
   }
 
-  void Print(const std::u16string& on) const {
-    platform::gdi::PrinterDc dc(on, &devmode->Public);
+  // The driver's N-up layout for 1, 2 or 4 pages a sheet.
+  void Print(const std::u16string& on, int pagesPerSheet) const {
+    driverrecord::DriverDevmode setting = *devmode;
+    setting.Private.LayoutSettings.NupLayout = pagesPerSheet == 4 ? 3 : pagesPerSheet == 2 ? 1 : 0;
+    platform::gdi::PrinterDc dc(on, &setting.Public);
     gdiprint::PrintPdf(dc, pdf);
   }
 };
@@ -100,8 +105,9 @@ const Road& Shared() {
 
 void PrintDocuments(benchmark::State& state, const std::u16string& queue) {
   const Road& road = Shared();
-  state.counters["peak_MiB"] = bench_common::PeakRiseMiB([&] { road.Print(queue); });
-  for (auto _ : state) road.Print(queue);
+  const int pagesPerSheet = int(state.range(0));
+  state.counters["peak_MiB"] = bench_common::PeakRiseMiB([&] { road.Print(queue, pagesPerSheet); });
+  for (auto _ : state) road.Print(queue, pagesPerSheet);
   state.SetItemsProcessed(state.iterations() * kPages);
 }
 
@@ -111,7 +117,7 @@ void BM_GdiprintRasterQueue(benchmark::State& state) { PrintDocuments(state, Sha
 void BM_GdiprintJournalQueue(benchmark::State& state) {
   const Road& road = Shared();
   PrinterControl(road.journalQueue, PRINTER_CONTROL_PAUSE);
-  road.Print(road.journalQueue);
+  road.Print(road.journalQueue, int(state.range(0)));
   state.counters["spool_MiB"] = JobMiB(road.journalQueue);
   PrinterControl(road.journalQueue, PRINTER_CONTROL_RESUME);
   PrintDocuments(state, road.journalQueue);
@@ -134,6 +140,6 @@ void BM_GhostscriptTiffG4(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_GdiprintRasterQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GdiprintRasterQueue)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GhostscriptTiffG4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GdiprintJournalQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GdiprintJournalQueue)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
