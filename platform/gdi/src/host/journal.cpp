@@ -97,17 +97,20 @@ class Writer {
     std::vector<BYTE> table_;
   };
 
-  // The run coder of Bits: runs of three pixels or more are repeated, the rest gathered as they are.
+  // The run coder of Bits: runs of three pixels or more are repeated, the rest gathered as they are
+  // (while a row lasts, as the span of its bytes they take).
   class PixelRuns {
    public:
     explicit PixelRuns(Writer& w) : w_(w) {}
     // A row of `width` 24-bit pixels, taken a run of one pixel at a time.
     void AddRow(const BYTE* row, LONG width) {
       for (std::size_t x = 0, n = 0; x < std::size_t(width); x += n) {
-        const BYTE* p = row + x * 3;
-        n = SameFrom(p, std::size_t(width) - x);
-        Add(std::uint32_t(p[0] | p[1] << 8 | p[2] << 16), std::uint32_t(n));
+        n = SameFrom(row + x * 3, std::size_t(width) - x);
+        Add(row + x * 3, std::uint32_t(n));
       }
+      // The row's bytes go with it: a run still open goes on as its pixel alone.
+      KeepSpan();
+      runStart_ = nullptr;
     }
     void End() {
       EndRun();
@@ -118,28 +121,32 @@ class Writer {
     static constexpr std::uint32_t kMaxCount = 0x7FFFFFFF;
     static constexpr std::size_t kMaxLiteralBytes = 3 << 16;
     // How many of the `left` pixels from `p` on are the pixel at `p`: those whose bytes repeat
-    // the bytes three before, compared eight at a time.
+    // the bytes three before, compared 32 and then eight at a time.
     static std::size_t SameFrom(const BYTE* p, std::size_t left) {
       const std::size_t bytes = (left - 1) * 3;
-      std::size_t i = 0;
-      for (; i + 8 <= bytes; i += 8) {
+      const auto differ = [p](std::size_t i) {
         std::uint64_t a, b;
         std::memcpy(&a, p + i, 8);
         std::memcpy(&b, p + i + 3, 8);
-        if (a != b) return 1 + (i + std::size_t(std::countr_zero(a ^ b)) / 8) / 3;
-      }
+        return a ^ b;
+      };
+      std::size_t i = 0;
+      while (i + 32 <= bytes && (differ(i) | differ(i + 8) | differ(i + 16) | differ(i + 24)) == 0) i += 32;
+      for (; i + 8 <= bytes; i += 8)
+        if (const std::uint64_t d = differ(i); d != 0) return 1 + (i + std::size_t(std::countr_zero(d)) / 8) / 3;
       while (i < bytes && p[i] == p[i + 3]) ++i;
       return 1 + i / 3;
     }
-    // `n` more pixels of one colour: the run goes on while it is the same pixel and not full.
-    void Add(std::uint32_t pixel, std::uint32_t n) {
+    // `n` pixels like the one at `p`: the open run goes on while it is the same pixel and not full.
+    void Add(const BYTE* p, std::uint32_t n) {
+      const std::uint32_t pixel = p[0] | p[1] << 8 | p[2] << 16;
       while (n != 0) {
         if (count_ == 0 || pixel != pixel_ || count_ == kMaxCount) {
           EndRun();
-          pixel_ = pixel, count_ = 0;
+          pixel_ = pixel, count_ = 0, runStart_ = p;
         }
         const std::uint32_t taken = std::min(n, kMaxCount - count_);
-        count_ += taken, n -= taken;
+        count_ += taken, n -= taken, p += std::size_t(taken) * 3;
       }
     }
     void EndRun() {
@@ -147,23 +154,39 @@ class Writer {
         EndLiterals();
         w_.Put<std::uint32_t>(0x80000000u | count_);
         PutPixel(w_.out_, pixel_);
-      } else {
-        for (std::uint32_t i = 0; i < count_; ++i) PutPixel(literals_, pixel_);
-        if (literals_.size() >= kMaxLiteralBytes) EndLiterals();
+      } else if (count_ != 0) {
+        // A short run of this row follows the span (the runs before it in the row were short, or
+        // ended the literals); one begun in a row before is put as its pixels.
+        if (runStart_ != nullptr) {
+          if (spanBegin_ == spanEnd_) spanBegin_ = runStart_;
+          spanEnd_ = runStart_ + std::size_t(count_) * 3;
+        } else {
+          for (std::uint32_t i = 0; i < count_; ++i) PutPixel(literals_, pixel_);
+        }
+        if (literals_.size() + std::size_t(spanEnd_ - spanBegin_) >= kMaxLiteralBytes) EndLiterals();
       }
       count_ = 0;
     }
+    void KeepSpan() {
+      literals_.insert(literals_.end(), spanBegin_, spanEnd_);
+      spanBegin_ = spanEnd_ = nullptr;
+    }
     void EndLiterals() {
-      if (literals_.empty()) return;
-      w_.Put<std::uint32_t>(std::uint32_t(literals_.size() / 3));
+      const std::size_t bytes = literals_.size() + std::size_t(spanEnd_ - spanBegin_);
+      if (bytes == 0) return;
+      w_.Put<std::uint32_t>(std::uint32_t(bytes / 3));
       w_.Bytes(literals_.data(), literals_.size());
+      w_.Bytes(spanBegin_, std::size_t(spanEnd_ - spanBegin_));
       literals_.clear();
+      spanBegin_ = spanEnd_ = nullptr;
     }
     static void PutPixel(std::vector<BYTE>& out, std::uint32_t pixel) {
       out.insert(out.end(), {BYTE(pixel), BYTE(pixel >> 8), BYTE(pixel >> 16)});
     }
     Writer& w_;
-    std::vector<BYTE> literals_;
+    std::vector<BYTE> literals_;                            // literals kept from rows before
+    const BYTE *spanBegin_ = nullptr, *spanEnd_ = nullptr;  // literals in the row's own bytes, after those
+    const BYTE* runStart_ = nullptr;  // where the open run began in the row; null: in a row before
     std::uint32_t pixel_ = 0, count_ = 0;
   };
 
