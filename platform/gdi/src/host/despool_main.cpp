@@ -3,6 +3,7 @@
 // or is deleting it, looked at before each page. Exit code: 0, or the Windows error (at most 255;
 // 1 above that). Why a job failed goes to standard error, the spooler's log.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
     return 87;  // ERROR_INVALID_PARAMETER
   }
   if (platform::ReportRefusedRoot("gdidespool")) return 5;  // ERROR_ACCESS_DENIED
+  // Each page's images are freed as the next page's are read: the memory is kept for them rather
+  // than given back to the system, to be faulted in and cleared again page after page.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   const std::u16string queue = platform::Utf8ToWide(argv[1]);
   const DWORD id = DWORD(std::strtoul(argv[2], nullptr, 10));
   // The spool file is mapped, not copied: a job of full-page images runs to hundreds of MB.
