@@ -39,6 +39,17 @@ class JournalTest : public ::testing::Test {
     return op;
   }
 
+  // The whole of `image` copied to its own size at the page's origin.
+  static Operation Picture(const std::shared_ptr<Image>& image) {
+    Operation op = Op({0, 0, image->width, image->height});
+    op.what = ImageOp{{0, 0, image->width, image->height},
+                      {0, 0, image->width, image->height},
+                      std::make_shared<SharedImage>(image),
+                      BYTE(ROP3_SRCCOPY),
+                      COLORONCOLOR};
+    return op;
+  }
+
   // Every kind of operation, with a clip, a hatched brush (the blit's a pattern brush) and an
   // image of its own.
   DisplayList Page() {
@@ -229,16 +240,7 @@ TEST_F(JournalTest, ImagesGoInRunsOfPixels) {
   oneBit->format = BMF_1BPP;
   oneBit->colors[0] = 0x0000FF, oneBit->colors[1] = 0xFFFFFF;
   oneBit->bgr = {0xFF, 0xFF, 0xF0, 0, 0x00, 0x00, 0x00, 0, 0xAA, 0xAA, 0xA0, 0};
-  DisplayList page;
-  for (const auto& picture : {oneBit, image}) {
-    Operation op = Op({0, 0, picture->width, picture->height});
-    op.what = ImageOp{{0, 0, picture->width, picture->height},
-                      {0, 0, picture->width, picture->height},
-                      std::make_shared<SharedImage>(picture),
-                      BYTE(ROP3_SRCCOPY),
-                      COLORONCOLOR};
-    page.push_back(op);
-  }
+  const DisplayList page{Picture(oneBit), Picture(image)};
   const std::vector<BYTE> bytes = WriteJournalPage(page);
   EXPECT_LT(bytes.size(), image->bgr.size() / 10);
   const DisplayList back = ReadJournalPage(bytes, realize);
@@ -268,15 +270,7 @@ TEST_F(JournalTest, ImagesGoInRunsOfPixels) {
 // three pixels or more goes on from one row into the next, shorter ones join the literals around
 // them wherever they began. Noise of more pixels than one literal count takes comes back whole.
 TEST_F(JournalTest, RunsGoOnAcrossRows) {
-  const auto pageOf = [](const std::shared_ptr<Image>& image) {
-    Operation op = Op({0, 0, image->width, image->height});
-    op.what = ImageOp{{0, 0, image->width, image->height},
-                      {0, 0, image->width, image->height},
-                      std::make_shared<SharedImage>(image),
-                      BYTE(ROP3_SRCCOPY),
-                      COLORONCOLOR};
-    return DisplayList{op};
-  };
+  const auto pageOf = [](const std::shared_ptr<Image>& image) { return DisplayList{Picture(image)}; };
   // Pixels named by letters: A is 01 02 03, B 04 05 06 and so on.
   const auto pixel = [](char name) {
     const int n = (name - 'A') * 3;
