@@ -121,6 +121,15 @@ TEST_F(JournalTest, PageComesBackFieldForField) {
   const std::vector<BYTE> bytes = WriteJournalPage(page);
   ASSERT_GE(bytes.size(), 12u);
   EXPECT_EQ(std::memcmp(bytes.data(), "JRNL\x03\x00\x00\x00\x05\x00\x00\x00", 12), 0);
+  // Framed in place after what a buffer holds, as framed from the page's bytes.
+  std::vector<BYTE> framed{0x55};
+  DEVMODEW devmode{};
+  devmode.dmSize = sizeof devmode;
+  const std::span<const BYTE> devmodeBytes(reinterpret_cast<const BYTE*>(&devmode), sizeof devmode);
+  AppendJournalFrame(framed, {400, 300}, devmodeBytes, page);
+  std::vector<BYTE> expected{0x55};
+  std::ranges::copy(FrameJournalPage({400, 300}, devmodeBytes, bytes), std::back_inserter(expected));
+  EXPECT_EQ(framed, expected);
   realized.clear();
   const DisplayList back = ReadJournalPage(bytes, realize);
   ASSERT_EQ(back.size(), page.size());

@@ -443,10 +443,8 @@ RECTL Scale(const RECTL& r, double sx, double sy) {
 }
 POINTL Scale(POINTL p, double sx, double sy) { return {Scale(p.x, sx), Scale(p.y, sy)}; }
 
-}  // namespace
-
-std::vector<BYTE> WriteJournalPage(const DisplayList& page) {
-  std::vector<BYTE> out;
+// The page's bytes appended to `out`.
+void AppendPage(std::vector<BYTE>& out, const DisplayList& page) {
   Writer w(out);
   w.Put<std::uint32_t>(kJournalMagic);
   w.Put<std::uint32_t>(kJournalVersion);
@@ -473,6 +471,21 @@ std::vector<BYTE> WriteJournalPage(const DisplayList& page) {
     const auto length = std::uint32_t(out.size() - lengthAt - 4);
     std::memcpy(out.data() + lengthAt, &length, 4);
   }
+}
+
+// A frame's fields before the page's length: the recorded size and the DEVMODE.
+void FrameHead(Writer& w, SIZEL recorded, std::span<const BYTE> devmode) {
+  w.Put<std::uint32_t>(std::uint32_t(recorded.cx));
+  w.Put<std::uint32_t>(std::uint32_t(recorded.cy));
+  w.Put<std::uint32_t>(std::uint32_t(devmode.size()));
+  w.Bytes(devmode.data(), devmode.size());
+}
+
+}  // namespace
+
+std::vector<BYTE> WriteJournalPage(const DisplayList& page) {
+  std::vector<BYTE> out;
+  AppendPage(out, page);
   return out;
 }
 
@@ -498,13 +511,21 @@ DisplayList ReadJournalPage(std::span<const BYTE> bytes, const RealizeJournalFon
 std::vector<BYTE> FrameJournalPage(SIZEL recorded, std::span<const BYTE> devmode, const std::vector<BYTE>& page) {
   std::vector<BYTE> frame;
   Writer w(frame);
-  w.Put<std::uint32_t>(std::uint32_t(recorded.cx));
-  w.Put<std::uint32_t>(std::uint32_t(recorded.cy));
-  w.Put<std::uint32_t>(std::uint32_t(devmode.size()));
-  w.Bytes(devmode.data(), devmode.size());
+  FrameHead(w, recorded, devmode);
   w.Put<std::uint32_t>(std::uint32_t(page.size()));
   w.Bytes(page.data(), page.size());
   return frame;
+}
+
+void AppendJournalFrame(std::vector<BYTE>& out, SIZEL recorded, std::span<const BYTE> devmode,
+                        const DisplayList& page) {
+  Writer w(out);
+  FrameHead(w, recorded, devmode);
+  const std::size_t lengthAt = out.size();
+  w.Put<std::uint32_t>(0);
+  AppendPage(out, page);
+  const auto length = std::uint32_t(out.size() - lengthAt - 4);
+  std::memcpy(out.data() + lengthAt, &length, 4);
 }
 
 std::vector<JournalFrame> SplitJournalJob(std::span<const BYTE> job) {

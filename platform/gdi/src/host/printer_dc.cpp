@@ -105,7 +105,8 @@ struct PrinterDc::State {
   platform::Clock& clock;
   std::u16string queue, port;
   bool informationOnly = false;
-  bool journal = false;  // pages go to the job as journal pages; the PDEV is information-only
+  bool journal = false;            // pages go to the job as journal pages; the PDEV is information-only
+  std::vector<BYTE> journalFrame;  // the last journal page's frame, its memory kept for the next
   HANDLE printer = nullptr;
   std::shared_ptr<DriverModule> driver;
   std::vector<BYTE> devmode;  // empty: the driver's own settings
@@ -530,8 +531,9 @@ void PrinterDc::State::EndJournalPage() {
     EndAborted();
     Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
   }
-  const std::vector<BYTE> frame =
-      FrameJournalPage({LONG(gdiInfo.ulHorzRes), LONG(gdiInfo.ulVertRes)}, devmode, WriteJournalPage(page));
+  std::vector<BYTE>& frame = journalFrame;
+  frame.clear();
+  AppendJournalFrame(frame, {LONG(gdiInfo.ulHorzRes), LONG(gdiInfo.ulVertRes)}, devmode, page);
   page.clear();
   inPage = false;
   DWORD written = 0;
