@@ -3,10 +3,15 @@
 // discards it; beside it in the same run the tool a user would pick instead, Ghostscript writing
 // the same pages as a G4 TIFF at 600 dpi (the anchor), and the same pages printed on a queue the
 // spooler renders: journal pages into the job, played on the driver by the despool program before
-// EndDoc returns ("spool_MiB": the journal job's size). All in wall time; Ghostscript's CPU time
-// is "child_cpu_ms". "peak_MiB": the printing side's peak memory for one document, above what the
-// process held before. Pages per second in "items_per_second".
+// EndDoc returns ("spool_MiB": the journal job's size, "spool_KiB_page" its size a page). All in
+// wall time; Ghostscript's CPU time is "child_cpu_ms". "cpu_ms": the CPU time of printing a
+// document, the process's threads and the despool program together (on a busy machine it compares
+// where wall time does not). "peak_MiB": the printing side's peak memory for one document, above
+// what the process held before. Pages per second in "items_per_second". The argument of the two
+// printing cases is the pages per sheet (the driver's N-up layout): the journal queue beside the
+// direct one for each.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,6 +74,14 @@ double JobMiB(const std::u16string& queue) {
   return listed ? reinterpret_cast<const JOB_INFO_2W*>(buffer.data())->Size / 1048576.0 : -1;
 }
 
+// CPU seconds of all of this process's threads so far.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 struct Road {
   std::u16string queue = u"Raster Queue";
   std::u16string journalQueue = u"Raster Journal Queue";
@@ -89,8 +102,11 @@ struct Road {
         595, 842, pages, "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
   }
 
-  void Print(const std::u16string& on) const {
-    platform::gdi::PrinterDc dc(on, &devmode->Public);
+  // The driver's N-up layout for 1, 2 or 4 pages a sheet.
+  void Print(const std::u16string& on, int pagesPerSheet) const {
+    driverrecord::DriverDevmode setting = *devmode;
+    setting.Private.LayoutSettings.NupLayout = pagesPerSheet == 4 ? 3 : pagesPerSheet == 2 ? 1 : 0;
+    platform::gdi::PrinterDc dc(on, &setting.Public);
     gdiprint::PrintPdf(dc, pdf);
   }
 };
@@ -102,8 +118,12 @@ const Road& Shared() {
 
 void PrintDocuments(benchmark::State& state, const std::u16string& queue) {
   const Road& road = Shared();
-  state.counters["peak_MiB"] = bench_common::PeakRiseMiB([&] { road.Print(queue); });
-  for (auto _ : state) road.Print(queue);
+  const int pagesPerSheet = int(state.range(0));
+  state.counters["peak_MiB"] = bench_common::PeakRiseMiB([&] { road.Print(queue, pagesPerSheet); });
+  const double cpuBefore = ProcessCpuSeconds() + bench_common::ChildCpuSeconds();
+  for (auto _ : state) road.Print(queue, pagesPerSheet);
+  state.counters["cpu_ms"] = (ProcessCpuSeconds() + bench_common::ChildCpuSeconds() - cpuBefore) * 1000.0 /
+                             static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.SetItemsProcessed(state.iterations() * kPages);
 }
 
@@ -113,8 +133,9 @@ void BM_GdiprintRasterQueue(benchmark::State& state) { PrintDocuments(state, Sha
 void BM_GdiprintJournalQueue(benchmark::State& state) {
   const Road& road = Shared();
   PrinterControl(road.journalQueue, PRINTER_CONTROL_PAUSE);
-  road.Print(road.journalQueue);
+  road.Print(road.journalQueue, int(state.range(0)));
   state.counters["spool_MiB"] = JobMiB(road.journalQueue);
+  state.counters["spool_KiB_page"] = state.counters["spool_MiB"] * 1024.0 / kPages;
   PrinterControl(road.journalQueue, PRINTER_CONTROL_RESUME);
   PrintDocuments(state, road.journalQueue);
 }
@@ -152,6 +173,6 @@ void BM_GhostscriptTiffG4(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_GdiprintRasterQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GdiprintRasterQueue)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GhostscriptTiffG4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GdiprintJournalQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GdiprintJournalQueue)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

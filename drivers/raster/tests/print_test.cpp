@@ -24,6 +24,7 @@ class RasterPrint : public raster_testing::RasterQueueTest {
  protected:
   // The queue's device user "dave" with its password, in the authentication library's store.
   void StoreDeviceUser() { raster_testing::StoreDeviceUser(GetDevice(), printer_, kQueue, HttpPort()); }
+  void ExpectTwoUpSheets();
 };
 
 // The black box's corners on a decoded page: its first and last black pixel along its
@@ -78,7 +79,8 @@ TEST_F(RasterPrint, A4PageAt600DpiReachesTheDeviceAtItsSize) {
   ExpectBox(job.pages[0], 16 + 108, 12 + 108, 16 + 108 + 200, 12 + 108 + 200, "box");
 }
 
-TEST_F(RasterPrint, TwoUpPutsPagesSideBySideOnALandscapeSheet) {
+// Three box pages printed two a sheet: side by side on landscape sheets.
+void RasterPrint::ExpectTwoUpSheets() {
   auto record = DefaultRecord();
   record->LayoutSettings.NupLayout = 1;
   Store(*record, 9);
@@ -94,6 +96,16 @@ TEST_F(RasterPrint, TwoUpPutsPagesSideBySideOnALandscapeSheet) {
   ExpectBox(job.pages[0], 3528 + 108, 32 + 108, 3528 + 108 + 200, 32 + 108 + 200, "page 2");
   ExpectBox(job.pages[1], 8 + 108, 32 + 108, 8 + 108 + 200, 32 + 108 + 200, "page 3");
   EXPECT_FALSE(Black(job.pages[1], 3528 + 108, 32 + 108)) << "the second sheet has one page";
+}
+
+TEST_F(RasterPrint, TwoUpPutsPagesSideBySideOnALandscapeSheet) { ExpectTwoUpSheets(); }
+
+// Through a queue the spooler renders, the application's DC answers the sheet's scaled page as the
+// direct one does, so the despool program puts the pages where direct printing does.
+TEST_F(RasterPrint, TwoUpThroughTheJournalQueueLandsAsDirect) {
+  const DWORD on = 1;
+  ASSERT_EQ(SetPrinterDataW(printer_, u"EmfDespoolingSetting", REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4), 0u);
+  ExpectTwoUpSheets();
 }
 
 TEST_F(RasterPrint, DuplexFrontMarginMovesFrontsDown) {

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
 
 #include "host/playback.h"
 #include "platformgdi/fonts.h"
@@ -32,6 +36,17 @@ class JournalTest : public ::testing::Test {
     op.brush = {LogBrush::Kind::kHatch, 0x0000FF, HS_CROSS};
     op.pen = {PS_DASH, 3.5, 0x00FF00};
     op.rop2 = R2_COPYPEN;
+    return op;
+  }
+
+  // The whole of `image` copied to its own size at the page's origin.
+  static Operation Picture(const std::shared_ptr<Image>& image) {
+    Operation op = Op({0, 0, image->width, image->height});
+    op.what = ImageOp{{0, 0, image->width, image->height},
+                      {0, 0, image->width, image->height},
+                      std::make_shared<SharedImage>(image),
+                      BYTE(ROP3_SRCCOPY),
+                      COLORONCOLOR};
     return op;
   }
 
@@ -106,6 +121,15 @@ TEST_F(JournalTest, PageComesBackFieldForField) {
   const std::vector<BYTE> bytes = WriteJournalPage(page);
   ASSERT_GE(bytes.size(), 12u);
   EXPECT_EQ(std::memcmp(bytes.data(), "JRNL\x03\x00\x00\x00\x05\x00\x00\x00", 12), 0);
+  // Framed in place after what a buffer holds, as framed from the page's bytes.
+  std::vector<BYTE> framed{0x55};
+  DEVMODEW devmode{};
+  devmode.dmSize = sizeof devmode;
+  const std::span<const BYTE> devmodeBytes(reinterpret_cast<const BYTE*>(&devmode), sizeof devmode);
+  AppendJournalFrame(framed, {400, 300}, devmodeBytes, page);
+  std::vector<BYTE> expected{0x55};
+  std::ranges::copy(FrameJournalPage({400, 300}, devmodeBytes, bytes), std::back_inserter(expected));
+  EXPECT_EQ(framed, expected);
   realized.clear();
   const DisplayList back = ReadJournalPage(bytes, realize);
   ASSERT_EQ(back.size(), page.size());
@@ -225,16 +249,7 @@ TEST_F(JournalTest, ImagesGoInRunsOfPixels) {
   oneBit->format = BMF_1BPP;
   oneBit->colors[0] = 0x0000FF, oneBit->colors[1] = 0xFFFFFF;
   oneBit->bgr = {0xFF, 0xFF, 0xF0, 0, 0x00, 0x00, 0x00, 0, 0xAA, 0xAA, 0xA0, 0};
-  DisplayList page;
-  for (const auto& picture : {oneBit, image}) {
-    Operation op = Op({0, 0, picture->width, picture->height});
-    op.what = ImageOp{{0, 0, picture->width, picture->height},
-                      {0, 0, picture->width, picture->height},
-                      std::make_shared<SharedImage>(picture),
-                      BYTE(ROP3_SRCCOPY),
-                      COLORONCOLOR};
-    page.push_back(op);
-  }
+  const DisplayList page{Picture(oneBit), Picture(image)};
   const std::vector<BYTE> bytes = WriteJournalPage(page);
   EXPECT_LT(bytes.size(), image->bgr.size() / 10);
   const DisplayList back = ReadJournalPage(bytes, realize);
@@ -258,6 +273,57 @@ TEST_F(JournalTest, ImagesGoInRunsOfPixels) {
     std::memcpy(damaged.data() + lastRun, &count, 4);
     EXPECT_THROW(ReadJournalPage(damaged, realize), JournalError) << std::hex << count;
   }
+}
+
+// The coded bytes of small pictures whose runs cross rows, as the coding defines them: a run of
+// three pixels or more goes on from one row into the next, shorter ones join the literals around
+// them wherever they began. Noise of more pixels than one literal count takes comes back whole.
+TEST_F(JournalTest, RunsGoOnAcrossRows) {
+  const auto pageOf = [](const std::shared_ptr<Image>& image) { return DisplayList{Picture(image)}; };
+  // Pixels named by letters: A is 01 02 03, B 04 05 06 and so on.
+  const auto pixel = [](char name) {
+    const int n = (name - 'A') * 3;
+    return std::vector<BYTE>{BYTE(n + 1), BYTE(n + 2), BYTE(n + 3)};
+  };
+  const struct {
+    std::vector<std::string> rows;
+    std::vector<std::pair<std::uint32_t, std::string>> coded;  // a count (top bit: repeated), its pixels
+  } cases[] = {
+      {{"AB", "BB", "BC"}, {{1, "A"}, {0x80000004u, "B"}, {1, "C"}}},
+      {{"A", "A", "B", "A", "A"}, {{5, "AABAA"}}},
+      {{"ABCBA", "DEFFF"}, {{7, "ABCBADE"}, {0x80000003u, "F"}}},
+  };
+  for (const auto& c : cases) {
+    auto image = std::make_shared<Image>();
+    image->width = LONG(c.rows[0].size()), image->height = LONG(c.rows.size());
+    const std::size_t stride = (c.rows[0].size() * 3 + 3) / 4 * 4;
+    image->bgr.assign(stride * c.rows.size(), 0);
+    for (std::size_t y = 0; y < c.rows.size(); ++y)
+      for (std::size_t x = 0; x < c.rows[y].size(); ++x)
+        std::ranges::copy(pixel(c.rows[y][x]), image->bgr.begin() + std::ptrdiff_t(y * stride + x * 3));
+    std::vector<BYTE> expected;
+    for (const auto& [count, pixels] : c.coded) {
+      expected.insert(expected.end(), {BYTE(count), BYTE(count >> 8), BYTE(count >> 16), BYTE(count >> 24)});
+      for (char name : pixels) std::ranges::copy(pixel(name), std::back_inserter(expected));
+    }
+    const std::vector<BYTE> bytes = WriteJournalPage(pageOf(image));
+    ASSERT_GT(bytes.size(), expected.size());
+    EXPECT_EQ(std::vector<BYTE>(bytes.end() - std::ptrdiff_t(expected.size()), bytes.end()), expected) << c.rows[0];
+    EXPECT_EQ(bytes[bytes.size() - expected.size() - 1], 1) << "the coding byte: runs of pixels";
+    EXPECT_EQ(std::get<ImageOp>(ReadJournalPage(bytes, realize)[0].what).image->Bits().bgr, image->bgr);
+  }
+
+  // Noise, its rows' padding zero as the reader leaves it.
+  constexpr LONG kWidth = 301, kHeight = 250;
+  constexpr std::size_t kStride = (kWidth * 3 + 3) / 4 * 4;
+  auto noise = std::make_shared<Image>();
+  noise->width = kWidth, noise->height = kHeight;
+  noise->bgr.resize(kStride * kHeight);
+  std::uint32_t seed = 1;
+  for (BYTE& b : noise->bgr) b = BYTE((seed = seed * 1103515245u + 12345u) >> 24);
+  for (std::size_t y = 0; y < kHeight; ++y) noise->bgr[y * kStride + kWidth * 3] = 0;
+  const DisplayList back = ReadJournalPage(WriteJournalPage(pageOf(noise)), realize);
+  EXPECT_EQ(std::get<ImageOp>(back[0].what).image->Bits().bgr, noise->bgr);
 }
 
 TEST_F(JournalTest, FittedPageScalesEachAxis) {

@@ -5,7 +5,8 @@
 // page as device-space operations and played to the driver at EndPage, once, or once per band on
 // a banding surface, through the engine's fallbacks where the driver does not hook a call or
 // refuses it. On a queue the spooler renders (printer data "EmfDespoolingSetting" 1) the DC keeps
-// an information-only PDEV and writes each page into the job as a journal page instead: a frame of
+// an information-only PDEV, answers the device sizes of the despool program's DC that plays its
+// pages, and writes each page into the job as a journal page instead: a frame of
 // the page's HORZRES and VERTRES, its length and the page (four-byte little-endian fields). Errors throw
 // HostError-derived std::runtime_error with a Windows error (Error()).
 #include <cstdint>

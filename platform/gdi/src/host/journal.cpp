@@ -1,5 +1,7 @@
 #include "host/journal.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -53,50 +55,62 @@ class Writer {
   void Bits(const Image& image) {
     Put<std::int32_t>(image.width);
     Put<std::int32_t>(image.height);
-    const bool oneBit = image.format == BMF_1BPP;
-    const std::size_t size = Stride(image.width) * std::size_t(image.height);
-    const bool runs = size <= kJournalMaxRunImageBytes;
+    const std::size_t stride = Stride(image.width);
+    const bool runs = stride * std::size_t(image.height) <= kJournalMaxRunImageBytes;
     Put<std::uint8_t>(runs ? kRunPixels : kRawRows);
+    const bool oneBit = image.format == BMF_1BPP;
+    std::vector<BYTE> row(oneBit ? stride : 0);  // a one-bit row in 24 bits, its padding zero
+    const OneBitColours colours(image);
     PixelRuns coder(*this);
-    std::vector<BYTE> row(Stride(image.width));
     for (LONG y = 0; y < image.height; ++y) {
       const BYTE* bits = image.bgr.data() + std::size_t(y) * ImageStride(image);
-      if (!oneBit && !runs) {
-        Bytes(bits, row.size());
-        continue;
-      }
-      for (LONG x = 0; x < image.width; ++x) {
-        std::uint32_t pixel;
-        if (oneBit) {
-          const COLORREF c = image.colors[(bits[x / 8] >> (7 - x % 8)) & 1];
-          pixel = (c >> 16 & 0xFF) | (c & 0xFF00) | (c & 0xFF) << 16;
-        } else {
-          const BYTE* p = bits + std::size_t(x) * 3;
-          pixel = p[0] | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
-        }
-        if (runs) {
-          coder.Add(pixel);
-        } else {
-          row[std::size_t(x) * 3] = BYTE(pixel), row[std::size_t(x) * 3 + 1] = BYTE(pixel >> 8);
-          row[std::size_t(x) * 3 + 2] = BYTE(pixel >> 16);
-        }
-      }
-      if (!runs) Bytes(row.data(), row.size());
+      if (oneBit) bits = colours.Expand(bits, image.width, row.data());
+      if (runs)
+        coder.AddRow(bits, image.width);
+      else
+        Bytes(bits, stride);
     }
     coder.End();
   }
 
-  // The run coder of Bits: runs of three pixels or more are repeated, the rest gathered as they are.
+  // The 24-bit pixels of a one-bit image's rows: each byte of bits looked up as its eight pixels.
+  class OneBitColours {
+   public:
+    explicit OneBitColours(const Image& image) {
+      if (image.format != BMF_1BPP) return;
+      table_.resize(256 * 24);
+      for (int bits = 0; bits < 256; ++bits)
+        for (int i = 0; i < 8; ++i) {
+          const COLORREF c = image.colors[(bits >> (7 - i)) & 1];
+          BYTE* p = table_.data() + bits * 24 + i * 3;
+          p[0] = BYTE(c >> 16), p[1] = BYTE(c >> 8), p[2] = BYTE(c);
+        }
+    }
+    const BYTE* Expand(const BYTE* bits, LONG width, BYTE* row) const {
+      const std::size_t bytes = std::size_t(width) * 3;
+      for (std::size_t at = 0, i = 0; at < bytes; at += 24, ++i)
+        std::memcpy(row + at, table_.data() + std::size_t(bits[i]) * 24, std::min<std::size_t>(24, bytes - at));
+      return row;
+    }
+
+   private:
+    std::vector<BYTE> table_;
+  };
+
+  // The run coder of Bits: runs of three pixels or more are repeated, the rest gathered as they are
+  // (while a row lasts, as the span of its bytes they take).
   class PixelRuns {
    public:
     explicit PixelRuns(Writer& w) : w_(w) {}
-    void Add(std::uint32_t pixel) {
-      if (count_ != 0 && pixel == pixel_ && count_ < kMaxCount) {
-        ++count_;
-        return;
+    // A row of `width` 24-bit pixels, taken a run of one pixel at a time.
+    void AddRow(const BYTE* row, LONG width) {
+      for (std::size_t x = 0, n = 0; x < std::size_t(width); x += n) {
+        n = SameFrom(row + x * 3, std::size_t(width) - x);
+        Add(row + x * 3, std::uint32_t(n));
       }
-      EndRun();
-      pixel_ = pixel, count_ = 1;
+      // The row's bytes go with it: a run still open goes on as its pixel alone.
+      KeepSpan();
+      runStart_ = nullptr;
     }
     void End() {
       EndRun();
@@ -106,28 +120,73 @@ class Writer {
    private:
     static constexpr std::uint32_t kMaxCount = 0x7FFFFFFF;
     static constexpr std::size_t kMaxLiteralBytes = 3 << 16;
+    // How many of the `left` pixels from `p` on are the pixel at `p`: those whose bytes repeat
+    // the bytes three before, compared 32 and then eight at a time.
+    static std::size_t SameFrom(const BYTE* p, std::size_t left) {
+      const std::size_t bytes = (left - 1) * 3;
+      const auto differ = [p](std::size_t i) {
+        std::uint64_t a, b;
+        std::memcpy(&a, p + i, 8);
+        std::memcpy(&b, p + i + 3, 8);
+        return a ^ b;
+      };
+      std::size_t i = 0;
+      while (i + 32 <= bytes && (differ(i) | differ(i + 8) | differ(i + 16) | differ(i + 24)) == 0) i += 32;
+      for (; i + 8 <= bytes; i += 8)
+        if (const std::uint64_t d = differ(i); d != 0) return 1 + (i + std::size_t(std::countr_zero(d)) / 8) / 3;
+      while (i < bytes && p[i] == p[i + 3]) ++i;
+      return 1 + i / 3;
+    }
+    // `n` pixels like the one at `p`: the open run goes on while it is the same pixel and not full.
+    void Add(const BYTE* p, std::uint32_t n) {
+      const std::uint32_t pixel = p[0] | p[1] << 8 | p[2] << 16;
+      while (n != 0) {
+        if (count_ == 0 || pixel != pixel_ || count_ == kMaxCount) {
+          EndRun();
+          pixel_ = pixel, count_ = 0, runStart_ = p;
+        }
+        const std::uint32_t taken = std::min(n, kMaxCount - count_);
+        count_ += taken, n -= taken, p += std::size_t(taken) * 3;
+      }
+    }
     void EndRun() {
       if (count_ >= 3) {
         EndLiterals();
         w_.Put<std::uint32_t>(0x80000000u | count_);
         PutPixel(w_.out_, pixel_);
-      } else {
-        for (std::uint32_t i = 0; i < count_; ++i) PutPixel(literals_, pixel_);
-        if (literals_.size() >= kMaxLiteralBytes) EndLiterals();
+      } else if (count_ != 0) {
+        // A short run of this row follows the span (the runs before it in the row were short, or
+        // ended the literals); one begun in a row before is put as its pixels.
+        if (runStart_ != nullptr) {
+          if (spanBegin_ == spanEnd_) spanBegin_ = runStart_;
+          spanEnd_ = runStart_ + std::size_t(count_) * 3;
+        } else {
+          for (std::uint32_t i = 0; i < count_; ++i) PutPixel(literals_, pixel_);
+        }
+        if (literals_.size() + std::size_t(spanEnd_ - spanBegin_) >= kMaxLiteralBytes) EndLiterals();
       }
       count_ = 0;
     }
+    void KeepSpan() {
+      literals_.insert(literals_.end(), spanBegin_, spanEnd_);
+      spanBegin_ = spanEnd_ = nullptr;
+    }
     void EndLiterals() {
-      if (literals_.empty()) return;
-      w_.Put<std::uint32_t>(std::uint32_t(literals_.size() / 3));
+      const std::size_t bytes = literals_.size() + std::size_t(spanEnd_ - spanBegin_);
+      if (bytes == 0) return;
+      w_.Put<std::uint32_t>(std::uint32_t(bytes / 3));
       w_.Bytes(literals_.data(), literals_.size());
+      w_.Bytes(spanBegin_, std::size_t(spanEnd_ - spanBegin_));
       literals_.clear();
+      spanBegin_ = spanEnd_ = nullptr;
     }
     static void PutPixel(std::vector<BYTE>& out, std::uint32_t pixel) {
       out.insert(out.end(), {BYTE(pixel), BYTE(pixel >> 8), BYTE(pixel >> 16)});
     }
     Writer& w_;
-    std::vector<BYTE> literals_;
+    std::vector<BYTE> literals_;                            // literals kept from rows before
+    const BYTE *spanBegin_ = nullptr, *spanEnd_ = nullptr;  // literals in the row's own bytes, after those
+    const BYTE* runStart_ = nullptr;  // where the open run began in the row; null: in a row before
     std::uint32_t pixel_ = 0, count_ = 0;
   };
 
@@ -246,24 +305,41 @@ std::shared_ptr<Image> ReadBits(Reader& r) {
     return image;
   }
   if (coding != kRunPixels || size > kJournalMaxRunImageBytes) Damaged("image coding");
-  image->bgr.assign(size, 0);
-  const std::uint64_t pixels = std::uint64_t(image->width) * std::uint64_t(image->height);
-  std::size_t x = 0, y = 0;
-  const auto put = [&](const BYTE* pixel) {
-    std::memcpy(image->bgr.data() + y * stride + x * 3, pixel, 3);
-    if (++x == std::size_t(image->width)) x = 0, ++y;
+  // The rows are appended as the runs fill them, each padded where it ends.
+  std::vector<BYTE>& bits = image->bgr;
+  bits.reserve(size);
+  const std::size_t width = std::size_t(image->width), padding = stride - width * 3;
+  const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(image->height);
+  std::size_t x = 0;
+  const auto put = [&](const BYTE* from, std::uint32_t n, bool repeat) {
+    while (n != 0) {
+      const std::size_t k = std::min<std::size_t>(n, width - x);
+      if (!repeat) {
+        bits.insert(bits.end(), from, from + k * 3);
+        from += k * 3;
+      } else if (from[0] == from[1] && from[1] == from[2]) {
+        bits.insert(bits.end(), k * 3, from[0]);
+      } else {
+        // The pixel, then what is written so far copied after itself.
+        const std::size_t at = bits.size(), length = k * 3;
+        bits.resize(at + length);
+        BYTE* run = bits.data() + at;
+        std::memcpy(run, from, 3);
+        for (std::size_t done = 3; done < length; done *= 2)
+          std::memcpy(run + done, run, std::min(done, length - done));
+      }
+      x += k, n -= std::uint32_t(k);
+      if (x == width) bits.insert(bits.end(), padding, 0), x = 0;
+    }
   };
   for (std::uint64_t done = 0; done < pixels;) {
     const auto count = r.Get<std::uint32_t>();
     const std::uint32_t n = count & 0x7FFFFFFF;
     if (n == 0 || n > pixels - done) Damaged("image run beyond the image");
-    if (count & 0x80000000u) {
-      const BYTE* pixel = r.Take(3).data();
-      for (std::uint32_t i = 0; i < n; ++i) put(pixel);
-    } else {
-      const BYTE* literal = r.Take(std::size_t(n) * 3).data();
-      for (std::uint32_t i = 0; i < n; ++i) put(literal + std::size_t(i) * 3);
-    }
+    if (count & 0x80000000u)
+      put(r.Take(3).data(), n, true);
+    else
+      put(r.Take(std::size_t(n) * 3).data(), n, false);
     done += n;
   }
   return image;
@@ -367,10 +443,8 @@ RECTL Scale(const RECTL& r, double sx, double sy) {
 }
 POINTL Scale(POINTL p, double sx, double sy) { return {Scale(p.x, sx), Scale(p.y, sy)}; }
 
-}  // namespace
-
-std::vector<BYTE> WriteJournalPage(const DisplayList& page) {
-  std::vector<BYTE> out;
+// The page's bytes appended to `out`.
+void AppendPage(std::vector<BYTE>& out, const DisplayList& page) {
   Writer w(out);
   w.Put<std::uint32_t>(kJournalMagic);
   w.Put<std::uint32_t>(kJournalVersion);
@@ -397,6 +471,21 @@ std::vector<BYTE> WriteJournalPage(const DisplayList& page) {
     const auto length = std::uint32_t(out.size() - lengthAt - 4);
     std::memcpy(out.data() + lengthAt, &length, 4);
   }
+}
+
+// A frame's fields before the page's length: the recorded size and the DEVMODE.
+void FrameHead(Writer& w, SIZEL recorded, std::span<const BYTE> devmode) {
+  w.Put<std::uint32_t>(std::uint32_t(recorded.cx));
+  w.Put<std::uint32_t>(std::uint32_t(recorded.cy));
+  w.Put<std::uint32_t>(std::uint32_t(devmode.size()));
+  w.Bytes(devmode.data(), devmode.size());
+}
+
+}  // namespace
+
+std::vector<BYTE> WriteJournalPage(const DisplayList& page) {
+  std::vector<BYTE> out;
+  AppendPage(out, page);
   return out;
 }
 
@@ -422,13 +511,21 @@ DisplayList ReadJournalPage(std::span<const BYTE> bytes, const RealizeJournalFon
 std::vector<BYTE> FrameJournalPage(SIZEL recorded, std::span<const BYTE> devmode, const std::vector<BYTE>& page) {
   std::vector<BYTE> frame;
   Writer w(frame);
-  w.Put<std::uint32_t>(std::uint32_t(recorded.cx));
-  w.Put<std::uint32_t>(std::uint32_t(recorded.cy));
-  w.Put<std::uint32_t>(std::uint32_t(devmode.size()));
-  w.Bytes(devmode.data(), devmode.size());
+  FrameHead(w, recorded, devmode);
   w.Put<std::uint32_t>(std::uint32_t(page.size()));
   w.Bytes(page.data(), page.size());
   return frame;
+}
+
+void AppendJournalFrame(std::vector<BYTE>& out, SIZEL recorded, std::span<const BYTE> devmode,
+                        const DisplayList& page) {
+  Writer w(out);
+  FrameHead(w, recorded, devmode);
+  const std::size_t lengthAt = out.size();
+  w.Put<std::uint32_t>(0);
+  AppendPage(out, page);
+  const auto length = std::uint32_t(out.size() - lengthAt - 4);
+  std::memcpy(out.data() + lengthAt, &length, 4);
 }
 
 std::vector<JournalFrame> SplitJournalJob(std::span<const BYTE> job) {

@@ -49,6 +49,10 @@ inline constexpr std::uint32_t kJournalMaxDevmode = 2 * 0xFFFF;  // dmSize and d
 // A page's frame in a journal job: the size it was recorded for, the DEVMODE, its length, the page.
 PLATFORMGDI_API std::vector<BYTE> FrameJournalPage(SIZEL recorded, std::span<const BYTE> devmode,
                                                    const std::vector<BYTE>& page);
+// The frame FrameJournalPage makes of WriteJournalPage's bytes, appended to `out` with no copy of
+// the page between (a DC keeps `out` from page to page).
+PLATFORMGDI_API void AppendJournalFrame(std::vector<BYTE>& out, SIZEL recorded, std::span<const BYTE> devmode,
+                                        const DisplayList& page);
 
 // Splits a job written by a journal DC into its pages: each a frame of HORZRES, VERTRES, the
 // DEVMODE's length and bytes (none: the driver's own settings; else at least a DEVMODEW, holding its

@@ -105,7 +105,8 @@ struct PrinterDc::State {
   platform::Clock& clock;
   std::u16string queue, port;
   bool informationOnly = false;
-  bool journal = false;  // pages go to the job as journal pages; the PDEV is information-only
+  bool journal = false;            // pages go to the job as journal pages; the PDEV is information-only
+  std::vector<BYTE> journalFrame;  // the last journal page's frame, its memory kept for the next
   HANDLE printer = nullptr;
   std::shared_ptr<DriverModule> driver;
   std::vector<BYTE> devmode;  // empty: the driver's own settings
@@ -147,6 +148,7 @@ struct PrinterDc::State {
     DEVINFO devInfo{};
   };
   Pdev EnablePdev(std::vector<BYTE>& dm);
+  DHPDEV DriverPdev(std::vector<BYTE>& dm, std::u16string address, GDIINFO& gdiInfo, DEVINFO& devInfo);
   void EnableSurface();
   void DisableSurfaceAndPdev(DHPDEV old, HDEV oldDevice, bool surface);
   SURFOBJ* Surface() const;
@@ -160,18 +162,39 @@ struct PrinterDc::State {
   const SharedFont& DeviceFont();
 };
 
-PrinterDc::State::Pdev PrinterDc::State::EnablePdev(std::vector<BYTE>& dm) {
+// The driver's PDEV for `dm` (empty: none) at `address`, its GDIINFO and DEVINFO.
+DHPDEV PrinterDc::State::DriverPdev(std::vector<BYTE>& dm, std::u16string address, GDIINFO& gdiInfo, DEVINFO& devInfo) {
   auto enable = driver->Get<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV);
   if (enable == nullptr) Fail(ERROR_UNKNOWN_PRINTER_DRIVER, "driver has no DrvEnablePDEV");
-  // A render PDEV knows its queue and port; an information-only one its port alone.
-  std::u16string address = informationOnly || journal ? port : queue + u", " + port;
   std::u16string deviceName = queue;
-  Pdev pdev;
   std::fill(std::begin(patterns), std::end(patterns), nullptr);
-  pdev.dhpdev = enable(dm.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(dm.data()), address.data(), kPatterns,
-                       patterns, sizeof(GDIINFO), reinterpret_cast<ULONG*>(&pdev.gdiInfo), sizeof(DEVINFO),
-                       &pdev.devInfo, nullptr, deviceName.data(), printer);
-  if (pdev.dhpdev == nullptr) Fail(ERROR_UNKNOWN_PRINTER_DRIVER, "DrvEnablePDEV failed");
+  const DHPDEV dhpdev = enable(dm.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(dm.data()), address.data(), kPatterns,
+                               patterns, sizeof(GDIINFO), reinterpret_cast<ULONG*>(&gdiInfo), sizeof(DEVINFO), &devInfo,
+                               nullptr, deviceName.data(), printer);
+  if (dhpdev == nullptr) Fail(ERROR_UNKNOWN_PRINTER_DRIVER, "DrvEnablePDEV failed");
+  return dhpdev;
+}
+
+PrinterDc::State::Pdev PrinterDc::State::EnablePdev(std::vector<BYTE>& dm) {
+  // A render PDEV knows its queue and port; an information-only one its port alone.
+  const std::u16string render = queue + u", " + port;
+  Pdev pdev;
+  pdev.dhpdev = DriverPdev(dm, informationOnly || journal ? port : render, pdev.gdiInfo, pdev.devInfo);
+  if (journal) {
+    // A journal DC answers the device sizes of the DC its pages are played on, the despool
+    // program's render PDEV, so that the application draws them at the size they are played at (a
+    // driver that puts several pages on a sheet scales the page of a job). That PDEV is enabled
+    // only to be asked.
+    std::vector<BYTE> asked = dm;
+    DEVINFO unused{};
+    try {
+      const DHPDEV played = DriverPdev(asked, render, pdev.gdiInfo, unused);
+      if (auto disable = driver->Get<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)) disable(played);
+    } catch (const DcError&) {
+      if (auto disable = driver->Get<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)) disable(pdev.dhpdev);
+      throw;
+    }
+  }
   pdev.hdev = CreateDevice(pdev.dhpdev, driver->Table(),
                            {pdev.gdiInfo.xStyleStep, pdev.gdiInfo.yStyleStep, pdev.gdiInfo.denStyleStep});
   SetDeviceAbortCheck(pdev.hdev, [this] { return watch.Cancelled(); });
@@ -508,8 +531,9 @@ void PrinterDc::State::EndJournalPage() {
     EndAborted();
     Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
   }
-  const std::vector<BYTE> frame =
-      FrameJournalPage({LONG(gdiInfo.ulHorzRes), LONG(gdiInfo.ulVertRes)}, devmode, WriteJournalPage(page));
+  std::vector<BYTE>& frame = journalFrame;
+  frame.clear();
+  AppendJournalFrame(frame, {LONG(gdiInfo.ulHorzRes), LONG(gdiInfo.ulVertRes)}, devmode, page);
   page.clear();
   inPage = false;
   DWORD written = 0;
