@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -179,22 +180,22 @@ PrinterDc::State::Pdev PrinterDc::State::EnablePdev(std::vector<BYTE>& dm) {
   // A render PDEV knows its queue and port; an information-only one its port alone.
   const std::u16string render = queue + u", " + port;
   Pdev pdev;
-  pdev.dhpdev = DriverPdev(dm, informationOnly || journal ? port : render, pdev.gdiInfo, pdev.devInfo);
+  std::optional<GDIINFO> played;
   if (journal) {
     // A journal DC answers the device sizes of the DC its pages are played on, the despool
     // program's render PDEV, so that the application draws them at the size they are played at (a
     // driver that puts several pages on a sheet scales the page of a job). That PDEV is enabled
-    // only to be asked.
+    // only to be asked, and before the DC's own, so that what the driver keeps for the DC it
+    // enabled last (pattern surfaces, a fax build's dialog worker) belongs to the DC's PDEV.
     std::vector<BYTE> asked = dm;
+    GDIINFO info{};
     DEVINFO unused{};
-    try {
-      const DHPDEV played = DriverPdev(asked, render, pdev.gdiInfo, unused);
-      if (auto disable = driver->Get<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)) disable(played);
-    } catch (const DcError&) {
-      if (auto disable = driver->Get<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)) disable(pdev.dhpdev);
-      throw;
-    }
+    const DHPDEV probe = DriverPdev(asked, render, info, unused);
+    if (auto disable = driver->Get<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)) disable(probe);
+    played = info;
   }
+  pdev.dhpdev = DriverPdev(dm, informationOnly || journal ? port : render, pdev.gdiInfo, pdev.devInfo);
+  if (played) pdev.gdiInfo = *played;
   pdev.hdev = CreateDevice(pdev.dhpdev, driver->Table(),
                            {pdev.gdiInfo.xStyleStep, pdev.gdiInfo.yStyleStep, pdev.gdiInfo.denStyleStep});
   SetDeviceAbortCheck(pdev.hdev, [this] { return watch.Cancelled(); });
