@@ -21,7 +21,10 @@ bool CheckSessionTime(ConnectionState& state) {
       limit = state.receiveTimeout;
       break;
   }
-  const std::uint32_t elapsed = GetTickCount(state.clock) - progress.lastActivity;
+  // The session's thread may stamp new activity while this runs: the stamp is read before the
+  // clock, so that one taken after the reading cannot make the difference wrap to 49 days.
+  const std::uint32_t lastActivity = progress.lastActivity;
+  const std::uint32_t elapsed = GetTickCount(state.clock) - lastActivity;
   if (elapsed <= limit || state.session->IsClosed()) return false;
   state.RecordError(kInternetTimeout);
   state.session->Close(true);

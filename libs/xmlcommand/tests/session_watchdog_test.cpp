@@ -59,6 +59,38 @@ TEST_F(WatchdogTest, SendingAndReceivingHaveTheirOwnLimits) {
   EXPECT_TRUE(CheckSessionTime(*state_));
 }
 
+// A clock on which the session's own thread stamps its activity right after every reading, a
+// millisecond on, as it may do while the watchdog checks.
+class StampingClock : public platform::Clock {
+ public:
+  explicit StampingClock(platform::ManualClock& inner) : inner_(inner) {}
+  std::chrono::steady_clock::time_point Now() override {
+    const auto now = inner_.Now();
+    inner_.Advance(milliseconds(1));
+    if (progress) progress->Notify(progress->lastStatus, GetTickCount(inner_));
+    return now;
+  }
+  std::chrono::system_clock::time_point WallNow() override { return inner_.WallNow(); }
+  void SleepFor(Duration duration) override { inner_.SleepFor(duration); }
+
+  SessionProgress* progress = nullptr;
+
+ private:
+  platform::ManualClock& inner_;
+};
+
+TEST_F(WatchdogTest, ActivityStampedWhileTheWatchdogChecksIsNoWait) {
+  StampingClock stamping(clock_);
+  ConnectionState state(stamping);
+  state.session = std::make_unique<CInternetSessionEx>(clock_);
+  SessionProgress& progress = state.session->Progress();
+  progress.Notify(kStatusConnecting, GetTickCount(clock_));
+  stamping.progress = &progress;
+  EXPECT_FALSE(CheckSessionTime(state));
+  EXPECT_EQ(state.error, 0);
+  EXPECT_FALSE(state.session->IsClosed());
+}
+
 TEST_F(WatchdogTest, AnEarlierErrorIsKept) {
   state_->receiveTimeout = 10;
   Open().Progress().Notify(kStatusReceiving, GetTickCount(clock_));

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -73,9 +74,12 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
     GuardedStream stream(sock, tls, std::chrono::seconds(read_timeout_sec_), std::chrono::seconds(write_timeout_sec_));
     const Serving serving(stream);
     for (std::size_t count = keep_alive_max_count_; count > 0 && svr_sock_ != INVALID_SOCKET; --count) {
-      // A request begins within the keep-alive time; its headers end within the deadline.
-      if (!stream.WaitForMore(std::chrono::seconds(keep_alive_timeout_sec_))) break;
+      // The first request begins and ends its headers within the deadline from the connection; a
+      // later one begins within the keep-alive time, its headers within the deadline from then.
       const bool first = count == keep_alive_max_count_;
+      if (!RequestBegins(stream, first ? connected + limits_.headerDeadline
+                                       : Steady::now() + std::chrono::seconds(keep_alive_timeout_sec_)))
+        break;
       stream.BeginHeaders((first ? connected : Steady::now()) + limits_.headerDeadline, limits_.maxHeaderBytes);
       bool closed = false;
       served = process_request(stream, count == 1, closed, [&](httplib::Request& request) {
@@ -92,6 +96,16 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);
   return served;
+}
+
+bool GuardedServer::RequestBegins(const GuardedStream& stream, Steady::time_point deadline) const {
+  // Waited for a keep-alive time at a time: a stopping server ends the wait at the next one.
+  const std::chrono::seconds slice(keep_alive_timeout_sec_);
+  for (;;) {
+    const Steady::time_point until = std::min(deadline, Steady::now() + slice);
+    if (stream.WaitForMore(until)) return true;
+    if (until == deadline || svr_sock_ == INVALID_SOCKET) return false;
+  }
 }
 
 RequestHead CurrentRequestHead() { return tServing ? tServing->Head() : RequestHead(); }

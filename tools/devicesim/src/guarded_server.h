@@ -9,6 +9,7 @@
 #include <httplib.h>
 #include <openssl/ssl.h>
 
+#include <chrono>
 #include <memory>
 
 #include "certificate.h"
@@ -25,6 +26,8 @@ class GuardedServer : public httplib::Server {
 
  private:
   bool process_and_close_socket(socket_t sock) override;
+  // Whether a request's first bytes come by `deadline`; false as well once the server stops.
+  bool RequestBegins(const GuardedStream& stream, std::chrono::steady_clock::time_point deadline) const;
 
   struct FreeContext {
     void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }

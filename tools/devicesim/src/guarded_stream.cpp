@@ -58,8 +58,8 @@ void GuardedStream::BeginHeaders(Steady::time_point deadline, std::size_t maxByt
   head_.clear();
 }
 
-bool GuardedStream::WaitForMore(std::chrono::seconds timeout) const {
-  return begin_ < end_ || (tls_ && SSL_pending(tls_) > 0) || WaitFor(socket_, POLLIN, Steady::now() + timeout);
+bool GuardedStream::WaitForMore(Steady::time_point deadline) const {
+  return begin_ < end_ || (tls_ && SSL_pending(tls_) > 0) || WaitFor(socket_, POLLIN, deadline);
 }
 
 bool GuardedStream::is_writable() const { return WaitFor(socket_, POLLOUT, Steady::now() + writeTimeout_); }

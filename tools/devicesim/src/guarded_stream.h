@@ -37,10 +37,10 @@ class GuardedStream final : public httplib::Stream {
   // Whether headers went past their deadline or cap: the connection is then ended.
   bool CutOff() const { return cutOff_; }
 
-  // Whether more bytes come (or are here already) within `timeout`.
-  bool WaitForMore(std::chrono::seconds timeout) const;
+  // Whether more bytes come (or are here already) by `deadline`.
+  bool WaitForMore(std::chrono::steady_clock::time_point deadline) const;
 
-  bool is_readable() const override { return WaitForMore(readTimeout_); }
+  bool is_readable() const override { return WaitForMore(std::chrono::steady_clock::now() + readTimeout_); }
   bool is_writable() const override;
   ssize_t read(char* ptr, size_t size) override;
   ssize_t write(const char* ptr, size_t size) override;
