@@ -1,13 +1,16 @@
 #include <poppler/Error.h>
+#include <poppler/GfxFont.h>
 #include <poppler/GlobalParams.h>
 #include <poppler/PDFDoc.h>
 #include <poppler/Page.h>
 #include <poppler/SplashOutputDev.h>
 #include <poppler/goo/GooString.h>
+#include <poppler/splash/Splash.h>
 #include <poppler/splash/SplashBitmap.h>
 #include <poppler/splash/SplashFont.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <stdexcept>
 
 #include "gdiprint/images.h"
+#include "glyph_cache.h"
 
 namespace gdiprint {
 
@@ -58,16 +62,27 @@ bool PackedEight(const unsigned char* gray, BYTE& out) {
 // on the paper by its alpha (a pass over every pixel) is done only where it changes one.
 class BandRenderer final : public SplashOutputDev {
  public:
-  using SplashOutputDev::SplashOutputDev;
+  // White paper, rows padded to 4 bytes, top row first.
+  BandRenderer(SplashColorMode mode, std::size_t glyphBytes)
+      : SplashOutputDev(mode, 4, false, White().data(), true, splashThinLineDefault), glyphs_(glyphBytes) {}
   void endPage() override {}
+  // A new font engine: the glyphs of the old one's fonts go first.
+  void startDoc(PDFDoc* document) {
+    glyphs_.Clear();
+    SplashOutputDev::startDoc(document);
+  }
 
   // Splash has FreeType load every glyph of the page for every band, then drops those outside
   // it. Plain filled text is skipped here when its glyph, by the font's box with a margin of
-  // twice its size, lies beyond the band, while the font Splash last drew with is still current.
+  // twice its size, lies beyond the band, while the font Splash last drew with is still current;
+  // the rest is drawn from the glyph cache, at the pixel where Splash would draw it.
   void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
                 CharCode code, int nBytes, const Unicode* u, int uLen) override {
     const bool plain = state->getRender() == 0 && state->getFillColorSpace()->getMode() != csPattern;
-    if (plain && fontCurrent_ && Beyond(state, x - originX, y - originY)) return;
+    if (plain && fontCurrent_ && getCurrentFont() != nullptr && state->getFont() != nullptr) {
+      if (Beyond(state, x - originX, y - originY)) return;
+      if (!state->getFillColorSpace()->isNonMarking() && Cached(state, x - originX, y - originY, code)) return;
+    }
     SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
     fontCurrent_ = plain;
   }
@@ -115,7 +130,26 @@ class BandRenderer final : public SplashOutputDev {
            down - reach > band->getHeight();
   }
 
+  static std::array<unsigned char, 3>& White() {
+    static std::array<unsigned char, 3> white{0xFF, 0xFF, 0xFF};
+    return white;
+  }
+
+  // Draws plain filled text from the glyph cache as Splash's fillChar would; false when Splash is
+  // to draw it.
+  bool Cached(GfxState* state, double x, double y, CharCode code) {
+    Splash& splash = *getSplash();
+    const SplashCoord* m = splash.getMatrix();
+    const SplashCoord across = x * m[0] + y * m[2] + m[4], down = x * m[1] + y * m[3] + m[5];
+    const GlyphCache::Found found = glyphs_.Glyph(*getCurrentFont(), *state->getFont()->getID(), int(code),
+                                                  int(std::floor(across)), int(std::floor(down)), *splash.getClip());
+    if (found.bySplash) return false;
+    if (found.glyph != nullptr) splash.fillGlyph(x, y, const_cast<SplashGlyphBitmap*>(found.glyph));
+    return true;
+  }
+
   bool fontCurrent_ = false;  // getCurrentFont() is the font the next glyph is drawn with
+  GlyphCache glyphs_;
 
   // Whether every pixel is already as on the paper: painted opaque, or not painted and white.
   static bool Laid(const SplashBitmap& band) {
@@ -178,7 +212,8 @@ bool PackedBlackAndWhite(const SplashBitmap& rendered, BYTE* out, std::size_t st
 
 }  // namespace
 
-PdfFile::PdfFile(const std::filesystem::path& file) : name_(file.string()) {
+PdfFile::PdfFile(const std::filesystem::path& file, std::size_t glyphBytes)
+    : name_(file.string()), glyphBytes_(glyphBytes) {
   static const GlobalParamsIniter poppler(Collect);
   record = &complaints_;
   // Empty passwords: a file protected by one is refused.
@@ -222,14 +257,13 @@ PageSize PdfFile::Size(int index, double dpi) const {
 SplashOutputDev& PdfFile::Renderer(bool colour) const {
   std::unique_ptr<SplashOutputDev>& renderer = colour ? colour_ : gray_;
   if (renderer) return *renderer;
-  // White paper, rows padded to 4 bytes, top row first; no antialiasing nor hinting.
-  SplashColor white{0xFF, 0xFF, 0xFF};
-  renderer = std::make_unique<BandRenderer>(colour ? splashModeBGR8 : splashModeMono8, 4, false, white, true,
-                                            splashThinLineDefault);
-  renderer->setFontAntialias(false);
-  renderer->setVectorAntialias(false);
-  renderer->setFreeTypeHinting(false, false);
-  renderer->startDoc(document_.get());
+  // No antialiasing nor hinting.
+  auto band = std::make_unique<BandRenderer>(colour ? splashModeBGR8 : splashModeMono8, glyphBytes_);
+  band->setFontAntialias(false);
+  band->setVectorAntialias(false);
+  band->setFreeTypeHinting(false, false);
+  band->startDoc(document_.get());
+  renderer = std::move(band);
   return *renderer;
 }
 
