@@ -45,16 +45,57 @@ std::string Said(const std::string& complaints) {
   return " (" + said + ")";
 }
 
+// Whether each of eight bytes is all ones or all zeros: each of its bits equals the one above it.
+bool AllOrNothing(std::uint64_t w) { return ((w ^ (w >> 1)) & 0x7F7F7F7F7F7F7F7Full) == 0; }
+
+// Whether eight gray pixels of these alphas are as on white paper: painted opaque, or not painted
+// and white.
+bool GrayLaid(std::uint64_t alpha, std::uint64_t gray) {
+  return alpha == ~0ull || (AllOrNothing(alpha) && (alpha | gray) == ~0ull);
+}
+
 // Eight gray pixels as the bits of one byte, the first the highest (1 white); false when one is
 // neither black (0) nor white (255).
-bool PackedEight(const unsigned char* gray, BYTE& out) {
+bool PackedEight(std::uint64_t w, BYTE& out) {
   static_assert(std::endian::native == std::endian::little);
-  std::uint64_t w = 0;
-  std::memcpy(&w, gray, 8);
-  // Each byte all ones or all zeros: each of its bits equals the one above it.
-  if (((w ^ (w >> 1)) & 0x7F7F7F7F7F7F7F7Full) != 0) return false;
+  if (!AllOrNothing(w)) return false;
   // The top bit of byte k (pixel k) moved to bit 63 - k, the rest falling below bit 56.
   out = BYTE((((w >> 7) & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+  return true;
+}
+
+// Eight bytes as one word, the first the lowest.
+std::uint64_t Eight(const unsigned char* bytes) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, bytes, 8);
+  return w;
+}
+
+// Pixel x of a row of bits set from a black (0) or white (255) gray, the row's byte begun at its
+// first pixel.
+void PutBit(BYTE* row, int x, unsigned char gray) {
+  if (x % 8 == 0) row[x / 8] = 0;
+  row[x / 8] |= BYTE((gray & 0x80u) >> (x % 8));
+}
+
+// Rows of a rendering (gray, or BGR triples) as one bit a pixel into `out`, rows `stride` bytes
+// apart; false, with `out` part written, at the first pixel neither black nor white.
+bool PackedBlackAndWhite(const SplashBitmap& rendered, BYTE* out, std::size_t stride) {
+  const int width = rendered.getWidth();
+  const bool gray = rendered.getMode() == splashModeMono8;
+  for (int y = 0; y < rendered.getHeight(); ++y) {
+    const unsigned char* p = rendered.getDataPtr() + std::size_t(rendered.getRowSize()) * std::size_t(y);
+    BYTE* row = out + stride * std::size_t(y);
+    int x = 0;
+    for (; gray && x + 8 <= width; x += 8)
+      if (!PackedEight(Eight(p + x), row[x / 8])) return false;
+    const int step = gray ? 1 : 3;
+    for (; x < width; ++x) {
+      const unsigned char* c = p + std::size_t(x) * step;
+      if ((c[0] != 0 && c[0] != 0xFF) || (!gray && (c[1] != c[0] || c[2] != c[0]))) return false;
+      PutBit(row, x, c[0]);
+    }
+  }
   return true;
 }
 
@@ -112,6 +153,42 @@ class BandRenderer final : public SplashOutputDev {
     return band;
   }
 
+  // A gray band on white paper packed one bit a pixel into `out`, rows `stride` bytes apart, in
+  // the same pass that finds it laid; false, with `out` part written, at the first pixel neither
+  // black nor white.
+  bool PackedOnPaper(BYTE* out, std::size_t stride) {
+    SplashBitmap& band = *getBitmap();
+    const unsigned char* alpha = band.getAlphaPtr();
+    if (band.getMode() == splashModeMono8 && alpha != nullptr) {
+      const int width = band.getWidth();
+      bool laid = true;
+      for (int y = 0; laid && y < band.getHeight(); ++y) {
+        const unsigned char* a = alpha + std::size_t(band.getAlphaRowSize()) * std::size_t(y);
+        const unsigned char* p = band.getDataPtr() + std::size_t(band.getRowSize()) * std::size_t(y);
+        BYTE* row = out + stride * std::size_t(y);
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+          const std::uint64_t gray = Eight(p + x);
+          if (!GrayLaid(Eight(a + x), gray)) {
+            laid = false;
+            break;
+          }
+          if (!PackedEight(gray, row[x / 8])) return false;
+        }
+        for (; laid && x < width; ++x) {
+          if (a[x] != 0xFF && (a[x] != 0 || p[x] != 0xFF))
+            laid = false;
+          else if (p[x] != 0 && p[x] != 0xFF)
+            return false;
+          else
+            PutBit(row, x, p[x]);
+        }
+      }
+      if (laid) return true;
+    }
+    return PackedBlackAndWhite(OnPaper(), out, stride);
+  }
+
  private:
   // Whether a glyph drawn at (x, y) in user space is beyond the band.
   bool Beyond(GfxState* state, double x, double y) {
@@ -162,17 +239,14 @@ class BandRenderer final : public SplashOutputDev {
       const unsigned char* p = band.getDataPtr() + std::size_t(band.getRowSize()) * std::size_t(y);
       std::size_t x = 0;
       for (; x + 8 <= width; x += 8) {
-        std::uint64_t eight = 0;
-        std::memcpy(&eight, a + x, 8);
-        if (eight == ~0ull) continue;
-        // Each alpha 0 or 255 (each byte's bits alike), and in gray each pixel of alpha 0 white.
-        if (((eight ^ (eight >> 1)) & 0x7F7F7F7F7F7F7F7Full) != 0) return false;
+        const std::uint64_t eight = Eight(a + x);
         if (bytes == 1) {
-          std::uint64_t gray = 0;
-          std::memcpy(&gray, p + x, 8);
-          if ((eight | gray) != ~0ull) return false;
+          if (!GrayLaid(eight, Eight(p + x))) return false;
           continue;
         }
+        // Each alpha 0 or 255, and each pixel of alpha 0 white.
+        if (eight == ~0ull) continue;
+        if (!AllOrNothing(eight)) return false;
         for (std::size_t k = x; k < x + 8; ++k)
           if (a[k] == 0 && !White(p + k * bytes, bytes)) return false;
       }
@@ -187,28 +261,6 @@ class BandRenderer final : public SplashOutputDev {
     return std::all_of(pixel, pixel + bytes, [](unsigned char c) { return c == 0xFF; });
   }
 };
-
-// Rows of a rendering (gray, or BGR triples) as one bit a pixel into `out`, rows `stride` bytes
-// apart; false, with `out` part written, at the first pixel neither black nor white.
-bool PackedBlackAndWhite(const SplashBitmap& rendered, BYTE* out, std::size_t stride) {
-  const int width = rendered.getWidth();
-  const bool gray = rendered.getMode() == splashModeMono8;
-  for (int y = 0; y < rendered.getHeight(); ++y) {
-    const unsigned char* p = rendered.getDataPtr() + std::size_t(rendered.getRowSize()) * std::size_t(y);
-    BYTE* row = out + stride * std::size_t(y);
-    int x = 0;
-    for (; gray && x + 8 <= width; x += 8)
-      if (!PackedEight(p + x, row[x / 8])) return false;
-    const int step = gray ? 1 : 3;
-    for (; x < width; ++x) {
-      const unsigned char* c = p + std::size_t(x) * step;
-      if ((c[0] != 0 && c[0] != 0xFF) || (!gray && (c[1] != c[0] || c[2] != c[0]))) return false;
-      if (x % 8 == 0) row[x / 8] = 0;
-      row[x / 8] |= BYTE((c[0] & 0x80u) >> (x % 8));
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -278,14 +330,14 @@ std::shared_ptr<const platform::gdi::Image> PdfFile::RenderBand(int index, doubl
   // of colour's work), rendered again in colour when the band has more than black and white;
   // after such a band the next is rendered in colour first. The rows are read from the
   // renderer's own bitmap, kept for the next band of the same size.
-  const auto render = [&](bool colour) -> const SplashBitmap& {
+  const auto render = [&](bool colour) -> BandRenderer& {
     SplashOutputDev& renderer = Renderer(colour);
     // The page's crop box, in its own rotation, as printed (not as shown on screen).
     document_->displayPageSlice(&renderer, index + 1, dpi, dpi, 0, false, true, false, 0, top, size.width, rows);
     const SplashBitmap* rendered = renderer.getBitmap();
     if (rendered == nullptr || rendered->getWidth() != size.width || rendered->getHeight() != rows)
       throw std::runtime_error(where + ": the page cannot be rendered" + Said(complaints_));
-    return static_cast<BandRenderer&>(renderer).OnPaper();
+    return static_cast<BandRenderer&>(renderer);
   };
   auto image = std::make_shared<platform::gdi::Image>();
   image->width = size.width;
@@ -293,8 +345,8 @@ std::shared_ptr<const platform::gdi::Image> PdfFile::RenderBand(int index, doubl
   image->format = BMF_1BPP;
   std::size_t stride = platform::gdi::ImageStride(*image);
   image->bgr.resize(stride * std::size_t(rows));
-  if (!lastBandInColour_ && PackedBlackAndWhite(render(false), image->bgr.data(), stride)) return image;
-  const SplashBitmap& rendered = render(true);
+  if (!lastBandInColour_ && render(false).PackedOnPaper(image->bgr.data(), stride)) return image;
+  const SplashBitmap& rendered = render(true).OnPaper();
   lastBandInColour_ = !PackedBlackAndWhite(rendered, image->bgr.data(), stride);
   if (!lastBandInColour_) return image;
   image->format = BMF_24BPP;
