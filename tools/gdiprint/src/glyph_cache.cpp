@@ -5,7 +5,6 @@
 #include <poppler/splash/SplashFont.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace gdiprint {
 

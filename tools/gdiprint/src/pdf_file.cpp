@@ -107,7 +107,7 @@ class BandRenderer final : public SplashOutputDev {
   BandRenderer(SplashColorMode mode, std::size_t glyphBytes)
       : SplashOutputDev(mode, 4, false, White().data(), true, splashThinLineDefault), glyphs_(glyphBytes) {}
   void endPage() override {}
-  // A new font engine: the glyphs of the old one's fonts go first.
+  // A new document: glyphs are known by its own font objects.
   void startDoc(PDFDoc* document) {
     glyphs_.Clear();
     SplashOutputDev::startDoc(document);
