@@ -336,6 +336,8 @@ TEST(StretchDIB, BlackAndWhiteOneBitSourcesShowTheirBits) {
       {"past the row's end", {17, 1, 40, 13, 40, 0, 40, 13}, {0, 0, 128, 40}, true, {kBlack, kWhite}},
       {"stored bottom up", {3, 2, 45, 13, 0, 0, 45, 13}, {0, 0, 128, 40}, false, {kBlack, kWhite}},
       {"reduced", {6, 1, 31, 10, 0, 0, 45, 13}, {0, 0, 128, 40}, true, {kBlack, kWhite}},
+      // As a page is laid on a printable area a little smaller.
+      {"slightly reduced", {3, 2, 43, 12, 1, 0, 45, 13}, {0, 0, 128, 40}, true, {kBlack, kWhite}},
       {"enlarged", {1, 0, 101, 37, 0, 0, 45, 13}, {0, 0, 128, 40}, true, {kBlack, kWhite}},
       {"entries swapped", {5, 3, 37, 9, 3, 2, 37, 9}, {0, 0, 128, 40}, true, {kWhite, kBlack}},
       {"a gray entry", {5, 3, 37, 9, 3, 2, 37, 9}, {0, 0, 128, 40}, true, {kBlack, 0x808080}},

@@ -1,13 +1,16 @@
 #include <poppler/Error.h>
+#include <poppler/GfxFont.h>
 #include <poppler/GlobalParams.h>
 #include <poppler/PDFDoc.h>
 #include <poppler/Page.h>
 #include <poppler/SplashOutputDev.h>
 #include <poppler/goo/GooString.h>
+#include <poppler/splash/Splash.h>
 #include <poppler/splash/SplashBitmap.h>
 #include <poppler/splash/SplashFont.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <stdexcept>
 
 #include "gdiprint/images.h"
+#include "glyph_cache.h"
 
 namespace gdiprint {
 
@@ -41,16 +45,57 @@ std::string Said(const std::string& complaints) {
   return " (" + said + ")";
 }
 
+// Whether each of eight bytes is all ones or all zeros: each of its bits equals the one above it.
+bool AllOrNothing(std::uint64_t w) { return ((w ^ (w >> 1)) & 0x7F7F7F7F7F7F7F7Full) == 0; }
+
+// Whether eight gray pixels of these alphas are as on white paper: painted opaque, or not painted
+// and white.
+bool GrayLaid(std::uint64_t alpha, std::uint64_t gray) {
+  return alpha == ~0ull || (AllOrNothing(alpha) && (alpha | gray) == ~0ull);
+}
+
 // Eight gray pixels as the bits of one byte, the first the highest (1 white); false when one is
 // neither black (0) nor white (255).
-bool PackedEight(const unsigned char* gray, BYTE& out) {
+bool PackedEight(std::uint64_t w, BYTE& out) {
   static_assert(std::endian::native == std::endian::little);
-  std::uint64_t w = 0;
-  std::memcpy(&w, gray, 8);
-  // Each byte all ones or all zeros: each of its bits equals the one above it.
-  if (((w ^ (w >> 1)) & 0x7F7F7F7F7F7F7F7Full) != 0) return false;
+  if (!AllOrNothing(w)) return false;
   // The top bit of byte k (pixel k) moved to bit 63 - k, the rest falling below bit 56.
   out = BYTE((((w >> 7) & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+  return true;
+}
+
+// Eight bytes as one word, the first the lowest.
+std::uint64_t Eight(const unsigned char* bytes) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, bytes, 8);
+  return w;
+}
+
+// Pixel x of a row of bits set from a black (0) or white (255) gray, the row's byte begun at its
+// first pixel.
+void PutBit(BYTE* row, int x, unsigned char gray) {
+  if (x % 8 == 0) row[x / 8] = 0;
+  row[x / 8] |= BYTE((gray & 0x80u) >> (x % 8));
+}
+
+// Rows of a rendering (gray, or BGR triples) as one bit a pixel into `out`, rows `stride` bytes
+// apart; false, with `out` part written, at the first pixel neither black nor white.
+bool PackedBlackAndWhite(const SplashBitmap& rendered, BYTE* out, std::size_t stride) {
+  const int width = rendered.getWidth();
+  const bool gray = rendered.getMode() == splashModeMono8;
+  for (int y = 0; y < rendered.getHeight(); ++y) {
+    const unsigned char* p = rendered.getDataPtr() + std::size_t(rendered.getRowSize()) * std::size_t(y);
+    BYTE* row = out + stride * std::size_t(y);
+    int x = 0;
+    for (; gray && x + 8 <= width; x += 8)
+      if (!PackedEight(Eight(p + x), row[x / 8])) return false;
+    const int step = gray ? 1 : 3;
+    for (; x < width; ++x) {
+      const unsigned char* c = p + std::size_t(x) * step;
+      if ((c[0] != 0 && c[0] != 0xFF) || (!gray && (c[1] != c[0] || c[2] != c[0]))) return false;
+      PutBit(row, x, c[0]);
+    }
+  }
   return true;
 }
 
@@ -58,16 +103,27 @@ bool PackedEight(const unsigned char* gray, BYTE& out) {
 // on the paper by its alpha (a pass over every pixel) is done only where it changes one.
 class BandRenderer final : public SplashOutputDev {
  public:
-  using SplashOutputDev::SplashOutputDev;
+  // White paper, rows padded to 4 bytes, top row first.
+  BandRenderer(SplashColorMode mode, std::size_t glyphBytes)
+      : SplashOutputDev(mode, 4, false, White().data(), true, splashThinLineDefault), glyphs_(glyphBytes) {}
   void endPage() override {}
+  // A new document: glyphs are known by its own font objects.
+  void startDoc(PDFDoc* document) {
+    glyphs_.Clear();
+    SplashOutputDev::startDoc(document);
+  }
 
   // Splash has FreeType load every glyph of the page for every band, then drops those outside
   // it. Plain filled text is skipped here when its glyph, by the font's box with a margin of
-  // twice its size, lies beyond the band, while the font Splash last drew with is still current.
+  // twice its size, lies beyond the band, while the font Splash last drew with is still current;
+  // the rest is drawn from the glyph cache, at the pixel where Splash would draw it.
   void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
                 CharCode code, int nBytes, const Unicode* u, int uLen) override {
     const bool plain = state->getRender() == 0 && state->getFillColorSpace()->getMode() != csPattern;
-    if (plain && fontCurrent_ && Beyond(state, x - originX, y - originY)) return;
+    if (plain && fontCurrent_ && getCurrentFont() != nullptr && state->getFont() != nullptr) {
+      if (Beyond(state, x - originX, y - originY)) return;
+      if (!state->getFillColorSpace()->isNonMarking() && Cached(state, x - originX, y - originY, code)) return;
+    }
     SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
     fontCurrent_ = plain;
   }
@@ -97,6 +153,42 @@ class BandRenderer final : public SplashOutputDev {
     return band;
   }
 
+  // A gray band on white paper packed one bit a pixel into `out`, rows `stride` bytes apart, in
+  // the same pass that finds it laid; false, with `out` part written, at the first pixel neither
+  // black nor white.
+  bool PackedOnPaper(BYTE* out, std::size_t stride) {
+    SplashBitmap& band = *getBitmap();
+    const unsigned char* alpha = band.getAlphaPtr();
+    if (band.getMode() == splashModeMono8 && alpha != nullptr) {
+      const int width = band.getWidth();
+      bool laid = true;
+      for (int y = 0; laid && y < band.getHeight(); ++y) {
+        const unsigned char* a = alpha + std::size_t(band.getAlphaRowSize()) * std::size_t(y);
+        const unsigned char* p = band.getDataPtr() + std::size_t(band.getRowSize()) * std::size_t(y);
+        BYTE* row = out + stride * std::size_t(y);
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+          const std::uint64_t gray = Eight(p + x);
+          if (!GrayLaid(Eight(a + x), gray)) {
+            laid = false;
+            break;
+          }
+          if (!PackedEight(gray, row[x / 8])) return false;
+        }
+        for (; laid && x < width; ++x) {
+          if (a[x] != 0xFF && (a[x] != 0 || p[x] != 0xFF))
+            laid = false;
+          else if (p[x] != 0 && p[x] != 0xFF)
+            return false;
+          else
+            PutBit(row, x, p[x]);
+        }
+      }
+      if (laid) return true;
+    }
+    return PackedBlackAndWhite(OnPaper(), out, stride);
+  }
+
  private:
   // Whether a glyph drawn at (x, y) in user space is beyond the band.
   bool Beyond(GfxState* state, double x, double y) {
@@ -115,7 +207,26 @@ class BandRenderer final : public SplashOutputDev {
            down - reach > band->getHeight();
   }
 
+  static std::array<unsigned char, 3>& White() {
+    static std::array<unsigned char, 3> white{0xFF, 0xFF, 0xFF};
+    return white;
+  }
+
+  // Draws plain filled text from the glyph cache as Splash's fillChar would; false when Splash is
+  // to draw it.
+  bool Cached(GfxState* state, double x, double y, CharCode code) {
+    Splash& splash = *getSplash();
+    const SplashCoord* m = splash.getMatrix();
+    const SplashCoord across = x * m[0] + y * m[2] + m[4], down = x * m[1] + y * m[3] + m[5];
+    const GlyphCache::Found found = glyphs_.Glyph(*getCurrentFont(), *state->getFont()->getID(), int(code),
+                                                  int(std::floor(across)), int(std::floor(down)), *splash.getClip());
+    if (found.bySplash) return false;
+    if (found.glyph != nullptr) splash.fillGlyph(x, y, const_cast<SplashGlyphBitmap*>(found.glyph));
+    return true;
+  }
+
   bool fontCurrent_ = false;  // getCurrentFont() is the font the next glyph is drawn with
+  GlyphCache glyphs_;
 
   // Whether every pixel is already as on the paper: painted opaque, or not painted and white.
   static bool Laid(const SplashBitmap& band) {
@@ -128,17 +239,14 @@ class BandRenderer final : public SplashOutputDev {
       const unsigned char* p = band.getDataPtr() + std::size_t(band.getRowSize()) * std::size_t(y);
       std::size_t x = 0;
       for (; x + 8 <= width; x += 8) {
-        std::uint64_t eight = 0;
-        std::memcpy(&eight, a + x, 8);
-        if (eight == ~0ull) continue;
-        // Each alpha 0 or 255 (each byte's bits alike), and in gray each pixel of alpha 0 white.
-        if (((eight ^ (eight >> 1)) & 0x7F7F7F7F7F7F7F7Full) != 0) return false;
+        const std::uint64_t eight = Eight(a + x);
         if (bytes == 1) {
-          std::uint64_t gray = 0;
-          std::memcpy(&gray, p + x, 8);
-          if ((eight | gray) != ~0ull) return false;
+          if (!GrayLaid(eight, Eight(p + x))) return false;
           continue;
         }
+        // Each alpha 0 or 255, and each pixel of alpha 0 white.
+        if (eight == ~0ull) continue;
+        if (!AllOrNothing(eight)) return false;
         for (std::size_t k = x; k < x + 8; ++k)
           if (a[k] == 0 && !White(p + k * bytes, bytes)) return false;
       }
@@ -154,31 +262,10 @@ class BandRenderer final : public SplashOutputDev {
   }
 };
 
-// Rows of a rendering (gray, or BGR triples) as one bit a pixel into `out`, rows `stride` bytes
-// apart; false, with `out` part written, at the first pixel neither black nor white.
-bool PackedBlackAndWhite(const SplashBitmap& rendered, BYTE* out, std::size_t stride) {
-  const int width = rendered.getWidth();
-  const bool gray = rendered.getMode() == splashModeMono8;
-  for (int y = 0; y < rendered.getHeight(); ++y) {
-    const unsigned char* p = rendered.getDataPtr() + std::size_t(rendered.getRowSize()) * std::size_t(y);
-    BYTE* row = out + stride * std::size_t(y);
-    int x = 0;
-    for (; gray && x + 8 <= width; x += 8)
-      if (!PackedEight(p + x, row[x / 8])) return false;
-    const int step = gray ? 1 : 3;
-    for (; x < width; ++x) {
-      const unsigned char* c = p + std::size_t(x) * step;
-      if ((c[0] != 0 && c[0] != 0xFF) || (!gray && (c[1] != c[0] || c[2] != c[0]))) return false;
-      if (x % 8 == 0) row[x / 8] = 0;
-      row[x / 8] |= BYTE((c[0] & 0x80u) >> (x % 8));
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
-PdfFile::PdfFile(const std::filesystem::path& file) : name_(file.string()) {
+PdfFile::PdfFile(const std::filesystem::path& file, std::size_t glyphBytes)
+    : name_(file.string()), glyphBytes_(glyphBytes) {
   static const GlobalParamsIniter poppler(Collect);
   record = &complaints_;
   // Empty passwords: a file protected by one is refused.
@@ -222,14 +309,13 @@ PageSize PdfFile::Size(int index, double dpi) const {
 SplashOutputDev& PdfFile::Renderer(bool colour) const {
   std::unique_ptr<SplashOutputDev>& renderer = colour ? colour_ : gray_;
   if (renderer) return *renderer;
-  // White paper, rows padded to 4 bytes, top row first; no antialiasing nor hinting.
-  SplashColor white{0xFF, 0xFF, 0xFF};
-  renderer = std::make_unique<BandRenderer>(colour ? splashModeBGR8 : splashModeMono8, 4, false, white, true,
-                                            splashThinLineDefault);
-  renderer->setFontAntialias(false);
-  renderer->setVectorAntialias(false);
-  renderer->setFreeTypeHinting(false, false);
-  renderer->startDoc(document_.get());
+  // No antialiasing nor hinting.
+  auto band = std::make_unique<BandRenderer>(colour ? splashModeBGR8 : splashModeMono8, glyphBytes_);
+  band->setFontAntialias(false);
+  band->setVectorAntialias(false);
+  band->setFreeTypeHinting(false, false);
+  band->startDoc(document_.get());
+  renderer = std::move(band);
   return *renderer;
 }
 
@@ -244,14 +330,14 @@ std::shared_ptr<const platform::gdi::Image> PdfFile::RenderBand(int index, doubl
   // of colour's work), rendered again in colour when the band has more than black and white;
   // after such a band the next is rendered in colour first. The rows are read from the
   // renderer's own bitmap, kept for the next band of the same size.
-  const auto render = [&](bool colour) -> const SplashBitmap& {
+  const auto render = [&](bool colour) -> BandRenderer& {
     SplashOutputDev& renderer = Renderer(colour);
     // The page's crop box, in its own rotation, as printed (not as shown on screen).
     document_->displayPageSlice(&renderer, index + 1, dpi, dpi, 0, false, true, false, 0, top, size.width, rows);
     const SplashBitmap* rendered = renderer.getBitmap();
     if (rendered == nullptr || rendered->getWidth() != size.width || rendered->getHeight() != rows)
       throw std::runtime_error(where + ": the page cannot be rendered" + Said(complaints_));
-    return static_cast<BandRenderer&>(renderer).OnPaper();
+    return static_cast<BandRenderer&>(renderer);
   };
   auto image = std::make_shared<platform::gdi::Image>();
   image->width = size.width;
@@ -259,8 +345,8 @@ std::shared_ptr<const platform::gdi::Image> PdfFile::RenderBand(int index, doubl
   image->format = BMF_1BPP;
   std::size_t stride = platform::gdi::ImageStride(*image);
   image->bgr.resize(stride * std::size_t(rows));
-  if (!lastBandInColour_ && PackedBlackAndWhite(render(false), image->bgr.data(), stride)) return image;
-  const SplashBitmap& rendered = render(true);
+  if (!lastBandInColour_ && render(false).PackedOnPaper(image->bgr.data(), stride)) return image;
+  const SplashBitmap& rendered = render(true).OnPaper();
   lastBandInColour_ = !PackedBlackAndWhite(rendered, image->bgr.data(), stride);
   if (!lastBandInColour_) return image;
   image->format = BMF_24BPP;

@@ -244,17 +244,26 @@ TEST_F(GdiprintTest, APdfBandHasThePixelsOfPdftoppmsRendering) {
                         "q 1 0 0 -1 0 100 cm BT /F1 9 Tf 120 8 Td (mirrored) Tj ET Q q 0 1 -1 0 196 5 cm BT /F1 9 Tf "
                         "(turned round) Tj ET Q\n",
                  "0.6 g 20 20 160 30 re f 0 g\n" + text, "0.9 0.2 0.1 rg 20 20 80 30 re f 0 g\n" + text,
-                 "q /Half gs 0 0 1 rg 20 20 80 30 re f Q 0 g\n" + text},
+                 "q /Half gs 0 0 1 rg 20 20 80 30 re f Q 0 g\n" + text,
+                 // Many glyphs, some larger than a small glyph cache holds, across both band edges.
+                 "BT /F1 5 Tf 4 92 Td (abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ) Tj ET BT /F1 30 Tf 4 "
+                 "60 Td (QgjWy@%&) Tj ET BT /F1 17 Tf 4 28 Td (0123456789 {}[]!?) Tj ET BT /F1 72 Tf 120 8 Td (Mg) Tj "
+                 "ET BT /F1 9 Tf 4 4 Td (abcdefghijklmnopqrstuvwxyz) Tj ET\n"},
                 "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /ExtGState << /Half << /ca "
                 "0.5 >> >> >>"));
-  const gdiprint::PdfFile pdf(file);
+  // With glyphs kept as drawn, and with a glyph cache too small for a page's glyphs (some of
+  // which are larger than it).
+  const gdiprint::PdfFile pdf(file), smallCache(file, 1024);
   const std::string out = (platform_testing::CurrentRoot() / "band").string();
   std::vector<ULONG> formats;
-  for (int page = 0; page < 4; ++page)
+  for (int page = 0; page < 5; ++page)
     // The first band ends across the first line of text, 8 rows above its baseline.
     for (const auto [top, rows] : {std::pair<LONG, LONG>{0, 63}, {63, 77}, {140, 69}}) {
       const auto band = pdf.RenderBand(page, 150, top, rows);
       formats.push_back(band->format);
+      const auto small = smallCache.RenderBand(page, 150, top, rows);
+      EXPECT_EQ(small->format, band->format);
+      EXPECT_TRUE(small->bgr == band->bgr) << "page " << page + 1 << " from row " << top;
       const std::string command = "pdftoppm -r 150 -aa no -aaVector no -singlefile -f " + std::to_string(page + 1) +
                                   " -x 0 -y " + std::to_string(top) + " -W " + std::to_string(band->width) + " -H " +
                                   std::to_string(band->height) + " '" + file + "' '" + out + "'";
@@ -276,8 +285,9 @@ TEST_F(GdiprintTest, APdfBandHasThePixelsOfPdftoppmsRendering) {
     }
   // Text and lines alone are one bit; a band crossing the gray, the red or the half transparent
   // blue is in colour.
-  EXPECT_EQ(formats, (std::vector<ULONG>{BMF_1BPP, BMF_1BPP, BMF_1BPP, BMF_1BPP, BMF_24BPP, BMF_24BPP, BMF_1BPP,
-                                         BMF_24BPP, BMF_24BPP, BMF_1BPP, BMF_24BPP, BMF_24BPP}));
+  EXPECT_EQ(formats,
+            (std::vector<ULONG>{BMF_1BPP, BMF_1BPP, BMF_1BPP, BMF_1BPP, BMF_24BPP, BMF_24BPP, BMF_1BPP, BMF_24BPP,
+                                BMF_24BPP, BMF_1BPP, BMF_24BPP, BMF_24BPP, BMF_1BPP, BMF_1BPP, BMF_1BPP}));
 }
 
 // A page of more pixels than one picture may have (A3 at 600 dpi: 70 million) is rendered a band

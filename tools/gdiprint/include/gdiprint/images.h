@@ -29,12 +29,14 @@ struct PageSize {
 // The largest side of a PDF page in pixels, and the pixels of one band of a page rendered in bands.
 inline constexpr LONG kMaxPageSide = 0x10000;
 inline constexpr std::uint64_t kBandPixels = 8ull << 20;
+// The bytes of glyph bitmaps a PDF file's renderer keeps for the next occurrence of a glyph.
+inline constexpr std::size_t kGlyphCacheBytes = 4ull << 20;
 
 class PdfFile {
  public:
   // Throws std::runtime_error naming the file (with what poppler said) when it is not a PDF
-  // poppler can open.
-  explicit PdfFile(const std::filesystem::path& file);
+  // poppler can open. Glyphs drawn are kept for the next occurrence within `glyphBytes`.
+  explicit PdfFile(const std::filesystem::path& file, std::size_t glyphBytes = kGlyphCacheBytes);
   ~PdfFile();
   PdfFile(const PdfFile&) = delete;
   PdfFile& operator=(const PdfFile&) = delete;
@@ -58,6 +60,7 @@ class PdfFile {
 
   std::unique_ptr<PDFDoc> document_;
   std::string name_;
+  std::size_t glyphBytes_;
   mutable std::string complaints_;
   mutable std::unique_ptr<SplashOutputDev> gray_, colour_;
   mutable bool lastBandInColour_ = false;  // the last band rendered had more than black and white
