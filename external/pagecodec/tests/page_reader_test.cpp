@@ -104,6 +104,19 @@ TEST(T6Check, RefusesWhatDecodingRefuses) {
   EXPECT_TRUE(Refused(T6Tiff(Pack("001" + std::string("000011") + "010" + "010" + "0001" + eofb), 16, 1), true));
 }
 
+// The device's own pages: a white row under a black one, and a row that ends black, which a coder
+// ends with an empty run in horizontal mode.
+TEST(T6Check, TakesTheDevicesPagesWhoseRowsEndBlack) {
+  Bitmap bitmap{.width = 40, .height = 6};
+  bitmap.rows.assign(5 * 6, 0);
+  for (int x = 0; x < 5; ++x) bitmap.rows[1 * 5 + x] = 0xFF;  // row 1 black
+  for (int x = 3; x < 5; ++x) bitmap.rows[3 * 5 + x] = 0xFF;  // row 3 black from pixel 24 on
+  const std::filesystem::path path = platform_testing::CurrentRoot() / "device.tif";
+  WriteDevicePage(path, bitmap, devicesim::PageCoding::Mmr);
+  EXPECT_FALSE(Refused(ReadFile(path), false)) << "libtiff";
+  EXPECT_FALSE(Refused(ReadFile(path), true));
+}
+
 TEST(T6Check, AgreesWithDecodingOnEveryCutAndBitFlip) {
   const Bitmap bitmap = TextLikeBitmap(203, 40, 3);
   const std::filesystem::path path = platform_testing::CurrentRoot() / "coded.tif";

@@ -479,7 +479,8 @@ int CcittDecoder::DecodeRow2D(const std::uint8_t* reference) {
     // b1: the first change of the reference right of a0 to the colour opposite a0's (white to
     // black at even places). b2 is the change after b1.
     const std::size_t b1At = passed + ((passed ^ (white ? 0 : 1)) & 1);
-    // A coder writes no empty run but the first white one of a row that starts black.
+    // A coder writes no empty run but the first white one of a row that starts black and, in
+    // horizontal mode, the second one of a pair that reaches the row's end.
     const bool emptyRunFits = left < 0;
     const std::uint32_t b1 = changes[std::min(b1At, referenceCount)];
     const std::uint32_t b2 = changes[std::min(b1At + 1, referenceCount)];
@@ -511,7 +512,7 @@ int CcittDecoder::DecodeRow2D(const std::uint8_t* reference) {
       load();
       if (r2 < 0) return leave(kInvalid);
       const std::uint32_t a1 = a0 + r1, a2 = a1 + r2;
-      if (a2 > width || (strict_ && ((r1 == 0 && !emptyRunFits) || r2 == 0))) return leave(kInvalid);
+      if (a2 > width || (strict_ && ((r1 == 0 && !emptyRunFits) || (r2 == 0 && a2 < width)))) return leave(kInvalid);
       if (white)
         row.MarkBlack(a1, a2);
       else

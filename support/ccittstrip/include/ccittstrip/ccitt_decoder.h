@@ -37,8 +37,9 @@ class CcittDecoder {
   // Whether a T.6 strip (Mode::Mmr) of `byteCount` bytes codes `rows` whole rows, walked code by
   // code without writing a row. Refused: a code that is none, data ending before the last row,
   // a row whose runs or changes go past the width or stop short of it, and what no coder writes,
-  // on which readers differ: an empty run (but the first white run of a row that starts black)
-  // and a pass with b1 past the reference's changes. The data reads as if zeros followed it, so
+  // on which readers differ: an empty run (but the first white run of a row that starts black,
+  // and the second run of a horizontal pair that reaches the row's end) and a pass with b1 past
+  // the reference's changes. The data reads as if zeros followed it, so
   // a last code cut short only by the end still counts; nothing after the last row (EOFB or other
   // bits) is read. The reference row starts white.
   bool CheckStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read);
