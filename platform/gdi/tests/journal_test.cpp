@@ -359,15 +359,16 @@ TEST_F(JournalTest, OneBitImagesKeepTheirBits) {
     }
 
   // The coded bits as the coding defines them: the coding byte, the two colours, then byte runs
-  // (without the rows' padding): F0, then FF twice at the first row's end and once at the next
-  // row's start as a run of three, then the rest.
+  // (without the rows' padding): a run of three 0F is shorter than its count and the next literal
+  // count and stays literal; FF three times at the first row's end and five at the next row's start
+  // is a run of eight; then the rest.
   auto small = std::make_shared<Image>();
-  small->width = 20, small->height = 2;
+  small->width = 56, small->height = 2;
   small->format = BMF_1BPP;
   small->colors[0] = 0x112233, small->colors[1] = 0x445566;
-  small->bgr = {0xF0, 0xFF, 0xFF, 0, 0xFF, 0x12, 0x34, 0};
-  const std::vector<BYTE> coded{2,    0x33, 0x22, 0x11, 0,    0x66, 0x55, 0x44, 0, 1, 0,    0,   0,
-                                0xF0, 3,    0,    0,    0x80, 0xFF, 2,    0,    0, 0, 0x12, 0x34};
+  small->bgr = {0xF0, 0x0F, 0x0F, 0x0F, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0};
+  const std::vector<BYTE> coded{2,    0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0, 4, 0, 0, 0,    0xF0,
+                                0x0F, 0x0F, 0x0F, 8,    0, 0,    0x80, 0xFF, 2, 0, 0, 0, 0x12, 0x34};
   const std::vector<BYTE> bytes = WriteJournalPage({Picture(small)});
   ASSERT_GT(bytes.size(), coded.size());
   EXPECT_EQ(std::vector<BYTE>(bytes.end() - std::ptrdiff_t(coded.size()), bytes.end()), coded);

@@ -89,8 +89,8 @@ class Writer {
   }
 
   // The run coder of Bits over units of kUnit bytes (a pixel of three, or a byte of bits): runs of
-  // three units or more are repeated, the rest gathered as they are (while a row lasts, as the span
-  // of its bytes they take).
+  // kMinRun units or more are repeated, the rest gathered as they are (while a row lasts, as the
+  // span of its bytes they take).
   template <std::size_t kUnit>
   class Runs {
    public:
@@ -113,6 +113,9 @@ class Writer {
    private:
     static constexpr std::uint32_t kMaxCount = 0x7FFFFFFF;
     static constexpr std::size_t kMaxLiteralBytes = kUnit << 16;
+    // A repeated unit takes a count, and the literals after it another: three pixels, or a run of
+    // bytes as long as those two counts.
+    static constexpr std::uint32_t kMinRun = kUnit == 1 ? 8 : 3;
     // How many of the `left` units from `p` on are the unit at `p`: those whose bytes repeat the
     // bytes a unit before, compared 32 and then eight at a time.
     static std::size_t SameFrom(const BYTE* p, std::size_t left) {
@@ -144,7 +147,7 @@ class Writer {
       }
     }
     void EndRun() {
-      if (count_ >= 3) {
+      if (count_ >= kMinRun) {
         EndLiterals();
         w_.Put<std::uint32_t>(0x80000000u | count_);
         PutUnit(w_.out_, unit_);
