@@ -120,7 +120,7 @@ TEST_F(JournalTest, PageComesBackFieldForField) {
   const DisplayList page = Page();
   const std::vector<BYTE> bytes = WriteJournalPage(page);
   ASSERT_GE(bytes.size(), 12u);
-  EXPECT_EQ(std::memcmp(bytes.data(), "JRNL\x03\x00\x00\x00\x05\x00\x00\x00", 12), 0);
+  EXPECT_EQ(std::memcmp(bytes.data(), "JRNL\x04\x00\x00\x00\x05\x00\x00\x00", 12), 0);
   // Framed in place after what a buffer holds, as framed from the page's bytes.
   std::vector<BYTE> framed{0x55};
   DEVMODEW devmode{};
@@ -150,11 +150,12 @@ TEST_F(JournalTest, PageComesBackFieldForField) {
     EXPECT_EQ(a.rop2, b.rop2);
     EXPECT_EQ(a.opaque, b.opaque);
   }
-  // The one-bit pattern comes back as 24-bit rows of its colours (blue first), playing the same.
+  // The one-bit pattern comes back one-bit in its colours, playing the same.
   ASSERT_NE(back[0].brush.pattern, nullptr);
-  EXPECT_EQ(back[0].brush.pattern->format, BMF_24BPP);
-  EXPECT_EQ(back[0].brush.pattern->bgr,
-            (std::vector<BYTE>{0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0}));
+  EXPECT_EQ(back[0].brush.pattern->format, BMF_1BPP);
+  EXPECT_EQ(back[0].brush.pattern->colors[0], 0x0000FFu);
+  EXPECT_EQ(back[0].brush.pattern->colors[1], 0x00FF00u);
+  EXPECT_EQ(back[0].brush.pattern->bgr, page[0].brush.pattern->bgr);
   const auto& image = std::get<ImageOp>(back[1].what);
   EXPECT_TRUE(Same(image.source, {0, 0, 3, 2}));
   EXPECT_EQ(image.image->Bits().bgr, std::get<ImageOp>(page[1].what).image->Bits().bgr);
@@ -202,6 +203,7 @@ TEST_F(JournalTest, DamagedPagesFailWithAnError) {
       {"magic", put(good, 0, 0x4C4E5258)},
       {"version", put(good, 4, 1)},    // the format before text colours
       {"version 2", put(good, 4, 2)},  // the format before images in runs of pixels
+      {"version 3", put(good, 4, 3)},  // the format before one-bit images kept one-bit
       {"operation count beyond the bytes", put(good, 8, 6)},
       {"operation count beyond the limit", put(good, 8, 0xFFFFFFFF)},
       {"length beyond the page", put(good, first, 0x7FFFFFFF)},
@@ -228,7 +230,7 @@ TEST_F(JournalTest, DamagedPagesFailWithAnError) {
 
 // A page recorded at 1000x800 pixels fitted to a device of 500x1600: x halves, y doubles.
 // Images go into the page in runs of pixels: a mostly white picture takes a small share of its
-// rows' bytes, comes back pixel for pixel (runs across rows, a one-bit image in its colours), and
+// rows' bytes, comes back pixel for pixel (runs across rows, a one-bit image as its bits), and
 // a run that claims more pixels than the image has, or none, is damage.
 TEST_F(JournalTest, ImagesGoInRunsOfPixels) {
   constexpr LONG kWidth = 301, kHeight = 200;
@@ -255,15 +257,9 @@ TEST_F(JournalTest, ImagesGoInRunsOfPixels) {
   const DisplayList back = ReadJournalPage(bytes, realize);
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(std::get<ImageOp>(back[1].what).image->Bits().bgr, image->bgr);
-  // The one-bit rows in 24 bits, blue first: white is FF FF FF, the colour 0000FF (red) 00 00 FF.
-  std::vector<BYTE> expected((20 * 3 + 3) / 4 * 4 * 3, 0);
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 20; ++x) {
-      const bool set = (oneBit->bgr[std::size_t(y) * 4 + std::size_t(x / 8)] >> (7 - x % 8)) & 1;
-      BYTE* p = expected.data() + std::size_t(y) * 60 + std::size_t(x) * 3;
-      p[0] = set ? 0xFF : 0, p[1] = set ? 0xFF : 0, p[2] = 0xFF;
-    }
-  EXPECT_EQ(std::get<ImageOp>(back[0].what).image->Bits().bgr, expected);
+  const Image& oneBitBack = std::get<ImageOp>(back[0].what).image->Bits();
+  EXPECT_EQ(oneBitBack.format, ULONG(BMF_1BPP));
+  EXPECT_EQ(oneBitBack.bgr, oneBit->bgr);
 
   // The last run (the white below the last dot) is a count and one pixel at the page's end.
   const std::size_t lastRun = bytes.size() - 7;
@@ -324,6 +320,70 @@ TEST_F(JournalTest, RunsGoOnAcrossRows) {
   for (std::size_t y = 0; y < kHeight; ++y) noise->bgr[y * kStride + kWidth * 3] = 0;
   const DisplayList back = ReadJournalPage(WriteJournalPage(pageOf(noise)), realize);
   EXPECT_EQ(std::get<ImageOp>(back[0].what).image->Bits().bgr, noise->bgr);
+}
+
+// One-bit images stay one-bit in their two colours: odd widths in black and white, swapped and a
+// coloured pair come back bit for bit and play the same; the bits go in runs of bytes (a byte run
+// across rows as the pixel runs do); a damaged byte run is refused.
+TEST_F(JournalTest, OneBitImagesKeepTheirBits) {
+  // Rows of `width` pixels: a black bar at a third of the rows, a diagonal and white around them;
+  // the padding zero.
+  const auto oneBit = [](LONG width, LONG height, COLORREF zero, COLORREF one) {
+    auto image = std::make_shared<Image>();
+    image->width = width, image->height = height;
+    image->format = BMF_1BPP;
+    image->colors[0] = zero, image->colors[1] = one;
+    const std::size_t stride = (std::size_t(width) + 31) / 32 * 4;
+    image->bgr.assign(stride * std::size_t(height), 0);
+    for (LONG y = 0; y < height; ++y)
+      for (LONG x = 0; x < width; ++x)
+        if (y != height / 3 && x != y % width)
+          image->bgr[std::size_t(y) * stride + std::size_t(x) / 8] |= BYTE(0x80 >> (x % 8));
+    return image;
+  };
+  const struct { COLORREF zero, one; } palettes[] = {{0x000000, 0xFFFFFF}, {0xFFFFFF, 0x000000}, {0x3040F0, 0x20C010}};
+  for (const LONG width : {1, 7, 9, 33, 301})
+    for (const auto& palette : palettes) {
+      SCOPED_TRACE(testing::Message() << width << " " << std::hex << palette.zero << " " << palette.one);
+      const auto image = oneBit(width, 40, palette.zero, palette.one);
+      const DisplayList page{Picture(image)};
+      const std::vector<BYTE> bytes = WriteJournalPage(page);
+      const DisplayList back = ReadJournalPage(bytes, realize);
+      const Image& bits = std::get<ImageOp>(back[0].what).image->Bits();
+      EXPECT_EQ(bits.format, ULONG(BMF_1BPP));
+      EXPECT_EQ(bits.colors[0], palette.zero);
+      EXPECT_EQ(bits.colors[1], palette.one);
+      EXPECT_EQ(bits.bgr, image->bgr);
+      EXPECT_EQ(Play(back), Play(page));
+      if (width == 301) EXPECT_LT(bytes.size(), image->bgr.size() / 2);
+    }
+
+  // The coded bits as the coding defines them: the coding byte, the two colours, then byte runs
+  // (without the rows' padding): a run of three 0F is shorter than its count and the next literal
+  // count and stays literal; FF three times at the first row's end and five at the next row's start
+  // is a run of eight; then the rest.
+  auto small = std::make_shared<Image>();
+  small->width = 56, small->height = 2;
+  small->format = BMF_1BPP;
+  small->colors[0] = 0x112233, small->colors[1] = 0x445566;
+  small->bgr = {0xF0, 0x0F, 0x0F, 0x0F, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0};
+  const std::vector<BYTE> coded{2,    0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0, 4, 0, 0, 0,    0xF0,
+                                0x0F, 0x0F, 0x0F, 8,    0, 0,    0x80, 0xFF, 2, 0, 0, 0, 0x12, 0x34};
+  const std::vector<BYTE> bytes = WriteJournalPage({Picture(small)});
+  ASSERT_GT(bytes.size(), coded.size());
+  EXPECT_EQ(std::vector<BYTE>(bytes.end() - std::ptrdiff_t(coded.size()), bytes.end()), coded);
+  EXPECT_EQ(std::get<ImageOp>(ReadJournalPage(bytes, realize)[0].what).image->Bits().bgr, small->bgr);
+
+  // The last literals claim more bytes than the image has left, or none; a coding not known.
+  const std::size_t lastCount = bytes.size() - 6;
+  for (const std::uint32_t count : {3u, 0u, 0x80000003u}) {
+    std::vector<BYTE> damaged = bytes;
+    std::memcpy(damaged.data() + lastCount, &count, 4);
+    EXPECT_THROW(ReadJournalPage(damaged, realize), JournalError) << std::hex << count;
+  }
+  std::vector<BYTE> unknown = bytes;
+  unknown[bytes.size() - coded.size()] = 3;
+  EXPECT_THROW(ReadJournalPage(unknown, realize), JournalError) << "coding";
 }
 
 TEST_F(JournalTest, FittedPageScalesEachAxis) {

@@ -14,8 +14,15 @@ namespace {
 
 enum class Kind : std::uint8_t { kBlit, kImage, kPath, kLine, kText };
 
-// How an image's pixels are stored.
-constexpr std::uint8_t kRawRows = 0, kRunPixels = 1;
+// How an image's pixels are stored: 24-bit rows as they are or in runs of pixels, one-bit rows in
+// runs of bytes.
+constexpr std::uint8_t kRawRows = 0, kRunPixels = 1, kRunBytes = 2;
+
+// The bytes of a one-bit row that hold its pixels (the rest is padding).
+std::size_t OneBitRowBytes(LONG width) { return (std::size_t(width) + 7) / 8; }
+
+// A one-bit image of the largest sides always fits in runs.
+static_assert(std::size_t(kJournalMaxImageSide) / 8 * std::size_t(kJournalMaxImageSide) <= kJournalMaxRunImageBytes);
 
 class Writer {
  public:
@@ -48,67 +55,53 @@ class Writer {
     Put<std::uint32_t>(op.stretchMode);
     Bits(op.image->Bits());
   }
-  // Journal pages keep 24-bit pixels (a one-bit image in its two colours), coded in runs where
-  // the image is at most kJournalMaxRunImageBytes (rows as they are above that): a count with
-  // its top bit set repeats the one pixel that follows, any other count of pixels follows as they
+  // A 24-bit image's pixels are coded in runs where the image is at most kJournalMaxRunImageBytes
+  // (rows as they are above that); a one-bit image keeps its bits: its two colours, then its rows'
+  // bytes in runs (its rows at the largest side take half that). In runs, a count with its top bit
+  // set repeats the one unit (pixel or byte) that follows, any other count of units follows as they
   // are. A page's images are mostly runs of one colour.
   void Bits(const Image& image) {
     Put<std::int32_t>(image.width);
     Put<std::int32_t>(image.height);
-    const std::size_t stride = Stride(image.width);
+    if (image.format == BMF_1BPP) {
+      Put<std::uint8_t>(kRunBytes);
+      Put<std::uint32_t>(image.colors[0]);
+      Put<std::uint32_t>(image.colors[1]);
+      RowsInRuns<1>(image, OneBitRowBytes(image.width));
+      return;
+    }
+    const std::size_t stride = ImageStride(image);
     const bool runs = stride * std::size_t(image.height) <= kJournalMaxRunImageBytes;
     Put<std::uint8_t>(runs ? kRunPixels : kRawRows);
-    const bool oneBit = image.format == BMF_1BPP;
-    std::vector<BYTE> row(oneBit ? stride : 0);  // a one-bit row in 24 bits, its padding zero
-    const OneBitColours colours(image);
-    PixelRuns coder(*this);
-    for (LONG y = 0; y < image.height; ++y) {
-      const BYTE* bits = image.bgr.data() + std::size_t(y) * ImageStride(image);
-      if (oneBit) bits = colours.Expand(bits, image.width, row.data());
-      if (runs)
-        coder.AddRow(bits, image.width);
-      else
-        Bytes(bits, stride);
+    if (runs) {
+      RowsInRuns<3>(image, std::size_t(image.width));
+      return;
     }
+    for (LONG y = 0; y < image.height; ++y) Bytes(image.bgr.data() + std::size_t(y) * stride, stride);
+  }
+
+  // Each row's first `units` units of kUnit bytes, coded in runs.
+  template <std::size_t kUnit>
+  void RowsInRuns(const Image& image, std::size_t units) {
+    Runs<kUnit> coder(*this);
+    for (LONG y = 0; y < image.height; ++y) coder.AddRow(image.bgr.data() + std::size_t(y) * ImageStride(image), units);
     coder.End();
   }
 
-  // The 24-bit pixels of a one-bit image's rows: each byte of bits looked up as its eight pixels.
-  class OneBitColours {
+  // The run coder of Bits over units of kUnit bytes (a pixel of three, or a byte of bits): runs of
+  // kMinRun units or more are repeated, the rest gathered as they are (while a row lasts, as the
+  // span of its bytes they take).
+  template <std::size_t kUnit>
+  class Runs {
    public:
-    explicit OneBitColours(const Image& image) {
-      if (image.format != BMF_1BPP) return;
-      table_.resize(256 * 24);
-      for (int bits = 0; bits < 256; ++bits)
-        for (int i = 0; i < 8; ++i) {
-          const COLORREF c = image.colors[(bits >> (7 - i)) & 1];
-          BYTE* p = table_.data() + bits * 24 + i * 3;
-          p[0] = BYTE(c >> 16), p[1] = BYTE(c >> 8), p[2] = BYTE(c);
-        }
-    }
-    const BYTE* Expand(const BYTE* bits, LONG width, BYTE* row) const {
-      const std::size_t bytes = std::size_t(width) * 3;
-      for (std::size_t at = 0, i = 0; at < bytes; at += 24, ++i)
-        std::memcpy(row + at, table_.data() + std::size_t(bits[i]) * 24, std::min<std::size_t>(24, bytes - at));
-      return row;
-    }
-
-   private:
-    std::vector<BYTE> table_;
-  };
-
-  // The run coder of Bits: runs of three pixels or more are repeated, the rest gathered as they are
-  // (while a row lasts, as the span of its bytes they take).
-  class PixelRuns {
-   public:
-    explicit PixelRuns(Writer& w) : w_(w) {}
-    // A row of `width` 24-bit pixels, taken a run of one pixel at a time.
-    void AddRow(const BYTE* row, LONG width) {
-      for (std::size_t x = 0, n = 0; x < std::size_t(width); x += n) {
-        n = SameFrom(row + x * 3, std::size_t(width) - x);
-        Add(row + x * 3, std::uint32_t(n));
+    explicit Runs(Writer& w) : w_(w) {}
+    // A row of `width` units, taken a run of one unit at a time.
+    void AddRow(const BYTE* row, std::size_t width) {
+      for (std::size_t x = 0, n = 0; x < width; x += n) {
+        n = SameFrom(row + x * kUnit, width - x);
+        Add(row + x * kUnit, std::uint32_t(n));
       }
-      // The row's bytes go with it: a run still open goes on as its pixel alone.
+      // The row's bytes go with it: a run still open goes on as its unit alone.
       KeepSpan();
       runStart_ = nullptr;
     }
@@ -119,49 +112,53 @@ class Writer {
 
    private:
     static constexpr std::uint32_t kMaxCount = 0x7FFFFFFF;
-    static constexpr std::size_t kMaxLiteralBytes = 3 << 16;
-    // How many of the `left` pixels from `p` on are the pixel at `p`: those whose bytes repeat
-    // the bytes three before, compared 32 and then eight at a time.
+    static constexpr std::size_t kMaxLiteralBytes = kUnit << 16;
+    // A repeated unit takes a count, and the literals after it another: three pixels, or a run of
+    // bytes as long as those two counts.
+    static constexpr std::uint32_t kMinRun = kUnit == 1 ? 8 : 3;
+    // How many of the `left` units from `p` on are the unit at `p`: those whose bytes repeat the
+    // bytes a unit before, compared 32 and then eight at a time.
     static std::size_t SameFrom(const BYTE* p, std::size_t left) {
-      const std::size_t bytes = (left - 1) * 3;
+      const std::size_t bytes = (left - 1) * kUnit;
       const auto differ = [p](std::size_t i) {
         std::uint64_t a, b;
         std::memcpy(&a, p + i, 8);
-        std::memcpy(&b, p + i + 3, 8);
+        std::memcpy(&b, p + i + kUnit, 8);
         return a ^ b;
       };
       std::size_t i = 0;
       while (i + 32 <= bytes && (differ(i) | differ(i + 8) | differ(i + 16) | differ(i + 24)) == 0) i += 32;
       for (; i + 8 <= bytes; i += 8)
-        if (const std::uint64_t d = differ(i); d != 0) return 1 + (i + std::size_t(std::countr_zero(d)) / 8) / 3;
-      while (i < bytes && p[i] == p[i + 3]) ++i;
-      return 1 + i / 3;
+        if (const std::uint64_t d = differ(i); d != 0) return 1 + (i + std::size_t(std::countr_zero(d)) / 8) / kUnit;
+      while (i < bytes && p[i] == p[i + kUnit]) ++i;
+      return 1 + i / kUnit;
     }
-    // `n` pixels like the one at `p`: the open run goes on while it is the same pixel and not full.
+    // `n` units like the one at `p`: the open run goes on while it is the same unit and not full.
     void Add(const BYTE* p, std::uint32_t n) {
-      const std::uint32_t pixel = p[0] | p[1] << 8 | p[2] << 16;
+      std::uint32_t unit = 0;
+      for (std::size_t i = 0; i < kUnit; ++i) unit |= std::uint32_t(p[i]) << (8 * i);
       while (n != 0) {
-        if (count_ == 0 || pixel != pixel_ || count_ == kMaxCount) {
+        if (count_ == 0 || unit != unit_ || count_ == kMaxCount) {
           EndRun();
-          pixel_ = pixel, count_ = 0, runStart_ = p;
+          unit_ = unit, count_ = 0, runStart_ = p;
         }
         const std::uint32_t taken = std::min(n, kMaxCount - count_);
-        count_ += taken, n -= taken, p += std::size_t(taken) * 3;
+        count_ += taken, n -= taken, p += std::size_t(taken) * kUnit;
       }
     }
     void EndRun() {
-      if (count_ >= 3) {
+      if (count_ >= kMinRun) {
         EndLiterals();
         w_.Put<std::uint32_t>(0x80000000u | count_);
-        PutPixel(w_.out_, pixel_);
+        PutUnit(w_.out_, unit_);
       } else if (count_ != 0) {
         // A short run of this row follows the span (the runs before it in the row were short, or
-        // ended the literals); one begun in a row before is put as its pixels.
+        // ended the literals); one begun in a row before is put as its units.
         if (runStart_ != nullptr) {
           if (spanBegin_ == spanEnd_) spanBegin_ = runStart_;
-          spanEnd_ = runStart_ + std::size_t(count_) * 3;
+          spanEnd_ = runStart_ + std::size_t(count_) * kUnit;
         } else {
-          for (std::uint32_t i = 0; i < count_; ++i) PutPixel(literals_, pixel_);
+          for (std::uint32_t i = 0; i < count_; ++i) PutUnit(literals_, unit_);
         }
         if (literals_.size() + std::size_t(spanEnd_ - spanBegin_) >= kMaxLiteralBytes) EndLiterals();
       }
@@ -174,20 +171,20 @@ class Writer {
     void EndLiterals() {
       const std::size_t bytes = literals_.size() + std::size_t(spanEnd_ - spanBegin_);
       if (bytes == 0) return;
-      w_.Put<std::uint32_t>(std::uint32_t(bytes / 3));
+      w_.Put<std::uint32_t>(std::uint32_t(bytes / kUnit));
       w_.Bytes(literals_.data(), literals_.size());
       w_.Bytes(spanBegin_, std::size_t(spanEnd_ - spanBegin_));
       literals_.clear();
       spanBegin_ = spanEnd_ = nullptr;
     }
-    static void PutPixel(std::vector<BYTE>& out, std::uint32_t pixel) {
-      out.insert(out.end(), {BYTE(pixel), BYTE(pixel >> 8), BYTE(pixel >> 16)});
+    static void PutUnit(std::vector<BYTE>& out, std::uint32_t unit) {
+      for (std::size_t i = 0; i < kUnit; ++i) out.push_back(BYTE(unit >> (8 * i)));
     }
     Writer& w_;
     std::vector<BYTE> literals_;                            // literals kept from rows before
     const BYTE *spanBegin_ = nullptr, *spanEnd_ = nullptr;  // literals in the row's own bytes, after those
     const BYTE* runStart_ = nullptr;  // where the open run began in the row; null: in a row before
-    std::uint32_t pixel_ = 0, count_ = 0;
+    std::uint32_t unit_ = 0, count_ = 0;
   };
 
   void Body(const PathOp& op) {
@@ -223,8 +220,6 @@ class Writer {
       Put<std::uint8_t>(b);
     for (WCHAR c : lf.lfFaceName) Put<std::uint16_t>(std::uint16_t(c));
   }
-
-  static std::size_t Stride(LONG width) { return (std::size_t(width) * 3 + 3) / 4 * 4; }
 
  private:
   std::vector<BYTE>& out_;
@@ -290,6 +285,47 @@ LOGFONTW ReadFont(Reader& r) {
   return lf;
 }
 
+// Rows of `width` units of kUnit bytes coded in runs (Writer::Runs), appended to `bits` as the
+// runs fill them, each padded with zeros to `stride`.
+template <std::size_t kUnit>
+void ReadRuns(Reader& r, std::vector<BYTE>& bits, std::size_t width, LONG height, std::size_t stride) {
+  bits.reserve(stride * std::size_t(height));
+  const std::size_t padding = stride - width * kUnit;
+  const std::uint64_t units = std::uint64_t(width) * std::uint64_t(height);
+  std::size_t x = 0;
+  const auto put = [&](const BYTE* from, std::uint32_t n, bool repeat) {
+    while (n != 0) {
+      const std::size_t k = std::min<std::size_t>(n, width - x);
+      if (!repeat) {
+        bits.insert(bits.end(), from, from + k * kUnit);
+        from += k * kUnit;
+      } else if (std::equal(from + 1, from + kUnit, from)) {
+        bits.insert(bits.end(), k * kUnit, from[0]);
+      } else {
+        // The unit, then what is written so far copied after itself.
+        const std::size_t at = bits.size(), length = k * kUnit;
+        bits.resize(at + length);
+        BYTE* run = bits.data() + at;
+        std::memcpy(run, from, kUnit);
+        for (std::size_t done = kUnit; done < length; done *= 2)
+          std::memcpy(run + done, run, std::min(done, length - done));
+      }
+      x += k, n -= std::uint32_t(k);
+      if (x == width) bits.insert(bits.end(), padding, 0), x = 0;
+    }
+  };
+  for (std::uint64_t done = 0; done < units;) {
+    const auto count = r.Get<std::uint32_t>();
+    const std::uint32_t n = count & 0x7FFFFFFF;
+    if (n == 0 || n > units - done) Damaged("image run beyond the image");
+    if (count & 0x80000000u)
+      put(r.Take(kUnit).data(), n, true);
+    else
+      put(r.Take(std::size_t(n) * kUnit).data(), n, false);
+    done += n;
+  }
+}
+
 std::shared_ptr<Image> ReadBits(Reader& r) {
   auto image = std::make_shared<Image>();
   image->width = r.Get<std::int32_t>();
@@ -297,51 +333,25 @@ std::shared_ptr<Image> ReadBits(Reader& r) {
   if (image->width <= 0 || image->height <= 0 || image->width > kJournalMaxImageSide ||
       image->height > kJournalMaxImageSide)
     Damaged("image size");
-  const std::size_t stride = Writer::Stride(image->width), size = stride * std::size_t(image->height);
   const auto coding = r.Get<std::uint8_t>();
+  if (coding == kRunBytes) {
+    image->format = BMF_1BPP;
+    image->colors[0] = r.Get<std::uint32_t>();
+    image->colors[1] = r.Get<std::uint32_t>();
+  } else if (coding != kRawRows && coding != kRunPixels) {
+    Damaged("image coding");
+  }
+  const std::size_t stride = ImageStride(*image), size = stride * std::size_t(image->height);
   if (coding == kRawRows) {
     std::span<const BYTE> bits = r.Take(size);
     image->bgr.assign(bits.begin(), bits.end());
     return image;
   }
-  if (coding != kRunPixels || size > kJournalMaxRunImageBytes) Damaged("image coding");
-  // The rows are appended as the runs fill them, each padded where it ends.
-  std::vector<BYTE>& bits = image->bgr;
-  bits.reserve(size);
-  const std::size_t width = std::size_t(image->width), padding = stride - width * 3;
-  const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(image->height);
-  std::size_t x = 0;
-  const auto put = [&](const BYTE* from, std::uint32_t n, bool repeat) {
-    while (n != 0) {
-      const std::size_t k = std::min<std::size_t>(n, width - x);
-      if (!repeat) {
-        bits.insert(bits.end(), from, from + k * 3);
-        from += k * 3;
-      } else if (from[0] == from[1] && from[1] == from[2]) {
-        bits.insert(bits.end(), k * 3, from[0]);
-      } else {
-        // The pixel, then what is written so far copied after itself.
-        const std::size_t at = bits.size(), length = k * 3;
-        bits.resize(at + length);
-        BYTE* run = bits.data() + at;
-        std::memcpy(run, from, 3);
-        for (std::size_t done = 3; done < length; done *= 2)
-          std::memcpy(run + done, run, std::min(done, length - done));
-      }
-      x += k, n -= std::uint32_t(k);
-      if (x == width) bits.insert(bits.end(), padding, 0), x = 0;
-    }
-  };
-  for (std::uint64_t done = 0; done < pixels;) {
-    const auto count = r.Get<std::uint32_t>();
-    const std::uint32_t n = count & 0x7FFFFFFF;
-    if (n == 0 || n > pixels - done) Damaged("image run beyond the image");
-    if (count & 0x80000000u)
-      put(r.Take(3).data(), n, true);
-    else
-      put(r.Take(std::size_t(n) * 3).data(), n, false);
-    done += n;
-  }
+  if (size > kJournalMaxRunImageBytes) Damaged("image coding");
+  if (coding == kRunBytes)
+    ReadRuns<1>(r, image->bgr, OneBitRowBytes(image->width), image->height, stride);
+  else
+    ReadRuns<3>(r, image->bgr, std::size_t(image->width), image->height, stride);
   return image;
 }
 

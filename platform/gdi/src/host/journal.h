@@ -3,8 +3,9 @@
 // A recorded page as bytes for a spool job, and back. The application's DC writes each page's
 // display list into the job; the despooler reads it and plays it on its own PDEV. Layout, little
 // endian: "JRNL", version, operation count, then each operation as a 32-bit length and that many
-// bytes (kind, bounds, clip, brush, pen, world transform, mix, then what the kind carries). Every
-// count is bounded by the bytes left and a fixed limit; a damaged page throws JournalError.
+// bytes (kind, bounds, clip, brush, pen, world transform, mix, then what the kind carries). Images
+// keep their depth: 24-bit pixels, or a one-bit image's two colours and its bits. Every count is
+// bounded by the bytes left and a fixed limit; a damaged page throws JournalError.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -16,7 +17,7 @@
 namespace platform::gdi {
 
 inline constexpr std::uint32_t kJournalMagic = 0x4C4E524A;  // "JRNL"
-inline constexpr std::uint32_t kJournalVersion = 3;
+inline constexpr std::uint32_t kJournalVersion = 4;
 inline constexpr std::uint32_t kJournalMaxOperations = 1u << 20;
 inline constexpr std::uint32_t kJournalMaxItems = 1u << 20;  // clip rectangles, points, characters
 inline constexpr LONG kJournalMaxImageSide = 1 << 15;        // pixels
