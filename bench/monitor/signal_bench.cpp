@@ -219,12 +219,17 @@ void BM_ReceiveLibraryFetchParse(benchmark::State& state) {
   for (auto _ : state) {
     AddEvent(device, item);
     signal.SendAndReceive();
-    net.Open(device.HttpPort(), false, HTTP::Timeout{3000, 0, 3000, 3000});
-    net.SetCredentials(kUser, kPassword);
-    net.Send(HTTP::Net::MethodTag::Get, target, nullptr);
     HTTP::XML::Parser parser;
-    net.RecvXml(parser);
-    net.Close();
+    try {
+      net.Open(device.HttpPort(), false, HTTP::Timeout{3000, 0, 3000, 3000});
+      net.SetCredentials(kUser, kPassword);
+      net.Send(HTTP::Net::MethodTag::Get, target, nullptr);
+      net.RecvXml(parser);
+      net.Close();
+    } catch (...) {
+      state.SkipWithError("the feed could not be fetched");
+      break;
+    }
     benchmark::DoNotOptimize(parser);
   }
 }
