@@ -3,7 +3,9 @@
 // monitored entries: one device live on the simulator, the others on loopback addresses where
 // nothing listens. The detected-event batch window (300 ms in the program) is shortened to 1 ms
 // here; add the difference to read the program's figure. Beside it, the least work a signal
-// needs: receive a datagram, GET the same feed with libcurl, parse it with the XML command library.
+// needs: receive a datagram, GET the same feed with libcurl, parse it with the XML command library;
+// and the same loop fetching through the monitor's HTTP client instead of libcurl. Every case times
+// the device's side of an event (a new feed item) alike.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -17,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "HTTP/Net.h"
 #include "HTTP/Parser.h"
 #include "IS/Config.h"
 #include "Monitor/Core.h"
@@ -42,6 +45,11 @@ void StartDevice(devicesim::Simulator& device) {
   // A full feed, as a busy device keeps it.
   for (int i = 0; i < static_cast<int>(devicesim::kFeedItemLimit); ++i)
     devicesim::AddFeedItem(device.GetDevice(), kUser, "Warm " + std::to_string(i), "Scan", "");
+}
+
+// The device's side of an event: a new item in the user's feed (and a signal to its subscribers).
+void AddEvent(devicesim::Simulator& device, int& item) {
+  devicesim::AddFeedItem(device.GetDevice(), kUser, "Event " + std::to_string(item++), "Scan", "");
 }
 
 class SilentPresenter : public MachineEvent::NoticePresenter {
@@ -128,7 +136,7 @@ void BM_SignalToLoggedEvent(benchmark::State& state) {
   for (auto _ : state) {
     const std::int32_t before = watch.Next();
     const auto start = Clock::now();
-    devicesim::AddFeedItem(device.GetDevice(), kUser, "Event " + std::to_string(item++), "Scan", "");
+    AddEvent(device, item);
     const auto seen = watch.WaitPast(before);
     state.SetIterationTime(std::chrono::duration<double>(seen - start).count());
   }
@@ -142,17 +150,39 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) 
   return size * count;
 }
 
+// A datagram sent to itself and received, standing for the device's signal.
+class LoopbackSignal {
+ public:
+  LoopbackSignal() {
+    address_.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &address_.sin_addr);
+    bind(receiver_, reinterpret_cast<sockaddr*>(&address_), sizeof address_);
+    socklen_t length = sizeof address_;
+    getsockname(receiver_, reinterpret_cast<sockaddr*>(&address_), &length);
+  }
+  ~LoopbackSignal() {
+    close(sender_);
+    close(receiver_);
+  }
+  LoopbackSignal(const LoopbackSignal&) = delete;
+  LoopbackSignal& operator=(const LoopbackSignal&) = delete;
+  void SendAndReceive() {
+    const char byte = 'E';
+    sendto(sender_, &byte, 1, 0, reinterpret_cast<sockaddr*>(&address_), sizeof address_);
+    char in = 0;
+    recv(receiver_, &in, 1, 0);
+  }
+
+ private:
+  int receiver_ = socket(AF_INET, SOCK_DGRAM, 0);
+  int sender_ = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address_{};
+};
+
 void BM_PlainReceiveFetchParse(benchmark::State& state) {
   devicesim::Simulator device;
   StartDevice(device);
-  const int receiver = socket(AF_INET, SOCK_DGRAM, 0);
-  const int sender = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length);
+  LoopbackSignal signal;
   CURL* curl = curl_easy_init();
   const std::string url = "http://127.0.0.1:" + std::to_string(device.HttpPort()) + devicesim::FeedPath(kUser);
   std::string body;
@@ -163,11 +193,10 @@ void BM_PlainReceiveFetchParse(benchmark::State& state) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   // A connection per fetch, as the monitor's client makes it.
   curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+  int item = 0;
   for (auto _ : state) {
-    const char byte = 'E';
-    sendto(sender, &byte, 1, 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    char in = 0;
-    recv(receiver, &in, 1, 0);
+    AddEvent(device, item);
+    signal.SendAndReceive();
     body.clear();
     if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("the feed could not be fetched");
     HTTP::XML::Parser parser;
@@ -175,9 +204,35 @@ void BM_PlainReceiveFetchParse(benchmark::State& state) {
     benchmark::DoNotOptimize(parser);
   }
   curl_easy_cleanup(curl);
-  close(sender);
-  close(receiver);
 }
 BENCHMARK(BM_PlainReceiveFetchParse)->Unit(benchmark::kMillisecond);
+
+// The plain loop with the monitor's HTTP client (the XML command library's session) for the GET,
+// opened and closed per fetch as the monitor's event check does.
+void BM_ReceiveLibraryFetchParse(benchmark::State& state) {
+  devicesim::Simulator device;
+  StartDevice(device);
+  LoopbackSignal signal;
+  HTTP::Net net("127.0.0.1");
+  const std::string target = devicesim::FeedPath(kUser);
+  int item = 0;
+  for (auto _ : state) {
+    AddEvent(device, item);
+    signal.SendAndReceive();
+    HTTP::XML::Parser parser;
+    try {
+      net.Open(device.HttpPort(), false, HTTP::Timeout{3000, 0, 3000, 3000});
+      net.SetCredentials(kUser, kPassword);
+      net.Send(HTTP::Net::MethodTag::Get, target, nullptr);
+      net.RecvXml(parser);
+      net.Close();
+    } catch (...) {
+      state.SkipWithError("the feed could not be fetched");
+      break;
+    }
+    benchmark::DoNotOptimize(parser);
+  }
+}
+BENCHMARK(BM_ReceiveLibraryFetchParse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
