@@ -7,7 +7,10 @@
 #include <poppler/goo/GooString.h>
 #include <poppler/splash/Splash.h>
 #include <poppler/splash/SplashBitmap.h>
+#include <poppler/splash/SplashClip.h>
 #include <poppler/splash/SplashFont.h>
+#include <poppler/splash/SplashMath.h>
+#include <poppler/splash/SplashPattern.h>
 
 #include <algorithm>
 #include <array>
@@ -131,6 +134,7 @@ class BandRenderer final : public SplashOutputDev {
   // new font).
   void startPage(int page, GfxState* state, XRef* xref) override {
     fontCurrent_ = false;
+    groups_ = 0;
     SplashOutputDev::startPage(page, state, xref);
   }
   void restoreState(GfxState* state) override {
@@ -144,6 +148,16 @@ class BandRenderer final : public SplashOutputDev {
   void updateFont(GfxState* state) override {
     fontCurrent_ = false;
     SplashOutputDev::updateFont(state);
+  }
+  // Groups under way, whose pixels Splash composes on its own.
+  void beginTransparencyGroup(GfxState* state, const double* box, GfxColorSpace* space, bool isolated, bool knockout,
+                              bool forSoftMask) override {
+    ++groups_;
+    SplashOutputDev::beginTransparencyGroup(state, box, space, isolated, knockout, forSoftMask);
+  }
+  void endTransparencyGroup(GfxState* state) override {
+    if (groups_ > 0) --groups_;
+    SplashOutputDev::endTransparencyGroup(state);
   }
 
   // The band as Splash ends a page: on white paper.
@@ -221,11 +235,82 @@ class BandRenderer final : public SplashOutputDev {
     const GlyphCache::Found found = glyphs_.Glyph(*getCurrentFont(), *state->getFont()->getID(), int(code),
                                                   int(std::floor(across)), int(std::floor(down)), *splash.getClip());
     if (found.bySplash) return false;
-    if (found.glyph != nullptr) splash.fillGlyph(x, y, const_cast<SplashGlyphBitmap*>(found.glyph));
+    if (found.glyph == nullptr) return true;
+    if (!PlainFill(state, splash) || !Painted(splash, splashFloor(across), splashFloor(down), *found.glyph))
+      splash.fillGlyph(x, y, const_cast<SplashGlyphBitmap*>(found.glyph));
     return true;
   }
 
+  // Whether Splash fills a one-bit glyph through its simplest gray pipe, which sets each of its
+  // pixels to the fill's gray and its alpha to opaque: a gray bitmap with an alpha plane; one
+  // solid colour; no transparency (fill alpha rounding to 255, no soft mask, no group under way);
+  // the normal blend mode; no overprint; the identity transfer function (Splash sets another only
+  // from the state's); and a clip that is only its rectangle.
+  bool PlainFill(GfxState* state, Splash& splash) const {
+    const SplashBitmap* bitmap = splash.getBitmap();
+    SplashPattern* fill = splash.getFillPattern();
+    return bitmap != nullptr && bitmap->getMode() == splashModeMono8 && bitmap->getAlphaPtr() != nullptr &&
+           fill != nullptr && fill->isStatic() && splashRound(splash.getFillAlpha() * 255) == 255 &&
+           splash.getSoftMask() == nullptr && !splash.getInNonIsolatedGroup() && groups_ == 0 &&
+           splash.getBlendFunc() == nullptr && !state->getFillOverprint() && state->getTransfer()[0] == nullptr &&
+           splash.getClip()->getNumPaths() == 0;
+  }
+
+  // Paints a one-bit glyph with its origin at pixel (x0, y0) as Splash's plain fill does, eight
+  // pixels at a time, clipped to the clip's rectangle and the bitmap; false, painting nothing, for
+  // a glyph reaching beyond the bitmap's left edge, left to Splash (which reads the last byte of
+  // such a glyph's row unshifted).
+  static bool Painted(Splash& splash, int x0, int y0, const SplashGlyphBitmap& glyph) {
+    SplashBitmap& bitmap = *splash.getBitmap();
+    SplashClip& clip = *splash.getClip();
+    const int left = x0 - glyph.x, top = y0 - glyph.y;
+    if (left < 0) return false;
+    SplashColor colour;
+    splash.getFillPattern()->getColor(left, top, colour);
+    const std::uint64_t gray8 = colour[0] * 0x0101010101010101ull;
+    const int width = bitmap.getWidth();
+    const int xFrom = std::max(left, clip.getXMinI()), xTo = std::min({left + glyph.w, clip.getXMaxI() + 1, width});
+    const int yFrom = std::max({top, clip.getYMinI(), 0});
+    const int yTo = std::min({top + glyph.h, clip.getYMaxI() + 1, bitmap.getHeight()});
+    if (xFrom >= xTo) return true;
+    const std::size_t glyphRow = std::size_t(glyph.w + 7) / 8;
+    for (int y = yFrom; y < yTo; ++y) {
+      const unsigned char* bits = glyph.data + glyphRow * std::size_t(y - top);
+      unsigned char* gray = bitmap.getDataPtr() + std::size_t(bitmap.getRowSize()) * std::size_t(y);
+      unsigned char* alpha = bitmap.getAlphaPtr() + std::size_t(bitmap.getAlphaRowSize()) * std::size_t(y);
+      // Each byte of the glyph's row is eight pixels from x on.
+      for (int k = (xFrom - left) / 8, x = left + 8 * k; x < xTo; ++k, x += 8) {
+        std::uint64_t set = Spread(bits[k]);
+        if (x < xFrom) set &= ~0ull << 8 * (xFrom - x);
+        if (xTo - x < 8) set &= ~(~0ull << 8 * (xTo - x));
+        if (set == 0) continue;
+        if (x + 8 > width) {
+          for (int i = 0; i < width - x; ++i)
+            if ((set >> 8 * i) & 1) gray[x + i] = colour[0], alpha[x + i] = 0xFF;
+          continue;
+        }
+        const std::uint64_t painted = (Eight(gray + x) & ~set) | (gray8 & set), opaque = Eight(alpha + x) | set;
+        std::memcpy(gray + x, &painted, 8);
+        std::memcpy(alpha + x, &opaque, 8);
+      }
+    }
+    return true;
+  }
+
+  // A byte's eight bits, the highest first, as eight bytes of all ones or zeros, the first the lowest.
+  static std::uint64_t Spread(unsigned char bits) {
+    static const std::array<std::uint64_t, 256> spread = [] {
+      std::array<std::uint64_t, 256> made{};
+      for (std::size_t b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+          if (b & (0x80u >> i)) made[b] |= 0xFFull << 8 * i;
+      return made;
+    }();
+    return spread[bits];
+  }
+
   bool fontCurrent_ = false;  // getCurrentFont() is the font the next glyph is drawn with
+  int groups_ = 0;            // transparency groups under way
   GlyphCache glyphs_;
 
   // Whether every pixel is already as on the paper: painted opaque, or not painted and white.

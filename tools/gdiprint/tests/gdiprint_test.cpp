@@ -248,15 +248,27 @@ TEST_F(GdiprintTest, APdfBandHasThePixelsOfPdftoppmsRendering) {
                  // Many glyphs, some larger than a small glyph cache holds, across both band edges.
                  "BT /F1 5 Tf 4 92 Td (abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ) Tj ET BT /F1 30 Tf 4 "
                  "60 Td (QgjWy@%&) Tj ET BT /F1 17 Tf 4 28 Td (0123456789 {}[]!?) Tj ET BT /F1 72 Tf 120 8 Td (Mg) Tj "
-                 "ET BT /F1 9 Tf 4 4 Td (abcdefghijklmnopqrstuvwxyz) Tj ET\n"},
+                 "ET BT /F1 9 Tf 4 4 Td (abcdefghijklmnopqrstuvwxyz) Tj ET\n",
+                 // Text that Splash draws itself, each where the rest of its band is black and white
+                 // (a band of other colours is rendered again in colour): under a clip path, across the
+                 // page's left edge (beside text clipped by a rectangle, drawn directly); under a transfer
+                 // function and lightened onto white; half transparent after opaque glyphs of its font.
+                 "q 20 72 m 75 99 l 130 72 l h W n BT /F1 20 Tf 25 76 Td (clipped path) Tj ET Q q 140 66 40 28 re W "
+                 "n BT /F1 30 Tf 130 70 Td (Rect) Tj ET Q BT /F1 24 Tf -21 76 Td (xW) Tj ET q /Inv gs BT /F1 14 Tf 4 "
+                 "50 Td (inverted) Tj ET Q 1 g 100 40 90 25 re f 0 g q /Light gs BT /F1 14 Tf 104 50 Td (lightened) Tj "
+                 "ET Q q BT /F1 14 Tf 4 20 Td (opaque,) Tj /Half gs ( half) Tj ET Q\n",
+                 // Text in red, in gray, and multiplied onto colour.
+                 "1 0 0 rg BT /F1 14 Tf 4 80 Td (red text) Tj ET 0.2 0.8 0.3 rg 10 40 120 22 re f 0 g q /Mul gs BT /F1 "
+                 "16 Tf 14 45 Td (multiplied) Tj ET Q 0.5 g BT /F1 12 Tf 4 10 Td (gray) Tj ET\n"},
                 "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /ExtGState << /Half << /ca "
-                "0.5 >> >> >>"));
+                "0.5 >> /Mul << /BM /Multiply >> /Light << /BM /Lighten >> /Inv << /TR << /FunctionType 2 /Domain "
+                "[0 1] /C0 [1] /C1 [0] /N 1 >> >> >> >>"));
   // With glyphs kept as drawn, and with a glyph cache too small for a page's glyphs (some of
   // which are larger than it).
   const gdiprint::PdfFile pdf(file), smallCache(file, 1024);
   const std::string out = (platform_testing::CurrentRoot() / "band").string();
   std::vector<ULONG> formats;
-  for (int page = 0; page < 5; ++page)
+  for (int page = 0; page < 7; ++page)
     // The first band ends across the first line of text, 8 rows above its baseline.
     for (const auto [top, rows] : {std::pair<LONG, LONG>{0, 63}, {63, 77}, {140, 69}}) {
       const auto band = pdf.RenderBand(page, 150, top, rows);
@@ -285,9 +297,9 @@ TEST_F(GdiprintTest, APdfBandHasThePixelsOfPdftoppmsRendering) {
     }
   // Text and lines alone are one bit; a band crossing the gray, the red or the half transparent
   // blue is in colour.
-  EXPECT_EQ(formats,
-            (std::vector<ULONG>{BMF_1BPP, BMF_1BPP, BMF_1BPP, BMF_1BPP, BMF_24BPP, BMF_24BPP, BMF_1BPP, BMF_24BPP,
-                                BMF_24BPP, BMF_1BPP, BMF_24BPP, BMF_24BPP, BMF_1BPP, BMF_1BPP, BMF_1BPP}));
+  EXPECT_EQ(formats, (std::vector<ULONG>{BMF_1BPP,  BMF_1BPP,  BMF_1BPP, BMF_1BPP,  BMF_24BPP, BMF_24BPP, BMF_1BPP,
+                                         BMF_24BPP, BMF_24BPP, BMF_1BPP, BMF_24BPP, BMF_24BPP, BMF_1BPP,  BMF_1BPP,
+                                         BMF_1BPP,  BMF_1BPP,  BMF_1BPP, BMF_24BPP, BMF_24BPP, BMF_24BPP, BMF_24BPP}));
 }
 
 // A page of more pixels than one picture may have (A3 at 600 dpi: 70 million) is rendered a band
