@@ -5,28 +5,7 @@
 #include "IS/Errors.h"
 
 namespace Watchpost::IS {
-namespace {
-
 using Watchpost::HTTP::XML::Parser;
-
-// The href of the first A element of the description's markup; empty when there is none.
-std::string DocumentLink(const Parser::Iterator& item) {
-  const auto description = Watchpost::HTTP::XML::Find({"DESCRIPTION"}, item);
-  const std::string text =
-      Watchpost::HTTP::XML::Node(description == Parser::Iterator() ? nullptr : description->Get()).GetString();
-  // Text without a tag holds no A element: spares a parser per item (each one examines the command
-  // library's log switch on disk).
-  if (text.find('<') == std::string::npos) return {};
-  Parser fragment;
-  if (!fragment.Parse(std::vector<std::uint8_t>(text.begin(), text.end()))) return {};
-  const auto anchor = fragment.Find("A");
-  if (anchor == Parser::Iterator()) return {};
-  const auto attributes = anchor->GetAttributes();
-  const auto href = attributes.find("href");
-  return href == attributes.end() ? std::string() : href->second;
-}
-
-}  // namespace
 
 Parser::Iterator FindFeedElement(const Parser::Iterator& parent, const char* name) {
   const auto found = Watchpost::HTTP::XML::Find({name}, parent);
@@ -34,7 +13,23 @@ Parser::Iterator FindFeedElement(const Parser::Iterator& parent, const char* nam
   return found;
 }
 
-RSS::Item AnalyzeItem::operator()(const Parser::Iterator& item) const {
+// The href of the first A element of the description's markup; empty when there is none.
+std::string AnalyzeItem::DocumentLink(const Parser::Iterator& item) {
+  const auto description = Watchpost::HTTP::XML::Find({"DESCRIPTION"}, item);
+  const std::string text =
+      Watchpost::HTTP::XML::Node(description == Parser::Iterator() ? nullptr : description->Get()).GetString();
+  // Text without a tag holds no A element: needs no parser.
+  if (text.find('<') == std::string::npos) return {};
+  if (!fragment_) fragment_.emplace();
+  if (!fragment_->Parse(std::vector<std::uint8_t>(text.begin(), text.end()))) return {};
+  const auto anchor = fragment_->Find("A");
+  if (anchor == Parser::Iterator()) return {};
+  const auto attributes = anchor->GetAttributes();
+  const auto href = attributes.find("href");
+  return href == attributes.end() ? std::string() : href->second;
+}
+
+RSS::Item AnalyzeItem::operator()(const Parser::Iterator& item) {
   std::string title = RSS::KeptText(FindFeedElement(item, "TITLE")->GetString());
   std::string link = RSS::KeptText(DocumentLink(item));
   std::string category = RSS::KeptText(FindFeedElement(item, "CATEGORY")->GetString());

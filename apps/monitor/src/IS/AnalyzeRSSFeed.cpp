@@ -16,7 +16,7 @@ std::unique_ptr<RSS::RSSFeed> AnalyzeRSSFeed::operator()(const Parser& reply) co
   std::string date = RSS::KeptText(FindFeedElement(channel, "LASTBUILDDATE")->GetString());
 
   RSS::ItemList items;
-  const AnalyzeItem analyzeItem;
+  AnalyzeItem analyzeItem;
   // Every child from the first ITEM on is an item, whatever its name.
   for (auto child = Watchpost::HTTP::XML::Find({"ITEM"}, channel); child != Parser::Iterator(); ++child)
     items.push_back(analyzeItem(child));

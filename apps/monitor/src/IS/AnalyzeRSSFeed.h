@@ -7,15 +7,25 @@
 // time that is not RFC 822 refuses the whole feed with IS::InvalidRSSFeed; an element whose text
 // cannot be read gives HTTP::InvalidContentType. Texts are kept to RSS::KeptText.
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "HTTP/Parser.h"
 #include "RSS/RSSFeed.h"
 
 namespace Watchpost::IS {
 
+// One analyser serves the items of a feed: the markup of their descriptions goes through one
+// fragment parser, made at the first markup (each parser the library makes looks at its log switch
+// on disk).
 class AnalyzeItem {
  public:
-  RSS::Item operator()(const Watchpost::HTTP::XML::Parser::Iterator& item) const;
+  RSS::Item operator()(const Watchpost::HTTP::XML::Parser::Iterator& item);
+
+ private:
+  std::string DocumentLink(const Watchpost::HTTP::XML::Parser::Iterator& item);
+
+  std::optional<Watchpost::HTTP::XML::Parser> fragment_;
 };
 
 class AnalyzeRSSFeed {

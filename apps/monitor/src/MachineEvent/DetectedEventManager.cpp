@@ -117,28 +117,33 @@ void DetectedEventManager::Disconnect() { Connect(nullptr); }
 
 int DetectedEventManager::run() {
   Pimpl& p = *pimpl_;
+  // Interrupted: what still comes is logged until a batch window stays empty.
+  bool stopping = false;
   for (;;) {
-    {
-      const boost::this_thread::disable_interruption noInterruption;
+    // Idle, the thread sleeps until the first event of a batch comes or a stop interrupts it:
+    // only a started batch has a window to time.
+    if (p.pending.empty() && !stopping) {
       try {
-        while (p.queue->pop(p.current, p.batchWindow)) p.pending.push_back(std::move(p.current));
+        p.queue->pop(p.current);
+        p.pending.push_back(std::move(p.current));
       } catch (const bramble::sync_queue_disabled&) {
         return 0;
-      }
-      if (!p.pending.empty()) {
-        // A batch that cannot be logged at all (out of memory) is retried with the next one.
-        try {
-          p.LogBatch();
-          p.NotifyTarget();
-        } catch (const std::bad_alloc&) {
-        }
-        continue;
+      } catch (const boost::thread_interrupted&) {
+        stopping = true;
       }
     }
+    const boost::this_thread::disable_interruption noInterruption;
     try {
-      boost::this_thread::interruption_point();
-    } catch (const boost::thread_interrupted&) {
+      while (p.queue->pop(p.current, p.batchWindow)) p.pending.push_back(std::move(p.current));
+    } catch (const bramble::sync_queue_disabled&) {
       return 0;
+    }
+    if (p.pending.empty()) return 0;
+    // A batch that cannot be logged at all (out of memory) is retried with the next one.
+    try {
+      p.LogBatch();
+      p.NotifyTarget();
+    } catch (const std::bad_alloc&) {
     }
   }
 }

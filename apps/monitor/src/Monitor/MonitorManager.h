@@ -13,11 +13,14 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 
 #include "Monitor/EntryWriter.h"
+#include "Monitor/HostAddress.h"
 #include "MonitoredEntry/EntryManager.h"
 
 namespace Watchpost::Monitor {
@@ -27,6 +30,7 @@ class MonitorManager : public MonitoredEntry::Observer {
  public:
   using MonitorPtr = boost::shared_ptr<T>;
   using MonitorList = std::vector<MonitorPtr>;
+  using Address = boost::asio::ip::address;
 
   MonitorManager() = default;
   MonitorManager(const MonitorManager&) = delete;
@@ -38,6 +42,7 @@ class MonitorManager : public MonitoredEntry::Observer {
     std::vector<std::size_t> dropped;  // slots whose entry is gone
     MonitorList updated;               // the monitors of `changed`
     SlotList created;
+    bool reindex = false;  // a monitor's host address changed
     {
       std::lock_guard list(lock_);
       MonitoredEntry::EntryLock entries(manager);
@@ -62,6 +67,10 @@ class MonitorManager : public MonitoredEntry::Observer {
           continue;
         }
         slot.seen.Changed(*entry);
+        if (std::optional<Address> address = AddressOf(**entry); address != slot.address) {
+          slot.address = std::move(address);
+          reindex = true;
+        }
         changed.push_back(index);
         updated.push_back(slot.monitor);
         ++entry;
@@ -78,7 +87,10 @@ class MonitorManager : public MonitoredEntry::Observer {
       // Only this thread changes the list, so the indices still hold.
       std::lock_guard list(lock_);
       for (const std::size_t index : unread) slots_[index].seen.Forget();  // asked again next time
-      if (dropped.empty() && created.empty()) return;
+      if (dropped.empty() && created.empty()) {
+        if (reindex) Reindex();
+        return;
+      }
       SlotList kept;
       std::size_t next = 0;
       for (std::size_t index = 0; index < slots_.size(); ++index) {
@@ -93,38 +105,76 @@ class MonitorManager : public MonitoredEntry::Observer {
                  [](const Slot& a, const Slot& b) { return a.id < b.id; });
       old.swap(slots_);
       slots_.swap(merged);
+      Reindex();
     }
     // `old` holds the dropped monitors' last references: they stop as it goes, outside every lock.
   }
 
   // Calls `function` with every monitor in id order, holding the list lock throughout (which keeps
-  // each monitor alive: no copy of its pointer is made, since a signal asks every monitor).
+  // each monitor alive: no copy of its pointer is made).
   template <class Function>
   void ForEach(Function&& function) {
     std::lock_guard list(lock_);
     for (const Slot& slot : slots_) function(slot.monitor);
   }
 
+  // As ForEach, for the monitors that a datagram from `sender` may concern: those whose entry's
+  // host spells `sender` as a literal, and those whose host is a name (only a resolver can tell).
+  template <class Function>
+  void ForEachFrom(const Address& sender, Function&& function) {
+    std::lock_guard list(lock_);
+    const auto [first, last] = std::equal_range(literals_.begin(), literals_.end(), std::pair(sender, std::size_t{0}),
+                                                [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Both lists are in slot order: merged, the calls keep the id order.
+    auto literal = first;
+    auto name = names_.begin();
+    while (literal != last || name != names_.end()) {
+      const bool takeName = literal == last || (name != names_.end() && *name < literal->second);
+      function(slots_[takeName ? *name++ : (literal++)->second].monitor);
+    }
+  }
+
  protected:
   virtual MonitorPtr CreateMonitor(const ID& id, MonitoredEntry::EntryManager& manager) = 0;
 
  private:
-  // A monitor and the stored entry it was last told about.
+  // A monitor, the stored entry it was last told about and the address its host spells (none for
+  // a host name).
   struct Slot {
     ID id;
     MonitorPtr monitor;
     AppliedEntry seen;
+    std::optional<Address> address;
   };
   using SlotList = std::vector<Slot>;
 
+  static std::optional<Address> AddressOf(const MonitoredEntry::Entry& entry) {
+    return HostAddress(entry.GetProperty().GetMFP().GetHost());
+  }
+
   // A new monitor reads its entry itself as it starts.
   Slot Create(const MonitoredEntry::EntryPtr& entry, MonitoredEntry::EntryManager& manager) {
-    Slot slot{entry->GetID(), CreateMonitor(entry->GetID(), manager), {}};
+    Slot slot{entry->GetID(), CreateMonitor(entry->GetID(), manager), {}, AddressOf(*entry)};
     slot.seen.Changed(entry);
     return slot;
   }
 
+  // Under the list lock: the host index of ForEachFrom, after the list or an address changed.
+  void Reindex() {
+    literals_.clear();
+    names_.clear();
+    for (std::size_t index = 0; index < slots_.size(); ++index) {
+      if (slots_[index].address)
+        literals_.emplace_back(*slots_[index].address, index);
+      else
+        names_.push_back(index);
+    }
+    std::sort(literals_.begin(), literals_.end());
+  }
+
   SlotList slots_;
+  std::vector<std::pair<Address, std::size_t>> literals_;  // by address, then slot
+  std::vector<std::size_t> names_;                         // the slots of host names
   std::mutex lock_;
 };
 

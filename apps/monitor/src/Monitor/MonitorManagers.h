@@ -1,9 +1,10 @@
 #pragma once
 
 // The two monitor managers: event monitors, which also take the event signals and hand them to
-// every monitor (each wakes when the signal concerns its entry), and machine monitors.
+// the monitors they may concern (each wakes when the signal concerns its entry), and machine monitors.
 #include "MachineEvent/DetectedEvent.h"
 #include "Monitor/EventMonitor.h"
+#include "Monitor/EventSignal.h"
 #include "Monitor/MachineMonitor.h"
 #include "Monitor/MonitorManager.h"
 #include "Monitor/Signal.h"
@@ -14,8 +15,13 @@ class EventMonitorManager : public MonitorManager<EventMonitor>, public EventSig
  public:
   explicit EventMonitorManager(MachineEvent::DetectedEventQueue& queue) : queue_(queue) {}
 
+  // A device's signal goes to the monitors its sender may concern, any other signal to all.
   void OnSignal(const Signal& signal) override {
-    ForEach([&](const MonitorPtr& monitor) { monitor->OnSignal(signal); });
+    const auto pass = [&](const MonitorPtr& monitor) { monitor->OnSignal(signal); };
+    if (const auto* event = dynamic_cast<const EventSignal*>(&signal))
+      ForEachFrom(event->GetSender(), pass);
+    else
+      ForEach(pass);
   }
 
  protected:
