@@ -195,7 +195,7 @@ struct HiveDb::Statements {
                     "SELECT fold, id, name, written FROM keys WHERE parent = ?1 AND fold > ?2 ORDER BY fold LIMIT 1"),
         subkeyAt(db, "SELECT fold, id, name, written FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2"),
         subkeyNames(db, "SELECT name FROM keys WHERE parent = ?1"),
-        findValue(db, "SELECT name, type, data FROM vals WHERE key = ?1 AND fold = ?2"),
+        findValue(db, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2"),
         setValue(db,
                  "INSERT INTO vals (key, fold, seq, name, type, data) "
                  "VALUES (?1, ?2, (SELECT ifnull(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?3, ?4, ?5) "
@@ -513,13 +513,14 @@ std::vector<std::u16string> HiveDb::SubkeyNames(KeyId parent) {
   return names;
 }
 
-std::optional<Value> HiveDb::FindValue(KeyId key, std::u16string_view name) {
+bool HiveDb::FindValue(KeyId key, std::u16string_view name, DWORD& type, std::string& data) {
   Statement& s = statements_->findValue;
   const std::string folded = FoldedName(name);
-  if (!s.Bind(1, static_cast<std::int64_t>(key)).BindText(2, folded).Step()) return std::nullopt;
-  Value value{NameFromStore(s.Text(0)), static_cast<DWORD>(s.Int(1)), std::string(s.Blob(2))};
+  if (!s.Bind(1, static_cast<std::int64_t>(key)).BindText(2, folded).Step()) return false;
+  type = static_cast<DWORD>(s.Int(0));
+  data.assign(s.Blob(1));
   s.Reset();
-  return value;
+  return true;
 }
 
 void HiveDb::SetValue(KeyId key, std::u16string_view name, DWORD type, std::string_view data) {
