@@ -174,6 +174,8 @@ class HiveDb {
 // Names as the database keeps them.
 std::string StoredName(std::u16string_view name);
 std::string FoldedName(std::u16string_view name);
+// FoldedName into `out`, which keeps its buffer.
+void FoldName(std::u16string_view name, std::string& out);
 std::u16string NameFromStore(std::string_view stored);
 
 }  // namespace platform::registry

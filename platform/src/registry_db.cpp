@@ -66,10 +66,15 @@ std::string StoredName(std::u16string_view name) {
   return out;
 }
 
+void FoldName(std::u16string_view name, std::string& out) {
+  out.clear();
+  out.reserve(name.size());
+  for (const char16_t unit : name) AppendUtf8(out, ToUpperUnit(unit));
+}
+
 std::string FoldedName(std::u16string_view name) {
   std::string out;
-  out.reserve(name.size());
-  for (const char16_t unit : ToUpper(name)) AppendUtf8(out, unit);
+  FoldName(name, out);
   return out;
 }
 
@@ -515,7 +520,9 @@ std::vector<std::u16string> HiveDb::SubkeyNames(KeyId parent) {
 
 bool HiveDb::FindValue(KeyId key, std::u16string_view name, DWORD& type, std::string& data) {
   Statement& s = statements_->findValue;
-  const std::string folded = FoldedName(name);
+  // The fold of the name, in a buffer kept by the thread: a query of a long name allocates nothing.
+  thread_local std::string folded;
+  FoldName(name, folded);
   if (!s.Bind(1, static_cast<std::int64_t>(key)).BindText(2, folded).Step()) return false;
   type = static_cast<DWORD>(s.Int(0));
   data.assign(s.Blob(1));
