@@ -140,7 +140,8 @@ class HiveDb {
   std::vector<std::u16string> SubkeyNames(KeyId parent);
 
   // Values, by name without case. SetValue keeps an existing value's name and place.
-  std::optional<Value> FindValue(KeyId key, std::u16string_view name);
+  // FindValue gives the type and data only: a query has the name already.
+  bool FindValue(KeyId key, std::u16string_view name, DWORD& type, std::string& data);
   void SetValue(KeyId key, std::u16string_view name, DWORD type, std::string_view data);
   bool DeleteValue(KeyId key, std::u16string_view name);
   void DeleteValues(KeyId key);
@@ -173,6 +174,8 @@ class HiveDb {
 // Names as the database keeps them.
 std::string StoredName(std::u16string_view name);
 std::string FoldedName(std::u16string_view name);
+// FoldedName into `out`, which keeps its buffer.
+void FoldName(std::u16string_view name, std::string& out);
 std::u16string NameFromStore(std::string_view stored);
 
 }  // namespace platform::registry

@@ -35,7 +35,8 @@ LONG RegCloseKey(HKEY key) { return registry::CloseKey(key); }
 LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
   if (reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
   registry::Value value;
-  if (LONG error = registry::QueryValue(key, View(valueName), value); error != ERROR_SUCCESS) return error;
+  if (LONG error = registry::QueryValue(key, View(valueName), value.type, value.data); error != ERROR_SUCCESS)
+    return error;
   if (type) *type = value.type;
   return registry::CopyData(value.data, value.type, sizeof(WCHAR), data, dataSize);
 }

@@ -51,7 +51,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
   if (reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
   registry::Value value;
   const WideText name(valueName);
-  if (LONG error = registry::QueryValue(key, name.get() ? name.get() : u"", value); error != ERROR_SUCCESS)
+  if (LONG error = registry::QueryValue(key, name.get() ? name.get() : u"", value.type, value.data);
+      error != ERROR_SUCCESS)
     return error;
   if (type) *type = value.type;
   return registry::CopyData(AnsiData(value), value.type, 1, data, dataSize);

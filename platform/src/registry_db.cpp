@@ -66,10 +66,15 @@ std::string StoredName(std::u16string_view name) {
   return out;
 }
 
+void FoldName(std::u16string_view name, std::string& out) {
+  out.clear();
+  out.reserve(name.size());
+  for (const char16_t unit : name) AppendUtf8(out, ToUpperUnit(unit));
+}
+
 std::string FoldedName(std::u16string_view name) {
   std::string out;
-  out.reserve(name.size());
-  for (const char16_t unit : ToUpper(name)) AppendUtf8(out, unit);
+  FoldName(name, out);
   return out;
 }
 
@@ -195,7 +200,7 @@ struct HiveDb::Statements {
                     "SELECT fold, id, name, written FROM keys WHERE parent = ?1 AND fold > ?2 ORDER BY fold LIMIT 1"),
         subkeyAt(db, "SELECT fold, id, name, written FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2"),
         subkeyNames(db, "SELECT name FROM keys WHERE parent = ?1"),
-        findValue(db, "SELECT name, type, data FROM vals WHERE key = ?1 AND fold = ?2"),
+        findValue(db, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2"),
         setValue(db,
                  "INSERT INTO vals (key, fold, seq, name, type, data) "
                  "VALUES (?1, ?2, (SELECT ifnull(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?3, ?4, ?5) "
@@ -513,13 +518,16 @@ std::vector<std::u16string> HiveDb::SubkeyNames(KeyId parent) {
   return names;
 }
 
-std::optional<Value> HiveDb::FindValue(KeyId key, std::u16string_view name) {
+bool HiveDb::FindValue(KeyId key, std::u16string_view name, DWORD& type, std::string& data) {
   Statement& s = statements_->findValue;
-  const std::string folded = FoldedName(name);
-  if (!s.Bind(1, static_cast<std::int64_t>(key)).BindText(2, folded).Step()) return std::nullopt;
-  Value value{NameFromStore(s.Text(0)), static_cast<DWORD>(s.Int(1)), std::string(s.Blob(2))};
+  // The fold of the name, in a buffer kept by the thread: a query of a long name allocates nothing.
+  thread_local std::string folded;
+  FoldName(name, folded);
+  if (!s.Bind(1, static_cast<std::int64_t>(key)).BindText(2, folded).Step()) return false;
+  type = static_cast<DWORD>(s.Int(0));
+  data.assign(s.Blob(1));
   s.Reset();
-  return value;
+  return true;
 }
 
 void HiveDb::SetValue(KeyId key, std::u16string_view name, DWORD type, std::string_view data) {

@@ -264,25 +264,19 @@ LONG CloseKey(HKEY key) {
   return Handles().Remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-LONG QueryValue(HKEY key, std::u16string_view name, Value& value) {
+LONG QueryValue(HKEY key, std::u16string_view name, DWORD& type, std::string& data) {
   Target target;
   if (LONG error = Resolve(key, target); error != ERROR_SUCCESS) return error;
   if (!Allows(target, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   if (target.users) return ERROR_FILE_NOT_FOUND;
   return WithHive(target.hive, Access::Read, [&](HiveDb& db) -> LONG {
     // A key's values go with it: a value found tells that the key is there.
-    if (target.base.empty() && (target.id == kRootKey || target.file == db.FileId())) {
-      if (auto found = db.FindValue(target.id, name)) {
-        value = std::move(*found);
-        return ERROR_SUCCESS;
-      }
-    }
+    if (target.base.empty() && (target.id == kRootKey || target.file == db.FileId()) &&
+        db.FindValue(target.id, name, type, data))
+      return ERROR_SUCCESS;
     std::optional<KeyId> at;
     if (LONG e = Locate(db, target, at); e != ERROR_SUCCESS) return e;
-    std::optional<Value> found = at ? db.FindValue(*at, name) : std::nullopt;
-    if (!found) return ERROR_FILE_NOT_FOUND;
-    value = std::move(*found);
-    return ERROR_SUCCESS;
+    return at && db.FindValue(*at, name, type, data) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
 }
 

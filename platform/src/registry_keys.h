@@ -24,7 +24,8 @@ struct KeyInfo {
 LONG OpenKey(HKEY key, std::u16string_view path, REGSAM desired, HKEY& result);
 LONG CreateKey(HKEY key, std::u16string_view path, DWORD options, REGSAM desired, HKEY& result, DWORD& disposition);
 LONG CloseKey(HKEY key);
-LONG QueryValue(HKEY key, std::u16string_view name, Value& value);
+// The type and data of the value `name`.
+LONG QueryValue(HKEY key, std::u16string_view name, DWORD& type, std::string& data);
 LONG SetValue(HKEY key, std::u16string_view name, DWORD type, std::string_view data);
 LONG DeleteValue(HKEY key, std::u16string_view name);
 LONG EnumKey(HKEY key, DWORD index, std::u16string& name, std::int64_t& lastWrite);

@@ -416,6 +416,8 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b) {
 
 std::u16string ToUpper(std::u16string_view text) { return MapCase(text, UpperTable()); }
 
+char16_t ToUpperUnit(char16_t unit) { return UpperTable()[unit]; }
+
 std::u16string ToLower(std::u16string_view text) { return MapCase(text, LowerTable()); }
 
 void AppendUtf8(std::string& out, char32_t c) {

@@ -488,6 +488,27 @@ TEST(RegistryValues, DataAreKeptExactlyAsWrittenThroughTheFile) {
   EXPECT_EQ(Set(key, std::u16string(16383, u'n').c_str(), REG_SZ, Sz(u"x")), ERROR_SUCCESS);
 }
 
+TEST(RegistryValues, NamesAreFoundInAnyCase) {
+  Key key;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Names", key), ERROR_SUCCESS);
+  // Long and short names sharing a start, beyond ASCII and beyond the basic plane, each asked for
+  // in another case, one after the other.
+  const struct Case {
+    const char16_t* written;
+    const char16_t* asked;
+  } cases[] = {
+      {u"PendingFileRenameOperations", u"pendingfilerenameoperations"},
+      {u"Pending", u"PENDING"},
+      {u"\u00C4rger \u0434\u043E\u043C", u"\u00E4RGER \u0414\u041E\u041C"},
+      {u"\xD83D\xDE00 smile", u"\xD83D\xDE00 SMILE"},
+  };
+  for (const Case& c : cases) ASSERT_EQ(Set(key, c.written, REG_SZ, Sz(c.written)), ERROR_SUCCESS);
+  for (const Case& c : cases)
+    EXPECT_EQ(Query(key, c.asked), (Read{ERROR_SUCCESS, REG_SZ, Sz(c.written)})) << WideToUtf8(c.asked);
+  EXPECT_EQ(Query(key, u"PendingFileRenameOperation").error, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Query(key, u"Pendin").error, ERROR_FILE_NOT_FOUND);
+}
+
 TEST(RegistryValues, QuerySizesAndTruncation) {
   Key key;
   ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Sizes", key), ERROR_SUCCESS);
