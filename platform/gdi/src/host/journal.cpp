@@ -95,7 +95,7 @@ class Writer {
   class Runs {
    public:
     explicit Runs(Writer& w) : w_(w) {}
-    // A row of `width` units, taken a run of one unit at a time.
+    // A row of `width` units, taken a run of one unit at a time (bytes: a stretch of short runs at once).
     void AddRow(const BYTE* row, std::size_t width) {
       for (std::size_t x = 0, n = 0; x < width; x += n) {
         if constexpr (kUnit == 1)
