@@ -386,6 +386,58 @@ TEST_F(JournalTest, OneBitImagesKeepTheirBits) {
   EXPECT_THROW(ReadJournalPage(unknown, realize), JournalError) << "coding";
 }
 
+// One-bit rows in runs of bytes: bytes without a run of eight go as they are, however many short
+// runs they hold, a row's last run goes on into the next row, and literals end at 64 KiB.
+TEST_F(JournalTest, OneBitRowsGoInRunsOfBytes) {
+  using Bytes = std::vector<BYTE>;
+  const auto repeat = [](std::size_t n, BYTE b) { return Bytes(n, b); };
+  const auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  // Bytes that never repeat their neighbour, across rows too.
+  Bytes counting(17 * 4000);
+  for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = BYTE(i % 251 + 1);
+  const Bytes first(counting.begin(), counting.begin() + 65536), rest(counting.begin() + 65536, counting.end());
+  struct Case {
+    std::size_t rowBytes;
+    Bytes bits;                                          // the rows' bytes, one after the other
+    std::vector<std::pair<std::uint32_t, Bytes>> coded;  // a count (top bit: repeated), its bytes
+  };
+  const Case cases[] = {
+      {25,
+       join({{1, 2, 3, 3, 4}, repeat(9, 0), {5, 6}, repeat(7, 7), {8, 9}}),
+       {{5, {1, 2, 3, 3, 4}}, {0x80000009u, {0}}, {11, join({{5, 6}, repeat(7, 7), {8, 9}})}}},
+      {12,
+       join({{1, 2, 2, 3}, repeat(11, 0), {4, 5}, repeat(7, 6)}),
+       {{4, {1, 2, 2, 3}}, {0x8000000Bu, {0}}, {9, join({{4, 5}, repeat(7, 6)})}}},
+      {4000, counting, {{65536, first}, {std::uint32_t(rest.size()), rest}}},
+  };
+  for (const Case& c : cases) {
+    const std::size_t rows = c.bits.size() / c.rowBytes, stride = (c.rowBytes + 3) / 4 * 4;
+    auto image = std::make_shared<Image>();
+    image->width = LONG(c.rowBytes * 8), image->height = LONG(rows);
+    image->format = BMF_1BPP;
+    image->colors[0] = 0, image->colors[1] = 0xFFFFFF;
+    image->bgr.assign(stride * rows, 0);
+    for (std::size_t y = 0; y < rows; ++y)
+      std::copy_n(c.bits.begin() + std::ptrdiff_t(y * c.rowBytes), c.rowBytes,
+                  image->bgr.begin() + std::ptrdiff_t(y * stride));
+    Bytes expected;
+    for (const auto& [count, bytes] : c.coded) {
+      expected.insert(expected.end(), {BYTE(count), BYTE(count >> 8), BYTE(count >> 16), BYTE(count >> 24)});
+      expected.insert(expected.end(), bytes.begin(), bytes.end());
+    }
+    const Bytes bytes = WriteJournalPage(DisplayList{Picture(image)});
+    ASSERT_GT(bytes.size(), expected.size() + 9);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.end() - std::ptrdiff_t(expected.size())))
+        << c.rowBytes;
+    EXPECT_EQ(bytes[bytes.size() - expected.size() - 9], 2) << "the coding byte: runs of bytes";
+    EXPECT_EQ(std::get<ImageOp>(ReadJournalPage(bytes, realize)[0].what).image->Bits().bgr, image->bgr);
+  }
+}
+
 TEST_F(JournalTest, FittedPageScalesEachAxis) {
   DisplayList page = Page();
   ScaleJournalPage(page, {1000, 800}, {500, 1600}, realize);

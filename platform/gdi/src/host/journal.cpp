@@ -95,9 +95,11 @@ class Writer {
   class Runs {
    public:
     explicit Runs(Writer& w) : w_(w) {}
-    // A row of `width` units, taken a run of one unit at a time.
+    // A row of `width` units, taken a run of one unit at a time (bytes: a stretch of short runs at once).
     void AddRow(const BYTE* row, std::size_t width) {
       for (std::size_t x = 0, n = 0; x < width; x += n) {
+        if constexpr (kUnit == 1)
+          if (x != 0) x = AddShortRuns(row, x, width);
         n = SameFrom(row + x * kUnit, width - x);
         Add(row + x * kUnit, std::uint32_t(n));
       }
@@ -132,6 +134,57 @@ class Writer {
         if (const std::uint64_t d = differ(i); d != 0) return 1 + (i + std::size_t(std::countr_zero(d)) / 8) / kUnit;
       while (i < bytes && p[i] == p[i + kUnit]) ++i;
       return 1 + i / kUnit;
+    }
+    // From a run's start `x` after the row's first, the bytes up to the next run of kMinRun or to the
+    // row's last run, taken as one span: what ending each short run there on its own would keep.
+    // Returns where the runs go on.
+    std::size_t AddShortRuns(const BYTE* row, std::size_t x, std::size_t width) {
+      const std::size_t end = ShortRunsEnd(row, x, width);
+      if (end == x) return x;
+      EndRun();
+      const std::size_t kept = literals_.size() + std::size_t(spanEnd_ - spanBegin_);
+      if (kept + (end - x) >= kMaxLiteralBytes) {
+        // The literals fill on the way: the runs one at a time, ending them where they do.
+        for (std::size_t n = 0; x < end; x += n) {
+          n = SameFrom(row + x, end - x);
+          Add(row + x, std::uint32_t(n));
+        }
+        EndRun();
+        return end;
+      }
+      if (spanBegin_ == spanEnd_) spanBegin_ = row + x;
+      spanEnd_ = row + end;
+      return end;
+    }
+    // The first run of kMinRun bytes or more from the run start `x` on, or the row's last run: the
+    // bytes' equal neighbours counted eight at a time.
+    static std::size_t ShortRunsEnd(const BYTE* row, std::size_t x, std::size_t width) {
+      constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+      std::size_t i = x, equal = 0;  // `equal`: bytes before i that match the byte after them
+      for (; i + 9 <= width; i += 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, row + i, 8);
+        std::memcpy(&b, row + i + 1, 8);
+        const std::uint64_t d = a ^ b;
+        // The top bit of each byte where the neighbours differ.
+        const std::uint64_t differ = (((d & kLow7) + kLow7) | d) & kHigh;
+        if (differ == 0) {
+          equal += 8;
+        } else {
+          const std::size_t first = std::size_t(std::countr_zero(differ)) / 8;
+          if (equal + first >= kMinRun - 1) return i - equal;
+          equal = std::size_t(std::countl_zero(differ)) / 8;
+        }
+        if (equal >= kMinRun - 1) return i + 8 - equal;
+      }
+      for (; i + 1 < width; ++i) {
+        equal = row[i] == row[i + 1] ? equal + 1 : 0;
+        if (equal >= kMinRun - 1) return i + 1 - equal;
+      }
+      // No long run: up to the row's last run, which stays open for the next row.
+      std::size_t last = width - 1;
+      while (last > x && row[last - 1] == row[last]) --last;
+      return last;
     }
     // `n` units like the one at `p`: the open run goes on while it is the same unit and not full.
     void Add(const BYTE* p, std::uint32_t n) {
