@@ -111,7 +111,7 @@ TEST(CcittDecoder, DataThatEndsEarlyOrIsNoCodeAtAllLeavesWhiteRows) {
   for (const std::string& strip : {std::string(), std::string(1000, '\0'), std::string(1000, '\xFF')}) {
     SCOPED_TRACE(strip.size());
     for (auto mode : {CcittDecoder::Mode::Mh, CcittDecoder::Mode::Mr, CcittDecoder::Mode::Mmr})
-      EXPECT_EQ(Decode(strip, mode, 5).size(), 5 * kStride);
+      EXPECT_EQ(Decode(strip, mode, 5), std::string(5 * kStride, '\xFF'));
   }
   EXPECT_THROW(CcittDecoder(7297, 916, CcittDecoder::Mode::Mh, false), std::invalid_argument);
 }

@@ -53,9 +53,6 @@ BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* 
 BOOL TextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
              BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, MIX mix);
 
-// The bits a pixel of a surface format (BMF_1BPP to BMF_32BPP); 0 for another format.
-int BitsOfFormat(ULONG format);
-
 // The page row of the current band's top (0 on an unbanded page).
 LONG BandTop(const pcl::PclPdev& pdev);
 

@@ -18,6 +18,7 @@
 #include "pclcommon/layout_spool.h"
 #include "platform/bitmap.h"
 #include "platform/error.h"
+#include "platformgdi/engine.h"
 
 namespace kodo5e {
 
@@ -93,7 +94,7 @@ bool RenderSourceToMono(PclPdev& pdev, SURFOBJ& source, XLATEOBJ* xlate, RECTL t
     if (r->top > r->bottom) std::swap(r->top, r->bottom);
   }
   const ThresholdMatrix matrix = BuildGrayPatterns(pdev.devmode.halftoneCell, pdev.devmode.densityAdjust);
-  const int bits = BitsOfFormat(source.iBitmapFormat);
+  const int bits = platform::gdi::BitsPerPixel(source.iBitmapFormat);
   if (bits == 0) return false;
   const std::size_t tableEntries = bits <= 8 ? std::size_t(1) << bits : 0;
   std::vector<BYTE> description(sizeof(BITMAPINFOHEADER) + 4 * tableEntries, 0);
@@ -214,25 +215,6 @@ BOOL PatternBlitRaster(PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, RECTL targ
 }
 
 }  // namespace
-
-int BitsOfFormat(ULONG format) {
-  switch (format) {
-    case BMF_1BPP:
-      return 1;
-    case BMF_4BPP:
-      return 4;
-    case BMF_8BPP:
-      return 8;
-    case BMF_16BPP:
-      return 16;
-    case BMF_24BPP:
-      return 24;
-    case BMF_32BPP:
-      return 32;
-    default:
-      return 0;
-  }
-}
 
 LONG BandTop(const PclPdev& pdev) {
   return pdev.devmode.banding != 0 ? pdev.band.bandRect.top / pcl::kBandHeight * pcl::kBandHeight : 0;

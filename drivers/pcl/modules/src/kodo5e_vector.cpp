@@ -19,6 +19,7 @@
 #include "pclcommon/layout_spool.h"
 #include "pclcommon/pdev_entries.h"
 #include "platform/bitmap.h"
+#include "platformgdi/engine.h"
 
 namespace kodo5e {
 
@@ -92,7 +93,7 @@ BOOL DownloadBitmapPattern(PclPdev& pdev, const PclBrushPattern& pattern, bool e
 // A pattern surface's bits copied top-down into rows padded to 4 bytes, with its palette.
 BOOL RealizeBitmapPattern(BRUSHOBJ* brush, SURFOBJ* pattern, XLATEOBJ* xlate) {
   if (pattern == nullptr || pattern->pvScan0 == nullptr) return FALSE;
-  const int32_t bits = BitsOfFormat(pattern->iBitmapFormat);
+  const int32_t bits = platform::gdi::BitsPerPixel(pattern->iBitmapFormat);
   const int32_t paletteCount = bits != 0 && bits <= 8 ? 1 << bits : 0;
   const LONG width = pattern->sizlBitmap.cx, height = pattern->sizlBitmap.cy;
   if (bits == 0 || width <= 0 || height <= 0 || width > kLargestPatternSide || height > kLargestPatternSide)

@@ -43,6 +43,15 @@ class Writer {
   void Bytes(const void* p, std::size_t n) {
     out_.insert(out_.end(), static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + n);
   }
+  // What `write` puts, after a 32-bit count of its bytes.
+  template <class F>
+  void Sized(F&& write) {
+    const std::size_t lengthAt = out_.size();
+    Put<std::uint32_t>(0);
+    write();
+    const auto length = std::uint32_t(out_.size() - lengthAt - 4);
+    std::memcpy(out_.data() + lengthAt, &length, 4);
+  }
 
   void Body(const BlitOp& op) {
     Rect(op.rect);
@@ -512,28 +521,25 @@ void AppendPage(std::vector<BYTE>& out, const DisplayList& page) {
   w.Put<std::uint32_t>(kJournalMagic);
   w.Put<std::uint32_t>(kJournalVersion);
   w.Put<std::uint32_t>(std::uint32_t(page.size()));
-  for (const Operation& op : page) {
-    const std::size_t lengthAt = out.size();
-    w.Put<std::uint32_t>(0);
-    w.Put<std::uint8_t>(std::uint8_t(op.what.index()));
-    w.Rect(op.bounds);
-    w.Rects(op.clip);
-    w.Put<std::uint8_t>(std::uint8_t(op.brush.kind));
-    w.Put<std::uint32_t>(op.brush.color);
-    w.Put<std::uint32_t>(op.brush.hatch);
-    if (op.brush.kind == LogBrush::Kind::kPattern)
-      w.Bits(op.brush.pattern ? *op.brush.pattern : Image{1, 1, {0, 0, 0, 0}});
-    w.Put<std::uint32_t>(op.pen.style);
-    w.Put<double>(op.pen.width);
-    w.Put<std::uint32_t>(op.pen.color);
-    for (FLOATL f : {op.world.eM11, op.world.eM12, op.world.eM21, op.world.eM22, op.world.eDx, op.world.eDy})
-      w.Put<float>(f);
-    w.Put<std::uint32_t>(op.rop2);
-    w.Put<std::uint8_t>(op.opaque);
-    std::visit([&](const auto& what) { w.Body(what); }, op.what);
-    const auto length = std::uint32_t(out.size() - lengthAt - 4);
-    std::memcpy(out.data() + lengthAt, &length, 4);
-  }
+  for (const Operation& op : page)
+    w.Sized([&] {
+      w.Put<std::uint8_t>(std::uint8_t(op.what.index()));
+      w.Rect(op.bounds);
+      w.Rects(op.clip);
+      w.Put<std::uint8_t>(std::uint8_t(op.brush.kind));
+      w.Put<std::uint32_t>(op.brush.color);
+      w.Put<std::uint32_t>(op.brush.hatch);
+      if (op.brush.kind == LogBrush::Kind::kPattern)
+        w.Bits(op.brush.pattern ? *op.brush.pattern : Image{1, 1, {0, 0, 0, 0}});
+      w.Put<std::uint32_t>(op.pen.style);
+      w.Put<double>(op.pen.width);
+      w.Put<std::uint32_t>(op.pen.color);
+      for (FLOATL f : {op.world.eM11, op.world.eM12, op.world.eM21, op.world.eM22, op.world.eDx, op.world.eDy})
+        w.Put<float>(f);
+      w.Put<std::uint32_t>(op.rop2);
+      w.Put<std::uint8_t>(op.opaque);
+      std::visit([&](const auto& what) { w.Body(what); }, op.what);
+    });
 }
 
 // A frame's fields before the page's length: the recorded size and the DEVMODE.
@@ -584,11 +590,7 @@ void AppendJournalFrame(std::vector<BYTE>& out, SIZEL recorded, std::span<const 
                         const DisplayList& page) {
   Writer w(out);
   FrameHead(w, recorded, devmode);
-  const std::size_t lengthAt = out.size();
-  w.Put<std::uint32_t>(0);
-  AppendPage(out, page);
-  const auto length = std::uint32_t(out.size() - lengthAt - 4);
-  std::memcpy(out.data() + lengthAt, &length, 4);
+  w.Sized([&] { AppendPage(out, page); });
 }
 
 std::vector<JournalFrame> SplitJournalJob(std::span<const BYTE> job) {
