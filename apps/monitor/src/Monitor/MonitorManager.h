@@ -2,10 +2,10 @@
 
 // Holds one monitor per entry and follows the entry set: after every change notice it keeps the
 // monitors whose entries exist (each whose entry changed since it last read it rereads it), makes
-// and starts one for every monitored entry that has none, and drops the rest. A dropped monitor is destroyed on the
-// notification thread after the new list is in place, so its thread (and an event monitor's unsubscribe) has ended
-// before the observers after this one run. A monitor, once made, stays while its entry exists, whatever its monitoring
-// flag.
+// and starts one for every monitored entry that has none, and drops the rest. A dropped monitor is
+// destroyed on the notification thread after the new list is in place, so its thread (and an event
+// monitor's unsubscribe) has ended before the observers after this one run. A monitor, once made,
+// stays while its entry exists, whatever its monitoring flag.
 //
 // Lock order: the observer lock, the list lock, the entry lock; Update, start and the destruction
 // of dropped monitors run with neither the list lock nor the entry lock held.
