@@ -17,9 +17,9 @@
 
 #include "MonitoredEntry/Serializer.h"
 #include "System/ConfigSnapshot.h"
+#include "peak_memory.h"
 #include "platform/atomic_file.h"
 #include "platform/text.h"
-#include "peak_memory.h"
 #include "platform_testing/temporary_root.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // An A4 page at 600 dpi (4960 x 7016) of text-like content, as a T.6 TIFF and as a JBIG TIFF,
 // from the cached page file through the data source's memory transfer path (decode into the
-// current image held in memory, handed over in memory strips) and through its decoder alone, beside libtiff's
-// TIFFReadEncodedStrip and JBIG-KIT's jbg_dec_in alone on the same bytes.
+// current image held in memory, handed over in memory strips) and through its decoder alone,
+// beside libtiff's TIFFReadEncodedStrip and JBIG-KIT's jbg_dec_in alone on the same bytes.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 

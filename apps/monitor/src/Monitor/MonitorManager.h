@@ -2,10 +2,10 @@
 
 // Holds one monitor per entry and follows the entry set: after every change notice it keeps the
 // monitors whose entries exist (each whose entry changed since it last read it rereads it), makes
-// and starts one for every monitored entry that has none, and drops the rest. A dropped monitor is destroyed on the
-// notification thread after the new list is in place, so its thread (and an event monitor's unsubscribe) has ended
-// before the observers after this one run. A monitor, once made, stays while its entry exists, whatever its monitoring
-// flag.
+// and starts one for every monitored entry that has none, and drops the rest. A dropped monitor is
+// destroyed on the notification thread after the new list is in place, so its thread (and an event
+// monitor's unsubscribe) has ended before the observers after this one run. A monitor, once made,
+// stays while its entry exists, whatever its monitoring flag.
 //
 // Lock order: the observer lock, the list lock, the entry lock; Update, start and the destruction
 // of dropped monitors run with neither the list lock nor the entry lock held.
@@ -38,9 +38,8 @@ class MonitorManager : public MonitoredEntry::Observer {
   ~MonitorManager() override = default;
 
   void OnEntriesChanged(MonitoredEntry::EntryManager& manager) override {
-    std::vector<std::size_t> changed;  // slots whose entry changed
-    std::vector<std::size_t> dropped;  // slots whose entry is gone
-    MonitorList updated;               // the monitors of `changed`
+    std::vector<std::pair<std::size_t, MonitorPtr>> changed;  // slots whose entry changed, with their monitors
+    std::vector<std::size_t> dropped;                         // slots whose entry is gone
     SlotList created;
     bool reindex = false;  // a monitor's host address changed
     {
@@ -71,16 +70,15 @@ class MonitorManager : public MonitoredEntry::Observer {
           slot.address = std::move(address);
           reindex = true;
         }
-        changed.push_back(index);
-        updated.push_back(slot.monitor);
+        changed.emplace_back(index, slot.monitor);
         ++entry;
       }
       for (; entry != all.end(); ++entry)
         if ((*entry)->IsMonitoring()) created.push_back(Create(*entry, manager));
     }
     std::vector<std::size_t> unread;  // slots whose monitor did not take its entry in
-    for (std::size_t i = 0; i < updated.size(); ++i)
-      if (!updated[i]->Update()) unread.push_back(changed[i]);
+    for (const auto& [index, monitor] : changed)
+      if (!monitor->Update()) unread.push_back(index);
     for (const Slot& slot : created) slot.monitor->start();
     SlotList old;
     {
