@@ -410,12 +410,9 @@ LONG StretchDIB(const BlitTarget& target, const PageRecord& page, LONG dx, LONG 
     column[px - window.left] = int32_t(pixels.size() - 1);
   }
   // A black-and-white one-bit source copied: its bits go onto the page as they are.
-  if (depth == 1 && compression == BI_RGB && ((rop >> 16) & 0xFF) == 0xCC && !s.textMode)
+  if (depth == 1 && compression == BI_RGB && s.copy && !s.textMode)
     if (const auto ink = OneBitInkOf(s.entryGray[0], s.entryGray[1], table)) {
-      const auto sourceRow = [&](LONG pageRow) {
-        return first + s.rows.Source(s.downward ? pageRow - top : top + height - 1 - pageRow);
-      };
-      CopyOneBitRows(target, window, column, pixels, sourceRow, {s.bits, s.stride, s.sourceRows, s.rowPixels}, *ink);
+      CopyOneBitRows(target, window, column, pixels, sourceRowOf, {s.bits, s.stride, s.sourceRows, s.rowPixels}, *ink);
       return 0;
     }
   std::vector<int16_t>& indexes = scratch.indexes;

@@ -270,7 +270,7 @@ TEST_F(GdiprintTest, APdfBandHasThePixelsOfPdftoppmsRendering) {
   std::vector<ULONG> formats;
   for (int page = 0; page < 7; ++page)
     // The first band ends across the first line of text, 8 rows above its baseline.
-    for (const auto [top, rows] : {std::pair<LONG, LONG>{0, 63}, {63, 77}, {140, 69}}) {
+    for (const auto& [top, rows] : {std::pair<LONG, LONG>{0, 63}, {63, 77}, {140, 69}}) {
       const auto band = pdf.RenderBand(page, 150, top, rows);
       formats.push_back(band->format);
       const auto small = smallCache.RenderBand(page, 150, top, rows);
