@@ -29,13 +29,16 @@ inline bool RunProgram(const std::vector<std::string>& args) {
   return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// CPU seconds of the ended child processes so far.
-inline double ChildCpuSeconds() {
+// CPU seconds so far of this process (RUSAGE_SELF) or of its ended children (RUSAGE_CHILDREN).
+inline double CpuSeconds(int who) {
   rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
+  getrusage(who, &usage);
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+
+// CPU seconds of the ended child processes so far.
+inline double ChildCpuSeconds() { return CpuSeconds(RUSAGE_CHILDREN); }
 
 // Flushes a file another program wrote to disk, as the benchmarked side's own output is.
 inline void FlushFile(const std::string& path) {

@@ -74,14 +74,6 @@ double JobMiB(const std::u16string& queue) {
   return listed ? reinterpret_cast<const JOB_INFO_2W*>(buffer.data())->Size / 1048576.0 : -1;
 }
 
-// CPU seconds of all of this process's threads so far.
-double ProcessCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 struct Road {
   std::u16string queue = u"Raster Queue";
   std::u16string journalQueue = u"Raster Journal Queue";
@@ -120,10 +112,10 @@ void PrintDocuments(benchmark::State& state, const std::u16string& queue) {
   const Road& road = Shared();
   const int pagesPerSheet = int(state.range(0));
   state.counters["peak_MiB"] = bench_common::PeakRiseMiB([&] { road.Print(queue, pagesPerSheet); });
-  const double cpuBefore = ProcessCpuSeconds() + bench_common::ChildCpuSeconds();
+  const double cpuBefore = bench_common::CpuSeconds(RUSAGE_SELF) + bench_common::ChildCpuSeconds();
   for (auto _ : state) road.Print(queue, pagesPerSheet);
-  state.counters["cpu_ms"] = (ProcessCpuSeconds() + bench_common::ChildCpuSeconds() - cpuBefore) * 1000.0 /
-                             static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["cpu_ms"] = (bench_common::CpuSeconds(RUSAGE_SELF) + bench_common::ChildCpuSeconds() - cpuBefore) *
+                             1000.0 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.SetItemsProcessed(state.iterations() * kPages);
 }
 
