@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -112,8 +113,11 @@ void BM_SignalToLoggedEvent(benchmark::State& state) {
   }();
   ConfigSnapshot::PORT = receiver.GetPort();
 
+  // The core's threads inherit this thread's timer slack: exact, the zero window ends at once.
+  const int slack = prctl(PR_GET_TIMERSLACK);
+  prctl(PR_SET_TIMERSLACK, 1UL);
   SilentPresenter presenter;
-  Monitor::Core core(presenter, {std::chrono::milliseconds(1), std::chrono::milliseconds(1)}, &receiver);
+  Monitor::Core core(presenter, {std::chrono::milliseconds(0), std::chrono::milliseconds(1)}, &receiver);
   core.Start();
   LogWatch watch;
   core.GetEntryManager().AddObserver(&watch);
@@ -142,6 +146,7 @@ void BM_SignalToLoggedEvent(benchmark::State& state) {
   }
   core.GetEntryManager().RemoveObserver(&watch);
   core.Stop();
+  prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack));
 }
 BENCHMARK(BM_SignalToLoggedEvent)->Arg(1)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 

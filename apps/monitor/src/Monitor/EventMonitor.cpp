@@ -89,6 +89,11 @@ struct EventMonitor::Pimpl {
   }
 
   void SetCommunicationError(bool error) {
+    // Most fetches find the state as the last one left it: then there is nothing to store, and
+    // no change notice to send round every observer.
+    boost::this_thread::interruption_point();
+    const std::shared_ptr<const MonitoredEntry::Entry> stored = SnapshotEntry(manager, id);
+    if (!stored || stored->GetProperty().GetCommunicationError() == (error ? 1 : 0)) return;
     ChangeEntry(manager, id, [&](MonitoredEntry::Entry& entry) {
       MonitoredEntry::EntryProperty property = entry.GetProperty();
       property.SetCommunicationError(error ? 1 : 0);

@@ -35,7 +35,7 @@ class sync_queue {
       not_full_.wait(lock, room);
     }
     if (!enabled_) BOOST_THROW_EXCEPTION(sync_queue_disabled());
-    add(std::move(item));
+    add(std::move(item), lock);
   }
 
   // Adds `item` when there is room; false (and nothing added) when the queue is full.
@@ -43,7 +43,7 @@ class sync_queue {
     boost::unique_lock<boost::mutex> lock(mutex_);
     if (!enabled_) BOOST_THROW_EXCEPTION(sync_queue_disabled());
     if (items_.size() >= capacity_) return false;
-    add(std::move(item));
+    add(std::move(item), lock);
     return true;
   }
 
@@ -55,7 +55,7 @@ class sync_queue {
       const counted waiting(waiting_poppers_);
       not_empty_.wait(lock, item_or_disabled);
     }
-    take(item);
+    take(item, lock);
   }
 
   // As pop(item), waiting at most `timeout`; false when it ran out with the queue still empty.
@@ -66,7 +66,7 @@ class sync_queue {
       const counted waiting(waiting_poppers_);
       if (!not_empty_.wait_for(lock, boost::chrono::milliseconds(timeout.count()), item_or_disabled)) return false;
     }
-    take(item);
+    take(item, lock);
     return true;
   }
 
@@ -86,7 +86,9 @@ class sync_queue {
 
  private:
   // Every change wakes all who wait for it; the counts of waiters only spare the wake when
-  // nobody waits. A waiter counts itself for as long as it waits, also when interrupted.
+  // nobody waits. A waiter counts itself for as long as it waits, also when interrupted. The wake
+  // comes after the lock is let go: a waiter woken while it is held (at once, on a busy core) would
+  // only block on it again.
   struct counted {
     explicit counted(std::size_t& count) : count_(++count) {}
     ~counted() { --count_; }
@@ -95,16 +97,20 @@ class sync_queue {
     std::size_t& count_;
   };
 
-  void add(T&& item) {
+  void add(T&& item, boost::unique_lock<boost::mutex>& lock) {
     items_.push_back(std::move(item));
-    if (waiting_poppers_ != 0) not_empty_.notify_all();
+    const bool wake = waiting_poppers_ != 0;
+    lock.unlock();
+    if (wake) not_empty_.notify_all();
   }
 
-  void take(T& item) {
+  void take(T& item, boost::unique_lock<boost::mutex>& lock) {
     if (!enabled_) BOOST_THROW_EXCEPTION(sync_queue_disabled());
     item = std::move(items_.front());
     items_.pop_front();
-    if (waiting_pushers_ != 0) not_full_.notify_all();
+    const bool wake = waiting_pushers_ != 0;
+    lock.unlock();
+    if (wake) not_full_.notify_all();
   }
 
   boost::mutex mutex_;
