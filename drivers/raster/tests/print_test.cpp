@@ -187,8 +187,8 @@ TEST_F(RasterPrint, ResetKeepsTheJobAndItsFirstLayout) {
   auto single = DevmodeOf(*record, 9);
   Store(*record, *twoUp);
   PrintPages({{&twoUp->Public, 200}, {&single->Public, 200}});
+  const auto job = Job();  // waits for the device to hold the job
   ASSERT_EQ(Sim().Raw().Jobs().size(), 1u);
-  const auto job = Job();
   ASSERT_EQ(job.pages.size(), 1u) << "page 2 joins page 1's sheet";
   ExpectBox(job.pages[0], 3528 + 108, 32 + 108, 3528 + 108 + 200, 32 + 108 + 200, "page 2");
 }

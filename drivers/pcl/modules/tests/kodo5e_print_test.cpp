@@ -60,6 +60,8 @@ class Kodo5ePrint : public raster_testing::DriverQueueTest {
   // The last of `count` jobs that reached the device, as the reader lists it.
   pclread::JobListing ReceivedJob(std::size_t count = 1) {
     WaitForEmptyQueue();
+    // A job leaves the queue once sent; the device keeps it only when it has read it to its end.
+    EXPECT_TRUE(Sim().Raw().WaitForJobs(count, std::chrono::seconds(60)));
     const auto jobs = Sim().Raw().Jobs();
     EXPECT_EQ(jobs.size(), count);
     if (jobs.empty()) return {};
