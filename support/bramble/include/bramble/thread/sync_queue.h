@@ -55,7 +55,7 @@ class sync_queue {
       const counted waiting(waiting_poppers_);
       not_empty_.wait(lock, item_or_disabled);
     }
-    take(item, lock);
+    take(item);
   }
 
   // As pop(item), waiting at most `timeout`; false when it ran out with the queue still empty.
@@ -66,7 +66,7 @@ class sync_queue {
       const counted waiting(waiting_poppers_);
       if (!not_empty_.wait_for(lock, boost::chrono::milliseconds(timeout.count()), item_or_disabled)) return false;
     }
-    take(item, lock);
+    take(item);
     return true;
   }
 
@@ -86,9 +86,10 @@ class sync_queue {
 
  private:
   // Every change wakes all who wait for it; the counts of waiters only spare the wake when
-  // nobody waits. A waiter counts itself for as long as it waits, also when interrupted. The wake
-  // comes after the lock is let go: a waiter woken while it is held (at once, on a busy core) would
-  // only block on it again.
+  // nobody waits. A waiter counts itself for as long as it waits, also when interrupted. A new item
+  // wakes its poppers after the lock is let go: a popper woken while it is held (at once, on a busy
+  // core) would only block on it again. A taken item wakes the pushers under the lock: woken after
+  // it, every pusher of a full queue raced the popper for the lock and slowed the queue down.
   struct counted {
     explicit counted(std::size_t& count) : count_(++count) {}
     ~counted() { --count_; }
@@ -104,13 +105,11 @@ class sync_queue {
     if (wake) not_empty_.notify_all();
   }
 
-  void take(T& item, boost::unique_lock<boost::mutex>& lock) {
+  void take(T& item) {
     if (!enabled_) BOOST_THROW_EXCEPTION(sync_queue_disabled());
     item = std::move(items_.front());
     items_.pop_front();
-    const bool wake = waiting_pushers_ != 0;
-    lock.unlock();
-    if (wake) not_full_.notify_all();
+    if (waiting_pushers_ != 0) not_full_.notify_all();
   }
 
   boost::mutex mutex_;
