@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ccittstrip_testing/code_bits.h"
 #include "page_reader.h"
 #include "pagecodec_testing/page_fixtures.h"
 #include "platform/error.h"
@@ -15,14 +16,7 @@
 namespace {
 
 using namespace pagecodec_testing;
-
-// Codes as text, packed first bit in the most significant position.
-std::string Pack(const std::string& bits) {
-  std::string bytes((bits.size() + 7) / 8, '\0');
-  for (std::size_t i = 0; i < bits.size(); ++i)
-    if (bits[i] == '1') bytes[i / 8] = static_cast<char>(bytes[i / 8] | (0x80 >> (i % 8)));
-  return bytes;
-}
+using ccittstrip_testing::Pack;
 
 // A one-page TIFF file holding `strip` as its T.6 data, unchanged.
 std::string T6Tiff(const std::string& strip, std::uint32_t width, std::uint32_t height) {

@@ -7,22 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "ccittstrip_testing/code_bits.h"
 #include "devicesim/page_image.h"
 #include "twain_datasource_testing/page_pictures.h"
 
 namespace ccittstrip {
 namespace {
 
+using ccittstrip_testing::Pack;
+
 constexpr std::uint32_t kWidth = 16;
 constexpr std::uint32_t kStride = 4;
-
-// Codes as text, packed first bit in the most significant position (FillOrder 1).
-std::string Pack(const std::string& bits) {
-  std::string bytes((bits.size() + 7) / 8, '\0');
-  for (std::size_t i = 0; i < bits.size(); ++i)
-    if (bits[i] == '1') bytes[i / 8] = static_cast<char>(bytes[i / 8] | (0x80 >> (i % 8)));
-  return bytes;
-}
 
 const char* const kWhite[] = {"00110101", "000111", "0111",  "1000",  "1011",  "1100",   "1110",
                               "1111",     "10011",  "10100", "00111", "01000", "001000", "000011"};
