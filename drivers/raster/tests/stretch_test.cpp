@@ -313,6 +313,39 @@ TEST(StretchDIB, ScaledRenderingAppliesTheZoom) {
   }
 }
 
+// The source pixel each of `d` output pixels shows, stepped as the stretch's DDA is: enlarging
+// repeats each source pixel d / s times and once more whenever the error passes s; reducing draws a
+// pixel and skips on s / d pixels, one more whenever the error passes d. The error starts at the
+// remainder and grows by it after each source pixel drawn.
+std::vector<int64_t> DdaSources(int64_t s, int64_t d) {
+  std::vector<int64_t> shown;
+  if (d >= s) {
+    const int64_t repeats = d / s, remainder = d % s;
+    int64_t error = remainder, repeat = repeats;
+    for (int64_t pixel = 0; pixel < s; ++pixel) {
+      shown.insert(shown.end(), static_cast<std::size_t>(repeat), pixel);
+      error += remainder;
+      repeat = repeats;
+      if (error >= s) {
+        ++repeat;
+        error -= s;
+      }
+    }
+  } else {
+    const int64_t skip = s / d, remainder = s % d;
+    int64_t error = remainder;
+    for (int64_t pixel = 0; static_cast<int64_t>(shown.size()) < d; pixel += skip) {
+      shown.push_back(pixel);
+      error += remainder;
+      if (error >= d) {
+        ++pixel;
+        error -= d;
+      }
+    }
+  }
+  return shown;
+}
+
 // A black-and-white one-bit source copied onto the page (a rendered band): each drawn pixel is
 // its source bit, black or white whatever the cell, at odd offsets on both sides, one to one,
 // reduced and enlarged, clipped, in both row orders and past the source row's end; all else keeps
@@ -342,22 +375,20 @@ TEST(StretchDIB, BlackAndWhiteOneBitSourcesShowTheirBits) {
       {"entries swapped", {5, 3, 37, 9, 3, 2, 37, 9}, {0, 0, 128, 40}, true, {kWhite, kBlack}},
       {"a gray entry", {5, 3, 37, 9, 3, 2, 37, 9}, {0, 0, 128, 40}, true, {kBlack, 0x808080}},
   };
-  const auto shown = [](int64_t k, int64_t s, int64_t d) {
-    return d >= s ? ((k + 1) * s - 1) / d : (k * s + s % d) / d;
-  };
   for (const auto& c : cases) {
     Image image(rows, 1, c.topDown);
     Page page(128, 40, 600, 0x5A);
     EXPECT_EQ(Stretch(page, c.call, image.bits.data(), image.header, c.palette.data(), &c.clip), 0) << c.what;
     const Call& k = c.call;
+    const std::vector<int64_t> shownColumns = DdaSources(k.sw, k.dw), shownRows = DdaSources(k.sh, k.dh);
     EXPECT_EQ(Mismatches(page,
                          [&](LONG x, LONG y) {
-                           const int64_t p = k.sx + shown(x - k.dx, k.sw, k.dw);
-                           const bool inside =
-                               x >= std::max(k.dx, c.clip.left) && x < std::min(k.dx + k.dw, c.clip.right) &&
-                               y >= std::max(k.dy, c.clip.top) && y < std::min(k.dy + k.dh, c.clip.bottom) && p < 64;
+                           const bool placed = x >= k.dx && x < k.dx + k.dw && y >= k.dy && y < k.dy + k.dh;
+                           const int64_t p = placed ? k.sx + shownColumns[x - k.dx] : 0;
+                           const bool inside = placed && x >= c.clip.left && x < c.clip.right && y >= c.clip.top &&
+                                               y < c.clip.bottom && p < 64;
                            if (!inside) return !(0x5A & (0x80 >> (x % 8)));
-                           const int64_t row = k.sy + shown(y - k.dy, k.sh, k.dh);
+                           const int64_t row = k.sy + shownRows[y - k.dy];
                            const int bit = p < kWidth && rows[row][p] != 0 ? 1 : 0;
                            const ULONG entry = c.palette[bit];
                            return int(entry & 0xFF) < Cell(x, y);
