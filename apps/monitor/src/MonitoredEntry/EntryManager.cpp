@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
-#include <unordered_map>
 
 #include "System/ConfigSnapshot.h"
 #include "bramble/thread/actor_group.h"
@@ -19,38 +18,6 @@ struct EntryDB::Pimpl {
   std::vector<EntryPtr> entries;
   ID savedNextID{0};
   std::vector<EntryPtr> savedEntries;
-  // The hosts of the monitored entries, so that the duplicate test of every change is a lookup.
-  // Kept up to date by each change; a rollback or a restore drops it, and the next test builds it
-  // again (a rollback cannot fail).
-  mutable std::unordered_multimap<std::u16string, ID> monitoredHosts;
-  mutable bool indexed = true;
-  bool changedSinceSave = false;
-
-  static const std::u16string& HostOf(const Entry& entry) { return entry.GetProperty().GetMFP().GetHost(); }
-
-  void Index(const Entry& entry) const {
-    if (indexed && entry.IsMonitoring()) monitoredHosts.emplace(HostOf(entry), entry.GetID());
-  }
-  void Unindex(const Entry& entry) const {
-    if (!indexed || !entry.IsMonitoring()) return;
-    const auto [first, last] = monitoredHosts.equal_range(HostOf(entry));
-    const auto found = std::find_if(first, last, [&](const auto& host) { return host.second == entry.GetID(); });
-    if (found != last) monitoredHosts.erase(found);
-  }
-  void DropIndex() {
-    monitoredHosts.clear();
-    indexed = false;
-  }
-  const std::unordered_multimap<std::u16string, ID>& Hosts() const {
-    if (!indexed) {
-      std::unordered_multimap<std::u16string, ID> hosts;
-      for (const EntryPtr& entry : entries)
-        if (entry->IsMonitoring()) hosts.emplace(HostOf(*entry), entry->GetID());
-      monitoredHosts.swap(hosts);
-      indexed = true;
-    }
-    return monitoredHosts;
-  }
 
   // The list is kept in ascending id order (Append inserts in place, a loaded list is checked), so a
   // lookup is a binary search: every change notice looks up each entry a few times.
@@ -96,17 +63,13 @@ void EntryDB::SetEntry(EntryPtr entry) {
   if (!entry || !entry->IsValid()) BOOST_THROW_EXCEPTION(InvalidEntry());
   const auto found = pimpl_->Find(entry->GetID());
   if (found == pimpl_->entries.end()) BOOST_THROW_EXCEPTION(MissingEntry());
-  EntryPtr& stored = pimpl_->entries[found - pimpl_->entries.begin()];
-  pimpl_->Index(*entry);  // first: an index that cannot grow leaves the table as it was
-  pimpl_->Unindex(*stored);
-  stored = std::move(entry);
-  pimpl_->changedSinceSave = true;
+  pimpl_->entries[found - pimpl_->entries.begin()] = std::move(entry);
 }
 
 bool EntryDB::HasMonitoredDuplicate(const Entry& entry) const {
-  if (!entry.IsMonitoring()) return false;
-  const auto [first, last] = pimpl_->Hosts().equal_range(Pimpl::HostOf(entry));
-  return std::any_of(first, last, [&](const auto& host) { return host.second != entry.GetID(); });
+  // A walk that makes no result list: every change of an entry asks this.
+  const Conditions::Duplicate<Entry> duplicate(entry);
+  return std::any_of(pimpl_->entries.begin(), pimpl_->entries.end(), [&](const EntryPtr& e) { return duplicate(*e); });
 }
 
 ID EntryDB::Append(const EntryProperty& property) {
@@ -117,9 +80,7 @@ ID EntryDB::Append(const EntryProperty& property) {
   const auto place = std::upper_bound(copy.begin(), copy.end(), entry->GetID(),
                                       [](const ID& id, const EntryPtr& e) { return id < e->GetID(); });
   copy.insert(place, entry);
-  pimpl_->Index(*entry);
   pimpl_->entries.swap(copy);
-  pimpl_->changedSinceSave = true;
   const std::int32_t next = pimpl_->nextID.GetValue() == INT32_MAX ? 0 : pimpl_->nextID.GetValue() + 1;
   const ID id = pimpl_->nextID;
   pimpl_->nextID = ID(next);
@@ -129,9 +90,7 @@ ID EntryDB::Append(const EntryProperty& property) {
 bool EntryDB::Erase(const ID& id) {
   const auto found = pimpl_->Find(id);
   if (found == pimpl_->entries.end()) return false;
-  pimpl_->Unindex(**found);
   pimpl_->entries.erase(found);
-  pimpl_->changedSinceSave = true;
   return true;
 }
 
@@ -141,19 +100,16 @@ const std::vector<EntryPtr>& EntryDB::GetEntryList() const { return pimpl_->entr
 void EntryDB::Restore(ID nextID, std::vector<EntryPtr> entries) {
   pimpl_->nextID = nextID;
   pimpl_->entries = std::move(entries);
-  pimpl_->DropIndex();
 }
 
 void EntryDB::Save() {
   pimpl_->savedNextID = pimpl_->nextID;
   pimpl_->savedEntries = pimpl_->entries;
-  pimpl_->changedSinceSave = false;
 }
 
 void EntryDB::Rollback() {
   std::swap(pimpl_->nextID, pimpl_->savedNextID);
   pimpl_->entries.swap(pimpl_->savedEntries);
-  if (pimpl_->changedSinceSave) pimpl_->DropIndex();
 }
 
 // EntryManager

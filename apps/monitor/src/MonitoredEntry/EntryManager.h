@@ -64,7 +64,7 @@ class EntryDB {
  private:
   friend class Transaction;
   // Whether another monitored entry has the host of `entry`, itself monitored
-  // (Conditions::Duplicate<Entry>, looked up).
+  // (Conditions::Duplicate<Entry>).
   bool HasMonitoredDuplicate(const Entry& entry) const;
   void Save();
   void Rollback();
