@@ -8,6 +8,7 @@
 
 #include "platform/text.h"
 #include "registry_vfs.h"
+#include "text_case.h"
 
 namespace platform::registry {
 namespace {
