@@ -21,9 +21,9 @@ inline constexpr std::uint32_t kJournalVersion = 4;
 inline constexpr std::uint32_t kJournalMaxOperations = 1u << 20;
 inline constexpr std::uint32_t kJournalMaxItems = 1u << 20;  // clip rectangles, points, characters
 inline constexpr LONG kJournalMaxImageSide = 1 << 15;        // pixels
-// The largest image kept in runs of pixels (its 24-bit rows; an A3 page at 600 dpi is 209 MB):
-// runs decode to more than the job holds, so a damaged job may claim no more. Larger images go in
-// as rows.
+// The largest image kept in runs, by its rows as stored (24-bit: an A3 page at 600 dpi is 209 MB;
+// one-bit images of the largest sides take an eighth of that): runs decode to more than the job
+// holds, so a damaged job may claim no more. Larger 24-bit images go in as rows.
 inline constexpr std::size_t kJournalMaxRunImageBytes = std::size_t(256) << 20;
 
 class PLATFORMGDI_API JournalError : public std::runtime_error {
