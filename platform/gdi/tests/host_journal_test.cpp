@@ -103,10 +103,9 @@ class JournalHostTest : public RecorderQueueTest {
     op.what = BlitOp{{10, 10, 60, 40}, BYTE(ROP3_PATCOPY)};
     DEVMODEW devmode{};
     devmode.dmSize = sizeof devmode;
-    const std::vector<BYTE> frame =
-        FrameJournalPage({400, 300}, {reinterpret_cast<const BYTE*>(&devmode), sizeof devmode}, WriteJournalPage({op}));
     std::vector<BYTE> job;
-    for (int i = 0; i < pages; ++i) job.insert(job.end(), frame.begin(), frame.end());
+    for (int i = 0; i < pages; ++i)
+      AppendJournalFrame(job, {400, 300}, {reinterpret_cast<const BYTE*>(&devmode), sizeof devmode}, {op});
     return job;
   }
 

@@ -121,14 +121,23 @@ TEST_F(JournalTest, PageComesBackFieldForField) {
   const std::vector<BYTE> bytes = WriteJournalPage(page);
   ASSERT_GE(bytes.size(), 12u);
   EXPECT_EQ(std::memcmp(bytes.data(), "JRNL\x04\x00\x00\x00\x05\x00\x00\x00", 12), 0);
-  // Framed in place after what a buffer holds, as framed from the page's bytes.
+  // Framed in place after what a buffer holds: the recorded size, the DEVMODE's length and bytes,
+  // the page's length and bytes, each length 32-bit little endian.
   std::vector<BYTE> framed{0x55};
   DEVMODEW devmode{};
   devmode.dmSize = sizeof devmode;
   const std::span<const BYTE> devmodeBytes(reinterpret_cast<const BYTE*>(&devmode), sizeof devmode);
   AppendJournalFrame(framed, {400, 300}, devmodeBytes, page);
   std::vector<BYTE> expected{0x55};
-  std::ranges::copy(FrameJournalPage({400, 300}, devmodeBytes, bytes), std::back_inserter(expected));
+  const auto put = [&](std::size_t value) {
+    for (int shift = 0; shift < 32; shift += 8) expected.push_back(BYTE(value >> shift));
+  };
+  put(400);
+  put(300);
+  put(devmodeBytes.size());
+  expected.insert(expected.end(), devmodeBytes.begin(), devmodeBytes.end());
+  put(bytes.size());
+  expected.insert(expected.end(), bytes.begin(), bytes.end());
   EXPECT_EQ(framed, expected);
   realized.clear();
   const DisplayList back = ReadJournalPage(bytes, realize);

@@ -577,15 +577,6 @@ DisplayList ReadJournalPage(std::span<const BYTE> bytes, const RealizeJournalFon
   return page;
 }
 
-std::vector<BYTE> FrameJournalPage(SIZEL recorded, std::span<const BYTE> devmode, const std::vector<BYTE>& page) {
-  std::vector<BYTE> frame;
-  Writer w(frame);
-  FrameHead(w, recorded, devmode);
-  w.Put<std::uint32_t>(std::uint32_t(page.size()));
-  w.Bytes(page.data(), page.size());
-  return frame;
-}
-
 void AppendJournalFrame(std::vector<BYTE>& out, SIZEL recorded, std::span<const BYTE> devmode,
                         const DisplayList& page) {
   Writer w(out);

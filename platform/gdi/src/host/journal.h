@@ -47,11 +47,9 @@ struct JournalFrame {
 inline constexpr LONG kJournalMaxPageSide = 1 << 20;             // pixels
 inline constexpr std::uint32_t kJournalMaxDevmode = 2 * 0xFFFF;  // dmSize and dmDriverExtra
 
-// A page's frame in a journal job: the size it was recorded for, the DEVMODE, its length, the page.
-PLATFORMGDI_API std::vector<BYTE> FrameJournalPage(SIZEL recorded, std::span<const BYTE> devmode,
-                                                   const std::vector<BYTE>& page);
-// The frame FrameJournalPage makes of WriteJournalPage's bytes, appended to `out` with no copy of
-// the page between (a DC keeps `out` from page to page).
+// A page's frame in a journal job (the size it was recorded for, the DEVMODE, the length and bytes
+// WriteJournalPage gives the page), appended to `out` with no copy of the page between (a DC keeps
+// `out` from page to page).
 PLATFORMGDI_API void AppendJournalFrame(std::vector<BYTE>& out, SIZEL recorded, std::span<const BYTE> devmode,
                                         const DisplayList& page);
 
