@@ -24,6 +24,31 @@ class SpoolerJobsTest : public ::testing::Test {
     return bytes;
   }
 
+  struct ListedJob {
+    std::u16string document;
+    DWORD position;
+  };
+  // The printer's jobs from `first` as EnumJobsW lists them at level 1, at most `count`.
+  static std::vector<ListedJob> ListJobs(HANDLE printer, DWORD first = 0, DWORD count = 100) {
+    DWORD needed = 0, returned = 0;
+    EnumJobsW(printer, first, count, 1, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> buffer(needed);
+    EXPECT_TRUE(EnumJobsW(printer, first, count, 1, buffer.data(), needed, &needed, &returned)) << first;
+    std::vector<ListedJob> listed;
+    for (DWORD i = 0; i < returned; ++i) {
+      const auto& job = reinterpret_cast<const JOB_INFO_1W*>(buffer.data())[i];
+      listed.push_back({job.pDocument, job.Position});
+    }
+    return listed;
+  }
+
+  // The registry key of a job in the spooler's store.
+  static std::u16string JobKey(DWORD id) {
+    char key[96];
+    std::snprintf(key, sizeof key, "SYSTEM\\CurrentControlSet\\Control\\Print\\Jobs\\%010u", id);
+    return platform::Utf8ToWide(key);
+  }
+
   DWORD JobCount(HANDLE printer) {
     DWORD needed = 0, returned = 0;
     EnumJobsW(printer, 0, 100, 2, nullptr, 0, &needed, &returned);
@@ -217,10 +242,8 @@ TEST_F(SpoolerJobsTest, TheStoreKeepsWhatTheJobCallsChangedAndEnumJobsListsAWind
   ASSERT_TRUE(SetJobW(printer, ids[1], 0, nullptr, JOB_CONTROL_DELETE));
 
   const auto stored = [](DWORD id) -> std::u16string {
-    char key[96];
-    std::snprintf(key, sizeof key, "SYSTEM\\CurrentControlSet\\Control\\Print\\Jobs\\%010u", id);
     HKEY job = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, platform::Utf8ToWide(key).c_str(), 0, KEY_READ, &job)) return u"(none)";
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, JobKey(id).c_str(), 0, KEY_READ, &job)) return u"(none)";
     WCHAR text[64] = {};
     DWORD size = sizeof text;
     const LONG error = RegQueryValueExW(job, u"Document", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
@@ -242,15 +265,11 @@ TEST_F(SpoolerJobsTest, TheStoreKeepsWhatTheJobCallsChangedAndEnumJobsListsAWind
                   {4, 10, {}, 0},
                   {9, 1, {}, 0}};
   for (const auto& w : kWindows) {
-    DWORD needed = 0, returned = 0;
-    EnumJobsW(printer, w.first, w.count, 1, nullptr, 0, &needed, &returned);
-    std::vector<BYTE> buffer(needed);
-    ASSERT_TRUE(EnumJobsW(printer, w.first, w.count, 1, buffer.data(), needed, &needed, &returned)) << w.first;
-    ASSERT_EQ(returned, w.documents.size()) << w.first;
-    const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
-    for (DWORD i = 0; i < returned; ++i) {
-      EXPECT_EQ(std::u16string(jobs[i].pDocument), w.documents[i]) << w.first;
-      EXPECT_EQ(jobs[i].Position, w.firstPosition + i) << w.first;
+    const std::vector<ListedJob> listed = ListJobs(printer, w.first, w.count);
+    ASSERT_EQ(listed.size(), w.documents.size()) << w.first;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      EXPECT_EQ(listed[i].document, w.documents[i]) << w.first;
+      EXPECT_EQ(listed[i].position, w.firstPosition + i) << w.first;
     }
   }
   ClosePrinter(printer);
@@ -264,13 +283,8 @@ TEST_F(SpoolerJobsTest, EnumJobsFollowsEveryChangeOfTheQueue) {
   ASSERT_TRUE(SetPrinterW(a, 0, nullptr, PRINTER_CONTROL_PAUSE));
   ASSERT_TRUE(SetPrinterW(b, 0, nullptr, PRINTER_CONTROL_PAUSE));
   const auto documents = [](HANDLE printer) {
-    DWORD needed = 0, returned = 0;
-    EnumJobsW(printer, 0, 100, 1, nullptr, 0, &needed, &returned);
-    std::vector<BYTE> buffer(needed);
-    EXPECT_TRUE(EnumJobsW(printer, 0, 100, 1, buffer.data(), needed, &needed, &returned));
     std::vector<std::u16string> listed;
-    for (DWORD i = 0; i < returned; ++i)
-      listed.emplace_back(reinterpret_cast<const JOB_INFO_1W*>(buffer.data())[i].pDocument);
+    for (ListedJob& job : ListJobs(printer)) listed.push_back(std::move(job.document));
     return listed;
   };
   using Documents = std::vector<std::u16string>;
@@ -287,11 +301,8 @@ TEST_F(SpoolerJobsTest, EnumJobsFollowsEveryChangeOfTheQueue) {
   ASSERT_TRUE(SetJobW(a, a1, 0, nullptr, JOB_CONTROL_DELETE));
   EXPECT_EQ(documents(a), Documents({u"A2"}));
 
-  char key[96];
-  std::snprintf(key, sizeof key, "SYSTEM\\CurrentControlSet\\Control\\Print\\Jobs\\%010u", b1);
   HKEY job = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, platform::Utf8ToWide(key).c_str(), 0, KEY_SET_VALUE, &job),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, JobKey(b1).c_str(), 0, KEY_SET_VALUE, &job), ERROR_SUCCESS);
   const std::u16string printer = u"a";  // names are matched without case
   EXPECT_EQ(RegSetValueExW(job, u"Printer", 0, REG_SZ, reinterpret_cast<const BYTE*>(printer.c_str()),
                            static_cast<DWORD>((printer.size() + 1) * sizeof(char16_t))),
