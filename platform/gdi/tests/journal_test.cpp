@@ -39,6 +39,22 @@ class JournalTest : public ::testing::Test {
     return op;
   }
 
+  // A one-bit image of `width` x `height` pixels in the colours `zero` and `one`, whose rows are
+  // `rows` one after the other without padding, laid into rows padded to 4 bytes (padding zero).
+  static std::shared_ptr<Image> OneBitImage(LONG width, LONG height, COLORREF zero, COLORREF one,
+                                            const std::vector<BYTE>& rows) {
+    auto image = std::make_shared<Image>();
+    image->width = width, image->height = height;
+    image->format = BMF_1BPP;
+    image->colors[0] = zero, image->colors[1] = one;
+    const std::size_t rowBytes = (std::size_t(width) + 7) / 8, stride = (rowBytes + 3) / 4 * 4;
+    image->bgr.assign(stride * std::size_t(height), 0);
+    for (std::size_t y = 0; y < std::size_t(height); ++y)
+      std::copy_n(rows.begin() + std::ptrdiff_t(y * rowBytes), rowBytes,
+                  image->bgr.begin() + std::ptrdiff_t(y * stride));
+    return image;
+  }
+
   // The whole of `image` copied to its own size at the page's origin.
   static Operation Picture(const std::shared_ptr<Image>& image) {
     Operation op = Op({0, 0, image->width, image->height});
@@ -255,11 +271,7 @@ TEST_F(JournalTest, ImagesGoInRunsOfPixels) {
       p[1] = stripe ? 0x20 : dot ? BYTE(y) : 0xFF;
       p[2] = stripe ? 0x30 : 0xFF;
     }
-  auto oneBit = std::make_shared<Image>();
-  oneBit->width = 20, oneBit->height = 3;
-  oneBit->format = BMF_1BPP;
-  oneBit->colors[0] = 0x0000FF, oneBit->colors[1] = 0xFFFFFF;
-  oneBit->bgr = {0xFF, 0xFF, 0xF0, 0, 0x00, 0x00, 0x00, 0, 0xAA, 0xAA, 0xA0, 0};
+  const auto oneBit = OneBitImage(20, 3, 0x0000FF, 0xFFFFFF, {0xFF, 0xFF, 0xF0, 0x00, 0x00, 0x00, 0xAA, 0xAA, 0xA0});
   const DisplayList page{Picture(oneBit), Picture(image)};
   const std::vector<BYTE> bytes = WriteJournalPage(page);
   EXPECT_LT(bytes.size(), image->bgr.size() / 10);
@@ -338,17 +350,13 @@ TEST_F(JournalTest, OneBitImagesKeepTheirBits) {
   // Rows of `width` pixels: a black bar at a third of the rows, a diagonal and white around them;
   // the padding zero.
   const auto oneBit = [](LONG width, LONG height, COLORREF zero, COLORREF one) {
-    auto image = std::make_shared<Image>();
-    image->width = width, image->height = height;
-    image->format = BMF_1BPP;
-    image->colors[0] = zero, image->colors[1] = one;
-    const std::size_t stride = (std::size_t(width) + 31) / 32 * 4;
-    image->bgr.assign(stride * std::size_t(height), 0);
+    const std::size_t rowBytes = (std::size_t(width) + 7) / 8;
+    std::vector<BYTE> rows(rowBytes * std::size_t(height), 0);
     for (LONG y = 0; y < height; ++y)
       for (LONG x = 0; x < width; ++x)
         if (y != height / 3 && x != y % width)
-          image->bgr[std::size_t(y) * stride + std::size_t(x) / 8] |= BYTE(0x80 >> (x % 8));
-    return image;
+          rows[std::size_t(y) * rowBytes + std::size_t(x) / 8] |= BYTE(0x80 >> (x % 8));
+    return OneBitImage(width, height, zero, one, rows);
   };
   const struct { COLORREF zero, one; } palettes[] = {{0x000000, 0xFFFFFF}, {0xFFFFFF, 0x000000}, {0x3040F0, 0x20C010}};
   for (const LONG width : {1, 7, 9, 33, 301})
@@ -371,11 +379,8 @@ TEST_F(JournalTest, OneBitImagesKeepTheirBits) {
   // (without the rows' padding): a run of three 0F is shorter than its count and the next literal
   // count and stays literal; FF three times at the first row's end and five at the next row's start
   // is a run of eight; then the rest.
-  auto small = std::make_shared<Image>();
-  small->width = 56, small->height = 2;
-  small->format = BMF_1BPP;
-  small->colors[0] = 0x112233, small->colors[1] = 0x445566;
-  small->bgr = {0xF0, 0x0F, 0x0F, 0x0F, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0};
+  const auto small = OneBitImage(56, 2, 0x112233, 0x445566,
+                                 {0xF0, 0x0F, 0x0F, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x34});
   const std::vector<BYTE> coded{2,    0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0, 4, 0, 0, 0,    0xF0,
                                 0x0F, 0x0F, 0x0F, 8,    0, 0,    0x80, 0xFF, 2, 0, 0, 0, 0x12, 0x34};
   const std::vector<BYTE> bytes = WriteJournalPage({Picture(small)});
@@ -424,15 +429,7 @@ TEST_F(JournalTest, OneBitRowsGoInRunsOfBytes) {
       {4000, counting, {{65536, first}, {std::uint32_t(rest.size()), rest}}},
   };
   for (const Case& c : cases) {
-    const std::size_t rows = c.bits.size() / c.rowBytes, stride = (c.rowBytes + 3) / 4 * 4;
-    auto image = std::make_shared<Image>();
-    image->width = LONG(c.rowBytes * 8), image->height = LONG(rows);
-    image->format = BMF_1BPP;
-    image->colors[0] = 0, image->colors[1] = 0xFFFFFF;
-    image->bgr.assign(stride * rows, 0);
-    for (std::size_t y = 0; y < rows; ++y)
-      std::copy_n(c.bits.begin() + std::ptrdiff_t(y * c.rowBytes), c.rowBytes,
-                  image->bgr.begin() + std::ptrdiff_t(y * stride));
+    const auto image = OneBitImage(LONG(c.rowBytes * 8), LONG(c.bits.size() / c.rowBytes), 0, 0xFFFFFF, c.bits);
     Bytes expected;
     for (const auto& [count, bytes] : c.coded) {
       expected.insert(expected.end(), {BYTE(count), BYTE(count >> 8), BYTE(count >> 16), BYTE(count >> 24)});
