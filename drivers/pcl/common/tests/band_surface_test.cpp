@@ -50,6 +50,21 @@ TEST(BandSurface, PagesTakeOneBandPerStarted1100Lines) {
   }
 }
 
+// The drawing code shifts by the current band's top, which an unbanded page never has.
+TEST(BandSurface, TheBandTopIsTheCurrentBandsOnBandedPagesOnly) {
+  for (const BOOL banding : {TRUE, FALSE}) {
+    BandSurface state{};
+    state.pageWidth = 4960;
+    state.pageHeight = 3300;
+    state.banding = banding;
+    POINTL origin{};
+    StartBanding(state, &origin);
+    EXPECT_EQ(BandTop(state), 0);
+    ASSERT_FALSE(NextBand(state, &origin));
+    EXPECT_EQ(BandTop(state), banding ? 1100 : 0);
+  }
+}
+
 class BandSurfaceOnEngine : public ::testing::Test {
  protected:
   void SetUp() override { device_ = platform::gdi::CreateDevice(reinterpret_cast<DHPDEV>(&context_), DRVENABLEDATA{}); }

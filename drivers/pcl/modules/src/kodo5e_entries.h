@@ -53,9 +53,6 @@ BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* 
 BOOL TextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
              BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, MIX mix);
 
-// The page row of the current band's top (0 on an unbanded page).
-LONG BandTop(const pcl::PclPdev& pdev);
-
 // A PCL rectangle fill at page coordinates (corners put in order, at least one pixel each way) in
 // black, white or the brush's pattern.
 BOOL FillPclRectangle(pcl::PclPdev& pdev, BRUSHOBJ* brush, RECTL r);

@@ -151,7 +151,7 @@ BOOL SendSourceAsRaster(PclPdev& pdev, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ*
   RECTL ordered = scaled;
   if (ordered.left > ordered.right) std::swap(ordered.left, ordered.right);
   if (ordered.top > ordered.bottom) std::swap(ordered.top, ordered.bottom);
-  const LONG bandTop = BandTop(pdev);
+  const LONG bandTop = pcl::BandTop(pdev.band);
   if (clip != nullptr && clip->iDComplexity == DC_COMPLEX) {
     return pcl::ForEachClipRectangle(clip, CD_ANY, [&](const RECTL& rect) {
       return SendMonoRaster(Scaled(rect, scale), ordered, buffer.data(), stride, height, pdev.channel, width,
@@ -204,7 +204,7 @@ int SelectRasterPattern(PclPdev& pdev, BRUSHOBJ* brush) {
 // Pattern and destination on a banded page: the target, or its parts within the clip, moved to
 // page rows and filled in PCL.
 BOOL PatternBlitRaster(PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, RECTL target) {
-  const LONG down = BandTop(pdev);
+  const LONG down = pcl::BandTop(pdev.band);
   target.top += down, target.bottom += down;
   if (!ClipHasRectangles(clip)) return FillPclRectangle(pdev, brush, target);
   return pcl::ForEachClipRectangle(clip, CD_RIGHTDOWN, [&](RECTL rect) {
@@ -215,10 +215,6 @@ BOOL PatternBlitRaster(PclPdev& pdev, CLIPOBJ* clip, BRUSHOBJ* brush, RECTL targ
 }
 
 }  // namespace
-
-LONG BandTop(const PclPdev& pdev) {
-  return pdev.devmode.banding != 0 ? pdev.band.bandRect.top / pcl::kBandHeight * pcl::kBandHeight : 0;
-}
 
 void FillColourTable(XLATEOBJ* xlate, int bits, ULONG* table) {
   const ULONG entries = ULONG(1) << bits;
@@ -265,7 +261,7 @@ BOOL BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLAT
   if (banded || (rop != 15 && rop != 90 && rop != 240)) PrepareRaster(*pdev, rop);
   if (rop == 0 || rop == 255) {
     RECTL scaled = Scaled(*targetRect, PageScale(*pdev));
-    scaled.top += BandTop(*pdev), scaled.bottom += BandTop(*pdev);
+    scaled.top += pcl::BandTop(pdev->band), scaled.bottom += pcl::BandTop(pdev->band);
     return FillSolidRectangle(pdev->channel, rop == 0 ? 0u : 0xFFFFFFu, scaled) && FlushUnlessSpooled(*pdev);
   }
   // Pattern and destination alone; the pattern copies.

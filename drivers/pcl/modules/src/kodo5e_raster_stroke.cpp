@@ -27,7 +27,7 @@ void StrokePathAsRaster(pcl::PclPdev& pdev, PATHOBJ* path, BRUSHOBJ* brush, cons
                         RECTL clipRows) {
   LeaveHpgl2(pdev.channel, pdev.remembered);
   pcl::StrokePathInPixelSteps(
-      path, BandTop(pdev), false, pcl::DashOfStyle(attributes),
+      path, pcl::BandTop(pdev.band), false, pcl::DashOfStyle(attributes),
       [&](POINTL at) {
         char move[40];
         std::snprintf(move, sizeof move, "\x1B*p%dx%dY", int(at.x), int(at.y));

@@ -93,7 +93,7 @@ class TextRun {
     outlineAllowed_ = CanDownloadOutline(text);
     device_ = (font_->flFontType & FO_TYPE_DEVICE) != 0;
     if (!device_ && (font_->flFontType & FO_TYPE_TRUETYPE) == 0) outlineAllowed_ = false;
-    bandTop_ = pdev_.band.banding ? pdev_.band.bandRect.top / pcl::kBandHeight * pcl::kBandHeight : 0;
+    bandTop_ = pcl::BandTop(pdev_.band);
     background_ = text->rclBkGround;
     background_.top += bandTop_;
     background_.bottom += bandTop_;

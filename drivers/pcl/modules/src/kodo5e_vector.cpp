@@ -306,7 +306,7 @@ BOOL StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transf
     if (clip != nullptr && clip->iDComplexity == DC_COMPLEX) return FALSE;
     RECTL rows =
         ClipHasRectangles(clip) ? clip->rclBounds : RECTL{0, 0, surface->sizlBitmap.cx, surface->sizlBitmap.cy};
-    const LONG bandTop = BandTop(*pdev);
+    const LONG bandTop = pcl::BandTop(pdev->band);
     rows.top += bandTop, rows.bottom += bandTop;
     StrokePathAsRaster(*pdev, path, brush, attributes, rows);
     return TRUE;

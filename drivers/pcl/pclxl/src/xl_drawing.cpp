@@ -20,7 +20,6 @@ constexpr BYTE kRectanglePath = 0xA1, kSetLineDash = 0x70, kLinePath = 0x9B;
 
 XlPageState& State(pcl::PclPdev& pdev) { return XlPageStateOf(pdev.devmode); }
 XlSheetColor Sheet(pcl::PclPdev& pdev) { return {pdev.xlFrame.greySpaceSet, pdev.xlFrame.lastSolidColor}; }
-LONG BandTop(const pcl::PclPdev& pdev) { return pdev.band.bandRect.top; }
 
 void UByteOperator(XlStream* stream, BYTE value, BYTE attribute, BYTE op) {
   XlWriteUByte(stream, value);
@@ -168,7 +167,7 @@ BOOL XlBitBlt(pcl::PclPdev& pdev, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mas
   const POINTL from = sourcePoint != nullptr ? *sourcePoint : POINTL{0, 0};
   if (pdev.band.banding)
     return DrawXlImageBanded(stream, state, source, clip, translation, *targetRect, from, nullptr, false,
-                             BandTop(pdev));
+                             pcl::BandTop(pdev.band));
   return DrawXlImage(stream, state, source, clip, translation, *targetRect, from, nullptr, false);
 }
 
@@ -183,7 +182,7 @@ BOOL XlStretchBlt(pcl::PclPdev& pdev, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* 
   OpaqueModes(stream);
   if (pdev.band.banding)
     return DrawXlImageBanded(stream, state, source, clip, translation, target, POINTL{}, sourceRect, true,
-                             BandTop(pdev));
+                             pcl::BandTop(pdev.band));
   return DrawXlImage(stream, state, source, clip, translation, target, POINTL{}, sourceRect, true);
 }
 
@@ -195,7 +194,7 @@ BOOL XlCopyBits(pcl::PclPdev& pdev, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* tr
   const POINTL from = sourcePoint != nullptr ? *sourcePoint : POINTL{0, 0};
   if (pdev.band.banding)
     return DrawXlImageBanded(stream, state, source, clip, translation, *targetRect, from, nullptr, false,
-                             BandTop(pdev));
+                             pcl::BandTop(pdev.band));
   WriteXlRop3(stream, state, 0xCC);
   return DrawXlImage(stream, state, source, clip, translation, *targetRect, from, nullptr, false);
 }
@@ -213,7 +212,7 @@ BOOL XlStrokePath(pcl::PclPdev& pdev, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* tr
   }
   if (attributes != nullptr && attributes->fl != 0 && attributes->fl != LA_STYLED) return FALSE;
   if (clip != nullptr && clip->iDComplexity == DC_COMPLEX) return FALSE;
-  const LONG shift = BandTop(pdev) / pcl::kBandHeight * pcl::kBandHeight;
+  const LONG shift = pcl::BandTop(pdev.band);
   if (clip != nullptr && clip->iDComplexity == DC_RECT) {
     RECTL bounds = clip->rclBounds;
     bounds.top += shift;
@@ -225,7 +224,7 @@ BOOL XlStrokePath(pcl::PclPdev& pdev, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* tr
     SetXlClip(stream, state, nullptr, RECTL{});
   }
   const ULONG color = brush != nullptr && brush->iSolidColor != 0xFFFFFFFF ? brush->iSolidColor : 0;
-  if (!StrokeXlPathAsPixels(stream, state, path, color, attributes, BandTop(pdev))) return FALSE;
+  if (!StrokeXlPathAsPixels(stream, state, path, color, attributes, pcl::BandTop(pdev.band))) return FALSE;
   return stream->errorState == 0;
 }
 

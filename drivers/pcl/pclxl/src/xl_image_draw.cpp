@@ -3,11 +3,11 @@
 
 #include "kodoxl/xl_path.h"
 #include "kodoxl/xl_raster.h"
+#include "pclcommon/band_surface.h"
 
 namespace kodoxl {
 namespace {
 
-constexpr LONG kBandHeight = 1100;
 constexpr BYTE kSetClipToPage = 0x69;
 
 // The source rectangle of a call: the given one for a stretch, else the target's size from the
@@ -35,7 +35,7 @@ BOOL DrawXlImage(XlStream* stream, XlPageState& state, SURFOBJ* source, CLIPOBJ*
 
 BOOL DrawXlImageBanded(XlStream* stream, XlPageState& state, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
                        const RECTL& target, POINTL sourcePoint, const RECTL* sourceRect, bool stretch, LONG bandTop) {
-  const LONG shift = bandTop / kBandHeight * kBandHeight;
+  const LONG shift = bandTop / pcl::kBandHeight * pcl::kBandHeight;
   const RECTL placed = Moved(target, shift);
   const RECTL whole = SourceOf(target, sourcePoint, sourceRect, stretch);
   if (clip == nullptr) {

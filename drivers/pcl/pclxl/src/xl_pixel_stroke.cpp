@@ -3,12 +3,12 @@
 #include "kodoxl/xl_drawing_operators.h"
 #include "kodoxl/xl_path.h"
 #include "pclcommon/pixel_strokes.h"
+#include "pclcommon/band_surface.h"
 
 namespace kodoxl {
 namespace {
 
 constexpr BYTE kBoundingBox = 0x42, kGrayLevel = 0x09, kSetBrushSource = 0x63, kRectangle = 0xA0;
-constexpr LONG kBandHeight = 1100;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ BOOL StrokeXlPathAsPixels(XlStream* stream, XlPageState& state, PATHOBJ* path, U
                           const LINEATTRS* lineAttributes, LONG bandTop) {
   // Rows and columns stop one step before their end.
   return pcl::StrokePathInPixelSteps(
-      path, bandTop / kBandHeight * kBandHeight, true, pcl::DashOfStyle(lineAttributes),
+      path, bandTop / pcl::kBandHeight * pcl::kBandHeight, true, pcl::DashOfStyle(lineAttributes),
       [stream](POINTL at) { XlSetCursorAt(stream, at); }, [] { return true; },
       [&](const RECTL& box) {
         FillXlPixelBox(stream, state, color, box);

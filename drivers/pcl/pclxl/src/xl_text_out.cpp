@@ -105,7 +105,7 @@ class TextOut {
     bool outlineAllowed = d.noDeviceFonts == 0 || d.noDeviceFonts == 1 || PageScaled(d);
     bool device = (font_->flFontType & FO_TYPE_DEVICE) != 0 && d.noDeviceFonts == 0;
     if (!device && (font_->flFontType & FO_TYPE_TRUETYPE) == 0) outlineAllowed = false;
-    bandTop_ = pdev_.band.banding ? pdev_.band.bandRect.top / pcl::kBandHeight * pcl::kBandHeight : 0;
+    bandTop_ = pcl::BandTop(pdev_.band);
 
     WriteXlRop3(stream_, state_, 252);
     if (clip != nullptr && bandTop_ != 0) {

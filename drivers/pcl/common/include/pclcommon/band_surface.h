@@ -29,6 +29,10 @@ struct BandSurface {
   RECTL bandRect;
 };
 
+// The page row of the current band's top: 0 on an unbanded page. (Bands start at multiples of
+// kBandHeight.)
+inline LONG BandTop(const BandSurface& state) { return state.banding ? state.bandRect.top : 0; }
+
 // Creates the device surface (its handle is `context`), pageWidth wide and one band or the whole
 // page tall, marks it as banding when asked, and hooks the driver's calls. Null on failure, with
 // nothing left behind.
