@@ -2,11 +2,11 @@
 // (receiver, event monitor, feed fetch over HTTP, detected-event manager) with 1 and with 200
 // monitored entries: one device live on the simulator, the others on loopback addresses where
 // nothing listens. The detected-event batch window (300 ms in the program) is zero here, and the
-// core's timers exact, so that only the path is timed; add the window to read the program's
-// figure (a window of 1 ms took about 1.35 ms with the usual timer slack). Beside it, the least
-// work a signal needs: receive a datagram, GET the same feed with libcurl, parse it with the XML
-// command library; and the same loop fetching through the monitor's HTTP client instead of
-// libcurl. Every case times the device's side of an event (a new feed item) alike.
+// core's timers exact, so that only the path is timed; add the window to read the program's figure.
+// Beside it, the least work a signal needs: receive a datagram, GET the same feed with libcurl,
+// parse it with the XML command library; and the same loop fetching through the monitor's HTTP
+// client instead of libcurl. Every case times the device's side of an event (a new feed item)
+// alike.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>

@@ -155,16 +155,16 @@ using FirstRequestTest = testing::SimulatorFixture;
 
 // A client slowed down between connecting and sending is answered: its first request has the
 // header deadline to begin, not the keep-alive time between requests. A silent connection still
-// lets the simulator stop soon.
+// lets the simulator stop: it is ended by the time the stop returns.
 TEST_F(FirstRequestTest, MayBeginAfterTheKeepAliveTimeAndASilentOneDoesNotHoldUpTheStop) {
   SlowClient late(HttpPort());
   const SlowClient silent(HttpPort());
   std::this_thread::sleep_for(1500ms);
   ASSERT_TRUE(late.Offer("GET /cgi-bin/GetMachineSettings.cgi HTTP/1.1\r\nHost: device\r\nConnection: close\r\n\r\n"));
   EXPECT_EQ(late.Reply().substr(0, 9), "HTTP/1.1 ");
-  const auto stopping = std::chrono::steady_clock::now();
+  EXPECT_FALSE(silent.Ended());
   Sim().Stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - stopping, 5s);
+  EXPECT_TRUE(silent.Ended());
 }
 
 }  // namespace

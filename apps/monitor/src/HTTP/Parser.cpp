@@ -27,11 +27,7 @@ std::string Normalized(std::string_view value) {
 
 }  // namespace
 
-std::string Node::GetTag() const {
-  const int tag = HttpXmlNodeGetTag(handle_);
-  if (tag < 0 || tag >= kTagCount) return {};
-  return TagNames()[tag];
-}
+std::string Node::GetTag() const { return std::string(TagName(HttpXmlNodeGetTag(handle_))); }
 
 std::string Node::GetString() const {
   const char* text = HttpXmlNodeGetText(handle_);
@@ -89,20 +85,15 @@ Parser::Iterator Find(const Path& path, Parser::Iterator start) {
   Parser::Iterator current = start;
   for (const std::string& name : path) {
     if (current == Parser::Iterator()) return current;
-    // Compared by index, as GetTag names them: a name outside the table matches no element, and
-    // the empty name the elements outside it.
-    const int wanted = TagIndex(name);
-    const auto matches = [&](int tag) {
-      if (name.empty()) return tag < 0 || tag >= kTagCount;
-      return wanted < kTagCount && tag == wanted;
-    };
+    // Compared by name, as GetTag gives it: a name outside the table matches no element, and the
+    // empty name the elements outside it.
     const HXMLNODE parent = current->Get();
     const int count = HttpXmlNodeGetChildCount(parent);
     current = Parser::Iterator();
     for (int index = 0; index < count; ++index) {
       const HXMLNODE child = HttpXmlNodeGetChild(parent, index);
       if (!child) break;
-      if (matches(HttpXmlNodeGetTag(child))) {
+      if (TagName(HttpXmlNodeGetTag(child)) == name) {
         current = Parser::Iterator(Node(child), index);
         break;
       }

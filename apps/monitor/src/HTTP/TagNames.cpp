@@ -23,4 +23,6 @@ int TagIndex(std::string_view name) {
   return kTagCount;
 }
 
+std::string_view TagName(int tag) { return tag < 0 || tag >= kTagCount ? std::string_view() : kTagNames[tag]; }
+
 }  // namespace Watchpost::HTTP

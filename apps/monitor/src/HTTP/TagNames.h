@@ -15,4 +15,7 @@ const char* const* TagNames();
 // refuses) for a name not in the table.
 int TagIndex(std::string_view name);
 
+// The name at `tag`, or "" for an index outside the table.
+std::string_view TagName(int tag);
+
 }  // namespace Watchpost::HTTP

@@ -25,13 +25,9 @@ std::shared_ptr<const MonitoredEntry::Entry> SnapshotEntry(MonitoredEntry::Entry
 // reference keeps its identity without keeping the entry.
 class AppliedEntry {
  public:
-  // Whether `entry` is the entry last applied (told without reading it).
-  bool Same(const std::shared_ptr<const MonitoredEntry::Entry>& entry) const {
-    return !applied_.owner_before(entry) && !entry.owner_before(applied_);
-  }
   // True when `entry` is another entry than the one last applied; it then counts as applied.
   bool Changed(const std::shared_ptr<const MonitoredEntry::Entry>& entry) {
-    if (Same(entry)) return false;
+    if (!applied_.owner_before(entry) && !entry.owner_before(applied_)) return false;
     applied_ = entry;
     return true;
   }

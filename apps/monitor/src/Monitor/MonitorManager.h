@@ -52,11 +52,6 @@ class MonitorManager : public MonitoredEntry::Observer {
       auto entry = all.begin();
       for (std::size_t index = 0; index < slots_.size(); ++index) {
         Slot& slot = slots_[index];
-        // The common case, the same stored entry as before, is told by its control block alone.
-        if (entry != all.end() && slot.seen.Same(*entry)) {
-          ++entry;
-          continue;
-        }
         while (entry != all.end() && (*entry)->GetID() < slot.id) {
           if ((*entry)->IsMonitoring()) created.push_back(Create(*entry, manager));
           ++entry;
@@ -65,7 +60,11 @@ class MonitorManager : public MonitoredEntry::Observer {
           dropped.push_back(index);
           continue;
         }
-        slot.seen.Changed(*entry);
+        // The common case, the same stored entry as before, is told by its control block alone.
+        if (!slot.seen.Changed(*entry)) {
+          ++entry;
+          continue;
+        }
         if (std::optional<Address> address = AddressOf(**entry); address != slot.address) {
           slot.address = std::move(address);
           reindex = true;

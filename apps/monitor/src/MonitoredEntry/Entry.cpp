@@ -258,14 +258,16 @@ ID EventLog::Append(const EventProperty& property) {
   if (!IsNewEvent(property)) BOOST_THROW_EXCEPTION(DuplicateEvent());
   const ID id = pimpl_->nextID;
   const auto max = static_cast<std::uint32_t>(pimpl_->max);
-  // Only the events that stay are copied (events do not move, they copy).
+  // Only the events that stay are copied (events do not move, they copy); a log of no events
+  // keeps not even the new one.
   const EventList& events = pimpl_->events;
-  const std::size_t kept = std::min<std::size_t>(events.size(), max == 0 ? 0 : max - 1);
   EventList copy;
-  copy.reserve(kept + 1);
-  copy.insert(copy.end(), events.end() - static_cast<std::ptrdiff_t>(kept), events.end());
-  copy.emplace_back(id, property);
-  if (copy.size() > max) copy.clear();
+  if (max > 0) {
+    const std::size_t kept = std::min<std::size_t>(events.size(), max - 1);
+    copy.reserve(kept + 1);
+    copy.insert(copy.end(), events.end() - static_cast<std::ptrdiff_t>(kept), events.end());
+    copy.emplace_back(id, property);
+  }
   pimpl_->events.swap(copy);
   const std::int32_t next = id.GetValue() == INT32_MAX ? 0 : id.GetValue() + 1;
   pimpl_->nextID = ID(next);
