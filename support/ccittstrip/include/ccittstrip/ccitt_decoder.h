@@ -3,7 +3,8 @@
 // The decoder of ITU-T T.4 (one- and two-dimensional) and T.6 strips into 1-bit rows, most
 // significant bit leftmost, 1 = white. Coding errors are not failures: an invalid row of a T.4
 // strip repeats the row above and decoding resumes after the next EOL; in a T.6 strip, and at
-// the end of the data, the rest of the block stays white.
+// the end of the data, the rest of the block stays white. Only CheckStrip, which writes no rows,
+// refuses them: it answers false.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
