@@ -100,14 +100,7 @@ void KeepT6Strip(const MemoryTiff& file, TIFF* tiff, uint16_t photometric, MonoP
 bool T6StripCodesPage(const MonoPage& page) {
   ccittstrip::CcittDecoder decoder(page.width, static_cast<std::uint32_t>(page.RowBytes()),
                                    ccittstrip::CcittDecoder::Mode::Mmr, false);
-  std::size_t at = 0;
-  const auto read = [&](std::uint8_t* buffer, std::size_t bytes) {
-    const std::size_t count = std::min(bytes, page.t6.size() - at);
-    std::memcpy(buffer, page.t6.data() + at, count);
-    at += count;
-    return count;
-  };
-  return decoder.CheckStrip(page.t6.size(), page.height, read);
+  return decoder.CheckStrip({reinterpret_cast<const std::uint8_t*>(page.t6.data()), page.t6.size()}, page.height);
 }
 
 struct JpegFailure {
