@@ -13,7 +13,6 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,14 +29,6 @@ namespace {
 using namespace pagecodec_testing;
 
 constexpr std::uint32_t kFileId = 0x2A;
-
-// Runs `page` once after resetting the high-water mark and reports how far it rose. Freed
-// memory goes back to the system first, and large blocks are always mapped on their own (fixed in
-// main), so the rise is what the page takes, not what earlier pages left to reuse.
-template <class Page>
-void ReportPeak(benchmark::State& state, Page&& page) {
-  state.counters["peak_MiB"] = bench_common::PeakRiseMiB(page);
-}
 
 struct Pages {
   std::filesystem::path folder = platform_testing::TemporaryRoot() / "pages";
@@ -64,10 +55,12 @@ void SaveAndFlush(HPDF_Doc doc, const std::string& path) {
   bench_common::FlushFile(path);
 }
 
-// The peak of one run, then the timed runs, each of `pages` pages.
+// The peak of one run, then the timed runs, each of `pages` pages. Large blocks are always mapped
+// on their own (fixed in main), so the peak's rise is what the run takes, not what earlier runs
+// left to reuse.
 template <class Run>
 void Measure(benchmark::State& state, Run&& run, int pages) {
-  ReportPeak(state, run);
+  state.counters["peak_MiB"] = bench_common::PeakRiseMiB(run);
   for (auto _ : state) run();
   state.counters["pages/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * pages, benchmark::Counter::kIsRate);

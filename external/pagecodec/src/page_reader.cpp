@@ -94,23 +94,13 @@ void KeepT6Strip(const MemoryTiff& file, TIFF* tiff, uint16_t photometric, MonoP
   page.blackIs1 = photometric == PHOTOMETRIC_MINISBLACK;
 }
 
-// A kept T.6 strip walked code by code, which refuses what decoding it would (a code that is
-// none, data ending before the last row, rows of the wrong width) without writing its rows.
-// False when the page is wider than the decoder's rows: it is decoded then.
-bool CheckT6Strip(const MonoPage& page) {
-  if (page.width > ccittstrip::CcittDecoder::kMaxWidth) return false;
+// Whether a kept T.6 strip codes the page, walked code by code without writing its rows. Beyond
+// what decoding refuses (a code that is none, data ending before the last row, rows of the wrong
+// width), it refuses codings no coder writes, on which readers differ: such a page is decoded.
+bool T6StripCodesPage(const MonoPage& page) {
   ccittstrip::CcittDecoder decoder(page.width, static_cast<std::uint32_t>(page.RowBytes()),
                                    ccittstrip::CcittDecoder::Mode::Mmr, false);
-  std::size_t at = 0;
-  const auto read = [&](std::uint8_t* buffer, std::size_t bytes) {
-    const std::size_t count = std::min(bytes, page.t6.size() - at);
-    std::memcpy(buffer, page.t6.data() + at, count);
-    at += count;
-    return count;
-  };
-  if (!decoder.CheckStrip(page.t6.size(), page.height, read))
-    Refuse("damaged or truncated TIFF page: its T.6 data does not code the page");
-  return true;
+  return decoder.CheckStrip({reinterpret_cast<const std::uint8_t*>(page.t6.data()), page.t6.size()}, page.height);
 }
 
 struct JpegFailure {
@@ -223,7 +213,13 @@ MonoPage ReadMonoPage(std::string bytes, bool keepT6) {
   if (compression == COMPRESSION_JBIG) CheckJbigStrips(file, tiff, page.width, page.height, strips);
   if (keepT6 && compression == COMPRESSION_CCITTFAX4 && strips == 1) {
     KeepT6Strip(file, tiff, photometric, page);
-    if (!page.t6.empty() && CheckT6Strip(page)) return page;
+    // A page wider than the decoder's rows keeps its strip and is decoded too.
+    if (!page.t6.empty() && page.width <= ccittstrip::CcittDecoder::kMaxWidth) {
+      if (T6StripCodesPage(page)) return page;
+      // Decoded as a page not kept: libtiff refuses what it cannot read.
+      page.t6 = std::string();
+      page.blackIs1 = false;
+    }
   }
   page.rows.resize(page.RowBytes() * page.height);
   for (uint32_t strip = 0; strip < strips; ++strip) {

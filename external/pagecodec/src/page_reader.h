@@ -31,7 +31,8 @@ struct MonoPage {
   std::vector<std::uint8_t> rows;
   // The file's T.6 data as it is, when asked for and the page is one uncoded-option T.6 strip in
   // the usual bit order: a PDF can carry it unchanged. `blackIs1` when 1 bits are black in it.
-  // The data is checked, and `rows` left empty, unless the page is too wide for the check.
+  // Kept when a check passes it, `rows` left empty; a page too wide for the check is decoded too,
+  // and one the check refuses is decoded in its place.
   std::string t6;
   bool blackIs1 = false;
   std::size_t RowBytes() const { return (width + 7) / 8; }

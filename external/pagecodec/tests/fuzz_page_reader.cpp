@@ -1,7 +1,7 @@
 // The page reader on any bytes: the first byte says TIFF (even) or JPEG (odd). A refusal is a
 // PageError; anything else escaping, a crash or a sanitizer report is a fault. A TIFF page is read
-// twice, decoded and with its T.6 strip kept: the check of a kept strip refuses whatever decoding
-// it refuses (and, beyond that, only codings no coder writes).
+// twice, decoded and with its T.6 strip kept: both refuse the same pages (a kept strip the check
+// refuses is decoded).
 #include <cstdint>
 #include <string>
 
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   if (data[0] % 2 == 0) {
-    if (Refused(bytes, true) < Refused(bytes, false)) __builtin_trap();
+    if (Refused(bytes, true) != Refused(bytes, false)) __builtin_trap();
     return 0;
   }
   try {

@@ -1,6 +1,7 @@
 // The page reader's check of a T.6 page kept as it is, beside libtiff decoding the same page: the
-// check refuses the strips the decode refuses, damaged ones written here bit by bit from the T.6
-// code tables, and every cut and many bit flips of a strip from libtiff's coder.
+// reader refuses the strips the decode refuses, damaged ones written here bit by bit from the T.6
+// code tables, and every cut and many bit flips of a strip from libtiff's coder; a strip the
+// check refuses but libtiff reads is decoded in place of being kept.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -37,17 +38,28 @@ std::string T6Tiff(const std::string& strip, std::uint32_t width, std::uint32_t 
   return ReadFile(path);
 }
 
-// Whether the reader refuses the file: checking the kept strip, or decoding it with libtiff.
-bool Refused(const std::string& file, bool check) {
+enum class Read { Refused, Kept, Decoded };
+
+// How the reader takes the file: refused, its strip kept (checked, rows left out), or decoded
+// into rows. Without `keepT6`, libtiff decodes every page.
+Read ReadAs(const std::string& file, bool keepT6) {
   try {
-    const pagecodec::MonoPage page = pagecodec::ReadMonoPage(file, check);
-    EXPECT_EQ(page.t6.empty(), !check);
-    EXPECT_EQ(page.rows.empty(), check);
-    return false;
+    const pagecodec::MonoPage page = pagecodec::ReadMonoPage(file, keepT6);
+    EXPECT_NE(page.t6.empty(), page.rows.empty());
+    if (!page.rows.empty()) EXPECT_EQ(page.rows.size(), page.RowBytes() * page.height);
+    return page.t6.empty() ? Read::Decoded : Read::Kept;
   } catch (const pagecodec::PageError& error) {
     EXPECT_EQ(error.lastError, static_cast<DWORD>(ERROR_INVALID_DATA));
-    return true;
+    return Read::Refused;
   }
+}
+
+// Whether the reader refuses the file: checking the kept strip, or decoding it with libtiff. A
+// page taken is kept when checked.
+bool Refused(const std::string& file, bool check) {
+  const Read read = ReadAs(file, check);
+  if (read != Read::Refused) EXPECT_EQ(read, check ? Read::Kept : Read::Decoded);
+  return read == Read::Refused;
 }
 
 TEST(T6Check, RefusesWhatDecodingRefuses) {
@@ -91,11 +103,15 @@ TEST(T6Check, RefusesWhatDecodingRefuses) {
   EXPECT_FALSE(Refused(cutShort, false)) << "libtiff";
   EXPECT_FALSE(Refused(cutShort, true));
 
-  // What no coder writes, on which readers differ, the check refuses whatever libtiff makes of
-  // it: an empty run (horizontal white 3, black 0), and a pass with b1 past the reference's
-  // changes (horizontal white 13, black 1, VL1 from the width to black at 15, then a pass).
-  EXPECT_TRUE(Refused(T6Tiff(Pack("001" + std::string("1000") + "0000110111" + "1" + "111" + eofb), 16, 2), true));
-  EXPECT_TRUE(Refused(T6Tiff(Pack("001" + std::string("000011") + "010" + "010" + "0001" + eofb), 16, 1), true));
+  // What no coder writes, on which readers differ, the check refuses, and the page is decoded
+  // as libtiff reads it: an empty run (horizontal white 3, black 0), and a pass with b1 past the
+  // reference's changes (horizontal white 13, black 1, VL1 from the width to black at 15, then a
+  // pass).
+  for (const std::string& file : {T6Tiff(Pack("001" + std::string("1000") + "0000110111" + "1" + "111" + eofb), 16, 2),
+                                  T6Tiff(Pack("001" + std::string("000011") + "010" + "010" + "0001" + eofb), 16, 1)}) {
+    EXPECT_EQ(ReadAs(file, false), Read::Decoded) << "libtiff";
+    EXPECT_EQ(ReadAs(file, true), Read::Decoded);
+  }
 }
 
 // The device's own pages: a white row under a black one, and a row that ends black, which a coder
@@ -124,13 +140,13 @@ TEST(T6Check, AgreesWithDecodingOnEveryCutAndBitFlip) {
     TIFFClose(tiff);
   }
   ASSERT_GT(strip.size(), 100u);
-  // A flipped bit may also code an empty run, which only the check refuses: rarely.
-  int refused = 0, variants = 0, stricter = 0;
-  const auto agree = [&](const std::string& variant, const std::string& what, bool exactly) {
+  // A cut strip that is taken is kept; a flipped bit may also code what only the check refuses,
+  // and that page is decoded.
+  int refused = 0, variants = 0;
+  const auto agree = [&](const std::string& variant, const std::string& what, bool cut) {
     const std::string file = T6Tiff(variant, bitmap.width, bitmap.height);
-    const bool decodeRefused = Refused(file, false), checkRefused = Refused(file, true);
-    if (exactly || decodeRefused) EXPECT_EQ(checkRefused, decodeRefused) << what;
-    stricter += checkRefused && !decodeRefused ? 1 : 0;
+    const bool decodeRefused = Refused(file, false);
+    EXPECT_EQ(cut ? Refused(file, true) : ReadAs(file, true) == Read::Refused, decodeRefused) << what;
     refused += decodeRefused ? 1 : 0;
     ++variants;
   };
@@ -143,7 +159,6 @@ TEST(T6Check, AgreesWithDecodingOnEveryCutAndBitFlip) {
   }
   EXPECT_GT(refused, variants / 2);  // most damage is refused, and not all
   EXPECT_LT(refused, variants);
-  EXPECT_LE(stricter, variants / 100);
 }
 
 }  // namespace

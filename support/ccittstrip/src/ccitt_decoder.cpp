@@ -585,8 +585,8 @@ bool CcittDecoder::DecodeBlock(std::uint8_t* rows, std::size_t rowCount) {
   return true;
 }
 
-void CcittDecoder::BeginStrip(std::uint64_t byteCount, const Reader& read) {
-  read_ = &read;
+void CcittDecoder::BeginStrip(std::uint64_t byteCount, const Reader* read) {
+  read_ = read;
   remaining_ = byteCount;
   input_.clear();
   inputPos_ = 0;
@@ -596,7 +596,7 @@ void CcittDecoder::BeginStrip(std::uint64_t byteCount, const Reader& read) {
 }
 
 void CcittDecoder::DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read, const BlockSink& sink) {
-  BeginStrip(byteCount, read);
+  BeginStrip(byteCount, &read);
   const std::size_t blockRows = std::max<std::size_t>(1, kBlockBytes / bytesPerRow_);
   std::vector<std::uint8_t> block;
   for (std::uint32_t done = 0; done < rows;) {
@@ -610,31 +610,20 @@ void CcittDecoder::DecodeStrip(std::uint64_t byteCount, std::uint32_t rows, cons
   read_ = nullptr;
 }
 
-bool CcittDecoder::CheckStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read) {
+bool CcittDecoder::CheckStrip(std::span<const std::uint8_t> strip, std::uint32_t rows) {
   if (mode_ != Mode::Mmr) throw std::logic_error("only T.6 strips are checked");
-  // The strip's bytes, then zeros enough for the longest code.
-  std::uint64_t left = byteCount;
-  std::size_t zeros = (kLookupBits + 7) / 8;
-  const Reader padded = [&](std::uint8_t* buffer, std::size_t bytes) {
-    const std::size_t got =
-        left == 0 ? 0 : read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, left)));
-    left = got == 0 ? 0 : left - got;
-    if (got != 0) return got;
-    const std::size_t count = std::min(bytes, zeros);
-    std::memset(buffer, 0, count);
-    zeros -= count;
-    return count;
-  };
-  BeginStrip(byteCount + zeros, padded);
+  // The whole strip is the input, then zeros enough for the longest code; nothing is read.
+  BeginStrip(0, nullptr);
+  input_.assign(strip.begin(), strip.end());
+  input_.resize(strip.size() + (kLookupBits + 7) / 8, 0);
   strict_ = true;
   referenceCount_ = 0;  // a white row
   EndReference();
   bool whole = true;
   for (std::uint32_t r = 0; r < rows && whole; ++r) {
     whole = DecodeRow2D(nullptr) == kRowDone;
-    RowEnded(kRowDone);
+    if (whole) RowEnded(kRowDone);
   }
-  read_ = nullptr;
   strict_ = false;
   return whole;
 }

@@ -3,10 +3,12 @@
 // The decoder of ITU-T T.4 (one- and two-dimensional) and T.6 strips into 1-bit rows, most
 // significant bit leftmost, 1 = white. Coding errors are not failures: an invalid row of a T.4
 // strip repeats the row above and decoding resumes after the next EOL; in a T.6 strip, and at
-// the end of the data, the rest of the block stays white.
+// the end of the data, the rest of the block stays white. Only CheckStrip, which writes no rows,
+// refuses them: it answers false.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace ccittstrip {
@@ -34,15 +36,15 @@ class CcittDecoder {
   // decoded (the rows handed on are what the decoder made of it).
   bool Damaged() const { return damaged_; }
 
-  // Whether a T.6 strip (Mode::Mmr) of `byteCount` bytes codes `rows` whole rows, walked code by
-  // code without writing a row. Refused: a code that is none, data ending before the last row,
-  // a row whose runs or changes go past the width or stop short of it, and what no coder writes,
-  // on which readers differ: an empty run (but the first white run of a row that starts black,
-  // and the second run of a horizontal pair that reaches the row's end) and a pass with b1 past
-  // the reference's changes. The data reads as if zeros followed it, so
-  // a last code cut short only by the end still counts; nothing after the last row (EOFB or other
-  // bits) is read. The reference row starts white.
-  bool CheckStrip(std::uint64_t byteCount, std::uint32_t rows, const Reader& read);
+  // Whether a T.6 strip (Mode::Mmr) codes `rows` whole rows, walked code by code without writing
+  // a row. Refused: a code that is none, data ending before the last row, a row whose runs or
+  // changes go past the width or stop short of it, and what no coder writes, on which readers
+  // differ: an empty run (but the first white run of a row that starts black, and the second run
+  // of a horizontal pair that reaches the row's end) and a pass with b1 past the reference's
+  // changes. The data reads as if zeros followed it, so a last code cut short only by the end
+  // still counts; nothing after the last row (EOFB or other bits) is read. The reference row
+  // starts white. The strip is copied whole into the decoder's input.
+  bool CheckStrip(std::span<const std::uint8_t> strip, std::uint32_t rows);
 
  private:
   enum Result : int { kRowDone = 0, kEndOfData = -1, kEol = -2, kInvalid = -3 };
@@ -76,7 +78,8 @@ class CcittDecoder {
   // Writes every row of the block; false when the block ended before its last row (the rest
   // stays white).
   bool DecodeBlock(std::uint8_t* rows, std::size_t rowCount);
-  void BeginStrip(std::uint64_t byteCount, const Reader& read);
+  // Reads `byteCount` bytes through `read`, or none: then the input holds the strip.
+  void BeginStrip(std::uint64_t byteCount, const Reader* read);
   // A row decoded whole becomes the next row's reference, changes and all.
   void RowEnded(int result);
 
