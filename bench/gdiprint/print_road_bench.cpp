@@ -139,8 +139,7 @@ void BM_GdiprintBandsAlone(benchmark::State& state) {
   for (auto _ : state)
     for (int page = 0; page < kPages; ++page) {
       const gdiprint::PageSize size = pdf.Size(page, 600);
-      const LONG bandRows = LONG(
-          std::clamp<std::uint64_t>(gdiprint::kBandPixels / std::uint64_t(size.width), 1, std::uint64_t(size.height)));
+      const LONG bandRows = gdiprint::BandRows(size);
       for (LONG top = 0; top < size.height; top += bandRows)
         benchmark::DoNotOptimize(pdf.RenderBand(page, 600, top, std::min(bandRows, size.height - top)));
     }

@@ -5,6 +5,7 @@
 #include <poppler/goo/GooString.h>
 #include <poppler/splash/SplashBitmap.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -62,6 +63,10 @@ PdfFile::~PdfFile() {
   document_.reset();
   // poppler's complaints go nowhere once this file's record is gone.
   if (record == &complaints_) record = nullptr;
+}
+
+LONG BandRows(const PageSize& page) {
+  return LONG(std::clamp<std::uint64_t>(kBandPixels / std::uint64_t(page.width), 1, std::uint64_t(page.height)));
 }
 
 int PdfFile::Pages() const { return document_->getNumPages(); }

@@ -29,6 +29,8 @@ struct PageSize {
 // The largest side of a PDF page in pixels, and the pixels of one band of a page rendered in bands.
 inline constexpr LONG kMaxPageSide = 0x10000;
 inline constexpr std::uint64_t kBandPixels = 8ull << 20;
+// The rows of a band of a page rendered in bands: kBandPixels at most, one row at least.
+LONG BandRows(const PageSize& page);
 // The bytes of glyph bitmaps a PDF file's renderer keeps for the next occurrence of a glyph.
 inline constexpr std::size_t kGlyphCacheBytes = 4ull << 20;
 
