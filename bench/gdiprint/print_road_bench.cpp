@@ -26,6 +26,7 @@
 #include "gdiprint_testing/pdf_writer.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform_testing/spooler_ports.h"
 #include "platform_testing/temporary_root.h"
 #include "platformgdi/printer_dc.h"
 #include "raster_testing/printed_page.h"
@@ -54,10 +55,8 @@ void PrinterControl(const std::u16string& queue, DWORD command) {
 void Despooled(const std::u16string& queue) {
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  const DWORD on = 1;
   if (!OpenPrinterW(queue.c_str(), &printer, &administer) ||
-      SetPrinterDataW(printer, u"EmfDespoolingSetting", REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on) !=
-          ERROR_SUCCESS)
+      platform_testing::SetServerRendering(printer) != ERROR_SUCCESS)
     std::abort();
   ClosePrinter(printer);
 }
