@@ -5,6 +5,7 @@
 
 #include "platform/module.h"
 #include "platform/registry.h"
+#include "platform_testing/spooler_ports.h"
 #include "platform_testing/temporary_root.h"
 #include "platformgdi/printer_dc.h"
 #include "platformgdi_testing/recorder_setup.h"
@@ -30,7 +31,7 @@ void Despooled(DWORD on) {
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
   OpenPrinterW(kQueue.c_str(), &printer, &administer);
-  SetPrinterDataW(printer, u"EmfDespoolingSetting", REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+  platform_testing::SetServerRendering(printer, on != 0);
   ClosePrinter(printer);
 }
 

@@ -26,6 +26,7 @@
 #include "gdiprint_testing/pdf_writer.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform_testing/spooler_ports.h"
 #include "platform_testing/temporary_root.h"
 #include "platformgdi/printer_dc.h"
 #include "raster_testing/printed_page.h"
@@ -54,10 +55,8 @@ void PrinterControl(const std::u16string& queue, DWORD command) {
 void Despooled(const std::u16string& queue) {
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  const DWORD on = 1;
   if (!OpenPrinterW(queue.c_str(), &printer, &administer) ||
-      SetPrinterDataW(printer, u"EmfDespoolingSetting", REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on) !=
-          ERROR_SUCCESS)
+      platform_testing::SetServerRendering(printer) != ERROR_SUCCESS)
     std::abort();
   ClosePrinter(printer);
 }
@@ -139,8 +138,7 @@ void BM_GdiprintBandsAlone(benchmark::State& state) {
   for (auto _ : state)
     for (int page = 0; page < kPages; ++page) {
       const gdiprint::PageSize size = pdf.Size(page, 600);
-      const LONG bandRows = LONG(
-          std::clamp<std::uint64_t>(gdiprint::kBandPixels / std::uint64_t(size.width), 1, std::uint64_t(size.height)));
+      const LONG bandRows = gdiprint::BandRows(size);
       for (LONG top = 0; top < size.height; top += bandRows)
         benchmark::DoNotOptimize(pdf.RenderBand(page, 600, top, std::min(bandRows, size.height - top)));
     }

@@ -43,6 +43,7 @@
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/qt_application.h"
+#include "platform_testing/spooler_ports.h"
 #include "telesend/telesend_app.h"
 #include "telesend/telesend_view.h"
 
@@ -339,8 +340,7 @@ TEST_F(DriverSend, JournalPrintingRunsTheDialogueInTheDespoolProgram) {
   // this application starts this program, which answers it.
   Store(true);
   StoreDeviceUser();
-  const DWORD on = 1;
-  ASSERT_EQ(SetPrinterDataW(printer_, u"EmfDespoolingSetting", REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4), 0u);
+  ASSERT_EQ(platform_testing::SetServerRendering(printer_), 0u);
   ASSERT_TRUE(AnswerInProgram([](telesend::CTelesendView& view) { TypeFax(view, "0123-456"); }));
   EXPECT_FALSE(PrintingFailed());
   const std::string raw = RawJob();

@@ -277,8 +277,7 @@ TEST_F(FaxBuild, SystemQuestionsOfTheDialogue) {
   }
   // Journal printing is the print server rendering the job, on kinds 2 and 4 only.
   EXPECT_FALSE(IsEmfDespoolingOn(u"Fax"));
-  const DWORD on = 1;
-  ASSERT_EQ(SetPrinterDataW(printer, u"EmfDespoolingSetting", REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4), 0u);
+  ASSERT_EQ(platform_testing::SetServerRendering(printer), 0u);
   EXPECT_FALSE(IsEmfDespoolingOn(u"Fax"));  // the 9x system of the last row
   ASSERT_TRUE(platform::SetVersionInfo(platform::VersionInfo{}));
   EXPECT_TRUE(IsEmfDespoolingOn(u"Fax"));

@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/spooler_ports.h"
 #include "platformgdi/driver_entries.h"
 #include "platformgdi/printer_dc.h"
 #include "raster_testing/raster_queue.h"
@@ -103,8 +104,7 @@ TEST_F(RasterPrint, TwoUpPutsPagesSideBySideOnALandscapeSheet) { ExpectTwoUpShee
 // Through a queue the spooler renders, the application's DC answers the sheet's scaled page as the
 // direct one does, so the despool program puts the pages where direct printing does.
 TEST_F(RasterPrint, TwoUpThroughTheJournalQueueLandsAsDirect) {
-  const DWORD on = 1;
-  ASSERT_EQ(SetPrinterDataW(printer_, u"EmfDespoolingSetting", REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4), 0u);
+  ASSERT_EQ(platform_testing::SetServerRendering(printer_), 0u);
   ExpectTwoUpSheets();
 }
 

@@ -36,49 +36,28 @@ constexpr UINT kCaptionNoPermission = 13032;
 struct OptionBox {
   int id;
   const char* text;
+  UINT textId;  // the string resource of its text
   INT driverrecord::DeviceOptions::*field;
   UINT hoverCaption;  // the caption shown while the mouse is over the box; the next id is its second line
 };
 constexpr OptionBox kBoxes[] = {
-    {kOptionCassette2, "&2nd Paper Cassette", &driverrecord::DeviceOptions::Cassette2, 13003},
-    {kOptionCassette3, "&3rd Paper Cassette", &driverrecord::DeviceOptions::Cassette3, 13005},
-    {kOptionCassette4, "&4th Paper Cassette", &driverrecord::DeviceOptions::Cassette4, 13007},
-    {kOptionCassette5, "&5th Paper Cassette", &driverrecord::DeviceOptions::Cassette5, 13009},
-    {kOptionLargeCapacityCabinet, "&Large Capacity Cabinet", &driverrecord::DeviceOptions::LargeCapacityCabinet, 13020},
-    {kOptionLargeCapacityCabinetBox2, "&Large Capacity Cabinet", &driverrecord::DeviceOptions::LargeCapacityCabinet,
+    {kOptionCassette2, "&2nd Paper Cassette", 11302, &driverrecord::DeviceOptions::Cassette2, 13003},
+    {kOptionCassette3, "&3rd Paper Cassette", 11303, &driverrecord::DeviceOptions::Cassette3, 13005},
+    {kOptionCassette4, "&4th Paper Cassette", 11304, &driverrecord::DeviceOptions::Cassette4, 13007},
+    {kOptionCassette5, "&5th Paper Cassette", 11305, &driverrecord::DeviceOptions::Cassette5, 13009},
+    {kOptionLargeCapacityCabinet, "&Large Capacity Cabinet", 11306, &driverrecord::DeviceOptions::LargeCapacityCabinet,
      13020},
-    {kOptionDuplexUnit, "&Duplex Unit", &driverrecord::DeviceOptions::DuplexUnit, 13022},
-    {kOptionTwoBinTray, "&2-Bin Tray", &driverrecord::DeviceOptions::TwoBinTray, 13024},
-    {kOptionFinisher, "&Finisher", &driverrecord::DeviceOptions::Finisher, 13026},
-    {kOptionPunchUnit, "P&unch Unit", &driverrecord::DeviceOptions::PunchUnit, 13028},
+    {kOptionLargeCapacityCabinetBox2, "&Large Capacity Cabinet", 11306,
+     &driverrecord::DeviceOptions::LargeCapacityCabinet, 13020},
+    {kOptionDuplexUnit, "&Duplex Unit", 11308, &driverrecord::DeviceOptions::DuplexUnit, 13022},
+    {kOptionTwoBinTray, "&2-Bin Tray", 11309, &driverrecord::DeviceOptions::TwoBinTray, 13024},
+    {kOptionFinisher, "&Finisher", 11310, &driverrecord::DeviceOptions::Finisher, 13026},
+    {kOptionPunchUnit, "P&unch Unit", 11311, &driverrecord::DeviceOptions::PunchUnit, 13028},
 };
-constexpr std::pair<int, UINT> kTexts[] = {{1317, 11312},
-                                           {1301, 11301},
-                                           {kOptionCassette2, 11302},
-                                           {kOptionCassette3, 11303},
-                                           {kOptionCassette4, 11304},
-                                           {kOptionCassette5, 11305},
-                                           {kOptionLargeCapacityCabinet, 11306},
-                                           {kOptionLargeCapacityCabinetBox2, 11306},
-                                           {1311, 11307},
-                                           {kOptionDuplexUnit, 11308},
-                                           {kOptionTwoBinTray, 11309},
-                                           {kOptionFinisher, 11310},
-                                           {kOptionPunchUnit, 11311}};
-// Every control the administrator flag enables or disables.
-constexpr int kGuarded[] = {kModelList,
-                            1301,
-                            kOptionCassette2,
-                            kOptionCassette3,
-                            kOptionCassette4,
-                            kOptionCassette5,
-                            kOptionLargeCapacityCabinet,
-                            kOptionLargeCapacityCabinetBox2,
-                            1311,
-                            kOptionDuplexUnit,
-                            kOptionTwoBinTray,
-                            kOptionFinisher,
-                            kOptionPunchUnit};
+// The texts of the page's other controls: the model's label and the two groups.
+constexpr std::pair<int, UINT> kTexts[] = {{1317, 11312}, {1301, 11301}, {1311, 11307}};
+// The controls besides the option boxes that the administrator flag enables or disables.
+constexpr int kGuarded[] = {kModelList, 1301, 1311};
 // The boxes laid out in rows, of the paper sources group and of the Other group, top down.
 constexpr int kSourceRows[] = {kOptionCassette2, kOptionCassette3, kOptionCassette4, kOptionLargeCapacityCabinet};
 constexpr int kOtherRows[] = {kOptionDuplexUnit, kOptionTwoBinTray, kOptionFinisher, kOptionPunchUnit};
@@ -87,6 +66,12 @@ constexpr int kOtherRows[] = {kOptionDuplexUnit, kOptionTwoBinTray, kOptionFinis
 const OptionBox* BoxOf(int id) {
   const auto* row = std::ranges::find(kBoxes, id, &OptionBox::id);
   return row != std::ranges::end(kBoxes) ? row : nullptr;
+}
+
+// Enables or disables the option boxes and the other controls the administrator flag governs.
+void EnableGuarded(QWidget* page, bool enable) {
+  for (const int id : kGuarded) EnableControl(page, id, enable);
+  for (const OptionBox& box : kBoxes) EnableControl(page, box.id, enable);
 }
 
 // The offered options of profile `index` (its file's [UI] keys); none below 0.
@@ -124,14 +109,15 @@ DeviceOptionsPage::DeviceOptionsPage(QWidget* parent, UINT templateId) : SheetPa
   auto* modelLabel = MakeTextControl<QLabel>(this, 1317, "&Model Name", 7, 9, 50, 8);
   modelLabel->setBuddy(MakeControl<QComboBox>(this, kModelList, 60, 7, 120, 14));
   MakeTextControl<QGroupBox>(this, 1301, "Paper Source Options", 7, 26, 130, wide ? 30 : 58);
-  MakeTextControl<QCheckBox>(this, kOptionCassette2, kBoxes[0].text, 14, 38, 118, 10);
+  MakeTextControl<QCheckBox>(this, kOptionCassette2, BoxOf(kOptionCassette2)->text, 14, 38, 118, 10);
   if (!wide) {
-    MakeTextControl<QCheckBox>(this, kOptionCassette3, kBoxes[1].text, 14, 52, 118, 10);
-    MakeTextControl<QCheckBox>(this, kOptionCassette4, kBoxes[2].text, 14, 66, 118, 10);
+    MakeTextControl<QCheckBox>(this, kOptionCassette3, BoxOf(kOptionCassette3)->text, 14, 52, 118, 10);
+    MakeTextControl<QCheckBox>(this, kOptionCassette4, BoxOf(kOptionCassette4)->text, 14, 66, 118, 10);
   }
   const int other = wide ? 60 : 88;
   MakeTextControl<QGroupBox>(this, 1311, "Other", 7, other, 130, 30);
-  if (duplexUnit) MakeTextControl<QCheckBox>(this, kOptionDuplexUnit, "&Duplex Unit", 14, other + 12, 118, 10);
+  if (duplexUnit)
+    MakeTextControl<QCheckBox>(this, kOptionDuplexUnit, BoxOf(kOptionDuplexUnit)->text, 14, other + 12, 118, 10);
   for (QCheckBox* box : findChildren<QCheckBox*>()) templateBoxes_.push_back(box->objectName().toInt());
   // The boxes a model's profile may offer beyond the template, hidden until one does.
   const std::tuple<int, int, int> extra[] = {{kOptionCassette5, 14, 80},
@@ -160,6 +146,8 @@ void DeviceOptionsPage::Initialise() {
   if (context == nullptr) return;
   for (const auto& [id, text] : kTexts)
     if (ControlOf(this, id) != nullptr) SetControlText(this, id, text);
+  for (const OptionBox& box : kBoxes)
+    if (ControlOf(this, box.id) != nullptr) SetControlText(this, box.id, box.textId);
   const std::u16string ini = DriverIni();
   const bool profiles = driverrecord::ProfilesInUse(ini);
   if (profiles) ShowOfferedOptions();
@@ -176,11 +164,10 @@ void DeviceOptionsPage::Initialise() {
   ShowDevice();
   if (context->administrator) {
     ShowCaption(kCaptionAdministrator);
-    if (!profiles)
-      for (const int id : kGuarded) EnableControl(this, id, true);
+    if (!profiles) EnableGuarded(this, true);
   } else {
     ShowCaption(kCaptionNoPermission);
-    for (const int id : kGuarded) EnableControl(this, id, false);
+    EnableGuarded(this, false);
   }
   for (const TooltipRow& row : TooltipRows(TooltipPage::DeviceOptions)) AddControlTooltip(this, row);
 }

@@ -15,6 +15,7 @@
 #include "platformgdi/dc_objects.h"
 #include "platformgdi/despool.h"
 #include "platformgdi_testing/recorder_queue.h"
+#include "platform_testing/spooler_ports.h"
 
 using namespace platformgdi_testing;
 using namespace platform::gdi;
@@ -27,8 +28,7 @@ class JournalHostTest : public RecorderQueueTest {
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(kQueue.c_str(), &printer, &administer));
-    EXPECT_EQ(SetPrinterDataW(printer, u"EmfDespoolingSetting", REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4),
-              DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(platform_testing::SetServerRendering(printer, on != 0), DWORD(ERROR_SUCCESS));
     ClosePrinter(printer);
   }
 

@@ -115,6 +115,9 @@ bool BandRenderer::PackedOnPaper(BYTE* out, std::size_t stride) {
       }
     }
     if (laid) return true;
+    // Not laid: laid on the paper as Splash ends a page, then packed from the start.
+    SplashOutputDev::endPage();
+    return PackedBlackAndWhite(band, out, stride);
   }
   return PackedBlackAndWhite(OnPaper(), out, stride);
 }
@@ -217,10 +220,6 @@ bool BandRenderer::Laid(const SplashBitmap& band) {
     std::size_t x = 0;
     for (; x + 8 <= width; x += 8) {
       const std::uint64_t eight = Eight(a + x);
-      if (bytes == 1) {
-        if (!GrayLaid(eight, Eight(p + x))) return false;
-        continue;
-      }
       // Each alpha 0 or 255, and each pixel of alpha 0 white.
       if (eight == ~0ull) continue;
       if (!AllOrNothing(eight)) return false;

@@ -23,11 +23,6 @@ class BandRenderer final : public SplashOutputDev {
   BandRenderer(SplashColorMode mode, std::size_t glyphBytes)
       : SplashOutputDev(mode, 4, false, White().data(), true, splashThinLineDefault), glyphs_(glyphBytes) {}
   void endPage() override {}
-  // A new document: glyphs are known by its own font objects.
-  void startDoc(PDFDoc* document) {
-    glyphs_.Clear();
-    SplashOutputDev::startDoc(document);
-  }
 
   // Splash has FreeType load every glyph of the page for every band, then drops those outside
   // it. Plain filled text is skipped here when its glyph, by the font's box with a margin of

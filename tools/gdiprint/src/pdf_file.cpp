@@ -5,6 +5,7 @@
 #include <poppler/goo/GooString.h>
 #include <poppler/splash/SplashBitmap.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -56,12 +57,12 @@ PdfFile::PdfFile(const std::filesystem::path& file, std::size_t glyphBytes)
 }
 
 PdfFile::~PdfFile() {
-  // The renderers go before the document they render.
-  gray_.reset();
-  colour_.reset();
-  document_.reset();
   // poppler's complaints go nowhere once this file's record is gone.
   if (record == &complaints_) record = nullptr;
+}
+
+LONG BandRows(const PageSize& page) {
+  return LONG(std::clamp<std::uint64_t>(kBandPixels / std::uint64_t(page.width), 1, std::uint64_t(page.height)));
 }
 
 int PdfFile::Pages() const { return document_->getNumPages(); }
@@ -80,8 +81,8 @@ PageSize PdfFile::Size(int index, double dpi) const {
   return {LONG(width), LONG(height)};
 }
 
-SplashOutputDev& PdfFile::Renderer(bool colour) const {
-  std::unique_ptr<SplashOutputDev>& renderer = colour ? colour_ : gray_;
+BandRenderer& PdfFile::Renderer(bool colour) const {
+  std::unique_ptr<BandRenderer>& renderer = colour ? colour_ : gray_;
   if (renderer) return *renderer;
   // No antialiasing nor hinting.
   auto band = std::make_unique<BandRenderer>(colour ? splashModeBGR8 : splashModeMono8, glyphBytes_);
@@ -105,13 +106,13 @@ std::shared_ptr<const platform::gdi::Image> PdfFile::RenderBand(int index, doubl
   // after such a band the next is rendered in colour first. The rows are read from the
   // renderer's own bitmap, kept for the next band of the same size.
   const auto render = [&](bool colour) -> BandRenderer& {
-    SplashOutputDev& renderer = Renderer(colour);
+    BandRenderer& renderer = Renderer(colour);
     // The page's crop box, in its own rotation, as printed (not as shown on screen).
     document_->displayPageSlice(&renderer, index + 1, dpi, dpi, 0, false, true, false, 0, top, size.width, rows);
     const SplashBitmap* rendered = renderer.getBitmap();
     if (rendered == nullptr || rendered->getWidth() != size.width || rendered->getHeight() != rows)
       throw std::runtime_error(where + ": the page cannot be rendered" + Said(complaints_));
-    return static_cast<BandRenderer&>(renderer);
+    return renderer;
   };
   auto image = std::make_shared<platform::gdi::Image>();
   image->width = size.width;

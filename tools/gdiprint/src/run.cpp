@@ -292,7 +292,7 @@ void RunScript(const Script& script, const RunOptions& options) {
 void DrawPdfBands(PrinterDc& dc, const PdfFile& pdf, int index, const RECTL& target) {
   const double dpi = dc.DeviceCaps(LOGPIXELSX);
   const PageSize size = pdf.Size(index, dpi);
-  const LONG bandRows = LONG(std::clamp<std::uint64_t>(kBandPixels / std::uint64_t(size.width), 1, size.height));
+  const LONG bandRows = BandRows(size);
   const std::int64_t targetHeight = std::int64_t(target.bottom) - target.top;
   for (LONG top = 0; top < size.height; top += bandRows) {
     const LONG rows = std::min(bandRows, size.height - top);

@@ -71,6 +71,22 @@ class GdiprintTest : public RecorderQueueTest {
   }
 };
 
+// Whether pixel (x, y) of a one-bit band is white.
+bool WhiteAt(const platform::gdi::Image& band, LONG x, LONG y) {
+  return band.bgr[std::size_t(y) * platform::gdi::ImageStride(band) + std::size_t(x / 8)] & (0x80 >> (x % 8));
+}
+
+// The pixels of a one-bit band, as "(x,y) ", that are not black inside `black` and white outside it.
+std::string Mismatches(const platform::gdi::Image& band, const RECTL& black) {
+  std::string mismatches;
+  for (LONG y = 0; y < band.height; ++y)
+    for (LONG x = 0; x < band.width; ++x) {
+      const bool inside = x >= black.left && x < black.right && y >= black.top && y < black.bottom;
+      if (WhiteAt(band, x, y) == inside) mismatches += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+    }
+  return mismatches;
+}
+
 TEST_F(GdiprintTest, HelpExplainsScriptsAndPdfFiles) {
   const Result result = Run({"--help"});
   EXPECT_EQ(result.status, 0);
@@ -197,14 +213,7 @@ TEST_F(GdiprintTest, APdfBandIsOneBitWhenOnlyBlackAndWhiteElseColour) {
       EXPECT_EQ(band->bgr[30 * stride + 5 * 3], 0xFF);
       continue;
     }
-    std::string mismatches;
-    for (LONG y = 0; y < c.rows; ++y)
-      for (LONG x = 0; x < 101; ++x) {
-        const bool black = x >= 10 && x < 40 && c.top + y >= 20 && c.top + y < 40;
-        const bool white = band->bgr[std::size_t(y) * stride + std::size_t(x / 8)] & (0x80 >> (x % 8));
-        if (white == black) mismatches += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
-      }
-    EXPECT_EQ(mismatches, "") << c.colour << " from row " << c.top;
+    EXPECT_EQ(Mismatches(*band, {10, 20 - c.top, 40, 40 - c.top}), "") << c.colour << " from row " << c.top;
   }
 }
 
@@ -218,15 +227,7 @@ TEST_F(GdiprintTest, AfterAColourBandABlackAndWhiteBandIsStillOneBit) {
   for (const char* after : {"a colour band", "a black-and-white band"}) {
     const auto band = pdf.RenderBand(0, 72, 25, 25);
     ASSERT_EQ(band->format, ULONG(BMF_1BPP)) << after;
-    const std::size_t stride = platform::gdi::ImageStride(*band);
-    std::string mismatches;
-    for (LONG y = 0; y < 25; ++y)
-      for (LONG x = 0; x < 101; ++x) {
-        const bool black = x >= 10 && x < 40 && y >= 10 && y < 20;
-        const bool white = band->bgr[std::size_t(y) * stride + std::size_t(x / 8)] & (0x80 >> (x % 8));
-        if (white == black) mismatches += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
-      }
-    EXPECT_EQ(mismatches, "") << after;
+    EXPECT_EQ(Mismatches(*band, {10, 10, 40, 20}), "") << after;
   }
 }
 
@@ -289,7 +290,7 @@ TEST_F(GdiprintTest, APdfBandHasThePixelsOfPdftoppmsRendering) {
         for (LONG x = 0; x < band->width; ++x) {
           const BYTE* row = &band->bgr[std::size_t(y) * stride];
           const ULONG pixel = band->format == BMF_1BPP
-                                  ? (row[x / 8] & (0x80 >> (x % 8)) ? 0xFFFFFFu : 0u)
+                                  ? (WhiteAt(*band, x, y) ? 0xFFFFFFu : 0u)
                                   : ULONG(row[x * 3 + 2]) << 16 | ULONG(row[x * 3 + 1]) << 8 | row[x * 3];
           mismatches += pixel != expected.At(x, y);
         }

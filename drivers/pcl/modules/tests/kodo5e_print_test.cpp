@@ -61,11 +61,8 @@ class Kodo5ePrint : public raster_testing::DriverQueueTest {
   pclread::JobListing ReceivedJob(std::size_t count = 1) {
     WaitForEmptyQueue();
     // A job leaves the queue once sent; the device keeps it only when it has read it to its end.
-    EXPECT_TRUE(Sim().Raw().WaitForJobs(count, std::chrono::seconds(60)));
-    const auto jobs = Sim().Raw().Jobs();
-    EXPECT_EQ(jobs.size(), count);
-    if (jobs.empty()) return {};
-    const std::string& bytes = jobs.back().bytes;
+    const std::string bytes = RawJob(count);
+    EXPECT_EQ(Sim().Raw().Jobs().size(), count);
     return pclread::ReadJob(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   }
 };

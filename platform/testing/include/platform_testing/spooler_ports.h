@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/version.h"
 
@@ -100,6 +101,14 @@ inline std::optional<QueueSetup> ReadQueueSetup(const char16_t* name) {
   if (!read) return std::nullopt;
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
   return QueueSetup{info->pPortName, info->pDriverName, info->Attributes};
+}
+
+// Sets whether the print server renders the jobs of the queue `printer` opened with all access
+// (printer data "EmfDespoolingSetting"): ERROR_SUCCESS or why not.
+inline DWORD SetServerRendering(HANDLE printer, bool on = true) {
+  const DWORD value = on ? 1 : 0;
+  return SetPrinterDataW(printer, u"EmfDespoolingSetting", REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                         sizeof value);
 }
 
 // Whether the spooler lists a port named `name`.

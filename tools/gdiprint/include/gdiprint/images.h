@@ -11,9 +11,10 @@
 #include "platformgdi/printer_dc.h"
 
 class PDFDoc;
-class SplashOutputDev;
 
 namespace gdiprint {
+
+class BandRenderer;
 
 inline constexpr std::uint64_t kMaxPixels = 64ull << 20;
 
@@ -29,6 +30,8 @@ struct PageSize {
 // The largest side of a PDF page in pixels, and the pixels of one band of a page rendered in bands.
 inline constexpr LONG kMaxPageSide = 0x10000;
 inline constexpr std::uint64_t kBandPixels = 8ull << 20;
+// The rows of a band of a page rendered in bands: kBandPixels at most, one row at least.
+LONG BandRows(const PageSize& page);
 // The bytes of glyph bitmaps a PDF file's renderer keeps for the next occurrence of a glyph.
 inline constexpr std::size_t kGlyphCacheBytes = 4ull << 20;
 
@@ -56,13 +59,14 @@ class PdfFile {
  private:
   // Splash renderers kept across bands and pages, gray and colour, so that a font and its glyphs
   // are loaded once for the file.
-  SplashOutputDev& Renderer(bool colour) const;
+  BandRenderer& Renderer(bool colour) const;
 
+  // Declared before the renderers, so that they go before the document they render.
   std::unique_ptr<PDFDoc> document_;
   std::string name_;
   std::size_t glyphBytes_;
   mutable std::string complaints_;
-  mutable std::unique_ptr<SplashOutputDev> gray_, colour_;
+  mutable std::unique_ptr<BandRenderer> gray_, colour_;
   mutable bool lastBandInColour_ = false;  // the last band rendered had more than black and white
 };
 
