@@ -8,7 +8,6 @@
 
 #include "platform/text.h"
 #include "registry_vfs.h"
-#include "text_case.h"
 
 namespace platform::registry {
 namespace {

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "text_case.h"
 
 static_assert(std::endian::native == std::endian::little, "UTF-16 units are handed to iconv as UTF-16LE");
 

@@ -56,6 +56,8 @@ std::u16string FieldText(const WCHAR (&field)[N]) {
 // folding of each UTF-16 unit); <0, 0, >0.
 PLATFORM_API int CompareNoCase(std::u16string_view a, std::u16string_view b);
 PLATFORM_API std::u16string ToUpper(std::u16string_view text);
+// One UTF-16 unit as ToUpper maps it: a name folded unit by unit needs no copy of its own.
+PLATFORM_API char16_t ToUpperUnit(char16_t unit);
 PLATFORM_API std::u16string ToLower(std::u16string_view text);
 
 }  // namespace platform
