@@ -79,8 +79,14 @@ std::optional<std::string> Session::SourceBytes(const Row& file) {
     if (!files.error.empty()) return NoBytes("corrupt cabinet " + platform::WideToUtf8(cabinet) + ": " + files.error);
     opened = cabinets_.emplace(cabinet, std::move(files.files)).first;
   }
-  const auto found = opened->second.find(platform::WideToUtf8(file[0]));
-  if (found == opened->second.end()) return NoBytes("file " + platform::WideToUtf8(file[0]) + " is not in its cabinet");
+  const std::string id = platform::WideToUtf8(file[0]);
+  const auto found = opened->second.find(id);
+  if (found == opened->second.end()) return NoBytes("file " + id + " is not in its cabinet");
+  // A cabinet file of another size than the package gives is damaged, cut short or not this file.
+  const std::optional<int> size = ParseInteger(file[4]);
+  if (!size || *size < 0 || static_cast<std::size_t>(*size) != found->second.size())
+    return NoBytes("file " + id + " of the cabinet is " + std::to_string(found->second.size()) + " bytes, not the " +
+                   platform::WideToUtf8(file[4]) + " its package gives");
   return found->second;
 }
 

@@ -87,7 +87,8 @@ class SequenceTest : public ::testing::Test {
   }
 
   // The package of `version` in its own folder: main.cab embedded, more.cab beside it.
-  fs::path Package(const std::string& version, bool corruptCabinet = false) {
+  // `readSizeDelta` is added to the size the File table gives of "read".
+  fs::path Package(const std::string& version, bool corruptCabinet = false, long readSizeDelta = 0) {
     const fs::path folder = platform_testing::CurrentRoot() / "media" / version;
     const fs::path files = folder / "files";
     fs::create_directories(files);
@@ -137,8 +138,10 @@ class SequenceTest : public ::testing::Test {
          "File\tComponent_\tFileName\tFileSize\tVersion\tLanguage\tAttributes\tSequence",
          "s72\ts72\tl255\ti4\tS72\tS20\tI2\ti2",
          "File\tFile",
-         {"tool\tMain\ttool.sh\t0\t\t\t0\t1", "read\tMain\tREAD.TXT|read me.txt\t0\t\t\t0\t2",
-          "extra\tExtra\textra.txt\t0\t\t\t0\t3", "doc\tDocs\tdoc.txt\t0\t\t\t0\t4"}},
+         {"tool\tMain\ttool.sh\t" + Size(files / "tool") + "\t\t\t0\t1",
+          "read\tMain\tREAD.TXT|read me.txt\t" + Size(files / "read", readSizeDelta) + "\t\t\t0\t2",
+          "extra\tExtra\textra.txt\t" + Size(files / "extra") + "\t\t\t0\t3",
+          "doc\tDocs\tdoc.txt\t" + Size(files / "doc") + "\t\t\t0\t4"}},
         {"Media",
          "DiskId\tLastSequence\tDiskPrompt\tCabinet\tVolumeLabel\tSource",
          "i2\ti2\tL64\tS255\tS32\tS72",
@@ -213,6 +216,9 @@ class SequenceTest : public ::testing::Test {
     return package;
   }
 
+  static std::string Size(const fs::path& file, long delta = 0) {
+    return std::to_string(static_cast<long>(fs::file_size(file)) + delta);
+  }
   static fs::path Installed(const std::string& name) {
     return platform::KnownFolder(platform::Folder::ProgramFiles) / "Tervane" / name;
   }
@@ -349,6 +355,29 @@ TEST_F(SequenceTest, ABadCabinetIsAFailureThatLeavesNothing) {
   fs::remove(missing.parent_path() / "more.cab");
   EXPECT_EQ(Msiexec({"/i", missing.string(), "/qn", markerWord_, "INSTALLEXTRA=1"}), 1603);
   EXPECT_FALSE(fs::exists(Installed("")));
+}
+
+// A cabinet file longer or shorter than the File table says fails the run, which leaves nothing.
+TEST_F(SequenceTest, ACabinetFileOfAnotherSizeFailsTheRun) {
+  const struct {
+    long delta;
+    int code;
+  } cases[] = {{368896, 1603}, {1, 1603}, {-1, 1603}, {0, 0}};
+  for (const auto& c : cases) {
+    const std::string label = "size off by " + std::to_string(c.delta);
+    fs::remove_all(platform_testing::CurrentRoot() / "media");
+    const fs::path package = Package("1.0.0", false, c.delta);
+    const fs::path log = platform_testing::CurrentRoot() / "install.log";
+    ASSERT_EQ(Msiexec({"/i", package.string(), "/qn", markerWord_, "/l*v", log.string()}), c.code) << label;
+    if (c.code == 0) {
+      EXPECT_EQ(Read(Installed("read me.txt")), "read 1.0.0") << label;
+      ASSERT_EQ(Msiexec({"/x", kCode, "/qn", markerWord_}), 0) << label;
+      continue;
+    }
+    EXPECT_NE(Read(log).find("Error: file read of the cabinet is 10 bytes"), std::string::npos) << label;
+    EXPECT_FALSE(fs::exists(Installed(""))) << label;
+    EXPECT_TRUE(platform::ReadInstalledProducts().empty()) << label;
+  }
 }
 
 TEST_F(SequenceTest, RestartsAskedByThePackage) {
