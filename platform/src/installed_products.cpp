@@ -105,7 +105,7 @@ bool SameCode(const InstalledProduct& product, std::u16string_view code) {
 
 DWORD WriteUninstallValues(const InstalledProduct& product) {
   RegistryKey key;
-  if (const LONG status = key.Create(HKEY_LOCAL_MACHINE, kUninstallKey + product.productCode)) return status;
+  if (const LONG status = key.Create(HKEY_LOCAL_MACHINE, UninstallKeyPath(product.productCode))) return status;
   const struct {
     const char16_t* name;
     const std::u16string& value;
@@ -123,6 +123,8 @@ DWORD WriteUninstallValues(const InstalledProduct& product) {
 }  // namespace
 
 fs::path InstalledProductStorePath() { return StoreFolder() / "products.txt"; }
+
+std::u16string UninstallKeyPath(std::u16string_view productCode) { return kUninstallKey + std::u16string(productCode); }
 
 bool ParseInstalledProducts(std::string_view text, std::vector<InstalledProduct>& products) {
   products.clear();
@@ -197,7 +199,7 @@ DWORD RegisterInstalledProduct(const InstalledProduct& product, bool install) {
   if (const std::error_code error = WriteFileAtomically(path, Serialize(products), {.mode = 0600}))
     return ErrorFromErrno(error.value());
   if (!install) {
-    const LONG status = RegDeleteTreeW(HKEY_LOCAL_MACHINE, (kUninstallKey + product.productCode).c_str());
+    const LONG status = RegDeleteTreeW(HKEY_LOCAL_MACHINE, UninstallKeyPath(product.productCode).c_str());
     return status == static_cast<LONG>(ERROR_FILE_NOT_FOUND) ? 0 : static_cast<DWORD>(status);
   }
   return WriteUninstallValues(product);

@@ -36,6 +36,9 @@ struct InstalledProduct {
 // The store's file.
 PLATFORM_API std::filesystem::path InstalledProductStorePath();
 
+// The HKEY_LOCAL_MACHINE key of a product's Uninstall values.
+PLATFORM_API std::u16string UninstallKeyPath(std::u16string_view productCode);
+
 // Adds `product` (replacing one with the same code, without case) or, with `install` false,
 // removes the product of its code. 0 or the Windows error: ERROR_INVALID_PARAMETER for a product
 // without code or with a line break in a value, ERROR_UNKNOWN_PRODUCT to remove one not installed.

@@ -1,5 +1,8 @@
 // Package databases through libmsi behind Windows Installer handles, and file versions.
+#include <fcntl.h>
 #include <libmsi.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -180,15 +183,40 @@ UINT FileVersion(LPCWSTR path, std::u16string& version, std::u16string& language
   return ERROR_SUCCESS;
 }
 
+// A package file held open without reading it, so that the file checked is the file opened. Only a
+// regular file is a package: libmsi's open of a FIFO or a device would wait for a writer.
+class PackageFile {
+ public:
+  explicit PackageFile(const std::string& path) : fd_(::open(path.c_str(), O_PATH | O_CLOEXEC)) {
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) Close();
+  }
+  ~PackageFile() { Close(); }
+  PackageFile(const PackageFile&) = delete;
+  PackageFile& operator=(const PackageFile&) = delete;
+
+  explicit operator bool() const { return fd_ >= 0; }
+  // The name that opens this very file again.
+  std::string Name() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+ private:
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_;
+};
+
 }  // namespace
 
 SUITE_EXPORT UINT MsiOpenDatabaseW(LPCWSTR databasePath, LPCWSTR persist, MSIHANDLE* database) {
   return platform::GuardExport(
       [&]() -> UINT {
         if (!databasePath || !database || persist != MSIDBOPEN_READONLY) return ERROR_INVALID_PARAMETER;
+        const PackageFile file(Utf8(databasePath));
+        if (!file) return ERROR_OPEN_FAILED;
         GError* error = nullptr;
-        LibmsiDatabase* opened =
-            libmsi_database_new(Utf8(databasePath).c_str(), LIBMSI_DB_FLAGS_READONLY, nullptr, &error);
+        LibmsiDatabase* opened = libmsi_database_new(file.Name().c_str(), LIBMSI_DB_FLAGS_READONLY, nullptr, &error);
         Clear(error);
         if (!opened) return ERROR_OPEN_FAILED;
         *database = OpenHandles().Add(opened);

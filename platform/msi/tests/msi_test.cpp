@@ -1,7 +1,14 @@
 // The msi module, loaded by name, on packages made with msibuild and products of the store.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <string>
 
 #include "platform/error.h"
@@ -84,6 +91,41 @@ TEST_F(MsiTest, ReadsThePropertyTableWithTheBufferRules) {
   EXPECT_EQ(string_(view, 1, value, &length), ERROR_INVALID_HANDLE);  // a view is no record
   EXPECT_EQ(close_(view), ERROR_SUCCESS);
   EXPECT_EQ(close_(database), ERROR_SUCCESS);
+}
+
+// A FIFO, a folder or a device named as the package is refused at once, and a link is followed to
+// what it names: only a regular file is opened, so nothing waits for a writer that never comes.
+TEST_F(MsiTest, OnlyARegularFileOpensAsAPackage) {
+  const fs::path root = platform_testing::CurrentRoot();
+  const fs::path package = root / "p.msi", fifo = root / "fifo.msi";
+  ASSERT_TRUE(platform_testing::BuildMsiPackage(package, {{"ProductCode", "{A1}"}}));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(root / "folder.msi");
+  fs::create_symlink(fifo, root / "to-fifo.msi");
+  fs::create_symlink(package, root / "to-package.msi");
+  const struct {
+    fs::path path;
+    UINT expected;
+  } cases[] = {
+      {fifo, ERROR_OPEN_FAILED},
+      {root / "to-fifo.msi", ERROR_OPEN_FAILED},
+      {root / "folder.msi", ERROR_OPEN_FAILED},
+      {"/dev/null", ERROR_OPEN_FAILED},
+      {root / "to-package.msi", ERROR_SUCCESS},
+  };
+  for (const auto& c : cases) {
+    std::future<UINT> opened = std::async(std::launch::async, [&] {
+      MSIHANDLE database = 0;
+      const UINT status = open_(Wide(c.path).c_str(), MSIDBOPEN_READONLY, &database);
+      if (database) close_(database);
+      return status;
+    });
+    if (opened.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << c.path << " blocks the open";
+      ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // a writer that comes and goes ends the wait
+    }
+    EXPECT_EQ(opened.get(), c.expected) << c.path;
+  }
 }
 
 TEST_F(MsiTest, ReadsAStreamOnInPieces) {

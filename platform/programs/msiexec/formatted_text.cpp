@@ -1,6 +1,7 @@
 #include "formatted_text.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -9,36 +10,48 @@ namespace {
 
 constexpr int kMaxDepth = 32;
 
-// The position of the `close` that matches the `open` at `at`, counting nested pairs; npos when
-// there is none.
-std::size_t Matching(std::u16string_view text, std::size_t at, char16_t open, char16_t close) {
-  int depth = 0;
-  for (std::size_t i = at; i < text.size(); ++i) {
-    if (text[i] == open) ++depth;
-    if (text[i] == close && --depth == 0) return i;
+// For each "[" and "{" of `text`, the position of the close that matches it, counting nested pairs
+// of its own kind; npos where there is none. One pass, so that a text of many unmatched brackets
+// costs no more than its length.
+std::vector<std::size_t> Matches(std::u16string_view text) {
+  std::vector<std::size_t> match(text.size(), std::u16string_view::npos);
+  std::vector<std::size_t> squares, braces;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'[') squares.push_back(i);
+    if (c == u'{') braces.push_back(i);
+    if (c == u']' && !squares.empty()) {
+      match[squares.back()] = i;
+      squares.pop_back();
+    }
+    if (c == u'}' && !braces.empty()) {
+      match[braces.back()] = i;
+      braces.pop_back();
+    }
   }
-  return std::u16string_view::npos;
+  return match;
 }
 
 class Formatter {
  public:
-  explicit Formatter(const Scope& scope) : scope_(scope) {}
+  Formatter(std::u16string_view text, const Scope& scope) : text_(text), match_(Matches(text)), scope_(scope) {}
 
-  // `missing` is set when a reference resolves to nothing (what drops a {} group).
-  std::u16string Format(std::u16string_view text, int depth, bool& missing) const {
+  // The text from `begin` to `end`, whose pairs are those of the whole text that close before
+  // `end`. `missing` is set when a reference resolves to nothing (what drops a {} group).
+  std::u16string Format(std::size_t begin, std::size_t end, int depth, bool& missing) const {
     std::u16string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char16_t c = text[i];
+    for (std::size_t i = begin; i < end; ++i) {
+      const char16_t c = text_[i];
+      const std::size_t close = match_[i] < end ? match_[i] : std::u16string_view::npos;
       if (depth < kMaxDepth && c == u'[') {
         // [\x]: x itself.
-        if (i + 3 < text.size() && text[i + 1] == u'\\' && text[i + 3] == u']') {
-          out += text[i + 2];
+        if (i + 3 < end && text_[i + 1] == u'\\' && text_[i + 3] == u']') {
+          out += text_[i + 2];
           i += 3;
           continue;
         }
-        const std::size_t close = Matching(text, i, u'[', u']');
         if (close != std::u16string_view::npos) {
-          const std::u16string name = Format(text.substr(i + 1, close - i - 1), depth + 1, missing);
+          const std::u16string name = Format(i + 1, close, depth + 1, missing);
           const std::u16string value = Resolve(name);
           if (value.empty() && name != u"~") missing = true;
           out += value;
@@ -46,20 +59,17 @@ class Formatter {
           continue;
         }
       }
-      if (depth < kMaxDepth && c == u'{') {
-        const std::size_t close = Matching(text, i, u'{', u'}');
-        if (close != std::u16string_view::npos) {
-          const std::u16string_view inner = text.substr(i + 1, close - i - 1);
-          if (inner.find(u'[') == std::u16string_view::npos) {
-            out += text.substr(i, close - i + 1);
-          } else {
-            bool groupMissing = false;
-            const std::u16string shown = Format(inner, depth + 1, groupMissing);
-            if (!groupMissing) out += shown;
-          }
-          i = close;
-          continue;
+      if (depth < kMaxDepth && c == u'{' && close != std::u16string_view::npos) {
+        const std::u16string_view group = text_.substr(i, close - i + 1);
+        if (group.find(u'[') == std::u16string_view::npos) {
+          out += group;
+        } else {
+          bool groupMissing = false;
+          const std::u16string shown = Format(i + 1, close, depth + 1, groupMissing);
+          if (!groupMissing) out += shown;
         }
+        i = close;
+        continue;
       }
       out += c;
     }
@@ -84,6 +94,8 @@ class Formatter {
     }
   }
 
+  std::u16string_view text_;
+  std::vector<std::size_t> match_;
   const Scope& scope_;
 };
 
@@ -98,7 +110,7 @@ std::u16string EnvironmentValue(std::u16string_view name) {
 
 std::u16string FormatText(std::u16string_view text, const Scope& scope) {
   bool missing = false;
-  return Formatter(scope).Format(text, 0, missing);
+  return Formatter(text, scope).Format(0, text.size(), 0, missing);
 }
 
 }  // namespace msiexec

@@ -4,7 +4,8 @@
 // copy of the package and the lists of what it put down; "/x <package or product code>" runs the
 // cached package's sequence with REMOVE=ALL, which takes that away again. "/l*v <log>" writes a
 // log; the /q levels show nothing here; NAME=value words set properties, and REINSTALL updates an
-// installed product. One run at a time. Exits with Windows Installer's codes.
+// installed product. One run at a time; a run that died is rolled back by the next one before it
+// does anything else. Exits with Windows Installer's codes.
 #include <sys/file.h>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "journal.h"
 #include "log.h"
 #include "package.h"
 #include "session.h"
@@ -127,14 +129,17 @@ int main(int argc, char** argv) {
   if (platform::ReportRefusedRoot("msiexec")) return platform::ReportExitCode(ERROR_ACCESS_DENIED);
   const std::optional<Request> request = ParseArguments(argc, argv);
   if (!request) return platform::ReportExitCode(kInvalidCommandLine);
+  // The log is opened before the lock is taken, so that nothing the lock's holder does waits.
+  msiexec::Log log(request->log);
   // One installation at a time, as the installer service runs them.
   const fs::path lockPath = platform::KnownFolder(platform::Folder::Run) / "msiexec.lock";
   const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) return platform::ReportExitCode(kAlreadyRunning);
-  msiexec::Log log(request->log);
   DWORD code = msiexec::kInstallFailure;
   try {
-    code = request->operation == 'i' ? Install(*request, log) : Remove(*request, log);
+    // A run that died is finished before anything else is looked at.
+    if (msiexec::RecoverInterruptedRun(msiexec::JournalPath(), log))
+      code = request->operation == 'i' ? Install(*request, log) : Remove(*request, log);
   } catch (const std::exception& error) {
     log.Line(std::string("Error: ") + error.what());
   }

@@ -85,7 +85,8 @@ std::optional<Package> ReadPackage(const std::filesystem::path& path) {
       Rows(database.Get(), u"SELECT `Directory`, `Directory_Parent`, `DefaultDir` FROM `Directory`", 3);
   package.components = Rows(
       database.Get(), u"SELECT `Component`, `ComponentId`, `Directory_`, `KeyPath`, `Condition` FROM `Component`", 5);
-  package.files = Rows(database.Get(), u"SELECT `File`, `Component_`, `FileName`, `Sequence` FROM `File`", 4);
+  package.files =
+      Rows(database.Get(), u"SELECT `File`, `Component_`, `FileName`, `Sequence`, `FileSize` FROM `File`", 5);
   package.media = Rows(database.Get(), u"SELECT `DiskId`, `LastSequence`, `Cabinet` FROM `Media`", 3);
   package.features = Rows(database.Get(), u"SELECT `Feature`, `Feature_Parent`, `Level` FROM `Feature`", 3);
   package.featureComponents = Rows(database.Get(), u"SELECT `Feature_`, `Component_` FROM `FeatureComponents`", 2);

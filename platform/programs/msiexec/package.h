@@ -18,7 +18,7 @@ struct Package {
   std::map<std::u16string, std::u16string> properties;
   std::vector<Row> directories;        // Directory, Directory_Parent, DefaultDir
   std::vector<Row> components;         // Component, ComponentId, Directory_, KeyPath, Condition
-  std::vector<Row> files;              // File, Component_, FileName, Sequence
+  std::vector<Row> files;              // File, Component_, FileName, Sequence, FileSize
   std::vector<Row> media;              // DiskId, LastSequence, Cabinet
   std::vector<Row> features;           // Feature, Feature_Parent, Level
   std::vector<Row> featureComponents;  // Feature_, Component_

@@ -14,7 +14,10 @@ namespace fs = std::filesystem;
 }  // namespace
 
 fs::path KeptPath(const std::u16string& productCode, Kept kind) {
-  const char* suffix = kind == Kept::Files ? ".files" : kind == Kept::Shortcuts ? ".shortcuts" : ".registry";
+  const char* suffix = kind == Kept::Files       ? ".files"
+                       : kind == Kept::Shortcuts ? ".shortcuts"
+                       : kind == Kept::Registry  ? ".registry"
+                                                 : ".folders";
   return InstallerFolder() / (platform::WideToUtf8(productCode) + suffix);
 }
 
@@ -39,10 +42,10 @@ std::vector<std::string> ReadKept(const std::u16string& productCode, Kept kind) 
   return entries;
 }
 
-bool WriteKept(const std::u16string& productCode, Kept kind, const std::vector<std::string>& entries) {
+std::string KeptText(const std::vector<std::string>& entries) {
   std::string text;
   for (const std::string& entry : entries) text += entry + '\n';
-  return !platform::WriteFileAtomically(KeptPath(productCode, kind), text);
+  return text;
 }
 
 }  // namespace msiexec

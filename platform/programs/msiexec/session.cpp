@@ -36,7 +36,7 @@ Session::Session(Package package, fs::path packagePath, std::map<std::u16string,
       properties_(std::move(properties)),
       installed_(std::move(installed)),
       log_(log),
-      journal_(InstallerFolder() / "rollback") {
+      journal_(JournalPath(), log) {
   properties_[u"SourceDir"] = platform::Utf8ToWide((packagePath_.parent_path() / "").string());
   if (installed_) properties_[u"Installed"] = u"1";
   if (properties_[u"INSTALLLEVEL"].empty()) properties_[u"INSTALLLEVEL"] = u"1";
@@ -226,12 +226,12 @@ DWORD Session::Run() {
   } catch (const std::exception& error) {
     Fail(error.what());
   }
+  if (done && !journal_.Commit()) done = Fail("cannot record the end of the run");
   if (!done) {
     log_.Line("Rolling back");
     journal_.Rollback();
     return kInstallFailure;
   }
-  journal_.Commit();
   return restart_ ? kRestartNeeded : 0;
 }
 

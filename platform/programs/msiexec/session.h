@@ -62,6 +62,13 @@ class Session : public Scope {
   bool RunCustomAction(const Row& action);
   bool RunProgram(const std::filesystem::path& program, std::vector<std::string> arguments,
                   const std::filesystem::path& folder, int type);
+  // Makes the folder of a file or shortcut, keeping the folders made for the product's list.
+  bool MakeFolder(const std::filesystem::path& folder);
+  // Records the keys a write at `place` makes, and lists them with the product's values when
+  // `listed`, so that a removal takes them away again.
+  bool BeforeNewKeys(const RegistryPlace& place, bool listed);
+  // The installed product store and the product's Uninstall values, recorded before they change.
+  bool BeforeStoreChange(const std::u16string& productCode);
   bool Register();
   bool Unregister();
 
@@ -89,6 +96,7 @@ class Session : public Scope {
   std::vector<std::string> files_;
   std::vector<std::string> shortcuts_;
   std::vector<std::string> registry_;
+  std::vector<std::string> foldersMade_;
   std::vector<platform::InstalledComponent> components_;
 };
 

@@ -1,13 +1,11 @@
 // The files of a session: put down from beside the package or from its cabinets, taken away on
 // removal, and the product recorded or forgotten with its lists.
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <fstream>
 
 #include "cabinet.h"
 #include "condition.h"
 #include "platform/atomic_file.h"
+#include "platform/installed_products.h"
 #include "platform/text.h"
 #include "product_files.h"
 #include "session.h"
@@ -79,9 +77,19 @@ std::optional<std::string> Session::SourceBytes(const Row& file) {
     if (!files.error.empty()) return NoBytes("corrupt cabinet " + platform::WideToUtf8(cabinet) + ": " + files.error);
     opened = cabinets_.emplace(cabinet, std::move(files.files)).first;
   }
-  const auto found = opened->second.find(platform::WideToUtf8(file[0]));
-  if (found == opened->second.end()) return NoBytes("file " + platform::WideToUtf8(file[0]) + " is not in its cabinet");
+  const std::string id = platform::WideToUtf8(file[0]);
+  const auto found = opened->second.find(id);
+  if (found == opened->second.end()) return NoBytes("file " + id + " is not in its cabinet");
+  // A cabinet file of another size than the package gives is damaged, cut short or not this file.
+  const std::optional<int> size = ParseInteger(file[4]);
+  if (!size || *size < 0 || static_cast<std::size_t>(*size) != found->second.size())
+    return NoBytes("file " + id + " of the cabinet is " + std::to_string(found->second.size()) + " bytes, not the " +
+                   platform::WideToUtf8(file[4]) + " its package gives");
   return found->second;
+}
+
+bool Session::MakeFolder(const fs::path& folder) {
+  return journal_.MakeFolders(folder, foldersMade_) || Fail("cannot make the folder " + folder.string());
 }
 
 bool Session::InstallFiles() {
@@ -95,10 +103,8 @@ bool Session::InstallFiles() {
     const std::optional<std::string> bytes = SourceBytes(file);
     if (!bytes) return false;
     const fs::path target = folder->second / platform::WideToUtf8(name);
-    std::error_code error;
-    fs::create_directories(folder->second, error);
-    if (!journal_.BeforeFile(target)) return Fail("cannot replace " + target.string());
-    if (platform::WriteFileAtomically(target, *bytes, {IsProgram(*bytes) ? 0755u : 0644u}))
+    if (!MakeFolder(folder->second)) return false;
+    if (!journal_.PutFile(target, *bytes, IsProgram(*bytes) ? 0755u : 0644u))
       return Fail("cannot write " + target.string());
     log_.Line("File: " + target.string());
     files_.push_back(target.string());
@@ -110,14 +116,19 @@ bool Session::InstallFiles() {
 bool Session::RemoveFiles(bool shortcuts) {
   if (!Removing() || !installed_) return true;
   for (const std::string& entry : ReadKept(installed_->productCode, shortcuts ? Kept::Shortcuts : Kept::Files)) {
-    const fs::path path = entry;
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(path, error))) continue;
-    if (!journal_.BeforeFile(path)) return Fail("cannot remove " + entry);
-    RemoveFileAndEmptyFolders(path);
+    if (!fs::exists(fs::symlink_status(entry, error))) continue;
+    if (!journal_.SetAside(entry)) return Fail("cannot remove " + entry);
     log_.Line("Removed: " + entry);
   }
   return true;
+}
+
+bool Session::BeforeStoreChange(const std::u16string& productCode) {
+  const RegistryPlace uninstall{2, platform::UninstallKeyPath(productCode), {}, true};
+  return (journal_.KeepCopy(platform::InstalledProductStorePath()) && BeforeNewKeys(uninstall, false) &&
+          journal_.BeforeKeyValues(uninstall)) ||
+         Fail("cannot record the installed products before they change");
 }
 
 bool Session::Register() {
@@ -142,21 +153,20 @@ bool Session::Register() {
   const struct {
     Kept kind;
     const std::vector<std::string>& added;
-  } lists[] = {{Kept::Files, files_}, {Kept::Shortcuts, shortcuts_}, {Kept::Registry, registry_}};
+  } lists[] = {
+      {Kept::Files, files_}, {Kept::Shortcuts, shortcuts_}, {Kept::Registry, registry_}, {Kept::Folders, foldersMade_}};
   for (const auto& list : lists) {
     const std::vector<std::string> all =
         Union(installed_ ? ReadKept(code, list.kind) : std::vector<std::string>{}, list.added);
-    if (!journal_.BeforeFile(KeptPath(code, list.kind)) || !WriteKept(code, list.kind, all))
+    if (!journal_.PutFile(KeptPath(code, list.kind), KeptText(all), 0644))
       return Fail("cannot write the product's lists");
   }
   const fs::path cached = CachedPackage(code);
   std::error_code error;
-  if (!fs::equivalent(packagePath_, cached, error)) {
-    if (!journal_.BeforeFile(cached) ||
-        !fs::copy_file(packagePath_, cached, fs::copy_options::overwrite_existing, error))
-      return Fail("cannot cache the package");
-  }
+  if (!fs::equivalent(packagePath_, cached, error) && !journal_.PutCopy(cached, packagePath_, 0644))
+    return Fail("cannot cache the package");
   product.package = platform::Utf8ToWide(cached.string());
+  if (!BeforeStoreChange(code)) return false;
   if (platform::RegisterInstalledProduct(product, true) != 0) return Fail("cannot register the product");
   log_.Line("Product: " + platform::WideToUtf8(product.name) + " -- Installation completed successfully.");
   return true;
@@ -165,12 +175,15 @@ bool Session::Register() {
 bool Session::Unregister() {
   if (!installed_) return Fail("the product is not installed");
   const std::u16string& code = installed_->productCode;
-  for (const fs::path& kept : {KeptPath(code, Kept::Files), KeptPath(code, Kept::Shortcuts),
-                               KeptPath(code, Kept::Registry), CachedPackage(code)}) {
-    std::error_code error;
-    if (!fs::exists(kept, error)) continue;
-    if (!journal_.BeforeFile(kept)) return Fail("cannot remove " + kept.string());
-  }
+  // The folders the product made go once the run has committed, the deepest first, when empty.
+  std::vector<std::string> folders = ReadKept(code, Kept::Folders);
+  std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  for (const std::string& folder : folders)
+    if (!journal_.DropFolderAtCommit(folder)) return Fail("cannot record the product's folders");
+  for (const Kept kind : {Kept::Files, Kept::Shortcuts, Kept::Registry, Kept::Folders})
+    if (!journal_.SetAside(KeptPath(code, kind))) return Fail("cannot remove the product's lists");
+  if (!journal_.SetAside(CachedPackage(code))) return Fail("cannot remove the cached package");
+  if (!BeforeStoreChange(code)) return false;
   if (platform::RegisterInstalledProduct(*installed_, false) != 0) return Fail("cannot unregister the product");
   log_.Line("Product: " + platform::WideToUtf8(installed_->name) + " -- Removal completed successfully.");
   return true;

@@ -24,20 +24,9 @@ bool HasLineBreakOrTab(const std::u16string& text) {
 }
 
 std::optional<RegistryData> Hex(const std::u16string& text) {
-  if (text.size() % 2) return std::nullopt;
-  RegistryData data{REG_BINARY, {}};
-  const auto digit = [](char16_t c) -> int {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-  };
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int high = digit(text[i]), low = digit(text[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    data.bytes += static_cast<char>(high * 16 + low);
-  }
-  return data;
+  std::optional<std::string> bytes = BytesOfHex(text);
+  if (!bytes) return std::nullopt;
+  return RegistryData{REG_BINARY, std::move(*bytes)};
 }
 
 std::optional<RegistryData> Dword(const std::u16string& text) {
@@ -91,22 +80,26 @@ bool Session::WriteRegistryValues() {
     place.name = FormatText(row[3], *this);
     if (place.key.empty() || HasLineBreakOrTab(place.key) || HasLineBreakOrTab(place.name))
       return Fail("registry value " + id + " has a bad key or name");
-    bool created = false;
-    const bool keyOnly = row[4].empty();
-    if (keyOnly) {
-      if (CreateRegistryKey(place, created) != ERROR_SUCCESS) return Fail("cannot create key of " + id);
-    } else {
-      const std::optional<RegistryData> data = TypedValue(row[4], *this);
-      if (!data) return Fail("registry value " + id + " is malformed");
-      journal_.BeforeValue(place);
-      if (WriteRegistryValue(place, *data, created) != ERROR_SUCCESS) return Fail("cannot write " + id);
-      registry_.push_back(RegistryLine(place));
+    if (!BeforeNewKeys(place, true)) return false;
+    if (row[4].empty()) {
+      if (CreateRegistryKey(place) != ERROR_SUCCESS) return Fail("cannot create key of " + id);
+      continue;
     }
-    if (created) {
-      place.keyOnly = true;
-      journal_.CreatedKey(place);
-      registry_.push_back(RegistryLine(place));
-    }
+    const std::optional<RegistryData> data = TypedValue(row[4], *this);
+    if (!data) return Fail("registry value " + id + " is malformed");
+    if (!journal_.BeforeValue(place)) return Fail("cannot record " + id);
+    if (WriteRegistryValue(place, *data) != ERROR_SUCCESS) return Fail("cannot write " + id);
+    registry_.push_back(RegistryLine(place));
+  }
+  return true;
+}
+
+bool Session::BeforeNewKeys(const RegistryPlace& place, bool listed) {
+  const std::optional<std::vector<RegistryPlace>> missing = MissingKeys(place);
+  if (!missing) return Fail("cannot read the registry key " + platform::WideToUtf8(place.key));
+  for (const RegistryPlace& key : *missing) {
+    if (!journal_.BeforeKeyCreation(key)) return Fail("cannot record a new registry key");
+    if (listed) registry_.push_back(RegistryLine(key));
   }
   return true;
 }
@@ -121,7 +114,7 @@ bool Session::RemoveRegistryValues() {
       keys.push_back(*place);
       continue;
     }
-    journal_.BeforeValue(*place);
+    if (!journal_.BeforeValue(*place)) return Fail("cannot record a registry value before its removal");
     DeleteRegistryPlace(*place);
   }
   // The keys the product made, deepest first, when nothing else is left in them.
@@ -134,24 +127,25 @@ bool Session::RemoveRegistryValues() {
                                          nullptr, nullptr, nullptr);
     RegCloseKey(open);
     if (status != ERROR_SUCCESS || subKeys || values) continue;
-    journal_.BeforeKeyRemoval(key);
+    if (!journal_.BeforeKeyRemoval(key)) return Fail("cannot record a registry key before its removal");
     DeleteRegistryPlace(key);
   }
   return true;
 }
 
 bool Session::ForceReboot() {
+  restart_ = true;
+  // A removal leaves nothing to resume: the cached package it would name is gone with the product.
+  if (Removing()) return true;
   // The value that resumes the installation after the restart, named by the product code.
   const std::u16string code = Property(u"ProductCode");
   const std::optional<std::u16string> resume = platform::BuildCommandLine(
       {u"msiexec", u"/i", platform::Utf8ToWide(CachedPackage(code).string()), u"/qn", u"REBOOT=R"});
   RegistryPlace place{2, kRunOnceKey, code, false};
-  journal_.BeforeValue(place);
-  bool created = false;
-  if (!resume || WriteRegistryValue(place, {REG_SZ, Utf16Bytes(*resume)}, created) != ERROR_SUCCESS)
+  if (!resume || !BeforeNewKeys(place, true) || !journal_.BeforeValue(place) ||
+      WriteRegistryValue(place, {REG_SZ, Utf16Bytes(*resume)}) != ERROR_SUCCESS)
     return Fail("cannot write the resume value");
   registry_.push_back(RegistryLine(place));
-  restart_ = true;
   return true;
 }
 

@@ -38,9 +38,9 @@ bool Session::CreateShortcuts() {
     }
     if (const std::optional<int> show = ParseInteger(row[8])) link.SetShowCmd(*show);
     const fs::path path = folder->second / (platform::WideToUtf8(name) + ".lnk");
-    std::error_code error;
-    fs::create_directories(folder->second, error);
-    if (!journal_.BeforeFile(path) || FAILED(link.Save(path))) return Fail("cannot write shortcut " + path.string());
+    if (!MakeFolder(folder->second)) return false;
+    if (!journal_.PutFile(path, platform::SerializeShellLink(link.Data()), 0644))
+      return Fail("cannot write shortcut " + path.string());
     log_.Line("Shortcut: " + path.string());
     shortcuts_.push_back(path.string());
   }

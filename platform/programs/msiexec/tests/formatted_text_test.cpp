@@ -39,6 +39,9 @@ TEST(FormattedTextTest, ExpandsReferences) {
       {u"{[Name][Unset]}", u""},
       {u"{no references}", u"{no references}"},
       {u"{outer {[Name]}}", u"outer Tervane"},
+      // A pair of one kind ends inside one of the other: the inner bracket pairs with nothing.
+      {u"[Name{]x}", u"x}"},
+      {u"{[Name]x[}]", u"Tervanex[]"},
       // What stays as written.
       {u"[Name", u"[Name"},
       {u"Name]", u"Name]"},
@@ -46,6 +49,17 @@ TEST(FormattedTextTest, ExpandsReferences) {
       {u"}{", u"}{"},
   };
   for (const Case& c : cases) EXPECT_EQ(msiexec::FormatText(c.text, scope), c.expected) << platform::WideToUtf8(c.text);
+}
+
+// A million brackets that pair with nothing stay as written, expanded in one pass over the text
+// rather than a search from each bracket.
+TEST(FormattedTextTest, ManyUnpairedBracketsCostTheirLength) {
+  const msiexec_testing::FixedScope scope;
+  constexpr std::size_t kCount = 1000000;
+  std::u16string alternating;
+  for (std::size_t i = 0; i < kCount / 2; ++i) alternating += u"[{";
+  for (const std::u16string& text : {std::u16string(kCount, u'['), std::u16string(kCount, u'{'), alternating})
+    EXPECT_TRUE(msiexec::FormatText(text, scope) == text) << platform::WideToUtf8(text.substr(0, 2));
 }
 
 TEST(FormattedTextTest, DeepNestingStaysBounded) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,6 +33,16 @@ class MsiexecTest : public ::testing::Test {
     if (!process || !process.Wait()) return -1;
     return process.ExitCode().value_or(-1);
   }
+  // The same for a run that may wait on `fifo`: a writer that comes and goes ends such a wait, and
+  // the run counts as failed (-2).
+  int RunBounded(std::vector<std::string> arguments, const fs::path& fifo) {
+    platform::Process process = platform::StartProgram(platform_testing::BinaryFolder() / "msiexec", arguments);
+    if (!process) return -1;
+    if (process.WaitFor(std::chrono::seconds(60))) return process.ExitCode().value_or(-1);
+    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    process.Wait();
+    return -2;
+  }
   fs::path Package(const std::string& version, const std::vector<std::string>& files,
                    std::vector<std::pair<std::string, std::string>> extra = {}) {
     const fs::path folder = media_ / version;
@@ -51,6 +63,10 @@ class MsiexecTest : public ::testing::Test {
   }
   static fs::path Installed(const std::string& name) {
     return platform::KnownFolder(platform::Folder::ProgramFiles) / "Tervane" / name;
+  }
+  static bool Has(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
   }
   static std::string Read(const fs::path& path) {
     std::ifstream in(path);
@@ -102,6 +118,104 @@ TEST_F(MsiexecTest, AFailingInstallLeavesNothing) {
   EXPECT_TRUE(platform::ReadInstalledProducts().empty());
 }
 
+// Names as long as the file system takes install and go again.
+TEST_F(MsiexecTest, LongFileNamesInstall) {
+  std::string accented;
+  for (int i = 0; i < 127; ++i) accented += "\xC3\xA9";  // 254 bytes of "é"
+  for (const std::string& name :
+       {std::string(245, 'a'), std::string(250, 'b'), std::string(251, 'c') + ".txt", accented}) {
+    const std::string label = std::to_string(name.size()) + " bytes";
+    const fs::path package = Package("1.0.0", {name});
+    ASSERT_EQ(Run({"/i", package.string(), "/qn"}), 0) << label;
+    EXPECT_EQ(Read(Installed(name)), name + " 1.0.0") << label;
+    ASSERT_EQ(Run({"/x", kCode, "/qn"}), 0) << label;
+    EXPECT_FALSE(Has(Installed(""))) << label;
+    fs::remove_all(media_);
+  }
+}
+
+// A removal and a rollback remove the folders the installation made, and only those: empty
+// folders that were there before stay, however far up.
+TEST_F(MsiexecTest, OnlyTheFoldersARunMadeGo) {
+  const fs::path root = platform_testing::CurrentRoot();
+  const struct {
+    const char* name;
+    std::vector<std::string> files;  // "missing.txt" fails the run after the first file
+    fs::path there;                  // an empty folder before the run
+    fs::path installDir;
+  } cases[] = {
+      {"removal below empty folders", {"tool.bin"}, root / "up" / "empty", root / "up" / "empty" / "new" / "Tervane"},
+      {"rollback below empty folders",
+       {"tool.bin", "missing.txt"},
+       root / "up" / "empty",
+       root / "up" / "empty" / "new" / "Tervane"},
+      {"removal from a folder that was there", {"tool.bin"}, root / "up" / "Tervane", root / "up" / "Tervane"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(root / "up");
+    fs::create_directories(c.there);
+    const fs::path package = Package("1.0.0", c.files);
+    const bool fails = c.files.size() > 1;
+    ASSERT_EQ(Run({"/i", package.string(), "/qn", "INSTALLDIR=" + (c.installDir / "").string()}), fails ? 1603 : 0)
+        << c.name;
+    if (!fails) {
+      EXPECT_TRUE(Has(c.installDir / "tool.bin")) << c.name;
+      ASSERT_EQ(Run({"/x", kCode, "/qn"}), 0) << c.name;
+    }
+    EXPECT_FALSE(Has(c.installDir / "tool.bin")) << c.name;
+    EXPECT_TRUE(fs::is_directory(c.there)) << c.name;
+    EXPECT_EQ(Has(c.installDir), c.installDir == c.there) << c.name;
+    EXPECT_FALSE(Has(c.there / "new")) << c.name;
+    fs::remove_all(media_);
+  }
+}
+
+// A run that fails where the installed products are written (the machine's hive cannot be read)
+// leaves the products, the product's files and its lists as they were; the same run succeeds once
+// the hive is sound again.
+TEST_F(MsiexecTest, AFailedProductRecordLeavesTheProductsAsTheyWere) {
+  const fs::path hive = platform_testing::CurrentRoot() / "registry" / "machine.hive";
+  const fs::path filesList =
+      platform_testing::CurrentRoot() / "Windows" / "Installer" / (std::string(kCode) + ".files");
+  const fs::path v1 = Package("1.0.0", {"tool.bin"}), v2 = Package("1.1.0", {"tool.bin", "new.bin"});
+  const struct {
+    const char* name;
+    bool installed;  // before the run
+    std::vector<std::string> run;
+    const char* version;  // what the store says after the run has succeeded; empty for no product
+  } cases[] = {
+      {"install", false, {"/i", v1.string(), "/qn"}, "1.0.0"},
+      {"update", true, {"/i", v2.string(), "/qn", "REINSTALL=ALL"}, "1.1.0"},
+      {"removal", true, {"/x", kCode, "/qn"}, ""},
+  };
+  for (const auto& c : cases) {
+    if (!platform::ReadInstalledProducts().empty()) ASSERT_EQ(Run({"/x", kCode, "/qn"}), 0) << c.name;
+    if (c.installed) ASSERT_EQ(Run({"/i", v1.string(), "/qn"}), 0) << c.name;
+    const std::string store = Read(platform::InstalledProductStorePath());
+    const std::string files = Read(filesList);
+    const bool had = fs::exists(hive);
+    const std::string sound = had ? Read(hive) : "";
+    fs::create_directories(hive.parent_path());
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << "damaged";
+
+    EXPECT_EQ(Run(c.run), 1603) << c.name;
+    EXPECT_EQ(Read(platform::InstalledProductStorePath()), store) << c.name;
+    EXPECT_EQ(Read(filesList), files) << c.name;
+    EXPECT_EQ(Has(Installed("tool.bin")), c.installed) << c.name;
+    if (c.installed) EXPECT_EQ(Read(Installed("tool.bin")), "tool.bin 1.0.0") << c.name;
+    EXPECT_FALSE(Has(Installed("new.bin"))) << c.name;
+
+    if (had)
+      std::ofstream(hive, std::ios::binary | std::ios::trunc) << sound;
+    else
+      fs::remove(hive);
+    ASSERT_EQ(Run(c.run), 0) << c.name;
+    const auto products = platform::ReadInstalledProducts();
+    ASSERT_EQ(products.size(), std::string(c.version).empty() ? 0u : 1u) << c.name;
+    if (!products.empty()) EXPECT_EQ(platform::WideToUtf8(products[0].version), c.version) << c.name;
+  }
+}
+
 TEST_F(MsiexecTest, Refusals) {
   std::ofstream(media_.parent_path() / "not.msi") << "not a package";
   const fs::path package = Package("1.0.0", {"tool.bin"});
@@ -109,6 +223,14 @@ TEST_F(MsiexecTest, Refusals) {
   EXPECT_EQ(Run({"/i"}), 1639);
   EXPECT_EQ(Run({"/z", package.string()}), 1639);
   EXPECT_EQ(Run({"ADDSHORTCUT=TRUE"}), 1639);
+  // Only a regular file is opened as a package: a FIFO is refused at once, so it holds no lock.
+  const fs::path fifo = media_.parent_path() / "fifo.msi";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(media_.parent_path() / "folder.msi");
+  for (const fs::path& odd : {fifo, media_.parent_path() / "folder.msi", fs::path("/dev/null")}) {
+    EXPECT_EQ(RunBounded({"/i", odd.string(), "/qn"}, fifo), 1619) << odd;
+    EXPECT_EQ(RunBounded({"/x", odd.string(), "/qn"}, fifo), 1619) << odd;
+  }
   // Another installation holds the lock.
   const fs::path lockPath = platform::KnownFolder(platform::Folder::Run) / "msiexec.lock";
   const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -15,6 +15,7 @@
 #include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/registry_key.h"
 #include "platform/shell_link.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
@@ -87,7 +88,8 @@ class SequenceTest : public ::testing::Test {
   }
 
   // The package of `version` in its own folder: main.cab embedded, more.cab beside it.
-  fs::path Package(const std::string& version, bool corruptCabinet = false) {
+  // `readSizeDelta` is added to the size the File table gives of "read".
+  fs::path Package(const std::string& version, bool corruptCabinet = false, long readSizeDelta = 0) {
     const fs::path folder = platform_testing::CurrentRoot() / "media" / version;
     const fs::path files = folder / "files";
     fs::create_directories(files);
@@ -104,20 +106,14 @@ class SequenceTest : public ::testing::Test {
     }
     using platform_testing::MsiTable;
     const std::vector<MsiTable> tables = {
-        {"Directory",
-         "Directory\tDirectory_Parent\tDefaultDir",
-         "s72\tS72\tl255",
-         "Directory\tDirectory",
-         {"TARGETDIR\t\tSourceDir", "ProgramFilesFolder\tTARGETDIR\t.",
-          "INSTALLDIR\tProgramFilesFolder\tTERVANE|Tervane", "ProgramMenuFolder\tTARGETDIR\t.",
-          "MenuFolder\tProgramMenuFolder\tTervane"}},
-        {"Component",
-         "Component\tComponentId\tDirectory_\tAttributes\tCondition\tKeyPath",
-         "s72\tS38\ts72\ti2\tS255\tS72",
-         "Component\tComponent",
-         {"Main\t{6A1B2C3D-0000-4000-8000-00000000C101}\tINSTALLDIR\t0\t\ttool",
-          "Extra\t{6A1B2C3D-0000-4000-8000-00000000C102}\tINSTALLDIR\t0\tINSTALLEXTRA = 1\textra",
-          "Docs\t{6A1B2C3D-0000-4000-8000-00000000C103}\tINSTALLDIR\t0\t\tdoc"}},
+        platform_testing::MsiDirectoryTable({"TARGETDIR\t\tSourceDir", "ProgramFilesFolder\tTARGETDIR\t.",
+                                             "INSTALLDIR\tProgramFilesFolder\tTERVANE|Tervane",
+                                             "ProgramMenuFolder\tTARGETDIR\t.",
+                                             "MenuFolder\tProgramMenuFolder\tTervane"}),
+        platform_testing::MsiComponentTable(
+            {"Main\t{6A1B2C3D-0000-4000-8000-00000000C101}\tINSTALLDIR\t0\t\ttool",
+             "Extra\t{6A1B2C3D-0000-4000-8000-00000000C102}\tINSTALLDIR\t0\tINSTALLEXTRA = 1\textra",
+             "Docs\t{6A1B2C3D-0000-4000-8000-00000000C103}\tINSTALLDIR\t0\t\tdoc"}),
         {"Feature",
          "Feature\tFeature_Parent\tTitle\tDescription\tDisplay\tLevel\tDirectory_\tAttributes",
          "s38\tS38\tL64\tL255\tI2\ti2\tS72\ti2",
@@ -133,27 +129,23 @@ class SequenceTest : public ::testing::Test {
          "s38\ti2\tS255",
          "Condition\tFeature_\tLevel",
          {"Manual\t1\tWITHDOCS ~= \"yes\""}},
-        {"File",
-         "File\tComponent_\tFileName\tFileSize\tVersion\tLanguage\tAttributes\tSequence",
-         "s72\ts72\tl255\ti4\tS72\tS20\tI2\ti2",
-         "File\tFile",
-         {"tool\tMain\ttool.sh\t0\t\t\t0\t1", "read\tMain\tREAD.TXT|read me.txt\t0\t\t\t0\t2",
-          "extra\tExtra\textra.txt\t0\t\t\t0\t3", "doc\tDocs\tdoc.txt\t0\t\t\t0\t4"}},
+        platform_testing::MsiFileTable(
+            {"tool\tMain\ttool.sh\t" + Size(files / "tool") + "\t\t\t0\t1",
+             "read\tMain\tREAD.TXT|read me.txt\t" + Size(files / "read", readSizeDelta) + "\t\t\t0\t2",
+             "extra\tExtra\textra.txt\t" + Size(files / "extra") + "\t\t\t0\t3",
+             "doc\tDocs\tdoc.txt\t" + Size(files / "doc") + "\t\t\t0\t4"}),
         {"Media",
          "DiskId\tLastSequence\tDiskPrompt\tCabinet\tVolumeLabel\tSource",
          "i2\ti2\tL64\tS255\tS32\tS72",
          "Media\tDiskId",
          {"1\t2\t\t#main.cab\t\t", "2\t4\t\tmore.cab\t\t"}},
-        {"Registry",
-         "Registry\tRoot\tKey\tName\tValue\tComponent_",
-         "s72\ti2\tl255\tL255\tL0\ts72",
-         "Registry\tRegistry",
-         {"Path\t2\tSoftware\\Tervane\\Tool\tPath\t[INSTALLDIR]\tMain",
-          "Count\t2\tSoftware\\Tervane\\Tool\tCount\t#42\tMain", "Blob\t2\tSoftware\\Tervane\\Tool\tBlob\t#xA0b1\tMain",
-          "List\t2\tSoftware\\Tervane\\Tool\tList\tone[~]two[~][ProductName]\tMain",
-          "Expand\t2\tSoftware\\Tervane\\Tool\tExpand\t#%%SystemRoot%\\x\tMain",
-          "Hash\t2\tSoftware\\Tervane\\Tool\tHash\t##5\tMain",
-          "User\t-1\tSoftware\\Tervane\\User\tWho\t[ADDRESSE]\tMain"}},
+        platform_testing::MsiRegistryTable({"Path\t2\tSoftware\\Tervane\\Tool\tPath\t[INSTALLDIR]\tMain",
+                                            "Count\t2\tSoftware\\Tervane\\Tool\tCount\t#42\tMain",
+                                            "Blob\t2\tSoftware\\Tervane\\Tool\tBlob\t#xA0b1\tMain",
+                                            "List\t2\tSoftware\\Tervane\\Tool\tList\tone[~]two[~][ProductName]\tMain",
+                                            "Expand\t2\tSoftware\\Tervane\\Tool\tExpand\t#%%SystemRoot%\\x\tMain",
+                                            "Hash\t2\tSoftware\\Tervane\\Tool\tHash\t##5\tMain",
+                                            "User\t-1\tSoftware\\Tervane\\User\tWho\t[ADDRESSE]\tMain"}),
         {"Shortcut",
          "Shortcut\tDirectory_\tName\tComponent_\tTarget\tArguments\tDescription\tHotkey\tIcon_"
          "\tIconIndex\tShowCmd\tWkDir",
@@ -213,6 +205,9 @@ class SequenceTest : public ::testing::Test {
     return package;
   }
 
+  static std::string Size(const fs::path& file, long delta = 0) {
+    return std::to_string(static_cast<long>(fs::file_size(file)) + delta);
+  }
   static fs::path Installed(const std::string& name) {
     return platform::KnownFolder(platform::Folder::ProgramFiles) / "Tervane" / name;
   }
@@ -337,6 +332,29 @@ TEST_F(SequenceTest, AFailingActionRollsEverythingBack) {
   EXPECT_EQ(Read(Installed("read me.txt")), "read 2.0.0");
 }
 
+// The keys a run makes above its values go with a rollback and with the removal; keys that were
+// there stay.
+TEST_F(SequenceTest, TheRegistryKeysARunMadeGo) {
+  const fs::path package = Package("1.0.0");
+  platform::RegistryKey other;
+  ASSERT_EQ(other.Create(HKEY_LOCAL_MACHINE, u"Software\\Other"), ERROR_SUCCESS);
+  other.Close();
+  const struct {
+    const char* name;
+    std::vector<std::string> properties;
+    int code;
+  } cases[] = {{"rollback", {"FAILNOW=1"}, 1603}, {"removal", {}, 0}};
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"/i", package.string(), "/qn", markerWord_, "ADDRESSE=x"};
+    arguments.insert(arguments.end(), c.properties.begin(), c.properties.end());
+    ASSERT_EQ(Msiexec(arguments), c.code) << c.name;
+    if (c.code == 0) ASSERT_EQ(Msiexec({"/x", kCode, "/qn", markerWord_}), 0) << c.name;
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, u"Software\\Tervane")) << c.name;
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Tervane")) << c.name;
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, u"Software\\Other")) << c.name;
+  }
+}
+
 TEST_F(SequenceTest, ABadCabinetIsAFailureThatLeavesNothing) {
   const fs::path corrupt = Package("1.0.0", true);
   const fs::path log = platform_testing::CurrentRoot() / "install.log";
@@ -349,6 +367,29 @@ TEST_F(SequenceTest, ABadCabinetIsAFailureThatLeavesNothing) {
   fs::remove(missing.parent_path() / "more.cab");
   EXPECT_EQ(Msiexec({"/i", missing.string(), "/qn", markerWord_, "INSTALLEXTRA=1"}), 1603);
   EXPECT_FALSE(fs::exists(Installed("")));
+}
+
+// A cabinet file longer or shorter than the File table says fails the run, which leaves nothing.
+TEST_F(SequenceTest, ACabinetFileOfAnotherSizeFailsTheRun) {
+  const struct {
+    long delta;
+    int code;
+  } cases[] = {{368896, 1603}, {1, 1603}, {-1, 1603}, {0, 0}};
+  for (const auto& c : cases) {
+    const std::string label = "size off by " + std::to_string(c.delta);
+    fs::remove_all(platform_testing::CurrentRoot() / "media");
+    const fs::path package = Package("1.0.0", false, c.delta);
+    const fs::path log = platform_testing::CurrentRoot() / "install.log";
+    ASSERT_EQ(Msiexec({"/i", package.string(), "/qn", markerWord_, "/l*v", log.string()}), c.code) << label;
+    if (c.code == 0) {
+      EXPECT_EQ(Read(Installed("read me.txt")), "read 1.0.0") << label;
+      ASSERT_EQ(Msiexec({"/x", kCode, "/qn", markerWord_}), 0) << label;
+      continue;
+    }
+    EXPECT_NE(Read(log).find("Error: file read of the cabinet is 10 bytes"), std::string::npos) << label;
+    EXPECT_FALSE(fs::exists(Installed(""))) << label;
+    EXPECT_TRUE(platform::ReadInstalledProducts().empty()) << label;
+  }
 }
 
 TEST_F(SequenceTest, RestartsAskedByThePackage) {
@@ -366,6 +407,19 @@ TEST_F(SequenceTest, RestartsAskedByThePackage) {
   EXPECT_GT(resume->bytes.size(), 2u);
   ASSERT_EQ(Msiexec({"/x", kCode, "/qn", markerWord_}), 0);
   EXPECT_FALSE(Query(HKEY_LOCAL_MACHINE, kRunOnceKey, platform::Utf8ToWide(kCode)));
+
+  // A removal that asks for a restart itself still needs one, but leaves nothing that would
+  // resume the product it has taken away.
+  for (const std::vector<std::string>& asked :
+       {std::vector<std::string>{"FORCEREBOOT=1"}, {"ASKREBOOT=1"}, {"FORCEREBOOT=1", "ASKREBOOT=1"}}) {
+    const std::string label = asked.front() + (asked.size() > 1 ? "+" : "");
+    ASSERT_EQ(Msiexec({"/i", package.string(), "/qn", markerWord_, "FORCEREBOOT=1", "REBOOT=R"}), 3010) << label;
+    std::vector<std::string> removal = {"/x", kCode, "/qn", markerWord_};
+    removal.insert(removal.end(), asked.begin(), asked.end());
+    EXPECT_EQ(Msiexec(removal), 3010) << label;
+    EXPECT_FALSE(Query(HKEY_LOCAL_MACHINE, kRunOnceKey, platform::Utf8ToWide(kCode))) << label;
+    EXPECT_TRUE(platform::ReadInstalledProducts().empty()) << label;
+  }
 }
 
 }  // namespace

@@ -72,29 +72,35 @@ inline bool BuildMsiPackage(const std::filesystem::path& path,
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The standard columns of the tables a package of files has, with `rows`.
+inline MsiTable MsiDirectoryTable(std::vector<std::string> rows) {
+  return {"Directory", "Directory\tDirectory_Parent\tDefaultDir", "s72\tS72\tl255", "Directory\tDirectory",
+          std::move(rows)};
+}
+inline MsiTable MsiComponentTable(std::vector<std::string> rows) {
+  return {"Component", "Component\tComponentId\tDirectory_\tAttributes\tCondition\tKeyPath",
+          "s72\tS38\ts72\ti2\tS255\tS72", "Component\tComponent", std::move(rows)};
+}
+inline MsiTable MsiFileTable(std::vector<std::string> rows) {
+  return {"File", "File\tComponent_\tFileName\tFileSize\tVersion\tLanguage\tAttributes\tSequence",
+          "s72\ts72\tl255\ti4\tS72\tS20\tI2\ti2", "File\tFile", std::move(rows)};
+}
+inline MsiTable MsiRegistryTable(std::vector<std::string> rows) {
+  return {"Registry", "Registry\tRoot\tKey\tName\tValue\tComponent_", "s72\ti2\tl255\tL255\tL0\ts72",
+          "Registry\tRegistry", std::move(rows)};
+}
+
 // The tables of a package that puts `files` (names beside the package) into "<ProgramFiles>/
 // <folder>" as one component with the first file as its key path.
 inline std::vector<MsiTable> MsiFileTables(const std::string& folder, const std::vector<std::string>& files,
                                            const std::string& componentId) {
-  MsiTable directory{
-      "Directory",
-      "Directory\tDirectory_Parent\tDefaultDir",
-      "s72\tS72\tl255",
-      "Directory\tDirectory",
-      {"TARGETDIR\t\tSourceDir", "ProgramFilesFolder\tTARGETDIR\t.", "INSTALLDIR\tProgramFilesFolder\t" + folder}};
-  MsiTable component{"Component",
-                     "Component\tComponentId\tDirectory_\tAttributes\tCondition\tKeyPath",
-                     "s72\tS38\ts72\ti2\tS255\tS72",
-                     "Component\tComponent",
-                     {"Main\t" + componentId + "\tINSTALLDIR\t0\t\t" + (files.empty() ? "" : "F0")}};
-  MsiTable file{"File",
-                "File\tComponent_\tFileName\tFileSize\tVersion\tLanguage\tAttributes\tSequence",
-                "s72\ts72\tl255\ti4\tS72\tS20\tI2\ti2",
-                "File\tFile",
-                {}};
+  std::vector<std::string> rows;
   for (std::size_t i = 0; i < files.size(); ++i)
-    file.rows.push_back("F" + std::to_string(i) + "\tMain\t" + files[i] + "\t0\t\t\t0\t" + std::to_string(i + 1));
-  return {directory, component, file};
+    rows.push_back("F" + std::to_string(i) + "\tMain\t" + files[i] + "\t0\t\t\t0\t" + std::to_string(i + 1));
+  return {MsiDirectoryTable({"TARGETDIR\t\tSourceDir", "ProgramFilesFolder\tTARGETDIR\t.",
+                             "INSTALLDIR\tProgramFilesFolder\t" + folder}),
+          MsiComponentTable({"Main\t" + componentId + "\tINSTALLDIR\t0\t\t" + (files.empty() ? "" : "F0")}),
+          MsiFileTable(std::move(rows))};
 }
 
 }  // namespace platform_testing
