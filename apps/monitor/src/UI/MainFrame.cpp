@@ -155,6 +155,9 @@ MainFrame::MainFrame(Host host) : pimpl_(std::make_shared<Pimpl>(*this, std::mov
 
   p.core = std::make_unique<Monitor::Core>(p.presenter, p.host.coreOptions, p.host.receiver);
   p.LoadData();
+  // The load-error box runs a loop of its own, in which a close request may already have closed the
+  // frame: nothing more starts, and the program ends instead of running its loop.
+  if (p.closed) return;
   MonitoredEntry::EntryManager& entries = p.core->GetEntryManager();
   p.menu = std::make_unique<PopupMenu>(
       entries, [this](UINT command) { GuardHandler(nullptr, [this, command] { OnCommand(command); }); });
@@ -237,6 +240,8 @@ void MainFrame::OnActivate() {
 }
 
 void MainFrame::OpenEventLogViewer() { OpenWindow(pimpl_->eventLogDlg); }
+
+bool MainFrame::IsClosed() const { return pimpl_->closed; }
 
 void MainFrame::CloseHandling() {
   Pimpl& p = *pimpl_;

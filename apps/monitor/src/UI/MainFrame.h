@@ -59,6 +59,8 @@ class MainFrame : public View<QWidget> {
   void OnActivate();
   void OpenEventLogViewer();
   void CloseHandling();
+  // The close handling has run: the program ends (also when it ran while the frame was made).
+  bool IsClosed() const;
 
   SystemTrayIcon& GetTrayIcon();
   PopupMenu& GetPopupMenu();
