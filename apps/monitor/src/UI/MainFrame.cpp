@@ -81,6 +81,7 @@ struct MainFrame::Pimpl {
 
   std::string OnRequest(std::string_view request);
   void LoadData();
+  void PeriodicSave();
   void Login(UINT command);
 };
 
@@ -99,6 +100,18 @@ std::string MainFrame::Pimpl::OnRequest(std::string_view request) {
     return std::string(kClosedAnswer);
   }
   return {};
+}
+
+void MainFrame::Pimpl::PeriodicSave() {
+  try {
+    core->SaveData();
+  } catch (...) {
+    // Said when it happens: what changes from now on is lost unless a later save succeeds. No tick
+    // comes while the box is open, so failures never pile up boxes.
+    saveTimer.stop();
+    Message::SaveSettingsError();
+    if (!closed) saveTimer.start();
+  }
 }
 
 void MainFrame::Pimpl::LoadData() {
@@ -168,13 +181,7 @@ MainFrame::MainFrame(Host host) : pimpl_(std::make_shared<Pimpl>(*this, std::mov
   Shell::SetEventLogViewerOpener([this] { GuardHandler(nullptr, [this] { OpenEventLogViewer(); }); });
 
   p.saveTimer.setInterval(Config::Instance().GetRegularSerializeIntervalMS());
-  QObject::connect(&p.saveTimer, &QTimer::timeout, this, [&p] {
-    // A failed periodic save waits for the next tick; the save at close reports.
-    try {
-      p.core->SaveData();
-    } catch (...) {
-    }
-  });
+  QObject::connect(&p.saveTimer, &QTimer::timeout, this, [&p] { p.PeriodicSave(); });
   p.saveTimer.start();
 }
 
