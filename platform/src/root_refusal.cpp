@@ -41,9 +41,14 @@ std::optional<std::string> RootRefusal() {
   }
 }
 
+void ReportRefusal(std::string_view program, std::string_view why) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(program.size()), program.data(), static_cast<int>(why.size()),
+               why.data());
+}
+
 bool ReportRefusedRoot(std::string_view program) {
   const std::optional<std::string> why = RootRefusal();
-  if (why) std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), why->c_str());
+  if (why) ReportRefusal(program, *why);
   return why.has_value();
 }
 

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -17,6 +15,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform_testing/fresh_root.h"
+#include "platform_testing/program_run.h"
 #include "telesend/browser_mode.h"
 #include "telesend/debug_log.h"
 
@@ -216,25 +215,38 @@ TEST(BrowserMode, TheProgramAsTheDriverStartsItOpensThePageWithTheDigestOnNoComm
   ::unsetenv("TELESEND_TEST_BROWSER_HOLD");
 }
 
-// Under a root others may write in, the program says why in one line and fails; it never aborts.
-TEST(BrowserMode, UnderARefusedRootTheProgramSaysWhyAndFails) {
+// Under a root others may write in, or with a link or a file where the user's folder belongs below
+// it, the program says why in one line and fails; it never aborts.
+TEST(BrowserMode, UnderARefusedRootOrHomeTheProgramSaysWhyAndFails) {
   const fs::path open = platform::Root() / "open";
   fs::create_directory(open);
   ASSERT_EQ(::chmod(open.c_str(), 0775), 0);
-  const std::string command =
-      "SUITE_PLATFORM_ROOT='" + open.string() + "' '" + (platform_testing::BinaryFolder() / "QX71xFax").string() +
-      "' /ierun=/usr/bin/any-browser '/url=" + platform::WideToUtf8(kUrl) + "' </dev/null 2>&1 >/dev/null";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string said;
-  char chunk[512];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) said.append(chunk, n);
-  const int status = ::pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 5) << said;  // ERROR_ACCESS_DENIED
-  EXPECT_EQ(said.rfind("QX71xFax: ", 0), 0u) << said;
-  EXPECT_NE(said.find(open.string()), std::string::npos) << said;
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  fs::create_directory(platform::Root() / "elsewhere");
+  const fs::path linked = platform::Root() / "linked";
+  const fs::path filed = platform::Root() / "filed";
+  for (const fs::path& root : {linked, filed}) {
+    fs::create_directory(root);
+    ASSERT_EQ(::chmod(root.c_str(), 0700), 0);
+  }
+  fs::create_directory_symlink(platform::Root() / "elsewhere", linked / "home");
+  std::ofstream(filed / "home") << "x";
+  const struct {
+    fs::path root;
+    std::vector<std::string> arguments;
+    fs::path named;  // the place the line names
+  } cases[] = {
+      {open, {"/ierun=/usr/bin/any-browser", "/url=" + platform::WideToUtf8(kUrl)}, open},
+      {linked, {}, linked / "home"},
+      {filed, {}, filed / "home"},
+  };
+  for (const auto& c : cases) {
+    const platform_testing::ProgramRun run = platform_testing::RunProgram("QX71xFax", c.arguments, c.root);
+    EXPECT_EQ(run.status, 5) << run.said;  // ERROR_ACCESS_DENIED
+    const std::vector<std::string> lines = run.LinesOf("QX71xFax");
+    ASSERT_EQ(lines.size(), 1u) << run.said;
+    EXPECT_NE(lines[0].find(c.named.string()), std::string::npos) << lines[0];
+  }
+  EXPECT_TRUE(fs::is_empty(platform::Root() / "elsewhere"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Copyrelay: the scan-to-print monitor, a tray program without a main window.
 #include <QApplication>
+#include <filesystem>
 
 #include "copyrelay/tray_app.h"
 #include "platform/module.h"
@@ -10,6 +11,13 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   copyrelay::CCopyrelayApp app;
-  if (!app.InitInstance(platform::ModulePath(nullptr))) return 0;
+  try {
+    if (!app.InitInstance(platform::ModulePath(nullptr))) return 0;
+  } catch (const std::filesystem::filesystem_error& error) {
+    // A place below the root the program keeps its files in is refused (a link where a folder
+    // belongs): said as a refused root is.
+    platform::ReportRefusal("Copyrelay", error.what());
+    return 1;
+  }
   return QApplication::exec();
 }

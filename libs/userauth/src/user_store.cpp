@@ -39,18 +39,23 @@ LONG StoreNames(platform::RegistryKey& key, const AuthenticationUserInfoW& user)
   return status;
 }
 
-// The password scrambled with the user name as key; AUTHERR_PARAMETER when the codec is missing
-// or refuses the password. The names are stored first, so when the new password is not written
-// the earlier user's is removed: it would be read back under the new user's name.
-DWORD StorePassword(platform::RegistryKey& key, const AuthenticationUserInfoW& user, std::u16string_view password) {
-  DWORD failure = AUTHERR_PARAMETER;
+// The password scrambled with the user name as key; nothing when the codec is missing or refuses
+// it. Made before anything is written, so that a store the codec refuses changes nothing.
+std::optional<std::u16string> ScramblePassword(const AuthenticationUserInfoW& user, std::u16string_view password) {
   CUserAuthenCodec codec;
-  if (codec.Usable()) {
-    if (const std::optional<std::u16string> scrambled = codec.EncryptPassword(password, FieldText(user.UserName)))
-      failure = static_cast<DWORD>(key.WriteString(kValuePassword, *scrambled));
-  }
-  if (failure != ERROR_SUCCESS) key.DeleteValue(kValuePassword);
-  return failure;
+  if (!codec.Usable()) return std::nullopt;
+  return codec.EncryptPassword(password, FieldText(user.UserName));
+}
+
+// The names, then the scrambled password. When the password cannot be written after the names
+// were, the earlier user's is removed: it would be read back under the new user's name.
+LONG StoreNamesAndPassword(platform::RegistryKey& key, const AuthenticationUserInfoW& user,
+                           std::u16string_view scrambled) {
+  const LONG status = StoreNames(key, user);
+  if (status != ERROR_SUCCESS) return status;
+  const LONG written = key.WriteString(kValuePassword, scrambled);
+  if (written != ERROR_SUCCESS) key.DeleteValue(kValuePassword);
+  return written;
 }
 
 }  // namespace
@@ -77,11 +82,12 @@ LONG WriteRecentTransfer(const std::u16string& keyPath, const Connection& connec
 
 DWORD StoreLoggedInUser(const std::u16string& keyPath, const AuthenticationUserInfoW& user,
                         std::u16string_view password, DWORD optionFlags) {
+  const std::optional<std::u16string> scrambled = ScramblePassword(user, password);
+  if (!scrambled) return AUTHERR_PARAMETER;
   platform::RegistryKey key;
   LONG status = CreateQueueKey(key, keyPath);
   if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
-  DWORD failure = static_cast<DWORD>(StoreNames(key, user));
-  if (failure == ERROR_SUCCESS) failure = StorePassword(key, user, password);
+  DWORD failure = static_cast<DWORD>(StoreNamesAndPassword(key, user, *scrambled));
   // The flags belong to this login whatever became of the other values.
   status = key.WriteDword(kValueOptionFlags, optionFlags);
   if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(status);
@@ -145,15 +151,15 @@ BOOL SetAuthenticationUserInfo(LPCWSTR printerName, WORD port, BOOL ssl, const A
   }
   if (!client.XMLCMD_Authenticate(connection.port, connection.ssl, FieldText(userInfo.UserName), password))
     return FALSE;
+  const std::optional<std::u16string> scrambled = ScramblePassword(userInfo, password);
   platform::RegistryKey key;
-  if (CreateQueueKey(key, keyPath) != ERROR_SUCCESS) {
+  if (!scrambled || CreateQueueKey(key, keyPath) != ERROR_SUCCESS) {
     TraceSourceError("SetAuthenticationUserInfo RegCreateKeyEx() Error", __LINE__);
     SetLastError(AUTHERR_PARAMETER);
     return FALSE;
   }
   DWORD failure = static_cast<DWORD>(key.WriteDword(kValueRecentTransfer, RecentTransferValue(connection)));
-  if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(StoreNames(key, userInfo));
-  if (failure == ERROR_SUCCESS) failure = StorePassword(key, userInfo, password);
+  if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(StoreNamesAndPassword(key, userInfo, *scrambled));
   if (failure == ERROR_SUCCESS) failure = static_cast<DWORD>(key.WriteDword(kValueOptionFlags, 0));
   if (failure != ERROR_SUCCESS) {
     TraceSourceError("SetAuthenticationUserInfo RegCreateKeyEx() Error", __LINE__);

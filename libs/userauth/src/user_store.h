@@ -34,8 +34,8 @@ DWORD RecentTransferValue(const Connection& connection);
 LONG WriteRecentTransfer(const std::u16string& keyPath, const Connection& connection);
 
 // Stores the user's names, then the scrambled password, then the option flags, as the login flow
-// does after the device accepted the user. The registry status of the first failure, or
-// AUTHERR_PARAMETER when the password could not be scrambled; 0 when all was stored.
+// does after the device accepted the user. A password the codec cannot scramble stores nothing
+// (AUTHERR_PARAMETER); otherwise the registry status of the first failure, 0 when all was stored.
 DWORD StoreLoggedInUser(const std::u16string& keyPath, const AuthenticationUserInfoW& user,
                         std::u16string_view password, DWORD optionFlags);
 

@@ -96,20 +96,23 @@ TEST_F(UserStoreTest, RefusedOrUnstorablePasswordsLeaveNoPassword) {
   EXPECT_FALSE(HasValue(u"OptionFlags"));
 }
 
-// A new user whose password cannot be stored must not inherit the previous user's: the stored
-// password would then be read back with the new user's name.
-TEST_F(UserStoreTest, AUserWhosePasswordCannotBeStoredKeepsNoEarlierPassword) {
+// A store the codec refuses changes nothing: the earlier user keeps its names, flags and password,
+// which still reads back under its own name.
+TEST_F(UserStoreTest, ARefusedStoreKeepsTheEarlierUserWhole) {
   const std::u16string key = std::u16string(u"Software\\Pellan\\Printers\\") + kGuid;
+  const AuthenticationUserInfoW bob = User(u"bob", u"Bob B", u"Support");
   for (const std::u16string& unstorable : {std::u16string(33, u'x'), std::u16string(u"p\u00E4ssword")}) {
-    ASSERT_EQ(ugate::StoreLoggedInUser(key, User(u"bob", u"Bob B", u"Support"), u"hunter22", 0), 0u);
-    ASSERT_EQ(TextValue(u"Password").size(), 64u);
+    ASSERT_EQ(ugate::StoreLoggedInUser(key, bob, u"hunter22", 0), 0u);
     EXPECT_EQ(ugate::StoreLoggedInUser(key, User(u"alice", u"Alice Archer", u"Sales"), unstorable, 1),
               static_cast<DWORD>(AUTHERR_PARAMETER));
-    EXPECT_EQ(std::u16string(TextValue(u"UserName").c_str()), u"alice");
-    EXPECT_FALSE(HasValue(u"Password"));
-    EXPECT_EQ(DwordValue(u"OptionFlags"), 1u);
+    AuthenticationUserInfoW read{};
+    ASSERT_TRUE(ugate_->W().GetAuthenticationUserInfo(kQueue, &read));
+    EXPECT_EQ(std::memcmp(&read, &bob, sizeof read), 0);
+    EXPECT_EQ(DwordValue(u"OptionFlags"), 0u);
+    WCHAR password[32] = {};
     DWORD needed = 0;
-    EXPECT_FALSE(ugate_->W().GetUserPassword(kQueue, u"alice", nullptr, 0, &needed));
+    ASSERT_TRUE(ugate_->W().GetUserPassword(kQueue, u"bob", password, sizeof password, &needed));
+    EXPECT_EQ(std::u16string(password, needed / 2), u"hunter22");
   }
 }
 

@@ -44,6 +44,10 @@ PLATFORM_API std::optional<std::string> RootRefusal();
 // to standard error and answers true; the program then ends with its failure code.
 PLATFORM_API bool ReportRefusedRoot(std::string_view program);
 
+// The same line for a place below the root that a program's own start refuses (a link where its
+// folder belongs): "<program>: <why>" on standard error.
+PLATFORM_API void ReportRefusal(std::string_view program, std::string_view why);
+
 enum class Folder {
   Documents,       // the user's documents (CSIDL_PERSONAL)
   Desktop,         // CSIDL_DESKTOP

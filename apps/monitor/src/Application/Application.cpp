@@ -135,9 +135,13 @@ std::unique_ptr<InstallMode> MakeInstallMode(const po::variables_map& map) {
 bool NormalMode::Run(Application& app) {
   try {
     QApplication::setQuitOnLastWindowClosed(false);
-    app.SetMainFrame(std::make_unique<UI::MainFrame>(app.MakeFrameHost()));
     app.SetExitCode(kExitSuccess);
-    return true;
+    auto frame = std::make_unique<UI::MainFrame>(app.MakeFrameHost());
+    // A close request answered while the frame was made (inside its load-error box) ends the program
+    // at once: the event loop it asked to end has not started yet.
+    const bool closed = frame->IsClosed();
+    app.SetMainFrame(std::move(frame));
+    return !closed;
   } catch (const ApplicationBusy&) {
     app.SetExitCode(kExitAlreadyRunning);
   } catch (...) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -1123,26 +1124,112 @@ template class boost::archive::basic_xml_oarchive<Watchpost::MonitoredEntry::arc
 template class boost::archive::xml_woarchive_impl<Watchpost::MonitoredEntry::archive::Writer>;
 template class boost::archive::detail::archive_serializer_map<Watchpost::MonitoredEntry::archive::Writer>;
 
+namespace Watchpost::MonitoredEntry::archive {
+namespace {
+
+// The archive of `root` as UTF-8.
+std::string Write(const ManagerRecord& root) {
+  std::string bytes;
+  Utf8Sink sink(bytes);
+  std::wostream text(&sink);
+  text.exceptions(std::ios::badbit);  // what the sink throws fails the save
+  {
+    Writer ar(text);
+    ar << boost::serialization::make_nvp("Watchpost", root);
+  }
+  sink.Finish();
+  return bytes;
+}
+
+// The bytes a text takes in the file, without its tags: UTF-8 with the markup characters written as
+// entities.
+std::size_t TextBytes(const std::wstring& text) {
+  std::size_t bytes = 0;
+  for (const wchar_t c : text) {
+    const auto cp = static_cast<std::uint32_t>(c);
+    bytes += c == L'"' || c == L'\''  ? 6
+             : c == L'&'              ? 5
+             : c == L'<' || c == L'>' ? 4
+             : cp < 0x80              ? 1
+             : cp < 0x800             ? 2
+             : cp < 0x10000           ? 3
+                                      : 4;
+  }
+  return bytes;
+}
+std::size_t TextBytes(const Optional<WString>& text) { return text.initialized ? TextBytes(text.value.text) : 0; }
+
+std::size_t ItemBytes(const ItemRecord& item) {
+  return TextBytes(item.title) + TextBytes(item.description) + TextBytes(item.category) + TextBytes(item.guid) +
+         TextBytes(item.pub);
+}
+
+std::size_t EventBytes(const EventRecord& event, const Arena& arena) {
+  const EventPropertyRecord& p = arena.properties[event.property];
+  return TextBytes(p.category.text) + TextBytes(p.info.text) + TextBytes(p.thumbNailURL) + TextBytes(p.docID) +
+         TextBytes(arena.times[p.time].text);
+}
+
+// When an event happened, as its time compares (calendar fields, a missing second as 0).
+std::array<int, 6> EventWhen(const EventRecord& event, const Arena& arena) {
+  const RSS::EventTime time(Bytewise(arena.times[arena.properties[event.property].time].text));
+  return {time.GetYear(), time.GetMonth(),  time.GetDay(),
+          time.GetHour(), time.GetMinute(), time.GetSecond().value_or(0)};
+}
+
+// Takes out of the records at least `excess` bytes of text, least needed first: the older items of
+// each latest feed (only its last item is compared with the next feed), then the oldest events of
+// all logs, each log from its oldest. False when nothing is left to take.
+bool LeaveOut(const ManagerRecord& root, Arena& arena, std::size_t excess) {
+  std::size_t saved = 0;
+  for (const EntryPointer& pointer : root.db.list.entries) {
+    EntryRecord& entry = arena.entries[pointer.px->index];
+    std::vector<ItemRecord>& items = entry.latest.value.items.items;
+    if (saved >= excess) return true;
+    if (!entry.latest.initialized || items.size() < 2) continue;
+    for (auto item = items.begin(); item + 1 != items.end(); ++item) saved += ItemBytes(*item);
+    items.erase(items.begin(), items.end() - 1);
+  }
+  while (saved < excess) {
+    std::vector<EventRecord>* oldest = nullptr;
+    std::array<int, 6> oldestWhen{};
+    for (const EntryPointer& pointer : root.db.list.entries) {
+      std::vector<EventRecord>& events = arena.entries[pointer.px->index].log.list.events;
+      if (events.empty()) continue;
+      const std::array<int, 6> when = EventWhen(events.front(), arena);
+      if (oldest == nullptr || when < oldestWhen) {
+        oldest = &events;
+        oldestWhen = when;
+      }
+    }
+    if (oldest == nullptr) return saved > 0;
+    saved += EventBytes(oldest->front(), arena);
+    oldest->erase(oldest->begin());
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace Watchpost::MonitoredEntry::archive
+
 namespace Watchpost {
 
 namespace fs = std::filesystem;
 using namespace MonitoredEntry;
 
-std::string Serializer::ToBytes(EntryManager& manager) {
+std::string Serializer::ToBytes(EntryManager& manager, std::size_t bound) {
   archive::Arena arena;
   const archive::ArenaScope scope(arena);
   std::string bytes;
-  archive::Utf8Sink sink(bytes);
-  std::wostream text(&sink);
-  text.exceptions(std::ios::badbit);  // what the sink throws fails the save
   {
     const EntryLock lock(manager);
     const archive::ManagerRecord root = archive::Capture(manager.GetEntryDB(), arena);
-    archive::Writer ar(text);
-    ar << boost::serialization::make_nvp("Watchpost", root);
+    bytes = archive::Write(root);
+    // A table beyond the settings' limits (the entries of an older file, names without a bound) is
+    // written without what it needs least.
+    while (bytes.size() > bound && archive::LeaveOut(root, arena, bytes.size() - bound)) bytes = archive::Write(root);
   }
   LegacyConfigMarker = false;
-  sink.Finish();
   return bytes;
 }
 
@@ -1201,9 +1288,6 @@ std::u16string Serializer::GetDataFilePath() { return GetDataDir() + u"data.dat"
 
 namespace {
 
-// The largest data.dat read; a larger database is never written.
-constexpr std::size_t kMaxDataFileBytes = 64u << 20;
-
 fs::path DataPath() { return fs::path(platform::WideToUtf8(Serializer::GetDataFilePath())); }
 
 fs::path Sibling(const fs::path& path, const char* extension) {
@@ -1229,7 +1313,7 @@ void Serializer::Load(const Holder& holder) {
   std::string bytes;
   // A file that is there but cannot be read fails the load: an empty database saved later would
   // replace the user's entries. It is kept as data.bad as a malformed one is.
-  if (const std::error_code error = platform::ReadWholeFile(path, bytes, kMaxDataFileBytes)) {
+  if (const std::error_code error = platform::ReadWholeFile(path, bytes, kMaxFileBytes)) {
     std::error_code ignored;
     fs::copy_file(path, Sibling(path, ".bad"), fs::copy_options::overwrite_existing, ignored);
     throw fs::filesystem_error("read", path, error);
@@ -1249,7 +1333,7 @@ void Serializer::Load(const Holder& holder) {
 void Serializer::LoadBackup(const Holder& holder) {
   const fs::path path = Sibling(DataPath(), ".bak");
   std::string bytes;
-  if (const std::error_code error = platform::ReadWholeFile(path, bytes, kMaxDataFileBytes))
+  if (const std::error_code error = platform::ReadWholeFile(path, bytes, kMaxFileBytes))
     throw fs::filesystem_error("read", path, error);
   *holder = FromBytes(bytes);
 }
@@ -1258,7 +1342,7 @@ void Serializer::Save(const Holder& holder) {
   const std::string bytes = ToBytes(**holder);
   const fs::path path = DataPath();
   // What could not be read again never replaces the last file that can.
-  if (bytes.size() > kMaxDataFileBytes)
+  if (bytes.size() > kMaxFileBytes)
     throw fs::filesystem_error("write", path, std::make_error_code(std::errc::file_too_large));
   fs::create_directories(path.parent_path());
   fs::permissions(path.parent_path(), fs::perms::owner_all);

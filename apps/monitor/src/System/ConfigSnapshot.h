@@ -8,6 +8,12 @@
 
 namespace Watchpost::ConfigSnapshot {
 
+// The largest ENTRY_MAX and EVENT_LOG_MAX_LIMIT the settings give (a larger value is taken as
+// these): at them, entries whose every text is as long as it can be and made of characters the
+// data file escapes still make a data.dat its reader takes.
+inline constexpr std::int32_t kEntryMaxCeiling = 6;
+inline constexpr std::int32_t kEventLogMaxLimitCeiling = 100;
+
 inline std::int32_t ENTRY_MAX = 3;
 inline std::int32_t PORT = 61000;
 inline std::int32_t SUBSCRIBE_INTERVAL_MS = 1800000;

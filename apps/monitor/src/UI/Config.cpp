@@ -1,5 +1,6 @@
 #include "UI/Config.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -254,8 +255,12 @@ void Config::Publish() const {
 }
 
 std::int32_t Config::GetPort() const { return pimpl_->Integer("PORT"); }
-std::int32_t Config::GetEntryMax() const { return pimpl_->Integer("ENTRY_MAX"); }
-std::int32_t Config::GetEventLogMaxLimit() const { return pimpl_->Integer("EVENT_LOG_MAX_LIMIT"); }
+std::int32_t Config::GetEntryMax() const {
+  return std::min(pimpl_->Integer("ENTRY_MAX"), ConfigSnapshot::kEntryMaxCeiling);
+}
+std::int32_t Config::GetEventLogMaxLimit() const {
+  return std::min(pimpl_->Integer("EVENT_LOG_MAX_LIMIT"), ConfigSnapshot::kEventLogMaxLimitCeiling);
+}
 std::int32_t Config::GetDetectedEventQueueSize() const { return pimpl_->Integer("DETECTED_EVENT_QUEUE_SIZE"); }
 std::int32_t Config::GetRegularSerializeIntervalMS() const { return pimpl_->Integer("REGULAR_SERIALIZE_INTERVAL_MS"); }
 std::int32_t Config::GetSubscribeIntervalMS() const { return pimpl_->Integer("SUBSCRIBE_INTERVAL_MS"); }

@@ -5,6 +5,9 @@
 // server's time-out records and the default entry property; Publish() copies what the core reads
 // into ConfigSnapshot and installs the time-outs with IS::SetConfig.
 //
+// ENTRY_MAX and EVENT_LOG_MAX_LIMIT are taken at most as ConfigSnapshot's ceilings, so that what
+// the entries can hold always fits data.dat's read bound.
+//
 // A malformed file (a key missing, or a value that is not a number, or not 0 or 1 for a switch)
 // is rewritten at once with what was read and the defaults for the rest; the malformed file stays
 // as config.bak. A limit out of range (a maximum below its minimum, ENTRY_MAX, EVENT_LOG_MAX_LIMIT

@@ -81,6 +81,7 @@ struct MainFrame::Pimpl {
 
   std::string OnRequest(std::string_view request);
   void LoadData();
+  void PeriodicSave();
   void Login(UINT command);
 };
 
@@ -99,6 +100,18 @@ std::string MainFrame::Pimpl::OnRequest(std::string_view request) {
     return std::string(kClosedAnswer);
   }
   return {};
+}
+
+void MainFrame::Pimpl::PeriodicSave() {
+  try {
+    core->SaveData();
+  } catch (...) {
+    // Said when it happens: what changes from now on is lost unless a later save succeeds. No tick
+    // comes while the box is open, so failures never pile up boxes.
+    saveTimer.stop();
+    Message::SaveSettingsError();
+    if (!closed) saveTimer.start();
+  }
 }
 
 void MainFrame::Pimpl::LoadData() {
@@ -155,6 +168,9 @@ MainFrame::MainFrame(Host host) : pimpl_(std::make_shared<Pimpl>(*this, std::mov
 
   p.core = std::make_unique<Monitor::Core>(p.presenter, p.host.coreOptions, p.host.receiver);
   p.LoadData();
+  // The load-error box runs a loop of its own, in which a close request may already have closed the
+  // frame: nothing more starts, and the program ends instead of running its loop.
+  if (p.closed) return;
   MonitoredEntry::EntryManager& entries = p.core->GetEntryManager();
   p.menu = std::make_unique<PopupMenu>(
       entries, [this](UINT command) { GuardHandler(nullptr, [this, command] { OnCommand(command); }); });
@@ -165,13 +181,7 @@ MainFrame::MainFrame(Host host) : pimpl_(std::make_shared<Pimpl>(*this, std::mov
   Shell::SetEventLogViewerOpener([this] { GuardHandler(nullptr, [this] { OpenEventLogViewer(); }); });
 
   p.saveTimer.setInterval(Config::Instance().GetRegularSerializeIntervalMS());
-  QObject::connect(&p.saveTimer, &QTimer::timeout, this, [&p] {
-    // A failed periodic save waits for the next tick; the save at close reports.
-    try {
-      p.core->SaveData();
-    } catch (...) {
-    }
-  });
+  QObject::connect(&p.saveTimer, &QTimer::timeout, this, [&p] { p.PeriodicSave(); });
   p.saveTimer.start();
 }
 
@@ -237,6 +247,8 @@ void MainFrame::OnActivate() {
 }
 
 void MainFrame::OpenEventLogViewer() { OpenWindow(pimpl_->eventLogDlg); }
+
+bool MainFrame::IsClosed() const { return pimpl_->closed; }
 
 void MainFrame::CloseHandling() {
   Pimpl& p = *pimpl_;

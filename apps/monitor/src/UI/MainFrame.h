@@ -9,9 +9,9 @@
 // to come forward, when another holds it), loads config.dat and publishes it, then creates:
 // tray icon, data.dat (message 113 and an empty database when it cannot be read), the managers
 // started through the core, the entry manager and event monitor manager published, the save
-// timer. The close handling (Exit, a close request, the session's end, SIGTERM) runs once: timer
-// off, windows closed for good, monitoring stopped, data.dat saved (message 116 and exit code 30
-// when that fails), tray icon removed, channel deaf, lock released, the event loop ended.
+// timer (a periodic save that fails shows message 116 at once). The close handling (Exit, a close request, the
+// session's end, SIGTERM) runs once: timer off, windows closed for good, monitoring stopped, data.dat saved (message
+// 116 and exit code 30 when that fails), tray icon removed, channel deaf, lock released, the event loop ended.
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -59,6 +59,8 @@ class MainFrame : public View<QWidget> {
   void OnActivate();
   void OpenEventLogViewer();
   void CloseHandling();
+  // The close handling has run: the program ends (also when it ran while the frame was made).
+  bool IsClosed() const;
 
   SystemTrayIcon& GetTrayIcon();
   PopupMenu& GetPopupMenu();

@@ -283,6 +283,23 @@ TEST_F(MainFrameTest, AnUnreadableDataFileStartsEmptyAndAnUnwritableOneEndsWith3
   EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{Text(IDS_LOAD_SETTINGS_ERROR), Text(IDS_SAVE_SETTINGS_ERROR)}));
 }
 
+// A periodic save that fails says so when it fails, not only at the end; the next one that can
+// write saves again.
+TEST_F(MainFrameTest, APeriodicSaveThatFailsIsToldAtOnce) {
+  StoreEntries({UI::testing::MakeProperty(u"10.0.0.1", false)});
+  WriteConfig({{"REGULAR_SERIALIZE_INTERVAL_MS", "20"}});
+  UI::MainFrame& frame = StartNormal();
+  std::filesystem::remove(DataFile());
+  std::filesystem::create_directories(DataFile() + "/in-the-way");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !BoxTexts().empty(); }, 30000));
+  EXPECT_EQ(BoxTexts().front(), Text(IDS_SAVE_SETTINGS_ERROR));
+  std::filesystem::remove_all(DataFile());
+  UI::testing::AddEntry(frame.GetCore().GetEntryManager(), UI::testing::MakeProperty(u"10.0.0.2", false));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return StoredEntries().size() == 2; }, 30000));
+  EXPECT_EQ(Exit(), 0);
+  for (const std::u16string& text : BoxTexts()) EXPECT_EQ(text, Text(IDS_SAVE_SETTINGS_ERROR));
+}
+
 TEST_F(MainFrameTest, ADamagedDataFileIsKeptAndTheBackupsEntriesComeBack) {
   using UI::testing::MakeProperty;
   StoreEntries({MakeProperty(u"10.0.0.1", false), MakeProperty(u"10.0.0.2", false), MakeProperty(u"10.0.0.3", false)});

@@ -11,6 +11,7 @@
 #include "UI/MainFrame.h"
 #include "UI/Resources.h"
 #include "UI/RunningInstance.h"
+#include "platform/atomic_file.h"
 
 namespace Watchpost::testing {
 namespace {
@@ -141,6 +142,24 @@ TEST_F(RunModesTest, UninstallClosesARealInstance) {
   EXPECT_EQ(RunInProcess({"-u"}), 0);
   EXPECT_EQ(Wait(first), 0);
   EXPECT_TRUE(ReadDataFile()) << "the instance saved on its way out";
+}
+
+// A start whose data.dat fails to load (data.bak good) shows its load-error box in the real
+// program; a close request answered inside that box's loop ends the instance, so the lock it gave
+// back is never shared with a second one.
+TEST_F(RunModesTest, UninstallClosesAnInstanceWhoseLoadErrorBoxIsOpen) {
+  StoreEntries({UI::testing::MakeProperty(u"10.0.0.1", false), UI::testing::MakeProperty(u"10.0.0.2", false)});
+  const std::string good = *ReadDataFile();
+  std::filesystem::copy_file(DataFile(), std::filesystem::path(DataFile()).replace_extension(".bak"));
+  ASSERT_FALSE(platform::WriteFileAtomically(DataFile(), good.substr(0, good.size() / 2)));
+
+  const pid_t first = Spawn({});
+  ASSERT_TRUE(Monitor::testing::Eventually([] { return FindMainFrame(); }));
+  EXPECT_EQ(Wait(Spawn({})), 11) << "the first instance holds the lock while its box is open";
+  EXPECT_EQ(RunInProcess({"-u"}), 0);
+  EXPECT_EQ(Wait(first), 0) << "the close ended the instance, not only its box";
+  EXPECT_FALSE(FindMainFrame());
+  EXPECT_EQ(StoredEntries().size(), 2u) << "data.bak's entries saved on the way out";
 }
 
 TEST_F(RunModesTest, TheLocksWaitsRunOnTheClock) {

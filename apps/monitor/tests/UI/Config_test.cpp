@@ -257,6 +257,39 @@ TEST(Config, LimitsOutOfRangeFailTheLoadAndLeaveTheFile) {
   }
 }
 
+// Above their ceilings the two limits that decide how much the entries hold are taken as the
+// ceilings, the file as it is; at or below them as written.
+TEST(Config, EntryAndLogLimitsAreTakenAtMostAsTheirCeilings) {
+  namespace Snapshot = Watchpost::ConfigSnapshot;
+  struct Case {
+    std::string key;
+    std::string value;
+    std::int32_t entryMax, logLimit;
+  };
+  const Case cases[] = {
+      {"ENTRY_MAX", std::to_string(Snapshot::kEntryMaxCeiling), Snapshot::kEntryMaxCeiling, 50},
+      {"ENTRY_MAX", "60", Snapshot::kEntryMaxCeiling, 50},
+      {"ENTRY_MAX", "2147483647", Snapshot::kEntryMaxCeiling, 50},
+      {"EVENT_LOG_MAX_LIMIT", std::to_string(Snapshot::kEventLogMaxLimitCeiling), 3,
+       Snapshot::kEventLogMaxLimitCeiling},
+      {"EVENT_LOG_MAX_LIMIT", "100000", 3, Snapshot::kEventLogMaxLimitCeiling},
+  };
+  for (const Case& c : cases) {
+    const std::string file = DefaultFileWith(c.key, c.key + " = " + c.value);
+    WriteFile(ConfigPath(), file);
+    Config config;
+    config.Load();
+    config.Publish();
+    EXPECT_EQ(config.GetEntryMax(), c.entryMax) << c.key << " " << c.value;
+    EXPECT_EQ(config.GetEventLogMaxLimit(), c.logLimit) << c.key << " " << c.value;
+    EXPECT_EQ(Snapshot::ENTRY_MAX, c.entryMax) << c.key << " " << c.value;
+    EXPECT_EQ(Snapshot::EVENT_LOG_MAX_LIMIT, c.logLimit) << c.key << " " << c.value;
+    EXPECT_EQ(ReadFile(ConfigPath()), file) << c.key;
+  }
+  Snapshot::ENTRY_MAX = 3;
+  Snapshot::EVENT_LOG_MAX_LIMIT = 50;
+}
+
 TEST(Config, UnreadableOrUnversionedFileFailsTheLoad) {
   WriteFile(ConfigPath(), DefaultFileWith("VERSION", ""));
   EXPECT_THROW(Config().Load(), bramble::nonsupport_version);
