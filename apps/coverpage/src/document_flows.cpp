@@ -176,6 +176,7 @@ bool CDrawDoc::OnOpenDocument(const fs::path& path) {
   loadSucceeded_ = true;
   const std::string previous = path_;
   const bool previousReadOnly = readOnly_;
+  const bool previousSuppressed = modifiedSuppressed_;
   auto refuse = [&](int id) {
     if (ui_) ui_->Ask(Text(id), MB_ICONWARNING);
     OnNewDocument();
@@ -211,8 +212,10 @@ bool CDrawDoc::OnOpenDocument(const fs::path& path) {
     }
   }
   if (!ReadFrom(path)) {
-    // The document that was open comes back rather than an empty page under the failed name.
+    // The document that was open comes back rather than an empty page under the failed name,
+    // showing its changes as it did before.
     readOnly_ = previousReadOnly;
+    SetModifiedSuppressed(previousSuppressed);
     path_ = previous;
     if (!previous.empty()) {
       loadSucceeded_ = true;

@@ -37,6 +37,7 @@ void CDrawDoc::RemoveObject(const CDrawObj* object) {
   const auto found =
       std::find_if(objects_.begin(), objects_.end(), [object](const auto& held) { return held.get() == object; });
   if (found == objects_.end()) return;
+  for (DocumentView* view : views_) view->OnObjectRemoved(**found);
   objects_.erase(found);
   SetModifiedFlag();
 }
@@ -58,9 +59,20 @@ bool CDrawDoc::MoveObjectTo(const CDrawObj* object, std::size_t index) {
 }
 
 void CDrawDoc::DeleteContents() {
+  for (DocumentView* view : views_) view->OnDeleteContents();
   for (const auto& object : objects_) DeletePictureFile(*object);
   objects_.clear();
   objects_.shrink_to_fit();
+}
+
+void CDrawDoc::AddView(DocumentView* view) {
+  if (std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
+}
+
+void CDrawDoc::RemoveView(DocumentView* view) { std::erase(views_, view); }
+
+void CDrawDoc::CloseTextEditors() {
+  for (DocumentView* view : views_) view->CloseTextEditors();
 }
 
 void CDrawDoc::ApplyPageSetup() {

@@ -186,6 +186,9 @@ CMainFrame::CMainFrame(std::function<void()> onAbout, QWidget* parent)
 CMainFrame::~CMainFrame() {
   ClosePreview();
   QCoreApplication::instance()->removeEventFilter(this);
+  // The view goes before the document it shows.
+  delete view_;
+  view_ = nullptr;
   DeleteTemporaryFiles();
 }
 

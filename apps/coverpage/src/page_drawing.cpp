@@ -422,7 +422,8 @@ void CDrawDoc::Draw(QPainter& painter, const DrawOptions& options) {
     const DocRect& p = object->position;
     object->pageCorner = {Clamp32(p.right + halfWidth), Clamp32(halfHeight - p.bottom), Clamp32(p.left + halfWidth),
                           Clamp32(halfHeight - p.top)};
-    if (object->IsTextBox() || object->fieldKind != 0) {
+    // A text box: a label or field, or the Text Object tool's box (kind 0 with the text box flag).
+    if (object->IsTextBox() || object->textBoxFlag != 0 || object->fieldKind != 0) {
       if (!(options.renderingUpload && object->fieldKind >= kFirstFieldKind)) DrawText(painter, *object);
     }
     if (outlineOnly) {

@@ -147,6 +147,29 @@ TEST_F(DocumentFlows, AFileEditedElsewhereOpensReadOnlyAndIsNeverWritten) {
   EXPECT_EQ(ReadFile(path), original);
 }
 
+TEST_F(DocumentFlows, AFailedOpenOfAFileEditedElsewhereLeavesTheOpenDocumentShowingItsChanges) {
+  const fs::path path = folder / "mine.cpt";
+  WriteFile(path, TemplateWithText("mine"));
+  const fs::path broken = folder / "theirs.cpt";
+  WriteFile(broken, {0xFE, 0xFF, 0xFF, 0xFF, 1, 2});
+  std::error_code error;
+  auto otherEditor = platform::FileShareLock::Take(broken, error);
+  ASSERT_TRUE(otherEditor);
+  ASSERT_TRUE(doc.OpenDocument(path));
+
+  ui.answers = {IDOK, IDOK};  // open it read only; the invalid format
+  EXPECT_FALSE(doc.OpenDocument(broken));
+  EXPECT_EQ(ui.asked.back(), "This file is invalid format, It cannot be opened!");
+  ASSERT_EQ(doc.PathName(), path.string());
+  EXPECT_FALSE(doc.IsReadOnly());
+  doc.AddObject(std::make_unique<CDrawRect>());
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_TRUE(doc.FileSave());
+  CDrawDoc reread;
+  reread.Serialize(ReadFile(path));
+  EXPECT_EQ(reread.Objects().size(), 2u);
+}
+
 TEST_F(DocumentFlows, SavingCutsLongTitlesAndAsksBeforeReplacing) {
   const std::string title40(40, 'T');
   const std::string title32(32, 'T');

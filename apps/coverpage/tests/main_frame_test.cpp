@@ -168,6 +168,24 @@ class FontBarTest : public MainFrameTest {
   std::vector<std::u16string> messages;
 };
 
+// Select All, New, Delete: the bar and the commands find nothing of the page that New deleted.
+TEST_F(FontBarTest, SelectAllNewAndDeleteFindNothingOfTheOldPage) {
+  for (int i = 0; i < 3; ++i) AddText();
+  frame->Document().SetModifiedFlag(false);
+  frame->View().setFocus();
+  QTest::keyClick(frame.get(), Qt::Key_A, Qt::ControlModifier);
+  ASSERT_EQ(frame->View().Selection().size(), 3u);
+  bar->Synchronise();
+  QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_TRUE(frame->Document().Objects().empty());
+  EXPECT_TRUE(frame->View().Selection().empty());
+  bar->Synchronise();
+  EXPECT_FALSE(bar->NameBox().isEnabled());
+  QTest::keyClick(&frame->View(), Qt::Key_Delete);
+  frame->OnCommand(57632);
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(FontBarTest, TheNameListMarksTrueTypeFacesWithTheirGlyph) {
   CFontNameCombo& box = bar->NameBox();
   box.FillFontList(std::vector<ReportedFont>{{.faceName = "Alpha"}, {.faceName = "Beta", .trueType = false}});

@@ -388,18 +388,30 @@ std::unique_ptr<CDrawRect> TextBox(std::int32_t kind, const char* lineColourName
   return box;
 }
 
+// A label, and the Text Object tool's box (kind 0 with the text box flag), on screen, on paper and
+// in the upload.
 TEST(PageDrawing, TextIsInkInsideItsBox) {
   EnsureApplication();
-  CDrawDoc doc;
-  doc.AddObject(TextBox(kKindLabel, "Black"));
-  const QImage page = DrawArea(doc, 200, 100);
-  const QRect ink = InkOf(page, Qt::black);
-  ASSERT_FALSE(ink.isNull());
-  // The box in pixels (x 10 to 190, y 10 to 90 upwards), inset by 1 for the zero pen.
-  EXPECT_TRUE(QRect(QPoint(11, 11), QPoint(188, 88)).contains(ink))
-      << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
-  // Twenty characters do not fit on one line of 178 units: the text takes more than one line.
-  EXPECT_GT(ink.height(), 20);
+  for (const bool tool : {false, true}) {
+    for (const auto& [printing, upload] : {std::pair{false, false}, {true, false}, {true, true}}) {
+      SCOPED_TRACE(std::string(tool ? "text tool" : "label") + (upload ? ", upload" : printing ? ", paper" : ""));
+      CDrawDoc doc;
+      auto box = TextBox(tool ? 0 : kKindLabel, "Black");
+      box->textBoxFlag = tool ? 1 : 0;
+      doc.AddObject(std::move(box));
+      DrawOptions options;
+      options.printing = printing;
+      options.renderingUpload = upload;
+      const QImage page = DrawArea(doc, 200, 100, options);
+      const QRect ink = InkOf(page, Qt::black);
+      ASSERT_FALSE(ink.isNull());
+      // The box in pixels (x 10 to 190, y 10 to 90 upwards), inset by 1 for the zero pen.
+      EXPECT_TRUE(QRect(QPoint(11, 11), QPoint(188, 88)).contains(ink))
+          << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+      // Twenty characters do not fit on one line of 178 units: the text takes more than one line.
+      EXPECT_GT(ink.height(), 20);
+    }
+  }
 }
 
 TEST(PageDrawing, AutomaticFrameIsAGuideOnScreenAndNothingInTheUpload) {
