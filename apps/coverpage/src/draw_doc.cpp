@@ -77,10 +77,15 @@ void CDrawDoc::CloseTextEditors() {
 
 void CDrawDoc::ApplyPageSetup() {
   const bool knownPaper = page_.paperIndex >= 0 && page_.paperIndex <= 2;
-  const bool landscape = printer_ && knownPaper && page_.orientation != 0;
+  // The template's own orientation decides the page, whether printer settings are attached or not.
+  const bool landscape = knownPaper && page_.orientation != 0;
   if (printer_) printer_->Set(PaperCode(knownPaper ? page_.paperIndex : 0, letterLocale_), landscape ? 2 : 1);
-  pageWidth_ = landscape ? kPageHeight : kPageWidth;
-  pageHeight_ = landscape ? kPageWidth : kPageHeight;
+  const std::int32_t width = landscape ? kPageHeight : kPageWidth;
+  const std::int32_t height = landscape ? kPageWidth : kPageHeight;
+  if (width == pageWidth_ && height == pageHeight_) return;
+  pageWidth_ = width;
+  pageHeight_ = height;
+  for (DocumentView* view : views_) view->SetPageExtent(width, height);
 }
 
 std::int16_t PaperCode(std::int32_t paperIndex, bool letterLocale) {

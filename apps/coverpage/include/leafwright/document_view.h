@@ -16,6 +16,8 @@ class DocumentView {
   virtual void OnDeleteContents() = 0;
   // The object is about to go: it leaves the selection and its editor closes.
   virtual void OnObjectRemoved(const CDrawObj& object) = 0;
+  // The page's size in logical units changed.
+  virtual void SetPageExtent(int width, int height) = 0;
 
  protected:
   ~DocumentView() = default;

@@ -65,8 +65,9 @@ class CDrawDoc {
   const PageSetup& Page() const { return page_; }
   std::int32_t PageWidth() const { return pageWidth_; }
   std::int32_t PageHeight() const { return pageHeight_; }
-  // Gives the printer defaults the paper and orientation, and takes the page size from them:
-  // 2332 x 1728 in landscape, else (and without printer defaults) 1728 x 2332.
+  // Gives the printer defaults (when set) the paper and orientation, and sizes the page by the
+  // template's orientation: 2332 x 1728 in landscape, else (and for a paper index other than 0 to
+  // 2) 1728 x 2332. The views hear of a new size.
   void ApplyPageSetup();
   void SetPrinterDefaults(PrinterDefaults* printer) { printer_ = printer; }
   void SetLetterLocale(bool letter) { letterLocale_ = letter; }

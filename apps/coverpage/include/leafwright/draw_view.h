@@ -83,7 +83,7 @@ class CDrawView : public QAbstractScrollArea, public DocumentView {
   const std::vector<CDrawObj*>& Selection() const { return Editor().SelectionList; }
 
   // The document's page size changed.
-  void SetPageExtent(int width, int height);
+  void SetPageExtent(int width, int height) override;
 
   // The status panes' texts.
   std::string PositionText() const;
