@@ -376,6 +376,38 @@ TEST_F(DefaultQueueTest, ThePrintedPageHasInkWhere218UnitsAnInchPutTheBoxAndNoth
   platform::SetMessageBoxHook({});
 }
 
+// Hatched fills print as the preview shows them, one over paper and one, semitransparent, over a
+// black box that shows between its lines: the page's ink is the preview's, not solid boxes.
+TEST_F(DefaultQueueTest, HatchedFillsPrintAsThePreviewShowsThem) {
+  previousHook = platform::SetMessageBoxHook([](const platform::MessageBoxRequest&) { return IDOK; });
+  CMainFrame frame;
+  auto hatched = [](DocRect r, std::int32_t hatch, std::int32_t semitransparent) {
+    auto box = std::make_unique<CDrawRect>(r, CDrawRect::kRectangle);
+    box->brush = {2, 0, hatch};
+    box->semitransparent = semitransparent;
+    return box;
+  };
+  auto black = std::make_unique<CDrawRect>(DocRect{100, 400, 300, 200}, CDrawRect::kRectangle);
+  black->brush.colour = 0;
+  frame.Document().AddObject(hatched({-400, 400, 0, 0}, 4, 0));
+  frame.Document().AddObject(std::move(black));
+  frame.Document().AddObject(hatched({50, 450, 350, 150}, 3, 1));
+  ASSERT_TRUE(frame.Print(raster_testing::kQueue));
+  const devicesim::ReceivedHostJob job = Job(1);
+  ASSERT_EQ(job.pages.size(), 1u);
+  const devicesim::PageImage& page = job.pages[0];
+  long printed = 0;
+  for (std::uint32_t y = 0; y < page.height; ++y)
+    for (std::uint32_t x = 0; x < page.width; ++x) printed += !page.White(x, y);
+  const QImage preview = PreviewImage(frame.View(), 600);
+  long previewed = 0;
+  for (int y = 0; y < preview.height(); ++y)
+    for (int x = 0; x < preview.width(); ++x) previewed += qGray(preview.pixel(x, y)) < 128;
+  ASSERT_GT(previewed, 0);
+  EXPECT_NEAR(double(printed) / double(previewed), 1.0, 0.05) << printed << " printed, " << previewed << " previewed";
+  platform::SetMessageBoxHook({});
+}
+
 TEST_F(DefaultQueueTest, StartedWithPrintTheTemplateIsPrintedOnTheDefaultQueueAndTheWindowCloses) {
   previousHook = platform::SetMessageBoxHook([](const platform::MessageBoxRequest&) { return IDNO; });
   // A path with "/p" inside it is still the file to print.
