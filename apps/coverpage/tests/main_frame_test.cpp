@@ -142,6 +142,14 @@ TEST_F(MainFrameTest, MenusShowTheirStates) {
   EXPECT_FALSE(frame->StateOf(57643).enabled);
   EXPECT_TRUE(frame->StateOf(32778).enabled);
   EXPECT_TRUE(frame->StateOf(32776).checked);
+  // File: Upload and Upload Settings, with or without an address.
+  QMenu* file = top[0]->menu();
+  Q_EMIT file->aboutToShow();
+  for (const char* id : {"32771", "32772"}) {
+    const QAction* action = file->findChild<QAction*>(id);
+    ASSERT_NE(action, nullptr) << id;
+    EXPECT_TRUE(action->isEnabled()) << id;
+  }
 }
 
 class FontBarTest : public MainFrameTest {
