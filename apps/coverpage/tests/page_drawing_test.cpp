@@ -437,5 +437,62 @@ TEST(PageDrawing, AutomaticFrameIsAGuideOnScreenAndNothingInTheUpload) {
   }
 }
 
+// The page shown at half and at a quarter of a pixel a unit, as the view's two smallest zoom steps
+// show it: a one-unit frame keeps its four edges, every hatch shows, and a line is a pixel wide
+// along its whole length.
+TEST(PageDrawing, ShownSmallFramesHatchesAndLinesKeepAPixel) {
+  EnsureApplication();
+  const auto draw = [](std::unique_ptr<CDrawRect> object, double scale) {
+    CDrawDoc doc;
+    doc.AddObject(std::move(object));
+    const int size = int(400 * scale);
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setTransform(QTransform(scale, 0, 0, -scale, 0, size));
+    doc.Draw(painter);
+    return image;
+  };
+  const auto ink = [](const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+  for (const double scale : {0.5, 0.25}) {
+    SCOPED_TRACE(scale);
+    // The frame's four sides: ink along at least nine tenths of each side of its box.
+    const QImage frame = draw(Shape({41, 359, 359, 41}, CDrawRect::kRectangle), scale);
+    const QRect box = InkOf(frame, Qt::black);
+    ASSERT_FALSE(box.isNull());
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      left += ink(frame, box.left(), y), right += ink(frame, box.right(), y);
+    for (int x = box.left(); x <= box.right(); ++x)
+      top += ink(frame, x, box.top()), bottom += ink(frame, x, box.bottom());
+    for (const int side : {left, right}) EXPECT_GE(side * 10, box.height() * 9);
+    for (const int side : {top, bottom}) EXPECT_GE(side * 10, box.width() * 9);
+    EXPECT_NEAR(box.width(), 318 * scale, 2);
+    // Every hatch: some ink, but no solid fill.
+    for (std::int32_t hatch = 0; hatch <= 5; ++hatch) {
+      auto filled = Shape({40, 360, 360, 40}, CDrawRect::kRectangle);
+      filled->penFlag = 0;
+      filled->brush = {2, 0, hatch};
+      const QImage image = draw(std::move(filled), scale);
+      int inked = 0, area = 0;
+      for (int y = int(60 * scale); y < int(340 * scale); ++y)
+        for (int x = int(60 * scale); x < int(340 * scale); ++x) inked += ink(image, x, y), ++area;
+      EXPECT_GT(inked * 10, area) << "hatch " << hatch;
+      EXPECT_LT(inked * 10, area * 9) << "hatch " << hatch;
+    }
+    // A line two units wide: ink in every column it crosses.
+    auto line = Shape({40, 80, 360, 320}, CDrawRect::kLine);
+    line->pen.widthX = line->pen.widthY = 2;
+    line->pen.style = kPenSolid;
+    const QImage drawn = draw(std::move(line), scale);
+    for (int x = int(44 * scale); x < int(356 * scale); ++x) {
+      bool any = false;
+      for (int y = 0; y < drawn.height(); ++y) any = any || ink(drawn, x, y);
+      EXPECT_TRUE(any) << "column " << x;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace leafwright
