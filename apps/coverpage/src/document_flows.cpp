@@ -95,8 +95,13 @@ bool CDrawDoc::WriteTo(const fs::path& path) {
 
 bool CDrawDoc::ReadFrom(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  if (!in.good() && !in.eof()) {
+  std::vector<std::uint8_t> bytes(kTemplateHeaderBytes);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  bytes.resize(std::size_t(in.gcount()));
+  // A file that does not begin as a template is refused before the rest of it is read.
+  const bool header = IsTemplateHeader(bytes);
+  if (header && in) bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), {});
+  if (in.bad() || (!in && !in.eof())) {
     if (ui_) ui_->Ask(Text(kIdsFailedToOpen), MB_ICONWARNING);
     return false;
   }

@@ -108,8 +108,23 @@ void CDrawDoc::SetModifiedFlag(bool modified) {
   if (!modifiedSuppressed_) modified_ = modified;
 }
 
+bool IsTemplateHeader(std::span<const std::uint8_t> first) {
+  const auto i32 = [&first](std::size_t at) {
+    return std::int32_t(std::uint32_t(first[at]) | std::uint32_t(first[at + 1]) << 8 |
+                        std::uint32_t(first[at + 2]) << 16 | std::uint32_t(first[at + 3]) << 24);
+  };
+  if (first.size() < 4) return false;
+  const std::int32_t marker = i32(0);
+  const std::size_t rect = marker == kMarkerFormat3 || marker == kMarkerFormat2 ? 4 : 0;
+  // The rectangle, paper index and orientation follow.
+  if (first.size() < rect + 24) return false;
+  return i32(rect) < i32(rect + 8) && i32(rect + 4) < i32(rect + 12);
+}
+
 void CDrawDoc::Serialize(std::span<const std::uint8_t> file, const PictureSink& pictures) {
   DeleteContents();
+  if (!IsTemplateHeader(file.first(std::min(file.size(), kTemplateHeaderBytes))))
+    throw CptFormatError("not a template's header");
   const PictureSink sink = pictures ? pictures : PictureSink(StorePictureInTempFile);
   ObjectList read;
   try {

@@ -367,6 +367,40 @@ TEST(PageDrawing, PictureFilesBecomeOneBitAtTheirSizeAndHugeOnesAreRefused) {
   std::filesystem::remove_all(folder);
 }
 
+// A picture read from its file is made black and white a band of rows at a time; the bands meet
+// without a seam: the same bits as the engine's halftone of the whole picture, whatever the file's
+// pixel layout.
+TEST(PageDrawing, APictureReadInBandsIsHalftonedAsAWhole) {
+  EnsureApplication();
+  QImage picture(301, 211, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb((x * 255) / 300, (y * 255) / 210, (x ^ y) & 0xFF));
+  const struct {
+    const char* name;
+    QImage::Format format;
+    const char* type;
+  } layouts[] = {
+      {"rgb.png", QImage::Format_RGB32, "PNG"},        {"rgba.png", QImage::Format_ARGB32, "PNG"},
+      {"palette.png", QImage::Format_Indexed8, "PNG"}, {"mono.bmp", QImage::Format_Mono, "BMP"},
+      {"rgb555.bmp", QImage::Format_RGB555, "BMP"},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    const auto file = std::filesystem::temp_directory_path() /
+                      (std::to_string(QCoreApplication::applicationPid()) + "_leafwright_" + layout.name);
+    ASSERT_TRUE(picture.convertToFormat(layout.format).save(QString::fromStdString(file.string()), layout.type));
+    CDrawImage read;
+    ASSERT_TRUE(read.PreparePicture(file));
+    CDrawImage whole;
+    whole.SetPicture(QImage(QString::fromStdString(file.string())));
+    std::filesystem::remove(file);
+    ASSERT_EQ(read.Picture().size(), picture.size());
+    EXPECT_TRUE(read.Picture().convertToFormat(QImage::Format_RGB32) ==
+                whole.Picture().convertToFormat(QImage::Format_RGB32));
+  }
+}
+
 // The bounding box of the pixels of a colour; null when there are none.
 QRect InkOf(const QImage& image, QColor colour) {
   QRect box;

@@ -29,6 +29,15 @@ struct PageSetup {
   std::int32_t orientation = 0;  // 0 portrait, other landscape
 };
 
+// The bytes a template's header takes at most: the format marker, the page rectangle, the paper
+// index and the orientation.
+inline constexpr std::size_t kTemplateHeaderBytes = 28;
+
+// Whether a file's first bytes (up to kTemplateHeaderBytes) are a template's header: a page
+// rectangle whose left lies below its right and whose top below its bottom, after the format
+// marker where there is one. A file that is not a template is refused on these bytes alone.
+bool IsTemplateHeader(std::span<const std::uint8_t> first);
+
 class CDrawDoc {
  public:
   using ObjectList = std::vector<std::unique_ptr<CDrawObj>>;
