@@ -283,10 +283,15 @@ TEST_F(FontBarTest, APressOnThePageAndAStyleChangeRepaintTheBar) {
   CDrawView& view = frame->View();
   PaintCounter counter;
   bar->installEventFilter(&counter);
-  QCoreApplication::processEvents();
-  counter.paints = 0;
-  QCoreApplication::processEvents();
-  ASSERT_EQ(counter.paints, 0) << "nothing else repaints the bar meanwhile";
+  // What the window's first showing still paints (layouts settle over several rounds) comes first.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        counter.paints = 0;
+        QCoreApplication::processEvents();
+        return counter.paints == 0;
+      },
+      5000))
+      << "nothing else repaints the bar meanwhile";
 
   view.ScrollToPosition(view.LogicalRectToClient(a.position).center() - view.viewport()->rect().center());
   const QPoint centre = view.LogicalRectToClient(a.position).center();
