@@ -16,8 +16,12 @@ struct FreeImageUnload {
 using FreeImageBitmap = std::unique_ptr<FIBITMAP, FreeImageUnload>;
 
 // The picture in its own format, or nullptr for a damaged file, a format whose header cannot be
-// read alone, or a picture past kMaxPictureSide or kMaxPicturePixels.
+// read alone, or a picture past kMaxPictureSide, kMaxPicturePixels or kMaxPictureDecodedBytes.
 FreeImageBitmap LoadBoundedPicture(const std::filesystem::path& path, FREE_IMAGE_FORMAT format);
+
+// The picture one bit a pixel by the engine's halftone (QImage::Format_Mono, colour 0 black),
+// made a band of rows at a time: no full-size colour copy is held beside the decoded picture.
+QImage HalftoneBitmapToMono(FIBITMAP* bitmap);
 
 // The picture as a top-down RGB32 image; a null image when it cannot be converted.
 QImage ToImage(FIBITMAP* bitmap);

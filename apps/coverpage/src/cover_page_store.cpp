@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
+#include <system_error>
 
 #include "leafwright/cover_page_store.h"
 #include "leafwright/multipart_client.h"
@@ -52,16 +52,15 @@ CoverPageRequest RequestOf(const std::u16string& host, const char16_t* path, con
 void SetStorePort(std::int32_t port) { storePort = port; }
 std::int32_t StorePort() { return storePort.load(); }
 
-std::filesystem::path StoreWorkFolder() {
-  static std::mutex mutex;
-  static std::filesystem::path folder;
-  const std::lock_guard lock(mutex);
-  if (folder.empty()) {
-    // mkdtemp makes the folder with mode 0700 under a name no other process holds.
-    std::string pattern = (platform::KnownFolder(platform::Folder::Temp) / "Leafwright-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) folder = pattern;
-  }
-  return folder;
+StoreWorkFolder::StoreWorkFolder() {
+  // mkdtemp makes the folder with mode 0700 under a name no other process holds.
+  std::string pattern = (platform::KnownFolder(platform::Folder::Temp) / "Leafwright-XXXXXX").string();
+  if (::mkdtemp(pattern.data())) path_ = pattern;
+}
+
+StoreWorkFolder::~StoreWorkFolder() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
 std::vector<CoverPageEntry> StoreSlots(const std::vector<CoverPageEntry>& entries) {
@@ -89,7 +88,7 @@ bool IsRequestableImagePath(std::u16string_view path) {
 }
 
 int ListCoverPages(const std::filesystem::path& folder, const std::u16string& host,
-                   std::vector<CoverPageEntry>& entries, TraceLog& trace) {
+                   std::vector<CoverPageEntry>& entries, TraceLog& trace, platform::Clock& clock) {
   constexpr const char* kCommand = "LISTCOVERPAGE";
   trace.Trace("SEND LISTCOVERPAGE START");
   const CommandFiles files = FilesOf(folder, "LIST_HEAD", "LIST_SEND", "LIST_RET");
@@ -107,7 +106,7 @@ int ListCoverPages(const std::filesystem::path& folder, const std::u16string& ho
   }
   request.closingText = BuildMultipartBody();
   trace.Trace("SEND LISTCOVERPAGE STEP 3 POST");
-  if (PostMultipart(request) != 0) {
+  if (PostMultipart(request, clock) != 0) {
     trace.Trace("SEND LISTCOVERPAGE STEP 3 ERROR");
     return -1;
   }
@@ -127,7 +126,7 @@ int ListCoverPages(const std::filesystem::path& folder, const std::u16string& ho
 }
 
 int CreateCoverPage(const std::filesystem::path& folder, const std::u16string& host, const FieldLayout& layout,
-                    std::uint32_t& serviceId, TraceLog& trace) {
+                    std::uint32_t& serviceId, TraceLog& trace, platform::Clock& clock) {
   trace.Trace("SEND CREATECOVERPAGE MSG START");
   trace.Trace("SEND CREATECOVERPAGE MSG COVERPAGEID=%d", layout.coverPageId);
   const CommandFiles files = FilesOf(folder, "CREATE_HEAD", "CREATE_SEND", "CREATE_RET");
@@ -145,7 +144,7 @@ int CreateCoverPage(const std::filesystem::path& folder, const std::u16string& h
   }
   request.closingText = BuildMultipartBody();
   trace.Trace("SEND CREATECOVERPAGE MSG STEP 3 POST");
-  if (PostMultipart(request) != 0) {
+  if (PostMultipart(request, clock) != 0) {
     trace.Trace("SEND CREATECOVERPAGE MSG STEP 3 ERROR");
     return -1;
   }
@@ -163,7 +162,8 @@ int CreateCoverPage(const std::filesystem::path& folder, const std::u16string& h
 }
 
 int SendCoverPageImage(const std::filesystem::path& folder, const std::u16string& host,
-                       const std::filesystem::path& imageFile, std::uint32_t serviceId, TraceLog& trace) {
+                       const std::filesystem::path& imageFile, std::uint32_t serviceId, TraceLog& trace,
+                       platform::Clock& clock) {
   trace.Trace("SEND SEND_IMAGE START");
   CommandFiles files = FilesOf(folder, "CPIMG_HEAD", nullptr, "CPIMG_RET");
   files.data = imageFile;
@@ -176,7 +176,7 @@ int SendCoverPageImage(const std::filesystem::path& folder, const std::u16string
   }
   request.closingText = BuildMultipartBody();
   trace.Trace("SEND SEND_IMAGE STEP 2 POST FILE");
-  if (PostMultipart(request) != 0) {
+  if (PostMultipart(request, clock) != 0) {
     trace.Trace("SEND SEND_IMAGE STEP 2 ERROR");
     return -1;
   }

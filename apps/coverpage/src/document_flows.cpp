@@ -95,8 +95,13 @@ bool CDrawDoc::WriteTo(const fs::path& path) {
 
 bool CDrawDoc::ReadFrom(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  if (!in.good() && !in.eof()) {
+  std::vector<std::uint8_t> bytes(kTemplateHeaderBytes);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  bytes.resize(std::size_t(in.gcount()));
+  // A file that does not begin as a template is refused before the rest of it is read.
+  const bool header = IsTemplateHeader(bytes);
+  if (header && in) bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), {});
+  if (in.bad() || (!in && !in.eof())) {
     if (ui_) ui_->Ask(Text(kIdsFailedToOpen), MB_ICONWARNING);
     return false;
   }
@@ -176,6 +181,7 @@ bool CDrawDoc::OnOpenDocument(const fs::path& path) {
   loadSucceeded_ = true;
   const std::string previous = path_;
   const bool previousReadOnly = readOnly_;
+  const bool previousSuppressed = modifiedSuppressed_;
   auto refuse = [&](int id) {
     if (ui_) ui_->Ask(Text(id), MB_ICONWARNING);
     OnNewDocument();
@@ -211,8 +217,10 @@ bool CDrawDoc::OnOpenDocument(const fs::path& path) {
     }
   }
   if (!ReadFrom(path)) {
-    // The document that was open comes back rather than an empty page under the failed name.
+    // The document that was open comes back rather than an empty page under the failed name,
+    // showing its changes as it did before.
     readOnly_ = previousReadOnly;
+    SetModifiedSuppressed(previousSuppressed);
     path_ = previous;
     if (!previous.empty()) {
       loadSucceeded_ = true;

@@ -37,6 +37,7 @@ void CDrawDoc::RemoveObject(const CDrawObj* object) {
   const auto found =
       std::find_if(objects_.begin(), objects_.end(), [object](const auto& held) { return held.get() == object; });
   if (found == objects_.end()) return;
+  for (DocumentView* view : views_) view->OnObjectRemoved(**found);
   objects_.erase(found);
   SetModifiedFlag();
 }
@@ -58,17 +59,33 @@ bool CDrawDoc::MoveObjectTo(const CDrawObj* object, std::size_t index) {
 }
 
 void CDrawDoc::DeleteContents() {
+  for (DocumentView* view : views_) view->OnDeleteContents();
   for (const auto& object : objects_) DeletePictureFile(*object);
   objects_.clear();
   objects_.shrink_to_fit();
 }
 
+void CDrawDoc::AddView(DocumentView* view) {
+  if (std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
+}
+
+void CDrawDoc::RemoveView(DocumentView* view) { std::erase(views_, view); }
+
+void CDrawDoc::CloseTextEditors() {
+  for (DocumentView* view : views_) view->CloseTextEditors();
+}
+
 void CDrawDoc::ApplyPageSetup() {
   const bool knownPaper = page_.paperIndex >= 0 && page_.paperIndex <= 2;
-  const bool landscape = printer_ && knownPaper && page_.orientation != 0;
+  // The template's own orientation decides the page, whether printer settings are attached or not.
+  const bool landscape = knownPaper && page_.orientation != 0;
   if (printer_) printer_->Set(PaperCode(knownPaper ? page_.paperIndex : 0, letterLocale_), landscape ? 2 : 1);
-  pageWidth_ = landscape ? kPageHeight : kPageWidth;
-  pageHeight_ = landscape ? kPageWidth : kPageHeight;
+  const std::int32_t width = landscape ? kPageHeight : kPageWidth;
+  const std::int32_t height = landscape ? kPageWidth : kPageHeight;
+  if (width == pageWidth_ && height == pageHeight_) return;
+  pageWidth_ = width;
+  pageHeight_ = height;
+  for (DocumentView* view : views_) view->SetPageExtent(width, height);
 }
 
 std::int16_t PaperCode(std::int32_t paperIndex, bool letterLocale) {
@@ -91,8 +108,23 @@ void CDrawDoc::SetModifiedFlag(bool modified) {
   if (!modifiedSuppressed_) modified_ = modified;
 }
 
+bool IsTemplateHeader(std::span<const std::uint8_t> first) {
+  const auto i32 = [&first](std::size_t at) {
+    return std::int32_t(std::uint32_t(first[at]) | std::uint32_t(first[at + 1]) << 8 |
+                        std::uint32_t(first[at + 2]) << 16 | std::uint32_t(first[at + 3]) << 24);
+  };
+  if (first.size() < 4) return false;
+  const std::int32_t marker = i32(0);
+  const std::size_t rect = marker == kMarkerFormat3 || marker == kMarkerFormat2 ? 4 : 0;
+  // The rectangle, paper index and orientation follow.
+  if (first.size() < rect + 24) return false;
+  return i32(rect) < i32(rect + 8) && i32(rect + 4) < i32(rect + 12);
+}
+
 void CDrawDoc::Serialize(std::span<const std::uint8_t> file, const PictureSink& pictures) {
   DeleteContents();
+  if (!IsTemplateHeader(file.first(std::min(file.size(), kTemplateHeaderBytes))))
+    throw CptFormatError("not a template's header");
   const PictureSink sink = pictures ? pictures : PictureSink(StorePictureInTempFile);
   ObjectList read;
   try {

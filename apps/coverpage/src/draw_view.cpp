@@ -40,9 +40,11 @@ CDrawView::CDrawView(CDrawDoc& document, QWidget* parent) : QAbstractScrollArea(
   viewport()->setAutoFillBackground(false);
   setFocusPolicy(Qt::StrongFocus);
   Editor().ActiveDrawView = this;
+  document_.AddView(this);
 }
 
 CDrawView::~CDrawView() {
+  document_.RemoveView(this);
   for (auto& [object, editor] : editors_) delete editor;
   editors_.clear();
   if (Editor().ActiveDrawView == this) Editor().ActiveDrawView = nullptr;

@@ -115,19 +115,19 @@ bool CLeafwrightApp::InitInstance(const std::vector<std::u16string>& arguments) 
   LrcOpenPath(platform::Utf8ToWide(programFile_.string() + ".lrc"));
   if (const std::string title = CLrcText().GetString(kIdsApplicationTitle); !title.empty()) appName_ = title;
 
-  // The editor's temporary file, which names the undo snapshot.
-  try {
-    Editor().UndoSnapshotFile = StorePictureInTempFile({});
-  } catch (const std::exception&) {
-    Editor().UndoSnapshotFile.clear();  // the snapshot is then made on first use
-  }
-
   Editor().DefaultObjectFont = CDefaultFontDlg().ObjectFont();
 
   RegisterTemplateType(programFile_);
   letterLocale_ = UserUsesLetterPaper();
 
   frame_ = std::make_unique<CMainFrame>([this] { OnAppAbout(); });
+  // The editor's temporary file, which names the undo snapshot; made after the first document,
+  // whose deleted contents take it with them.
+  try {
+    Editor().UndoSnapshotFile = StorePictureInTempFile({});
+  } catch (const std::exception&) {
+    Editor().UndoSnapshotFile.clear();  // the snapshot is then made on first use
+  }
   frame_->SetLetterLocale(letterLocale_);
   frame_->BuildWindowMenu();
   frame_->BuildDefaultMenu();

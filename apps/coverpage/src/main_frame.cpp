@@ -47,6 +47,7 @@ constexpr UINT kPrintDirect = 57608;
 constexpr UINT kPrintPreview = 32773;
 constexpr UINT kQuickPreview = 32942;
 constexpr UINT kMenuPictures = 149;
+constexpr QSize kButtonPicture(16, 15);
 
 // The commands of the recent file entries: kRecentFile for the first, one more for each next.
 bool IsRecentFileCommand(UINT id) { return id >= kRecentFile && id < kRecentFile + RecentFileList::kSize; }
@@ -186,6 +187,9 @@ CMainFrame::CMainFrame(std::function<void()> onAbout, QWidget* parent)
 CMainFrame::~CMainFrame() {
   ClosePreview();
   QCoreApplication::instance()->removeEventFilter(this);
+  // The view goes before the document it shows.
+  delete view_;
+  view_ = nullptr;
   DeleteTemporaryFiles();
 }
 
@@ -268,11 +272,13 @@ void CMainFrame::CreateBars() {
   addToolBar(Qt::TopToolBarArea, quickBar_);
   quickBar_->installEventFilter(this);
 
-  // The first row's bands: the standard toolbar by the OS code, the font bar at its fixed width.
-  standardBar_->setMinimumSize(20, 24);
-  standardBar_->setFixedWidth(StandardBandWidth(GetWindowsKind()));
-  fontBar_->setMinimumSize(150, 24);
-  fontBar_->setFixedWidth(kFontBandWidth);
+  // The buttons show the pictures at their own size, as a toolbar of 16 x 15 images does.
+  for (QToolBar* bar : {standardBar_, fontBar_, drawingBar_}) bar->setIconSize(kButtonPicture);
+  // The first row's bands: the standard toolbar at least its band width by the OS code and as
+  // wide as its buttons, the font bar at least its band width, taking the rest of the row; so
+  // both show whole at the window's usual widths.
+  standardBar_->setMinimumSize(StandardBandWidth(GetWindowsKind()), 24);
+  fontBar_->setMinimumSize(kFontBandWidth, 24);
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -513,6 +519,8 @@ CommandState CMainFrame::StateOf(UINT id) const {
       return {true, quickBar_->isVisibleTo(this)};
     case 59393:
       return {true, statusBar()->isVisibleTo(this)};
+    case 32771:  // Upload..., which asks for the address itself when none is set
+    case 32772:  // Upload Settings...
     case kPrintPreview:
     case kFileNew:
     case kFileOpen:

@@ -110,6 +110,9 @@ std::size_t WriteAnswer(char* data, std::size_t size, std::size_t count, void* c
 struct EasyCleanup {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
+struct MultiCleanup {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
 struct UrlCleanup {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
@@ -172,7 +175,58 @@ int BuildMultipartBody(const std::filesystem::path& headFile, std::uint32_t serv
 
 std::u16string BuildMultipartBody() { return u"\r\n--" + platform::Utf8ToWide(kMultipartBoundary) + u"--\r\n"; }
 
-HRESULT PostMultipart(const CoverPageRequest& request, std::chrono::milliseconds timeout) {
+namespace {
+
+// How often the transfer looks at the clock while it waits for the network.
+constexpr int kPollMilliseconds = 50;
+
+// Runs the transfer, watching it on `clock`: the time-out counts from the last byte sent until
+// the request is sent whole, then from that moment until the answer is whole. 12002 when it ends
+// a wait, else what curl answered.
+CURLcode Transfer(CURL* easy, std::uint64_t requestLength, platform::Clock& clock, std::chrono::milliseconds timeout,
+                  bool& timedOut) {
+  timedOut = false;
+  const std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_FAILED_INIT;
+  auto waitingSince = clock.Now();
+  curl_off_t sentBefore = 0;
+  bool sent = false;
+  CURLcode result = CURLE_OK;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      for (CURLMsg* message = curl_multi_info_read(multi.get(), &left); message;
+           message = curl_multi_info_read(multi.get(), &left))
+        if (message->msg == CURLMSG_DONE) result = message->data.result;
+      break;
+    }
+    const auto now = clock.Now();
+    curl_off_t sentNow = 0;
+    curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sentNow);
+    if (!sent && sentNow != sentBefore) waitingSince = now;
+    sentBefore = sentNow;
+    if (!sent && std::uint64_t(sentNow) >= requestLength) {
+      sent = true;
+      waitingSince = now;
+    }
+    if (now - waitingSince >= timeout) {
+      timedOut = true;
+      break;
+    }
+    curl_multi_poll(multi.get(), nullptr, 0, kPollMilliseconds, nullptr);
+  }
+  curl_multi_remove_handle(multi.get(), easy);
+  return result;
+}
+
+}  // namespace
+
+HRESULT PostMultipart(const CoverPageRequest& request, platform::Clock& clock, std::chrono::milliseconds timeout) {
   static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!initialised) return E_FAIL;
   const std::string url = PostUrl(request);
@@ -201,7 +255,6 @@ HRESULT PostMultipart(const CoverPageRequest& request, std::chrono::milliseconds
   answer.fd = ::open(request.answerFilePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (answer.fd < 0) return HRESULT(platform::ErrorFromErrno(errno));
 
-  const long seconds = long((timeout.count() + 999) / 1000);
   CURL* easy = curl.get();
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
@@ -213,12 +266,15 @@ HRESULT PostMultipart(const CoverPageRequest& request, std::chrono::milliseconds
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteAnswer);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(timeout.count()));
-  // A send or receive that makes no progress for the time-out ends the request.
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
-  const CURLcode result = curl_easy_perform(easy);
+  bool timedOut = false;
+  const CURLcode result = Transfer(easy, length, clock, timeout, timedOut);
   const bool closed = ::close(answer.fd) == 0;
+  if (answer.bytes > kMaxAnswerBytes) {
+    // What came is no answer of the store's: nothing of it is kept.
+    std::error_code ignored;
+    std::filesystem::remove(request.answerFilePath, ignored);
+  }
+  if (timedOut) return kInternetTimeout;
   if (body.failed || answer.failed) return E_FAIL;
   if (result != CURLE_OK) return TransferError(result);
   // Everything declared was sent: both files whole and the closing text.

@@ -156,14 +156,27 @@ void StrokeDashed(QPainter& painter, std::span<const DocPoint> line, std::uint32
   canvas.Stroke(painter, colour);
 }
 
-// An 8-unit tile of the hatch in the brush colour on white: lit cells (x, y) of the page's logical
-// grid, y upwards; 0 horizontal, 1 vertical, 2 "\", 3 "/", 4 cross, 5 diagonal cross.
-QBrush HatchBrush(std::int32_t hatch, QColor colour) {
-  QImage tile(kHatchCell, kHatchCell, QImage::Format_RGB32);
-  for (int y = 0; y < kHatchCell; ++y) {
-    for (int x = 0; x < kHatchCell; ++x) {
+// The logical units one device pixel spans on the painter, across and up: more than 1 when the
+// page is shown smaller than a pixel a unit.
+QPointF PixelInUnits(const QPainter& painter) {
+  const QTransform t = painter.deviceTransform();
+  const double across = std::hypot(t.m11(), t.m12()), up = std::hypot(t.m21(), t.m22());
+  return {across > 0 ? 1 / across : 1.0, up > 0 ? 1 / up : 1.0};
+}
+
+// A tile of the hatch in the brush colour on white, its cells as wide as the lines: lit cells (x, y)
+// of the page's logical grid, y upwards; 0 horizontal, 1 vertical, 2 "\", 3 "/", 4 cross, 5
+// diagonal cross. At a unit a pixel or larger the tile is 8 units of 1; shown smaller, its cells
+// are device pixels, as many as the 8 units span (at least 2), so its lines stay a pixel wide and
+// the pattern still repeats every 8 units from the page's centre.
+QBrush HatchBrush(std::int32_t hatch, QColor colour, QPointF pixel) {
+  const bool smaller = pixel.x() > 1 || pixel.y() > 1;
+  const int cell = smaller ? std::max(2, int(std::lround(kHatchCell / std::max(pixel.x(), pixel.y())))) : kHatchCell;
+  QImage tile(cell, cell, QImage::Format_RGB32);
+  for (int y = 0; y < cell; ++y) {
+    for (int x = 0; x < cell; ++x) {
       const bool horizontal = y == 0, vertical = x == 0;
-      const bool down = (x + y) % kHatchCell == 0, up = x == y;
+      const bool down = (x + y) % cell == 0, up = x == y;
       bool lit = false;
       switch (hatch) {
         case 0:
@@ -188,11 +201,13 @@ QBrush HatchBrush(std::int32_t hatch, QColor colour) {
       tile.setPixelColor(x, y, lit ? colour : Qt::white);
     }
   }
-  return QBrush(tile);
+  QBrush brush(tile);
+  if (smaller) brush.setTransform(QTransform::fromScale(pixel.x(), pixel.y()));
+  return brush;
 }
 
-QBrush FillBrush(const BrushRecord& brush) {
-  if (brush.style == kBrushHatched) return HatchBrush(brush.hatch, Colour(brush.colour));
+QBrush FillBrush(const BrushRecord& brush, QPointF pixel) {
+  if (brush.style == kBrushHatched) return HatchBrush(brush.hatch, Colour(brush.colour), pixel);
   return QBrush(Colour(brush.colour));
 }
 
@@ -200,7 +215,7 @@ void FillPath(QPainter& painter, const QPainterPath& path, const BrushRecord& br
   painter.save();
   // The mask-pen mix: only darker colours show through.
   if (semitransparent) painter.setCompositionMode(QPainter::CompositionMode_Darken);
-  painter.fillPath(path, FillBrush(brush));
+  painter.fillPath(path, FillBrush(brush, PixelInUnits(painter)));
   painter.restore();
 }
 
@@ -215,19 +230,26 @@ std::vector<DocPoint> FrameOf(const DocRect& r) {
   return {{n.left, n.top}, {n.right, n.top}, {n.right, n.bottom}, {n.left, n.bottom}, {n.left, n.top}};
 }
 
-// A solid outline of `width` units inside the rectangle, as four bands.
+// A solid outline of `width` units inside the rectangle, as four bands, each at least a device
+// pixel wide so that no edge is lost when the page is shown small.
 void FrameInside(QPainter& painter, const QRectF& r, double width, QColor colour) {
-  const double w = std::min({width, r.width() / 2, r.height() / 2});
-  if (w <= 0) return;
+  const QPointF pixel = PixelInUnits(painter);
+  const double across = std::min({std::max(width, pixel.x()), r.width() / 2, r.height() / 2});
+  const double up = std::min({std::max(width, pixel.y()), r.width() / 2, r.height() / 2});
+  if (across <= 0 || up <= 0) return;
   QPainterPath frame;
   frame.addRect(r);
-  frame.addRect(r.adjusted(w, w, -w, -w));
+  frame.addRect(r.adjusted(across, up, -across, -up));
   frame.setFillRule(Qt::OddEvenFill);
   painter.fillPath(frame, colour);
 }
 
-QPen SolidPen(const PenRecord& pen) {
-  QPen qpen(Colour(pen.colour), pen.widthX > 1 ? pen.widthX : 0);
+// A pen of the record's width, or a one-pixel pen where that width would be thinner than a device
+// pixel.
+QPen SolidPen(const PenRecord& pen, const QPainter& painter) {
+  const QPointF pixel = PixelInUnits(painter);
+  const bool thin = pen.widthX <= 1 || pen.widthX < std::max(pixel.x(), pixel.y());
+  QPen qpen(Colour(pen.colour), thin ? 0 : pen.widthX);
   qpen.setCapStyle(Qt::FlatCap);
   qpen.setJoinStyle(Qt::MiterJoin);
   return qpen;
@@ -343,7 +365,7 @@ void CDrawRect::Draw(QPainter& painter, const DrawOptions& options) {
         canvas.Stroke(painter, Colour(outline.colour));
       } else {
         if (brushFlag == 1) FillPath(painter, area, brush, semitransparent != 0);
-        if (drawOutline) painter.strokePath(area, SolidPen(outline));
+        if (drawOutline) painter.strokePath(area, SolidPen(outline, painter));
       }
       painter.restore();
       return;
@@ -377,7 +399,7 @@ void CDrawRect::Draw(QPainter& painter, const DrawOptions& options) {
         else
           path.lineTo(Point(line[i]));
       }
-      painter.strokePath(path, SolidPen(outline));
+      painter.strokePath(path, SolidPen(outline, painter));
     }
   }
   painter.restore();
@@ -422,7 +444,8 @@ void CDrawDoc::Draw(QPainter& painter, const DrawOptions& options) {
     const DocRect& p = object->position;
     object->pageCorner = {Clamp32(p.right + halfWidth), Clamp32(halfHeight - p.bottom), Clamp32(p.left + halfWidth),
                           Clamp32(halfHeight - p.top)};
-    if (object->IsTextBox() || object->fieldKind != 0) {
+    // A text box: a label or field, or the Text Object tool's box (kind 0 with the text box flag).
+    if (object->IsTextBox() || object->textBoxFlag != 0 || object->fieldKind != 0) {
       if (!(options.renderingUpload && object->fieldKind >= kFirstFieldKind)) DrawText(painter, *object);
     }
     if (outlineOnly) {

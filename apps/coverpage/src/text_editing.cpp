@@ -1,11 +1,14 @@
 // Editing a text object in place: the text box laid over the object, formatted like it, and its
 // text copied back when editing ends.
 #include <QFontMetrics>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "leafwright/draw_view.h"
 #include "leafwright/in_place_text_box.h"
@@ -169,6 +172,8 @@ void CDrawView::OpenTextEditor(const DocRect& rect) {
   ApplyCharacterFormat(*editor, *object);
   ApplyTextAndBackground(*editor, *object);
   ApplyLineSpacing(*editor, *object);
+  // What the user types changes the document, so that saving and closing see it.
+  connect(editor, &QTextEdit::textChanged, this, [this] { document_.SetModifiedFlag(); });
   editor->setFocus();
   OnUpdate(kHintList);
 }
@@ -181,6 +186,7 @@ QRect CDrawView::TextEditorRect(const CDrawObj& object, const DocRect& rect) con
 void CDrawView::RefreshTextEditor(CDrawObj* object) {
   CInPlaceTextBox* editor = TextEditorOf(object);
   if (!editor || !object->editing) return;
+  const QSignalBlocker quiet(editor);
   const QTextBlockFormat spacing = editor->document()->begin().blockFormat();
   ApplyCharacterFormat(*editor, *object);
   ApplyTextAndBackground(*editor, *object);
@@ -195,13 +201,41 @@ void CDrawView::CommitTextEditor(CDrawObj* object) {
     QString text = editor->toPlainText();
     text.replace("\n", "\r\n");
     object->text = platform::WideToAnsi(text.toStdU16String());
-    editors_.erase(object);
-    editor->hide();
-    editor->deleteLater();
+    DiscardTextEditor(object);
     InvalidateObject(object);
   }
   object->editing = 0;
   object->selectionEdit = 0;
+}
+
+void CDrawView::DiscardTextEditor(const CDrawObj* object) {
+  CInPlaceTextBox* editor = TextEditorOf(object);
+  if (!editor) return;
+  editors_.erase(object);
+  // Deleted later: the editor may be the receiver of the event that ends it.
+  disconnect(editor, nullptr, this, nullptr);
+  editor->hide();
+  editor->deleteLater();
+}
+
+void CDrawView::OnDeleteContents() {
+  while (!editors_.empty()) DiscardTextEditor(editors_.begin()->first);
+  EditorState& e = Editor();
+  e.SelectionList.clear();
+  e.UndoAvailable = 0;
+  if (!e.UndoSnapshotFile.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(e.UndoSnapshotFile, ignored);
+    e.UndoSnapshotFile.clear();
+  }
+  viewport()->update();
+}
+
+void CDrawView::OnObjectRemoved(const CDrawObj& object) {
+  DiscardTextEditor(&object);
+  if (!IsSelected(&object)) return;
+  InvalidateObject(&object);
+  ForgetSelected(&object);
 }
 
 void CDrawView::CloseTextEditors() {

@@ -25,7 +25,7 @@ void RemoveImageWithView(CDrawView& view) {
 
 }  // namespace
 
-int RenderUploadPage(CDrawView& view) {
+int RenderUploadPage(CDrawView& view, const std::filesystem::path& folder) {
   RemoveImageWithView(view);
   CPageImage image;
   // No selection handles in the image; the page from its top-left corner.
@@ -36,7 +36,7 @@ int RenderUploadPage(CDrawView& view) {
   view.SetUploadRendering(false);
 
   std::filesystem::path& imagePath = UploadServer().imagePath;
-  if (imagePath.empty()) imagePath = NewImageFileName();
+  if (imagePath.empty()) imagePath = NewImageFileName(folder);
   RemoveFile(imagePath);
   const std::filesystem::path bmpPath =
       imagePath.empty() ? imagePath : std::filesystem::path(imagePath).replace_extension(".bmp");

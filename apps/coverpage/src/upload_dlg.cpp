@@ -8,15 +8,22 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QApplication>
+#include <condition_variable>
 #include <cstdio>
 #include <curl/curl.h>
+#include <mutex>
+#include <thread>
 
 #include "leafwright/draw_view.h"
+#include "leafwright/editor_state.h"
 #include "leafwright/localized_strings.h"
 #include "leafwright/multipart_client.h"
 #include "leafwright/page_image.h"
 #include "leafwright/resources.h"
+#include "leafwright/trace_log.h"
 #include "leafwright/upload_settings.h"
+#include "platform/gui_thread.h"
 #include "platform/message_box_window.h"
 #include "platform/text.h"
 
@@ -25,7 +32,6 @@ namespace leafwright {
 namespace {
 
 constexpr int kIdsLoadImageFail = 62577;
-constexpr int kIdsUploadFail = 62578;
 constexpr long kDownloadTimeoutMs = 180000;
 // A stored page image is a compressed one-bit page: far below this.
 constexpr curl_off_t kMaxImageBytes = 16 << 20;
@@ -197,7 +203,7 @@ int CUploadListView::FetchImage(int index) {
   if (index < 0 || index >= int(rows_.size())) return 0;
   UploadListRow& row = rows_[std::size_t(index)];
   if (!row.localFile.empty()) return 1;
-  const std::filesystem::path file = NewImageFileName();
+  const std::filesystem::path file = NewImageFileName(g_dialog ? g_dialog->WorkFolder() : std::filesystem::path());
   if (file.empty() || !DownloadFile(UploadServer().address, row.imagePath, file)) return 0;
   row.localFile = file;
   return 1;
@@ -319,19 +325,50 @@ void CUploadDlg::OnInitDialog() {
   listFailed_ = !LoadList();
 }
 
+int CUploadDlg::RunCommand(const std::function<int()>& command) {
+  busy_ = true;
+  const bool enabled = isEnabled();
+  setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  int result = -1;
+  std::thread worker([&] {
+    const int answer = command();
+    const std::lock_guard lock(mutex);
+    result = answer;
+    done = true;
+    finished.notify_one();
+  });
+  for (;;) {
+    platform::gui::ServeGuiWhileWaiting(std::chrono::milliseconds(10));
+    std::unique_lock lock(mutex);
+    if (finished.wait_for(lock, std::chrono::milliseconds(5), [&] { return done; })) break;
+  }
+  worker.join();
+  QApplication::restoreOverrideCursor();
+  setEnabled(enabled);
+  busy_ = false;
+  return result;
+}
+
 bool CUploadDlg::LoadList() {
   SetStorePort(UploadServer().port);
   std::vector<CoverPageEntry> storeSlots;
-  if (ListCoverPages(StoreWorkFolder(), UploadServer().address, storeSlots) != 0) {
-    Fail();
+  const std::filesystem::path folder = folder_.Path();
+  const std::u16string host = UploadServer().address;
+  platform::Clock& clock = *Editor().clock;
+  if (RunCommand([&] { return ListCoverPages(folder, host, storeSlots, TraceLog::Instance(), clock); }) != 0) {
+    Fail(resources::kIdsUploadFail);
     return false;
   }
   if (g_listView) g_listView->ShowList(storeSlots);
   return true;
 }
 
-void CUploadDlg::Fail() {
-  Tell(this, CLrcText().GetString(kIdsUploadFail));
+void CUploadDlg::Fail(int textId) {
+  Tell(this, CLrcText().GetString(textId));
   reject();
 }
 
@@ -344,6 +381,8 @@ void CUploadDlg::OnPreview() {
 void CUploadDlg::EnableUpload(bool enable) { upload_->setEnabled(enable); }
 
 void CUploadDlg::reject() {
+  // A running command ends by itself, within its time-out; the dialog waits for it.
+  if (busy_) return;
   if (frame_) frame_->close();
   QDialog::reject();
 }
@@ -351,12 +390,24 @@ void CUploadDlg::reject() {
 void CUploadDlg::OnUpload() {
   FieldLayout layout = view_.GetDocument().BuildFieldLayout();
   if (g_listView) layout.coverPageId = g_listView->GetUploadSlot();
-  std::uint32_t serviceId = 0;
-  const std::filesystem::path folder = StoreWorkFolder();
-  if (CreateCoverPage(folder, UploadServer().address, layout, serviceId) != 0) return Fail();
-  // No page image, no upload: an empty or earlier file must not go up.
-  if (!RenderUploadPage(view_)) return Fail();
-  if (SendCoverPageImage(folder, UploadServer().address, UploadServer().imagePath, serviceId) != 0) return Fail();
+  // The page image first: when it cannot be made the device is asked nothing and the slot keeps
+  // what it holds (an empty or earlier file must not go up).
+  if (!RenderUploadPage(view_, folder_.Path())) return Fail(resources::kIdsUploadFail);
+  const std::filesystem::path folder = folder_.Path();
+  const std::u16string host = UploadServer().address;
+  const std::filesystem::path image = UploadServer().imagePath;
+  platform::Clock& clock = *Editor().clock;
+  enum { kStored, kSlotUnchanged, kStoredWithoutImage };
+  // The device replaces the slot on CREATE: once it has, a failed image cannot be undone.
+  const int outcome = RunCommand([&] {
+    std::uint32_t serviceId = 0;
+    if (CreateCoverPage(folder, host, layout, serviceId, TraceLog::Instance(), clock) != 0) return kSlotUnchanged;
+    if (SendCoverPageImage(folder, host, image, serviceId, TraceLog::Instance(), clock) != 0)
+      return kStoredWithoutImage;
+    return kStored;
+  });
+  if (outcome == kSlotUnchanged) return Fail(resources::kIdsUploadFail);
+  if (outcome == kStoredWithoutImage) return Fail(resources::kIdsUploadFailWithoutImage);
   if (frame_) frame_->close();
   accept();
 }

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "leafwright/cover_page_store.h"
 #include "leafwright/app_profile.h"
 
 namespace leafwright {
@@ -29,8 +28,7 @@ void ServerSettings(bool store) {
   server.port = static_cast<std::uint16_t>(ProfileInt(kSection, kPortKey, 80));
 }
 
-std::filesystem::path NewImageFileName() {
-  const std::filesystem::path folder = StoreWorkFolder();
+std::filesystem::path NewImageFileName(const std::filesystem::path& folder) {
   if (folder.empty()) return {};
   std::string pattern = (folder / "ImgXXXXXX.tif").string();
   const int fd = ::mkstemps(pattern.data(), 4);

@@ -157,13 +157,21 @@ TEST(CoverPageDocuments, ImagePathsThatMayBeRequested) {
     EXPECT_FALSE(IsRequestableImagePath(path));
 }
 
-TEST(CoverPageDocuments, WorkFolderIsTheProcesssOwn) {
-  const auto folder = StoreWorkFolder();
-  ASSERT_FALSE(folder.empty());
-  EXPECT_EQ(folder, StoreWorkFolder());
-  const auto status = std::filesystem::status(folder);
-  EXPECT_EQ(status.type(), std::filesystem::file_type::directory);
-  EXPECT_EQ(status.permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+// Each work folder is its own, readable by its user alone, and goes with everything in it.
+TEST(CoverPageDocuments, AWorkFolderIsItsOwnAndLeavesNothing) {
+  std::filesystem::path kept;
+  {
+    const StoreWorkFolder folder;
+    const StoreWorkFolder other;
+    ASSERT_FALSE(folder.Path().empty());
+    EXPECT_NE(folder.Path(), other.Path());
+    const auto status = std::filesystem::status(folder.Path());
+    EXPECT_EQ(status.type(), std::filesystem::file_type::directory);
+    EXPECT_EQ(status.permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    testing::WriteFile(folder.Path() / "LIST_RET.XML", std::string(100, 'x'));
+    kept = folder.Path();
+  }
+  EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
 class CoverPageStore : public devicesim::testing::SimulatorFixture {

@@ -69,9 +69,17 @@ TEST(PageSetup, PrinterPaperAndPageSizeFollowTheTemplate) {
     std::int16_t code, printerOrientation;
     std::int32_t width;
   } cases[] = {
-      {0, 0, false, true, 9, 1, 1728}, {1, 1, false, true, 12, 2, 2332}, {0, 1, true, true, 1, 2, 2332},
-      {1, 0, true, true, 5, 1, 1728},  {2, 0, true, true, 4, 1, 1728},   {7, 1, true, true, 1, 1, 1728},
-      {7, 1, false, true, 9, 1, 1728}, {1, 1, false, false, 0, 0, 1728},
+      {0, 0, false, true, 9, 1, 1728},
+      {1, 1, false, true, 12, 2, 2332},
+      {0, 1, true, true, 1, 2, 2332},
+      {1, 0, true, true, 5, 1, 1728},
+      {2, 0, true, true, 4, 1, 1728},
+      {7, 1, true, true, 1, 1, 1728},
+      {7, 1, false, true, 9, 1, 1728},
+      // Without printer settings the template's orientation still decides the page.
+      {1, 1, false, false, 0, 0, 2332},
+      {0, 0, true, false, 0, 0, 1728},
+      {7, 1, false, false, 0, 0, 1728},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::make_tuple(test.paper, test.orientation, test.letter, test.printer)));

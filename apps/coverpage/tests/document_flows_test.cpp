@@ -63,6 +63,14 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The bytes this process has read so far, as /proc/self/io counts them.
+std::uint64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  for (std::string line; std::getline(io, line);)
+    if (line.rfind("rchar:", 0) == 0) return std::stoull(line.substr(6));
+  return 0;
+}
+
 class DocumentFlows : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -145,6 +153,49 @@ TEST_F(DocumentFlows, AFileEditedElsewhereOpensReadOnlyAndIsNeverWritten) {
   EXPECT_FALSE(other.OnSaveDocument(path));
   EXPECT_EQ(ui.asked.back(), "'shared.cpt' is editting now, can't be saved!");
   EXPECT_EQ(ReadFile(path), original);
+}
+
+TEST_F(DocumentFlows, AFailedOpenOfAFileEditedElsewhereLeavesTheOpenDocumentShowingItsChanges) {
+  const fs::path path = folder / "mine.cpt";
+  WriteFile(path, TemplateWithText("mine"));
+  const fs::path broken = folder / "theirs.cpt";
+  WriteFile(broken, {0xFE, 0xFF, 0xFF, 0xFF, 1, 2});
+  std::error_code error;
+  auto otherEditor = platform::FileShareLock::Take(broken, error);
+  ASSERT_TRUE(otherEditor);
+  ASSERT_TRUE(doc.OpenDocument(path));
+
+  ui.answers = {IDOK, IDOK};  // open it read only; the invalid format
+  EXPECT_FALSE(doc.OpenDocument(broken));
+  EXPECT_EQ(ui.asked.back(), "This file is invalid format, It cannot be opened!");
+  ASSERT_EQ(doc.PathName(), path.string());
+  EXPECT_FALSE(doc.IsReadOnly());
+  doc.AddObject(std::make_unique<CDrawRect>());
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_TRUE(doc.FileSave());
+  CDrawDoc reread;
+  reread.Serialize(ReadFile(path));
+  EXPECT_EQ(reread.Objects().size(), 2u);
+}
+
+// A file that does not begin as a template is refused on its first bytes: of 200 MiB of zeros no
+// more is read, and the document that was open comes back.
+TEST_F(DocumentFlows, AFileThatDoesNotBeginAsATemplateIsRefusedUnread) {
+  const fs::path path = folder / "mine.cpt";
+  WriteFile(path, TemplateWithText("mine"));
+  ASSERT_TRUE(doc.OpenDocument(path));
+  const fs::path zeros = folder / "zeros.cpt";
+  std::ofstream(zeros).close();
+  fs::resize_file(zeros, 200u << 20);
+  const std::uint64_t before = BytesRead();
+  EXPECT_FALSE(doc.OpenDocument(zeros));
+  EXPECT_LT(BytesRead() - before, 1u << 20);
+  EXPECT_EQ(ui.asked.back(), "This file is invalid format, It cannot be opened!");
+  ASSERT_EQ(doc.Objects().size(), 1u);
+  EXPECT_EQ(doc.Objects()[0]->text, "mine");
+  // A page rectangle without width or height is no template's, whatever follows.
+  EXPECT_THROW(doc.Serialize(CptBytes().I32(-2).I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).Count(0).bytes),
+               CptFormatError);
 }
 
 TEST_F(DocumentFlows, SavingCutsLongTitlesAndAsksBeforeReplacing) {

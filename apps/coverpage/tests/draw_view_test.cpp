@@ -144,17 +144,16 @@ TEST_F(ViewTest, SelectionOperations) {
   EXPECT_EQ(view->SizeText(), "[ 100 x 100 ]");
 }
 
+// A landscape template read without printer settings attached: the view follows by itself.
 TEST_F(ViewTest, PageExtentFollowsTheDocument) {
-  struct Printer : PrinterDefaults {
-    void Set(std::int16_t, std::int16_t) override {}
-  } printer;
-  doc.SetPrinterDefaults(&printer);
-  doc.Page().orientation = 1;
-  doc.ApplyPageSetup();
-  view->SetPageExtent(doc.PageWidth(), doc.PageHeight());
+  CDrawDoc landscape;
+  landscape.Page().orientation = 1;
+  doc.Serialize(landscape.Serialize());
+  EXPECT_EQ(doc.PageWidth(), 2332);
   EXPECT_EQ(view->ScrollSize(), QSize(1169, 867)) << "landscape";
   EXPECT_EQ(view->LogicalToClient({-1166, 864}), QPoint(0, 0));
-  doc.SetPrinterDefaults(nullptr);
+  doc.Serialize(CDrawDoc().Serialize());
+  EXPECT_EQ(view->ScrollSize(), QSize(867, 1169)) << "portrait again";
 }
 
 TEST_F(ViewTest, ScreenshotsOfTheSamplePage) {

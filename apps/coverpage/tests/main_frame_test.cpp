@@ -142,6 +142,14 @@ TEST_F(MainFrameTest, MenusShowTheirStates) {
   EXPECT_FALSE(frame->StateOf(57643).enabled);
   EXPECT_TRUE(frame->StateOf(32778).enabled);
   EXPECT_TRUE(frame->StateOf(32776).checked);
+  // File: Upload and Upload Settings, with or without an address.
+  QMenu* file = top[0]->menu();
+  Q_EMIT file->aboutToShow();
+  for (const char* id : {"32771", "32772"}) {
+    const QAction* action = file->findChild<QAction*>(id);
+    ASSERT_NE(action, nullptr) << id;
+    EXPECT_TRUE(action->isEnabled()) << id;
+  }
 }
 
 class FontBarTest : public MainFrameTest {
@@ -167,6 +175,24 @@ class FontBarTest : public MainFrameTest {
   CFontBar* bar = nullptr;
   std::vector<std::u16string> messages;
 };
+
+// Select All, New, Delete: the bar and the commands find nothing of the page that New deleted.
+TEST_F(FontBarTest, SelectAllNewAndDeleteFindNothingOfTheOldPage) {
+  for (int i = 0; i < 3; ++i) AddText();
+  frame->Document().SetModifiedFlag(false);
+  frame->View().setFocus();
+  QTest::keyClick(frame.get(), Qt::Key_A, Qt::ControlModifier);
+  ASSERT_EQ(frame->View().Selection().size(), 3u);
+  bar->Synchronise();
+  QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_TRUE(frame->Document().Objects().empty());
+  EXPECT_TRUE(frame->View().Selection().empty());
+  bar->Synchronise();
+  EXPECT_FALSE(bar->NameBox().isEnabled());
+  QTest::keyClick(&frame->View(), Qt::Key_Delete);
+  frame->OnCommand(57632);
+  EXPECT_TRUE(messages.empty());
+}
 
 TEST_F(FontBarTest, TheNameListMarksTrueTypeFacesWithTheirGlyph) {
   CFontNameCombo& box = bar->NameBox();
@@ -257,10 +283,15 @@ TEST_F(FontBarTest, APressOnThePageAndAStyleChangeRepaintTheBar) {
   CDrawView& view = frame->View();
   PaintCounter counter;
   bar->installEventFilter(&counter);
-  QCoreApplication::processEvents();
-  counter.paints = 0;
-  QCoreApplication::processEvents();
-  ASSERT_EQ(counter.paints, 0) << "nothing else repaints the bar meanwhile";
+  // What the window's first showing still paints (layouts settle over several rounds) comes first.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        counter.paints = 0;
+        QCoreApplication::processEvents();
+        return counter.paints == 0;
+      },
+      5000))
+      << "nothing else repaints the bar meanwhile";
 
   view.ScrollToPosition(view.LogicalRectToClient(a.position).center() - view.viewport()->rect().center());
   const QPoint centre = view.LogicalRectToClient(a.position).center();
@@ -355,6 +386,38 @@ TEST_F(DefaultQueueTest, ThePrintedPageHasInkWhere218UnitsAnInchPutTheBoxAndNoth
   EXPECT_EQ(qGray(preview.pixel(device(564), device(1500))), 255);
   EXPECT_EQ(qGray(preview.pixel(device(464) - 3, device(866))), 255);
   EXPECT_EQ(qGray(preview.pixel(device(664) - 3, device(866))), 0);
+  platform::SetMessageBoxHook({});
+}
+
+// Hatched fills print as the preview shows them, one over paper and one, semitransparent, over a
+// black box that shows between its lines: the page's ink is the preview's, not solid boxes.
+TEST_F(DefaultQueueTest, HatchedFillsPrintAsThePreviewShowsThem) {
+  previousHook = platform::SetMessageBoxHook([](const platform::MessageBoxRequest&) { return IDOK; });
+  CMainFrame frame;
+  auto hatched = [](DocRect r, std::int32_t hatch, std::int32_t semitransparent) {
+    auto box = std::make_unique<CDrawRect>(r, CDrawRect::kRectangle);
+    box->brush = {2, 0, hatch};
+    box->semitransparent = semitransparent;
+    return box;
+  };
+  auto black = std::make_unique<CDrawRect>(DocRect{100, 400, 300, 200}, CDrawRect::kRectangle);
+  black->brush.colour = 0;
+  frame.Document().AddObject(hatched({-400, 400, 0, 0}, 4, 0));
+  frame.Document().AddObject(std::move(black));
+  frame.Document().AddObject(hatched({50, 450, 350, 150}, 3, 1));
+  ASSERT_TRUE(frame.Print(raster_testing::kQueue));
+  const devicesim::ReceivedHostJob job = Job(1);
+  ASSERT_EQ(job.pages.size(), 1u);
+  const devicesim::PageImage& page = job.pages[0];
+  long printed = 0;
+  for (std::uint32_t y = 0; y < page.height; ++y)
+    for (std::uint32_t x = 0; x < page.width; ++x) printed += !page.White(x, y);
+  const QImage preview = PreviewImage(frame.View(), 600);
+  long previewed = 0;
+  for (int y = 0; y < preview.height(); ++y)
+    for (int x = 0; x < preview.width(); ++x) previewed += qGray(preview.pixel(x, y)) < 128;
+  ASSERT_GT(previewed, 0);
+  EXPECT_NEAR(double(printed) / double(previewed), 1.0, 0.05) << printed << " printed, " << previewed << " previewed";
   platform::SetMessageBoxHook({});
 }
 

@@ -6,7 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include "devicesim_testing/simulator_fixture.h"
 #include "leafwright/multipart_client.h"
@@ -14,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "temp_files.h"
+#include "watched_clock.h"
 
 namespace leafwright {
 namespace {
@@ -70,6 +78,94 @@ TEST(MultipartBody, AddressesAreHostsOnly) {
   }
 }
 
+// A peer on loopback that takes one request whole (its head and the body its Content-Length
+// announces) and then sends what the test gives it, when it gives it: a device that answers late,
+// drips, or says too much.
+class Peer {
+ public:
+  Peer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::listen(listener_, 1) != 0)
+      ADD_FAILURE() << "no loopback listener";
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~Peer() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    ::shutdown(listener_, SHUT_RDWR);
+    if (const int client = client_.load(); client >= 0) ::shutdown(client, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  int Port() const { return port_; }
+  bool WaitForRequest() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return requested_; });
+  }
+  void Send(std::string bytes) {
+    {
+      const std::lock_guard lock(mutex_);
+      queued_ += bytes;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void Serve() {
+    const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) return;
+    client_ = client;
+    std::string received;
+    char buffer[4096];
+    for (;;) {
+      const std::size_t head = received.find("\r\n\r\n");
+      if (head != std::string::npos) {
+        const std::size_t at = received.find("Content-Length: ");
+        const std::size_t body = at == std::string::npos ? 0 : std::stoul(received.substr(at + 16));
+        if (received.size() >= head + 4 + body) break;
+      }
+      const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      received.append(buffer, std::size_t(got));
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      requested_ = true;
+    }
+    changed_.notify_all();
+    for (;;) {
+      std::string sending;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || !queued_.empty(); });
+        if (stop_) break;
+        sending.swap(queued_);
+      }
+      if (::send(client, sending.data(), sending.size(), MSG_NOSIGNAL) < 0) break;
+    }
+    ::close(client);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<int> client_{-1};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool requested_ = false;
+  bool stop_ = false;
+  std::string queued_;
+  std::thread thread_;
+};
+
 class MultipartPost : public devicesim::testing::SimulatorFixture {
  protected:
   CoverPageRequest Request(const std::u16string& path, const std::filesystem::path& data) {
@@ -125,7 +221,7 @@ TEST_F(MultipartPost, Failures) {
   EXPECT_EQ(PostMultipart(request), 12005);
   EXPECT_EQ(Log().Size(), 0u);
 
-  // Nobody listening: no connection. A peer that takes the request and never answers: time-out.
+  // Nobody listening: no connection.
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(listener, 0);
   sockaddr_in address{};
@@ -136,10 +232,47 @@ TEST_F(MultipartPost, Failures) {
   ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
   request.host = u"127.0.0.1";
   request.port = ntohs(address.sin_port);
-  EXPECT_EQ(PostMultipart(request, std::chrono::milliseconds(1000)), 12029);
-  ASSERT_EQ(::listen(listener, 4), 0);
-  EXPECT_EQ(PostMultipart(request, std::chrono::milliseconds(1000)), 12002);
+  EXPECT_EQ(PostMultipart(request), 12029);
   ::close(listener);
+}
+
+// A device that takes the request and never answers, or drips its answer a byte at a time: the
+// request fails 20 seconds after it was sent, not a moment before.
+TEST_F(MultipartPost, AnAnswerNotWholeTwentySecondsAfterTheRequestFailsIt) {
+  using namespace std::chrono_literals;
+  for (const bool drip : {false, true}) {
+    SCOPED_TRACE(drip ? "drip" : "no answer");
+    Peer peer;
+    testing::WatchedClock clock;
+    auto request = Request(u"/UPCMD.CGI", testing::WriteFile("LIST_SEND.XML", std::string(kListRequest)));
+    request.port = peer.Port();
+    auto posting = std::async(std::launch::async, [&] { return PostMultipart(request, clock); });
+    ASSERT_TRUE(peer.WaitForRequest());
+    ASSERT_TRUE(clock.AdvanceAndWaitForLooks(0ms)) << "the client has seen its request sent";
+    if (drip) peer.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+    for (int second = 5; second <= 15; second += 5) {
+      ASSERT_TRUE(clock.AdvanceAndWaitForLooks(5s));
+      if (drip) peer.Send("x");
+    }
+    ASSERT_TRUE(clock.AdvanceAndWaitForLooks(4900ms));
+    EXPECT_EQ(posting.wait_for(0ms), std::future_status::timeout) << "still waiting at 19.9 s";
+    clock.Advance(100ms);
+    ASSERT_EQ(posting.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(posting.get(), 12002);
+  }
+}
+
+// An answer past 4 MiB is refused, and nothing of it is kept.
+TEST_F(MultipartPost, AnAnswerPastItsBoundIsRefusedAndNotKept) {
+  Peer peer;
+  auto request = Request(u"/UPCMD.CGI", testing::WriteFile("LIST_SEND.XML", std::string(kListRequest)));
+  request.port = peer.Port();
+  auto posting = std::async(std::launch::async, [&] { return PostMultipart(request); });
+  ASSERT_TRUE(peer.WaitForRequest());
+  const std::size_t length = kMaxAnswerBytes + 1;
+  peer.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n" + std::string(length, '<'));
+  EXPECT_EQ(posting.get(), E_FAIL);
+  EXPECT_FALSE(std::filesystem::exists(request.answerFilePath));
 }
 
 }  // namespace

@@ -367,6 +367,40 @@ TEST(PageDrawing, PictureFilesBecomeOneBitAtTheirSizeAndHugeOnesAreRefused) {
   std::filesystem::remove_all(folder);
 }
 
+// A picture read from its file is made black and white a band of rows at a time; the bands meet
+// without a seam: the same bits as the engine's halftone of the whole picture, whatever the file's
+// pixel layout.
+TEST(PageDrawing, APictureReadInBandsIsHalftonedAsAWhole) {
+  EnsureApplication();
+  QImage picture(301, 211, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb((x * 255) / 300, (y * 255) / 210, (x ^ y) & 0xFF));
+  const struct {
+    const char* name;
+    QImage::Format format;
+    const char* type;
+  } layouts[] = {
+      {"rgb.png", QImage::Format_RGB32, "PNG"},        {"rgba.png", QImage::Format_ARGB32, "PNG"},
+      {"palette.png", QImage::Format_Indexed8, "PNG"}, {"mono.bmp", QImage::Format_Mono, "BMP"},
+      {"rgb555.bmp", QImage::Format_RGB555, "BMP"},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    const auto file = std::filesystem::temp_directory_path() /
+                      (std::to_string(QCoreApplication::applicationPid()) + "_leafwright_" + layout.name);
+    ASSERT_TRUE(picture.convertToFormat(layout.format).save(QString::fromStdString(file.string()), layout.type));
+    CDrawImage read;
+    ASSERT_TRUE(read.PreparePicture(file));
+    CDrawImage whole;
+    whole.SetPicture(QImage(QString::fromStdString(file.string())));
+    std::filesystem::remove(file);
+    ASSERT_EQ(read.Picture().size(), picture.size());
+    EXPECT_TRUE(read.Picture().convertToFormat(QImage::Format_RGB32) ==
+                whole.Picture().convertToFormat(QImage::Format_RGB32));
+  }
+}
+
 // The bounding box of the pixels of a colour; null when there are none.
 QRect InkOf(const QImage& image, QColor colour) {
   QRect box;
@@ -388,18 +422,30 @@ std::unique_ptr<CDrawRect> TextBox(std::int32_t kind, const char* lineColourName
   return box;
 }
 
+// A label, and the Text Object tool's box (kind 0 with the text box flag), on screen, on paper and
+// in the upload.
 TEST(PageDrawing, TextIsInkInsideItsBox) {
   EnsureApplication();
-  CDrawDoc doc;
-  doc.AddObject(TextBox(kKindLabel, "Black"));
-  const QImage page = DrawArea(doc, 200, 100);
-  const QRect ink = InkOf(page, Qt::black);
-  ASSERT_FALSE(ink.isNull());
-  // The box in pixels (x 10 to 190, y 10 to 90 upwards), inset by 1 for the zero pen.
-  EXPECT_TRUE(QRect(QPoint(11, 11), QPoint(188, 88)).contains(ink))
-      << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
-  // Twenty characters do not fit on one line of 178 units: the text takes more than one line.
-  EXPECT_GT(ink.height(), 20);
+  for (const bool tool : {false, true}) {
+    for (const auto& [printing, upload] : {std::pair{false, false}, {true, false}, {true, true}}) {
+      SCOPED_TRACE(std::string(tool ? "text tool" : "label") + (upload ? ", upload" : printing ? ", paper" : ""));
+      CDrawDoc doc;
+      auto box = TextBox(tool ? 0 : kKindLabel, "Black");
+      box->textBoxFlag = tool ? 1 : 0;
+      doc.AddObject(std::move(box));
+      DrawOptions options;
+      options.printing = printing;
+      options.renderingUpload = upload;
+      const QImage page = DrawArea(doc, 200, 100, options);
+      const QRect ink = InkOf(page, Qt::black);
+      ASSERT_FALSE(ink.isNull());
+      // The box in pixels (x 10 to 190, y 10 to 90 upwards), inset by 1 for the zero pen.
+      EXPECT_TRUE(QRect(QPoint(11, 11), QPoint(188, 88)).contains(ink))
+          << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+      // Twenty characters do not fit on one line of 178 units: the text takes more than one line.
+      EXPECT_GT(ink.height(), 20);
+    }
+  }
 }
 
 TEST(PageDrawing, AutomaticFrameIsAGuideOnScreenAndNothingInTheUpload) {
@@ -422,6 +468,63 @@ TEST(PageDrawing, AutomaticFrameIsAGuideOnScreenAndNothingInTheUpload) {
     const QImage page = DrawArea(doc, 200, 100, options);
     EXPECT_EQ(!InkOf(page, QColor(0, 0xFF, 0xFF)).isNull(), c.guide) << c.kind << " " << c.upload;
     EXPECT_EQ(!InkOf(page, Qt::black).isNull(), c.text) << c.kind << " " << c.upload;
+  }
+}
+
+// The page shown at half and at a quarter of a pixel a unit, as the view's two smallest zoom steps
+// show it: a one-unit frame keeps its four edges, every hatch shows, and a line is a pixel wide
+// along its whole length.
+TEST(PageDrawing, ShownSmallFramesHatchesAndLinesKeepAPixel) {
+  EnsureApplication();
+  const auto draw = [](std::unique_ptr<CDrawRect> object, double scale) {
+    CDrawDoc doc;
+    doc.AddObject(std::move(object));
+    const int size = int(400 * scale);
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setTransform(QTransform(scale, 0, 0, -scale, 0, size));
+    doc.Draw(painter);
+    return image;
+  };
+  const auto ink = [](const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+  for (const double scale : {0.5, 0.25}) {
+    SCOPED_TRACE(scale);
+    // The frame's four sides: ink along at least nine tenths of each side of its box.
+    const QImage frame = draw(Shape({41, 359, 359, 41}, CDrawRect::kRectangle), scale);
+    const QRect box = InkOf(frame, Qt::black);
+    ASSERT_FALSE(box.isNull());
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      left += ink(frame, box.left(), y), right += ink(frame, box.right(), y);
+    for (int x = box.left(); x <= box.right(); ++x)
+      top += ink(frame, x, box.top()), bottom += ink(frame, x, box.bottom());
+    for (const int side : {left, right}) EXPECT_GE(side * 10, box.height() * 9);
+    for (const int side : {top, bottom}) EXPECT_GE(side * 10, box.width() * 9);
+    EXPECT_NEAR(box.width(), 318 * scale, 2);
+    // Every hatch: some ink, but no solid fill.
+    for (std::int32_t hatch = 0; hatch <= 5; ++hatch) {
+      auto filled = Shape({40, 360, 360, 40}, CDrawRect::kRectangle);
+      filled->penFlag = 0;
+      filled->brush = {2, 0, hatch};
+      const QImage image = draw(std::move(filled), scale);
+      int inked = 0, area = 0;
+      for (int y = int(60 * scale); y < int(340 * scale); ++y)
+        for (int x = int(60 * scale); x < int(340 * scale); ++x) inked += ink(image, x, y), ++area;
+      EXPECT_GT(inked * 10, area) << "hatch " << hatch;
+      EXPECT_LT(inked * 10, area * 9) << "hatch " << hatch;
+    }
+    // A line two units wide: ink in every column it crosses.
+    auto line = Shape({40, 80, 360, 320}, CDrawRect::kLine);
+    line->pen.widthX = line->pen.widthY = 2;
+    line->pen.style = kPenSolid;
+    const QImage drawn = draw(std::move(line), scale);
+    for (int x = int(44 * scale); x < int(356 * scale); ++x) {
+      bool any = false;
+      for (int y = 0; y < drawn.height(); ++y) any = any || ink(drawn, x, y);
+      EXPECT_TRUE(any) << "column " << x;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "frame_fixture.h"
@@ -163,7 +164,9 @@ TEST_F(MainFrameTest, TheFileMenuListsRecentFilesAndOpensThem) {
   EXPECT_EQ(ProfileString(u"Recent File List", u"File2", u""), u"");
 }
 
-TEST_F(MainFrameTest, TheStandardBandsWidthFollowsTheWindowsKind) {
+// At the window's first size every button of the first row shows: no "»" hides Print or the font
+// boxes; the standard toolbar never gets narrower than its band width by the OS code.
+TEST_F(MainFrameTest, TheFirstRowShowsWholeAndTheStandardBandsWidthFollowsTheWindowsKind) {
   struct Case {
     DWORD major, minor;
     BYTE product;
@@ -180,9 +183,22 @@ TEST_F(MainFrameTest, TheStandardBandsWidthFollowsTheWindowsKind) {
     info.productType = c.product;
     ASSERT_TRUE(platform::SetVersionInfo(info));
     Start();
-    EXPECT_EQ(frame->StandardBar()->width(), c.width) << c.major << "." << c.minor;
-    EXPECT_EQ(frame->FontBar()->width(), kFontBandWidth);
+    SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor));
+    EXPECT_EQ(frame->StandardBar()->minimumWidth(), c.width);
+    EXPECT_GE(frame->StandardBar()->width(), c.width);
+    EXPECT_GE(frame->FontBar()->width(), kFontBandWidth);
     EXPECT_EQ(frame->StandardBar()->y(), frame->FontBar()->y()) << "one row";
+    for (QToolBar* bar : {frame->StandardBar(), frame->FontBar(), frame->DrawingBar()}) {
+      const auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+      EXPECT_TRUE(more == nullptr || !more->isVisible()) << bar->objectName().toStdString();
+      for (QAction* action : bar->actions()) {
+        if (action->isSeparator()) continue;
+        const QWidget* shown = bar->widgetForAction(action);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible() && bar->rect().contains(shown->geometry()))
+            << bar->objectName().toStdString() << " " << action->objectName().toStdString();
+      }
+    }
     frame.reset();
   }
 }

@@ -7,7 +7,9 @@
 #include "leafwright/command_ids.h"
 #include "leafwright/group_line.h"
 #include "leafwright/in_place_text_box.h"
+#include "platform_testing/fresh_root.h"
 #include "platform_testing/screenshot.h"
+#include "temp_files.h"
 #include "view_fixture.h"
 
 namespace leafwright::testing {
@@ -145,6 +147,77 @@ TEST_F(TextEditingTest, KeysGoToTheEditorNotTheView) {
   const DocRect before = text->position;
   Key(Qt::Key_Right, 3);
   EXPECT_EQ(text->position, before);
+}
+
+TEST_F(TextEditingTest, TypedTextChangesTheDocumentAndIsSaved) {
+  const auto path = platform_testing::CurrentRoot() / "typed.cpt";
+  ASSERT_TRUE(doc.OnSaveDocument(path));
+  ASSERT_FALSE(doc.IsModified());
+  CInPlaceTextBox* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(doc.IsModified()) << "opening the box changes nothing";
+  QTest::keyClicks(editor, "Typed ");
+  EXPECT_TRUE(doc.IsModified()) << "closing asks";
+  ASSERT_TRUE(doc.FileSave());
+  EXPECT_EQ(view->TextEditorOf(text), nullptr);
+  EXPECT_EQ(text->editing, 0);
+  EXPECT_FALSE(doc.IsModified());
+  CDrawDoc reread;
+  reread.Serialize(ReadAll(path));
+  ASSERT_EQ(reread.Objects().size(), 1u);
+  EXPECT_EQ(reread.Objects()[0]->text, "Typed Hello");
+}
+
+// New and Open delete the objects: nothing of the view may point at them afterwards.
+TEST_F(TextEditingTest, NewAndOpenLetGoOfTheSelectionTheEditorAndTheUndoStep) {
+  const auto path = platform_testing::CurrentRoot() / "kept.cpt";
+  AddRect({100, 100, 300, -100});
+  ASSERT_TRUE(doc.OnSaveDocument(path));
+  const struct {
+    const char* what;
+    std::function<bool(CDrawDoc&)> replace;
+  } cases[] = {
+      {"new",
+       [](CDrawDoc& d) {
+         d.FileNew();
+         return true;
+       }},
+      {"open", [&path](CDrawDoc& d) { return d.OpenDocument(path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (doc.Objects().empty()) ASSERT_TRUE(doc.OpenDocument(path));
+    CDrawObj* box = nullptr;
+    for (const auto& object : doc.Objects()) {
+      object->textBoxFlag = 1;
+      object->alignment = 1;
+      box = object.get();
+    }
+    view->OnEditSelectAll();
+    ASSERT_FALSE(view->Selection().empty());
+    view->TakeUndoSnapshot();
+    Editor().UndoAvailable = 1;
+    const std::filesystem::path snapshot = Editor().UndoSnapshotFile;
+    ASSERT_TRUE(std::filesystem::exists(snapshot));
+    view->OpenTextEditor(box->position);
+    ASSERT_NE(view->TextEditorOf(box), nullptr);
+    QTest::keyClicks(view->TextEditorOf(box), "unsaved");
+    doc.SetModifiedFlag(false);
+
+    ASSERT_TRUE(c.replace(doc));
+    EXPECT_TRUE(view->Selection().empty());
+    EXPECT_EQ(view->TextEditorOf(box), nullptr);
+    EXPECT_EQ(Editor().UndoAvailable, 0);
+    EXPECT_FALSE(view->StateOf(kUndo).enabled);
+    EXPECT_FALSE(std::filesystem::exists(snapshot));
+    for (const auto& object : doc.Objects())
+      EXPECT_EQ(object->text.find("unsaved"), std::string::npos) << "the editor's text went with it";
+    // The commands that read the selection find it empty.
+    view->OnEditDelete();
+    view->OnCommand(kTextCentre);
+    view->OnUpdate(kHintList);
+    QApplication::processEvents();
+  }
 }
 
 TEST(GroupLine, ALineAcrossOrDown) {

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QMainWindow>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "platform_testing/screenshot.h"
 #include "telesend/device_data.h"
 #include "temp_files.h"
+#include "watched_clock.h"
 
 namespace leafwright {
 namespace {
@@ -54,6 +56,7 @@ class UploadDialogTest : public devicesim::testing::SimulatorFixture {
   void TearDown() override {
     window.reset();
     Editor().SelectionList.clear();
+    Editor().clock = &platform::SystemClock();
     platform::SetMessageBoxHook(previousHook_);
     SimulatorFixture::TearDown();
   }
@@ -266,16 +269,113 @@ TEST_F(UploadDialogTest, FailuresCancelWithUploadFail) {
   }
   EXPECT_EQ(messages, std::vector<std::string>{"Upload fail!"});
 
-  // No page image: the description went up, the image step sends nothing.
+  // No page image: the device is asked nothing, so the slot keeps what it holds.
   GetDevice().Update([](devicesim::DeviceState& state) { state.coverPageFaultCode = 0; });
   messages.clear();
   AddCaptionAndField();
   UploadServer().imagePath = platform_testing::CurrentRoot() / "missing" / "Img1.tif";
   EXPECT_EQ(UploadIntoRow(0), QDialog::Rejected);
   EXPECT_EQ(messages, std::vector<std::string>{"Upload fail!"});
-  EXPECT_EQ(Requests("/UPCMD.CGI"), 3u);  // two lists and the create
+  EXPECT_EQ(Requests("/UPCMD.CGI"), 2u);  // the two lists, no create
   EXPECT_EQ(Requests("/UPDATA.CGI"), 0u);
   EXPECT_TRUE(UploadServer().imagePath.empty());
+  EXPECT_TRUE(GetDevice().Snapshot().coverPageContents.empty());
+}
+
+// A slot that holds a page: a refused create leaves it as it was; a refused image, which comes
+// after the device replaced the slot, is told as what it left.
+TEST_F(UploadDialogTest, AFailedUploadSaysWhatTheSlotHolds) {
+  AddCaptionAndField();
+  ASSERT_EQ(UploadIntoRow(0), QDialog::Accepted);
+  const devicesim::CoverPageContent stored = GetDevice().Snapshot().coverPageContents.at(1);
+  ASSERT_FALSE(stored.image.empty());
+  doc.AddObject(std::make_unique<CDrawRect>(DocRect{0, 0, 100, -100}));
+
+  const struct {
+    const char* path;
+    const char* message;
+    bool slotKept;
+  } cases[] = {
+      {"/UPCMD.CGI", "Upload fail!", true},
+      {"/UPDATA.CGI", "Upload fail! The slot now holds the template's fields without a page image.", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    messages.clear();
+    CUploadDlg dialog(*view, window.get());
+    dialog.show();
+    ClickRow(*Child<CUploadListView>(dialog, "CUploadListView"), 0);
+    Faults().Set(c.path, devicesim::Fault::WithStatus(500));
+    QTest::mouseClick(Child<QPushButton>(dialog, "1002"), Qt::LeftButton);
+    Faults().Clear(c.path);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    const devicesim::CoverPageContent now = GetDevice().Snapshot().coverPageContents.at(1);
+    EXPECT_EQ(now.image == stored.image && now.timestamp == stored.timestamp, c.slotKept);
+  }
+}
+
+// A device that takes the create and never answers: the upload fails 20 seconds after it was sent,
+// and meanwhile the dialog, its input shut out, keeps painting.
+TEST_F(UploadDialogTest, ADeviceThatNeverAnswersFailsTheUploadAfterTwentySeconds) {
+  using namespace std::chrono_literals;
+  testing::WatchedClock clock;
+  Editor().clock = &clock;
+  AddCaptionAndField();
+  CUploadDlg dialog(*view, window.get());
+  dialog.show();
+  ClickRow(*Child<CUploadListView>(dialog, "CUploadListView"), 0);
+  Faults().Set("/UPCMD.CGI", devicesim::Fault::Do(devicesim::FaultAction::NoAnswer));
+
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  dialog.installEventFilter(&counter);
+  int stage = 0;
+  bool inputShut = false, waitingAt199 = false;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (stage == 0 && Requests("/UPCMD.CGI") == 2) {  // the list and the create
+      inputShut = !dialog.isEnabled();
+      ASSERT_TRUE(clock.AdvanceAndWaitForLooks(0ms));
+      ASSERT_TRUE(clock.AdvanceAndWaitForLooks(19900ms));
+      waitingAt199 = dialog.Busy();
+      counter.paints = 0;
+      dialog.update();
+      stage = 1;
+    } else if (stage == 1 && counter.paints > 0) {
+      clock.Advance(100ms);
+      stage = 2;
+    }
+  });
+  driver.start(5);
+  QTest::mouseClick(Child<QPushButton>(dialog, "1002"), Qt::LeftButton);
+  driver.stop();
+  EXPECT_EQ(stage, 2) << "painted while it waited";
+  EXPECT_TRUE(inputShut);
+  EXPECT_TRUE(waitingAt199);
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_EQ(messages, std::vector<std::string>{"Upload fail!"});
+  EXPECT_EQ(Requests("/UPDATA.CGI"), 0u);
+}
+
+// The dialog's files go with it, whatever became of the upload.
+TEST_F(UploadDialogTest, NothingOfTheDialogStaysInTheTemporaryFolder) {
+  AddCaptionAndField();
+  const auto leftovers = [] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(testing::Temp()))
+      if (entry.path().filename().string().rfind("Leafwright-", 0) == 0) found.push_back(entry.path().string());
+    return found;
+  };
+  ASSERT_EQ(UploadIntoRow(0), QDialog::Accepted);
+  Faults().Set("/UPDATA.CGI", devicesim::Fault::WithStatus(500));
+  EXPECT_EQ(UploadIntoRow(1), QDialog::Rejected);
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 TEST_F(UploadDialogTest, UploadWithoutAddressAsksForItFirst) {

@@ -69,21 +69,28 @@ UploadResult UploadTemplate(leafwright::CDrawDoc& document, const std::u16string
   layout.coverPageId = slot;
   result.templateName = layout.templateName;
   result.fieldCount = layout.recipient.size() + layout.sender.size() + layout.message.size();
-  const std::filesystem::path folder = leafwright::StoreWorkFolder();
+  const leafwright::StoreWorkFolder work;
+  const std::filesystem::path& folder = work.Path();
   if (folder.empty()) return {.error = "no folder for the store's commands"};
-  leafwright::SetStorePort(port);
-  if (leafwright::CreateCoverPage(folder, host, layout, result.serviceId) != 0)
-    return {.error = "the device did not create the cover page (files in " + folder.string() + ")"};
 
+  // The page image first: when it cannot be made the device is asked nothing.
   leafwright::CPageImage image;
   if (!leafwright::DrawUploadPage(document, image)) return {.error = "the page could not be drawn"};
   const std::filesystem::path page = image.MakeUploadFile(folder / "page.bmp");
-  std::error_code ignored;
-  std::filesystem::remove(folder / "page.bmp", ignored);
   if (page.empty()) return {.error = "the page image could not be written"};
-  const int sent = leafwright::SendCoverPageImage(folder, host, page, result.serviceId);
-  std::filesystem::remove(page, ignored);
-  if (sent != 0) return {.error = "the device did not take the page image (files in " + folder.string() + ")"};
+  struct RemovePage {
+    const std::filesystem::path& page;
+    ~RemovePage() {
+      std::error_code ignored;
+      std::filesystem::remove(page, ignored);
+    }
+  } removePage{page};
+
+  leafwright::SetStorePort(port);
+  if (leafwright::CreateCoverPage(folder, host, layout, result.serviceId) != 0)
+    return {.error = "the device did not create the cover page; the slot is as it was"};
+  if (leafwright::SendCoverPageImage(folder, host, page, result.serviceId) != 0)
+    return {.error = "the device did not take the page image; the slot holds the template's fields without it"};
   return result;
 }
 

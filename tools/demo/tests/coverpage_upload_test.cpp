@@ -8,6 +8,7 @@
 
 #include "devicesim/protocols.h"
 #include "devicesim_testing/simulator_fixture.h"
+#include "leafwright/draw_doc.h"
 #include "platform/launcher.h"
 #include "platform_testing/fresh_root.h"
 
@@ -61,6 +62,27 @@ TEST_F(CoverPageUpload, TheSampleGoesIntoItsSlotWithCaptionsDrawnAndFieldTextsLe
   EXPECT_GT(BlackIn(page, 100, 100, 1528, 150), 1000);
   for (const auto& field : content.layout)
     EXPECT_EQ(BlackIn(page, field.x + 2, field.y + 2, field.width - 4, field.height - 4), 0) << field.keyword;
+}
+
+// A landscape template is a landscape page without any printer settings: a box near its right
+// edge, past where a portrait page ends, is scaled into the upload page whole.
+TEST_F(CoverPageUpload, ALandscapeTemplateIsUploadedAsALandscapePage) {
+  const fs::path file = platform_testing::CurrentRoot() / "Wide.cpt";
+  {
+    leafwright::CDrawDoc document;
+    document.Page().orientation = 1;
+    document.ApplyPageSetup();
+    auto box = std::make_unique<leafwright::CDrawRect>(leafwright::DocRect{900, 300, 1100, 100});
+    box->brush.colour = 0;
+    document.AddObject(std::move(box));
+    ASSERT_TRUE(document.OnSaveDocument(file));
+  }
+  ASSERT_EQ(Run({"--port", std::to_string(HttpPort()), "--slot", "2", file.string()}), 0);
+  const QImage page(QString::fromStdString((Pictures() / "coverpage-2.png").string()));
+  ASSERT_EQ(page.size(), QSize(1728, 2332));
+  // x 900 to 1100 of a 2332-unit page is pixels 1531 to 1679; y 300 to 100 of 1728 units, 761 to 1031.
+  EXPECT_EQ(BlackIn(page, 1540, 770, 130, 250), 130 * 250);
+  EXPECT_EQ(BlackIn(page, 0, 0, 1500, 2332), 0);
 }
 
 TEST_F(CoverPageUpload, RefusalsAndFailuresAreNotSuccesses) {

@@ -4,8 +4,8 @@
 // cover page of one slot from a template's field layout, and send its page image. Each command
 // writes its request and multipart head to files, posts them, keeps the answer in a file, reads it
 // back with the XML DOM and decides on its code (600 is success). The files of a command that
-// succeeded are deleted; those of a failed one stay for inspection. Each command writes its steps
-// to the trace log.
+// succeeded are deleted; those of a failed one stay for inspection until their work folder goes.
+// Each command writes its steps to the trace log and times its waits on the clock it is given.
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "leafwright/field_layout.h"
+#include "platform/clock.h"
 
 namespace leafwright {
 
@@ -42,24 +43,38 @@ struct CoverPageEntry {
 void SetStorePort(std::int32_t port);
 std::int32_t StorePort();
 
-// A folder of this process's own (mode 0700) in the temporary folder, made at the first call, for
-// the commands' files: editors side by side never share them. Empty when it cannot be made.
-std::filesystem::path StoreWorkFolder();
+// A folder of its own (mode 0700, a name no other process holds) in the temporary folder for the
+// commands' files, made with the object and removed with everything in it when the object goes:
+// editors side by side never share one, and nothing is left behind. Its path is empty when it
+// could not be made.
+class StoreWorkFolder {
+ public:
+  StoreWorkFolder();
+  ~StoreWorkFolder();
+  StoreWorkFolder(const StoreWorkFolder&) = delete;
+  StoreWorkFolder& operator=(const StoreWorkFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 // The commands: 0 on success, non-zero on failure. `folder` holds the commands' files.
 // The slots of the store, one entry a slot (5 slots, or 20 when an id above 5 is stored).
 int ListCoverPages(const std::filesystem::path& folder, const std::u16string& host,
-                   std::vector<CoverPageEntry>& entries, TraceLog& trace);
+                   std::vector<CoverPageEntry>& entries, TraceLog& trace,
+                   platform::Clock& clock = platform::SystemClock());
 int ListCoverPages(const std::filesystem::path& folder, const std::u16string& host,
                    std::vector<CoverPageEntry>& entries);
 // Creates the cover page of the layout's slot; the device's service id for the page image.
 int CreateCoverPage(const std::filesystem::path& folder, const std::u16string& host, const FieldLayout& layout,
-                    std::uint32_t& serviceId, TraceLog& trace);
+                    std::uint32_t& serviceId, TraceLog& trace, platform::Clock& clock = platform::SystemClock());
 int CreateCoverPage(const std::filesystem::path& folder, const std::u16string& host, const FieldLayout& layout,
                     std::uint32_t& serviceId);
 // Sends the page image file of the cover page the service id names.
 int SendCoverPageImage(const std::filesystem::path& folder, const std::u16string& host,
-                       const std::filesystem::path& imageFile, std::uint32_t serviceId, TraceLog& trace);
+                       const std::filesystem::path& imageFile, std::uint32_t serviceId, TraceLog& trace,
+                       platform::Clock& clock = platform::SystemClock());
 int SendCoverPageImage(const std::filesystem::path& folder, const std::u16string& host,
                        const std::filesystem::path& imageFile, std::uint32_t serviceId);
 

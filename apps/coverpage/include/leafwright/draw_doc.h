@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "leafwright/document_ui.h"
+#include "leafwright/document_view.h"
 #include "leafwright/draw_obj.h"
 #include "leafwright/field_layout.h"
 #include "leafwright/printer_defaults.h"
@@ -28,6 +29,15 @@ struct PageSetup {
   std::int32_t orientation = 0;  // 0 portrait, other landscape
 };
 
+// The bytes a template's header takes at most: the format marker, the page rectangle, the paper
+// index and the orientation.
+inline constexpr std::size_t kTemplateHeaderBytes = 28;
+
+// Whether a file's first bytes (up to kTemplateHeaderBytes) are a template's header: a page
+// rectangle whose left lies below its right and whose top below its bottom, after the format
+// marker where there is one. A file that is not a template is refused on these bytes alone.
+bool IsTemplateHeader(std::span<const std::uint8_t> first);
+
 class CDrawDoc {
  public:
   using ObjectList = std::vector<std::unique_ptr<CDrawObj>>;
@@ -40,7 +50,8 @@ class CDrawDoc {
   const ObjectList& Objects() const { return objects_; }
   // Appends at the tail (front of the drawing order) and marks the document modified.
   CDrawObj& AddObject(std::unique_ptr<CDrawObj> object);
-  // Deletes the object when it is in the list and marks the document modified.
+  // Deletes the object when it is in the list (the views let go of it first) and marks the
+  // document modified.
   void RemoveObject(const CDrawObj* object);
   // Moves the object to `index` in the drawing order (clamped to the list); false when it is not
   // in the list.
@@ -52,15 +63,20 @@ class CDrawDoc {
   // Moves a pasted object right and down by 10 while it covers an object of the same rectangle,
   // unless that would take it past the page's right or bottom edge.
   void OffsetPastedObject(CDrawObj& object) const;
-  // Deletes every object with its picture file and empties the list.
+  // Deletes every object with its picture file and empties the list; the views first close their
+  // editors unkept, empty the selection and drop the undo step with its snapshot.
   void DeleteContents();
+  // The views that show the document.
+  void AddView(DocumentView* view);
+  void RemoveView(DocumentView* view);
 
   PageSetup& Page() { return page_; }
   const PageSetup& Page() const { return page_; }
   std::int32_t PageWidth() const { return pageWidth_; }
   std::int32_t PageHeight() const { return pageHeight_; }
-  // Gives the printer defaults the paper and orientation, and takes the page size from them:
-  // 2332 x 1728 in landscape, else (and without printer defaults) 1728 x 2332.
+  // Gives the printer defaults (when set) the paper and orientation, and sizes the page by the
+  // template's orientation: 2332 x 1728 in landscape, else (and for a paper index other than 0 to
+  // 2) 1728 x 2332. The views hear of a new size.
   void ApplyPageSetup();
   void SetPrinterDefaults(PrinterDefaults* printer) { printer_ = printer; }
   void SetLetterLocale(bool letter) { letterLocale_ = letter; }
@@ -101,8 +117,8 @@ class CDrawDoc {
   bool OnSaveDocument(const std::filesystem::path& path);
   // The closing question; false keeps the document open.
   bool SaveModified();
-  // Closes every open in-place text editor, copying its text into its object.
-  void CloseTextEditors() {}
+  // Closes every open in-place text editor of the views, copying its text into its object.
+  void CloseTextEditors();
   bool IsReadOnly() const { return readOnly_; }
   bool HoldsEditLock() const { return editLock_.has_value(); }
 
@@ -120,6 +136,7 @@ class CDrawDoc {
   void ResetToUntitled();
 
   DocumentUi* ui_ = nullptr;
+  std::vector<DocumentView*> views_;
   PrinterDefaults* printer_ = nullptr;
   bool letterLocale_ = false;
   std::filesystem::path samplesFolder_;

@@ -211,6 +211,9 @@ class CDrawRect : public CDrawObj {
 
 inline constexpr std::uint32_t kMaxPictureSide = 16384;
 inline constexpr std::uint64_t kMaxPicturePixels = 64ull << 20;
+// The most a picture's pixels may take decoded as its file holds them (64 Mi pixels of 4 bytes):
+// reading a picture holds that, its one-bit copy and a band of rows at a time.
+inline constexpr std::uint64_t kMaxPictureDecodedBytes = 256ull << 20;
 
 class CDrawImage : public CDrawObj {
  public:
@@ -222,8 +225,9 @@ class CDrawImage : public CDrawObj {
   // it, and a picture at its own size keeps it.
   void Draw(QPainter& painter, const DrawOptions& options) override;
   // Loads a picture file (its format found from its content) and holds it one bit a pixel; false
-  // for an unknown format, a damaged file, or a picture wider or higher than kMaxPictureSide or of
-  // more than kMaxPicturePixels, which is refused from its header before its pixels are read.
+  // for an unknown format, a damaged file, or a picture wider or higher than kMaxPictureSide, of
+  // more than kMaxPicturePixels or of more than kMaxPictureDecodedBytes decoded, which is refused
+  // from its header before its pixels are read.
   bool PreparePicture(const std::filesystem::path& path);
   // Holds the picture made one bit a pixel by the engine's halftone (none for a null image).
   void SetPicture(const QImage& picture);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "leafwright/document_view.h"
 #include "leafwright/draw_doc.h"
 #include "leafwright/editor_state.h"
 #include "leafwright/view_rules.h"
@@ -31,7 +32,7 @@ inline constexpr char kNativeClipboardMime[] = "application/x-qt-windows-mime;va
 // selection.
 enum UpdateHint { kHintAll = 0, kHintObject = 1, kHintList = 2, kHintDropList = 3 };
 
-class CDrawView : public QAbstractScrollArea {
+class CDrawView : public QAbstractScrollArea, public DocumentView {
  public:
   explicit CDrawView(CDrawDoc& document, QWidget* parent = nullptr);
   ~CDrawView() override;
@@ -82,7 +83,7 @@ class CDrawView : public QAbstractScrollArea {
   const std::vector<CDrawObj*>& Selection() const { return Editor().SelectionList; }
 
   // The document's page size changed.
-  void SetPageExtent(int width, int height);
+  void SetPageExtent(int width, int height) override;
 
   // The status panes' texts.
   std::string PositionText() const;
@@ -138,10 +139,14 @@ class CDrawView : public QAbstractScrollArea {
   // In-place text editing.
   void OpenTextEditor(const DocRect& rect);
   void RefreshTextEditor(CDrawObj* object);
-  void CloseTextEditors();
+  void CloseTextEditors() override;
   // Commits one object's editor into its text and closes it.
   void CommitTextEditor(CDrawObj* object);
   CInPlaceTextBox* TextEditorOf(const CDrawObj* object) const;
+
+  // DocumentView: what goes with the document's contents or one of its objects.
+  void OnDeleteContents() override;
+  void OnObjectRemoved(const CDrawObj& object) override;
 
   // The context menu last shown (none once it closed).
   QMenu* ContextMenu() const { return contextMenu_; }
@@ -180,6 +185,8 @@ class CDrawView : public QAbstractScrollArea {
   void MoveSelected(CDrawObj& object, std::int64_t dx, std::int64_t dy);
   // Where an object's editor lies: its rectangle in client pixels inset by half the pen + 1.
   QRect TextEditorRect(const CDrawObj& object, const DocRect& rect) const;
+  // Closes an object's editor without keeping its text.
+  void DiscardTextEditor(const CDrawObj* object);
 
   CDrawDoc& document_;
   bool active_ = false;

@@ -33,7 +33,7 @@ struct EditorState {
   int UndoAvailable = 0;
   std::filesystem::path UndoSnapshotFile;             // made on first use, removed at exit
   FontRecord DefaultObjectFont{};                     // new objects' font (height -35)
-  platform::Clock* clock = &platform::SystemClock();  // the press time and the autoscroll delay
+  platform::Clock* clock = &platform::SystemClock();  // the press time, the autoscroll delay, the upload's waits
 };
 
 EditorState& Editor();

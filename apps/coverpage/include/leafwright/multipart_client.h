@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/types.h"
 
 namespace leafwright {
@@ -17,7 +18,8 @@ inline constexpr char16_t kBoundaryWord[] = u"Tideway";
 inline constexpr char kMultipartBoundary[] = "------Tideway";
 // CR LF, "--" and the boundary, "--", CR LF.
 inline constexpr std::size_t kClosingTextLength = 21;
-// The connect, send and receive waits of a request.
+// The waits of a request: for the connection, for each step of the send, and for the whole answer
+// once the request is sent.
 inline constexpr std::chrono::milliseconds kPostTimeout{20000};
 // Answers longer than this are refused (a store answer is a few kilobytes).
 inline constexpr std::uint64_t kMaxAnswerBytes = 4u << 20;
@@ -48,7 +50,11 @@ std::string PostUrl(const CoverPageRequest& request);
 // Posts the request and stores the answer's body (whatever the HTTP status); 0 on success, else
 // the WinINet error of the failed step (12002 time-out, 12005 bad address, 12007 name not
 // resolved, 12029 no connection), the system error of an answer file that cannot be made, or
-// E_FAIL (a file that cannot be read, a failed send, an answer past kMaxAnswerBytes).
-HRESULT PostMultipart(const CoverPageRequest& request, std::chrono::milliseconds timeout = kPostTimeout);
+// E_FAIL (a file that cannot be read, a failed send, an answer past kMaxAnswerBytes, whose file
+// is removed). Times out on `clock`: no connection within `timeout`, a send that moves no byte
+// for `timeout`, or an answer not whole `timeout` after the request was sent (a device that
+// never answers, or drips its answer).
+HRESULT PostMultipart(const CoverPageRequest& request, platform::Clock& clock = platform::SystemClock(),
+                      std::chrono::milliseconds timeout = kPostTimeout);
 
 }  // namespace leafwright

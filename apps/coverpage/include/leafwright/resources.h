@@ -20,9 +20,12 @@ inline constexpr int kIdsEditingCannotSave = 62568;  // "is editting now, can't 
 inline constexpr int kIdsCannotSave = 62570;         // "This document can't be saved."
 inline constexpr int kIdsOpenReadOnly =
     62571;  // "This document can't be modified. Do you want to open it as read only?"
-inline constexpr int kIdsReadOnlySuffix = 62572;   // "(Read Only)"
-inline constexpr int kIdsUntitledFile = 62573;     // "Untitled.cpt"
-inline constexpr int kIdsUnknownFormat = 62575;    // "File Format UnKnown!"
+inline constexpr int kIdsReadOnlySuffix = 62572;  // "(Read Only)"
+inline constexpr int kIdsUntitledFile = 62573;    // "Untitled.cpt"
+inline constexpr int kIdsUnknownFormat = 62575;   // "File Format UnKnown!"
+inline constexpr int kIdsUploadFail = 62578;      // "Upload fail!"
+// "Upload fail! The slot now holds the template's fields without a page image."
+inline constexpr int kIdsUploadFailWithoutImage = 62579;
 inline constexpr int kIdsDocumentChanged = 62580;  // " Document changed, Save or not?"
 
 }  // namespace leafwright::resources

@@ -3,13 +3,16 @@
 // The upload dialog: the device's cover page store as a list of storeSlots beside a preview of the
 // page image stored in the selected slot; Upload stores the open template into that slot. The
 // list view, the preview and the dialog are reached through a process-wide pointer each while
-// they exist. Widgets are named by their template ids.
+// they exist. Widgets are named by their template ids. The store's commands run on a thread of
+// their own while the dialog, its input shut out, keeps painting; they time their waits on the
+// editor's clock (Editor().clock). The dialog's files live in a work folder that goes with it.
 #include <QAbstractScrollArea>
 #include <QDialog>
 #include <QPointer>
 #include <QTreeWidget>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +108,10 @@ class CUploadDlg : public QDialog {
 
   // The list did not load: the dialog was cancelled while it opened.
   bool ListFailed() const { return listFailed_; }
+  // The folder of the dialog's files (the commands', the downloaded page images).
+  const std::filesystem::path& WorkFolder() const { return folder_.Path(); }
+  // A store command is running.
+  bool Busy() const { return busy_; }
   void OnUpload();
   void OnPreview();
   void EnableUpload(bool enable);
@@ -116,20 +123,25 @@ class CUploadDlg : public QDialog {
  private:
   void OnInitDialog();
   bool LoadList();
-  void Fail();
+  // Tells the failure (a text id) and cancels the dialog.
+  void Fail(int textId);
+  // Runs a store command on a thread of its own, serving the GUI meanwhile; its answer.
+  int RunCommand(const std::function<int()>& command);
 
+  StoreWorkFolder folder_;
   CDrawView& view_;
   QCheckBox* preview_ = nullptr;
   QPushButton* upload_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPointer<CViewFrameWnd> frame_;
   bool listFailed_ = false;
+  bool busy_ = false;
 };
 
 // The editing view's share of the upload.
 // Draws the page into the upload image and converts it; the image file's path is left in
-// UploadServer().imagePath. 1, or 0 when no image was made.
-int RenderUploadPage(CDrawView& view);
+// UploadServer().imagePath (its first name made in `folder`). 1, or 0 when no image was made.
+int RenderUploadPage(CDrawView& view, const std::filesystem::path& folder);
 // The Upload command: the address dialog first when no address is set, then the upload dialog.
 void OnUpload(CDrawView& view);
 // The Upload Settings command: the address dialog.

@@ -20,8 +20,8 @@ UploadServerState& UploadServer();
 // Reads ("IP Address", "HTTP Port" with 80 as default) or writes the device address and port.
 void ServerSettings(bool store);
 
-// A new unique file name ending in ".tif" in the process's own work folder (no file is left
-// under it); empty when none could be made.
-std::filesystem::path NewImageFileName();
+// A new unique file name ending in ".tif" in a work folder (no file is left under it); empty when
+// none could be made.
+std::filesystem::path NewImageFileName(const std::filesystem::path& folder);
 
 }  // namespace leafwright

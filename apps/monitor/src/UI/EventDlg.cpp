@@ -258,6 +258,23 @@ struct EventDlg::Pimpl {
     unreadCount->setFont(font);
     unreadCount->setText(QString::number(unread) + Text(211));
     unreadCount->adjustSize();
+    FitUnreadCount();
+  }
+
+  // The count, as wide as its text, ends a gap before the Login button, which moved left when the
+  // buttons grew for their texts: the count first closes up to the icon, then both move into the
+  // room the caption's text leaves, the caption ending before the icon.
+  void FitUnreadCount() {
+    const int gap = platform::gui::DialogUnitRect(dialog, 0, 0, 4, 0).width();
+    const int over = unreadCount->geometry().right() + 1 + gap - login->x();
+    if (over <= 0) return;
+    const int closer = std::min(over, unreadCount->x() - (unreadIcon->geometry().right() + 1 + gap));
+    auto& caption = GetDlgItem<QLabel>(dialog, "1124");
+    const int captionEnd = caption.x() + caption.fontMetrics().horizontalAdvance(caption.text());
+    const int shift = std::clamp(over - std::max(closer, 0), 0, std::max(0, unreadIcon->x() - gap - captionEnd));
+    unreadIcon->move(unreadIcon->x() - shift, unreadIcon->y());
+    unreadCount->move(unreadCount->x() - std::max(closer, 0) - shift, unreadCount->y());
+    caption.resize(std::min(caption.width(), unreadIcon->x() - gap - caption.x()), caption.height());
   }
 
   void ReadEntrySettings() {

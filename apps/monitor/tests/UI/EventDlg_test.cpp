@@ -75,9 +75,15 @@ TEST_F(EventDlgTest, WithoutThumbnailTheCompactLayoutAsksTheDeviceNothing) {
   EXPECT_EQ(dialog.Item<QLabel>("1074").text(), "alice") << "no display name: the account id";
   EXPECT_EQ(dialog.Item<QLabel>("1075").text(), "Scan & Send");
   EXPECT_EQ(dialog.Item<QLabel>("1077").text(), "2010/03/04 05:06");
-  // Three unread events: "3 piece" in bold.
-  EXPECT_EQ(dialog.Item<QLabel>("1126").text(), "3 piece");
-  EXPECT_TRUE(dialog.Item<QLabel>("1126").font().bold());
+  // Three unread events: "3 piece" in bold, whole, clear of the icon before it and of the Login
+  // button after it, the caption before them clear too.
+  const QLabel& count = dialog.Item<QLabel>("1126");
+  EXPECT_EQ(count.text(), "3 piece");
+  EXPECT_TRUE(count.font().bold());
+  EXPECT_GE(count.width(), count.fontMetrics().horizontalAdvance(count.text()));
+  EXPECT_LT(count.geometry().right(), dialog.Item("1127").x());
+  EXPECT_LT(dialog.Item<QLabel>("1125").geometry().right(), count.x());
+  EXPECT_LT(dialog.Item<QLabel>("1124").geometry().right(), dialog.Item<QLabel>("1125").x());
   EXPECT_FALSE(dialog.Item<QLabel>("1125").pixmap().isNull());
   EXPECT_EQ(dialog.windowTitle(), "Event Details");
   platform_testing::SaveScreenshot(dialog, "event_details_compact");

@@ -38,7 +38,9 @@ QImage HalftoneToMono(const QImage& picture) {
   QImage mono(source.size(), QImage::Format_Mono);
   if (mono.isNull()) return {};
   mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-  Surface from(source.width(), source.height(), LONG(source.bytesPerLine()), BMF_32BPP, source.bits());
+  // The engine only reads the source: its bits are the picture's own, never a detached copy.
+  Surface from(source.width(), source.height(), LONG(source.bytesPerLine()), BMF_32BPP,
+               const_cast<uchar*>(source.constBits()));
   Surface to(mono.width(), mono.height(), LONG(mono.bytesPerLine()), BMF_1BPP, mono.bits());
   if (!from.so() || !to.so()) return {};
   RECTL target{0, 0, source.width(), source.height()};

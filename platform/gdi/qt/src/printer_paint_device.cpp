@@ -4,10 +4,15 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRegion>
+#include <algorithm>
+#include <cmath>
 
 namespace platform::gdi::qt {
 
 namespace {
+
+// Source AND destination: a picture that only darkens.
+constexpr BYTE kRop3SourceAnd = 0x88;
 
 COLORREF ColorRef(const QColor& c) { return COLORREF(c.red() | c.green() << 8 | c.blue() << 16); }
 
@@ -31,6 +36,53 @@ std::optional<ULONG> Hatch(Qt::BrushStyle style) {
   }
 }
 
+// Whether a composition mode darkens what lies beneath as the DC's mask mix does.
+bool Masks(QPainter::CompositionMode mode) {
+  return mode == QPainter::CompositionMode_Darken || mode == QPainter::CompositionMode_Multiply;
+}
+
+// A texture brush as the DC's pattern: the tile at the device's resolution, shifted so that the
+// DC's tiling from the page's corner puts it where `toDevice` (texture pixels to device pixels)
+// does. Nothing for a null texture or a turned or sheared one.
+std::shared_ptr<Image> DevicePattern(const QImage& texture, const QTransform& toDevice) {
+  constexpr int kLargest = 4096;  // the engine's largest pattern
+  if (texture.isNull() || toDevice.m12() != 0 || toDevice.m21() != 0 || toDevice.m11() == 0 || toDevice.m22() == 0)
+    return nullptr;
+  const int tw = texture.width(), th = texture.height();
+  const double sx = toDevice.m11(), sy = toDevice.m22();
+  const int w = std::clamp(int(std::lround(std::abs(sx) * tw)), 1, kLargest);
+  const int h = std::clamp(int(std::lround(std::abs(sy) * th)), 1, kLargest);
+  const QPointF origin = toDevice.map(QPointF(0, 0));
+  const long ox = std::lround(origin.x()), oy = std::lround(origin.y());
+  auto mod = [](long value, long period) { return int(((value % period) + period) % period); };
+  // The texture pixel under a device pixel of the tile: its place in the period from the origin,
+  // counted against the texture's direction when the scale is negative.
+  auto source = [](int offset, int period, int size, bool reversed) {
+    const double within = (offset + 0.5) * size / period;
+    const int pixel = std::clamp(int(within), 0, size - 1);
+    return reversed ? (size - 1 - pixel + size) % size : pixel;
+  };
+  const QImage rgb = texture.convertToFormat(QImage::Format_RGB32);
+  auto pattern = std::make_shared<Image>();
+  pattern->width = w;
+  pattern->height = h;
+  const std::size_t stride = ImageStride(*pattern);
+  pattern->bgr.resize(stride * std::size_t(h));
+  for (int y = 0; y < h; ++y) {
+    // A negative scale runs the texture backwards from the origin: its first row lies just before.
+    const int ty = source(mod(y - oy, h), h, th, sy < 0);
+    const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(ty));
+    BYTE* to = pattern->bgr.data() + stride * std::size_t(y);
+    for (int x = 0; x < w; ++x) {
+      const QRgb pixel = row[source(mod(x - ox, w), w, tw, sx < 0)];
+      to[x * 3] = BYTE(qBlue(pixel));
+      to[x * 3 + 1] = BYTE(qGreen(pixel));
+      to[x * 3 + 2] = BYTE(qRed(pixel));
+    }
+  }
+  return pattern;
+}
+
 std::vector<PointD> Points(const QPolygonF& polygon) {
   std::vector<PointD> points;
   points.reserve(std::size_t(polygon.size()));
@@ -44,18 +96,23 @@ class PrinterPaintEngine : public QPaintEngine {
  public:
   explicit PrinterPaintEngine(PrinterDc& dc)
       : QPaintEngine(PainterPaths | PrimitiveTransform | PatternBrush | PatternTransform | PixmapTransform |
-                     AlphaBlend),
+                     AlphaBlend | BlendModes),
         dc_(dc) {}
 
-  // A painter starts with a transparent background; the DC's own mode comes back at the end.
+  // A painter starts with a transparent background and the copy mix; the DC's own mode and mix
+  // come back at the end.
   bool begin(QPaintDevice*) override {
     dcBkMode_ = dc_.SetBkMode(TRANSPARENT);
+    dcRop2_ = dc_.SetRop2(int(R2_COPYPEN));
+    masking_ = false;
+    brushOrigin_ = {};
     return true;
   }
   bool end() override {
     if (clipped_) dc_.SetClipRects({});
     clipped_ = clippedAway_ = false;
     dc_.SetBkMode(dcBkMode_);
+    dc_.SetRop2(dcRop2_);
     return true;
   }
   Type type() const override { return QPaintEngine::User; }
@@ -64,6 +121,11 @@ class PrinterPaintEngine : public QPaintEngine {
     if (state.state() & DirtyPen) pen_ = state.pen();
     if (state.state() & DirtyBrush) brush_ = state.brush();
     if (state.state() & DirtyTransform) transform_ = state.transform();
+    if (state.state() & DirtyBrushOrigin) brushOrigin_ = state.brushOrigin();
+    if (state.state() & DirtyCompositionMode) {
+      masking_ = Masks(state.compositionMode());
+      dc_.SetRop2(int(masking_ ? R2_MASKPEN : R2_COPYPEN));
+    }
     if (state.state() & DirtyBackgroundMode)
       dc_.SetBkMode(state.backgroundMode() == Qt::OpaqueMode ? OPAQUE : TRANSPARENT);
     if (state.state() & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled)) UpdateClip(*state.painter());
@@ -115,7 +177,7 @@ class PrinterPaintEngine : public QPaintEngine {
     const QRect from = source.toRect();
     dc_.StretchDIBits({target.left(), target.top(), target.left() + target.width(), target.top() + target.height()},
                       {from.left(), from.top(), from.left() + from.width(), from.top() + from.height()}, bits,
-                      BYTE(ROP3_SRCCOPY));
+                      BYTE(masking_ ? kRop3SourceAnd : ROP3_SRCCOPY));
   }
 
  private:
@@ -138,6 +200,13 @@ class PrinterPaintEngine : public QPaintEngine {
     if (clippedAway_ || brush.style() == Qt::NoBrush || polygons.isEmpty()) return;
     LogBrush logBrush{LogBrush::Kind::kSolid, ColorRef(brush.color())};
     if (const auto hatch = Hatch(brush.style())) logBrush = {LogBrush::Kind::kHatch, ColorRef(brush.color()), *hatch};
+    if (brush.style() == Qt::TexturePattern) {
+      // The painter tiles the texture from its brush origin, through the brush's own transform.
+      const QTransform toDevice =
+          brush.transform() * QTransform::fromTranslate(brushOrigin_.x(), brushOrigin_.y()) * transform_;
+      if (auto pattern = DevicePattern(brush.textureImage(), toDevice))
+        logBrush = {LogBrush::Kind::kPattern, 0, 0, std::move(pattern)};
+    }
     dc_.SelectBrush(logBrush);
     dc_.SetPolyFillMode(rule == Qt::WindingFill ? WINDING : ALTERNATE);
     for (const QPolygonF& polygon : polygons) dc_.Polygon(Points(polygon), true, false);
@@ -162,9 +231,12 @@ class PrinterPaintEngine : public QPaintEngine {
   QPen pen_;
   QBrush brush_;
   QTransform transform_;
+  QPointF brushOrigin_;
+  bool masking_ = false;      // a darkening composition mode: the mask mix
   bool clipped_ = false;      // the DC holds the painter's clip
   bool clippedAway_ = false;  // the painter's clip is empty
   int dcBkMode_ = OPAQUE;     // the DC's background mode before the painter began
+  int dcRop2_ = int(R2_COPYPEN);
 };
 
 PrinterPaintDevice::PrinterPaintDevice(PrinterDc& dc) : dc_(dc), engine_(std::make_unique<PrinterPaintEngine>(dc)) {}

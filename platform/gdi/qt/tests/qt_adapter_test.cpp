@@ -167,6 +167,33 @@ TEST_F(QtAdapterTest, AHatchOverInkKeepsTheInkBetweenItsLines) {
   EXPECT_GT(ExpectPrintsAsPreview("qt_adapter_hatch_over_ink", DrawHatchOverInk), 120 * 80);
 }
 
+// A texture brush, an 8-pixel tile of lines on white, under a transform that scales it three
+// times and turns y upwards: once over paper, once darkening the ink it covers, which stays between
+// its lines.
+void DrawTextureOverInk(QPainter& p) {
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.fillRect(QRect(100, 80, 120, 40), Qt::black);
+  QImage tile(8, 8, QImage::Format_RGB32);
+  tile.fill(Qt::white);
+  for (int i = 0; i < 8; ++i) {
+    tile.setPixel(i, i, qRgb(0, 0, 0));
+    tile.setPixel(i, 0, qRgb(0, 0, 0));
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(QBrush(tile));
+  p.setTransform(QTransform(3, 0, 0, -3, 200, 150));
+  p.drawRect(QRectF(-60, -40, 40, 30));
+  p.setCompositionMode(QPainter::CompositionMode_Darken);
+  p.drawRect(QRectF(-50, 0, 100, 30));
+}
+
+TEST_F(QtAdapterTest, ATextureBrushPrintsAsItsPreviewAndDarkensWithoutCovering) {
+  // Tile lines only, not a solid fill: well below the two rectangles' area.
+  const int inked = ExpectPrintsAsPreview("qt_adapter_texture", DrawTextureOverInk);
+  EXPECT_GT(inked, 120 * 40);
+  EXPECT_LT(inked, 120 * 40 + (120 * 90 + 300 * 90) / 2);
+}
+
 TEST_F(QtAdapterTest, TheChooserListsTheSpoolersQueues) {
   EXPECT_EQ(qt::PrintQueues(), std::vector<std::u16string>{kQueue});
   qt::PrintQueueChooser chooser;

@@ -6,7 +6,11 @@
 // documents and pages); the DC keeps MM_TEXT and the painter's transform is applied here.
 // Shapes and text go down as filled or stroked paths: cosmetic one-pixel solid pens as the DC's
 // lines, other pens as the outline Qt strokes them to; solid and hatched brushes as the DC's
-// brushes (other brushes fill with their colour); pictures through StretchDIBits.
+// brushes, a texture brush that is not turned or sheared as the DC's pattern brush (its tile at
+// the device's resolution, in place as the painter tiles it; other brushes fill with their
+// colour); pictures through StretchDIBits. The darkening composition modes (Darken, Multiply)
+// draw with the DC's mask mix, which is what they are on black and white ink; every other mode
+// draws as SourceOver.
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <memory>
