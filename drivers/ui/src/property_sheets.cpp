@@ -201,6 +201,8 @@ LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
   if (IsWindows2000() && (header->fMode & kPromptedBuffer) == kPromptedBuffer) header->fMode |= DM_USER_DEFAULT;
   SheetContext* context = nullptr;
   if (info->Reason == PROPSHEETUI_REASON_INIT) {
+    // The sheet writes its result into the output: a smaller buffer than the DEVMODE is refused.
+    if (header->pdmOut != nullptr && !OutputFits(header->cbOut)) return -1;
     if (header->pdmIn == nullptr && header->pdmOut != nullptr &&
         !WithForms([&](auto forms) { return OutputUsable<decltype(forms)>(*header->pdmOut); })) {
       DOCUMENTPROPERTYHEADER fill = *header;
