@@ -13,6 +13,7 @@
 #include "devmode.h"
 #include "driverrecord/settings.h"
 #include "platform/error.h"
+#include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "qx71xpui/qx71xpui.h"
@@ -281,6 +282,24 @@ TEST_F(BuildTest, AnOutputSmallerThanTheDevmodeIsRefusedAndNeverWritten) {
               DM_OUT_BUFFER};
     EXPECT_EQ(sheets(nullptr, reinterpret_cast<LPARAM>(&header)), 1) << isFax;
     EXPECT_EQ(reinterpret_cast<DEVMODEW*>(room.data())->dmDriverExtra + 220u, full) << isFax;
+  }
+}
+
+// A queue's "ProfileIndex" beyond the driver INI's profiles names no profile: the DEVMODE is filled
+// as for a queue without one.
+TEST_F(BuildTest, AProfileIndexBeyondTheProfilesIsNone) {
+  for (const bool isFax : {false, true}) {
+    WriteIni(isFax ? "qx71xfax.ini" : "qx71xprt.ini", "[MultiDevice]\r\nCount=1\r\nProfile1=model.ini\r\n");
+    HANDLE printer = AddQueue(isFax ? u"Fax" : u"Office", isFax);
+    ASSERT_NE(printer, nullptr);
+    const DWORD index = 0x7FFFFFFF;
+    ASSERT_EQ(SetPrinterDataW(printer, u"ProfileIndex", REG_DWORD, reinterpret_cast<const BYTE*>(&index), 4), 0u);
+    std::vector<BYTE> out(isFax ? 5096 : 5104);
+    EXPECT_EQ(
+        DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(out.data()), nullptr, DM_OUT_BUFFER),
+        1)
+        << isFax;
+    EXPECT_EQ(reinterpret_cast<DEVMODEW*>(out.data())->dmSize, 220) << isFax;
   }
 }
 
