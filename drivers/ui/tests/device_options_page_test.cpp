@@ -88,6 +88,28 @@ TEST_F(DeviceOptionsPageTest, TheTemplateFollowsTheDriverIni) {
   }
 }
 
+// The administrator's model list offers the profiles' models; without one it is empty and offers
+// nothing, so it is disabled with its label.
+TEST_F(DeviceOptionsPageTest, TheModelListIsLiveOnlyWithModels) {
+  struct Case {
+    const char* ini;
+    int models;
+  } const cases[] = {{"[UI]\r\n", 0},
+                     {"[MultiDevice]\r\nCount=1\r\n", 0},
+                     {"[MultiDevice]\r\nCount=2\r\nNickName1=QX7100\r\nNickName2=QX7150\r\n", 2}};
+  for (const Case& c : cases) {
+    WriteIni("qx71xprt.ini", c.ini);
+    HANDLE printer = Queue();
+    OnPage(printer, [&](QWidget* page) {
+      auto* list = Child<QComboBox>(page, "1318");
+      EXPECT_EQ(list->count(), c.models) << c.ini;
+      EXPECT_EQ(list->isEnabled(), c.models > 0) << c.ini;
+      EXPECT_EQ(Child<QLabel>(page, "1317")->isEnabled(), c.models > 0) << c.ini;
+    });
+    ASSERT_TRUE(DeletePrinter(printer));
+  }
+}
+
 TEST_F(DeviceOptionsPageTest, TheFourthCassetteBringsTheSecondAndThirdAndClearsTheCabinet) {
   HANDLE printer = Queue([](auto& r) {
     r.DeviceOptions.Cassette2 = 0;
