@@ -97,10 +97,11 @@ bool IsWindows2000() {
 
 SheetContext* ContextOf(const PROPSHEETUI_INFO* info) { return reinterpret_cast<SheetContext*>(info->UserData); }
 
-void FillHeader(PROPSHEETUI_INFO_HEADER& header, bool keepParent) {
+// The sheet's header; its title is the printer's name, which the host follows with "Properties".
+void FillHeader(PROPSHEETUI_INFO_HEADER& header, SheetContext* context, bool keepParent) {
   header.cbSize = sizeof header;
   header.Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
-  header.pTitle = nullptr;
+  header.pTitle = context != nullptr && !context->printerName.empty() ? context->printerName.data() : nullptr;
   if (!keepParent) header.hWndParent = nullptr;
   header.hInst = platform::CurrentModule();
   header.IconID = 0;
@@ -223,7 +224,7 @@ LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
       return result;
     }
     case PROPSHEETUI_REASON_GET_INFO_HEADER:
-      FillHeader(*reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam), false);
+      FillHeader(*reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam), context, false);
       return 1;
     case PROPSHEETUI_REASON_DESTROY:
       return EndSheet(*info);
@@ -260,7 +261,7 @@ LONG DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
       return last != 0 ? 1 : -1;
     }
     case PROPSHEETUI_REASON_GET_INFO_HEADER:
-      FillHeader(*reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam), true);
+      FillHeader(*reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam), context, true);
       return 1;
     case PROPSHEETUI_REASON_DESTROY:
       return EndSheet(*info);

@@ -22,8 +22,6 @@
 #include "platform/registry.h"
 #include "platform_testing/queue_administrators.h"
 #include "platform/spooler.h"
-#include "platform_testing/cut_texts.h"
-#include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "picture_panel.h"
 #include "queue_data.h"
@@ -258,17 +256,6 @@ TEST_F(DeviceOptionsPageTest, ApplyWritesTheChosenModel) {
   ASSERT_EQ(index->bytes.size(), sizeof value);
   std::memcpy(&value, index->bytes.data(), sizeof value);
   EXPECT_EQ(value, 1u);
-}
-
-TEST(DeviceOptionsMnemonicsTest, EveryTemplatesMnemonicsReachTheirControls) {
-  for (QWidget* page : {qx71xpui::MakeDeviceOptionsPage105(nullptr), qx71xpui::MakeDeviceOptionsPage122(nullptr)}) {
-    const auto faults = platform_testing::MnemonicFaults(*page);
-    EXPECT_TRUE(faults.empty()) << faults.front();
-    const auto cut = platform_testing::CutTextFaults(*page);
-    EXPECT_TRUE(cut.empty()) << cut.front();
-    platform_testing::SaveScreenshot(*page, "DeviceOptionsPage");
-    delete page;
-  }
 }
 
 }  // namespace

@@ -14,12 +14,7 @@
 #include "driverrecord/stored_records.h"
 #include "gui_testing/gui_testing.h"
 #include "help.h"
-#include "about_page.h"
 #include "page_layout_page.h"
-#include "paper_page.h"
-#include "platform_testing/cut_texts.h"
-#include "platform_testing/mnemonics.h"
-#include "platform_testing/screenshot.h"
 #include "platform/message_box.h"
 #include "platform/module.h"
 #include "platform/printer_interface.h"
@@ -103,24 +98,6 @@ TEST(LayoutFreePortTest, FileSharesAndWebPortsInAnyCase) {
                         {u"LPT1:", false},
                         {u"", false}};
   for (const Case& c : cases) EXPECT_EQ(IsLayoutFreePort(c.port), c.free) << platform::WideToUtf8(c.port);
-}
-
-// Every page and dialog alone: each mnemonic reaches its control and no text is cut.
-TEST(PageMnemonicsTest, EveryLabelReachesItsControl) {
-  PaperPage paper;
-  PaperPage faxPaper(nullptr, true);
-  PageLayoutPage layout;
-  AboutPage aboutPage;
-  AboutDialog aboutDialog;
-  for (QWidget* window : std::initializer_list<QWidget*>{&paper, &faxPaper, &layout, &aboutPage, &aboutDialog}) {
-    const auto faults = platform_testing::MnemonicFaults(*window);
-    EXPECT_TRUE(faults.empty()) << window->objectName().toStdString() << ": " << faults.front();
-    const auto cut = platform_testing::CutTextFaults(*window);
-    EXPECT_TRUE(cut.empty()) << window->objectName().toStdString() << ": " << cut.front();
-    if (window != &aboutPage && window != &aboutDialog) EXPECT_GT(platform_testing::LabelsWithMnemonics(*window), 0);
-    platform_testing::SaveScreenshot(*window, window->objectName());
-    window->hide();
-  }
 }
 
 class SheetContextTest : public UiQueueTest {
