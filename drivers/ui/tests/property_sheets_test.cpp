@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -188,9 +189,10 @@ TEST_F(PropertySheetsTest, DocumentSheetRunsInTheHostsOrderAndWritesTheResult) {
   EXPECT_EQ(log.headerFlags, PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE);
   // The resource library beside the module is a UI text source: the page carries its title.
   ASSERT_EQ(log.pageFlags.size(), 5u);
+  // The queue's driver has no help file: no page offers help.
   for (DWORD flags : log.pageFlags) {
     EXPECT_NE(flags & PSP_USETITLE, 0u);
-    EXPECT_NE(flags & PSP_HASHELP, 0u);
+    EXPECT_EQ(flags & PSP_HASHELP, 0u);
     EXPECT_NE(flags & PSP_USEFUSIONCONTEXT, 0u);
   }
   EXPECT_EQ(out.Private.LayoutSettings.NupLayout, 1);
@@ -465,6 +467,49 @@ TEST_F(PropertySheetsTest, TwoOpenSheetsKeepTheirOwnContexts) {
   EXPECT_EQ(secondAnswer, IDCANCEL);
   EXPECT_EQ(firstOut.Private.LayoutSettings.NupLayout, 1);
   EXPECT_EQ(aboutDriver, platform::gui::Q(std::u16string(kPrinterDriver)));
+}
+
+// Help is offered only where the driver's help file is there: the sheet's Help button on the pages
+// and the Help button of the Layout Settings dialog are enabled with it and disabled without.
+TEST_F(PropertySheetsTest, HelpIsOfferedOnlyWithTheDriversHelpFile) {
+  struct Case {
+    const char16_t* queue;
+    const char16_t* helpFile;  // the driver's help file, null: none named
+    bool present;
+  } const cases[] = {{u"None", nullptr, false}, {u"Missing", u"missing.chm", false}, {u"Present", u"qx71xp.chm", true}};
+  std::ofstream(DriverFolder() / "qx71xp.chm", std::ios::binary) << "ITSF";
+  for (const Case& c : cases) {
+    std::u16string driver = u"Help Driver " + std::u16string(c.queue),
+                   env = platform_testing::NativeDriverEnvironment().name, file = u"qx71xpgd.so",
+                   data = u"qx71xprt.ini", config = u"qx71xpui.so", help = c.helpFile != nullptr ? c.helpFile : u"";
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = driver.data();
+    info.pEnvironment = env.data();
+    info.pDriverPath = file.data();
+    info.pDataFile = data.data();
+    info.pConfigFile = config.data();
+    info.pHelpFile = c.helpFile != nullptr ? help.data() : nullptr;
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+    HANDLE printer = platform_testing::AddPrintQueue(c.queue, u"LPT1:", driver);
+    ASSERT_NE(printer, nullptr);
+    printers_.push_back(printer);
+    ChangeStored(printer, [](auto& r) { r.LayoutSettings.NupLayout = 3; });
+    const std::string name = platform::WideToUtf8(c.queue);
+    gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+      EXPECT_EQ(Child<QPushButton>(sheet, "Help")->isEnabled(), c.present) << name;
+      QWidget* page = LayoutPage(sheet);
+      EXPECT_EQ(Child<QPushButton>(sheet, "Help")->isEnabled(), c.present) << name;
+      gui_testing::OnModal("LayoutSettingsDialog", [&](QWidget* dialog) {
+        EXPECT_EQ(Child<QPushButton>(dialog, "9")->isEnabled(), c.present) << name;
+        QTest::mouseClick(Child<QPushButton>(dialog, "IDCANCEL"), Qt::LeftButton);
+      });
+      QTest::mouseClick(Child<QPushButton>(page, "1152"), Qt::LeftButton);
+      QTest::mouseClick(Child<QPushButton>(sheet, "IDCANCEL"), Qt::LeftButton);
+    });
+    DriverDevmode out{};
+    EXPECT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDCANCEL) << name;
+  }
 }
 
 TEST_F(PropertySheetsTest, PrinterPropertiesShowsTheDeviceSheetWithAboutInBothBuilds) {

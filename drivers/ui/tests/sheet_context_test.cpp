@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -179,6 +180,7 @@ TEST_F(SheetContextTest, ContextMenuPopupsFindTheControlUnderTheClick) {
   info.pConfigFile = config.data();
   info.pHelpFile = help.data();
   ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+  std::ofstream(DriverFolder() / "qx71xp.chm", std::ios::binary) << "ITSF";  // the help file is there
   std::u16string name = u"H", port = u"FILE:";
   PRINTER_INFO_2W queue{};
   queue.pPrinterName = name.data();
