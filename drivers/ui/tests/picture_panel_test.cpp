@@ -324,11 +324,10 @@ TEST_F(PicturePagesTest, SettingInformationRowsHoldTheirTextAndFitThePanel) {
 TEST_F(PicturePagesTest, BindingMarginPicturesStayBelowTheirCaptions) {
   HANDLE printer = AddQueue(u"Q");
   ASSERT_NE(printer, nullptr);
-  driverrecord::PrinterData record{};
-  ASSERT_TRUE(driverrecord::ReadStoredPrinterData(printer, record));
-  record.DeviceOptions.DuplexUnit = 1;
-  record.LayoutSettings.BindingSide = 1;  // left: the band runs the picture's whole height
-  ASSERT_TRUE(SavePrinterRecord(printer, record));
+  ChangeStored(printer, [](auto& r) {
+    r.DeviceOptions.DuplexUnit = 1;
+    r.LayoutSettings.BindingSide = 1;  // left: the band runs the picture's whole height
+  });
   const QColor band(80, 140, 220);
   int panels = 0;
   gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {

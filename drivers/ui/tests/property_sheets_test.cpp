@@ -42,6 +42,7 @@
 #include "platform_testing/spooler_ports.h"
 #include "qx71xpui/qx71xpui.h"
 #include "queue_data.h"
+#include "sheet_controls.h"
 #include "ui_queue.h"
 
 using namespace ui_testing;
@@ -98,15 +99,6 @@ QWidget* ShowPage(QWidget* sheet, const char* name) {
 }
 QWidget* LayoutPage(QWidget* sheet) { return ShowPage(sheet, "PageLayoutPage"); }
 
-// Chooses the item with `value` in combo box `id` as a person does.
-void Choose(QWidget* page, const char* id, int value) {
-  auto* combo = Child<QComboBox>(page, id);
-  const int index = combo->findData(value);
-  ASSERT_GE(index, 0) << id << " " << value;
-  combo->setCurrentIndex(index);
-  Q_EMIT combo->activated(index);
-}
-
 // A local port of that name; FILE: is always there.
 void AddLocalPort(const std::u16string& name) {
   if (name == u"FILE:") return;
@@ -126,13 +118,6 @@ class PropertySheetsTest : public UiQueueTest {
     return UiQueueTest::AddQueue(name, false, port);
   }
 
-  // The queue's stored record, changed by `change` and stored again.
-  void ChangeStored(HANDLE printer, const std::function<void(driverrecord::PrinterData&)>& change) {
-    driverrecord::PrinterData record{};
-    ASSERT_TRUE(driverrecord::ReadStoredPrinterData(printer, record));
-    change(record);
-    ASSERT_TRUE(qx71xpui::SavePrinterRecord(printer, record));
-  }
   driverrecord::PrinterData Stored(HANDLE printer) {
     driverrecord::PrinterData record{};
     EXPECT_TRUE(driverrecord::ReadStoredPrinterData(printer, record));
@@ -479,18 +464,10 @@ TEST_F(PropertySheetsTest, HelpIsOfferedOnlyWithTheDriversHelpFile) {
   } const cases[] = {{u"None", nullptr, false}, {u"Missing", u"missing.chm", false}, {u"Present", u"qx71xp.chm", true}};
   std::ofstream(DriverFolder() / "qx71xp.chm", std::ios::binary) << "ITSF";
   for (const Case& c : cases) {
-    std::u16string driver = u"Help Driver " + std::u16string(c.queue),
-                   env = platform_testing::NativeDriverEnvironment().name, file = u"qx71xpgd.so",
-                   data = u"qx71xprt.ini", config = u"qx71xpui.so", help = c.helpFile != nullptr ? c.helpFile : u"";
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = driver.data();
-    info.pEnvironment = env.data();
-    info.pDriverPath = file.data();
-    info.pDataFile = data.data();
-    info.pConfigFile = config.data();
-    info.pHelpFile = c.helpFile != nullptr ? help.data() : nullptr;
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+    const std::u16string driver = u"Help Driver " + std::u16string(c.queue);
+    ASSERT_TRUE(platform_testing::AddPrinterDriver(driver, u"qx71xpgd.so", u"qx71xprt.ini", u"qx71xpui.so",
+                                                   platform_testing::NativeDriverEnvironment().name,
+                                                   c.helpFile != nullptr ? c.helpFile : u""));
     HANDLE printer = platform_testing::AddPrintQueue(c.queue, u"LPT1:", driver);
     ASSERT_NE(printer, nullptr);
     printers_.push_back(printer);

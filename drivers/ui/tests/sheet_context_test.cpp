@@ -22,6 +22,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "platform_testing/spooler_ports.h"
 #include "queue_data.h"
 #include "sheet_context.h"
 #include "ui_queue.h"
@@ -169,17 +170,9 @@ HWND RecordHelp(HWND, LPCWSTR file, UINT command, DWORD_PTR data) {
 }
 
 TEST_F(SheetContextTest, ContextMenuPopupsFindTheControlUnderTheClick) {
-  std::u16string driver = u"Help Driver", env = u"Windows x64", file = u"qx71xpgd.so", config = u"qx71xpui.so",
-                 data = u"qx71xprt.ini", help = u"qx71xp.chm";
-  DRIVER_INFO_3W info{};
-  info.cVersion = 3;
-  info.pName = driver.data();
-  info.pEnvironment = env.data();
-  info.pDriverPath = file.data();
-  info.pDataFile = data.data();
-  info.pConfigFile = config.data();
-  info.pHelpFile = help.data();
-  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+  std::u16string driver = u"Help Driver";
+  ASSERT_TRUE(platform_testing::AddPrinterDriver(driver, u"qx71xpgd.so", u"qx71xprt.ini", u"qx71xpui.so",
+                                                 u"Windows x64", u"qx71xp.chm"));
   std::ofstream(DriverFolder() / "qx71xp.chm", std::ios::binary) << "ITSF";  // the help file is there
   std::u16string name = u"H", port = u"FILE:";
   PRINTER_INFO_2W queue{};

@@ -5,7 +5,6 @@
 // screenshot; each sheet is titled with its printer and fits a 768-pixel screen.
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,6 +35,7 @@
 #include "platform_testing/spooler_ports.h"
 #include "qx71xpui/qx71xpui.h"
 #include "queue_data.h"
+#include "sheet_controls.h"
 #include "ui_queue.h"
 
 using namespace ui_testing;
@@ -122,14 +123,6 @@ void JudgeDialog(QWidget* page, int button, const char* name, const QString& sho
   EXPECT_TRUE(shown) << shot.toStdString();
 }
 
-void Choose(QWidget* page, const char* id, int value) {
-  auto* combo = Child<QComboBox>(page, id);
-  const int index = combo->findData(value);
-  ASSERT_GE(index, 0) << id << " " << value;
-  combo->setCurrentIndex(index);
-  Q_EMIT combo->activated(index);
-}
-
 // The modal dialogs a document page opens, each in the state that enables its button.
 void JudgePageDialogs(QWidget* page, const QString& prefix) {
   const QString name = page->objectName();
@@ -143,7 +136,7 @@ void JudgePageDialogs(QWidget* page, const QString& prefix) {
   if (name == "FaxPaperPage" || name == "PrintQualityPage")
     JudgeDialog(page, 1229, "AdvancedOptionsDialog", prefix + "AdvancedOptionsDialog");
   if (name == "PageLayoutPage") {
-    Choose(page, "1154", 3);
+    Choose(page, "1154", 3);  // Combine on: its dialog opens
     JudgeDialog(page, 1152, "LayoutSettingsDialog", prefix + "LayoutSettingsDialog");
     QTest::mouseClick(Child<QRadioButton>(page, "1161"), Qt::LeftButton);
     JudgeDialog(page, 1166, "BindingMarginDialog", prefix + "BindingMarginDialogDuplex");
@@ -175,6 +168,24 @@ class SheetPagesTest : public UiQueueTest, public ::testing::WithParamInterface<
     SetMeasure(u"0");
     ASSERT_EQ(platform_testing::XcvMonitor(u"Local Port", u"AddPort", u"LPT1:", 12), 0u);
   }
+  // Answers the next sheet of `printer` (the document or the device sheet): judges the sheet and
+  // each of its pages in turn (the page shown, then `more` on it) and cancels it.
+  static void OnEachPage(const std::u16string& printer, const QString& prefix, const char* sheetKind,
+                         const std::function<void(QWidget*)>& more) {
+    // The sheet opens after this returns: the answer keeps copies.
+    gui_testing::OnModal("PropertySheet", [printer, prefix, sheetKind, more](QWidget* sheet) {
+      JudgeSheet(sheet, printer, prefix + sheetKind);
+      auto* tabs = Child<QTabWidget>(sheet, "Tabs");
+      for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QWidget* page = tabs->widget(i);
+        Judge(*sheet, prefix + page->objectName(), page);
+        ExpectNoBandAtTheTop(page, prefix + page->objectName());
+        more(page);
+      }
+      QTest::mouseClick(Child<QPushButton>(sheet, "IDCANCEL"), Qt::LeftButton);
+    });
+  }
 };
 
 TEST_P(SheetPagesTest, EveryPageAndDialogShowsItsTextsWholeAndTheSheetFits) {
@@ -184,32 +195,21 @@ TEST_P(SheetPagesTest, EveryPageAndDialogShowsItsTextsWholeAndTheSheetFits) {
   const std::u16string name = c.fax ? u"Front Fax" : u"Front Desk";
   HANDLE printer = AddQueue(name, c.fax, u"LPT1:");
   ASSERT_NE(printer, nullptr);
-  if (!c.fax) {
-    // Every option installed, so that each page shows all its groups.
-    driverrecord::PrinterData record{};
-    ASSERT_TRUE(driverrecord::ReadStoredPrinterData(printer, record));
-    auto& o = record.DeviceOptions;
-    o.Cassette2 = o.Cassette3 = o.Cassette4 = o.LargeCapacityCabinet = o.DuplexUnit = o.Finisher = o.PunchUnit = 1;
-    ASSERT_TRUE(qx71xpui::SavePrinterRecord(printer, record));
-  }
+  if (!c.fax)
+    ChangeStored(printer, [](auto& r) {
+      // Every option installed, so that each page shows all its groups.
+      auto& o = r.DeviceOptions;
+      o.Cassette2 = o.Cassette3 = o.Cassette4 = o.LargeCapacityCabinet = o.DuplexUnit = o.Finisher = o.PunchUnit = 1;
+    });
   const QString prefix = c.prefix;
 
   int pages = 0;
-  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
-    JudgeSheet(sheet, name, prefix + "document");
-    auto* tabs = Child<QTabWidget>(sheet, "Tabs");
-    for (int i = 0; i < tabs->count(); ++i) {
-      tabs->setCurrentIndex(i);
-      QWidget* page = tabs->widget(i);
-      Judge(*sheet, prefix + page->objectName(), page);
-      ExpectNoBandAtTheTop(page, prefix + page->objectName());
-      // Pages whose labels carry mnemonics still have them, from either text source.
-      if (page->objectName().endsWith("PaperPage") || page->objectName() == "PageLayoutPage")
-        EXPECT_GT(platform_testing::LabelsWithMnemonics(*page), 0) << (prefix + page->objectName()).toStdString();
-      JudgePageDialogs(page, prefix);
-      ++pages;
-    }
-    QTest::mouseClick(Child<QPushButton>(sheet, "IDCANCEL"), Qt::LeftButton);
+  OnEachPage(name, prefix, "document", [&](QWidget* page) {
+    // Pages whose labels carry mnemonics still have them, from either text source.
+    if (page->objectName().endsWith("PaperPage") || page->objectName() == "PageLayoutPage")
+      EXPECT_GT(platform_testing::LabelsWithMnemonics(*page), 0) << (prefix + page->objectName()).toStdString();
+    JudgePageDialogs(page, prefix);
+    ++pages;
   });
   std::vector<BYTE> out(c.fax ? sizeof(driverrecord::fax::DriverDevmode) : sizeof(driverrecord::DriverDevmode));
   EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
@@ -218,18 +218,9 @@ TEST_P(SheetPagesTest, EveryPageAndDialogShowsItsTextsWholeAndTheSheetFits) {
   EXPECT_EQ(pages, c.documentPages);
 
   pages = 0;
-  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
-    JudgeSheet(sheet, name, prefix + "device");
-    auto* tabs = Child<QTabWidget>(sheet, "Tabs");
-    for (int i = 0; i < tabs->count(); ++i) {
-      tabs->setCurrentIndex(i);
-      QWidget* page = tabs->widget(i);
-      Judge(*sheet, prefix + page->objectName(), page);
-      ExpectNoBandAtTheTop(page, prefix + page->objectName());
-      if (page->objectName() == "AboutPage") ExpectIcon(page, prefix + "AboutPage");
-      ++pages;
-    }
-    QTest::mouseClick(Child<QPushButton>(sheet, "IDCANCEL"), Qt::LeftButton);
+  OnEachPage(name, prefix, "device", [&](QWidget* page) {
+    if (page->objectName() == "AboutPage") ExpectIcon(page, prefix + "AboutPage");
+    ++pages;
   });
   const platform::DriverFile module = Module(printer);
   EXPECT_FALSE(module.Bind<PFN_PrinterProperties>("PrinterProperties")(nullptr, printer));
