@@ -18,16 +18,18 @@ bool PlainFileName(const std::u16string& name) {
 
 }  // namespace
 
-int ProfileIndex(HANDLE printer) {
+int ProfileIndex(HANDLE printer, const std::u16string& driverIni) {
   DWORD type = 0, needed = 0, value = 0;
   if (GetPrinterDataW(printer, u"ProfileIndex", &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed) != 0 ||
       type != REG_DWORD || needed != sizeof value)
     return -1;
-  return static_cast<INT>(value) < 0 ? -1 : static_cast<int>(value);
+  const auto count = static_cast<INT>(GetPrivateProfileIntW(u"MultiDevice", u"Count", 0, driverIni.c_str()));
+  return static_cast<long long>(value) < count ? static_cast<int>(value) : -1;
 }
 
 std::u16string ProfileIni(const std::u16string& driverIni, int index) {
-  const std::u16string key = u"Profile" + platform::Utf8ToWide(std::to_string(index + 1));
+  if (index < 0) return driverIni;
+  const std::u16string key = u"Profile" + platform::Utf8ToWide(std::to_string(static_cast<long long>(index) + 1));
   WCHAR name[65] = {};
   GetPrivateProfileStringW(u"MultiDevice", key.c_str(), u"", name, 65, driverIni.c_str());
   if (!PlainFileName(name)) return driverIni;

@@ -49,7 +49,7 @@ bool IsAuthSupportedPrinter(const std::u16string& printerName, const std::u16str
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
     if (OpenPrinterW(printerName.c_str(), &printer, &use)) {
-      const int index = ProfileIndex(printer);
+      const int index = ProfileIndex(printer, driverIni);
       ClosePrinter(printer);
       if (index >= 0) {
         const std::u16string ini = ProfileIni(driverIni, index);

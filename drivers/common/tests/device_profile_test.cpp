@@ -15,10 +15,13 @@
 
 namespace {
 
-TEST(DeviceProfileTest, TheQueuesIndexIsAFourByteDwordOfZeroOrMore) {
+TEST(DeviceProfileTest, TheQueuesIndexIsAFourByteDwordBelowTheProfileCount) {
   HANDLE printer = driverrecord_testing::AddRecordQueue(u"Profile Queue", u"FILE:");
   ASSERT_NE(printer, nullptr);
-  EXPECT_EQ(driverrecord::ProfileIndex(printer), -1);  // none stored
+  const std::filesystem::path folder = platform_testing::CurrentRoot();
+  const std::u16string ini = platform::Utf8ToWide((folder / "qx71xprt.ini").string());
+  std::ofstream(folder / "qx71xprt.ini") << "[MultiDevice]\nCount=2\n";
+  EXPECT_EQ(driverrecord::ProfileIndex(printer, ini), -1);  // none stored
   const struct {
     DWORD type;
     std::vector<BYTE> data;
@@ -26,13 +29,20 @@ TEST(DeviceProfileTest, TheQueuesIndexIsAFourByteDwordOfZeroOrMore) {
   } cases[] = {
       {REG_DWORD, {1, 0, 0, 0}, 1},
       {REG_DWORD, {0, 0, 0, 0}, 0},
+      {REG_DWORD, {2, 0, 0, 0}, -1},              // no such profile
+      {REG_DWORD, {0xFF, 0xFF, 0xFF, 0x7F}, -1},  // the largest int
       {REG_DWORD, {0xFF, 0xFF, 0xFF, 0xFF}, -1},  // negative
-      {REG_BINARY, {2, 0, 0, 0}, -1},             // not a DWORD
+      {REG_BINARY, {1, 0, 0, 0}, -1},             // not a DWORD
   };
   for (const auto& c : cases) {
     ASSERT_EQ(SetPrinterDataW(printer, u"ProfileIndex", c.type, c.data.data(), DWORD(c.data.size())), 0u);
-    EXPECT_EQ(driverrecord::ProfileIndex(printer), c.index) << c.type << " " << c.data.size();
+    EXPECT_EQ(driverrecord::ProfileIndex(printer, ini), c.index) << c.type << " " << int{c.data[0]};
   }
+  // Without profiles no index is one.
+  const BYTE zero[] = {0, 0, 0, 0};
+  ASSERT_EQ(SetPrinterDataW(printer, u"ProfileIndex", REG_DWORD, zero, 4), 0u);
+  std::ofstream(folder / "qx71xprt.ini") << "[MultiDevice]\nCount=-1\n";
+  EXPECT_EQ(driverrecord::ProfileIndex(printer, ini), -1);
   ClosePrinter(printer);
 }
 
@@ -46,6 +56,8 @@ TEST(DeviceProfileTest, AProfileIsAPlainFileBesideTheDriverIni) {
   EXPECT_EQ(driverrecord::ProfileIni(ini, 1), ini);  // empty: the driver INI itself
   EXPECT_EQ(driverrecord::ProfileIni(ini, 2), ini);  // a path is no plain name
   EXPECT_EQ(driverrecord::ProfileIni(ini, 7), ini);  // no such key
+  EXPECT_EQ(driverrecord::ProfileIni(ini, 0x7FFFFFFF), ini);
+  EXPECT_EQ(driverrecord::ProfileIni(ini, -1), ini);
   std::ofstream(folder / "qx71xprt.ini") << "[MultiDevice]\nCount=0\n";
   EXPECT_FALSE(driverrecord::ProfilesInUse(ini));
   EXPECT_FALSE(driverrecord::ProfilesInUse(platform::Utf8ToWide((folder / "missing.ini").string())));

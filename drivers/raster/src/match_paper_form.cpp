@@ -80,7 +80,7 @@ void MatchPaperForm(Pdev& pdev, const driverrecord::DriverDevmode* devmode) {
     s.Copies = std::clamp<INT>(dm.dmCopies, 1, Column().maxCopies);
     s.PriorityCode = driverrecord::OptionCode1(PriorityIndexOfCode(copy.Private.Header.OptionCode1));
     s.Collate = copy.Private.Header.Collate != 0;
-    ApplyInstalledOptions(copy, record, driverrecord::ProfileIndex(pdev.Printer));
+    ApplyInstalledOptions(copy, record, driverrecord::ProfileIndex(pdev.Printer, DriverIni()));
     const driverrecord::AuthUserInfo stored = record.AuthUserInfo;
     driverrecord::CopyGroupsFromDevmode(copy, record);
     if (std::u16string_view(pdev.PortName).starts_with(u"\\\\") && copy.Private.AuthUserInfo.SecurePrint == 0)

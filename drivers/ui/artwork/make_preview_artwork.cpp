@@ -338,10 +338,29 @@ void Icons() {
       if (n % 3 == 0) p.fillRect(5, 14, 4, 3, kBlue);
     });
   }
-  Make(30267, 170, 16, [](QPainter& p) {
-    p.fillRect(0, 0, 170, 16, kRow);
-    p.fillRect(0, 15, 170, 1, kGrey);
-    p.fillRect(84, 2, 1, 12, kGrey);
+  // A Setting Information row: lines follow each other at its height less one, so it is as tall
+  // as the pages' text (14 pixels) below its 3-pixel top and above its bottom line.
+  Make(30267, 170, 18, [](QPainter& p) {
+    p.fillRect(0, 0, 170, 18, kRow);
+    p.fillRect(0, 17, 170, 1, kGrey);
+    p.fillRect(84, 2, 1, 14, kGrey);
+  });
+}
+
+// The driver's icon of the About page and dialog: the device with its scanner, output slot and
+// cassette.
+void AboutIcon() {
+  Make(30250, 32, 32, [](QPainter& p) {
+    Box(p, 3, 5, 26, 7, kLight);      // scanner
+    Box(p, 3, 11, 26, 12, kWhite);    // body
+    p.fillRect(7, 14, 18, 2, kGrey);  // output slot
+    Box(p, 9, 8, 14, 7, kWhite);      // a printed sheet
+    p.fillRect(11, 10, 10, 1, kBlue);
+    p.fillRect(11, 12, 7, 1, kBlue);
+    Box(p, 4, 22, 24, 6, kLight);     // cassette
+    p.fillRect(12, 24, 8, 2, kGrey);  // its handle
+    p.fillRect(5, 28, 3, 2, kDark);   // feet
+    p.fillRect(24, 28, 3, 2, kDark);
   });
 }
 
@@ -406,6 +425,7 @@ int main(int argc, char** argv) {
   }
   g_folder = QString::fromLocal8Bit(argv[1]);
   Icons();
+  AboutIcon();
   BindingMargins();
   PageOrders();
   Devices();

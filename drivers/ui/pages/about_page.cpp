@@ -1,14 +1,16 @@
 #include "about_page.h"
 
 #include <QDialogButtonBox>
-#include <QFrame>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <vector>
 
 #include "build_column.h"
 #include "dialog_toolkit.h"
+#include "picture_panel.h"
 #include "platform/dialog_units.h"
 #include "platform/message_box_window.h"
 #include "platform/qt_text.h"
@@ -21,6 +23,7 @@ namespace qx71xpui {
 namespace {
 
 constexpr int kDriverName = 1351;
+constexpr UINT kDriverIcon = 30250;
 constexpr int kLanguage = 1353;
 
 QLabel* MakeText(QWidget* parent, const char* name, const QString& text, int x, int y, int width, int height) {
@@ -31,20 +34,32 @@ QLabel* MakeText(QWidget* parent, const char* name, const QString& text, int x, 
   return label;
 }
 
-// The controls both templates share, from the top of the dialog.
+// The driver's icon, its key colour transparent.
+QPixmap DriverIcon() {
+  const QSize size = PictureSize(kDriverIcon);
+  if (size.isEmpty()) return {};
+  QImage icon(size, QImage::Format_ARGB32_Premultiplied);
+  icon.fill(Qt::transparent);
+  DrawTransparentBitmap(icon, kDriverIcon, 0, 0);
+  return QPixmap::fromImage(icon);
+}
+
+// The controls both templates share, from the top of the dialog. The copyright line has room for
+// two lines, as the narrower dialog wraps it.
 void AddAboutControls(QWidget& window, int width) {
-  auto* icon = new QFrame(&window);
+  auto* icon = new QLabel(&window);
   icon->setObjectName("IDC_STATIC");
-  icon->setFrameShape(QFrame::Box);
+  icon->setAlignment(Qt::AlignCenter);
+  icon->setPixmap(DriverIcon());
   platform::gui::PlaceByDialogUnits(*icon, 10, 10, 20, 20);
   MakeText(&window, "1351", platform::gui::Q(std::u16string(Column().driverName)), 40, 10, width - 50, 10);
   MakeText(&window, "1352", FaxBuild() ? "Version 1.0.0.42" : "Version 1.0.0.41", 40, 24, width - 50, 10);
   MakeText(&window, "1353", "Language -", 40, 38, width - 50, 10);
-  MakeText(&window, "IDC_STATIC", "Copyright (C) KVO Corporation. All rights reserved.", 10, 60, width - 20, 10);
+  MakeText(&window, "IDC_STATIC", "Copyright (C) KVO Corporation. All rights reserved.", 10, 60, width - 20, 20);
   MakeText(&window, "IDC_STATIC",
            "This program is protected by copyright law and international treaties. Unauthorized reproduction or "
            "distribution of this program, or any portion of it, may result in severe civil and criminal penalties.",
-           10, 74, width - 20, 40);
+           10, 84, width - 20, 44);
 }
 
 // The driver of the context's printer in 1351; the template text stays when it cannot be read.
@@ -80,12 +95,12 @@ AboutPage::AboutPage(QWidget* parent) : SheetPage(parent) {
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("AboutDialog");
   setWindowTitle("About");
-  setFixedSize(platform::gui::DialogUnitRect(*this, 0, 0, 220, 140).size());
+  setFixedSize(platform::gui::DialogUnitRect(*this, 0, 0, 220, 152).size());
   AddAboutControls(*this, 220);
   auto* ok = new QPushButton("OK", this);
   ok->setObjectName(ControlName(IDOK));
   ok->setDefault(true);
-  platform::gui::PlaceByDialogUnits(*ok, 160, 120, 50, 14);
+  platform::gui::PlaceByDialogUnits(*ok, 160, 132, 50, 14);
   connect(ok, &QPushButton::clicked, this, [this] { AboutDlgProc(static_cast<HWND>(this), WM_COMMAND, IDOK, 0); });
 }
 

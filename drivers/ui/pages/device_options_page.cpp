@@ -27,6 +27,7 @@ namespace qx71xpui {
 namespace {
 
 constexpr DWORD kHelpContext = 1004;
+constexpr int kModelLabel = 1317;
 constexpr int kModelList = 1318;
 constexpr int kCaption = 1053;
 constexpr UINT kCaptionTitle = 13030;
@@ -55,7 +56,7 @@ constexpr OptionBox kBoxes[] = {
     {kOptionPunchUnit, "P&unch Unit", 11311, &driverrecord::DeviceOptions::PunchUnit, 13028},
 };
 // The texts of the page's other controls: the model's label and the two groups.
-constexpr std::pair<int, UINT> kTexts[] = {{1317, 11312}, {1301, 11301}, {1311, 11307}};
+constexpr std::pair<int, UINT> kTexts[] = {{kModelLabel, 11312}, {1301, 11301}, {1311, 11307}};
 // The controls besides the option boxes that the administrator flag enables or disables.
 constexpr int kGuarded[] = {kModelList, 1301, 1311};
 // The boxes laid out in rows, of the paper sources group and of the Other group, top down.
@@ -106,7 +107,7 @@ DeviceOptionsPage::DeviceOptionsPage(QWidget* parent, UINT templateId) : SheetPa
   const bool duplexUnit = templateId == 105 || templateId == 121;
   const int width = wide ? 330 : 280;
   resize(platform::gui::DialogUnitRect(*this, 0, 0, width, 216).size());
-  auto* modelLabel = MakeTextControl<QLabel>(this, 1317, "&Model Name", 7, 9, 50, 8);
+  auto* modelLabel = MakeTextControl<QLabel>(this, kModelLabel, "&Model Name", 7, 9, 50, 8);
   modelLabel->setBuddy(MakeControl<QComboBox>(this, kModelList, 60, 7, 120, 14));
   MakeTextControl<QGroupBox>(this, 1301, "Paper Source Options", 7, 26, 130, wide ? 30 : 58);
   MakeTextControl<QCheckBox>(this, kOptionCassette2, BoxOf(kOptionCassette2)->text, 14, 38, 118, 10);
@@ -168,6 +169,11 @@ void DeviceOptionsPage::Initialise() {
   } else {
     ShowCaption(kCaptionNoPermission);
     EnableGuarded(this, false);
+  }
+  // Without a model's profile the list offers nothing to choose.
+  if (models->count() == 0) {
+    EnableControl(this, kModelList, false);
+    EnableControl(this, kModelLabel, false);
   }
   for (const TooltipRow& row : TooltipRows(TooltipPage::DeviceOptions)) AddControlTooltip(this, row);
 }

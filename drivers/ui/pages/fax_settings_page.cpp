@@ -49,7 +49,8 @@ void Check(QWidget* page, int id) { ControlOf<QRadioButton>(page, id)->setChecke
 FaxSettingsPage::FaxSettingsPage(QWidget* parent) : DocumentPage(parent) {
   setObjectName("FaxSettingsPage");
   setWindowTitle("Fax Settings");
-  resize(platform::gui::DialogUnitRect(*this, 0, 0, 373, 361).size());
+  // The buttons follow the groups; the preview panels then take their row below them.
+  resize(platform::gui::DialogUnitRect(*this, 0, 0, 373, 236).size());
   MakeTextControl<QGroupBox>(this, 1651, "User Authentication", 7, 7, 359, 62);
   MakePicture(this, 1652, 14, 20, 20, 20);
   MakeTextControl<QLabel>(this, 1653, "User:", 42, 22, 316, 10);
@@ -77,8 +78,8 @@ FaxSettingsPage::FaxSettingsPage(QWidget* parent) : DocumentPage(parent) {
   GroupRadioButtons(this, {kSentListOn, kSentListOff});
   sentList->setFocusProxy(ControlOf(this, kSentListOn));
 
-  MakeTextControl<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 220, 341, 75, 14);
-  MakeTextControl<QPushButton>(this, kAbout, "A&bout ...", 301, 341, 65, 14);
+  MakeTextControl<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 220, 218, 75, 14);
+  MakeTextControl<QPushButton>(this, kAbout, "A&bout ...", 301, 218, 65, 14);
   AddPreviewPanels(this);
   for (QAbstractButton* button : findChildren<QAbstractButton*>())
     connect(button, &QAbstractButton::clicked, this, [this, button] { Command(button->objectName().toInt()); });

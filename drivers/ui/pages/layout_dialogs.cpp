@@ -80,7 +80,7 @@ LayoutSettingsDialog::LayoutSettingsDialog(QWidget* parent)
 BindingMarginDialog::BindingMarginDialog(QWidget* parent, bool duplex)
     : ProcedureDialog(parent, "BindingMarginDialog", &BindingMarginDlgProc) {
   setWindowTitle("Binding Margin Settings");
-  const int height = duplex ? 130 : 110;
+  const int height = duplex ? 150 : 110;
   resize(platform::gui::DialogUnitRect(*this, 0, 0, 256, height).size());
   MakeTextControl<QGroupBox>(this, 1551, "Binding Margin", 7, 7, 242, height - 34);
   auto* mm = MakeTextControl<QRadioButton>(this, kMillimetres, "mm", 130, 20, 40, 10);
@@ -89,7 +89,8 @@ BindingMarginDialog::BindingMarginDialog(QWidget* parent, bool duplex)
   auto* units = new QButtonGroup(this);
   units->addButton(mm);
   units->addButton(ControlOf<QRadioButton>(this, kInches));
-  MakePanelControl(this, 1555, PanelKind::BindingFront, {14, 20, 64, duplex ? 40 : 50}, duplex);
+  // The panels are tall enough for a portrait picture below their captions.
+  MakePanelControl(this, 1555, PanelKind::BindingFront, {14, 20, 64, duplex ? 48 : 56}, duplex);
   struct Side {
     int label, edit, spin, range;
     const char* text;
@@ -97,7 +98,7 @@ BindingMarginDialog::BindingMarginDialog(QWidget* parent, bool duplex)
   };
   std::vector<Side> sides = {{1556, kFront, 1558, 1559, "&Front Side:", 36}};
   if (duplex) {
-    MakePanelControl(this, 1560, PanelKind::BindingBack, {14, 62, 64, 40});
+    MakePanelControl(this, 1560, PanelKind::BindingBack, {14, 68, 64, 50});
     sides.push_back({1561, kBack, 1563, 1564, "&Back Side:", 70});
   }
   for (const Side& side : sides) {

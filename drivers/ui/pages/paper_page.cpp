@@ -70,7 +70,6 @@ INT DefaultPaperCode() {
 PaperPage::PaperPage(QWidget* parent, bool fax) : DocumentPage(parent) {
   setObjectName(fax ? "FaxPaperPage" : "PaperPage");
   setWindowTitle("Paper");
-  resize(platform::gui::DialogUnitRect(*this, 0, 0, 252, 250).size());
   if (!fax) {
     auto* copiesGroup = MakeTextControl<QGroupBox>(this, 1101, "&Copies", 7, 4, 238, 28);
     MakePicture(this, 1125, 14, 14, 14, 14);
@@ -80,30 +79,32 @@ PaperPage::PaperPage(QWidget* parent, bool fax) : DocumentPage(parent) {
     connect(copies, &QSpinBox::valueChanged, this, [this] { Command(kCopies); });
   }
 
-  MakeTextControl<QGroupBox>(this, 1105, "Paper Settings", 7, 36, 238, fax ? 100 : 156);
-  MakePicture(this, 1126, 14, 48, 14, 14);
-  auto* size = MakeControl<QComboBox>(this, kPaperList, 96, 48, 142, 14);
-  MakeLabel(this, 1106, "Document Si&ze:", size, 30, 50, 64);
-  auto* portrait = MakeTextControl<QRadioButton>(this, kPortrait, "Portrait", 96, 68, 60, 10);
-  MakeLabel(this, 1108, "&Orientation:", portrait, 30, 68, 64);
-  MakeTextControl<QRadioButton>(this, kLandscape, "Landscape", 160, 68, 70, 10);
-  MakePicture(this, 1129, 14, 66, 14, 14);
-  MakePicture(this, 1130, 224, 66, 14, 14);
-  auto* zoomGroup = MakeTextControl<QGroupBox>(this, 1111, "E&nlarge/Reduce", 14, 82, 224, 30);
-  MakeTextControl<QRadioButton>(this, kZoomRadio, "Zoom", 20, 96, 40, 10);
-  auto* zoom = MakeControl<QSpinBox>(this, kZoom, 62, 95, 40, 12);
+  // The fax page has no copies: its groups start where the printer page's copies group sits.
+  const int dy = fax ? -32 : 0;
+  MakeTextControl<QGroupBox>(this, 1105, "Paper Settings", 7, 36 + dy, 238, fax ? 100 : 156);
+  MakePicture(this, 1126, 14, 48 + dy, 14, 14);
+  auto* size = MakeControl<QComboBox>(this, kPaperList, 96, 48 + dy, 142, 14);
+  MakeLabel(this, 1106, "Document Si&ze:", size, 30, 50 + dy, 64);
+  auto* portrait = MakeTextControl<QRadioButton>(this, kPortrait, "Portrait", 96, 68 + dy, 60, 10);
+  MakeLabel(this, 1108, "&Orientation:", portrait, 30, 68 + dy, 64);
+  MakeTextControl<QRadioButton>(this, kLandscape, "Landscape", 160, 68 + dy, 70, 10);
+  MakePicture(this, 1129, 14, 66 + dy, 14, 14);
+  MakePicture(this, 1130, 224, 66 + dy, 14, 14);
+  auto* zoomGroup = MakeTextControl<QGroupBox>(this, 1111, "E&nlarge/Reduce", 14, 82 + dy, 224, 30);
+  MakeTextControl<QRadioButton>(this, kZoomRadio, "Zoom", 20, 96 + dy, 40, 10);
+  auto* zoom = MakeControl<QSpinBox>(this, kZoom, 62, 95 + dy, 40, 12);
   zoomGroup->setFocusProxy(zoom);
-  MakeTextControl<QLabel>(this, 1116, "% (25-400)", 106, 97, 50, 10);
-  MakeTextControl<QRadioButton>(this, kFitToPaper, "Fit to Paper", 160, 96, 74, 10);
-  MakePicture(this, 1127, 14, 116, 14, 14);
-  auto* output = MakeControl<QComboBox>(this, kCoverPaperList, 96, 116, 142, 14);
-  MakeLabel(this, 1117, "Paper &Size:", output, 30, 118, 64);
+  MakeTextControl<QLabel>(this, 1116, "% (25-400)", 106, 97 + dy, 50, 10);
+  MakeTextControl<QRadioButton>(this, kFitToPaper, "Fit to Paper", 160, 96 + dy, 74, 10);
+  MakePicture(this, 1127, 14, 116 + dy, 14, 14);
+  auto* output = MakeControl<QComboBox>(this, kCoverPaperList, 96, 116 + dy, 142, 14);
+  MakeLabel(this, 1117, "Paper &Size:", output, 30, 118 + dy, 64);
   if (fax) {
-    auto* resolutionGroup = MakeTextControl<QGroupBox>(this, 1205, "&Resolution", 7, 142, 238, 28);
-    MakePicture(this, 1220, 14, 153, 14, 14);
-    resolutionGroup->setFocusProxy(MakeControl<QComboBox>(this, kResolutionList, 96, 153, 142, 14));
-    MakeTextControl<QGroupBox>(this, 1228, "Advanced Options", 7, 176, 238, 30);
-    MakeTextControl<QPushButton>(this, kAdvanced, "Ad&vanced ...", 96, 188, 80, 14);
+    auto* resolutionGroup = MakeTextControl<QGroupBox>(this, 1205, "&Resolution", 7, 142 + dy, 238, 28);
+    MakePicture(this, 1220, 14, 153 + dy, 14, 14);
+    resolutionGroup->setFocusProxy(MakeControl<QComboBox>(this, kResolutionList, 96, 153 + dy, 142, 14));
+    MakeTextControl<QGroupBox>(this, 1228, "Advanced Options", 7, 176 + dy, 238, 30);
+    MakeTextControl<QPushButton>(this, kAdvanced, "Ad&vanced ...", 96, 188 + dy, 80, 14);
   } else {
     MakeTextControl<QPushButton>(this, kCustomSize, "Edit Custo&m Size ...", 96, 134, 110, 14);
     MakeTextControl<QLabel>(this, 1119, "Custom Paper:", 30, 136, 64, 10);
@@ -117,8 +118,9 @@ PaperPage::PaperPage(QWidget* parent, bool fax) : DocumentPage(parent) {
     connect(ControlOf<QCheckBox>(this, kCoverSheet), &QCheckBox::clicked, this, [this] { Command(kCoverSheet); });
   }
 
-  MakeTextControl<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 100, 232, 75, 14);
-  MakeTextControl<QPushButton>(this, kAbout, "A&bout ...", 180, 232, 65, 14);
+  MakeTextControl<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 100, 214 + dy, 75, 14);
+  MakeTextControl<QPushButton>(this, kAbout, "A&bout ...", 180, 214 + dy, 65, 14);
+  resize(platform::gui::DialogUnitRect(*this, 0, 0, 252, 232 + dy).size());
   AddPreviewPanels(this);
 
   // Each pair of radio buttons is a group of its own, as the template's groups make them.

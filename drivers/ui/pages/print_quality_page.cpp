@@ -67,9 +67,9 @@ PrintQualityPage::PrintQualityPage(QWidget* parent) : DocumentPage(parent) {
 
   MakeTextControl<QGroupBox>(this, 1211, "Print Density", 7, 73, 238, 60);
   MakePicture(this, 1221, 14, 84, 16, 16);
-  MakeTextControl<QLabel>(this, 1215, "-50", 44, 86, 18, 8);
-  slider_ = MakeControl<QSlider>(this, kSlider, 62, 83, 124, 14);
-  MakeTextControl<QLabel>(this, 1216, "+50", 190, 86, 18, 8);
+  MakeTextControl<QLabel>(this, 1215, "-50", 44, 88, 18, 8);
+  slider_ = MakeControl<QSlider>(this, kSlider, 62, 85, 124, 14);
+  MakeTextControl<QLabel>(this, 1216, "+50", 190, 88, 18, 8);
   MakeTextControl<QLabel>(this, 1217, "Density Level", 44, 101, 60, 8);
   MakeControl<QLabel>(this, kDensityText, 106, 101, 24, 8);
   MakePicture(this, 1222, 44, 114, 14, 14);
@@ -78,9 +78,9 @@ PrintQualityPage::PrintQualityPage(QWidget* parent) : DocumentPage(parent) {
   MakePicture(this, 1223, 168, 114, 14, 14);
   MakeTextControl<QPushButton>(this, kDarken, "Dar&ken", 184, 114, 50, 14);
 
-  MakeTextControl<QGroupBox>(this, 1228, "Advanced Options", 7, 136, 238, 24);
-  MakeTextControl<QCheckBox>(this, kGrayScale, "&Gray Scale Print", 14, 147, 100, 10);
-  MakeTextControl<QPushButton>(this, kAdvanced, "Ad&vanced ...", 170, 144, 68, 14);
+  MakeTextControl<QGroupBox>(this, 1228, "Advanced Options", 7, 136, 238, 30);
+  MakeTextControl<QCheckBox>(this, kGrayScale, "&Gray Scale Print", 14, 152, 100, 10);
+  MakeTextControl<QPushButton>(this, kAdvanced, "Ad&vanced ...", 170, 149, 68, 14);
 
   MakeTextControl<QPushButton>(this, kRestoreDefaults, "Restore &Defaults", 100, 200, 75, 14);
   MakeTextControl<QPushButton>(this, kAbout, "A&bout ...", 180, 200, 65, 14);

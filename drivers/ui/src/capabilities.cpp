@@ -7,6 +7,7 @@
 #include "devmode.h"
 #include "driverrecord/settings.h"
 #include "paper_list.h"
+#include "platform/error.h"
 #include "platform/format.h"
 #include "platform/text.h"
 #include "queue_data.h"
@@ -231,6 +232,13 @@ DWORD Answer(HANDLE printer, const std::u16string& deviceName, WORD capability, 
 
 DWORD DeviceCapabilities(HANDLE printer, const std::u16string& deviceName, WORD capability, void* output,
                          DEVMODEW* devmode) {
+  // The lookups on the way (the queue's stored user among them) may fail harmlessly; their errors
+  // are not the answer's, so the caller's last error is kept.
+  const DWORD callersError = GetLastError();
+  const struct KeepLastError {
+    DWORD error;
+    ~KeepLastError() { SetLastError(error); }
+  } keep{callersError};
   return WithForms(
       [&](auto forms) { return Answer<decltype(forms)>(printer, deviceName, capability, output, devmode); });
 }

@@ -685,8 +685,10 @@ namespace {
 template <class F>
 LONG FillDocument(DOCUMENTPROPERTYHEADER& header) {
   using Devmode = typename F::Devmode;
+  const DWORD capacity = header.cbOut;
   header.cbOut = static_cast<DWORD>(DevmodeSize());
   if (header.fMode == 0 || header.pdmOut == nullptr) return DevmodeSize();
+  if (!OutputFits(capacity)) return -1;
   const auto names = ReadQueueNames(header.hPrinter);
   std::u16string printerName = header.pszPrinterName != nullptr ? header.pszPrinterName : u"";
   if (printerName.empty() && names) printerName = names->printer;
@@ -754,6 +756,12 @@ LONG FillDocument(DOCUMENTPROPERTYHEADER& header) {
 }
 
 }  // namespace
+
+bool OutputFits(DWORD capacity) {
+  if (capacity >= static_cast<DWORD>(DevmodeSize())) return true;
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return false;
+}
 
 LONG FillDocumentDevmode(DOCUMENTPROPERTYHEADER& header) {
   return WithForms([&](auto forms) { return FillDocument<decltype(forms)>(header); });

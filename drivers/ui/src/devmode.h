@@ -42,9 +42,13 @@ bool RefreshDevmodeUser(const std::u16string& printerName, driverrecord::fax::Dr
 // "FCitrix".
 bool AppDuplexActive(INT appDuplex);
 
-// DrvConvertDevMode's work and the document call without a sheet.
+// DrvConvertDevMode's work and the document call without a sheet. An output of fewer bytes than
+// the driver's DEVMODE (the header's cbOut) is refused, -1 with ERROR_INSUFFICIENT_BUFFER, and
+// never written; cbOut then holds the size needed.
 BOOL ConvertDevmode(const std::u16string& printerName, DEVMODEW* input, DEVMODEW* output, LONG* size, DWORD mode);
 LONG FillDocumentDevmode(DOCUMENTPROPERTYHEADER& header);
+// An output buffer of `capacity` bytes holds the driver's DEVMODE; else ERROR_INSUFFICIENT_BUFFER.
+bool OutputFits(DWORD capacity);
 
 // dmDuplex of a printer DEVMODE handed out: the binding, orientation, booklet and combine choice.
 SHORT DuplexOfChoices(bool switchOn, const driverrecord::LayoutSettings& layout, SHORT orientation, SHORT current);

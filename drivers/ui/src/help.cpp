@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -55,9 +56,10 @@ struct HelpModule {
   platform::Library library;
 };
 
+// Lives as long as this module: unloading it frees the help module it loaded.
 HelpModule& Help() {
-  static HelpModule* help = new HelpModule;
-  return *help;
+  static HelpModule help;
+  return help;
 }
 
 DWORD helpCookie = 0;
@@ -132,9 +134,18 @@ bool GetDriverHelpFile(HANDLE printer, std::u16string& path) {
   return false;
 }
 
+bool HelpFileAvailable(HANDLE printer, std::u16string* path) {
+  std::u16string file;
+  std::error_code error;
+  if (!GetDriverHelpFile(printer, file) || !std::filesystem::is_regular_file(platform::WideToUtf8(file), error))
+    return false;
+  if (path != nullptr) *path = file;
+  return true;
+}
+
 void ShowHelp(SheetContext* context, QWidget* page, LPARAM control, int kind, DWORD data, QPoint at) {
   std::u16string file;
-  if (context == nullptr || !GetDriverHelpFile(context->printer, file)) return;
+  if (context == nullptr || !HelpFileAvailable(context->printer, &file)) return;
   const PFN_HtmlHelpW htmlHelp = HtmlHelpEntry();
   if (htmlHelp == nullptr) return;
   const std::u16string popups = file + u"::/txt\\popup.txt";

@@ -32,6 +32,9 @@ std::span<const PopupPair> PopupTable();
 
 // The help file of the queue's driver: its help file, else the first dependent ".chm" file.
 bool GetDriverHelpFile(HANDLE printer, std::u16string& path);
+// Whether the queue's driver has a help file that is there to open; without one the pages offer
+// no help (their sheet's Help button and the dialogs' Help buttons are disabled).
+bool HelpFileAvailable(HANDLE printer, std::u16string* path = nullptr);
 
 // `page` is the page or dialog; `control` its control (kind 10), a HELPINFO (kind 12) or unused;
 // `data` the context id (kind 1). `at` is the screen point of a context-menu click.

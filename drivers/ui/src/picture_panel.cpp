@@ -221,7 +221,8 @@ void DrawBindingMargin(const PicturePanel& panel, const QWidget& page, QImage& d
   const int shift = front ? (panel.edges & kEdgeBottom ? 10 : 25) : 5;
   const QSize size = PictureSize(panel.pictureId);
   if (size.isEmpty()) return;
-  const int top = shift;
+  // The picture stays below the caption as the page's font draws it.
+  const int top = std::max(shift, panel.textRects[0].top() + page.fontMetrics().height() + 1);
   DrawTransparentBitmap(dc, panel.pictureId, (dc.width() - size.width()) / 2,
                         top + (dc.height() - top - size.height()) / 2);
 }
@@ -475,7 +476,8 @@ void RefreshPictures(QWidget* page) {
 }
 
 void AddPreviewPanels(QWidget* page) {
-  constexpr int kWidth = 200, kHeight = 160, kGap = 6;
+  // As tall as the Setting Information panel's title and eight rows need.
+  constexpr int kWidth = 200, kHeight = 172, kGap = 6;
   const int top = page->height() + kGap;
   const std::pair<int, PanelKind> kPanels[] = {{kInformationPanel, PanelKind::SettingInformation},
                                                {kFinishingPanel, PanelKind::Finishing},

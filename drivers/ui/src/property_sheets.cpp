@@ -8,6 +8,7 @@
 #include "communication_settings_page.h"
 #include "extended_functions_page.h"
 #include "fax_settings_page.h"
+#include "help.h"
 #include "build_column.h"
 #include "devmode.h"
 #include "destination_page.h"
@@ -97,22 +98,25 @@ bool IsWindows2000() {
 
 SheetContext* ContextOf(const PROPSHEETUI_INFO* info) { return reinterpret_cast<SheetContext*>(info->UserData); }
 
-void FillHeader(PROPSHEETUI_INFO_HEADER& header, bool keepParent) {
+// The sheet's header; its title is the printer's name, which the host follows with "Properties".
+void FillHeader(PROPSHEETUI_INFO_HEADER& header, SheetContext* context, bool keepParent) {
   header.cbSize = sizeof header;
   header.Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
-  header.pTitle = nullptr;
+  header.pTitle = context != nullptr && !context->printerName.empty() ? context->printerName.data() : nullptr;
   if (!keepParent) header.hWndParent = nullptr;
   header.hInst = platform::CurrentModule();
   header.IconID = 0;
 }
 
-// Offers one page to the common property sheet; its answer (0: refused).
-LONG_PTR AddPage(SheetContext& context, const SheetPageEntry& entry, std::u16string& title) {
+// Offers one page to the common property sheet, with help when the driver has a help file; its
+// answer (0: refused).
+LONG_PTR AddPage(SheetContext& context, const SheetPageEntry& entry, std::u16string& title, bool help) {
   PROPSHEETPAGEW page{};
   page.dwSize = sizeof page;
   const bool texts = UiTextSourceOpen();
   if (texts) page.dwFlags |= PSP_USETITLE;
-  if (entry.templateId != kOtherPage && entry.templateId != kAboutPage) page.dwFlags |= PSP_HASHELP;
+  // Help is offered where there is a help file to show it from.
+  if (entry.templateId != kOtherPage && entry.templateId != kAboutPage && help) page.dwFlags |= PSP_HASHELP;
   if (context.activationContext != nullptr && context.activationContext != INVALID_HANDLE_VALUE) {
     page.dwFlags |= PSP_USEFUSIONCONTEXT;
     page.hActCtx = context.activationContext;
@@ -169,8 +173,9 @@ LONG DocumentInit(PROPSHEETUI_INFO& info, DOCUMENTPROPERTYHEADER& header, SheetC
   context->pfnComPropSheet = info.pfnComPropSheet;
   context->hComPropSheet = info.hComPropSheet;
   std::u16string title;
+  const bool help = HelpFileAvailable(context->printer);
   for (const SheetPageEntry& entry : DocumentPages()) {
-    if (AddPage(*context, entry, title) == 0) return -1;
+    if (AddPage(*context, entry, title, help) == 0) return -1;
     info.Result = 1;
   }
   return 1;
@@ -201,6 +206,8 @@ LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
   if (IsWindows2000() && (header->fMode & kPromptedBuffer) == kPromptedBuffer) header->fMode |= DM_USER_DEFAULT;
   SheetContext* context = nullptr;
   if (info->Reason == PROPSHEETUI_REASON_INIT) {
+    // The sheet writes its result into the output: a smaller buffer than the DEVMODE is refused.
+    if (header->pdmOut != nullptr && !OutputFits(header->cbOut)) return -1;
     if (header->pdmIn == nullptr && header->pdmOut != nullptr &&
         !WithForms([&](auto forms) { return OutputUsable<decltype(forms)>(*header->pdmOut); })) {
       DOCUMENTPROPERTYHEADER fill = *header;
@@ -221,7 +228,7 @@ LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
       return result;
     }
     case PROPSHEETUI_REASON_GET_INFO_HEADER:
-      FillHeader(*reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam), false);
+      FillHeader(*reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam), context, false);
       return 1;
     case PROPSHEETUI_REASON_DESTROY:
       return EndSheet(*info);
@@ -254,11 +261,12 @@ LONG DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
       info->Result = 0;
       LONG_PTR last = 0;
       std::u16string title;
-      for (const SheetPageEntry& entry : DevicePages()) last = AddPage(*context, entry, title);
+      const bool help = HelpFileAvailable(context->printer);
+      for (const SheetPageEntry& entry : DevicePages()) last = AddPage(*context, entry, title, help);
       return last != 0 ? 1 : -1;
     }
     case PROPSHEETUI_REASON_GET_INFO_HEADER:
-      FillHeader(*reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam), true);
+      FillHeader(*reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam), context, true);
       return 1;
     case PROPSHEETUI_REASON_DESTROY:
       return EndSheet(*info);

@@ -220,7 +220,7 @@ std::unique_ptr<SheetContext> CreatePropertySheetContext(const std::u16string& n
                                                          const DEVMODEW* input) {
   auto context = std::make_unique<SheetContext>();
   context->printer = printer;
-  context->profileIndex = driverrecord::ProfileIndex(printer);
+  context->profileIndex = driverrecord::ProfileIndex(printer, DriverIni());
   context->profileModule = LoadProfileModule(context->profileIndex);
   context->printerName = name;
   context->devmode.assign(static_cast<std::size_t>(DevmodeSize()), 0);

@@ -16,6 +16,7 @@ namespace qx71xpui {
 namespace {
 
 constexpr UINT kAboutDialog = 106;
+constexpr int kHelpButton = 9;
 constexpr UINT kSaveFailedText = 12700;
 
 INT_PTR AnswerNotice(HWND window, LONG_PTR result) {
@@ -151,10 +152,14 @@ bool PageDialogMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   QWidget* dialog = platform::gui::LiveWidget(window);
   if (dialog == nullptr) return false;
   switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
       SetWindowLongPtrW(window, DWLP_USER, lParam);
-      ShowHelp(GetPageContext(window), dialog, 0, kHelpInitialize, 0);
+      SheetContext* context = GetPageContext(window);
+      ShowHelp(context, dialog, 0, kHelpInitialize, 0);
+      // A dialog's Help button offers only what a help file can show.
+      EnableControl(dialog, kHelpButton, context != nullptr && HelpFileAvailable(context->printer));
       return false;  // the dialog's own initialisation follows
+    }
     case WM_HELP:
       ShowHelp(GetPageContext(window), dialog, lParam, kHelpWmHelp, 0);
       return true;

@@ -23,7 +23,7 @@ bool OpenAuthDialog(HWND parent, const std::u16string& printerName, driverrecord
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
     if (OpenPrinterW(printerName.c_str(), &printer, &use)) {
-      const int index = driverrecord::ProfileIndex(printer);
+      const int index = driverrecord::ProfileIndex(printer, DriverIni());
       ClosePrinter(printer);
       if (index >= 0) {
         const std::u16string ini = driverrecord::ProfileIni(DriverIni(), index);

@@ -66,6 +66,26 @@ TEST_F(CapabilitiesTest, AnswersEachIndexForEachBuild) {
   }
 }
 
+// What the module asks on the way (the queue's stored user among it) leaves no error behind an
+// answer: the caller's last error stays as it was.
+TEST_F(CapabilitiesTest, AnAnswerLeavesTheCallersLastErrorAlone) {
+  constexpr DWORD kMarker = 0x1234;
+  for (const char16_t* queue : {u"Office", u"Fax"}) {
+    std::u16string name = queue;
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+    const platform::DriverFile module = Module(printer);
+    const auto capabilities = module.Bind<PFN_DrvDeviceCapabilities>("DrvDeviceCapabilities");
+    ASSERT_NE(capabilities, nullptr);
+    for (const WORD index : {DC_FIELDS, DC_PAPERS, DC_BINS, DC_COPIES}) {
+      SetLastError(kMarker);
+      EXPECT_NE(capabilities(printer, name.data(), index, nullptr, nullptr), 0xFFFFFFFFu) << index;
+      EXPECT_EQ(GetLastError(), kMarker) << platform::WideToUtf8(name) << ", index " << index;
+    }
+    ClosePrinter(printer);
+  }
+}
+
 TEST_F(CapabilitiesTest, ListsTheResolutionsAndTheDefaultPaper) {
   LONG resolutions[6]{};
   ASSERT_EQ(Ask(u"Office", DC_ENUMRESOLUTIONS, resolutions), 2);

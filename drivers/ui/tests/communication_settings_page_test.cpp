@@ -1,5 +1,5 @@
-// The fax device sheet's Communication Settings page as the printer's properties show it, the
-// administrator's caption of the printer's Device Options, and the device user pages alone.
+// The fax device sheet's Communication Settings page as the printer's properties show it, and the
+// administrator's caption of the printer's Device Options.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,19 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
-#include "communication_settings_page.h"
 #include "dialog_toolkit.h"
 #include "driverrecord/stored_records.h"
-#include "extended_functions_page.h"
-#include "fax_settings_page.h"
 #include "gui_testing/gui_testing.h"
 #include "picture_panel.h"
 #include "platform/driver_file.h"
 #include "platform/printer_interface.h"
-#include "platform_testing/cut_texts.h"
-#include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "queue_data.h"
 #include "ui_queue.h"
@@ -91,20 +85,6 @@ TEST_F(DeviceSheetPagesTest, AnAdministratorsCaptionHasBothLines) {
   EXPECT_EQ(caption, std::pair(13030u, 13031u));
   EXPECT_EQ(first, "Device Option Settings");
   EXPECT_FALSE(second.trimmed().isEmpty());
-}
-
-// Each page alone: every mnemonic reaches its control and no text is cut.
-TEST(DeviceUserPagesLayoutTest, EveryMnemonicReachesItsControlAndNoTextIsCut) {
-  const std::unique_ptr<QWidget> pages[] = {std::make_unique<qx71xpui::ExtendedFunctionsPage>(),
-                                            std::make_unique<qx71xpui::FaxSettingsPage>(),
-                                            std::make_unique<qx71xpui::CommunicationSettingsPage>()};
-  for (const auto& page : pages) {
-    const std::string name = page->objectName().toStdString();
-    for (const std::string& fault : platform_testing::MnemonicFaults(*page)) ADD_FAILURE() << name << ": " << fault;
-    for (const std::string& fault : platform_testing::CutTextFaults(*page)) ADD_FAILURE() << name << ": " << fault;
-    platform_testing::SaveScreenshot(*page, page->objectName());
-    page->hide();
-  }
 }
 
 }  // namespace

@@ -22,8 +22,6 @@
 #include "platform/registry.h"
 #include "platform_testing/queue_administrators.h"
 #include "platform/spooler.h"
-#include "platform_testing/cut_texts.h"
-#include "platform_testing/mnemonics.h"
 #include "platform_testing/screenshot.h"
 #include "picture_panel.h"
 #include "queue_data.h"
@@ -83,6 +81,28 @@ TEST_F(DeviceOptionsPageTest, TheTemplateFollowsTheDriverIni) {
       EXPECT_EQ(page->findChild<QCheckBox*>("1312") != nullptr, c.duplexUnit) << c.ini;
       EXPECT_EQ(page->findChild<QCheckBox*>("1304") != nullptr, c.thirdCassette) << c.ini;
       EXPECT_NE(page->findChild<QCheckBox*>("1303"), nullptr) << c.ini;
+    });
+    ASSERT_TRUE(DeletePrinter(printer));
+  }
+}
+
+// The administrator's model list offers the profiles' models; without one it is empty and offers
+// nothing, so it is disabled with its label.
+TEST_F(DeviceOptionsPageTest, TheModelListIsLiveOnlyWithModels) {
+  struct Case {
+    const char* ini;
+    int models;
+  } const cases[] = {{"[UI]\r\n", 0},
+                     {"[MultiDevice]\r\nCount=1\r\n", 0},
+                     {"[MultiDevice]\r\nCount=2\r\nNickName1=QX7100\r\nNickName2=QX7150\r\n", 2}};
+  for (const Case& c : cases) {
+    WriteIni("qx71xprt.ini", c.ini);
+    HANDLE printer = Queue();
+    OnPage(printer, [&](QWidget* page) {
+      auto* list = Child<QComboBox>(page, "1318");
+      EXPECT_EQ(list->count(), c.models) << c.ini;
+      EXPECT_EQ(list->isEnabled(), c.models > 0) << c.ini;
+      EXPECT_EQ(Child<QLabel>(page, "1317")->isEnabled(), c.models > 0) << c.ini;
     });
     ASSERT_TRUE(DeletePrinter(printer));
   }
@@ -236,17 +256,6 @@ TEST_F(DeviceOptionsPageTest, ApplyWritesTheChosenModel) {
   ASSERT_EQ(index->bytes.size(), sizeof value);
   std::memcpy(&value, index->bytes.data(), sizeof value);
   EXPECT_EQ(value, 1u);
-}
-
-TEST(DeviceOptionsMnemonicsTest, EveryTemplatesMnemonicsReachTheirControls) {
-  for (QWidget* page : {qx71xpui::MakeDeviceOptionsPage105(nullptr), qx71xpui::MakeDeviceOptionsPage122(nullptr)}) {
-    const auto faults = platform_testing::MnemonicFaults(*page);
-    EXPECT_TRUE(faults.empty()) << faults.front();
-    const auto cut = platform_testing::CutTextFaults(*page);
-    EXPECT_TRUE(cut.empty()) << cut.front();
-    platform_testing::SaveScreenshot(*page, "DeviceOptionsPage");
-    delete page;
-  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // module as they load it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "devmode.h"
 #include "driverrecord/settings.h"
 #include "platform/error.h"
+#include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "qx71xpui/qx71xpui.h"
@@ -246,6 +248,59 @@ TEST_F(BuildTest, DocumentPropertiesAnswersTheSizeAndNeverWritesASmallerInput) {
   auto* result = reinterpret_cast<DriverDevmode*>(out.data());
   EXPECT_TRUE(ValidateDevmode(*result));
   EXPECT_EQ(result->Public.dmDriverExtra, 4884);
+}
+
+// A caller's output buffer of 220 bytes (cbOut 220), as an application that knows only the public
+// DEVMODE hands it: refused without a byte written, with and without the sheet; with room the same
+// call fills it.
+TEST_F(BuildTest, AnOutputSmallerThanTheDevmodeIsRefusedAndNeverWritten) {
+  for (const bool isFax : {false, true}) {
+    HANDLE printer = AddQueue(isFax ? u"Fax" : u"Office", isFax);
+    ASSERT_NE(printer, nullptr);
+    const platform::DriverFile module = Module(printer);
+    const auto sheets = module.Bind<PFN_DrvDocumentPropertySheets>("DrvDocumentPropertySheets");
+    ASSERT_NE(sheets, nullptr);
+    const DWORD full = isFax ? 5096 : 5104;
+    std::u16string name = isFax ? u"Fax" : u"Office";
+    auto small = std::make_unique<BYTE[]>(220);  // on the heap, so a write past it is caught
+    std::memset(small.get(), 0x5A, 220);
+    auto* out = reinterpret_cast<DEVMODEW*>(small.get());
+    DOCUMENTPROPERTYHEADER header{sizeof header, 0, printer, name.data(), nullptr, out, 220, DM_OUT_BUFFER};
+    SetLastError(0);
+    EXPECT_EQ(sheets(nullptr, reinterpret_cast<LPARAM>(&header)), -1) << isFax;
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER) << isFax;
+    EXPECT_EQ(header.cbOut, full) << isFax;
+    header.cbOut = 220;
+    PROPSHEETUI_INFO info{
+        sizeof info, 0x100, 0, PROPSHEETUI_REASON_INIT, nullptr, nullptr, reinterpret_cast<LPARAM>(&header), 0, 0};
+    EXPECT_EQ(sheets(&info, 0), -1) << isFax;
+    EXPECT_EQ(info.UserData, 0u) << isFax;
+    EXPECT_TRUE(std::all_of(small.get(), small.get() + 220, [](BYTE b) { return b == 0x5A; })) << isFax;
+
+    std::vector<BYTE> room(full);
+    header = {sizeof header, 0, printer, name.data(), nullptr, reinterpret_cast<DEVMODEW*>(room.data()), full,
+              DM_OUT_BUFFER};
+    EXPECT_EQ(sheets(nullptr, reinterpret_cast<LPARAM>(&header)), 1) << isFax;
+    EXPECT_EQ(reinterpret_cast<DEVMODEW*>(room.data())->dmDriverExtra + 220u, full) << isFax;
+  }
+}
+
+// A queue's "ProfileIndex" beyond the driver INI's profiles names no profile: the DEVMODE is filled
+// as for a queue without one.
+TEST_F(BuildTest, AProfileIndexBeyondTheProfilesIsNone) {
+  for (const bool isFax : {false, true}) {
+    WriteIni(isFax ? "qx71xfax.ini" : "qx71xprt.ini", "[MultiDevice]\r\nCount=1\r\nProfile1=model.ini\r\n");
+    HANDLE printer = AddQueue(isFax ? u"Fax" : u"Office", isFax);
+    ASSERT_NE(printer, nullptr);
+    const DWORD index = 0x7FFFFFFF;
+    ASSERT_EQ(SetPrinterDataW(printer, u"ProfileIndex", REG_DWORD, reinterpret_cast<const BYTE*>(&index), 4), 0u);
+    std::vector<BYTE> out(isFax ? 5096 : 5104);
+    EXPECT_EQ(
+        DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(out.data()), nullptr, DM_OUT_BUFFER),
+        1)
+        << isFax;
+    EXPECT_EQ(reinterpret_cast<DEVMODEW*>(out.data())->dmSize, 220) << isFax;
+  }
 }
 
 TEST(DuplexOfChoices, FollowsTheBindingOrientationBookletAndCombine) {

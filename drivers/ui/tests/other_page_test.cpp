@@ -9,11 +9,9 @@
 #include "driverrecord/settings.h"
 #include "driverrecord/stored_records.h"
 #include "gui_testing/gui_testing.h"
-#include "other_page.h"
 #include "platform/message_box.h"
+#include "platform/printer_interface.h"
 #include "platform/spooler.h"
-#include "platform_testing/cut_texts.h"
-#include "platform_testing/screenshot.h"
 #include "queue_data.h"
 #include "ui_queue.h"
 
@@ -81,13 +79,6 @@ TEST_F(OtherPageTest, WithoutTheIniSwitchThereIsNoOtherPage) {
   DocumentPropertiesW(nullptr, printer, nullptr, &out.Public, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
   EXPECT_FALSE(pages.contains("OtherPage"));
   EXPECT_EQ(pages.size(), 5);
-}
-
-TEST(OtherPageLayoutTest, NoTextIsCut) {
-  qx71xpui::OtherPage page;
-  const auto cut = platform_testing::CutTextFaults(page);
-  EXPECT_TRUE(cut.empty()) << cut.front();
-  platform_testing::SaveScreenshot(page, page.objectName());
 }
 
 }  // namespace

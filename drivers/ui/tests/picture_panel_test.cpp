@@ -1,6 +1,7 @@
 // The preview panels drawn offscreen from the module's bitmaps: the gradient of the frames against
 // its formulas, the back buffer composed once, pictures where the rules place them, texts by their
 // ink; and the pages of both builds with their pictures in the real sheets.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPainter>
 #include <QPushButton>
@@ -281,6 +282,86 @@ TEST_F(PicturePagesTest, EveryPageShowsItsPicturesInBothBuilds) {
     EXPECT_GE(panels, fax ? 3 : 12) << fax;
     if (!fax) EXPECT_EQ(device, 30447u);  // all cassettes, duplex unit and finisher
   }
+}
+
+}  // namespace
+
+namespace {
+
+using qx71xpui::PanelControl;
+using qx71xpui::PanelControls;
+using qx71xpui::PanelKind;
+
+// The Setting Information rows of both builds on their first page: each row is as tall as the
+// page's text below its 3-pixel top (the next row's picture starts there), and the panel holds the
+// title and every row of the build's list (eight and seven).
+TEST_F(PicturePagesTest, SettingInformationRowsHoldTheirTextAndFitThePanel) {
+  const HMODULE module[] = {platform::CurrentModule()};
+  const int pitch = platform::gui::LoadBitmapResource(module, 30267).height() - 1;
+  for (const bool fax : {false, true}) {
+    HANDLE printer = AddQueue(fax ? u"Fax" : u"Q", fax);
+    ASSERT_NE(printer, nullptr);
+    int checked = 0;
+    gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+      for (PanelControl* panel : PanelControls(Child<QTabWidget>(sheet, "Tabs")->widget(0))) {
+        if (panel->Panel().kind != PanelKind::SettingInformation) continue;
+        ++checked;
+        EXPECT_LE(3 + panel->fontMetrics().height(), pitch) << fax;
+        EXPECT_LE(30 + (fax ? 7 : 8) * pitch + 1, panel->height()) << fax;
+      }
+      QTest::mouseClick(Child<QPushButton>(sheet, "IDCANCEL"), Qt::LeftButton);
+    });
+    std::vector<BYTE> out(sizeof(driverrecord::DriverDevmode));
+    DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                        DM_IN_PROMPT | DM_OUT_BUFFER);
+    EXPECT_EQ(checked, 1) << fax;
+  }
+}
+
+// The binding margin pictures of the Binding Margin dialog, one-sided and duplex, lie below their
+// captions ("Front Side:", "Back Side:") as the dialog's font draws them: the picture's margin band
+// (blue) starts below the caption's last row.
+TEST_F(PicturePagesTest, BindingMarginPicturesStayBelowTheirCaptions) {
+  HANDLE printer = AddQueue(u"Q");
+  ASSERT_NE(printer, nullptr);
+  ChangeStored(printer, [](auto& r) {
+    r.DeviceOptions.DuplexUnit = 1;
+    r.LayoutSettings.BindingSide = 1;  // left: the band runs the picture's whole height
+  });
+  const QColor band(80, 140, 220);
+  int panels = 0;
+  gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+    auto* tabs = Child<QTabWidget>(sheet, "Tabs");
+    QWidget* page = nullptr;
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->widget(i)->objectName() == "PageLayoutPage") page = tabs->widget(i);
+    ASSERT_NE(page, nullptr);
+    tabs->setCurrentWidget(page);
+    for (const char* duplex : {"1160", "1161"}) {
+      QTest::mouseClick(Child<QAbstractButton>(page, duplex), Qt::LeftButton);
+      gui_testing::OnModal("BindingMarginDialog", [&](QWidget* dialog) {
+        QApplication::processEvents();
+        for (PanelControl* panel : PanelControls(dialog)) {
+          ++panels;
+          const QImage image = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+          int top = -1;
+          for (int y = 0; y < image.height() && top < 0; ++y)
+            for (int x = 0; x < image.width() && top < 0; ++x)
+              if (image.pixelColor(x, y) == band) top = y;
+          const int captionTop = panel->Panel().kind == PanelKind::BindingFront ? 15 : 5;
+          EXPECT_GT(top, captionTop + panel->fontMetrics().height())
+              << duplex << " " << panel->objectName().toStdString();
+        }
+        QTest::mouseClick(Child<QPushButton>(dialog, "IDCANCEL"), Qt::LeftButton);
+      });
+      QTest::mouseClick(Child<QPushButton>(page, "1166"), Qt::LeftButton);
+    }
+    QTest::mouseClick(Child<QPushButton>(sheet, "IDCANCEL"), Qt::LeftButton);
+  });
+  std::vector<BYTE> out(sizeof(driverrecord::DriverDevmode));
+  DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                      DM_IN_PROMPT | DM_OUT_BUFFER);
+  EXPECT_EQ(panels, 3);
 }
 
 }  // namespace

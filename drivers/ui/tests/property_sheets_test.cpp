@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,7 @@
 #include "platform_testing/spooler_ports.h"
 #include "qx71xpui/qx71xpui.h"
 #include "queue_data.h"
+#include "sheet_controls.h"
 #include "ui_queue.h"
 
 using namespace ui_testing;
@@ -97,15 +99,6 @@ QWidget* ShowPage(QWidget* sheet, const char* name) {
 }
 QWidget* LayoutPage(QWidget* sheet) { return ShowPage(sheet, "PageLayoutPage"); }
 
-// Chooses the item with `value` in combo box `id` as a person does.
-void Choose(QWidget* page, const char* id, int value) {
-  auto* combo = Child<QComboBox>(page, id);
-  const int index = combo->findData(value);
-  ASSERT_GE(index, 0) << id << " " << value;
-  combo->setCurrentIndex(index);
-  Q_EMIT combo->activated(index);
-}
-
 // A local port of that name; FILE: is always there.
 void AddLocalPort(const std::u16string& name) {
   if (name == u"FILE:") return;
@@ -125,13 +118,6 @@ class PropertySheetsTest : public UiQueueTest {
     return UiQueueTest::AddQueue(name, false, port);
   }
 
-  // The queue's stored record, changed by `change` and stored again.
-  void ChangeStored(HANDLE printer, const std::function<void(driverrecord::PrinterData&)>& change) {
-    driverrecord::PrinterData record{};
-    ASSERT_TRUE(driverrecord::ReadStoredPrinterData(printer, record));
-    change(record);
-    ASSERT_TRUE(qx71xpui::SavePrinterRecord(printer, record));
-  }
   driverrecord::PrinterData Stored(HANDLE printer) {
     driverrecord::PrinterData record{};
     EXPECT_TRUE(driverrecord::ReadStoredPrinterData(printer, record));
@@ -188,9 +174,10 @@ TEST_F(PropertySheetsTest, DocumentSheetRunsInTheHostsOrderAndWritesTheResult) {
   EXPECT_EQ(log.headerFlags, PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE);
   // The resource library beside the module is a UI text source: the page carries its title.
   ASSERT_EQ(log.pageFlags.size(), 5u);
+  // The queue's driver has no help file: no page offers help.
   for (DWORD flags : log.pageFlags) {
     EXPECT_NE(flags & PSP_USETITLE, 0u);
-    EXPECT_NE(flags & PSP_HASHELP, 0u);
+    EXPECT_EQ(flags & PSP_HASHELP, 0u);
     EXPECT_NE(flags & PSP_USEFUSIONCONTEXT, 0u);
   }
   EXPECT_EQ(out.Private.LayoutSettings.NupLayout, 1);
@@ -465,6 +452,41 @@ TEST_F(PropertySheetsTest, TwoOpenSheetsKeepTheirOwnContexts) {
   EXPECT_EQ(secondAnswer, IDCANCEL);
   EXPECT_EQ(firstOut.Private.LayoutSettings.NupLayout, 1);
   EXPECT_EQ(aboutDriver, platform::gui::Q(std::u16string(kPrinterDriver)));
+}
+
+// Help is offered only where the driver's help file is there: the sheet's Help button on the pages
+// and the Help button of the Layout Settings dialog are enabled with it and disabled without.
+TEST_F(PropertySheetsTest, HelpIsOfferedOnlyWithTheDriversHelpFile) {
+  struct Case {
+    const char16_t* queue;
+    const char16_t* helpFile;  // the driver's help file, null: none named
+    bool present;
+  } const cases[] = {{u"None", nullptr, false}, {u"Missing", u"missing.chm", false}, {u"Present", u"qx71xp.chm", true}};
+  std::ofstream(DriverFolder() / "qx71xp.chm", std::ios::binary) << "ITSF";
+  for (const Case& c : cases) {
+    const std::u16string driver = u"Help Driver " + std::u16string(c.queue);
+    ASSERT_TRUE(platform_testing::AddPrinterDriver(driver, u"qx71xpgd.so", u"qx71xprt.ini", u"qx71xpui.so",
+                                                   platform_testing::NativeDriverEnvironment().name,
+                                                   c.helpFile != nullptr ? c.helpFile : u""));
+    HANDLE printer = platform_testing::AddPrintQueue(c.queue, u"LPT1:", driver);
+    ASSERT_NE(printer, nullptr);
+    printers_.push_back(printer);
+    ChangeStored(printer, [](auto& r) { r.LayoutSettings.NupLayout = 3; });
+    const std::string name = platform::WideToUtf8(c.queue);
+    gui_testing::OnModal("PropertySheet", [&](QWidget* sheet) {
+      EXPECT_EQ(Child<QPushButton>(sheet, "Help")->isEnabled(), c.present) << name;
+      QWidget* page = LayoutPage(sheet);
+      EXPECT_EQ(Child<QPushButton>(sheet, "Help")->isEnabled(), c.present) << name;
+      gui_testing::OnModal("LayoutSettingsDialog", [&](QWidget* dialog) {
+        EXPECT_EQ(Child<QPushButton>(dialog, "9")->isEnabled(), c.present) << name;
+        QTest::mouseClick(Child<QPushButton>(dialog, "IDCANCEL"), Qt::LeftButton);
+      });
+      QTest::mouseClick(Child<QPushButton>(page, "1152"), Qt::LeftButton);
+      QTest::mouseClick(Child<QPushButton>(sheet, "IDCANCEL"), Qt::LeftButton);
+    });
+    DriverDevmode out{};
+    EXPECT_EQ(Prompt(printer, nullptr, out, DM_IN_PROMPT | DM_OUT_BUFFER), IDCANCEL) << name;
+  }
 }
 
 TEST_F(PropertySheetsTest, PrinterPropertiesShowsTheDeviceSheetWithAboutInBothBuilds) {

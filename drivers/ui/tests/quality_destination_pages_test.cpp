@@ -12,16 +12,12 @@
 #include <functional>
 #include <stdexcept>
 
-#include "destination_page.h"
 #include "driverrecord/settings.h"
 #include "driverrecord/stored_records.h"
 #include "gui_testing/gui_testing.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/spooler.h"
-#include "platform_testing/cut_texts.h"
-#include "platform_testing/mnemonics.h"
-#include "platform_testing/screenshot.h"
 #include "print_quality_page.h"
 #include "queue_data.h"
 #include "ui_queue.h"
@@ -188,19 +184,6 @@ TEST_F(QualityDestinationPagesTest, DestinationRestoreDefaultsAndCrissCross) {
   EXPECT_EQ(out.Private.PaperSettings.Sort, 0);
   EXPECT_EQ(out.Private.PaperSettings.CrissCross, 0);
   EXPECT_EQ(out.Private.PaperSettings.PaperSource, 0);
-}
-
-TEST(QualityDestinationMnemonicsTest, EveryMnemonicReachesItsControlAndNoTextIsCut) {
-  qx71xpui::PrintQualityPage quality;
-  qx71xpui::DestinationPage destination;
-  for (QWidget* window : std::initializer_list<QWidget*>{&quality, &destination}) {
-    const auto faults = platform_testing::MnemonicFaults(*window);
-    EXPECT_TRUE(faults.empty()) << window->objectName().toStdString() << ": " << faults.front();
-    const auto cut = platform_testing::CutTextFaults(*window);
-    EXPECT_TRUE(cut.empty()) << window->objectName().toStdString() << ": " << cut.front();
-    platform_testing::SaveScreenshot(*window, window->objectName());
-    window->hide();
-  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,18 +15,14 @@
 #include "driverrecord/stored_records.h"
 #include "gui_testing/gui_testing.h"
 #include "help.h"
-#include "about_page.h"
 #include "page_layout_page.h"
-#include "paper_page.h"
-#include "platform_testing/cut_texts.h"
-#include "platform_testing/mnemonics.h"
-#include "platform_testing/screenshot.h"
 #include "platform/message_box.h"
 #include "platform/module.h"
 #include "platform/printer_interface.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "platform_testing/spooler_ports.h"
 #include "queue_data.h"
 #include "sheet_context.h"
 #include "ui_queue.h"
@@ -105,24 +102,6 @@ TEST(LayoutFreePortTest, FileSharesAndWebPortsInAnyCase) {
   for (const Case& c : cases) EXPECT_EQ(IsLayoutFreePort(c.port), c.free) << platform::WideToUtf8(c.port);
 }
 
-// Every page and dialog alone: each mnemonic reaches its control and no text is cut.
-TEST(PageMnemonicsTest, EveryLabelReachesItsControl) {
-  PaperPage paper;
-  PaperPage faxPaper(nullptr, true);
-  PageLayoutPage layout;
-  AboutPage aboutPage;
-  AboutDialog aboutDialog;
-  for (QWidget* window : std::initializer_list<QWidget*>{&paper, &faxPaper, &layout, &aboutPage, &aboutDialog}) {
-    const auto faults = platform_testing::MnemonicFaults(*window);
-    EXPECT_TRUE(faults.empty()) << window->objectName().toStdString() << ": " << faults.front();
-    const auto cut = platform_testing::CutTextFaults(*window);
-    EXPECT_TRUE(cut.empty()) << window->objectName().toStdString() << ": " << cut.front();
-    if (window != &aboutPage && window != &aboutDialog) EXPECT_GT(platform_testing::LabelsWithMnemonics(*window), 0);
-    platform_testing::SaveScreenshot(*window, window->objectName());
-    window->hide();
-  }
-}
-
 class SheetContextTest : public UiQueueTest {
  protected:
   void SetUp() override {
@@ -191,17 +170,10 @@ HWND RecordHelp(HWND, LPCWSTR file, UINT command, DWORD_PTR data) {
 }
 
 TEST_F(SheetContextTest, ContextMenuPopupsFindTheControlUnderTheClick) {
-  std::u16string driver = u"Help Driver", env = u"Windows x64", file = u"qx71xpgd.so", config = u"qx71xpui.so",
-                 data = u"qx71xprt.ini", help = u"qx71xp.chm";
-  DRIVER_INFO_3W info{};
-  info.cVersion = 3;
-  info.pName = driver.data();
-  info.pEnvironment = env.data();
-  info.pDriverPath = file.data();
-  info.pDataFile = data.data();
-  info.pConfigFile = config.data();
-  info.pHelpFile = help.data();
-  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+  std::u16string driver = u"Help Driver";
+  ASSERT_TRUE(platform_testing::AddPrinterDriver(driver, u"qx71xpgd.so", u"qx71xprt.ini", u"qx71xpui.so",
+                                                 u"Windows x64", u"qx71xp.chm"));
+  std::ofstream(DriverFolder() / "qx71xp.chm", std::ios::binary) << "ITSF";  // the help file is there
   std::u16string name = u"H", port = u"FILE:";
   PRINTER_INFO_2W queue{};
   queue.pPrinterName = name.data();

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <fstream>
 
+#include "driverrecord/stored_records.h"
 #include "platform/registry.h"
 #include "platform/registry_key.h"
 #include "platform/spooler.h"
 #include "platform_testing/fresh_root.h"
 #include "platform_testing/spooler_ports.h"
+#include "queue_data.h"
 
 namespace ui_testing {
 
@@ -51,6 +53,13 @@ void UiQueueTest::SetMeasure(const char16_t* value) {
   platform::RegistryKey key;
   ASSERT_EQ(key.Create(HKEY_CURRENT_USER, u"Control Panel\\International"), ERROR_SUCCESS);
   ASSERT_EQ(key.WriteString(u"iMeasure", value), ERROR_SUCCESS);
+}
+
+void UiQueueTest::ChangeStored(HANDLE printer, const std::function<void(driverrecord::PrinterData&)>& change) {
+  driverrecord::PrinterData record{};
+  ASSERT_TRUE(driverrecord::ReadStoredPrinterData(printer, record));
+  change(record);
+  ASSERT_TRUE(qx71xpui::SavePrinterRecord(printer, record));
 }
 
 std::optional<Value> ReadValue(HANDLE printer, const char16_t* name) {

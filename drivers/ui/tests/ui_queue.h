@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "driverrecord/records.h"
 #include "platform/driver_file.h"
 #include "platform/types.h"
 
@@ -35,6 +37,8 @@ class UiQueueTest : public ::testing::Test {
   static platform::DriverFile Module(HANDLE printer);
   // The user locale's measurement system (HKCU "Control Panel\International" "iMeasure").
   static void SetMeasure(const char16_t* value);
+  // The printer queue's stored record, changed by `change` and stored again.
+  static void ChangeStored(HANDLE printer, const std::function<void(driverrecord::PrinterData&)>& change);
 
   std::vector<HANDLE> printers_;
 };

@@ -1,8 +1,9 @@
 #pragma once
 
 // Checks that a dialog shows its texts whole at the font it has (the platform's default face):
-// no label, button, group box title, tab or list header is narrower than its text, every tab of a
-// tab bar is in view without scroll buttons, and no list scrolls sideways while its columns fit.
+// no label, button, group box title, tab or list header is narrower than its text, a label that
+// wraps its text at words has room for all its lines (and no word wider than itself), every tab of
+// a tab bar is in view without scroll buttons, and no list scrolls sideways while its columns fit.
 // Header-only: the test links Qt Widgets.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -49,11 +50,21 @@ inline std::vector<std::string> CutTextFaults(QWidget& dialog) {
     return widest;
   };
   for (QLabel* label : dialog.findChildren<QLabel*>()) {
-    if (!label->isVisibleTo(&dialog) || label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull() ||
+    if (!label->isVisibleTo(&dialog) || label->text().isEmpty() || !label->pixmap().isNull() ||
         label->textFormat() == Qt::RichText)
       continue;
-    const int need = width(*label, label->text()) + 2 * label->margin();
-    if (need > label->contentsRect().width()) fault(*label, label->text(), need, label->contentsRect().width());
+    const QRect room =
+        label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    if (!label->wordWrap()) {
+      const int need = width(*label, label->text()) + 2 * label->margin();
+      if (need > label->contentsRect().width()) fault(*label, label->text(), need, label->contentsRect().width());
+      continue;
+    }
+    // The lines the label breaks its text into at its width: as tall as it, none wider.
+    const QRect lines = label->fontMetrics().boundingRect(
+        QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap | label->alignment(), ShownText(label->text()));
+    if (lines.width() > room.width()) fault(*label, label->text(), lines.width(), room.width());
+    if (lines.height() > room.height()) fault(*label, label->text() + " (lines)", lines.height(), room.height());
   }
   for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
     if (!button->isVisibleTo(&dialog) || button->text().isEmpty() || button->parent() == nullptr) continue;

@@ -55,11 +55,13 @@ inline DriverEnvironment NativeDriverEnvironment() {
 }
 
 // A printer driver `name` for `environment`, as an installer adds it (its files need not exist),
-// with its rendering module, data file and configuration module: whether it was added.
+// with its rendering module, data file, configuration module and help file (none when empty):
+// whether it was added.
 inline bool AddPrinterDriver(const std::u16string& name, const std::u16string& driverFile,
                              const std::u16string& dataFile, const std::u16string& configFile,
-                             const std::u16string& environment = u"Windows x64") {
-  std::u16string driver = name, env = environment, module = driverFile, data = dataFile, config = configFile;
+                             const std::u16string& environment = u"Windows x64", const std::u16string& helpFile = {}) {
+  std::u16string driver = name, env = environment, module = driverFile, data = dataFile, config = configFile,
+                 help = helpFile;
   DRIVER_INFO_3W info{};
   info.cVersion = 3;
   info.pName = driver.data();
@@ -67,6 +69,7 @@ inline bool AddPrinterDriver(const std::u16string& name, const std::u16string& d
   info.pDriverPath = module.data();
   info.pDataFile = data.data();
   info.pConfigFile = config.data();
+  info.pHelpFile = help.empty() ? nullptr : help.data();
   return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) != FALSE;
 }
 
