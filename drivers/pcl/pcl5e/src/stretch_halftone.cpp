@@ -1,6 +1,8 @@
 #include "kodo5e/stretch_halftone.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/bitmap.h"
 
@@ -153,6 +155,147 @@ void Stretch(StretchState& s, const ThresholdMatrix& matrix, const MonoImage& im
   }
 }
 
+// The source column of each output column, as ProduceRow walks them (the same for every row);
+// fewer than dstWidth when the source's columns run out first.
+std::vector<int32_t> SourceColumns(const StretchState& s) {
+  std::vector<int32_t> columns;
+  columns.reserve(std::size_t(s.dstWidth));
+  int32_t x = s.startX, xError = s.xRemainder, sx = 0;
+  if (s.xStep >= 1) {
+    int32_t colRepeat = s.xStep;
+    while (sx < s.srcColumns && x < s.dstWidth) {
+      for (int32_t r = colRepeat; r > 0 && x < s.dstWidth; --r, ++x) columns.push_back(s.srcLeft + sx);
+      xError += s.xRemainder;
+      colRepeat = s.xStep;
+      if (xError >= s.srcWidth) {
+        ++colRepeat;
+        xError -= s.srcWidth;
+      }
+      ++sx;
+    }
+  } else {
+    while (sx < s.srcColumns && x < s.dstWidth) {
+      columns.push_back(s.srcLeft + sx);
+      ++x;
+      xError += s.xRemainder;
+      int32_t skip = -s.xStep;
+      if (xError >= s.dstWidth) {
+        ++skip;
+        xError -= s.dstWidth;
+      }
+      sx += skip;
+    }
+  }
+  return columns;
+}
+
+// What a one-bit source's two colours print as when neither needs a dither: each is black or
+// white in every cell of the matrix.
+struct SolidPair {
+  bool solid = false;
+  BYTE flip = 0;  // XOR on the source bits: 0xFF when index 0 is black and 1 white
+  int fill = -1;  // 0x00 or 0xFF when both colours print alike, else -1
+};
+SolidPair SolidColours(const ThresholdMatrix& matrix, const BYTE (&tableGrey)[256]) {
+  const int cells = matrix.width * matrix.width;
+  const BYTE low = *std::min_element(matrix.thresholds, matrix.thresholds + cells);
+  const BYTE high = *std::max_element(matrix.thresholds, matrix.thresholds + cells);
+  bool black[2];
+  for (int i = 0; i < 2; ++i) {
+    if (tableGrey[i] < low)
+      black[i] = true;  // below every threshold
+    else if (tableGrey[i] >= high)
+      black[i] = false;  // at or above every threshold
+    else
+      return {};
+  }
+  SolidPair pair{true, 0, -1};
+  if (black[0] == black[1])
+    pair.fill = black[0] ? 0xFF : 0x00;
+  else
+    pair.flip = black[0] ? 0xFF : 0x00;
+  return pair;
+}
+
+// One output row of a one-bit source whose colours print solid: each output bit is the bit of
+// its source column, by whole bytes where the columns run on from a byte boundary.
+void OneBitRow(const BYTE* source, const std::vector<int32_t>& columns, const SolidPair& pair, BYTE* out) {
+  const std::size_t n = columns.size(), whole = n / 8;
+  const bool runOn = !columns.empty() && columns.back() - columns.front() == int32_t(n) - 1 && columns[0] % 8 == 0;
+  for (std::size_t i = 0; i < whole; ++i) {
+    BYTE bits;
+    if (pair.fill >= 0) {
+      bits = BYTE(pair.fill);
+    } else if (runOn) {
+      bits = BYTE(source[std::size_t(columns[0] / 8) + i] ^ pair.flip);
+    } else {
+      const int32_t* c = &columns[8 * i];
+      unsigned v = 0;
+      for (int k = 0; k < 8; ++k) v = v << 1 | ((source[c[k] >> 3] >> (7 - (c[k] & 7))) & 1u);
+      bits = BYTE(v ^ pair.flip);
+    }
+    out[i] = bits;
+  }
+  const std::size_t rest = n % 8;
+  if (rest == 0) return;
+  unsigned v = 0;
+  for (std::size_t k = 0; k < rest; ++k) {
+    const int32_t c = columns[8 * whole + k];
+    v |= ((source[c >> 3] >> (7 - (c & 7))) & 1u) << (7 - k);
+  }
+  v = pair.fill >= 0 ? unsigned(pair.fill) : v ^ pair.flip;
+  const BYTE mask = BYTE(0xFF << (8 - rest));
+  out[whole] = BYTE((v & mask) | (out[whole] & ~mask));
+}
+
+// Stretch's walk of the rows for a one-bit source of solid colours: no dither, so a source row
+// repeated gives the same bytes again.
+void StretchOneBit(StretchState& s, const MonoImage& image, const BYTE* pixels, const SolidPair& pair, BYTE* output) {
+  const std::vector<int32_t> columns = SourceColumns(s);
+  const std::size_t whole = columns.size() / 8;
+  int64_t sourceOffset = int64_t(s.srcTop) * s.srcStride;
+  int32_t consumed = 0;
+  while (consumed < s.srcHeight) {
+    const BYTE* first = nullptr;
+    while (s.rowRepeat != 0) {
+      --s.rowRepeat;
+      BYTE* out = output + std::size_t(image.stride) * s.y;
+      if (first == nullptr || columns.size() % 8 != 0) {
+        OneBitRow(pixels + sourceOffset, columns, pair, out);
+        first = out;
+      } else {
+        std::memcpy(out, first, whole);
+      }
+      if (s.topDown != 0) {
+        if (++s.y == s.dstHeight) s.y = -1;
+      } else {
+        --s.y;
+      }
+      if (s.y < 0) return;
+    }
+    int32_t advance;
+    if (s.yStep > 0) {
+      s.yError += s.yRemainder;
+      s.rowRepeat = s.yStep;
+      if (s.yError >= s.yDivisor) {
+        ++s.rowRepeat;
+        s.yError -= s.yDivisor;
+      }
+      advance = 1;
+    } else {
+      s.rowRepeat = 1;
+      s.yError += s.yRemainder;
+      advance = -s.yStep;
+      if (s.yError >= s.yDivisor) {
+        ++advance;
+        s.yError -= s.yDivisor;
+      }
+    }
+    consumed += advance;
+    sourceOffset += int64_t(advance) * s.srcStride;
+  }
+}
+
 }  // namespace
 
 bool StretchHalftoneBitmap(const ThresholdMatrix& matrix, const MonoImage& image, LONG destLeft, LONG destTop,
@@ -231,7 +374,10 @@ bool StretchHalftoneBitmap(const ThresholdMatrix& matrix, const MonoImage& image
   const BYTE* source = pixels.data();
   switch (bits) {
     case 1:
-      Stretch<1>(s, matrix, image, source, tableGrey, output);
+      if (const SolidPair pair = SolidColours(matrix, tableGrey); pair.solid)
+        StretchOneBit(s, image, source, pair, output);
+      else
+        Stretch<1>(s, matrix, image, source, tableGrey, output);
       break;
     case 4:
       Stretch<4>(s, matrix, image, source, tableGrey, output);
