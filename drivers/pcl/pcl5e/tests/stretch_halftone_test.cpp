@@ -285,6 +285,43 @@ TEST(StretchHalftone, AOneBitSourcePrintsAsItsEightBitTwin) {
       }
 }
 
+// A 24 or 32 bit source prints as its eight-bit twin (the same colours through a palette) does:
+// white and black stretches beside colours in no order, scaled either way, from any column,
+// either way up.
+TEST(StretchHalftone, ADirectColourSourcePrintsAsItsPaletteTwin) {
+  struct Shape {
+    int srcLeft, srcWidth, srcHeight, dstWidth, dstHeight;
+  };
+  const Shape shapes[] = {{0, 85, 33, 80, 31}, {8, 64, 20, 64, 20}, {3, 40, 10, 91, 23}, {5, 70, 40, 29, 17}};
+  std::vector<DWORD> palette(256);
+  unsigned v = 4242;
+  for (DWORD& colour : palette) colour = DWORD((v = v * 1103515245 + 12345) >> 8) & 0xFFFFFF;
+  palette[0] = 0xFFFFFF, palette[1] = 0x000000;
+  const ThresholdMatrix m = Spread(12);
+  for (int bits : {24, 32})
+    for (const Shape& shape : shapes)
+      for (bool topDown : {false, true}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits, " << shape.srcWidth << " to " << shape.dstWidth << " from "
+                                        << shape.srcLeft << ", top-down " << topDown);
+        const int width = shape.srcLeft + shape.srcWidth;
+        Source direct(bits, width, shape.srcHeight, topDown), eight(8, width, shape.srcHeight, topDown, palette);
+        for (int y = 0; y < shape.srcHeight; ++y)
+          for (int x = 0; x < width; ++x) {
+            // Rows of white, runs of black, and colours.
+            v = v * 1103515245 + 12345;
+            const BYTE index = y % 3 == 0 ? 0 : x / 9 % 2 == 0 ? 1 : BYTE(v >> 24);
+            eight.pixels[std::size_t(y) * eight.stride + std::size_t(x)] = index;
+            BYTE* p = &direct.pixels[std::size_t(y) * direct.stride + std::size_t(x) * std::size_t(bits / 8)];
+            // A palette entry is 0x00BBGGRR; a pixel's bytes run blue, green, red.
+            p[0] = BYTE(palette[index] >> 16), p[1] = BYTE(palette[index] >> 8), p[2] = BYTE(palette[index]);
+          }
+        Target fromDirect(shape.dstWidth, shape.dstHeight, 0x5A), fromEight(shape.dstWidth, shape.dstHeight, 0x5A);
+        ASSERT_TRUE(Render(m, fromDirect, direct, 3, 7, shape.srcLeft, 0, shape.srcWidth, shape.srcHeight));
+        ASSERT_TRUE(Render(m, fromEight, eight, 3, 7, shape.srcLeft, 0, shape.srcWidth, shape.srcHeight));
+        EXPECT_EQ(fromDirect.bits, fromEight.bits);
+      }
+}
+
 TEST(StretchHalftone, AWidePhotoRowOf36000BytesRendersWhole) {
   const Source s = Noise(12000, 3, false);
   const ThresholdMatrix m = Spread(16);
