@@ -53,11 +53,22 @@ void ReadRow(const BYTE* source, int bits, LONG left, uint32_t width, XLATEOBJ* 
         row[x] = XlGreyOfColor(XLATEOBJ_iXlate(translation, ULONG(p[0] | p[1] << 8)));
       }
       break;
-    default:
-      for (uint32_t x = 0; x < width; ++x) {
-        const BYTE* p = source + (uint64_t(left) + x) * uint64_t(bits / 8);
-        row[x] = XlGrey(p[2], p[1], p[0]);
+    default: {
+      const uint64_t step = uint64_t(bits / 8);
+      const BYTE* p = source + uint64_t(left) * step;
+      uint32_t x = 0;
+      // Eight 24-bit pixels all white or all black at once: pages are mostly paper.
+      for (; step == 3 && x + 8 <= width; x += 8, p += 24) {
+        uint64_t words[3];
+        std::memcpy(words, p, sizeof words);
+        if ((words[0] & words[1] & words[2]) == ~uint64_t(0) || (words[0] | words[1] | words[2]) == 0) {
+          std::memset(row + x, p[0], 8);
+          continue;
+        }
+        for (uint32_t k = 0; k < 8; ++k) row[x + k] = XlGrey(p[3 * k + 2], p[3 * k + 1], p[3 * k]);
       }
+      for (; x < width; ++x, p += step) row[x] = XlGrey(p[2], p[1], p[0]);
+    }
   }
 }
 
