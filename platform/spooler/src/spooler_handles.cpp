@@ -19,6 +19,18 @@ HandleTable& Table() {
   return table;
 }
 
+// The open handle, or null with ERROR_INVALID_HANDLE.
+std::shared_ptr<PrinterHandle> LookUp(HANDLE handle) {
+  HandleTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  const auto found = table.handles.find(reinterpret_cast<std::uintptr_t>(handle));
+  if (found == table.handles.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return found->second;
+}
+
 }  // namespace
 
 HANDLE AddHandle(std::shared_ptr<PrinterHandle> handle) {
@@ -36,16 +48,15 @@ bool SpoolerRunning() {
   return false;
 }
 
-std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle) {
-  if (!SpoolerRunning()) return nullptr;
-  HandleTable& table = Table();
-  std::lock_guard lock(table.mutex);
-  const auto found = table.handles.find(reinterpret_cast<std::uintptr_t>(handle));
-  if (found == table.handles.end()) {
+std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle) { return SpoolerRunning() ? LookUp(handle) : nullptr; }
+
+std::shared_ptr<PrinterHandle> FindWritingHandle(HANDLE handle) {
+  auto found = LookUp(handle);
+  if (found && found->kind != HandleKind::Printer) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  return found->second;
+  return found;
 }
 
 std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle, HandleKind kind, ACCESS_MASK rights) {

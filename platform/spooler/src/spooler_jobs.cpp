@@ -211,7 +211,7 @@ BOOL EndPagePrinter(HANDLE printer) {
 }
 
 BOOL WritePrinter(HANDLE printer, LPCVOID data, DWORD size, LPDWORD written) {
-  auto handle = FindHandle(printer, HandleKind::Printer, 0);
+  auto handle = FindWritingHandle(printer);
   if (!handle) return FALSE;
   if (!written || (size > 0 && !data)) return Fail(ERROR_INVALID_PARAMETER);
   *written = 0;
