@@ -19,6 +19,21 @@ HandleTable& Table() {
   return table;
 }
 
+// The table's entry of `handle`, with its lock held, or the table's end with ERROR_INVALID_HANDLE.
+auto EntryOf(HandleTable& table, HANDLE handle) {
+  const auto found = table.handles.find(reinterpret_cast<std::uintptr_t>(handle));
+  if (found == table.handles.end()) SetLastError(ERROR_INVALID_HANDLE);
+  return found;
+}
+
+// The open handle, or null with ERROR_INVALID_HANDLE.
+std::shared_ptr<PrinterHandle> LookUp(HANDLE handle) {
+  HandleTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  const auto found = EntryOf(table, handle);
+  return found == table.handles.end() ? nullptr : found->second;
+}
+
 }  // namespace
 
 HANDLE AddHandle(std::shared_ptr<PrinterHandle> handle) {
@@ -36,16 +51,15 @@ bool SpoolerRunning() {
   return false;
 }
 
-std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle) {
-  if (!SpoolerRunning()) return nullptr;
-  HandleTable& table = Table();
-  std::lock_guard lock(table.mutex);
-  const auto found = table.handles.find(reinterpret_cast<std::uintptr_t>(handle));
-  if (found == table.handles.end()) {
+std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle) { return SpoolerRunning() ? LookUp(handle) : nullptr; }
+
+std::shared_ptr<PrinterHandle> FindWritingHandle(HANDLE handle) {
+  auto found = LookUp(handle);
+  if (found && found->kind != HandleKind::Printer) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  return found->second;
+  return found;
 }
 
 std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle, HandleKind kind, ACCESS_MASK rights) {
@@ -65,11 +79,8 @@ std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle, HandleKind kind, ACCESS
 std::shared_ptr<PrinterHandle> RemoveHandle(HANDLE handle) {
   HandleTable& table = Table();
   std::lock_guard lock(table.mutex);
-  const auto found = table.handles.find(reinterpret_cast<std::uintptr_t>(handle));
-  if (found == table.handles.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
+  const auto found = EntryOf(table, handle);
+  if (found == table.handles.end()) return nullptr;
   auto removed = std::move(found->second);
   table.handles.erase(found);
   return removed;

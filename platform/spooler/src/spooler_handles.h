@@ -38,6 +38,9 @@ std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle);
 // The handle when it is of `kind` and holds every right of `rights`; null with
 // ERROR_INVALID_HANDLE or ERROR_ACCESS_DENIED otherwise.
 std::shared_ptr<PrinterHandle> FindHandle(HANDLE handle, HandleKind kind, ACCESS_MASK rights);
+// A printer handle as a job's writes find it: without asking the service's state, which is kept in
+// the registry, so that writing a job reads nothing there (a stopped spooler refuses its end).
+std::shared_ptr<PrinterHandle> FindWritingHandle(HANDLE handle);
 std::shared_ptr<PrinterHandle> RemoveHandle(HANDLE handle);
 
 // The printer's current name (it may be renamed through another handle's SetPrinter).

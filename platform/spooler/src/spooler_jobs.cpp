@@ -54,13 +54,11 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
-// The job's state as WritePrinter needs it: whether it is still there, and the write limit.
-DWORD CheckJobOpen(DWORD id, DWORD& limit) {
-  return ReadStore([&](const Key& print) -> DWORD {
-    limit = SettingsFrom(print).writeLimit;
-    const Key* job = FindJob(print, id);
-    return job && !(GetDwordOr(*job, u"Status", 0) & JOB_STATUS_DELETING) ? ERROR_SUCCESS : ERROR_PRINT_CANCELLED;
-  });
+// Whether the job is still there, as WritePrinter asks it without reading the store: whatever
+// takes a job away (a cancel, a purge, its printer removed) removes its spool file.
+DWORD CheckJobOpen(int fd) {
+  struct stat spooled {};
+  return ::fstat(fd, &spooled) == 0 && spooled.st_nlink > 0 ? ERROR_SUCCESS : ERROR_PRINT_CANCELLED;
 }
 
 DWORD RemoveJob(DWORD id) {
@@ -178,6 +176,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
     const Key* key = FindPrinter(print, record.printer);
     if (!key) return ERROR_INVALID_PRINTER_NAME;
     record.priority = std::max<DWORD>(1, GetDwordOr(*key, u"Default Priority", 1));
+    KeepWriteLimit(SettingsFrom(print).writeLimit);
     record.id = NextJobId(print);
     Key* job = EnsurePath(hive, print, std::u16string(kJobsKey) + u"\\" + JobKeyName(record.id));
     if (!job) return ERROR_BADDB;
@@ -212,14 +211,14 @@ BOOL EndPagePrinter(HANDLE printer) {
 }
 
 BOOL WritePrinter(HANDLE printer, LPCVOID data, DWORD size, LPDWORD written) {
-  auto handle = FindHandle(printer, HandleKind::Printer, 0);
+  auto handle = FindWritingHandle(printer);
   if (!handle) return FALSE;
   if (!written || (size > 0 && !data)) return Fail(ERROR_INVALID_PARAMETER);
   *written = 0;
   std::lock_guard lock(handle->mutex);
   if (!handle->job) return Fail(ERROR_SPL_NO_STARTDOC);
-  DWORD limit = 0;
-  if (const DWORD error = CheckJobOpen(handle->job->id, limit)) return Fail(error);
+  if (const DWORD error = CheckJobOpen(handle->job->fd)) return Fail(error);
+  const DWORD limit = WriteLimit();
   const DWORD take = limit ? std::min(size, limit) : size;
   int error = 0;
   if (!WriteAll(handle->job->fd, static_cast<const BYTE*>(data), take, error))

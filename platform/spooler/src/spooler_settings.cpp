@@ -1,9 +1,20 @@
 #include "spooler_settings.h"
 
+#include <atomic>
+
 #include "platform/error.h"
 
 namespace platform {
 namespace spooler {
+namespace {
+
+std::atomic<DWORD> writeLimit{0};
+
+}  // namespace
+
+void KeepWriteLimit(DWORD limit) { writeLimit = limit; }
+
+DWORD WriteLimit() { return writeLimit; }
 
 SpoolerSettings SettingsFrom(const Key& print) {
   const SpoolerSettings defaults;
@@ -30,6 +41,7 @@ bool SetSpoolerSettings(const SpoolerSettings& settings) {
     spooler::SetDword(print, u"WritePrinterLimit", settings.writeLimit);
     return ERROR_SUCCESS;
   });
+  if (!error) spooler::KeepWriteLimit(settings.writeLimit);
   if (error) SetLastError(error);
   return error == ERROR_SUCCESS;
 }

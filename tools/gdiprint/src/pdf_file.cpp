@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "band_renderer.h"
 #include "gdiprint/images.h"
@@ -73,9 +74,11 @@ PageSize PdfFile::Size(int index, double dpi) const {
   record = &complaints_;
   Page* page = document_->getPage(index + 1);
   if (page == nullptr) throw std::runtime_error(where + ": the page cannot be read" + Said(complaints_));
-  // The crop box as it stands in the file, before the page's rotation.
+  // The crop box turned by the page's rotation, as poppler renders it: a quarter turn exchanges
+  // the sides.
   const PDFRectangle* box = page->getCropBox();
-  const double width = std::ceil((box->x2 - box->x1) * dpi / 72), height = std::ceil((box->y2 - box->y1) * dpi / 72);
+  double width = std::ceil((box->x2 - box->x1) * dpi / 72), height = std::ceil((box->y2 - box->y1) * dpi / 72);
+  if (const int turn = page->getRotate(); turn == 90 || turn == 270) std::swap(width, height);
   if (!(width >= 1 && height >= 1 && width <= kMaxPageSide && height <= kMaxPageSide))
     throw std::runtime_error(where + ": the page is too large at " + std::to_string(int(dpi)) + " dpi");
   return {LONG(width), LONG(height)};

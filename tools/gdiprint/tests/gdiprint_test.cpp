@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "gdiprint/images.h"
@@ -116,6 +117,41 @@ TEST_F(GdiprintTest, APdfPageIsRenderedAndCopiedOneToOneOntoThePage) {
   EXPECT_EQ(page.At(5, 30), 0xFFFFFFu);    // left of it
   EXPECT_EQ(page.At(25, 10), 0xFFFFFFu);   // above it
   EXPECT_EQ(page.At(150, 30), 0xFFFFFFu);  // beside the PDF page
+}
+
+// A page turned by its /Rotate is rendered and printed as shown, whole: 100 x 50 points with a
+// black rectangle 30 x 20 at (10, 10) from the bottom left, rows 20 to 39 and columns 10 to 39 of
+// the unturned page; each quarter turn clockwise moves it with the page.
+TEST_F(GdiprintTest, ARotatedPageIsPrintedWhole) {
+  struct Case {
+    int rotate;
+    LONG width, height;
+    RECTL black;
+  };
+  const Case cases[] = {{0, 100, 50, {10, 20, 40, 40}},
+                        {90, 50, 100, {10, 10, 30, 40}},
+                        {180, 100, 50, {60, 10, 90, 30}},
+                        {270, 50, 100, {20, 60, 40, 90}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotate);
+    const std::string file =
+        Write("turned.pdf", gdiprint_testing::PdfOfPages(100, 50, {"0 0 0 rg 10 10 30 20 re f\n"}, "<< >>", c.rotate));
+    {
+      const gdiprint::PdfFile pdf(file);
+      const gdiprint::PageSize size = pdf.Size(0, 72);
+      EXPECT_EQ(size.width, c.width);
+      EXPECT_EQ(size.height, c.height);
+      const auto page = pdf.Render(0, 72);
+      ASSERT_EQ(page->width, c.width);
+      ASSERT_EQ(page->height, c.height);
+      EXPECT_EQ(Mismatches(*page, c.black), "");
+    }
+    std::filesystem::remove(platform_testing::CurrentRoot() / "recorder.log");
+    const Result result = Run({"--queue", "Recorder", file}, "page=200x100;dpi=72");
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::string rect = "rect=(0,0," + std::to_string(c.width) + "," + std::to_string(c.height) + ")";
+    EXPECT_NE(Trace().find(rect), std::string::npos) << Trace();
+  }
 }
 
 TEST_F(GdiprintTest, BadFilesAreNamedWithTheirFaultAndNothingIsPrinted) {

@@ -25,9 +25,10 @@ std::optional<std::vector<BYTE>> BuildFormat16SoftFont(const Format16Header& hea
   const std::vector<BYTE> directory = KeptTableDirectory(kept);
   out.insert(out.end(), directory.begin(), directory.end());
   for (const KeptTable& table : kept.tables) {
+    // A table, with its padding, that runs past the font's bytes refuses the font.
     const uint32_t present = std::min(table.length, table.paddedLength);
-    const BYTE* data = image.At(table.fileOffset, present);
-    if (data == nullptr && present != 0) return std::nullopt;
+    const BYTE* data = image.At(table.fileOffset, table.paddedLength);
+    if (data == nullptr) return std::nullopt;
     out.insert(out.end(), data, data + present);
     out.insert(out.end(), table.paddedLength - present, 0);
   }

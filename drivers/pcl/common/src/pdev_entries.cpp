@@ -90,12 +90,3 @@ BOOL CloseJob(PclPdev& pdev, PclChannel& channel, bool abandoned) {
 }
 
 }  // namespace pcl
-
-namespace pcl {
-
-BOOL RefuseDrawing(SURFOBJ* surface) {
-  if (PdevOfSurface(surface) != nullptr) SetLastError(ERROR_NOT_SUPPORTED);
-  return FALSE;
-}
-
-}  // namespace pcl

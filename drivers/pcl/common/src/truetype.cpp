@@ -97,6 +97,11 @@ TrueTypeImage FaceDirectoryImage(const BYTE* data, std::size_t size) {
   uint64_t base = furthest > size ? furthest - size : 0;
   base = (base + 3) & ~uint64_t(3);
   if (base > UINT32_MAX) return local;
+  // Tables lie behind their directory. When one would lie before its end, the furthest table end
+  // is not the file's: a table runs past the font's end, and nothing of the font is read.
+  const uint64_t directoryEnd = base + kOffsetTableSize + kTableRecordSize * records->size();
+  for (const DirectoryRecord& r : *records)
+    if (r.offset < directoryEnd) return {data, 0, 0};
   return {data, size, uint32_t(base)};
 }
 

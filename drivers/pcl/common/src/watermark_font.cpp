@@ -165,12 +165,13 @@ std::optional<KeptTables> KeptTablesOf(const WatermarkFontJob& job, bool fileOrd
   return kept;
 }
 
-// A kept table's bytes padded with zeros to its padded length.
-std::vector<BYTE> PaddedTable(const TrueTypeImage& image, const KeptTable& table) {
+// A kept table's bytes padded with zeros to its padded length; none when the table with its
+// padding runs past the image.
+std::optional<std::vector<BYTE>> PaddedTable(const TrueTypeImage& image, const KeptTable& table) {
+  const BYTE* from = image.At(table.fileOffset, table.paddedLength);
+  if (from == nullptr) return std::nullopt;
   std::vector<BYTE> bytes(table.paddedLength, 0);
-  const uint32_t present = std::min(table.length, table.paddedLength);
-  const BYTE* from = image.At(table.fileOffset, present);
-  if (from != nullptr) std::copy(from, from + present, bytes.begin());
+  std::copy(from, from + std::min(table.length, table.paddedLength), bytes.begin());
   return bytes;
 }
 
@@ -294,7 +295,9 @@ std::optional<std::vector<std::vector<BYTE>>> BuildXlWatermarkFontHeader(const W
   blocks.push_back(KeptTableDirectory(*kept));
   constexpr std::size_t kPiece = 32768;
   for (const KeptTable& table : kept->tables) {
-    auto bytes = PaddedTable(job.image, table);
+    auto padded = PaddedTable(job.image, table);
+    if (!padded) return std::nullopt;
+    std::vector<BYTE>& bytes = *padded;
     if (bytes.size() < 2 * kPiece) {
       blocks.push_back(std::move(bytes));
       continue;

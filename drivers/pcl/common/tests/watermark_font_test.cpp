@@ -202,4 +202,36 @@ TEST(WatermarkFont, DamagedFontsAreRefusedNotRead) {
   EXPECT_FALSE(pcl::BuildWatermarkSoftFont(*job, {}).has_value());
 }
 
+// A font one of whose tables runs past the font's end is refused, not sent with what lies beyond
+// it read as zeros or taken from the wrong place.
+TEST(WatermarkFont, AFontWithATableRunningPastItsEndIsRefused) {
+  const auto font = pcl_tests::ReadFontFile(pcl_tests::kLiberationSans);
+  // The writer, handed a kept table whose padding runs past the image.
+  const pcl::TrueTypeImage whole = pcl::WholeFontImage(font.data(), font.size());
+  auto kept = pcl::BuildKeptTables(whole, 0, pcl::PaddingRule::capAlways);
+  ASSERT_TRUE(kept && !kept->tables.empty());
+  const BYTE panose[10] = {};
+  pcl::KeptTable& last = kept->tables.back();
+  ASSERT_TRUE(pcl::BuildFormat16SoftFont({}, panose, whole, *kept).has_value());
+  last.paddedLength = uint32_t(whole.End() - last.fileOffset + 4);
+  EXPECT_FALSE(pcl::BuildFormat16SoftFont({}, panose, whole, *kept).has_value());
+
+  // The face's bytes as the engine gives them, with a kept table ("prep") or the file's last one
+  // ("FFTM") reaching a byte past the end.
+  for (const uint32_t tag : {TrueTypeTag("prep"), TrueTypeTag("FFTM")}) {
+    SCOPED_TRACE(tag);
+    std::vector<BYTE> damaged = font;
+    const Record table = Tables(font.data(), 0).at(tag);
+    for (std::size_t i = 0, n = Be16(font.data() + 4); i < n; ++i)
+      if (Be32(font.data() + 12 + 16 * i) == tag) {
+        const uint32_t length = uint32_t(font.size() - table.offset + 1);
+        for (int b = 0; b < 4; ++b) damaged[12 + 16 * i + 12 + std::size_t(b)] = BYTE(length >> (24 - 8 * b));
+      }
+    const pcl::TrueTypeImage face = pcl::FaceDirectoryImage(damaged.data(), damaged.size());
+    auto job = pcl::StartWatermarkFontJob(face, face.base, pcl::kWatermarkFontId);
+    EXPECT_FALSE(job && pcl::BuildWatermarkSoftFont(*job, {}).has_value());
+    EXPECT_FALSE(job && pcl::BuildXlWatermarkFontHeader(*job).has_value());
+  }
+}
+
 }  // namespace

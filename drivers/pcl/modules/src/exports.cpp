@@ -1,5 +1,6 @@
 // The exports of both PCL driver modules: the module entries, the engine's function table and the
-// entries behind it. Each module brings its own job output (driver_job.h).
+// entries behind it. Each module brings its own job output (driver_job.h) and its own page, drawing
+// and text entries; an export and the table's entry of one name are the same function.
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -7,15 +8,15 @@
 #include "driver_job.h"
 #ifdef PCL_KODOXL_MODULE
 #include "kodoxl_entries.h"
+namespace entries = kodoxl_entries;
+#else
+#include "kodo5e_entries.h"
+namespace entries = kodo5e_entries;
 #endif
 #include "pclcommon/driver_module.h"
 #include "pclcommon/pdev_entries.h"
 #include "pclcommon/resident_fonts.h"
 #include "platform/error.h"
-
-#ifdef KODO5E_OWN_ENTRIES
-#include "kodo5e_entries.h"
-#endif
 
 namespace {
 
@@ -69,122 +70,59 @@ SUITE_EXPORT BOOL DrvEndDoc(SURFOBJ* pso, FLONG fl) {
   return pdev != nullptr && pclmodule::EndJob(*pdev, (fl & ED_ABORTDOC) != 0);
 }
 
-SUITE_EXPORT BOOL DrvStartPage(SURFOBJ* pso) {
-#ifdef PCL_KODOXL_MODULE
-  return kodoxl_entries::StartPage(pso);
-#else
-  PclPdev* pdev = PdevOfSurface(pso);
-  if (pdev == nullptr) return FALSE;
-  ++pdev->pageCount;
-  return TRUE;
-#endif
-}
+SUITE_EXPORT BOOL DrvStartPage(SURFOBJ* pso) { return entries::StartPage(pso); }
 
-SUITE_EXPORT BOOL DrvSendPage(SURFOBJ* pso) {
-#ifdef PCL_KODOXL_MODULE
-  return kodoxl_entries::SendPage(pso);
-#else
-  return RefuseDrawing(pso);
-#endif
-}
+SUITE_EXPORT BOOL DrvSendPage(SURFOBJ* pso) { return entries::SendPage(pso); }
 
 SUITE_EXPORT BOOL DrvStartBanding(SURFOBJ* pso, POINTL* pptl) { return StartPclBanding(pso, pptl); }
 
 SUITE_EXPORT BOOL DrvNextBand(SURFOBJ* pso, POINTL* pptl) { return NextPclBand(pso, pptl, &DrvSendPage); }
 
-#ifdef PCL_KODOXL_MODULE
 SUITE_EXPORT BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                             RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
                             ROP4 rop4) {
-  return kodoxl_entries::BitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+  return entries::BitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
 }
 
 SUITE_EXPORT BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ* pxlo,
                                 COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG) {
-  return kodoxl_entries::StretchBlt(psoDest, psoSrc, pco, pxlo, prclDest, prclSrc);
+  return entries::StretchBlt(psoDest, psoSrc, pco, pxlo, prclDest, prclSrc);
 }
 
 SUITE_EXPORT BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
                               POINTL* pptlSrc) {
-  return kodoxl_entries::CopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
-}
-#else
-SUITE_EXPORT BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
-                            BRUSHOBJ*, POINTL*, ROP4) {
-  return RefuseDrawing(psoTrg);
+  return entries::CopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
 }
 
-SUITE_EXPORT BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                                RECTL*, RECTL*, POINTL*, ULONG) {
-  return RefuseDrawing(psoDest);
-}
-
-SUITE_EXPORT BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
-  return RefuseDrawing(psoDest);
-}
-#endif
-
-#ifdef PCL_KODOXL_MODULE
 SUITE_EXPORT BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2, LONG y2,
                             RECTL* prclBounds, MIX mix) {
-  return kodoxl_entries::LineTo(pso, pco, pbo, x1, y1, x2, y2, prclBounds, mix);
+  return entries::LineTo(pso, pco, pbo, x1, y1, x2, y2, prclBounds, mix);
 }
-#else
-SUITE_EXPORT BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX) {
-  return RefuseDrawing(pso);
-}
-#endif
 
-#ifdef PCL_KODOXL_MODULE
 SUITE_EXPORT BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL*,
                                 LINEATTRS* plineattrs, MIX mix) {
-  return kodoxl_entries::StrokePath(pso, ppo, pco, pxo, pbo, plineattrs, mix);
+  return entries::StrokePath(pso, ppo, pco, pxo, pbo, plineattrs, mix);
 }
 
 SUITE_EXPORT BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix,
                               FLONG flOptions) {
-  return kodoxl_entries::FillPath(pso, ppo, pco, pbo, mix, flOptions);
+  return entries::FillPath(pso, ppo, pco, pbo, mix, flOptions);
 }
 
 SUITE_EXPORT BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
                                        LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL*, MIX mix, FLONG flOptions) {
-  return kodoxl_entries::StrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, mix, flOptions);
+  return entries::StrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, mix, flOptions);
 }
 
 SUITE_EXPORT BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ* pxlo,
                                   ULONG iHatch) {
-  return kodoxl_entries::RealizeBrush(pbo, psoTarget, psoPattern, pxlo, iHatch);
-}
-#else
-SUITE_EXPORT BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
-  return RefuseDrawing(pso);
+  return entries::RealizeBrush(pbo, psoTarget, psoPattern, pxlo, iHatch);
 }
 
-SUITE_EXPORT BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
-  return RefuseDrawing(pso);
-}
-
-SUITE_EXPORT BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
-                                       POINTL*, MIX, FLONG) {
-  return RefuseDrawing(pso);
-}
-
-SUITE_EXPORT BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* psoTarget, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
-  return RefuseDrawing(psoTarget);
-}
-#endif
-
-#ifdef PCL_KODOXL_MODULE
 SUITE_EXPORT BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
-                             RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX) {
-  return kodoxl_entries::TextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque);
+                             RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX mix) {
+  return entries::TextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, mix);
 }
-#else
-SUITE_EXPORT BOOL DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
-                             MIX) {
-  return RefuseDrawing(pso);
-}
-#endif
 
 SUITE_EXPORT IFIMETRICS* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG_PTR*) {
   return QueryResidentFont(dhpdev, iFace);
@@ -247,11 +185,6 @@ Table MakeTable() {
   Table table{};
   for (const DRVFN& entry : kAllEntries)
     if (kDriver == PclDriver::kodo5e || entry.iFunc != INDEX_DrvDitherColor) table.entries[table.count++] = entry;
-#ifdef KODO5E_OWN_ENTRIES
-  for (const DRVFN& own : kodo5e::OwnEntries())
-    for (ULONG i = 0; i < table.count; ++i)
-      if (table.entries[i].iFunc == own.iFunc) table.entries[i] = own;
-#endif
   return table;
 }
 

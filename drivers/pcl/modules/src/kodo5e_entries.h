@@ -1,7 +1,7 @@
 #pragma once
 
 // kodo5e's own entries: the page life cycle, the blits as PCL raster graphics and the paths as
-// HP-GL/2. The module's function table takes them in place of the shared ones.
+// HP-GL/2. The module's exports, and so its function table, hand over to them.
 #include <span>
 #include <string>
 
@@ -9,9 +9,6 @@
 #include "platformgdi/driver_entries.h"
 
 namespace kodo5e {
-
-// The entries of the table that kodo5e answers itself.
-std::span<const DRVFN> OwnEntries();
 
 // A booklet or reverse-order job: its pages go through the layout spool.
 bool ThroughLayoutSpool(const pcl::PclDevmode& devmode);
@@ -88,3 +85,20 @@ BOOL DrawTextAsPaths(SURFOBJ* surface, pcl::PclPdev& pdev, std::span<const GLYPH
 BOOL IsRedBlueSwap(XLATEOBJ* xlate, ULONG bitsPerPixel);
 
 }  // namespace kodo5e
+
+// The entries the shared exports call in the kodo5e module, by the names kodoxl's give them.
+namespace kodo5e_entries {
+
+BOOL StartPage(SURFOBJ* surface);
+BOOL SendPage(SURFOBJ* surface);
+using kodo5e::BitBlt;
+using kodo5e::CopyBits;
+using kodo5e::FillPath;
+using kodo5e::LineTo;
+using kodo5e::RealizeBrush;
+using kodo5e::StretchBlt;
+using kodo5e::StrokeAndFillPath;
+using kodo5e::StrokePath;
+using kodo5e::TextOut;
+
+}  // namespace kodo5e_entries

@@ -60,7 +60,7 @@ BOOL StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*
 }
 
 BOOL TextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
-             BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush) {
+             BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, MIX) {
   pcl::PclPdev* pdev = pcl::PdevOfSurface(surface);
   return pdev != nullptr && kodoxl::XlTextOut(*pdev, text, font, clip, extra, opaque, foreground, opaqueBrush);
 }

@@ -22,8 +22,9 @@ BOOL StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transf
 BOOL FillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, MIX mix, FLONG options);
 BOOL StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
                        LINEATTRS* attributes, BRUSHOBJ* fill, MIX mix, FLONG options);
+// kodoxl does not read the mix.
 BOOL TextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
-             BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush);
+             BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, MIX mix);
 BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* translation, ULONG hatch);
 
 }  // namespace kodoxl_entries

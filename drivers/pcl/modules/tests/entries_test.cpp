@@ -132,6 +132,48 @@ TEST_P(DriverModule, HandsTheEngineItsTableForVersionsFrom0x20000) {
   EXPECT_EQ(Enable(*Devmode())->devmode.engineIsV3, 1);
 }
 
+// The engine calls the table, an application's host may bind the export: both reach one function.
+TEST_P(DriverModule, EachExportIsTheTablesEntryOfItsName) {
+  const struct {
+    ULONG index;
+    const char* name;
+  } names[] = {{INDEX_DrvEnablePDEV, "DrvEnablePDEV"},
+               {INDEX_DrvResetPDEV, "DrvResetPDEV"},
+               {INDEX_DrvCompletePDEV, "DrvCompletePDEV"},
+               {INDEX_DrvDisablePDEV, "DrvDisablePDEV"},
+               {INDEX_DrvEnableSurface, "DrvEnableSurface"},
+               {INDEX_DrvDisableSurface, "DrvDisableSurface"},
+               {INDEX_DrvTextOut, "DrvTextOut"},
+               {INDEX_DrvQueryFont, "DrvQueryFont"},
+               {INDEX_DrvQueryFontTree, "DrvQueryFontTree"},
+               {INDEX_DrvQueryFontData, "DrvQueryFontData"},
+               {INDEX_DrvGetGlyphMode, "DrvGetGlyphMode"},
+               {INDEX_DrvSendPage, "DrvSendPage"},
+               {INDEX_DrvStartPage, "DrvStartPage"},
+               {INDEX_DrvStartDoc, "DrvStartDoc"},
+               {INDEX_DrvEndDoc, "DrvEndDoc"},
+               {INDEX_DrvBitBlt, "DrvBitBlt"},
+               {INDEX_DrvStretchBlt, "DrvStretchBlt"},
+               {INDEX_DrvCopyBits, "DrvCopyBits"},
+               {INDEX_DrvLineTo, "DrvLineTo"},
+               {INDEX_DrvStrokePath, "DrvStrokePath"},
+               {INDEX_DrvFillPath, "DrvFillPath"},
+               {INDEX_DrvStrokeAndFillPath, "DrvStrokeAndFillPath"},
+               {INDEX_DrvRealizeBrush, "DrvRealizeBrush"},
+               {INDEX_DrvStartBanding, "DrvStartBanding"},
+               {INDEX_DrvNextBand, "DrvNextBand"}};
+  DRVENABLEDATA data{};
+  ASSERT_TRUE(library_.Bind<PFN_DrvEnableDriver>("DrvEnableDriver")(0x30000, sizeof data, &data));
+  std::size_t named = 0;
+  for (ULONG i = 0; i < data.c; ++i)
+    for (const auto& n : names)
+      if (n.index == data.pdrvfn[i].iFunc) {
+        ++named;
+        EXPECT_EQ(reinterpret_cast<void (*)()>(data.pdrvfn[i].pfn), library_.Bind<void (*)()>(n.name)) << n.name;
+      }
+  EXPECT_EQ(named, std::size(names));
+}
+
 TEST_P(DriverModule, AnswersOnlyTheUserModeQuery) {
   auto query = library_.Bind<PFN_DrvQueryDriverInfo>("DrvQueryDriverInfo");
   DWORD answer = 7, needed = 0;

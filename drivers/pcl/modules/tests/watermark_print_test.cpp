@@ -329,6 +329,25 @@ TEST_F(KodoxlWatermark, BoldChoosesTheResidentFaceOrItsEmulation) {
   }
 }
 
+// The density setting shows as kodo5e shows it: 255 solid black, 0 solid white, and between them
+// the grey of kodo5e's pattern of level density / 2 (PCL XL's grey levels run from 0 black).
+TEST_F(KodoxlWatermark, DensityIsTheGreyKodo5ePrints) {
+  platform_testing::ScopedAnsiCodePage western(1252);
+  struct Case {
+    int32_t density, grey;
+  };
+  for (const Case& c : {Case{255, 0}, Case{0, 255}, Case{128, 128}, Case{31, 30}, Case{254, 254}}) {
+    SCOPED_TRACE(c.density);
+    for (const char16_t* face : {u"Arial", u"Symbol"}) {
+      Watermark w;
+      w.density = c.density;
+      w.face = face;
+      const Lines lines = Print(w);
+      EXPECT_EQ(Count(lines, "SetBrushSource GrayLevel=" + std::to_string(c.grey)), 1) << Joined(lines);
+    }
+  }
+}
+
 TEST_F(KodoxlWatermark, TheDiagonalOfAnA4PageIs55Degrees) {
   platform_testing::ScopedAnsiCodePage western(1252);
   Watermark w;

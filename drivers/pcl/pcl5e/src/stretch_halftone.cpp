@@ -1,6 +1,8 @@
 #include "kodo5e/stretch_halftone.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/bitmap.h"
 
@@ -13,16 +15,13 @@ constexpr int64_t kMaxExtent = int64_t(1) << 28;
 
 // The working record of one call.
 struct StretchState {
-  int32_t x, y;               // next output column, current output row
+  int32_t y;                  // current output row
   int32_t destLeft, pageRow;  // page x of column 0, page row of the matrix phase
   int32_t dstWidth, dstHeight, srcLeft, srcTop, srcWidth, srcHeight;
   int32_t xStep, yStep;  // size ratios, negative when that direction shrinks
-  int32_t srcColumns, colRepeat, rowRepeat;
-  int32_t xError, yError, xRemainder, yRemainder, yDivisor;
+  int32_t rowRepeat;
+  int32_t yError, xRemainder, yRemainder, yDivisor;
   int32_t srcStride;
-  int32_t phase;
-  int32_t startX;
-  BYTE accumulator;
   uint32_t topDown;
 };
 
@@ -33,7 +32,8 @@ int Modulo(int64_t value, int32_t divisor) {
   return static_cast<int>(r < 0 ? r + divisor : r);
 }
 
-// The grey of source pixel `column` of a row; `tableGrey` holds the greys of the colour table.
+// The grey of source pixel `column` of a row of 1 to 16 bits; `tableGrey` holds the greys of the
+// colour table.
 template <int Bits>
 inline int PixelGrey(const BYTE* row, int32_t column, const BYTE* tableGrey) {
   if constexpr (Bits == 1) {
@@ -42,44 +42,24 @@ inline int PixelGrey(const BYTE* row, int32_t column, const BYTE* tableGrey) {
     return tableGrey[(row[column >> 1] >> ((column & 1) != 0 ? 0 : 4)) & 0xF];
   } else if constexpr (Bits == 8) {
     return tableGrey[row[column]];
-  } else if constexpr (Bits == 16) {
+  } else {
+    static_assert(Bits == 16, "24 and 32 bit rows go through DirectRow");
     const unsigned v = row[2 * column] | unsigned(row[2 * column + 1]) << 8;
     return Grey(int((v >> 10) & 0x1F) * 8, int((v >> 5) & 0x1F) * 8, int(v & 0x1F) * 8);
-  } else {
-    const BYTE* p = row + std::size_t(column) * (Bits / 8);
-    return Grey(p[2], p[1], p[0]);
   }
 }
 
-// One output row from one source row.
-template <int Bits>
-void ProduceRow(StretchState& s, const ThresholdMatrix& matrix, const BYTE* sourceRow, const BYTE* tableGrey,
-                BYTE* out) {
-  const int32_t w = matrix.width;
-  const BYTE* cells = matrix.thresholds + w * Modulo(s.pageRow, w);
-  s.x = s.startX;
-  s.xError = s.xRemainder;
-  s.colRepeat = s.xStep;
-  // The pixel loop works on locals: the output bytes it stores could otherwise alias the state.
-  int32_t x = s.x, column = Modulo(int64_t(x) + s.destLeft, w), xError = s.xError, colRepeat = s.colRepeat;
-  const int32_t dstWidth = s.dstWidth, srcColumns = s.srcColumns, srcLeft = s.srcLeft;
-  BYTE accumulator = 0xFF;
-
-  auto put = [&](int grey) {
-    if (grey < cells[column]) accumulator &= BYTE(~(0x80 >> (x & 7)));
-    ++x;
-    if (++column == w) column = 0;  // the phase wraps within the matrix row
-    if ((x & 7) == 0) {
-      *out++ = BYTE(~accumulator);
-      accumulator = 0xFF;
-    }
-  };
-
-  int32_t sx = 0;  // source column from srcLeft
+// The source column of each output column, the same for every row: with integer steps, each
+// source column repeated (enlarging) or every so many taken (shrinking), the remainders spread
+// by an error term. Fewer than dstWidth when the source's columns run out first.
+std::vector<int32_t> SourceColumns(const StretchState& s) {
+  std::vector<int32_t> columns;
+  columns.reserve(std::size_t(s.dstWidth));
+  int32_t x = 0, xError = s.xRemainder, sx = 0;
   if (s.xStep >= 1) {
-    while (sx < srcColumns && x < dstWidth) {
-      const int grey = PixelGrey<Bits>(sourceRow, srcLeft + sx, tableGrey);
-      for (int32_t r = colRepeat; r > 0 && x < dstWidth; --r) put(grey);
+    int32_t colRepeat = s.xStep;
+    while (sx < s.srcWidth && x < s.dstWidth) {
+      for (int32_t r = colRepeat; r > 0 && x < s.dstWidth; --r, ++x) columns.push_back(s.srcLeft + sx);
       xError += s.xRemainder;
       colRepeat = s.xStep;
       if (xError >= s.srcWidth) {
@@ -89,37 +69,55 @@ void ProduceRow(StretchState& s, const ThresholdMatrix& matrix, const BYTE* sour
       ++sx;
     }
   } else {
-    while (sx < srcColumns && x < dstWidth) {
-      put(PixelGrey<Bits>(sourceRow, srcLeft + sx, tableGrey));
+    while (sx < s.srcWidth && x < s.dstWidth) {
+      columns.push_back(s.srcLeft + sx);
+      ++x;
       xError += s.xRemainder;
       int32_t skip = -s.xStep;
-      if (xError >= dstWidth) {
+      if (xError >= s.dstWidth) {
         ++skip;
-        xError -= dstWidth;
+        xError -= s.dstWidth;
       }
       sx += skip;
     }
   }
-  s.x = x;
-  s.xError = xError;
-  s.colRepeat = colRepeat;
-  s.accumulator = accumulator;
-  s.phase = int32_t(cells - matrix.thresholds) + column;
-  if ((x & 7) != 0) {
-    const BYTE mask = BYTE(0xFF << (8 - (x & 7)));
-    *out = BYTE((~accumulator & mask) | (*out & ~mask));
-  }
+  return columns;
 }
 
-template <int Bits>
-void Stretch(StretchState& s, const ThresholdMatrix& matrix, const MonoImage& image, const BYTE* pixels,
-             const BYTE* tableGrey, BYTE* output) {
+// The threshold cell of each output column in a matrix row: the phase is anchored to page x.
+std::vector<BYTE> ColumnPhases(const StretchState& s, std::size_t count, int32_t width) {
+  std::vector<BYTE> phases(count);
+  for (std::size_t x = 0; x < count; ++x) phases[x] = BYTE(Modulo(int64_t(x) + s.destLeft, width));
+  return phases;
+}
+
+// Makes one output row of `count` columns: `byteOf(i)` gives whole byte i (eight columns), `bitOf(x)`
+// column x's bit (1 black) for the columns of a last partial byte, whose bits beyond keep their
+// content.
+template <class ByteOf, class BitOf>
+void MakeRow(std::size_t count, BYTE* out, ByteOf&& byteOf, BitOf&& bitOf) {
+  const std::size_t whole = count / 8, rest = count % 8;
+  for (std::size_t i = 0; i < whole; ++i) out[i] = byteOf(i);
+  if (rest == 0) return;
+  unsigned v = 0;
+  for (std::size_t k = 0; k < rest; ++k) v |= bitOf(8 * whole + k) << (7 - k);
+  const BYTE mask = BYTE(0xFF << (8 - rest));
+  out[whole] = BYTE((v & mask) | (out[whole] & ~mask));
+}
+
+// Walks the output rows from the first the source's order gives, each made by
+// `makeRow(sourceRow, outputRow, again)` (`again`: the same source row made the row before) with
+// s.pageRow at the row's page row.
+template <class RowMaker>
+void WalkRows(StretchState& s, const MonoImage& image, const BYTE* pixels, BYTE* output, RowMaker&& makeRow) {
   int64_t sourceOffset = int64_t(s.srcTop) * s.srcStride;
   int32_t consumed = 0;
   while (consumed < s.srcHeight) {
+    bool again = false;
     while (s.rowRepeat != 0) {
       --s.rowRepeat;
-      ProduceRow<Bits>(s, matrix, pixels + sourceOffset, tableGrey, output + std::size_t(image.stride) * s.y);
+      makeRow(pixels + sourceOffset, output + std::size_t(image.stride) * s.y, again);
+      again = true;
       if (s.topDown != 0) {
         ++s.y;
         ++s.pageRow;
@@ -151,6 +149,139 @@ void Stretch(StretchState& s, const ThresholdMatrix& matrix, const MonoImage& im
     consumed += advance;
     sourceOffset += int64_t(advance) * s.srcStride;
   }
+}
+
+// Sources of 1 to 16 bits, each output pixel dithered by the grey of its source pixel.
+template <int Bits>
+void Stretch(StretchState& s, const ThresholdMatrix& matrix, const MonoImage& image, const BYTE* pixels,
+             const BYTE* tableGrey, BYTE* output) {
+  const std::vector<int32_t> columns = SourceColumns(s);
+  const std::vector<BYTE> phases = ColumnPhases(s, columns.size(), matrix.width);
+  WalkRows(s, image, pixels, output, [&](const BYTE* source, BYTE* out, bool) {
+    const BYTE* cells = matrix.thresholds + matrix.width * Modulo(s.pageRow, matrix.width);
+    const auto bitOf = [&](std::size_t x) {
+      return PixelGrey<Bits>(source, columns[x], tableGrey) < cells[phases[x]] ? 1u : 0u;
+    };
+    MakeRow(
+        columns.size(), out,
+        [&](std::size_t i) {
+          unsigned v = 0;
+          for (std::size_t k = 0; k < 8; ++k) v = v << 1 | bitOf(8 * i + k);
+          return BYTE(v);
+        },
+        bitOf);
+  });
+}
+
+// What a one-bit source's two colours print as when neither needs a dither: each is black or
+// white in every cell of the matrix.
+struct SolidPair {
+  bool solid = false;
+  BYTE flip = 0;  // XOR on the source bits: 0xFF when index 0 is black and 1 white
+  int fill = -1;  // 0x00 or 0xFF when both colours print alike, else -1
+};
+SolidPair SolidColours(const ThresholdMatrix& matrix, const BYTE (&tableGrey)[256]) {
+  const int cells = matrix.width * matrix.width;
+  const BYTE low = *std::min_element(matrix.thresholds, matrix.thresholds + cells);
+  const BYTE high = *std::max_element(matrix.thresholds, matrix.thresholds + cells);
+  bool black[2];
+  for (int i = 0; i < 2; ++i) {
+    if (tableGrey[i] < low)
+      black[i] = true;  // below every threshold
+    else if (tableGrey[i] >= high)
+      black[i] = false;  // at or above every threshold
+    else
+      return {};
+  }
+  SolidPair pair{true, 0, -1};
+  if (black[0] == black[1])
+    pair.fill = black[0] ? 0xFF : 0x00;
+  else
+    pair.flip = black[0] ? 0xFF : 0x00;
+  return pair;
+}
+
+// A one-bit source of solid colours: each output bit is the bit of its source column, by whole
+// bytes where the columns run on from a byte boundary; no dither, so a source row made again gives
+// the same bytes.
+void StretchOneBit(StretchState& s, const MonoImage& image, const BYTE* pixels, const SolidPair& pair, BYTE* output) {
+  const std::vector<int32_t> columns = SourceColumns(s);
+  const std::size_t n = columns.size(), whole = n / 8;
+  const bool runOn = n != 0 && columns.back() - columns.front() == int32_t(n) - 1 && columns[0] % 8 == 0;
+  const BYTE* made = nullptr;
+  WalkRows(s, image, pixels, output, [&](const BYTE* source, BYTE* out, bool again) {
+    if (again && n % 8 == 0) {
+      std::memcpy(out, made, whole);
+      return;
+    }
+    const auto bit = [&](std::size_t x) { return unsigned(source[columns[x] >> 3] >> (7 - (columns[x] & 7))) & 1u; };
+    MakeRow(
+        n, out,
+        [&](std::size_t i) {
+          if (pair.fill >= 0) return BYTE(pair.fill);
+          if (runOn) return BYTE(source[std::size_t(columns[0] / 8) + i] ^ pair.flip);
+          unsigned v = 0;
+          for (std::size_t k = 0; k < 8; ++k) v = v << 1 | bit(8 * i + k);
+          return BYTE(v ^ pair.flip);
+        },
+        [&](std::size_t x) { return pair.fill >= 0 ? unsigned(pair.fill) & 1u : bit(x) ^ (pair.flip & 1u); });
+    made = out;
+  });
+}
+
+// Sources of 24 or 32 bits: eight output pixels whose source pixels are all white (at or above
+// every threshold) or all black (below every one) make their byte at once; the others are dithered
+// one by one.
+template <int Bits>
+void StretchDirect(StretchState& s, const ThresholdMatrix& matrix, const MonoImage& image, const BYTE* pixels,
+                   BYTE* output) {
+  const std::vector<int32_t> columns = SourceColumns(s);
+  const std::vector<BYTE> phases = ColumnPhases(s, columns.size(), matrix.width);
+  std::vector<int32_t> offsets(columns.size());
+  for (std::size_t x = 0; x < columns.size(); ++x) offsets[x] = columns[x] * (Bits / 8);
+  const int cells = matrix.width * matrix.width;
+  const bool blackIsSolid = *std::min_element(matrix.thresholds, matrix.thresholds + cells) > 0;
+  WalkRows(s, image, pixels, output, [&](const BYTE* source, BYTE* out, bool) {
+    const BYTE* row = matrix.thresholds + matrix.width * Modulo(s.pageRow, matrix.width);
+    const auto bitOf = [&](std::size_t x) {
+      const BYTE* p = source + offsets[x];
+      return Grey(p[2], p[1], p[0]) < row[phases[x]] ? 1u : 0u;
+    };
+    MakeRow(
+        offsets.size(), out,
+        [&](std::size_t i) {
+          const int32_t* o = &offsets[8 * i];
+          bool white, black;
+          const std::size_t span = std::size_t(o[7] - o[0]) + 3;
+          if (Bits == 24 && span >= 8 && span <= 32) {
+            // The bytes from the first pixel to the last, eight at a time (the last word may overlap).
+            uint64_t all = ~uint64_t(0), any = 0;
+            for (std::size_t at = 0; at < span; at += 8) {
+              uint64_t word;
+              std::memcpy(&word, source + o[0] + std::min(at, span - 8), 8);
+              all &= word;
+              any |= word;
+            }
+            white = all == ~uint64_t(0);
+            black = any == 0;
+          } else {
+            unsigned all = 0xFF, any = 0;
+            for (int k = 0; k < 8; ++k) {
+              const BYTE* p = source + o[k];
+              all &= p[0] & p[1] & p[2];
+              any |= p[0] | p[1] | p[2];
+            }
+            white = all == 0xFF;
+            black = any == 0;
+          }
+          if (white) return BYTE(0x00);
+          if (black && blackIsSolid) return BYTE(0xFF);
+          unsigned v = 0;
+          for (std::size_t k = 0; k < 8; ++k) v = v << 1 | bitOf(8 * i + k);
+          return BYTE(v);
+        },
+        bitOf);
+  });
 }
 
 }  // namespace
@@ -225,13 +356,14 @@ bool StretchHalftoneBitmap(const ThresholdMatrix& matrix, const MonoImage& image
   s.yError = s.yRemainder;
   s.y = s.topDown != 0 ? 0 : s.dstHeight - 1;
   s.srcStride = int32_t(stride);
-  s.startX = 0;
-  s.srcColumns = s.srcWidth;
 
   const BYTE* source = pixels.data();
   switch (bits) {
     case 1:
-      Stretch<1>(s, matrix, image, source, tableGrey, output);
+      if (const SolidPair pair = SolidColours(matrix, tableGrey); pair.solid)
+        StretchOneBit(s, image, source, pair, output);
+      else
+        Stretch<1>(s, matrix, image, source, tableGrey, output);
       break;
     case 4:
       Stretch<4>(s, matrix, image, source, tableGrey, output);
@@ -243,10 +375,10 @@ bool StretchHalftoneBitmap(const ThresholdMatrix& matrix, const MonoImage& image
       Stretch<16>(s, matrix, image, source, tableGrey, output);
       break;
     case 24:
-      Stretch<24>(s, matrix, image, source, tableGrey, output);
+      StretchDirect<24>(s, matrix, image, source, output);
       break;
     default:
-      Stretch<32>(s, matrix, image, source, tableGrey, output);
+      StretchDirect<32>(s, matrix, image, source, output);
       break;
   }
   return true;

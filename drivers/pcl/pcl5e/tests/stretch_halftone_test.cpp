@@ -243,6 +243,85 @@ TEST(StretchHalftone, PalettesAndDirectColoursGiveTheSameGreys) {
   }
 }
 
+// A one-bit source prints as its eight-bit twin (the same pixels as indexes into the same two
+// colours) does: scaled up, down or not at all, from any column, either way up, with black and
+// white either way round, one colour alone, or a grey that needs its dither; the output's bits
+// beyond the target's width keep what they held.
+TEST(StretchHalftone, AOneBitSourcePrintsAsItsEightBitTwin) {
+  struct Palette {
+    const char* name;
+    std::vector<DWORD> colours;
+  };
+  const Palette palettes[] = {{"black, white", {0x000000, 0xFFFFFF}},
+                              {"white, black", {0xFFFFFF, 0x000000}},
+                              {"black, black", {0x000000, 0x000000}},
+                              {"grey, white", {0x808080, 0xFFFFFF}}};
+  struct Shape {
+    int srcLeft, srcWidth, srcHeight, dstWidth, dstHeight;
+  };
+  const Shape shapes[] = {{0, 85, 33, 80, 31}, {8, 64, 20, 64, 20}, {3, 40, 10, 91, 23}, {5, 70, 40, 29, 17}};
+  const ThresholdMatrix m = Spread(16);
+  for (const Palette& p : palettes)
+    for (const Shape& shape : shapes)
+      for (bool topDown : {false, true}) {
+        SCOPED_TRACE(testing::Message() << p.name << ", " << shape.srcWidth << " to " << shape.dstWidth << " from "
+                                        << shape.srcLeft << ", top-down " << topDown);
+        const int width = shape.srcLeft + shape.srcWidth;
+        std::vector<DWORD> table(256, 0xFFFFFF);
+        table[0] = p.colours[0], table[1] = p.colours[1];
+        Source one(1, width, shape.srcHeight, topDown, p.colours), eight(8, width, shape.srcHeight, topDown, table);
+        unsigned v = 777;
+        for (int y = 0; y < shape.srcHeight; ++y)
+          for (int x = 0; x < width; ++x) {
+            v = v * 1103515245 + 12345;
+            const BYTE bit = BYTE(v >> 20 & 1);
+            one.pixels[std::size_t(y) * one.stride + std::size_t(x / 8)] |= BYTE(bit << (7 - x % 8));
+            eight.pixels[std::size_t(y) * eight.stride + std::size_t(x)] = bit;
+          }
+        Target fromOne(shape.dstWidth, shape.dstHeight, 0x5A), fromEight(shape.dstWidth, shape.dstHeight, 0x5A);
+        ASSERT_TRUE(Render(m, fromOne, one, 3, 7, shape.srcLeft, 0, shape.srcWidth, shape.srcHeight));
+        ASSERT_TRUE(Render(m, fromEight, eight, 3, 7, shape.srcLeft, 0, shape.srcWidth, shape.srcHeight));
+        EXPECT_EQ(fromOne.bits, fromEight.bits);
+      }
+}
+
+// A 24 or 32 bit source prints as its eight-bit twin (the same colours through a palette) does:
+// white and black stretches beside colours in no order, scaled either way, from any column,
+// either way up.
+TEST(StretchHalftone, ADirectColourSourcePrintsAsItsPaletteTwin) {
+  struct Shape {
+    int srcLeft, srcWidth, srcHeight, dstWidth, dstHeight;
+  };
+  const Shape shapes[] = {{0, 85, 33, 80, 31}, {8, 64, 20, 64, 20}, {3, 40, 10, 91, 23}, {5, 70, 40, 29, 17}};
+  std::vector<DWORD> palette(256);
+  unsigned v = 4242;
+  for (DWORD& colour : palette) colour = DWORD((v = v * 1103515245 + 12345) >> 8) & 0xFFFFFF;
+  palette[0] = 0xFFFFFF, palette[1] = 0x000000;
+  const ThresholdMatrix m = Spread(12);
+  for (int bits : {24, 32})
+    for (const Shape& shape : shapes)
+      for (bool topDown : {false, true}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits, " << shape.srcWidth << " to " << shape.dstWidth << " from "
+                                        << shape.srcLeft << ", top-down " << topDown);
+        const int width = shape.srcLeft + shape.srcWidth;
+        Source direct(bits, width, shape.srcHeight, topDown), eight(8, width, shape.srcHeight, topDown, palette);
+        for (int y = 0; y < shape.srcHeight; ++y)
+          for (int x = 0; x < width; ++x) {
+            // Rows of white, runs of black, and colours.
+            v = v * 1103515245 + 12345;
+            const BYTE index = y % 3 == 0 ? 0 : x / 9 % 2 == 0 ? 1 : BYTE(v >> 24);
+            eight.pixels[std::size_t(y) * eight.stride + std::size_t(x)] = index;
+            BYTE* p = &direct.pixels[std::size_t(y) * direct.stride + std::size_t(x) * std::size_t(bits / 8)];
+            // A palette entry is 0x00BBGGRR; a pixel's bytes run blue, green, red.
+            p[0] = BYTE(palette[index] >> 16), p[1] = BYTE(palette[index] >> 8), p[2] = BYTE(palette[index]);
+          }
+        Target fromDirect(shape.dstWidth, shape.dstHeight, 0x5A), fromEight(shape.dstWidth, shape.dstHeight, 0x5A);
+        ASSERT_TRUE(Render(m, fromDirect, direct, 3, 7, shape.srcLeft, 0, shape.srcWidth, shape.srcHeight));
+        ASSERT_TRUE(Render(m, fromEight, eight, 3, 7, shape.srcLeft, 0, shape.srcWidth, shape.srcHeight));
+        EXPECT_EQ(fromDirect.bits, fromEight.bits);
+      }
+}
+
 TEST(StretchHalftone, AWidePhotoRowOf36000BytesRendersWhole) {
   const Source s = Noise(12000, 3, false);
   const ThresholdMatrix m = Spread(16);

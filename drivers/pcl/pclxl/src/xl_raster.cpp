@@ -3,6 +3,7 @@
 #include "kodoxl/xl_raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,15 +18,25 @@ namespace {
 
 constexpr BYTE kCompressNone = 0, kCompressRle = 1, kPadMultiple = 4;
 constexpr uint32_t kMaxPaletteEntries = 256;
+constexpr uint32_t kMaxRepeat = 127;  // a repeat's control byte is 257 - count, at least 130
 
 void ReadRow(const BYTE* source, int bits, LONG left, uint32_t width, XLATEOBJ* translation, BYTE* row) {
   switch (bits) {
-    case 1:
-      for (uint32_t x = 0; x < width; ++x) {
-        const uint64_t at = uint64_t(left) + x;
-        if (source[at / 8] & (0x80 >> (at % 8))) row[x / 8] |= BYTE(0x80 >> (x % 8));
+    case 1: {
+      // Whole bytes, shifted when the region starts inside one; the bits past the width stay 0.
+      const BYTE* from = source + left / 8;
+      const unsigned shift = unsigned(left % 8);
+      const uint32_t bytes = (width + 7) / 8;
+      const uint64_t lastByte = (uint64_t(left) + width - 1) / 8 - uint64_t(left) / 8;  // the last one read
+      if (shift == 0) {
+        std::memcpy(row, from, bytes);
+      } else {
+        for (uint32_t k = 0; k < bytes; ++k)
+          row[k] = BYTE(from[k] << shift | (k + 1 <= lastByte ? from[k + 1] >> (8 - shift) : 0));
       }
+      if (width % 8 != 0) row[bytes - 1] &= BYTE(0xFF << (8 - width % 8));
       break;
+    }
     case 4:
       for (uint32_t x = 0; x < width; ++x) {
         const uint64_t at = uint64_t(left) + x;
@@ -42,12 +53,44 @@ void ReadRow(const BYTE* source, int bits, LONG left, uint32_t width, XLATEOBJ* 
         row[x] = XlGreyOfColor(XLATEOBJ_iXlate(translation, ULONG(p[0] | p[1] << 8)));
       }
       break;
-    default:
-      for (uint32_t x = 0; x < width; ++x) {
-        const BYTE* p = source + (uint64_t(left) + x) * uint64_t(bits / 8);
-        row[x] = XlGrey(p[2], p[1], p[0]);
+    default: {
+      const uint64_t step = uint64_t(bits / 8);
+      const BYTE* p = source + uint64_t(left) * step;
+      uint32_t x = 0;
+      // Eight 24-bit pixels all white or all black at once: pages are mostly paper.
+      for (; step == 3 && x + 8 <= width; x += 8, p += 24) {
+        uint64_t words[3];
+        std::memcpy(words, p, sizeof words);
+        if ((words[0] & words[1] & words[2]) == ~uint64_t(0) || (words[0] | words[1] | words[2]) == 0) {
+          std::memset(row + x, p[0], 8);
+          continue;
+        }
+        for (uint32_t k = 0; k < 8; ++k) row[x + k] = XlGrey(p[3 * k + 2], p[3 * k + 1], p[3 * k]);
       }
+      for (; x < width; ++x, p += step) row[x] = XlGrey(p[2], p[1], p[0]);
+    }
   }
+}
+
+// Where the run of equal bytes that starts at `from` ends in a row of `length` bytes, eight bytes
+// at a time.
+uint32_t RunEnd(const BYTE* row, uint32_t from, uint32_t length) {
+  const BYTE byte = row[from];
+  const uint64_t pattern = 0x0101010101010101ull * byte;
+  uint32_t at = from + 1;
+  for (; at + 8 <= length; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, row + at, 8);
+    if (const uint64_t differ = word ^ pattern; differ != 0) {
+      // The first differing byte in memory order.
+      if constexpr (std::endian::native == std::endian::little)
+        return at + uint32_t(std::countr_zero(differ) / 8);
+      else
+        return at + uint32_t(std::countl_zero(differ) / 8);
+    }
+  }
+  while (at < length && row[at] == byte) ++at;
+  return at;
 }
 
 }  // namespace
@@ -56,21 +99,19 @@ int32_t CompressXlRle(const BYTE* data, BYTE* output, uint32_t limit, uint32_t r
   uint64_t out = 0;
   for (uint32_t r = 0; r < rows && rowLength > 0; ++r) {
     const BYTE* row = data + uint64_t(r) * rowLength;
-    // A row opens with a one-byte literal; the output must stay below the limit.
-    if (out + 3 > limit) return -1;
-    uint64_t control = out;
-    output[out++] = 0;
-    output[out++] = row[0];
-    for (uint32_t i = 1; i < rowLength; ++i) {
+    // Each run of one byte value goes as repeats of at most 127, a lone byte as a one-byte literal;
+    // the output must stay below the limit.
+    for (uint32_t i = 0; i < rowLength;) {
       const BYTE byte = row[i];
-      if (byte == row[i - 1] && output[control] != 130) {
-        output[control] = output[control] == 0 ? 255 : BYTE(output[control] - 1);
-        continue;
+      const uint32_t end = RunEnd(row, i, rowLength);
+      for (uint32_t run = end - i; run > 0;) {
+        if (out + 2 >= limit) return -1;
+        const uint32_t piece = std::min(run, kMaxRepeat);
+        output[out++] = piece == 1 ? 0 : BYTE(257 - piece);
+        output[out++] = byte;
+        run -= piece;
       }
-      if (out + 2 >= limit) return -1;
-      control = out;
-      output[out++] = 0;
-      output[out++] = byte;
+      i = end;
     }
   }
   return int32_t(out);

@@ -2,6 +2,7 @@
 // spacings, or the TrueType font downloaded and drawn.
 #include "kodoxl/xl_watermark.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -308,6 +309,12 @@ void PrintXlWatermark(pcl::PclPdev& pdev, int32_t angle, BYTE greyLevel, const W
     PrintResident(stream, pdev, *entry, a, cs, sn, greyLevel, sizeDots, codes, xs, ys, sum);
 }
 
+BYTE XlWatermarkGrey(int32_t density) {
+  if (density == 255) return 0;
+  if (density == 0) return 255;
+  return BYTE(std::clamp(density / 2 * 2, 0, 255));
+}
+
 void WriteXlPageWatermark(pcl::PclPdev& pdev) {
   pcl::PclDevmode& d = pdev.devmode;
   XlStream* stream = pdev.xlStream;
@@ -318,8 +325,9 @@ void WriteXlPageWatermark(pcl::PclPdev& pdev) {
     XlSetROP(stream, rop);
     state.rop3 = rop;
   }
-  PrintXlWatermark(pdev, int16_t(d.watermarkPlacement[pcl::kWatermarkAngle]), BYTE(d.watermarkDensity), d.watermarkFace,
-                   float(d.watermarkPlacement[pcl::kWatermarkSize]) * float(pdev.resolution) / 72.0f, d.watermarkText);
+  PrintXlWatermark(pdev, int16_t(d.watermarkPlacement[pcl::kWatermarkAngle]), XlWatermarkGrey(d.watermarkDensity),
+                   d.watermarkFace, float(d.watermarkPlacement[pcl::kWatermarkSize]) * float(pdev.resolution) / 72.0f,
+                   d.watermarkText);
 }
 
 }  // namespace kodoxl

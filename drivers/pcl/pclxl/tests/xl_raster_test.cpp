@@ -179,6 +179,33 @@ TEST(XlImageTest, SixteenAndThirtyTwoBitPixelsBecomeGrey) {
   EXPECT_EQ(image.data, (std::vector<BYTE>{153, 0, 0, 0, 25, 0, 0, 0}));
 }
 
+// 24-bit rows of white and black stretches beside colours, read from any column: each pixel's grey
+// (3 R + 6 G + B) / 10 in the row's place, the row's padding 0.
+TEST(XlImageTest, TwentyFourBitRowsAreTheGreysOfTheirPixels) {
+  constexpr LONG kWidth = 45;
+  Bitmap bitmap(BMF_24BPP, kWidth, 2, 136);
+  unsigned v = 99;
+  for (LONG y = 0; y < 2; ++y)
+    for (LONG x = 0; x < kWidth; ++x) {
+      v = v * 1103515245 + 12345;
+      const BYTE level = x < 17 ? 255 : x < 29 ? 0 : BYTE(v >> 24);
+      BYTE* p = bitmap.bits.data() + y * 136 + x * 3;
+      p[0] = level, p[1] = x < 29 ? level : BYTE(v >> 16), p[2] = x < 29 ? level : BYTE(v >> 8);
+    }
+  for (LONG left : {0L, 3L, 9L}) {
+    XlImageRows image;
+    ASSERT_TRUE(ReadXlImageRows(&bitmap.surface, nullptr, {left, 0, kWidth, 2}, false, image));
+    ASSERT_EQ(image.rows, 2) << left;
+    std::vector<BYTE> expected(image.rowLength * 2, 0);
+    for (LONG y = 0; y < 2; ++y)
+      for (LONG x = left; x < kWidth; ++x) {
+        const BYTE* p = bitmap.bits.data() + y * 136 + x * 3;
+        expected[std::size_t(y) * image.rowLength + std::size_t(x - left)] = BYTE((3 * p[2] + 6 * p[1] + p[0]) / 10);
+      }
+    EXPECT_EQ(image.data, expected) << left;
+  }
+}
+
 std::vector<std::string> Matching(const std::vector<std::string>& lines, const char* prefix) {
   std::vector<std::string> out;
   for (const auto& line : lines)

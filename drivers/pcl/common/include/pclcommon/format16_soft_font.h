@@ -59,7 +59,7 @@ inline constexpr uint32_t kFormat16FixedBytes = 102;
 // The soft font after ESC ")s" n "W": the header, the "PA" segment with the PANOSE bytes, the "GT"
 // segment (the kept tables' directory, then each kept table's bytes padded with zeros to its padded
 // length), the null segment, a reserved byte and the checksum that makes the bytes from header byte
-// 64 to it sum to 0 modulo 256. None when a kept table lies outside the image.
+// 64 to it sum to 0 modulo 256. None when a kept table or its padding runs past the image.
 std::optional<std::vector<BYTE>> BuildFormat16SoftFont(const Format16Header& header, std::span<const BYTE, 10> panose,
                                                        const TrueTypeImage& image, const KeptTables& kept);
 

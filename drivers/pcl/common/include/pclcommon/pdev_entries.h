@@ -26,11 +26,3 @@ BOOL OpenJob(PclPdev& pdev, PclChannel& channel, LayoutDriver layout, const WCHA
 BOOL CloseJob(PclPdev& pdev, PclChannel& channel, bool abandoned);
 
 }  // namespace pcl
-
-namespace pcl {
-
-// The entries whose output is not made yet (drawing, text, the page's end): they send nothing
-// and say so (FALSE with ERROR_NOT_SUPPORTED), or FALSE alone for a surface of no PCL context.
-BOOL RefuseDrawing(SURFOBJ* surface);
-
-}  // namespace pcl

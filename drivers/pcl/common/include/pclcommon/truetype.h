@@ -33,7 +33,8 @@ struct TrueTypeImage {
 TrueTypeImage WholeFontImage(const BYTE* data, std::size_t size);
 // A face's table directory to the end of the file. Its file offset is not given with it: as the
 // bytes reach the end of the file, it is the furthest table end less their size, rounded up to the
-// 4-byte boundary a directory sits on.
+// 4-byte boundary a directory sits on. When that would put a table before the directory's end, a
+// table runs past the font's end: the image is empty, so that every read refuses the font.
 TrueTypeImage FaceDirectoryImage(const BYTE* data, std::size_t size);
 
 // Whether the image starts with the collection tag "ttcf" (or "TTCF").

@@ -3,7 +3,8 @@
 // A rectangle of a 1, 4, 8, 16, 24 or 32 bits a pixel bitmap made a one-bit image of any size:
 // each output pixel takes one source pixel (integer steps, no averaging), its grey is compared
 // with an ordered-dither threshold matrix anchored to page coordinates, and a grey below its
-// cell's threshold prints black.
+// cell's threshold prints black. A one-bit source whose two colours print black or white in every
+// cell is scaled by its bits alone, to the same image.
 #include <cstdint>
 #include <span>
 

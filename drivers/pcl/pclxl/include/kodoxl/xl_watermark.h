@@ -15,6 +15,11 @@ namespace kodoxl {
 void PrintXlWatermark(pcl::PclPdev& pdev, int32_t angle, BYTE greyLevel, const WCHAR* faceName, float sizeDots,
                       const WCHAR* text);
 
+// The brush grey (0 black, 255 white) of the watermark's density setting, drawn as kodo5e draws the
+// same setting: 255 solid black, 0 solid white, and between them the grey of kodo5e's pattern of
+// level density / 2 (0 black to 127 white).
+BYTE XlWatermarkGrey(int32_t density);
+
 // The page end's watermark: the raster operation of the background switch, then the watermark,
 // when it is on and this page carries it.
 void WriteXlPageWatermark(pcl::PclPdev& pdev);

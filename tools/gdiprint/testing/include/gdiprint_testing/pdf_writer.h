@@ -1,8 +1,9 @@
 #pragma once
 
 // PDF files written by hand for tests and benchmarks: pages of W x H points, each with its own
-// content stream (PDF drawing operators) and the resources it names (a dictionary), the
-// cross-reference table at the offsets the file really has.
+// content stream (PDF drawing operators) and the resources it names (a dictionary), turned by
+// `rotate` degrees clockwise when shown (the pages' /Rotate), the cross-reference table at the
+// offsets the file really has.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,16 +11,17 @@
 namespace gdiprint_testing {
 
 inline std::string PdfOfPages(int width, int height, const std::vector<std::string>& contents,
-                              const std::string& resources = "<< >>") {
+                              const std::string& resources = "<< >>", int rotate = 0) {
   const std::size_t pages = contents.size();
   std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
   std::string kids;
   for (std::size_t i = 0; i < pages; ++i) {
     const std::size_t page = 3 + 2 * i;
     kids += std::to_string(page) + " 0 R ";
+    const std::string turn = rotate != 0 ? " /Rotate " + std::to_string(rotate) : "";
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
-                      std::to_string(height) + "] /Contents " + std::to_string(page + 1) + " 0 R /Resources " +
-                      resources + " >>");
+                      std::to_string(height) + "]" + turn + " /Contents " + std::to_string(page + 1) +
+                      " 0 R /Resources " + resources + " >>");
     objects.push_back("<< /Length " + std::to_string(contents[i].size()) + " >>\nstream\n" + contents[i] + "endstream");
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
