@@ -124,7 +124,10 @@ void CFormSelectMenu::ApplyFonts(std::span<const ControlPair> fonts) {
   SetButtonFont(static_cast<CCustomBitmapButton*>(Control(kExit)), 1);
 }
 
-void CFormSelectMenu::SetupControls() { SetDefaultControl(kInstall); }
+void CFormSelectMenu::SetupControls() {
+  SetDefaultControl(kInstall);
+  SetOkCommand(kInstall);
+}
 
 void CFormSelectMenu::OnQuit() {
   StopOpeningAnimation();
