@@ -27,6 +27,11 @@ constexpr int kProgramFolderEdit = 5061;
 constexpr int kInstallFolderEdit = 5042;
 // The folder picker's buffer holds 520 characters with the terminator.
 constexpr std::size_t kMaxFolderPath = 519;
+// The static controls (texts, frames, radio buttons, check boxes, the read-only licence text) the
+// form paints on white; every other control shows the page's background through.
+constexpr int kPageFrame = 5039;
+constexpr int kWhiteStatics[] = {5011, 5018, 5019, 5025, 5026, 5029, 5036, 5039,
+                                 5065, 5071, 5077, 5078, 5093, 5100, 5101, 5112};
 
 std::u16string PickFolderWithQt(const std::u16string& startPath, QWidget* owner) {
   const QString chosen = QFileDialog::getExistingDirectory(
@@ -51,6 +56,16 @@ CFormInstallerBase::~CFormInstallerBase() = default;
 
 void CFormInstallerBase::OnInitialUpdate(CRolloutDoc* document) {
   document_ = document;
+  for (int id : kWhiteStatics) {
+    QWidget* control = Control(id);
+    if (control == nullptr) continue;
+    QPalette white = control->palette();
+    white.setColor(control->backgroundRole(), Qt::white);
+    control->setPalette(white);
+    control->setAutoFillBackground(true);
+  }
+  // The page's frame lies under the controls it frames.
+  if (QWidget* frame = Control(kPageFrame)) frame->lower();
   if (document_ != nullptr) {
     ApplyLayout(layout_);
     ApplyTexts(texts_);

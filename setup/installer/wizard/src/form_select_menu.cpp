@@ -78,10 +78,6 @@ CFormSelectMenu::CFormSelectMenu() : CFormInstallerBase("CFormSelectMenu", 202, 
   description->setWordWrap(true);
   description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   description->setContentsMargins(10, 10, 0, 0);
-  description->setAutoFillBackground(true);
-  QPalette white = description->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  description->setPalette(white);
 
   movie_ = new CAnimateCtrl(this);
   movie_->setObjectName(QString::number(kMovie));
