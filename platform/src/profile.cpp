@@ -14,7 +14,6 @@
 #include "platform/text.h"
 #include "profile_edit.h"
 #include "profile_file.h"
-#include "root_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -38,29 +37,7 @@ struct Answer {
   DWORD error = ERROR_SUCCESS;  // the last error unless the copy cuts the answer
 };
 
-// A file name without a folder lies in the Windows folder, as on Windows; ERROR_ACCESS_DENIED
-// (logged) when that folder is refused.
-DWORD ProfilePath(Text fileName, fs::path& path) {
-  const std::string name = WideToUtf8(fileName);
-  if (name.find('/') != std::string::npos) {
-    path = name;
-    return ERROR_SUCCESS;
-  }
-  try {
-    path = FolderBelowRoot("Windows") / name;
-    return ERROR_SUCCESS;
-  } catch (const fs::filesystem_error& error) {
-    return AnswerRefusal(error);
-  }
-}
-
 bool ValidFileName(const OptionalText& fileName) { return fileName && !fileName->empty(); }
-
-std::u16string StripQuotes(Text value) {
-  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
-    value = value.substr(1, value.size() - 2);
-  return std::u16string(value);
-}
 
 std::vector<std::u16string> SectionNames(const ProfileText& text) {
   std::vector<std::u16string> names;
@@ -143,35 +120,6 @@ Answer ReadSection(OptionalText section, OptionalText fileName) {
   if (!section) return Refused(true);
   return ReadFile(true, fileName,
                   [&](const ProfileText& text, Answer& answer) { ListKeys(text, Trim(*section), true, answer); });
-}
-
-// Windows' reading of a number: sign, base prefix, digits up to the first other character,
-// wrapping modulo 2^32.
-UINT ParseInt(Text s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] <= u' ') ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) negative = s[i++] == u'-';
-  UINT base = 10;
-  if (i + 1 < s.size() && s[i] == u'0') {
-    const char16_t p = s[i + 1] | 0x20;
-    base = p == u'x' ? 16 : p == u'o' ? 8 : p == u'b' ? 2 : 10;
-    if (base != 10) i += 2;
-  }
-  UINT value = 0;
-  for (; i < s.size(); ++i) {
-    const char16_t c = s[i];
-    UINT digit = 0;
-    if (c >= u'0' && c <= u'9')
-      digit = c - u'0';
-    else if ((c | 0x20) >= u'a' && (c | 0x20) <= u'f')
-      digit = (c | 0x20) - u'a' + 10;
-    else
-      break;
-    if (digit >= base) break;
-    value = value * base + digit;
-  }
-  return negative ? 0u - value : value;
 }
 
 UINT ReadInt(OptionalText section, OptionalText key, INT defaultValue, OptionalText fileName) {

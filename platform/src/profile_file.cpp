@@ -7,6 +7,7 @@
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "root_folders.h"
 
 namespace platform::profile {
 namespace {
@@ -61,6 +62,53 @@ Line Classify(Text text) {
     }
   }
   return line;
+}
+
+std::u16string StripQuotes(Text value) {
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  return std::u16string(value);
+}
+
+UINT ParseInt(Text s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] <= u' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) negative = s[i++] == u'-';
+  UINT base = 10;
+  if (i + 1 < s.size() && s[i] == u'0') {
+    const char16_t p = s[i + 1] | 0x20;
+    base = p == u'x' ? 16 : p == u'o' ? 8 : p == u'b' ? 2 : 10;
+    if (base != 10) i += 2;
+  }
+  UINT value = 0;
+  for (; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    UINT digit = 0;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if ((c | 0x20) >= u'a' && (c | 0x20) <= u'f')
+      digit = (c | 0x20) - u'a' + 10;
+    else
+      break;
+    if (digit >= base) break;
+    value = value * base + digit;
+  }
+  return negative ? 0u - value : value;
+}
+
+DWORD ProfilePath(Text fileName, std::filesystem::path& path) {
+  const std::string name = WideToUtf8(fileName);
+  if (name.find('/') != std::string::npos) {
+    path = name;
+    return ERROR_SUCCESS;
+  }
+  try {
+    path = FolderBelowRoot("Windows") / name;
+    return ERROR_SUCCESS;
+  } catch (const std::filesystem::filesystem_error& error) {
+    return AnswerRefusal(error);
+  }
 }
 
 DWORD ProfileText::Load(const std::filesystem::path& path) {

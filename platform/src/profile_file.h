@@ -34,6 +34,17 @@ struct Line {
 // What a line of text is.
 Line Classify(Text text);
 
+// A value as a read answers it: one pair of matching surrounding quotes (' or ") dropped.
+std::u16string StripQuotes(Text value);
+
+// Windows' reading of a number: sign, base prefix ("0x", "0o", "0b"), digits up to the first
+// other character, wrapping modulo 2^32.
+UINT ParseInt(Text s);
+
+// Where a file named by a caller lies: a name without a folder in the Windows folder, as on
+// Windows; ERROR_ACCESS_DENIED (logged) when that folder is refused.
+DWORD ProfilePath(Text fileName, std::filesystem::path& path);
+
 // Where a line's bytes are in the file: its text up to `end`, the next line from `next`.
 struct Span {
   std::size_t begin, end, next;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/profile.h"
+#include "platform/profile_snapshot.h"
 #include "platform/text.h"
 #include "rollout/profile_text.h"
 #include "rollout/text_fields.h"
@@ -14,8 +14,9 @@ namespace {
 constexpr std::size_t kMaxCodeLength = 8;
 constexpr std::size_t kModuleFields = 9;
 
-int ProfileInt(const std::u16string& file, const std::u16string& section, const char16_t* key, int defaultValue) {
-  return static_cast<int>(GetPrivateProfileIntW(section.c_str(), key, defaultValue, file.c_str()));
+int ProfileInt(const platform::ProfileSnapshot& file, const std::u16string& section, const char16_t* key,
+               int defaultValue) {
+  return static_cast<int>(file.Int(section, key, defaultValue));
 }
 
 std::array<bool, 16> LowBits(int number) {
@@ -65,11 +66,14 @@ HRESULT CConfigFileHandler::Load(const char16_t* path) {
   if (path == nullptr) return E_POINTER;
   std::u16string file = path;
   if (file.find(u'/') == std::u16string::npos) file = GetCurrentDirectoryPath() + u"/" + file;
-  const bool read = ReadStrings(file) && ReadLanguages(file) && ReadDevices(file) && ReadOS(file);
+  // Read once: every section and key below is a lookup, so a medium of many models loads in time
+  // linear in the file's size.
+  const platform::ProfileSnapshot ini(file);
+  const bool read = ReadStrings(ini) && ReadLanguages(ini) && ReadDevices(ini) && ReadOS(ini);
   if (!read) return E_FAIL;
-  ReadVendor(file);
-  ReadSetting(file);
-  ReadFeature(file);
+  ReadVendor(ini);
+  ReadSetting(ini);
+  ReadFeature(ini);
   return S_OK;
 }
 
@@ -80,7 +84,7 @@ void CConfigFileHandler::Clear() {
   strings_.clear();
 }
 
-bool CConfigFileHandler::ReadStrings(const std::u16string& file) {
+bool CConfigFileHandler::ReadStrings(const platform::ProfileSnapshot& file) {
   std::vector<std::u16string> lines;
   GetProfileSectionLines(file, u"Strings", lines);
   for (const std::u16string& line : lines) {
@@ -90,7 +94,7 @@ bool CConfigFileHandler::ReadStrings(const std::u16string& file) {
   return true;
 }
 
-bool CConfigFileHandler::ReadLanguages(const std::u16string& file) {
+bool CConfigFileHandler::ReadLanguages(const platform::ProfileSnapshot& file) {
   std::vector<std::u16string> lines;
   if (!GetProfileSectionLines(file, u"Language", lines)) return false;
   languages_.clear();
@@ -106,7 +110,7 @@ bool CConfigFileHandler::ReadLanguages(const std::u16string& file) {
   return true;
 }
 
-bool CConfigFileHandler::ReadDevices(const std::u16string& file) {
+bool CConfigFileHandler::ReadDevices(const platform::ProfileSnapshot& file) {
   std::vector<std::u16string> lines;
   if (!GetProfileSectionLines(file, u"Device", lines)) return false;
   devices_.clear();
@@ -118,7 +122,8 @@ bool CConfigFileHandler::ReadDevices(const std::u16string& file) {
   return true;
 }
 
-bool CConfigFileHandler::ReadDevice(const std::u16string& file, const std::u16string& name, Device& device) const {
+bool CConfigFileHandler::ReadDevice(const platform::ProfileSnapshot& file, const std::u16string& name,
+                                    Device& device) const {
   device.name = name;
   const std::u16string value = GetProfileText(file, u"Device", name);
   if (value.empty()) return false;
@@ -208,7 +213,7 @@ CConfigFileHandler::Module CConfigFileHandler::ParseModuleLine(const std::u16str
   return module;
 }
 
-bool CConfigFileHandler::ReadOS(const std::u16string& file) {
+bool CConfigFileHandler::ReadOS(const platform::ProfileSnapshot& file) {
   std::vector<std::u16string> lines;
   if (!GetProfileSectionLines(file, u"OS", lines)) return false;
   osList_.clear();
@@ -221,13 +226,13 @@ bool CConfigFileHandler::ReadOS(const std::u16string& file) {
   return true;
 }
 
-void CConfigFileHandler::ReadVendor(const std::u16string& file) {
+void CConfigFileHandler::ReadVendor(const platform::ProfileSnapshot& file) {
   prefix_ = GetProfileText(file, u"Vendor", u"Prefix");
   nickName_ = GetProfileText(file, u"Vendor", u"NickName");
   productName_ = GetProfileText(file, u"Vendor", u"ProductName");
 }
 
-void CConfigFileHandler::ReadSetting(const std::u16string& file) {
+void CConfigFileHandler::ReadSetting(const platform::ProfileSnapshot& file) {
   const std::u16string section = u"Setting";
   ipAddress_ = GetProfileText(file, section, u"IPAddress");
   Connect = ProfileInt(file, section, u"Connect", -1);
@@ -238,7 +243,7 @@ void CConfigFileHandler::ReadSetting(const std::u16string& file) {
   InstalledOption = ProfileInt(file, section, u"InstalledOption", -1);
 }
 
-void CConfigFileHandler::ReadFeature(const std::u16string& file) {
+void CConfigFileHandler::ReadFeature(const platform::ProfileSnapshot& file) {
   const std::u16string section = u"Feature";
   InstallStep = ProfileInt(file, section, u"InstallStep", -1);
   InstallingProgress = ProfileInt(file, section, u"InstallingProgress", -1);

@@ -10,6 +10,7 @@ const platform::StringTableEntry kStrings[] = {
     {40108, u"Utilitaires"},
     {40110, u"Watchpost"},
     {40114, u"Pilote d'imprimante et de numérisation GDI"},
+    {40182, u"Utiliser le kit Deskharbor"},
 };
 const platform::ModuleStringTable g_strings(kStrings);
 

@@ -24,8 +24,8 @@ const platform::StringTableEntry kStrings[] = {
     {8110, u"80,168,210,70"},
     {8111, u"429,168,210,70"},
     {8112, u"429,308,210,70"},
-    {8238, u"613,525,88,21"},
-    {8240, u"420,525,88,21"},
+    {8238, u"630,540,140,30"},
+    {8240, u"475,540,140,30"},
     {40060, u"Installation in progress"},
     {40065,
      u"If you have installed the Printer Driver, Fax Driver, or Watch Post, you can specify the following "

@@ -31,6 +31,7 @@ CFormAlreadyInstalledBase::CFormAlreadyInstalledBase(const char* className, int 
 void CFormAlreadyInstalledBase::SetupControls() {
   SetButtonFonts(*this, {kNext, kBack});
   SetDefaultControl(kNext);
+  SetOkCommand(kNext);
 }
 
 std::vector<UINT> CFormAlreadyInstalledBase::GetSteps() { return FilterSteps(kSteps); }

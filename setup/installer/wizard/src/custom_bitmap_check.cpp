@@ -43,8 +43,19 @@ QRect CCustomBitmapCheck::IndicatorRect() const {
   const bool icons = !checkedIcon_.isNull() && !uncheckedIcon_.isNull();
   const int size = icons ? checkedIcon_.width() : indicatorSize_;
   const int left = (style_ & kLeftTextStyle) ? work.right() + 1 - size : work.left();
-  const int top = icons ? 0 : (height() - 6 - size) / 2 + 2;
-  return QRect(left, top, size, size);
+  // The icon is centred on the text's line as the round indicator is; at the top of a list's
+  // 30-pixel row it would sit above its label.
+  return QRect(left, (height() - 6 - size) / 2 + 2, size, size);
+}
+
+QRect CCustomBitmapCheck::TextArea() const {
+  QRect area = rect().adjusted(3, 3, -3, -3);
+  if (style_ & kLeftTextStyle) {
+    area.setRight(IndicatorRect().left() - 4);
+  } else {
+    area.setLeft(IndicatorRect().right() + 4);
+  }
+  return area;
 }
 
 void CCustomBitmapCheck::paintEvent(QPaintEvent*) {
@@ -80,13 +91,7 @@ void CCustomBitmapCheck::paintEvent(QPaintEvent*) {
     painter.drawEllipse(indicator.adjusted(1, 1, -2, -2));
   }
   if (text().isEmpty()) return;
-  const QRect work = item.adjusted(3, 3, -3, -3);
-  QRect textArea = work;
-  if (style_ & kLeftTextStyle) {
-    textArea.setRight(IndicatorRect().left() - 4);
-  } else {
-    textArea.setLeft(IndicatorRect().right() + 4);
-  }
+  QRect textArea = TextArea();
   int align = Qt::AlignLeft;
   if ((style_ & 0x300) == 0x300) {
     align = Qt::AlignHCenter;

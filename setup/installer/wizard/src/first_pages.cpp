@@ -109,6 +109,7 @@ CFormSelectConnection::CFormSelectConnection()
 void CFormSelectConnection::SetupControls() {
   SetButtonFonts(*this, {kBack, kNext, kCancel});
   SetDefaultControl(kNext);
+  SetOkCommand(kNext);
   CRolloutDoc& document = *GetDocument();
   const CConfigFileHandler::Device* device = document.Config().DeviceAt(document.Devices().GetSelectedIndex());
   kit_->setVisible(device != nullptr && (device->network & 0x1) != 0 && device->informationServer != 0);
@@ -173,6 +174,7 @@ CFormSelectInstallation::CFormSelectInstallation()
 void CFormSelectInstallation::SetupControls() {
   SetButtonFonts(*this, {kBack, kNext, kCancel});
   SetDefaultControl(kNext);
+  SetOkCommand(kNext);
 }
 
 void CFormSelectInstallation::LoadFromDocument() {

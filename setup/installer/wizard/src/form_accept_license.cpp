@@ -101,7 +101,10 @@ void CFormAcceptLicense::ApplyFonts(std::span<const ControlPair> fonts) {
   for (int id : {kAgree, kDisagree, kBack, kReadme}) SetButtonFont(static_cast<CCustomBitmapButton*>(Control(id)), 1);
 }
 
-void CFormAcceptLicense::SetupControls() { SetDefaultControl(kAgree); }
+void CFormAcceptLicense::SetupControls() {
+  SetDefaultControl(kAgree);
+  SetOkCommand(kAgree);
+}
 
 void CFormAcceptLicense::LoadFromDocument() { LoadLicenseText(); }
 

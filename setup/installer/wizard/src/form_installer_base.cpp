@@ -1,10 +1,11 @@
 #include "rollout_ui/form_installer_base.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 
 #include "lrc/lrc_reader.h"
 #include "platform/message_box.h"
@@ -26,6 +27,11 @@ constexpr int kProgramFolderEdit = 5061;
 constexpr int kInstallFolderEdit = 5042;
 // The folder picker's buffer holds 520 characters with the terminator.
 constexpr std::size_t kMaxFolderPath = 519;
+// The static controls (texts, frames, radio buttons, check boxes, the read-only licence text) the
+// form paints on white; every other control shows the page's background through.
+constexpr int kPageFrame = 5039;
+constexpr int kWhiteStatics[] = {5011, 5018, 5019, 5025, 5026, 5029, 5036, 5039,
+                                 5065, 5071, 5077, 5078, 5093, 5100, 5101, 5112};
 
 std::u16string PickFolderWithQt(const std::u16string& startPath, QWidget* owner) {
   const QString chosen = QFileDialog::getExistingDirectory(
@@ -50,6 +56,16 @@ CFormInstallerBase::~CFormInstallerBase() = default;
 
 void CFormInstallerBase::OnInitialUpdate(CRolloutDoc* document) {
   document_ = document;
+  for (int id : kWhiteStatics) {
+    QWidget* control = Control(id);
+    if (control == nullptr) continue;
+    QPalette white = control->palette();
+    white.setColor(control->backgroundRole(), Qt::white);
+    control->setPalette(white);
+    control->setAutoFillBackground(true);
+  }
+  // The page's frame lies under the controls it frames.
+  if (QWidget* frame = Control(kPageFrame)) frame->lower();
   if (document_ != nullptr) {
     ApplyLayout(layout_);
     ApplyTexts(texts_);
@@ -137,10 +153,7 @@ bool CFormInstallerBase::SetButtonFont(CCustomBitmapButton* control, int slot) {
   return true;
 }
 
-void CFormInstallerBase::SetDefaultControl(int id) {
-  defaultControl_ = id;
-  if (auto* button = qobject_cast<QPushButton*>(Control(id))) button->setDefault(true);
-}
+void CFormInstallerBase::SetDefaultControl(int id) { defaultControl_ = id; }
 
 int CFormInstallerBase::ShowMessage(UINT textId, UINT style) {
   if (document_ == nullptr) return IDCANCEL;
@@ -215,9 +228,32 @@ void CFormInstallerBase::paintEvent(QPaintEvent*) {
   }
 }
 
+// The focus goes to the default control, else to the page, so that Enter and Esc reach the page
+// from its first moment on screen.
 void CFormInstallerBase::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (QWidget* control = Control(defaultControl_)) control->setFocus();
+  QWidget* control = Control(defaultControl_);
+  if (control != nullptr && control->isVisibleTo(this) && control->isEnabled())
+    control->setFocus();
+  else
+    setFocus();
+}
+
+// The keys a form's dialog manager turns into IDOK and IDCANCEL. Controls that use Enter or Esc
+// themselves (an open list, an edit with a completer) take them before they reach the page.
+void CFormInstallerBase::keyPressEvent(QKeyEvent* event) {
+  const bool plain = event->modifiers() == Qt::NoModifier ||
+                     (event->key() == Qt::Key_Enter && event->modifiers() == Qt::KeypadModifier);
+  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    auto* button = qobject_cast<QAbstractButton*>(Control(okCommand_));
+    if (button != nullptr && button->isVisibleTo(this) && button->isEnabled()) button->click();
+    return;
+  }
+  if (plain && event->key() == Qt::Key_Escape) {
+    OnCancel();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 // A press on the page's free area grabs the frame: the frame follows the pointer and the page

@@ -1,6 +1,7 @@
 #include "rollout_ui/form_installer_progress_view.h"
 
 #include <QLabel>
+#include <QPainter>
 
 #include "lrc/lrc_reader.h"
 #include "platform/qt_text.h"
@@ -20,6 +21,10 @@ constexpr UINT kConnectorBitmap = 30036;
 constexpr DWORD kStepTextColor = 10248763;  // red 59, green 98, blue 156
 constexpr DWORD kCurrentStepTextColor = 0xFFFFFF;
 constexpr int kStepFontSlot = 4;
+// The panel behind the steps, from the page's top rule to its bottom rule; pages without steps
+// keep the whole background for their own controls.
+constexpr QRect kPanelArea(40, 60, 260, 500);
+const QColor kPanelColor(235, 240, 248);
 
 // Where the panel's controls sit.
 constexpr ControlPair kStepPanelLayout[] = {
@@ -71,6 +76,11 @@ void CFormInstallerProgressView::ClearStepPanel() {
   connectors_.clear();
   items_.clear();
   remembered_.clear();
+}
+
+void CFormInstallerProgressView::paintEvent(QPaintEvent* event) {
+  CFormInstallerBase::paintEvent(event);
+  QPainter(this).fillRect(kPanelArea, kPanelColor);
 }
 
 bool CFormInstallerProgressView::UpdateStepList() {

@@ -1,6 +1,5 @@
 #include "rollout_ui/form_network_set_after_installation.h"
 
-#include <QKeyEvent>
 #include <algorithm>
 #include <QLabel>
 #include <QShowEvent>
@@ -70,6 +69,7 @@ void CFormNetworkSetAfterInstallation::SetupControls() {
   for (int id : {kAuthenticate, kSecurityPrint, kMonitor, kClose, kBackToTop})
     SetButtonFont(static_cast<CCustomBitmapButton*>(Control(id)), 1);
   SetDefaultControl(kAuthenticate);
+  SetOkCommand(kClose);
 }
 
 bool CFormNetworkSetAfterInstallation::LookUpUser(const std::u16string& queue) {
@@ -117,16 +117,9 @@ void CFormNetworkSetAfterInstallation::HideAction(std::initializer_list<int> ids
   for (int id : ids) Control(id)->hide();
 }
 
-void CFormNetworkSetAfterInstallation::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-      if (CRolloutApp* app = CRolloutApp::Current()) app->ExitInstaller();
-      return;
-    default:
-      CFormInstallerBase::keyPressEvent(event);
-  }
+// Esc ends the installer without a question, as Close does.
+void CFormNetworkSetAfterInstallation::OnCancel() {
+  if (CRolloutApp* app = CRolloutApp::Current()) app->ExitInstaller();
 }
 
 void CFormNetworkSetAfterInstallation::EnableAction(int id, bool enabled) {

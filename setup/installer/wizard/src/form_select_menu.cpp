@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPixmap>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "rollout_ui/option_button.h"
 #include "rollout_ui/page_index.h"
 #include "rollout_ui/page_rules.h"
+#include "rollout_ui/resource_chain.h"
 #include "rollout_ui/rollout_app.h"
 
 namespace rollout {
@@ -25,6 +27,8 @@ constexpr int kInstall = 5001, kOptions = 5109, kSettings = 5006, kManual = 5013
 constexpr int kMovie = 5097, kDescription = 5039, kBitmaps = 5104, kLanguages = 5034, kModels = 5033;
 constexpr UINT kOptionsSlot = 8224, kSmallScreenWarning = 40169;
 constexpr int kBitmapInterval = 300;
+// What the bitmap animation shows before its first frame.
+constexpr UINT kOpeningBitmap = 30058;
 
 constexpr ControlPair kMenuLayout[] = {{5001, 8022}, {5109, 8224}, {5006, 8023}, {5013, 8024}, {5008, 8025},
                                        {5097, 8032}, {5039, 8021}, {5104, 8220}, {5037, 8026}, {5038, 8027},
@@ -74,10 +78,6 @@ CFormSelectMenu::CFormSelectMenu() : CFormInstallerBase("CFormSelectMenu", 202, 
   description->setWordWrap(true);
   description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   description->setContentsMargins(10, 10, 0, 0);
-  description->setAutoFillBackground(true);
-  QPalette white = description->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  description->setPalette(white);
 
   movie_ = new CAnimateCtrl(this);
   movie_->setObjectName(QString::number(kMovie));
@@ -124,7 +124,10 @@ void CFormSelectMenu::ApplyFonts(std::span<const ControlPair> fonts) {
   SetButtonFont(static_cast<CCustomBitmapButton*>(Control(kExit)), 1);
 }
 
-void CFormSelectMenu::SetupControls() { SetDefaultControl(kInstall); }
+void CFormSelectMenu::SetupControls() {
+  SetDefaultControl(kInstall);
+  SetOkCommand(kInstall);
+}
 
 void CFormSelectMenu::OnQuit() {
   StopOpeningAnimation();
@@ -222,6 +225,7 @@ void CFormSelectMenu::ArrangeButtons() {
 
 void CFormSelectMenu::SetupOpeningBitmaps() {
   if (GetDocument() == nullptr) return;
+  bitmaps_->setPixmap(QPixmap::fromImage(LoadInstallerBitmap(kOpeningBitmap)));
   const std::u16string folder = GetDocument()->Media().GetOpeningFolder();
   if (folder.empty()) return;
   bitmaps_->SetBitmapDirectory(folder);

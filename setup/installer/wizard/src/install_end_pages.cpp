@@ -33,6 +33,7 @@ CFormInstallEndBase::CFormInstallEndBase(const char* className, int templateId)
 
 void CFormInstallEndBase::SetupControls() {
   SetButtonFonts(*this, {kFinish, kBackToTop});
+  SetOkCommand(kFinish);
   Control(kBackToTop)->setVisible(OffersBackToTop());
 }
 

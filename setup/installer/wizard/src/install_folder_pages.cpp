@@ -43,6 +43,7 @@ CFormInstallFolderBase::CFormInstallFolderBase(const char* className, int templa
 void CFormInstallFolderBase::SetupControls() {
   SetButtonFonts(*this, {kNext, kBack, kCancel, kBrowse});
   SetDefaultControl(kNext);
+  SetOkCommand(kNext);
 }
 
 std::u16string CFormInstallFolderBase::StoredFolder() {

@@ -1,6 +1,9 @@
 // The installer program: one instance, one frame, the pages over the installer document.
 #include <QApplication>
 
+#include "platform/error.h"
+#include "platform/exit_code.h"
+#include "platform/paths.h"
 #include "rollout/installed_fonts.h"
 #include "rollout/installer.h"
 #include "rollout/media_lookups.h"
@@ -11,6 +14,8 @@
 // The document looks into the medium through the installer's file and manual managers and at the
 // installed products through the Windows Installer queries; option packages run through msiexec.
 int main(int argc, char** argv) {
+  // A root the platform refuses holds no lock and no registry: say why and fail, before a window.
+  if (platform::ReportRefusedRoot("Rollout")) return platform::ReportExitCode(ERROR_ACCESS_DENIED);
   QApplication application(argc, argv);
   rollout::MsiLibrary msi;
   rollout::MsiProductStore products(msi);

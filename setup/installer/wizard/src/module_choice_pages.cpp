@@ -37,6 +37,7 @@ CFormModuleChoiceBase::CFormModuleChoiceBase(const char* className, int template
 void CFormModuleChoiceBase::SetupControls() {
   SetButtonFonts(*this, {kNext, kBack, kCancel});
   SetDefaultControl(kNext);
+  SetOkCommand(kNext);
 }
 
 ModuleList& CFormModuleChoiceBase::List() { return GetDocument()->Modules().ListOf(local_); }

@@ -88,6 +88,7 @@ void CFormConfirmInstallationBase::SetupControls() {
   CFormModuleConfirmBase::SetupControls();
   SetButtonFonts(*this, {kInstall, kBack, kCancel});
   SetDefaultControl(kInstall);
+  SetOkCommand(kInstall);
 }
 
 std::vector<UINT> CFormConfirmInstallationBase::GetSteps() { return InstallSteps(IsLocal()); }
@@ -113,6 +114,7 @@ void CFormSelectAddOrUpdateBase::SetupControls() {
   CFormModuleConfirmBase::SetupControls();
   SetButtonFonts(*this, {kNext, kBack, kCancel});
   SetDefaultControl(kNext);
+  SetOkCommand(kNext);
 }
 
 int& CFormSelectAddOrUpdateBase::Choice() {
@@ -163,6 +165,7 @@ void CFormConfirmUpdateBase::SetupControls() {
   CFormModuleConfirmBase::SetupControls();
   SetButtonFonts(*this, {kUpdateInstall, kBack, kCancel});
   SetDefaultControl(kUpdateInstall);
+  SetOkCommand(kUpdateInstall);
 }
 
 // On a local connection an empty update shows no progress step.

@@ -42,6 +42,7 @@ CFormNetworkInputIP::CFormNetworkInputIP()
 void CFormNetworkInputIP::SetupControls() {
   SetButtonFonts(*this, {kNext, kBack, kCancel, kSearch});
   SetDefaultControl(kNext);
+  SetOkCommand(kNext);
   CRolloutDoc& document = *GetDocument();
   const auto* device = document.Config().DeviceAt(document.Devices().GetSelectedIndex());
   shortcut_->setVisible(device != nullptr && device->informationServer != 0);

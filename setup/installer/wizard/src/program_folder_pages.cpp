@@ -75,6 +75,7 @@ void CFormProgramFolderBase::OnInitialUpdate(CRolloutDoc* document) {
 void CFormProgramFolderBase::SetupControls() {
   SetButtonFonts(*this, {kNext, kBack, kCancel});
   SetDefaultControl(kNext);
+  SetOkCommand(kNext);
 }
 
 void CFormProgramFolderBase::LoadFromDocument() {

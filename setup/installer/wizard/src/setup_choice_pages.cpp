@@ -43,6 +43,7 @@ CFormSetupChoiceBase::CFormSetupChoiceBase(const char* className, int templateId
 void CFormSetupChoiceBase::SetupControls() {
   SetButtonFonts(*this, {kNext, kBack, kCancel});
   SetDefaultControl(kNext);
+  SetOkCommand(kNext);
 }
 
 ModuleList& CFormSetupChoiceBase::List() { return GetDocument()->Modules().ListOf(local_); }

@@ -66,6 +66,7 @@ CFormConfirmUpdateEnd::CFormConfirmUpdateEnd()
 void CFormConfirmUpdateEnd::SetupControls() {
   SetButtonFont(static_cast<CCustomBitmapButton*>(Control(kFinish)), 1);
   SetDefaultControl(kFinish);
+  SetOkCommand(kFinish);
 }
 
 std::vector<UINT> CFormConfirmUpdateEnd::GetSteps() { return FilterSteps(kSteps); }

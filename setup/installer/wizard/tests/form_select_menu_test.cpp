@@ -88,7 +88,7 @@ TEST_F(TopMenuTest, ShowsTheMenuTheListsAndTheDescriptionOfTheHoveredButton) {
   ASSERT_EQ(app_.GetMainFrame()->GetActiveView(), &Menu());
   EXPECT_TRUE(Control(5001)->isVisible());
   EXPECT_EQ(static_cast<QAbstractButton*>(Control(5001))->text(), "Install Drivers");
-  EXPECT_EQ(Control(5001)->geometry(), QRect(40, 110, 200, 44));
+  EXPECT_EQ(Control(5001)->geometry(), QRect(40, 100, 200, 54));
   EXPECT_TRUE(Control(5006)->isVisible());
   EXPECT_FALSE(Control(5013)->isVisible());  // no manuals
   EXPECT_FALSE(Control(5109)->isVisible());  // no options
@@ -127,9 +127,9 @@ TEST_F(TopMenuTest, ButtonsBelowInstallMoveUpIntoTheFreePlaces) {
        1,
        false,
        {5006, 5013},
-       {{5006, QRect(40, 110, 200, 44)}, {5013, QRect(40, 170, 200, 44)}}},
-      {"DeviceSetting 0", true, u"0", 1, false, {5001, 5013}, {{5013, QRect(40, 170, 200, 44)}}},
-      {"no string 8224", true, u"1", 0, false, {5001, 5006}, {{5006, QRect(40, 170, 200, 44)}}},
+       {{5006, QRect(40, 100, 200, 54)}, {5013, QRect(40, 164, 200, 54)}}},
+      {"DeviceSetting 0", true, u"0", 1, false, {5001, 5013}, {{5013, QRect(40, 164, 200, 54)}}},
+      {"no string 8224", true, u"1", 0, false, {5001, 5006}, {{5006, QRect(40, 164, 200, 54)}}},
       // The option button's place lies lowest, but the places are taken from the top in turn.
       {"options with a place",
        true,
@@ -137,7 +137,7 @@ TEST_F(TopMenuTest, ButtonsBelowInstallMoveUpIntoTheFreePlaces) {
        1,
        true,
        {5001, 5109, 5006, 5013},
-       {{5109, QRect(40, 170, 200, 44)}, {5006, QRect(40, 230, 200, 44)}, {5013, QRect(40, 290, 200, 44)}}},
+       {{5109, QRect(40, 164, 200, 54)}, {5006, QRect(40, 228, 200, 54)}, {5013, QRect(40, 292, 200, 54)}}},
   };
   for (const auto& c : cases) {
     maker_.media.manuals = c.manuals;

@@ -19,6 +19,10 @@
 #include "rollout/file_handler.h"
 #include "rollout/ip_address.h"
 
+namespace platform {
+class ProfileSnapshot;
+}
+
 namespace rollout {
 
 class CConfigFileHandler : public CFileHandler {
@@ -130,14 +134,14 @@ class CConfigFileHandler : public CFileHandler {
   int CustomList = -1;
 
  private:
-  bool ReadStrings(const std::u16string& file);
-  bool ReadLanguages(const std::u16string& file);
-  bool ReadDevices(const std::u16string& file);
-  bool ReadDevice(const std::u16string& file, const std::u16string& name, Device& device) const;
-  bool ReadOS(const std::u16string& file);
-  void ReadVendor(const std::u16string& file);
-  void ReadSetting(const std::u16string& file);
-  void ReadFeature(const std::u16string& file);
+  bool ReadStrings(const platform::ProfileSnapshot& file);
+  bool ReadLanguages(const platform::ProfileSnapshot& file);
+  bool ReadDevices(const platform::ProfileSnapshot& file);
+  bool ReadDevice(const platform::ProfileSnapshot& file, const std::u16string& name, Device& device) const;
+  bool ReadOS(const platform::ProfileSnapshot& file);
+  void ReadVendor(const platform::ProfileSnapshot& file);
+  void ReadSetting(const platform::ProfileSnapshot& file);
+  void ReadFeature(const platform::ProfileSnapshot& file);
   const Module* FindModule(std::size_t device, int id) const;
 
   Device deviceCache_;

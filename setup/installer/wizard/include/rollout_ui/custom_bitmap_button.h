@@ -27,6 +27,9 @@ class CCustomBitmapButton : public QAbstractButton {
   void LoadBitmaps(UINT normal, UINT selected = 0, UINT focus = 0, UINT disabled = 0);
   // The id of the normal bitmap last loaded; 0 before any.
   UINT NormalBitmapId() const { return normalId_; }
+  // The normal bitmap (null when missing) and the caption's own font, when one was given.
+  const QImage& NormalBitmap() const { return normal_; }
+  const std::optional<QFont>& CaptionFont() const { return captionFont_; }
   // The button takes the normal bitmap's size.
   void SizeToContent();
   void SetTransparentColor(DWORD colorRef) { transparent_ = colorRef; }

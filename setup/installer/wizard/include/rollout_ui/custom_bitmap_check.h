@@ -25,8 +25,9 @@ class CCustomBitmapCheck : public QAbstractButton {
   // Either icon may be null; the indicator takes the checked icon's width.
   void SetIcons(const QImage& checked, const QImage& unchecked);
   void SetBackgrounds(DWORD normal, DWORD hover);
-  // The rectangle the indicator is drawn in.
+  // The rectangle the indicator is drawn in, and the one the caption is laid out in beside it.
   QRect IndicatorRect() const;
+  QRect TextArea() const;
   bool IsHovered() const { return hover_; }
   // The caption's own font, when one was given.
   const std::optional<QFont>& CaptionFont() const { return captionFont_; }

@@ -42,9 +42,15 @@ class CFormInstallerBase : public QWidget {
   virtual void ApplyLayout(std::span<const ControlPair> layout);
   virtual void ApplyFonts(std::span<const ControlPair> fonts);
   virtual void SetupControls() {}
+  // The control that takes the focus when the page shows.
   virtual void SetDefaultControl(int id);
+  // IDOK, the Enter key of the page, runs the command of button `id` while that button is shown
+  // and enabled; 0 (the start) maps no IDOK.
+  void SetOkCommand(int id) { okCommand_ = id; }
   // Cancel and Exit: asks text 40007 and ends the installer on "Yes".
   virtual void OnQuit();
+  // IDCANCEL, the Esc key of the page: OnQuit unless the page maps it otherwise.
+  virtual void OnCancel() { OnQuit(); }
 
   int TemplateId() const { return templateId_; }
   CRolloutDoc* GetDocument() const { return document_; }
@@ -73,6 +79,7 @@ class CFormInstallerBase : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -82,6 +89,7 @@ class CFormInstallerBase : public QWidget {
   std::span<const ControlPair> layout_, texts_, fonts_;
   CRolloutDoc* document_ = nullptr;
   int defaultControl_ = 0;
+  int okCommand_ = 0;
   std::vector<std::unique_ptr<CInstallerBaseCtrl>> attached_;
   QSize screenSize_;
   bool dragging_ = false;

@@ -1,7 +1,7 @@
 #pragma once
 
-// A page with the step panel on its left: up to six step items joined by connectors, the
-// page's own step highlighted.
+// A page with the step panel on its left: up to six step items joined by connectors on a light
+// panel of their own, the page's own step highlighted.
 #include <vector>
 
 #include "rollout_ui/custom_bitmap_button.h"
@@ -39,6 +39,9 @@ class CFormInstallerProgressView : public CFormInstallerBase {
   bool IsCurrentStep(std::size_t index) const;
   const std::vector<CProgressPanel*>& StepItems() const { return items_; }
   const std::vector<CCustomBitmapButton*>& Connectors() const { return connectors_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void CreateStepPanel();

@@ -17,6 +17,7 @@ class CFormNetworkSetAfterInstallation : public CFormInstallerBase {
 
   void SetupControls() override;
   void LoadFromDocument() override;
+  void OnCancel() override;
 
   void OnUserAuthentication();
   void OnSecurityPrintTest();
@@ -31,7 +32,6 @@ class CFormNetworkSetAfterInstallation : public CFormInstallerBase {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Enables or disables an action button and sets its caption colour to match.

@@ -30,6 +30,8 @@ class CFormNowInstalling : public CFormInstallerConfirmModuleView {
   std::vector<UINT> GetSteps() override;
   UINT GetCurrentStep() override;
   void SetupControls() override;
+  // There is no Cancel while the page installs: Esc does nothing.
+  void OnCancel() override {}
 
   // The modules of the chosen connection's list, and whether the one at `position` is listed.
   int GetItemCount() override;

@@ -5,7 +5,7 @@
 namespace {
 
 const platform::StringTableEntry kStrings[] = {
-    {8224, u"40,290,200,44"},
+    {8224, u"40,292,200,54"},
     {40035, u"Installer les pilotes"},
     {40040, u"Installe les pilotes de la machine choisie."},
     {40038, u"Choisir la langue"},
